@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace qv {
+
+// The base of every failure the system raises. Carries the user text (Russian, as shown to the user);
+// subclasses add what their source knows (a server's text, a position, a component).
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message);
+    ~Exception() override;
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// Formats a message with Delphi-style "%s" / "%d" placeholders, taken in order.
+QString formatMessage(const QString &pattern, std::initializer_list<QString> args);
+
+} // namespace qv

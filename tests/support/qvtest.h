@@ -1,0 +1,33 @@
+#pragma once
+
+// Shared support of the test programs: the program's own database and screenshot paths.
+
+#include <QString>
+
+class QWidget;
+
+namespace qvtest {
+
+// Connection data of the database that a DATABASE test program got for its run: a fresh copy of the
+// reference template, dropped when the program ends.
+struct DatabaseInfo {
+    QString host;
+    int port = 0;
+    QString name;
+    QString user;      // administrator role of the private cluster
+    QString password;
+
+    // libpq keyword/value connection string.
+    QString conninfo() const;
+    // The same as a connection string of the client's own form.
+    QString connectionString() const;
+};
+
+// Only valid in programs built with qv_test(... DATABASE).
+const DatabaseInfo &database();
+
+// Saves a picture of the widget to the screenshot folder (QV_SCREENSHOTS, else build/screenshots)
+// and returns the file's path.
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+} // namespace qvtest

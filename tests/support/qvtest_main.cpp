@@ -1,0 +1,136 @@
+#include "qvtest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#ifdef QVTEST_DATABASE
+#include <libpq-fe.h>
+#endif
+
+namespace qvtest {
+
+namespace {
+DatabaseInfo g_database;
+
+QString env(const char *name, const QString &fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+QString quoteConnValue(const QString &v)
+{
+    QString q = v;
+    q.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + q + u'\'';
+}
+} // namespace
+
+QString DatabaseInfo::conninfo() const
+{
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 connect_timeout=10")
+        .arg(quoteConnValue(host), QString::number(port), quoteConnValue(name), quoteConnValue(user),
+             quoteConnValue(password));
+}
+
+QString DatabaseInfo::connectionString() const
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1,%2;Initial Catalog=%3;User ID=%4;Password=%5")
+        .arg(host, QString::number(port), name, user, password);
+}
+
+const DatabaseInfo &database()
+{
+    return g_database;
+}
+
+QString saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = env("QV_SCREENSHOTS", QDir::currentPath() + QStringLiteral("/screenshots"));
+    QDir().mkpath(dir);
+    const QString path = dir + u'/' + name + QStringLiteral(".png");
+    widget->grab().save(path);
+    return path;
+}
+
+#ifdef QVTEST_DATABASE
+namespace {
+
+struct PgConn {
+    PGconn *conn = nullptr;
+    ~PgConn() { if (conn) PQfinish(conn); }
+};
+
+bool adminExec(const DatabaseInfo &info, const QString &sql, QString *error)
+{
+    DatabaseInfo admin = info;
+    admin.name = QStringLiteral("postgres");
+    PgConn c;
+    c.conn = PQconnectdb(admin.conninfo().toUtf8().constData());
+    if (PQstatus(c.conn) != CONNECTION_OK) {
+        *error = QString::fromUtf8(PQerrorMessage(c.conn)).trimmed();
+        return false;
+    }
+    PGresult *r = PQexec(c.conn, sql.toUtf8().constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    return ok;
+}
+
+} // namespace
+#endif
+
+} // namespace qvtest
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Tests never touch the user's own settings: the registry lives in a folder of the run.
+    QTemporaryDir settingsDir;
+    if (qEnvironmentVariableIsEmpty("QV_REGISTRY_FILE"))
+        qputenv("QV_REGISTRY_FILE", (settingsDir.path() + QStringLiteral("/registry.ini")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
+    qputenv("XDG_DATA_HOME", settingsDir.path().toUtf8());
+
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+
+#ifdef QVTEST_DATABASE
+    using qvtest::g_database;
+    g_database.host = QStringLiteral("127.0.0.1");
+    g_database.port = qvtest::env("QV_DB_PORT", QStringLiteral("55432")).toInt();
+    g_database.user = qvtest::env("QV_DB_ADMIN", QStringLiteral("qv_admin"));
+    g_database.password = qvtest::env("QV_DB_ADMIN_PASSWORD", QStringLiteral("qv_admin"));
+    const QString tmpl = qvtest::env("QV_DB_TEMPLATE", QStringLiteral("qv_template"));
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLower().replace(u'-', u'_');
+    g_database.name = QStringLiteral("qvtest_%1_%2").arg(program).arg(::getpid());
+
+    QString error;
+    if (!qvtest::adminExec(g_database, QStringLiteral("create database %1 template %2").arg(g_database.name, tmpl), &error)) {
+        std::fprintf(stderr,
+                     "Cannot create the test database from the template '%s' on 127.0.0.1:%d:\n  %s\n"
+                     "Start the reference database with scripts/db start (scripts/test does it).\n",
+                     qPrintable(tmpl), g_database.port, qPrintable(error));
+        return 1;
+    }
+    const int rc = RUN_ALL_TESTS();
+    if (!qvtest::adminExec(g_database, QStringLiteral("drop database if exists %1 with (force)").arg(g_database.name), &error))
+        std::fprintf(stderr, "Cannot drop the test database %s: %s\n", qPrintable(g_database.name), qPrintable(error));
+    return rc;
+#else
+    return RUN_ALL_TESTS();
+#endif
+}
