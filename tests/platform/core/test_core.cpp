@@ -21,3 +21,18 @@ TEST(Exception, FormatMessageFillsPlaceholdersInOrder)
     for (const Case &c : cases)
         EXPECT_EQ(qv::formatMessage(QString::fromUtf8(c.pattern), c.args), QString::fromUtf8(c.expected)) << c.pattern;
 }
+
+#include "platform/core/variant.h"
+
+TEST(Variant, NullAndUnassignedAreDifferentValues)
+{
+    const QVariant unassigned;
+    const QVariant null = qv::nullVariant();
+    const QVariant empty = QString();
+    EXPECT_TRUE(qv::isUnassigned(unassigned));
+    EXPECT_FALSE(qv::isNull(unassigned));
+    EXPECT_TRUE(qv::isNull(null));
+    EXPECT_FALSE(qv::isUnassigned(null));
+    EXPECT_TRUE(qv::isNullOrEmpty(null) && qv::isNullOrEmpty(unassigned));
+    EXPECT_FALSE(qv::isNullOrEmpty(empty));
+}
