@@ -104,6 +104,8 @@ int main(int argc, char **argv)
         qputenv("QV_REGISTRY_FILE", (settingsDir.path() + QStringLiteral("/registry.ini")).toUtf8());
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
     qputenv("XDG_DATA_HOME", settingsDir.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", settingsDir.path().toUtf8());
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,328 @@
+#include "platform/registry/registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace qv {
+
+namespace {
+
+// Marker value that keeps an empty key in the file (ini files drop empty groups).
+const QString kKeyMarker = QStringLiteral("@key");
+// Name under which a key's default (unnamed) value is stored.
+const QString kDefaultValue = QStringLiteral("@default");
+
+// QSettings treats '/' and '\' as group separators; '@' starts our own markers.
+QString encodeName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == u'%')
+            out += QStringLiteral("%25");
+        else if (c == u'/')
+            out += QStringLiteral("%2F");
+        else if (c == u'\\')
+            out += QStringLiteral("%5C");
+        else if (c == u'@' && i == 0)
+            out += QStringLiteral("%40");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString decodeName(const QString &stored)
+{
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored.at(i) == u'%' && i + 2 < stored.size()) {
+            bool ok = false;
+            const int code = stored.mid(i + 1, 2).toInt(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 2;
+                continue;
+            }
+        }
+        out += stored.at(i);
+    }
+    return out;
+}
+
+QString encodeValueName(const QString &name)
+{
+    return name.isEmpty() ? kDefaultValue : encodeName(name);
+}
+
+QString decodeValueName(const QString &stored)
+{
+    return stored == kDefaultValue ? QString() : decodeName(stored);
+}
+
+QString findCaseInsensitive(const QStringList &names, const QString &wanted)
+{
+    for (const QString &n : names)
+        if (n == wanted)
+            return n;
+    for (const QString &n : names)
+        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
+            return n;
+    return QString();
+}
+
+bool toInteger(const QVariant &v, int *out)
+{
+    bool ok = false;
+    int result = 0;
+    if (v.typeId() == QMetaType::Bool) {
+        result = v.toBool() ? 1 : 0;
+        ok = true;
+    } else {
+        const QString text = v.toString().trimmed();
+        if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
+            result = 1;
+            ok = true;
+        } else if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) {
+            result = 0;
+            ok = true;
+        } else {
+            result = text.toInt(&ok);
+        }
+    }
+    if (ok)
+        *out = result;
+    return ok;
+}
+
+} // namespace
+
+Registry::Registry()
+    : m_settings(std::make_unique<QSettings>(fileName(), QSettings::IniFormat))
+{
+}
+
+Registry::~Registry()
+{
+    m_settings->sync();
+}
+
+QString Registry::fileName()
+{
+    const QString overridden = qEnvironmentVariable("QV_REGISTRY_FILE");
+    if (!overridden.isEmpty())
+        return overridden;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Quorvane/registry.ini");
+}
+
+QStringList Registry::resolve(const QString &key) const
+{
+    QStringList path = key.startsWith(u'\\') ? QStringList() : m_current;
+    const QStringList parts = key.split(u'\\', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString encoded = encodeName(part);
+        // Match an existing key without regard to case; keep the caller's spelling for new ones.
+        m_settings->beginGroup(groupOf(path));
+        const QString existing = findCaseInsensitive(m_settings->childGroups(), encoded);
+        m_settings->endGroup();
+        path << (existing.isEmpty() ? encoded : existing);
+    }
+    return path;
+}
+
+QString Registry::groupOf(const QStringList &path) const
+{
+    return path.join(u'/');
+}
+
+bool Registry::groupExists(const QStringList &path) const
+{
+    if (path.isEmpty())
+        return true;
+    QStringList parent = path;
+    const QString last = parent.takeLast();
+    m_settings->beginGroup(groupOf(parent));
+    const bool exists = m_settings->childGroups().contains(last);
+    m_settings->endGroup();
+    return exists;
+}
+
+bool Registry::openKey(const QString &key, bool canCreate)
+{
+    const QStringList path = resolve(key);
+    if (!groupExists(path)) {
+        if (!canCreate)
+            return false;
+        m_settings->setValue(groupOf(path) + u'/' + kKeyMarker, 1);
+    }
+    m_current = path;
+    return true;
+}
+
+void Registry::closeKey()
+{
+    m_current.clear();
+    m_settings->sync();
+}
+
+QString Registry::currentPath() const
+{
+    QStringList parts;
+    for (const QString &p : m_current)
+        parts << decodeName(p);
+    return parts.join(u'\\');
+}
+
+bool Registry::keyExists(const QString &key) const
+{
+    return groupExists(resolve(key));
+}
+
+bool Registry::hasSubKeys() const
+{
+    return !getKeyNames().isEmpty();
+}
+
+QStringList Registry::getKeyNames() const
+{
+    m_settings->beginGroup(groupOf(m_current));
+    const QStringList groups = m_settings->childGroups();
+    m_settings->endGroup();
+    QStringList names;
+    for (const QString &g : groups)
+        names << decodeName(g);
+    return names;
+}
+
+QStringList Registry::getValueNames() const
+{
+    m_settings->beginGroup(groupOf(m_current));
+    const QStringList keys = m_settings->childKeys();
+    m_settings->endGroup();
+    QStringList names;
+    for (const QString &k : keys)
+        if (k != kKeyMarker)
+            names << decodeValueName(k);
+    return names;
+}
+
+QString Registry::valueKey(const QString &name) const
+{
+    const QString group = groupOf(m_current);
+    const QString key = findValue(name);
+    return group.isEmpty() ? key : group + u'/' + key;
+}
+
+QString Registry::findValue(const QString &name) const
+{
+    const QString encoded = encodeValueName(name);
+    m_settings->beginGroup(groupOf(m_current));
+    const QString existing = findCaseInsensitive(m_settings->childKeys(), encoded);
+    m_settings->endGroup();
+    return existing.isEmpty() ? encoded : existing;
+}
+
+bool Registry::valueExists(const QString &name) const
+{
+    return m_settings->contains(valueKey(name));
+}
+
+QString Registry::readString(const QString &name) const
+{
+    return m_settings->value(valueKey(name)).toString();
+}
+
+QString Registry::readString(const QString &name, const QString &defaultValue) const
+{
+    const QString key = valueKey(name);
+    return m_settings->contains(key) ? m_settings->value(key).toString() : defaultValue;
+}
+
+int Registry::readInteger(const QString &name) const
+{
+    const QVariant v = m_settings->value(valueKey(name));
+    int result = 0;
+    if (!v.isValid() || !toInteger(v, &result))
+        throw RegistryException(QStringLiteral("Неверный тип данных для '%1'").arg(name));
+    return result;
+}
+
+int Registry::readInteger(const QString &name, int defaultValue) const
+{
+    int result = 0;
+    const QVariant v = m_settings->value(valueKey(name));
+    return v.isValid() && toInteger(v, &result) ? result : defaultValue;
+}
+
+bool Registry::readBool(const QString &name) const
+{
+    return readInteger(name) != 0;
+}
+
+bool Registry::readBool(const QString &name, bool defaultValue) const
+{
+    return readInteger(name, defaultValue ? 1 : 0) != 0;
+}
+
+QByteArray Registry::readBinaryData(const QString &name) const
+{
+    return m_settings->value(valueKey(name)).toByteArray();
+}
+
+void Registry::writeString(const QString &name, const QString &value)
+{
+    m_settings->setValue(valueKey(name), value);
+}
+
+void Registry::writeInteger(const QString &name, int value)
+{
+    m_settings->setValue(valueKey(name), value);
+}
+
+void Registry::writeBool(const QString &name, bool value)
+{
+    m_settings->setValue(valueKey(name), value ? 1 : 0);
+}
+
+void Registry::writeBinaryData(const QString &name, const QByteArray &value)
+{
+    m_settings->setValue(valueKey(name), value);
+}
+
+bool Registry::deleteValue(const QString &name)
+{
+    const QString key = valueKey(name);
+    if (!m_settings->contains(key))
+        return false;
+    m_settings->remove(key);
+    // Keep the key itself when its last value goes.
+    if (!m_current.isEmpty() && !groupExists(m_current))
+        m_settings->setValue(groupOf(m_current) + u'/' + kKeyMarker, 1);
+    return true;
+}
+
+bool Registry::deleteKey(const QString &key)
+{
+    const QStringList path = resolve(key);
+    if (path.isEmpty() || !groupExists(path))
+        return false;
+    m_settings->remove(groupOf(path));
+    QStringList parent = path;
+    parent.removeLast();
+    if (!parent.isEmpty() && !groupExists(parent))
+        m_settings->setValue(groupOf(parent) + u'/' + kKeyMarker, 1);
+    return true;
+}
+
+void Registry::flush()
+{
+    m_settings->sync();
+}
+
+} // namespace qv
