@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+// The code page 1251 conversion lives in the core platform library, where the XML documents'
+// byte encoding needs it too.
+#include "platform/core/codepage.h"
 
-// Code page 1251 (Cyrillic), the 8-bit encoding of the system's stored texts and files.
-// Characters it cannot hold become '?' in toCp1251; every byte maps to a character in fromCp1251.
-QByteArray toCp1251(const QString &text);
-QString fromCp1251(const QByteArray &bytes);
-// True when every character of the text has a code page 1251 byte.
-bool fitsCp1251(const QString &text);
+using qv::fitsCp1251;
+using qv::fromCp1251;
+using qv::toCp1251;

@@ -1,4 +1,4 @@
-#include "qel_common/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <array>
 
@@ -48,6 +48,8 @@ int byteOf(char16_t c)
 
 } // namespace
 
+namespace qv {
+
 QByteArray toCp1251(const QString &text)
 {
     QByteArray out;
@@ -77,3 +79,10 @@ bool fitsCp1251(const QString &text)
             return false;
     return true;
 }
+
+bool fitsCp1251(QChar ch)
+{
+    return byteOf(ch.unicode()) >= 0;
+}
+
+} // namespace qv
