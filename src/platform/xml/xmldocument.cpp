@@ -1,0 +1,157 @@
+#include "platform/xml/xmldocument.h"
+
+#include "platform/core/exception.h"
+#include "platform/xml/xmlwriter.h"
+
+#include <QDomDocumentType>
+#include <QDomProcessingInstruction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace qv::xml {
+
+namespace {
+
+// Line (1-based) and position within it (1-based) of a character offset.
+void locate(const QString &text, qsizetype offset, int &line, int &column)
+{
+    offset = qBound<qsizetype>(0, offset, text.size());
+    const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), offset - 1) + 1;
+    line = int(QStringView(text).left(offset).count(QLatin1Char('\n'))) + 1;
+    column = int(offset - lineStart) + 1;
+}
+
+QString lineText(const QString &text, int line)
+{
+    if (line < 1)
+        return {};
+    qsizetype start = 0;
+    for (int i = 1; i < line; ++i) {
+        start = text.indexOf(QLatin1Char('\n'), start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0)
+        end = text.size();
+    QString result = text.mid(start, end - start);
+    if (result.endsWith(QLatin1Char('\r')))
+        result.chop(1);
+    return result;
+}
+
+} // namespace
+
+namespace {
+
+// An empty document that is not a null node: nodes created through a copy of it belong to it.
+QDomDocument emptyDocument()
+{
+    return QDomDocument(QDomDocumentType());
+}
+
+} // namespace
+
+XmlDocument::XmlDocument() : m_dom(emptyDocument()) {}
+
+void XmlDocument::fail(const QString &text, const QString &reason, int line, int column)
+{
+    m_dom = emptyDocument();
+    m_error.errorCode = 1;
+    m_error.reason = reason;
+    m_error.srcText = lineText(text, line);
+    m_error.line = line;
+    m_error.linePos = column;
+}
+
+bool XmlDocument::loadXML(const QString &text)
+{
+    m_error = XmlParseError();
+    // A fresh document: a failed parse leaves partial content behind in the one it was given.
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(text, false, &message, &line, &column)) {
+        fail(text, message, line, column);
+        return false;
+    }
+    m_dom = doc;
+    return true;
+}
+
+bool XmlDocument::load(const QByteArray &bytes)
+{
+    m_error = XmlParseError();
+    QString name;
+    const XmlEncoding encoding = XmlEncoding::detect(bytes, &name);
+    if (!encoding.isValid()) {
+        fail(QString::fromLatin1(bytes.left(bytes.indexOf('\n'))),
+             qv::formatMessage(QStringLiteral("Неподдерживаемая кодировка документа \"%s\""), {name}), 1, 1);
+        return false;
+    }
+    QString text;
+    qsizetype bad = -1;
+    if (!encoding.decode(bytes, text, &bad)) {
+        int line = 0;
+        int column = 0;
+        locate(text, bad, line, column);
+        fail(text, QStringLiteral("Байты документа не соответствуют его кодировке"), line, column);
+        return false;
+    }
+    return loadXML(text);
+}
+
+bool XmlDocument::loadFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = XmlParseError();
+        fail(QString(), qv::formatMessage(QStringLiteral("Не удалось открыть файл \"%s\": %s"), {fileName, file.errorString()}),
+             0, 0);
+        return false;
+    }
+    return load(file.readAll());
+}
+
+void XmlDocument::clear()
+{
+    m_dom = emptyDocument();
+    m_error = XmlParseError();
+}
+
+QString XmlDocument::xml() const
+{
+    return XmlWriter().write(m_dom);
+}
+
+XmlEncoding XmlDocument::encoding() const
+{
+    const QDomNode first = m_dom.firstChild();
+    if (!first.isProcessingInstruction() || first.toProcessingInstruction().target() != QLatin1String("xml"))
+        return XmlEncoding(XmlEncoding::Utf8);
+    static const QRegularExpression encodingAttr(QStringLiteral(R"((?:^|\s)encoding\s*=\s*(["'])([^"']*)\1)"));
+    const QRegularExpressionMatch m = encodingAttr.match(first.toProcessingInstruction().data());
+    return m.hasMatch() ? XmlEncoding::fromName(m.captured(2)) : XmlEncoding(XmlEncoding::Utf8);
+}
+
+QByteArray XmlDocument::save() const
+{
+    const XmlEncoding target = encoding();
+    if (!target.isValid())
+        throw qv::Exception(QStringLiteral("Неподдерживаемая кодировка документа"));
+    return target.encode(XmlWriter(target).write(m_dom));
+}
+
+void XmlDocument::saveFile(const QString &fileName) const
+{
+    const QByteArray bytes = save();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw qv::Exception(
+            qv::formatMessage(QStringLiteral("Не удалось записать файл \"%s\": %s"), {fileName, file.errorString()}));
+}
+
+} // namespace qv::xml
