@@ -7,3 +7,4 @@
 using qv::fitsCp1251;
 using qv::fromCp1251;
 using qv::toCp1251;
+using qv::toCp866;

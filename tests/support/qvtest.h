@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace qvtest {
@@ -29,5 +31,12 @@ const DatabaseInfo &database();
 // Saves a picture of the widget to the screenshot folder (QV_SCREENSHOTS, else build/screenshots)
 // and returns the file's path.
 QString saveScreenshot(QWidget *widget, const QString &name);
+
+// Runs action once on the next modal window that shows (a message box, a dialog), from the event loop
+// of the code that opened it. Fails the current test when none shows within timeoutMs.
+void whenModalShown(std::function<void(QWidget *modal)> action, int timeoutMs = 5000);
+
+// Clicks the button with this text in the widget (a message box or a dialog); fails when there is none.
+void clickButton(QWidget *window, const QString &text);
 
 } // namespace qvtest

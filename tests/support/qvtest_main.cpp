@@ -1,6 +1,9 @@
 #include "qvtest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -60,6 +63,41 @@ QString saveScreenshot(QWidget *widget, const QString &name)
     const QString path = dir + u'/' + name + QStringLiteral(".png");
     widget->grab().save(path);
     return path;
+}
+
+void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs)
+{
+    auto *timer = new QTimer(qApp);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, started, action = std::move(action), timeoutMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+            return;
+        }
+        if (started->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window was shown";
+        }
+    });
+    timer->start();
+}
+
+void clickButton(QWidget *window, const QString &text)
+{
+    const auto buttons = window->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (b->text().remove(u'&') == text && b->isVisible()) {
+            b->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no visible button '" << text.toStdString() << "' in " << window->metaObject()->className();
 }
 
 #ifdef QVTEST_DATABASE

@@ -14,4 +14,7 @@ bool fitsCp1251(const QString &text);
 // True when the character has a code page 1251 byte.
 bool fitsCp1251(QChar ch);
 
+// The DOS Cyrillic code page 866 (the console's "OEM" code page); '?' for characters it cannot hold.
+QByteArray toCp866(const QString &text);
+
 } // namespace qv
