@@ -1,0 +1,78 @@
+-- Ground rules of the information space: the group role of its users, default privileges, and the
+-- small helpers that every later file uses (idempotent DDL, action codes).
+
+-- Every login of the information space is a member of qv_user, which holds the privileges on the
+-- schema's objects. Roles are cluster-wide, so the role is created only when it is missing.
+do $$
+begin
+  if not exists (select 1 from pg_roles where rolname = 'qv_user') then
+    create role qv_user nologin;
+  end if;
+end
+$$;
+
+-- Objects created from here on by the loading role are open to the users of the information space.
+-- Views decide what a user sees; procedures check the rights that the operations need.
+alter default privileges in schema public grant select, insert, update, delete on tables to qv_user;
+alter default privileges in schema public grant usage, select on sequences to qv_user;
+alter default privileges in schema public grant execute on functions to qv_user;
+
+-- Adds a table constraint unless one of that name exists on the table already; PostgreSQL has no
+-- "add constraint if not exists", and the schema must load twice without change.
+create or replace function qv_add_constraint(tbl regclass, name text, definition text)
+returns void
+language plpgsql as $$
+begin
+  if not exists (select 1 from pg_constraint where conrelid = tbl and conname = lower(name)) then
+    execute format('alter table %s add constraint %I %s', tbl, lower(name), definition);
+  end if;
+end
+$$;
+
+-- Moves the identity sequence of a table's key past the largest key, after rows were inserted with
+-- explicit keys (seed rows, demo content).
+create or replace function qv_sync_identity(tbl regclass, key_column text)
+returns void
+language plpgsql as $$
+declare
+  seq text := pg_get_serial_sequence(tbl::text, lower(key_column));
+  top bigint;
+begin
+  execute format('select max(%I) from %s', lower(key_column), tbl) into top;
+  if top is null then
+    perform setval(seq, 1, false);
+  else
+    perform setval(seq, top, true);
+  end if;
+end
+$$;
+
+-- Raises the error of a write procedure called with an action code it does not know.
+create or replace function qv_check_action(action integer, allowed integer[] default array[0, 1, 2])
+returns void
+language plpgsql immutable as $$
+begin
+  if action is null or not action = any (allowed) then
+    raise exception 'Неизвестный код действия: %', coalesce(action::text, 'NULL')
+      using errcode = '22023', hint = format('Допустимые коды: %s', array_to_string(allowed, ', '));
+  end if;
+end
+$$;
+
+-- The client sends 0 or a negative number where a reference is empty; the tables keep Null.
+create or replace function qv_nullif_id(id integer)
+returns integer
+language sql immutable as $$
+  select case when id > 0 then id end
+$$;
+
+-- True for the cluster's administrators: they see and may do everything.
+create or replace function qv_is_admin()
+returns boolean
+language sql stable as $$
+  select coalesce((select rolsuper from pg_roles where rolname = current_user), false)
+$$;
+
+insert into qv_schema_version (version, description)
+values (10, 'users group role, default privileges and helpers')
+on conflict (version) do nothing;
