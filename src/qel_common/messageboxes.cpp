@@ -21,39 +21,39 @@ int showStandardBox(MessageBoxKind kind, const QString &text, const QString &cap
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);
+    // One role for all buttons keeps them in the order added, whatever the desktop's button order.
+    auto add = [&box](const QString &label) { return box.addButton(label, QMessageBox::ActionRole); };
+    QPushButton *yes = nullptr;
+    QPushButton *no = nullptr;
     QPushButton *first = nullptr;
     switch (kind) {
     case MessageBoxKind::YesNo:
-    case MessageBoxKind::YesNoCancel: {
+    case MessageBoxKind::YesNoCancel:
         box.setIcon(QMessageBox::Question);
-        first = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-        if (kind == MessageBoxKind::YesNoCancel)
-            box.setEscapeButton(box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole));
-        else
-            box.setEscapeButton(no);
+        yes = first = add(QStringLiteral("Да"));
+        no = add(QStringLiteral("Нет"));
+        box.setEscapeButton(kind == MessageBoxKind::YesNoCancel ? add(QStringLiteral("Отмена")) : no);
         break;
-    }
     case MessageBoxKind::Information:
     case MessageBoxKind::Warning:
     case MessageBoxKind::Error:
         box.setIcon(kind == MessageBoxKind::Information ? QMessageBox::Information
                     : kind == MessageBoxKind::Warning   ? QMessageBox::Warning
                                                         : QMessageBox::Critical);
-        first = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        first = add(QStringLiteral("OK"));
         box.setEscapeButton(first);
         break;
     }
     box.setDefaultButton(first);
     box.exec();
     const QAbstractButton *clicked = box.clickedButton();
-    if (kind != MessageBoxKind::YesNo && kind != MessageBoxKind::YesNoCancel)
+    if (yes == nullptr)
         return 0;
-    if (clicked == first)
+    if (clicked == yes)
         return mrYes;
-    if (clicked != nullptr && box.buttonRole(const_cast<QAbstractButton *>(clicked)) == QMessageBox::NoRole)
+    if (clicked == no)
         return mrNo;
-    return kind == MessageBoxKind::YesNo ? mrNo : mrCancel;
+    return mrCancel;
 }
 
 MessageBoxHandler &handler()

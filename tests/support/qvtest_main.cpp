@@ -58,7 +58,7 @@ const DatabaseInfo &database()
 
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString dir = env("QV_SCREENSHOTS", QDir::currentPath() + QStringLiteral("/screenshots"));
+    const QString dir = env("QV_SCREENSHOTS", QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
     QDir().mkpath(dir);
     const QString path = dir + u'/' + name + QStringLiteral(".png");
     widget->grab().save(path);
