@@ -47,6 +47,22 @@ begin
 end
 $$;
 
+-- The same for every identity key of the schema.
+create or replace function qv_sync_all_identities()
+returns void
+language plpgsql as $$
+declare
+  c record;
+begin
+  for c in select a.attrelid::regclass as tbl, a.attname
+           from pg_attribute a
+           join pg_class r on r.oid = a.attrelid
+           where a.attidentity <> '' and r.relnamespace = 'public'::regnamespace and r.relkind = 'r' loop
+    perform qv_sync_identity(c.tbl, c.attname);
+  end loop;
+end
+$$;
+
 -- Raises the error of a write procedure called with an action code it does not know.
 create or replace function qv_check_action(action integer, allowed integer[] default array[0, 1, 2])
 returns void

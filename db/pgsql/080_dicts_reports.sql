@@ -35,7 +35,7 @@ create table if not exists APP_Reports (
   ReportName      varchar(100) not null,
   ReportEngine    varchar(100),
   Ordinal         integer not null default 0,
-  ReportFile      varchar(100),
+  ReportFile      text,
   ReportTemplate  text,
   ReportSettings  text,
   Confirm         boolean,
