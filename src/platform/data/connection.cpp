@@ -1,0 +1,264 @@
+#include "platform/data/connection.h"
+
+#include "platform/data/connectionstring.h"
+#include "platform/data/dataerror.h"
+#include "platform/data/pgdriver.h"
+#include "platform/data/postgresdialect.h"
+#include "platform/data/servererror.h"
+
+namespace qv::data {
+
+namespace {
+
+const QString SavepointName = QStringLiteral("qv_statement");
+
+struct Provider {
+    std::unique_ptr<Driver> driver;
+    std::unique_ptr<ServerDialect> dialect;
+};
+
+// The driver and server kind a connection string asks for.
+Provider createProvider(const ConnectionString &cs)
+{
+    const QString provider = cs.value(u"Provider").trimmed();
+    if (provider.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) ||
+        provider.startsWith(QLatin1String("PGSQL"), Qt::CaseInsensitive)) {
+        return Provider{std::make_unique<PgDriver>(), std::make_unique<PostgresDialect>()};
+    }
+    throw DataError(formatMessage(QStringLiteral("Поставщик данных '%s' недоступен в этой системе"),
+                                  {provider.isEmpty() ? QStringLiteral("(не указан)") : provider}));
+}
+
+ConnectParams connectParams(const ConnectionString &cs, int timeout)
+{
+    ConnectParams p;
+    QString source = cs.value({u"Data Source", u"Server", u"Address", u"Addr", u"Network Address", u"Host"}).trimmed();
+    const qsizetype comma = source.lastIndexOf(u',');
+    if (comma >= 0) {
+        p.port = source.mid(comma + 1).trimmed().toInt();
+        source.truncate(comma);
+    }
+    const QString port = cs.value(u"Port");
+    if (!port.isEmpty())
+        p.port = port.toInt();
+    p.host = source.trimmed();
+    p.database = cs.value({u"Initial Catalog", u"Database"});
+    p.user = cs.value({u"User ID", u"UID", u"User", u"User Name"});
+    p.password = cs.value({u"Password", u"PWD"});
+    const QString t = cs.value({u"Connect Timeout", u"Connection Timeout"});
+    p.timeoutSeconds = t.isEmpty() ? timeout : t.toInt();
+    p.settings = cs;
+    return p;
+}
+
+} // namespace
+
+Connection::Connection(QObject *parent) : QObject(parent) {}
+
+Connection::~Connection()
+{
+    if (m_connected) {
+        // No events at destruction: their handlers may belong to objects already gone.
+        emit aboutToDisconnect();
+        m_driver->close();
+    }
+}
+
+void Connection::setConnectionString(const QString &text)
+{
+    m_connectionString = text;
+}
+
+void Connection::setConnected(bool on)
+{
+    if (on)
+        open();
+    else
+        close();
+}
+
+void Connection::open()
+{
+    if (m_connected)
+        return;
+    if (BeforeConnect)
+        BeforeConnect(this);
+    const ConnectionString cs = ConnectionString::parse(m_connectionString);
+    Provider provider = createProvider(cs);
+    provider.driver->onMessage = [this](const ServerMessage &m) {
+        m_messages.append(m);
+        if (OnInfoMessage)
+            OnInfoMessage(this, m);
+    };
+    provider.driver->open(connectParams(cs, m_connectionTimeout));
+    m_driver = std::move(provider.driver);
+    m_dialect = std::move(provider.dialect);
+    m_connected = true;
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void Connection::open(const QString &user, const QString &password)
+{
+    ConnectionString cs = ConnectionString::parse(m_connectionString);
+    cs.setValue(QStringLiteral("User ID"), user);
+    cs.setValue(QStringLiteral("Password"), password);
+    m_connectionString = cs.toString();
+    open();
+}
+
+void Connection::close()
+{
+    if (!m_connected)
+        return;
+    emit aboutToDisconnect();
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
+    m_driver->close();
+    m_connected = false;
+    if (AfterDisconnect)
+        AfterDisconnect(this);
+}
+
+void Connection::ensureOpen()
+{
+    if (!m_connected)
+        open();
+}
+
+ServerKind Connection::serverKind() const
+{
+    return dialect().kind();
+}
+
+const ServerDialect &Connection::dialect() const
+{
+    if (!m_dialect)
+        throw DataError(QStringLiteral("Соединение с базой данных не открыто"));
+    return *m_dialect;
+}
+
+QString Connection::defaultDatabase() const
+{
+    return m_driver ? m_driver->databaseName() : QString();
+}
+
+QString Connection::userName() const
+{
+    return m_driver ? m_driver->userName() : QString();
+}
+
+QString Connection::serverVersion() const
+{
+    return m_driver ? m_driver->serverVersion() : QString();
+}
+
+bool Connection::inTransaction() const
+{
+    return m_connected && m_driver && m_driver->transactionState() != TransactionState::Idle;
+}
+
+void Connection::beginTrans()
+{
+    ensureOpen();
+    if (inTransaction())
+        throw DataError(QStringLiteral("Транзакция уже начата"));
+    run(SqlStatement::plain(m_dialect->beginTransactionSql()), m_commandTimeout);
+}
+
+void Connection::commitTrans()
+{
+    if (!inTransaction())
+        throw DataError(QStringLiteral("Нет открытой транзакции"));
+    if (m_driver->transactionState() == TransactionState::Failed) {
+        run(SqlStatement::plain(m_dialect->rollbackSql()), m_commandTimeout);
+        throw DataError(QStringLiteral("Транзакция была прервана ошибкой и отменена"));
+    }
+    run(SqlStatement::plain(m_dialect->commitSql()), m_commandTimeout);
+}
+
+void Connection::rollbackTrans()
+{
+    if (!inTransaction())
+        throw DataError(QStringLiteral("Нет открытой транзакции"));
+    run(SqlStatement::plain(m_dialect->rollbackSql()), m_commandTimeout);
+}
+
+std::vector<DriverResult> Connection::runGuarded(const SqlStatement &statement, int timeout)
+{
+    const bool guard = m_dialect->guardsStatementsInTransactions() &&
+                       m_driver->transactionState() == TransactionState::Active;
+    if (guard)
+        m_driver->execute(SqlStatement::plain(m_dialect->savepointSql(SavepointName)), timeout);
+    try {
+        auto results = m_driver->execute(statement, timeout);
+        // The statement itself may have ended the transaction (COMMIT, ROLLBACK).
+        if (guard && m_driver->transactionState() == TransactionState::Active)
+            m_driver->execute(SqlStatement::plain(m_dialect->releaseSavepointSql(SavepointName)), timeout);
+        return results;
+    } catch (const ServerError &) {
+        if (guard && m_driver->isOpen() && m_driver->transactionState() != TransactionState::Idle) {
+            try {
+                m_driver->execute(SqlStatement::plain(m_dialect->rollbackToSavepointSql(SavepointName)), timeout);
+                m_driver->execute(SqlStatement::plain(m_dialect->releaseSavepointSql(SavepointName)), timeout);
+            } catch (const ServerError &) {
+                // The transaction is lost with the connection or abandoned; the first error tells why.
+            }
+        }
+        throw;
+    }
+}
+
+std::vector<DriverResult> Connection::runTyped(const SqlStatement &statement, int timeout)
+{
+    try {
+        return runGuarded(statement, timeout);
+    } catch (const ServerError &e) {
+        // A value sent untyped in a place that does not tell its type ("... :X IS NULL") is sent once
+        // more as a text.
+        if (e.sqlState() != QLatin1String("42P18"))
+            throw;
+        SqlStatement typed = statement;
+        bool changed = false;
+        for (BoundValue &v : typed.values) {
+            if (!v.typed) {
+                v.typed = true;
+                v.type = FieldType::Memo;
+                changed = true;
+            }
+        }
+        if (!changed)
+            throw;
+        return runGuarded(typed, timeout);
+    }
+}
+
+std::vector<DriverResult> Connection::run(const SqlStatement &statement, int timeoutSeconds)
+{
+    ensureOpen();
+    ExecuteInfo info{statement.original, timeoutSeconds};
+    if (OnWillExecute)
+        OnWillExecute(this, info);
+    m_messages.clear();
+    try {
+        auto results = runTyped(statement, info.timeout);
+        if (OnExecuteComplete)
+            OnExecuteComplete(this, info, nullptr);
+        return results;
+    } catch (ServerError &e) {
+        if (e.statement().isEmpty())
+            e.setStatement(statement.original);
+        if (OnExecuteComplete)
+            OnExecuteComplete(this, info, &e);
+        throw;
+    }
+}
+
+qint64 Connection::execute(const QString &text)
+{
+    SqlStatement st = SqlStatement::plain(text);
+    const auto results = run(st, m_commandTimeout);
+    return results.empty() ? -1 : results.back().rowsAffected;
+}
+
+} // namespace qv::data

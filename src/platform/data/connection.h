@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/data/driver.h"
+#include "platform/data/serverdialect.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qv::data {
+
+class ServerError;
+
+// A connection to the database: opened from a connection string of the OLE DB form, it picks the driver
+// and the server kind from "Provider" ("PostgreSQL" for the PostgreSQL driver), holds the command and
+// connection time-outs, runs statements for commands and data sets, and manages transactions (whose state
+// is always the server's own). Inside a transaction every statement runs under a savepoint where the
+// server would otherwise abandon the transaction on an error, so a failed statement leaves the
+// transaction as it was.
+class Connection : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString ConnectionString READ connectionString WRITE setConnectionString)
+    Q_PROPERTY(int CommandTimeout READ commandTimeout WRITE setCommandTimeout)
+    Q_PROPERTY(int ConnectionTimeout READ connectionTimeout WRITE setConnectionTimeout)
+    Q_PROPERTY(bool Connected READ connected WRITE setConnected)
+
+public:
+    // Passed to OnWillExecute (which may change the time-out) and OnExecuteComplete.
+    struct ExecuteInfo {
+        QString statement;
+        int timeout = 0;
+    };
+
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    const QString &connectionString() const { return m_connectionString; }
+    void setConnectionString(const QString &text);
+    int commandTimeout() const { return m_commandTimeout; }
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int connectionTimeout() const { return m_connectionTimeout; }
+    void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
+
+    // Opens the connection (nothing when it is open). BeforeConnect may abort it with SilentAbort.
+    // Throws ServerError: ErrorCode::LoginFailed for a wrong user or password, ConnectionFailed when
+    // the server cannot be reached; DataError for a connection string it cannot use.
+    void open();
+    void open(const QString &user, const QString &password);
+    // Closes the connection; open data sets on it close first.
+    void close();
+    // True between a successful open and close; a connection lost meanwhile stays "connected" and
+    // reports the loss on its next statement.
+    bool connected() const { return m_connected; }
+    void setConnected(bool on);
+    // Opens the connection when it was never opened or was closed.
+    void ensureOpen();
+
+    ServerKind serverKind() const;
+    // The dialect of the server; throws DataError when the connection is not open.
+    const ServerDialect &dialect() const;
+    QString defaultDatabase() const;
+    QString userName() const;
+    QString serverVersion() const;
+
+    // One transaction at a time. Throws DataError when one is already open (begin) or none is (commit,
+    // rollback). A commit of a transaction the server has abandoned rolls it back and throws.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
+
+    // Runs a statement for a command or data set (opening the connection when needed), with the events
+    // and the savepoint described above. Failures are ServerError with the statement filled in.
+    std::vector<DriverResult> run(const SqlStatement &statement, int timeoutSeconds);
+    // Runs a text without parameters (a script of several statements is allowed); returns the rows
+    // affected by the last statement, -1 when unknown.
+    qint64 execute(const QString &text);
+
+    // Messages the server sent during the last statement run.
+    const QList<ServerMessage> &messages() const { return m_messages; }
+    void clearMessages() { m_messages.clear(); }
+
+    std::function<void(Connection *)> BeforeConnect;
+    std::function<void(Connection *)> AfterConnect;
+    std::function<void(Connection *)> BeforeDisconnect;
+    std::function<void(Connection *)> AfterDisconnect;
+    std::function<void(Connection *, ExecuteInfo &)> OnWillExecute;
+    std::function<void(Connection *, const ExecuteInfo &, const ServerError *)> OnExecuteComplete;
+    std::function<void(Connection *, const ServerMessage &)> OnInfoMessage;
+
+signals:
+    // Sent before the connection closes, so that the data sets on it close first.
+    void aboutToDisconnect();
+
+private:
+    std::vector<DriverResult> runGuarded(const SqlStatement &statement, int timeout);
+    std::vector<DriverResult> runTyped(const SqlStatement &statement, int timeout);
+
+    QString m_connectionString;
+    int m_commandTimeout = 30;
+    int m_connectionTimeout = 15;
+    bool m_connected = false;
+    std::unique_ptr<Driver> m_driver;
+    std::unique_ptr<ServerDialect> m_dialect;
+    QList<ServerMessage> m_messages;
+};
+
+} // namespace qv::data

@@ -1,0 +1,15 @@
+#include "platform/data/driver.h"
+
+namespace qv::data {
+
+SqlStatement SqlStatement::plain(const QString &text)
+{
+    SqlStatement s;
+    s.parts.append(text);
+    s.original = text;
+    return s;
+}
+
+Driver::~Driver() = default;
+
+} // namespace qv::data

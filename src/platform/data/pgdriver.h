@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/data/driver.h"
+
+#include <QHash>
+
+struct pg_conn;
+struct pg_result;
+
+namespace qv::data {
+
+// The PostgreSQL driver over libpq. Statements with values go through the extended protocol with "$n"
+// markers (texts untyped, other values with their server type); results come in text form and are
+// converted straight into a RowStore. Waits on the socket so that a time-out cancels the statement and a
+// dropped connection ends the wait at once.
+class PgDriver : public Driver {
+public:
+    PgDriver();
+    ~PgDriver() override;
+
+    void open(const ConnectParams &params) override;
+    void close() override;
+    bool isOpen() const override;
+    std::vector<DriverResult> execute(const SqlStatement &statement, int timeoutSeconds) override;
+    TransactionState transactionState() const override;
+    QString serverVersion() const override;
+    QString databaseName() const override;
+    QString userName() const override;
+
+private:
+    struct TypeInfo {
+        quint32 base = 0;
+        int typmod = -1;
+    };
+
+    std::shared_ptr<RowStore> readRows(pg_result *res);
+    void resolveTypes(const QList<quint32> &oids);
+    void waitForResult(int timeoutSeconds, bool &cancelled);
+    [[noreturn]] void throwConnectionLost(const QString &statement);
+    void handleNotice(const pg_result *res);
+    static void noticeReceiver(void *arg, const pg_result *res);
+
+    pg_conn *m_conn = nullptr;
+    QHash<quint32, TypeInfo> m_domains; // domain and other non-built-in types, by their id
+    bool m_resolving = false;
+};
+
+} // namespace qv::data

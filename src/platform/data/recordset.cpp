@@ -1,0 +1,359 @@
+#include "platform/data/recordset.h"
+
+#include "platform/core/variant.h"
+#include "platform/data/dataerror.h"
+#include "platform/data/filterexpression.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace qv::data {
+
+Recordset::Recordset() = default;
+
+Recordset::Recordset(std::shared_ptr<RowStore> store) : m_store(std::move(store))
+{
+    if (m_store)
+        rebuild();
+}
+
+Recordset::Recordset(const Recordset &other)
+    : m_store(other.m_store), m_order(other.m_order), m_seenDeletions(other.m_seenDeletions), m_pos(other.m_pos),
+      m_sort(other.m_sort), m_filterFunction(other.m_filterFunction)
+{
+    if (other.m_filter)
+        m_filter = std::make_unique<FilterExpression>(other.m_filter->text(), *m_store);
+}
+
+Recordset &Recordset::operator=(const Recordset &other)
+{
+    if (this != &other) {
+        Recordset copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Recordset::Recordset(Recordset &&) noexcept = default;
+Recordset &Recordset::operator=(Recordset &&) noexcept = default;
+Recordset::~Recordset() = default;
+
+Recordset Recordset::clone() const
+{
+    syncDeletions();
+    Recordset copy(*this);
+    copy.m_pos = copy.m_order.empty() ? -1 : 0;
+    return copy;
+}
+
+void Recordset::syncDeletions() const
+{
+    if (!m_store || m_seenDeletions == m_store->deletionCount())
+        return;
+    const quint32 current = (m_pos >= 0 && m_pos < static_cast<int>(m_order.size())) ? m_order[m_pos] : 0;
+    const bool hadCurrent = m_pos >= 0 && m_pos < static_cast<int>(m_order.size());
+    int kept = 0, newPos = -1;
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        const quint32 row = m_order[i];
+        if (m_store->isDeleted(row)) {
+            if (hadCurrent && static_cast<int>(i) == m_pos)
+                newPos = kept; // the row that follows takes its place
+            continue;
+        }
+        if (hadCurrent && row == current)
+            newPos = kept;
+        m_order[kept++] = row;
+    }
+    m_order.resize(kept);
+    m_seenDeletions = m_store->deletionCount();
+    if (newPos >= kept)
+        newPos = kept - 1;
+    m_pos = hadCurrent ? newPos : (kept > 0 ? std::min(std::max(m_pos, 0), kept - 1) : -1);
+}
+
+int Recordset::count() const
+{
+    syncDeletions();
+    return static_cast<int>(m_order.size());
+}
+
+int Recordset::position() const
+{
+    syncDeletions();
+    return m_pos;
+}
+
+void Recordset::setPosition(int index)
+{
+    syncDeletions();
+    const int n = static_cast<int>(m_order.size());
+    m_pos = n == 0 ? -1 : std::clamp(index, 0, n - 1);
+}
+
+quint32 Recordset::rowAt(int index) const
+{
+    syncDeletions();
+    Q_ASSERT(index >= 0 && index < static_cast<int>(m_order.size()));
+    return m_order[static_cast<std::size_t>(index)];
+}
+
+int Recordset::indexOfRow(quint32 row) const
+{
+    syncDeletions();
+    const auto it = std::find(m_order.begin(), m_order.end(), row);
+    return it == m_order.end() ? -1 : static_cast<int>(it - m_order.begin());
+}
+
+quint32 Recordset::insertRow(int index)
+{
+    syncDeletions();
+    const quint32 row = m_store->appendRow();
+    placeRow(row, index);
+    return row;
+}
+
+void Recordset::placeRow(quint32 row, int index)
+{
+    syncDeletions();
+    index = std::clamp(index, 0, static_cast<int>(m_order.size()));
+    m_order.insert(m_order.begin() + index, row);
+    m_pos = index;
+}
+
+void Recordset::removeAt(int index)
+{
+    syncDeletions();
+    const quint32 row = m_order.at(static_cast<std::size_t>(index));
+    m_store->markDeleted(row);
+    m_order.erase(m_order.begin() + index);
+    m_seenDeletions = m_store->deletionCount();
+    const int n = static_cast<int>(m_order.size());
+    m_pos = n == 0 ? -1 : std::min(index, n - 1);
+}
+
+bool Recordset::bookmarkValid(Bookmark b) const
+{
+    return m_store && b < m_store->size() && !m_store->isDeleted(b) && indexOfRow(b) >= 0;
+}
+
+bool Recordset::gotoBookmark(Bookmark b)
+{
+    const int i = m_store && b < m_store->size() ? indexOfRow(b) : -1;
+    if (i < 0)
+        return false;
+    m_pos = i;
+    return true;
+}
+
+namespace {
+
+struct SortKey {
+    int col = -1;
+    bool desc = false;
+    StorageKind kind = StorageKind::Variant;
+    std::vector<char16_t> folded;
+};
+
+std::vector<SortKey> parseSort(const QString &text, const RowStore &store)
+{
+    std::vector<SortKey> keys;
+    const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
+    for (const QString &raw : parts) {
+        QString part = raw.trimmed();
+        if (part.isEmpty())
+            continue;
+        bool desc = false;
+        const QString upper = part.toUpper();
+        if (upper.endsWith(QLatin1String(" DESC"))) {
+            desc = true;
+            part.chop(5);
+        } else if (upper.endsWith(QLatin1String(" ASC"))) {
+            part.chop(4);
+        }
+        part = part.trimmed();
+        if (part.startsWith(u'[') && part.endsWith(u']'))
+            part = part.mid(1, part.size() - 2);
+        const int col = store.columnIndex(part);
+        if (col < 0)
+            throw DataError(formatMessage(QStringLiteral("Поле '%s' не найдено"), {part}));
+        SortKey k;
+        k.col = col;
+        k.desc = desc;
+        k.kind = store.kind(col);
+        keys.push_back(std::move(k));
+    }
+    return keys;
+}
+
+} // namespace
+
+void Recordset::applySort()
+{
+    if (m_sort.trimmed().isEmpty() || m_order.size() < 2)
+        return;
+    std::vector<SortKey> keys = parseSort(m_sort, *m_store);
+    const RowStore &s = *m_store;
+    for (SortKey &k : keys) {
+        if (k.kind == StorageKind::Text)
+            k.folded = s.foldedText(k.col);
+    }
+    auto compareKey = [&s](const SortKey &k, quint32 a, quint32 b) -> int {
+        const bool na = s.isNull(a, k.col), nb = s.isNull(b, k.col);
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        switch (k.kind) {
+        case StorageKind::Integer:
+        case StorageKind::Date:
+        case StorageKind::Time:
+        case StorageKind::DateTime: {
+            const qint64 x = s.integer(a, k.col), y = s.integer(b, k.col);
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case StorageKind::Real: {
+            const double x = s.real(a, k.col), y = s.real(b, k.col);
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case StorageKind::Text: {
+            const quint64 sa = s.cells(k.col)[a], sb = s.cells(k.col)[b];
+            const std::u16string_view x(k.folded.data() + (sa >> 32), sa & 0xFFFFFFFFu);
+            const std::u16string_view y(k.folded.data() + (sb >> 32), sb & 0xFFFFFFFFu);
+            const int c = x.compare(y);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        default:
+            return s.compare(a, b, k.col);
+        }
+    };
+    const quint32 current = (m_pos >= 0 && m_pos < static_cast<int>(m_order.size())) ? m_order[m_pos] : 0;
+    const bool hadCurrent = m_pos >= 0 && m_pos < static_cast<int>(m_order.size());
+    std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
+        for (const SortKey &k : keys) {
+            const int c = compareKey(k, a, b);
+            if (c != 0)
+                return k.desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    if (hadCurrent)
+        m_pos = static_cast<int>(std::find(m_order.begin(), m_order.end(), current) - m_order.begin());
+}
+
+void Recordset::setSort(const QString &sortText)
+{
+    syncDeletions();
+    if (m_store)
+        parseSort(sortText, *m_store); // report a bad text before anything changes
+    const bool restore = sortText.trimmed().isEmpty() && !m_sort.trimmed().isEmpty();
+    m_sort = sortText;
+    if (!m_store)
+        return;
+    if (restore)
+        rebuild();
+    else
+        applySort();
+}
+
+QString Recordset::filter() const
+{
+    return m_filter ? m_filter->text() : QString();
+}
+
+void Recordset::setFilter(const QString &filterText)
+{
+    if (filterText.trimmed().isEmpty())
+        m_filter.reset();
+    else
+        m_filter = std::make_unique<FilterExpression>(filterText, *m_store);
+    rebuild();
+}
+
+void Recordset::setFilterFunction(std::function<bool(quint32)> accept)
+{
+    m_filterFunction = std::move(accept);
+    if (m_store)
+        rebuild();
+}
+
+bool Recordset::accepts(quint32 row) const
+{
+    if (m_filter && !m_filter->matches(row))
+        return false;
+    return !m_filterFunction || m_filterFunction(row);
+}
+
+void Recordset::rebuild()
+{
+    const bool hadCurrent = m_pos >= 0 && m_pos < static_cast<int>(m_order.size());
+    const quint32 current = hadCurrent ? m_order[m_pos] : 0;
+    m_order.clear();
+    const quint32 n = m_store->size();
+    m_order.reserve(n);
+    const bool filtered = m_filter || m_filterFunction;
+    for (quint32 row = 0; row < n; ++row) {
+        if (m_store->isDeleted(row) || (filtered && !accepts(row)))
+            continue;
+        m_order.push_back(row);
+    }
+    m_seenDeletions = m_store->deletionCount();
+    m_pos = m_order.empty() ? -1 : 0;
+    applySort();
+    if (hadCurrent) {
+        const auto it = std::find(m_order.begin(), m_order.end(), current);
+        if (it != m_order.end())
+            m_pos = static_cast<int>(it - m_order.begin());
+    }
+}
+
+int Recordset::find(const std::vector<int> &columns, const QVariantList &values, LocateOptions options, int from,
+                    bool backward) const
+{
+    syncDeletions();
+    if (!m_store || columns.empty() || values.size() != static_cast<qsizetype>(columns.size()))
+        return -1;
+    QVariantList converted;
+    converted.reserve(values.size());
+    try {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const ColumnInfo &info = m_store->column(columns[i]);
+            const QVariant &v = values[static_cast<qsizetype>(i)];
+            if ((options & LocateOption::PartialKey) && isTextType(info.type) && !isNullOrEmpty(v))
+                converted.append(v.toString());
+            else
+                converted.append(convertValue(v, info.type));
+        }
+    } catch (const DataError &) {
+        return -1;
+    }
+    const bool ci = options.testFlag(LocateOption::CaseInsensitive);
+    const bool partial = options.testFlag(LocateOption::PartialKey);
+    auto matches = [&](quint32 row) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int col = columns[i];
+            const QVariant &v = converted[static_cast<qsizetype>(i)];
+            if (partial && m_store->kind(col) == StorageKind::Text && !isNullOrEmpty(v)) {
+                if (m_store->isNull(row, col) ||
+                    !m_store->text(row, col).startsWith(v.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive))
+                    return false;
+                continue;
+            }
+            if (m_store->compareValue(row, col, v, ci) != 0)
+                return false;
+        }
+        return true;
+    };
+    const int n = static_cast<int>(m_order.size());
+    if (backward) {
+        for (int i = std::min(from, n - 1); i >= 0; --i) {
+            if (matches(m_order[static_cast<std::size_t>(i)]))
+                return i;
+        }
+    } else {
+        for (int i = std::max(from, 0); i < n; ++i) {
+            if (matches(m_order[static_cast<std::size_t>(i)]))
+                return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace qv::data

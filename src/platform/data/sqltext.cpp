@@ -1,0 +1,164 @@
+#include "platform/data/sqltext.h"
+
+namespace qv::data {
+
+namespace {
+
+bool isNameDelimiter(QChar c)
+{
+    if (c.isSpace())
+        return true;
+    switch (c.unicode()) {
+    case u',': case u';': case u'(': case u')': case u'=': case u'<': case u'>': case u'+': case u'-':
+    case u'*': case u'/': case u'|': case u'\'': case u'"': case u'[': case u']': case u'!': case u'%':
+    case u'&': case u'~': case u'^': case u'{': case u'}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Walks a text and calls back for every character that lies outside quotes, brackets, comments and
+// dollar-quoted bodies. The callback returns how many characters it consumed (0: just this one).
+template <typename F, typename Q> void scan(const QString &s, F &&onPlain, Q &&onQuoted)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c == u'\'' || c == u'"') {
+            ++i;
+            while (i < n) {
+                if (s.at(i) == c) {
+                    if (i + 1 < n && s.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            onQuoted();
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype end = s.indexOf(u']', i + 1);
+            i = end < 0 ? n : end + 1;
+            onQuoted();
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
+            const qsizetype end = s.indexOf(u'\n', i + 2);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s.at(i) == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (s.at(i) == u'*' && i + 1 < n && s.at(i + 1) == u'/') {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (c == u'$' && (i == 0 || !isIdentChar(s.at(i - 1)))) {
+            // $tag$ ... $tag$ (the tag is empty or an identifier that does not start with a digit)
+            qsizetype j = i + 1;
+            while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == u'_'))
+                ++j;
+            if (j < n && s.at(j) == u'$' && !(j > i + 1 && s.at(i + 1).isDigit())) {
+                const QString tag = s.mid(i, j - i + 1);
+                const qsizetype end = s.indexOf(tag, j + 1);
+                i = end < 0 ? n : end + tag.size();
+                onQuoted();
+                continue;
+            }
+        }
+        const qsizetype used = onPlain(i);
+        i += used > 0 ? used : 1;
+    }
+}
+
+} // namespace
+
+QList<ParameterRef> SqlText::parameterRefs(const QString &text)
+{
+    QList<ParameterRef> refs;
+    const qsizetype n = text.size();
+    scan(text, [&](qsizetype i) -> qsizetype {
+        if (text.at(i) != u':')
+            return 0;
+        if (i + 1 < n && text.at(i + 1) == u':') {
+            qsizetype j = i;
+            while (j < n && text.at(j) == u':')
+                ++j;
+            return j - i; // "::" (a cast) and longer runs are text
+        }
+        qsizetype j = i + 1;
+        while (j < n && !isNameDelimiter(text.at(j))) {
+            if (text.at(j) == u':' && j + 1 < n && text.at(j + 1) == u':')
+                break;
+            ++j;
+        }
+        if (j == i + 1 || text.at(i + 1) == u':')
+            return 0;
+        refs.append(ParameterRef{text.mid(i + 1, j - i - 1), i, j - i});
+        return j - i;
+    }, [] {});
+    return refs;
+}
+
+QStringList SqlText::parameterNames(const QString &text)
+{
+    QStringList names;
+    for (const ParameterRef &r : parameterRefs(text)) {
+        if (!names.contains(r.name, Qt::CaseInsensitive))
+            names.append(r.name);
+    }
+    return names;
+}
+
+QStringList SqlText::splitStatements(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    scan(text, [&](qsizetype i) -> qsizetype {
+        if (text.at(i) == u';') {
+            const QString part = text.mid(start, i - start);
+            if (hasContent(part))
+                out.append(part);
+            start = i + 1;
+        }
+        return 0;
+    }, [] {});
+    const QString last = text.mid(start);
+    if (hasContent(last))
+        out.append(last);
+    return out;
+}
+
+bool SqlText::hasContent(const QString &text)
+{
+    bool found = false;
+    scan(text, [&](qsizetype i) -> qsizetype {
+        if (!text.at(i).isSpace())
+            found = true;
+        return 0;
+    }, [&] { found = true; });
+    return found;
+}
+
+} // namespace qv::data

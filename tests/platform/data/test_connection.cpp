@@ -1,0 +1,398 @@
+#include "qvtest.h"
+
+#include "platform/core/variant.h"
+#include "platform/data/command.h"
+#include "platform/data/connection.h"
+#include "platform/data/servererror.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <thread>
+
+using namespace qv::data;
+
+namespace {
+
+std::unique_ptr<Connection> connect()
+{
+    auto c = std::make_unique<Connection>();
+    c->setConnectionString(qvtest::database().connectionString());
+    c->open();
+    return c;
+}
+
+// Runs a statement over a separate plain libpq connection (the administrator's view of the server).
+void adminExec(const QString &sql)
+{
+    PGconn *c = PQconnectdb(qvtest::database().conninfo().toUtf8().constData());
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    PQclear(r);
+    PQfinish(c);
+}
+
+QVariant scalar(Connection &c, const QString &sql)
+{
+    Command cmd;
+    cmd.setConnection(&c);
+    cmd.setCommandText(sql);
+    Recordset rs = cmd.open();
+    return rs.count() > 0 ? rs.valueAt(0, 0) : QVariant();
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { conn = connect(); }
+    std::unique_ptr<Connection> conn;
+};
+
+} // namespace
+
+TEST_F(ConnectionTest, OpensFromTheClientsConnectionStringAndKnowsTheServer)
+{
+    EXPECT_TRUE(conn->connected());
+    EXPECT_EQ(conn->defaultDatabase(), qvtest::database().name);
+    EXPECT_EQ(conn->userName(), qvtest::database().user);
+    EXPECT_EQ(conn->serverKind(), ServerKind::PostgreSQL);
+    EXPECT_FALSE(conn->serverVersion().isEmpty());
+    conn->close();
+    EXPECT_FALSE(conn->connected());
+}
+
+TEST(ConnectionFailures, AWrongPasswordIsALoginFailure)
+{
+    Connection c;
+    c.setConnectionString(qvtest::database().connectionString());
+    try {
+        c.open(qvtest::database().user, QStringLiteral("wrong password"));
+        FAIL() << "connected with a wrong password";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.errorCode(), ErrorCode::LoginFailed);
+        EXPECT_TRUE(e.isLoginFailure());
+        EXPECT_TRUE(e.message().contains(qvtest::database().user));
+    }
+    EXPECT_FALSE(c.connected());
+}
+
+TEST(ConnectionFailures, UnknownProviderAndUnreachableServerAreClearErrors)
+{
+    Connection c;
+    c.setConnectionString(QStringLiteral("Provider=Nonexistent;Data Source=x"));
+    EXPECT_THROW(c.open(), DataError);
+    c.setConnectionString(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,1;Initial Catalog=x;User ID=u;Password=p"));
+    try {
+        c.open();
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.errorCode(), ErrorCode::ConnectionFailed);
+    }
+}
+
+TEST(ConnectionFailures, BeforeConnectCanAbortSilently)
+{
+    Connection c;
+    c.setConnectionString(qvtest::database().connectionString());
+    c.BeforeConnect = [](Connection *) { throw SilentAbort(); };
+    EXPECT_THROW(c.open(), SilentAbort);
+    EXPECT_FALSE(c.connected());
+}
+
+TEST_F(ConnectionTest, CommandsBindNamedParametersOfEveryKind)
+{
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral(
+        "select :I + 1 as i, :S || '!' as s, :D as d, :F * 2 as f, :B as b, :Blob as blob, :T as t, :N is null as n, :I as again"));
+    ASSERT_EQ(cmd.parameters().count(), 8);
+    cmd.parameters().paramByName(u"i")->setValue(41);
+    cmd.parameters().paramByName(u"S")->setValue(QStringLiteral("привет"));
+    cmd.parameters().paramByName(u"D")->setValue(QDate(2024, 2, 29));
+    cmd.parameters().paramByName(u"F")->setValue(1.25);
+    cmd.parameters().paramByName(u"B")->setValue(true);
+    cmd.parameters().paramByName(u"Blob")->setValue(QByteArray("\x00\x01\xFF", 3));
+    cmd.parameters().paramByName(u"T")->setValue(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58, 123)));
+    cmd.parameters().paramByName(u"N")->setValue(qv::nullVariant());
+    Recordset rs = cmd.open();
+    ASSERT_EQ(rs.count(), 1);
+    EXPECT_EQ(rs.value(0), QVariant(42));
+    EXPECT_EQ(rs.value(1), QVariant(QStringLiteral("привет!")));
+    EXPECT_EQ(rs.value(2), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(rs.value(3), QVariant(2.5));
+    EXPECT_EQ(rs.value(4), QVariant(true));
+    EXPECT_EQ(rs.value(5), QVariant(QByteArray("\x00\x01\xFF", 3)));
+    EXPECT_EQ(rs.value(6).toDateTime(), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58, 123)));
+    EXPECT_EQ(rs.value(7), QVariant(true));
+    EXPECT_EQ(rs.column(0).type, FieldType::Integer);
+    EXPECT_EQ(rs.column(4).type, FieldType::Boolean);
+}
+
+TEST_F(ConnectionTest, ReadsColumnTypesSizesAndNulls)
+{
+    conn->execute(QStringLiteral(
+        "create table types_t (id serial primary key, name varchar(40), code char(3), memo text, price numeric(19,2),"
+        " flag boolean, born date, at timestamptz, big bigint, small smallint, pic bytea);"
+        "insert into types_t (name, code, memo, price, flag, born, at, big, small, pic) values"
+        " ('Иванов', 'abc', 'длинный текст', 12345.67, true, '2001-09-11', '2020-01-02 03:04:05+00', 9000000000, 7, '\\x0102'),"
+        " (null, null, null, null, null, null, null, null, null, null)"));
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("select * from types_t order by id"));
+    Recordset rs = cmd.open();
+    ASSERT_EQ(rs.count(), 2);
+    const struct {
+        const char *name;
+        FieldType type;
+        int size;
+    } expected[] = {{"id", FieldType::Integer, 0},  {"name", FieldType::String, 40},  {"code", FieldType::FixedChar, 3},
+                    {"memo", FieldType::Memo, 0},   {"price", FieldType::BCD, 0},     {"flag", FieldType::Boolean, 0},
+                    {"born", FieldType::Date, 0},   {"at", FieldType::DateTime, 0},   {"big", FieldType::LargeInt, 0},
+                    {"small", FieldType::SmallInt, 0}, {"pic", FieldType::Blob, 0}};
+    ASSERT_EQ(rs.columnCount(), static_cast<int>(std::size(expected)));
+    for (int i = 0; i < rs.columnCount(); ++i) {
+        EXPECT_EQ(rs.column(i).name, QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(rs.column(i).type, expected[i].type) << expected[i].name;
+        EXPECT_EQ(rs.column(i).size, expected[i].size) << expected[i].name;
+        EXPECT_NE(rs.column(i).baseTable, 0u);
+    }
+    EXPECT_EQ(rs.column(4).precision, 19);
+    EXPECT_EQ(rs.column(4).scale, 2);
+    rs.setPosition(0);
+    EXPECT_EQ(rs.value(1).toString(), QStringLiteral("Иванов"));
+    EXPECT_DOUBLE_EQ(rs.value(4).toDouble(), 12345.67);
+    EXPECT_EQ(rs.value(7).toDateTime().toUTC(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(rs.value(8).toLongLong(), 9000000000LL);
+    EXPECT_EQ(rs.value(10).toByteArray(), QByteArray("\x01\x02"));
+    rs.setPosition(1);
+    for (int i = 1; i < rs.columnCount(); ++i) {
+        EXPECT_TRUE(rs.isNull(i)) << i;
+        EXPECT_TRUE(qv::isNull(rs.value(i))) << i;
+    }
+}
+
+TEST_F(ConnectionTest, DomainsAreReadAsTheirBaseTypes)
+{
+    conn->execute(QStringLiteral("create domain test_flag as boolean; create domain test_money as numeric(19,2);"
+                                 "create domain test_name as varchar(50)"));
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("select true::test_flag as f, 1.5::test_money as m, 'x'::test_name as n"));
+    Recordset rs = cmd.open();
+    EXPECT_EQ(rs.column(0).type, FieldType::Boolean);
+    EXPECT_EQ(rs.value(0), QVariant(true));
+    EXPECT_EQ(rs.column(1).type, FieldType::BCD);
+    EXPECT_EQ(rs.column(2).type, FieldType::String);
+    EXPECT_EQ(rs.column(2).size, 50);
+}
+
+TEST_F(ConnectionTest, ScriptsGiveSeveralResultsAndParameterisedScriptsAreSplit)
+{
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("select 1 as a; select 2 as b, 3 as c; create temp table x (i int)"));
+    auto sets = cmd.execute();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[1].valueAt(0, 1), QVariant(3));
+
+    cmd.setCommandText(QStringLiteral("insert into x values (:V); insert into x values (:V + 1); select sum(i) from x"));
+    cmd.parameters().paramByName(u"V")->setValue(10);
+    sets = cmd.execute();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].valueAt(0, 0).toInt(), 21);
+}
+
+TEST_F(ConnectionTest, ExecTextsRunAsFunctionsWithOutputsAndReturnValue)
+{
+    conn->execute(QStringLiteral(
+        "create table acts (idaction serial primary key, actionalias varchar(50) unique, descr varchar(100));"
+        "create function st_test_acts(inout idaction integer, actionalias varchar, descr varchar, action smallint,"
+        "  out return_value integer) language plpgsql as $$"
+        " begin"
+        "  if action = 0 then insert into acts (actionalias, descr) values (actionalias, descr) returning acts.idaction into idaction;"
+        "  elsif action = 1 then update acts set actionalias = st_test_acts.actionalias, descr = st_test_acts.descr where acts.idaction = st_test_acts.idaction;"
+        "  else delete from acts where acts.idaction = st_test_acts.idaction; end if;"
+        "  return_value := action * 10;"
+        " end $$"));
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("EXEC st_test_acts :IdAction OUTPUT , :ActionAlias, :Descr, 0"));
+    ASSERT_EQ(cmd.parameters().count(), 3);
+    EXPECT_EQ(cmd.parameters().paramByName(u"IdAction")->direction(), ParameterDirection::InputOutput);
+    cmd.parameters().paramByName(u"ActionAlias")->setValue(QStringLiteral("a1"));
+    cmd.parameters().paramByName(u"Descr")->setValue(QStringLiteral("Первая"));
+    cmd.executeNoRecords();
+    const int id = cmd.parameters().paramByName(u"IdAction")->value().toInt();
+    EXPECT_GT(id, 0);
+
+    // Named arguments and a stored procedure called by name with a return-value parameter.
+    Command named;
+    named.setConnection(conn.get());
+    named.setCommandText(QStringLiteral("EXEC dbo.st_test_acts;1 @IdAction = :Id, @ActionAlias = 'a2', @Descr = N'Вторая', @Action = 1"));
+    named.parameters().paramByName(u"Id")->setValue(id);
+    named.executeNoRecords();
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select descr from acts where idaction = %1").arg(id)).toString(), QStringLiteral("Вторая"));
+
+    Command proc;
+    proc.setConnection(conn.get());
+    proc.setCommandType(CommandType::StoredProc);
+    proc.setCommandText(QStringLiteral("st_test_acts;1"));
+    proc.parameters().add(QStringLiteral("@RETURN_VALUE"), FieldType::Integer, ParameterDirection::ReturnValue);
+    proc.parameters().add(QStringLiteral("@IdAction"), FieldType::Integer, ParameterDirection::InputOutput, 0, id);
+    proc.parameters().add(QStringLiteral("@ActionAlias"), FieldType::String, ParameterDirection::Input, 50, QStringLiteral("a2"));
+    proc.parameters().add(QStringLiteral("@Descr"), FieldType::String, ParameterDirection::Input, 100, qv::nullVariant());
+    proc.parameters().add(QStringLiteral("@Action"), FieldType::SmallInt, ParameterDirection::Input, 0, 2);
+    proc.executeNoRecords();
+    EXPECT_EQ(proc.parameters().paramByName(u"@RETURN_VALUE")->value().toInt(), 20);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select count(*) from acts")).toInt(), 0);
+}
+
+TEST_F(ConnectionTest, ServerErrorsCarryStateTextAndStatement)
+{
+    conn->execute(QStringLiteral("create table uniq (k int primary key)"));
+    conn->execute(QStringLiteral("insert into uniq values (1)"));
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("insert into uniq values (:K)"));
+    cmd.parameters().paramByName(u"K")->setValue(1);
+    try {
+        cmd.executeNoRecords();
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("23505"));
+        EXPECT_EQ(e.errorCode(), ErrorCode::IntegrityViolation);
+        EXPECT_TRUE(e.isDuplicateKey());
+        EXPECT_EQ(e.statement(), QStringLiteral("insert into uniq values (:K)"));
+        EXPECT_FALSE(e.serverText().isEmpty());
+    }
+    try {
+        conn->execute(QStringLiteral("selec 1"));
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42601"));
+        EXPECT_EQ(e.errorCode(), ErrorCode::General);
+    }
+}
+
+TEST_F(ConnectionTest, TransactionsFollowTheServerAndSurviveAFailedStatement)
+{
+    conn->execute(QStringLiteral("create table tx (k int primary key)"));
+    EXPECT_FALSE(conn->inTransaction());
+    conn->beginTrans();
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_THROW(conn->beginTrans(), DataError);
+    conn->execute(QStringLiteral("insert into tx values (1)"));
+    EXPECT_THROW(conn->execute(QStringLiteral("insert into tx values (1)")), ServerError);
+    // The failed statement did not spoil the transaction: the first insert is still there and commits.
+    EXPECT_TRUE(conn->inTransaction());
+    conn->execute(QStringLiteral("insert into tx values (2)"));
+    conn->commitTrans();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select count(*) from tx")).toInt(), 2);
+
+    conn->beginTrans();
+    conn->execute(QStringLiteral("insert into tx values (3)"));
+    conn->rollbackTrans();
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select count(*) from tx")).toInt(), 2);
+    EXPECT_THROW(conn->commitTrans(), DataError);
+
+    // A transaction begun by a statement of its own is seen as well.
+    conn->execute(QStringLiteral("begin"));
+    EXPECT_TRUE(conn->inTransaction());
+    conn->execute(QStringLiteral("rollback"));
+    EXPECT_FALSE(conn->inTransaction());
+}
+
+TEST_F(ConnectionTest, ServerMessagesAreCollected)
+{
+    QStringList seen;
+    conn->OnInfoMessage = [&](Connection *, const ServerMessage &m) { seen.append(m.text); };
+    conn->execute(QStringLiteral("do $$ begin raise notice 'первое'; raise warning 'второе'; end $$"));
+    ASSERT_EQ(conn->messages().size(), 2);
+    EXPECT_EQ(conn->messages()[0].text, QStringLiteral("первое"));
+    EXPECT_EQ(conn->messages()[1].severity, QStringLiteral("WARNING"));
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST_F(ConnectionTest, ACommandTimeOutCancelsTheStatementAndKeepsTheConnection)
+{
+    const ServerError *completed = nullptr;
+    quint32 completedCode = 0;
+    conn->OnExecuteComplete = [&](Connection *, const Connection::ExecuteInfo &, const ServerError *e) {
+        completed = e;
+        completedCode = e ? e->errorCode() : 0;
+    };
+    conn->beginTrans();
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandTimeout(1);
+    cmd.setCommandText(QStringLiteral("select pg_sleep(20)"));
+    QElapsedTimer t;
+    t.start();
+    try {
+        cmd.execute();
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_TRUE(e.isTimeout());
+        EXPECT_EQ(e.errorCode(), ErrorCode::Timeout);
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_NE(completed, nullptr);
+    EXPECT_EQ(completedCode, ErrorCode::Timeout);
+    // The connection and its transaction are still usable.
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select 5")).toInt(), 5);
+    conn->rollbackTrans();
+}
+
+TEST_F(ConnectionTest, OnWillExecuteSetsTheTimeOut)
+{
+    conn->OnWillExecute = [](Connection *, Connection::ExecuteInfo &info) { info.timeout = 1; };
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandTimeout(0);
+    cmd.setCommandText(QStringLiteral("select pg_sleep(10)"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(cmd.execute(), ServerError);
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST_F(ConnectionTest, AKilledServerConnectionGivesAClearErrorWithoutHanging)
+{
+    const int pid = scalar(*conn, QStringLiteral("select pg_backend_pid()")).toInt();
+    // Killed while idle: the next statement reports the loss.
+    adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    try {
+        conn->execute(QStringLiteral("select 1"));
+        FAIL();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.errorCode(), ErrorCode::ConnectionFailed);
+        EXPECT_EQ(e.message(), QStringLiteral("Соединение с сервером базы данных потеряно"));
+    }
+    EXPECT_THROW(conn->execute(QStringLiteral("select 1")), ServerError);
+    conn->close();
+
+    // Killed in the middle of a long statement without a time-out: the wait ends at once.
+    conn->open();
+    const int pid2 = scalar(*conn, QStringLiteral("select pg_backend_pid()")).toInt();
+    std::thread killer([pid2] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid2));
+    });
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandTimeout(0);
+    cmd.setCommandText(QStringLiteral("select pg_sleep(60)"));
+    QElapsedTimer t;
+    t.start();
+    try {
+        cmd.execute();
+        ADD_FAILURE();
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.errorCode(), ErrorCode::ConnectionFailed);
+    }
+    killer.join();
+    EXPECT_LT(t.elapsed(), 10000);
+}
