@@ -1,0 +1,7 @@
+#include "platform/component/ecomponenterror.h"
+
+namespace qv {
+
+EComponentError::~EComponentError() = default;
+
+} // namespace qv

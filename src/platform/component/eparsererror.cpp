@@ -1,0 +1,7 @@
+#include "platform/component/eparsererror.h"
+
+namespace qv {
+
+EParserError::~EParserError() = default;
+
+} // namespace qv
