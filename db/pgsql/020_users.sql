@@ -101,11 +101,11 @@ begin
   if coalesce(trim(user_name), '') = '' then
     raise exception 'Не задано имя пользователя' using errcode = '22023';
   end if;
-  select rolsuper, pg_has_role(oid, 'qv_user', 'member') as is_user into r
+  select rolsuper, rolcanlogin, rolname <> 'qv_user' and pg_has_role(oid, 'qv_user', 'member') as is_user into r
   from pg_roles where rolname = user_name;
   if not found then
     execute format('create role %I login password %L in role qv_user', user_name, password);
-  elsif r.rolsuper or not r.is_user then
+  elsif r.rolsuper or not r.rolcanlogin or not r.is_user then
     raise exception 'Роль "%" уже существует и не является пользователем информационного пространства', user_name
       using errcode = '42710';
   else
@@ -133,7 +133,8 @@ language plpgsql as $$
 begin
   delete from USR_Users where UserName = user_name;
   if exists (select 1 from pg_roles
-             where rolname = user_name and not rolsuper and pg_has_role(oid, 'qv_user', 'member')) then
+             where rolname = user_name and rolname <> 'qv_user' and rolcanlogin and not rolsuper
+               and pg_has_role(oid, 'qv_user', 'member')) then
     execute format('drop role %I', user_name);
   end if;
 end

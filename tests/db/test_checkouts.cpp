@@ -1,0 +1,134 @@
+// Check-outs belong to the login that took them: two connections as two logins see each other's locks.
+
+#include "spacetest.h"
+
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Two logins of the information space, made for this program only (logins are cluster-wide and test
+// programs run side by side) and removed when the suite ends.
+class CheckOuts : public SpaceTest {
+public:
+    static void SetUpTestSuite()
+    {
+        PgSession admin;
+        for (const QString &login : {loginA(), loginB()})
+            admin.exec("select qv_create_user($1, $2, array['Редакторы ' || $1])", {login, password()});
+    }
+    static void TearDownTestSuite()
+    {
+        PgSession admin;
+        for (const QString &login : {loginA(), loginB()})
+            admin.exec("select qv_drop_user($1)", {login});
+    }
+    static QString loginA() { return QStringLiteral("qvt_%1_checkout_a").arg(::getpid()); }
+    static QString loginB() { return QStringLiteral("qvt_%1_checkout_b").arg(::getpid()); }
+    static QString password() { return QStringLiteral("Пароль;'x"); }
+
+protected:
+    // A page template, a container and a slot to lock beside the instance and the base type.
+    int item(char kind)
+    {
+        switch (kind) {
+        case 'I':
+            return a1;
+        case 'T':
+            return typeA;
+        case 'P':
+            return id("insert into PG_PagesTemplates (TemplateName, TemplateAlias) values ('Шаблон', 'tpl') returning IdTemplate");
+        case 'C':
+            return id("insert into PG_Containers (ContainerName, ContainerAlias) values ('Контейнер', 'c') returning IdContainer");
+        default:
+            return id("insert into PG_Slots (SlotName, SlotAlias) values ('Слот', 's') returning IdSlot");
+        }
+    }
+};
+
+struct LockTest {
+    int isCheckedOut;
+    QString message;
+};
+
+LockTest lockTest(PgSession &s, char kind, int dbid)
+{
+    const PgRows r = s.exec("select IsCheckedOut, InfoMessage from qv_checkout_test($1, $2)", {QString(QChar(kind)), dbid});
+    return {r.integer(0, "ischeckedout"), r.isNull(0, "infomessage") ? QString() : r.text(0, "infomessage")};
+}
+
+int take(PgSession &s, char kind, int dbid)
+{
+    return s.scalar("select qv_checkout_take($1, $2)", {QString(QChar(kind)), dbid}).toInt();
+}
+
+int release(PgSession &s, char kind, int dbid)
+{
+    return s.scalar("select qv_checkout_release($1, $2)", {QString(QChar(kind)), dbid}).toInt();
+}
+
+} // namespace
+
+TEST_F(CheckOuts, TheSecondLoginSeesTheFirstLoginsLockOnEveryKindOfItem)
+{
+    PgSession a(loginA(), password());
+    PgSession b(loginB(), password());
+    ASSERT_TRUE(a.isOpen());
+    ASSERT_TRUE(b.isOpen());
+
+    for (char kind : {'I', 'T', 'P', 'C', 'S'}) {
+        SCOPED_TRACE(std::string("kind ") + kind);
+        const int dbid = item(kind);
+        EXPECT_EQ(lockTest(b, kind, dbid).isCheckedOut, 0);
+
+        EXPECT_EQ(take(a, kind, dbid), 0);
+        EXPECT_EQ(take(a, kind, dbid), 0) << "taking one's own lock again succeeds";
+        const LockTest seenByB = lockTest(b, kind, dbid);
+        EXPECT_EQ(seenByB.isCheckedOut, 1);
+        EXPECT_THAT(seenByB.message.toStdString(),
+                    ::testing::StartsWith(("Объект заблокирован пользователем " + loginA()).toStdString()));
+        const LockTest seenByA = lockTest(a, kind, dbid);
+        EXPECT_EQ(seenByA.isCheckedOut, 0) << "one's own lock is no obstacle";
+        EXPECT_TRUE(seenByA.message.isNull());
+
+        EXPECT_EQ(take(b, kind, dbid), -1);
+        EXPECT_EQ(release(b, kind, dbid), -1) << "B cannot give back A's lock";
+        EXPECT_EQ(lockTest(b, kind, dbid).isCheckedOut, 1);
+
+        EXPECT_EQ(release(a, kind, dbid), 0);
+        EXPECT_EQ(take(b, kind, dbid), 0);
+        EXPECT_EQ(lockTest(a, kind, dbid).isCheckedOut, 1);
+
+        b.exec("select qv_checkout_undo($1, $2)", {QString(QChar(kind)), dbid});
+        EXPECT_EQ(lockTest(a, kind, dbid).isCheckedOut, 0);
+    }
+}
+
+TEST_F(CheckOuts, TheInstanceListShowsWhoHoldsTheLock)
+{
+    admin.exec("select st_USR_AllowedBaseTypes(IdRole, $1, 0) from USR_Roles where RoleName in ($2, $3)",
+               {typeA, "Редакторы " + loginA(), "Редакторы " + loginB()});
+    PgSession a(loginA(), password());
+    PgSession b(loginB(), password());
+    EXPECT_EQ(take(a, 'I', a1), 0);
+
+    const QString list = "select IsCheckedOut, CheckedOut from vw_APP_InterfaceInstances where IdInstance = $1";
+    const PgRows seen = b.exec(list, {a1});
+    ASSERT_EQ(seen.count(), 1);
+    EXPECT_EQ(seen.integer(0, "ischeckedout"), 1);
+    EXPECT_THAT(seen.text(0, "checkedout").toStdString(), ::testing::HasSubstr(loginA().toStdString()));
+
+    EXPECT_EQ(release(a, 'I', a1), 0);
+    const PgRows free = b.exec(list, {a1});
+    EXPECT_EQ(free.integer(0, "ischeckedout"), 0);
+    EXPECT_TRUE(free.isNull(0, "checkedout"));
+}
+
+TEST_F(CheckOuts, AMissingItemCannotBeLockedAndAnUnknownKindIsRefused)
+{
+    EXPECT_THAT(admin.error("select qv_checkout_take('I', -1)").toStdString(),
+                ::testing::HasSubstr("Объект блокировки не найден"));
+    EXPECT_THAT(admin.error("select qv_checkout_test('X', 1)").toStdString(),
+                ::testing::HasSubstr("Неизвестный вид объекта блокировки"));
+}
