@@ -1,5 +1,6 @@
 #include "qel_common/utils.h"
 
+#include "platform/component/component.h"
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "qel_common/codepage.h"
@@ -238,19 +239,11 @@ QString AddBackslash(const QString &path)
     return path + u'/';
 }
 
-QString UniqueComponentName(const QObject *owner, const QString &prefix)
+QString UniqueComponentName(const qv::Component *owner, const QString &prefix)
 {
-    const QObjectList &children = owner->children();
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(n);
-        bool used = false;
-        for (const QObject *child : children) {
-            if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-                used = true;
-                break;
-            }
-        }
-        if (!used)
+        if (owner->findComponent(name) == nullptr)
             return name;
     }
 }

@@ -11,8 +11,11 @@
 #include <memory>
 #include <vector>
 
-class QObject;
 class QWidget;
+
+namespace qv {
+class Component;
+}
 
 // ---- Variants and numbers ----
 
@@ -44,8 +47,8 @@ int MaxStringLength(const QStringList &list);
 std::unique_ptr<QBuffer> TextToStream(const QString &text);
 // Path with the folder separator appended when it is not empty and does not end with one.
 QString AddBackslash(const QString &path);
-// Prefix followed by the first number from 1 that names none of owner's direct children (without case).
-QString UniqueComponentName(const QObject *owner, const QString &prefix);
+// Prefix followed by the first number from 1 that names none of owner's components (without case).
+QString UniqueComponentName(const qv::Component *owner, const QString &prefix);
 // Spreadsheet columns: "A" = 1 ... "IV" = 256; 0 for other lengths. Letters are not upper-cased.
 int ColumnLettersToIndex(const QString &letters);
 // 1 ... 256 give "A" ... "IV"; other numbers give an empty text.

@@ -1,3 +1,4 @@
+#include "platform/component/component.h"
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "qel_common/messageboxes.h"
@@ -157,10 +158,10 @@ TEST(Utils, SmallTextHelpers)
     EXPECT_EQ(stream->pos(), 0);
     EXPECT_EQ(QString::fromUtf8(stream->readAll()), QStringLiteral("текст"));
 
-    QObject owner;
+    qv::Component owner;
     for (const char *name : {"TabSheet1", "tabsheet2", "Other3"}) {
-        auto *child = new QObject(&owner);
-        child->setObjectName(QString::fromLatin1(name));
+        auto *child = new qv::Component(&owner);
+        child->setName(QString::fromLatin1(name));
     }
     EXPECT_EQ(UniqueComponentName(&owner, QStringLiteral("TabSheet")), QStringLiteral("TabSheet3"));
     EXPECT_EQ(UniqueComponentName(&owner, QStringLiteral("Other")), QStringLiteral("Other1"));
