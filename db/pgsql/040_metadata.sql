@@ -7,6 +7,21 @@
 -- down (attribute type, base attribute, stored value) and held equal by composite foreign keys, so that
 -- a value can never sit in the store of another kind.
 
+-- The user-defined SQL types whose names the attribute domains carry as type words.
+do $$
+begin
+  if to_regtype('udt_19_2dec') is null then
+    create domain udt_19_2dec as numeric(19, 2);
+  end if;
+  if to_regtype('udt_flag') is null then
+    create domain udt_flag as boolean;
+  end if;
+  if to_regtype('udt_varchar') is null then
+    create domain udt_varchar as varchar(8000);
+  end if;
+end
+$$;
+
 -- Domains: the SQL data types that attribute values have. DataType is the type word the client reads
 -- (udt_19_2dec, datetime, udt_flag, image, int, text, udt_varchar).
 create table if not exists MD_Domains (

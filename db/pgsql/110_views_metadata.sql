@@ -149,6 +149,10 @@ left join APP_CheckOuts c on c.ItemType = 'I' and c.DBID = i.IdInstance
 left join APP_InstanceStatus s on s.InstanceStatus = i.GeneratorStatus
 where i.IdBaseType in (select qv_visible_base_types());
 
+-- The same rows under the name some windows read them by.
+create or replace view APP_InterfaceInstances as
+select * from vw_APP_InterfaceInstances;
+
 create or replace view vw_APP_InstanceVersionHistory as
 select v.IdInstanceVersion, v.IdInstance, v.VersionNumber, v.Created, v.LastModified, v.LastUser,
        case when i.IdCurrentVersion = v.IdInstanceVersion then '1' else '0' end::varchar(1) as IsCurrent
