@@ -53,8 +53,12 @@ void GetXMLErrorInfo(const QString &text, TXMLErrorInfo &info)
 
 QDomElement FindOrCreateElement(QDomNode node, const QString &name, bool alwaysCreate)
 {
-    QDomElement element = qv::xml::selectSingleNode(node, name).toElement();
-    if (alwaysCreate || element.isNull()) {
+    QDomElement element;
+    if (!alwaysCreate)
+        element = qv::xml::selectSingleNode(node, name).toElement();
+    if (element.isNull()) {
+        if (node.isDocument() && !node.toDocument().documentElement().isNull())
+            throw qv::Exception(QStringLiteral("XML документ может иметь только один корневой элемент"));
         element = qv::xml::createElement(documentOf(node), name);
         node.appendChild(element);
     }

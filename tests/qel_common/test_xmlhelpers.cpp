@@ -75,6 +75,8 @@ TEST(XmlHelpers, SetChildElementValueWritesTextOrCData)
     qv::xml::XmlDocument doc;
     const QDomElement root = FindOrCreateElement(doc.dom(), QStringLiteral("Root"), false);
     ASSERT_EQ(doc.documentElement(), root);
+    EXPECT_EQ(FindOrCreateElement(doc.dom(), QStringLiteral("Root"), false), root);
+    EXPECT_THROW(FindOrCreateElement(doc.dom(), QStringLiteral("Other"), false), qv::Exception);
 
     const QDomNode text = SetChildElementValue(root, QStringLiteral("Id"), 5, true, false);
     EXPECT_TRUE(text.isElement());

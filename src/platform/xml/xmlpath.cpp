@@ -9,29 +9,8 @@ namespace qv::xml {
 
 namespace {
 
-struct Path {
-    bool descendants = false;  // "//Name"
-    QStringList steps;
-};
-
-Path parse(const QString &expression)
-{
-    Path path;
-    QString rest = expression;
-    if (rest.startsWith(QLatin1String("//"))) {
-        path.descendants = true;
-        rest = rest.mid(2);
-    }
-    path.steps = rest.split(QLatin1Char('/'));
-    bool valid = !(path.descendants && path.steps.size() != 1);
-    for (const QString &step : std::as_const(path.steps))
-        valid = valid && isValidName(step);
-    if (!valid)
-        throw qv::Exception(qv::formatMessage(QStringLiteral("Выражение XPath не поддерживается: \"%s\""), {expression}));
-    return path;
-}
-
-// Visits the elements named name in document order; visit returns false to stop.
+// Visits the elements named name below root in document order, without recursion; visit returns false
+// to stop.
 template<typename F>
 void walkDescendants(const QDomNode &root, const QString &name, F visit)
 {
@@ -43,9 +22,9 @@ void walkDescendants(const QDomNode &root, const QString &name, F visit)
             current = current.firstChild();
             continue;
         }
-        while (!current.isNull() && current != root && current.nextSibling().isNull())
+        while (current != root && current.nextSibling().isNull())
             current = current.parentNode();
-        if (current.isNull() || current == root)
+        if (current == root)
             return;
         current = current.nextSibling();
     }
@@ -54,27 +33,19 @@ void walkDescendants(const QDomNode &root, const QString &name, F visit)
 template<typename F>
 void select(const QDomNode &context, const QString &expression, F visit)
 {
-    const Path path = parse(expression);
+    const bool descendants = expression.startsWith(QLatin1String("//"));
+    const QString name = descendants ? expression.mid(2) : expression;
+    if (!isValidName(name))
+        throw qv::Exception(qv::formatMessage(QStringLiteral("Выражение XPath не поддерживается: \"%s\""), {expression}));
     if (context.isNull())
         return;
-    if (path.descendants) {
-        const QDomNode root = context.isDocument() ? context : QDomNode(context.ownerDocument());
-        walkDescendants(root.isNull() ? context : root, path.steps.first(), visit);
+    if (descendants) {
+        const QDomNode document = context.isDocument() ? context : QDomNode(context.ownerDocument());
+        walkDescendants(document.isNull() ? context : document, name, visit);
         return;
     }
-    // Step by step; each level stays in document order because the subtrees of a level are disjoint
-    // and in order themselves.
-    QList<QDomNode> level{context};
-    for (const QString &name : std::as_const(path.steps)) {
-        QList<QDomNode> next;
-        for (const QDomNode &node : std::as_const(level))
-            for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
-                if (c.isElement() && c.nodeName() == name)
-                    next.append(c);
-        level.swap(next);
-    }
-    for (const QDomNode &node : std::as_const(level))
-        if (!visit(node))
+    for (QDomNode c = context.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (c.isElement() && c.nodeName() == name && !visit(c))
             return;
 }
 

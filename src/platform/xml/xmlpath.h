@@ -7,7 +7,7 @@
 namespace qv::xml {
 
 // The XPath forms the system's documents are searched with, and only those:
-// - "Name" or "Name/Child/...": the child elements of that name below the context node, step by step;
+// - "Name": the child elements of that name of the context node;
 // - "//Name": every element of that name in the context node's document, in document order.
 // Any other expression raises qv::Exception. Names compare exactly (case-sensitive).
 QDomNode selectSingleNode(const QDomNode &context, const QString &expression);

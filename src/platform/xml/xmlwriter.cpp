@@ -81,8 +81,13 @@ QString XmlWriter::write(const QDomNode &node) const
     // Depth-first without recursion, so that deeply nested input cannot exhaust the stack.
     QDomNode current = node;
     while (true) {
-        const bool descend = current.isElement() && hasContent(current);
-        writeNode(out, current, false);
+        bool descend = false;
+        if (current.isElement()) {
+            descend = hasContent(current);
+            writeStartTag(out, current.toElement(), !descend);
+        } else {
+            writeNode(out, current, false);
+        }
         if (descend) {
             current = current.firstChild();
             continue;
@@ -209,8 +214,8 @@ void XmlWriter::writeStartTag(QString &out, const QDomElement &element, bool emp
 {
     out += QLatin1Char('<');
     writeVerbatim(out, element.tagName());
-    const QDomNamedNodeMap attrs = element.attributes();
-    if (!attrs.isEmpty()) {
+    if (element.hasAttributes()) {
+        const QDomNamedNodeMap attrs = element.attributes();
         QList<QDomAttr> list;
         list.reserve(attrs.count());
         for (int i = 0; i < attrs.count(); ++i)
@@ -229,6 +234,19 @@ void XmlWriter::writeStartTag(QString &out, const QDomElement &element, bool emp
 
 void XmlWriter::writeEscaped(QString &out, const QString &text, bool attribute) const
 {
+    // Most values need no escaping at all: copy them whole.
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c >= 0xD800 || !m_target.canEncode(c)) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += text;
+        return;
+    }
     forEachCodePoint(text, [&](char32_t c, qsizetype i, int len) {
         if (!isXmlChar(c))
             raiseBadChar(c);
@@ -291,6 +309,16 @@ bool XmlWriter::fitsCData(const QString &text) const
 {
     if (text.contains(QLatin1String("]]>")))
         return false;
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if ((c < 0x20 && c != '\n' && c != '\t') || c >= 0xD800 || !m_target.canEncode(c)) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return true;
     bool fits = true;
     forEachCodePoint(text, [&](char32_t c, qsizetype, int) {
         if (!isXmlChar(c))

@@ -203,7 +203,7 @@ TEST(XmlPath, TheFormsInUse)
     EXPECT_EQ(selectSingleNode(type, QStringLiteral("IdBaseType")).toElement().text(), QStringLiteral("7"));
     EXPECT_TRUE(selectSingleNode(type, QStringLiteral("Missing")).isNull());
     EXPECT_TRUE(selectSingleNode(QDomNode(), QStringLiteral("Missing")).isNull());
-    EXPECT_EQ(selectNodes(root, QStringLiteral("BaseType/IdBaseType")).size(), 2);
+    EXPECT_EQ(selectNodes(root, QStringLiteral("BaseType")).size(), 2);
     EXPECT_EQ(selectSingleNode(doc.dom(), QStringLiteral("Root")), root);
 
     QStringList ids;
@@ -211,6 +211,6 @@ TEST(XmlPath, TheFormsInUse)
         ids << n.toElement().text();
     EXPECT_EQ(ids, (QStringList{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")}));
 
-    for (const char *expression : {"", "@a", "a[1]", "text()", "//a/b", "a//b", "*"})
+    for (const char *expression : {"", "@a", "a[1]", "text()", "//a/b", "a/b", "a//b", "*", "//"})
         EXPECT_THROW(selectNodes(root, QString::fromLatin1(expression)), qv::Exception) << expression;
 }
