@@ -1,6 +1,8 @@
 #include "platform/data/postgresdialect.h"
 
 #include "platform/core/variant.h"
+#include "platform/data/command.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/parameters.h"
 #include "platform/data/procedurecall.h"
@@ -189,6 +191,39 @@ QString PostgresDialect::quoteText(const QString &text) const
 {
     QString t = text;
     return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+TableInfo PostgresDialect::describeTable(Connection &connection, quint32 tableId) const
+{
+    TableInfo info;
+    Command cmd;
+    cmd.setConnection(&connection);
+    cmd.setCommandText(QStringLiteral(
+        "select quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attnum, quote_ident(a.attname),"
+        " coalesce(a.attnum = any(i.indkey), false)"
+        " from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+        " join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
+        " left join pg_index i on i.indrelid = c.oid and i.indisprimary"
+        " where c.oid = :Table order by a.attnum"));
+    cmd.parameters().paramByName(u"Table")->setValue(static_cast<qlonglong>(tableId));
+    cmd.parameters().paramByName(u"Table")->setDataType(FieldType::LargeInt);
+    Recordset rs = cmd.open();
+    for (int i = 0; i < rs.count(); ++i) {
+        info.name = rs.valueAt(i, 0).toString();
+        const int column = rs.valueAt(i, 1).toInt();
+        info.columns.insert(column, rs.valueAt(i, 2).toString());
+        if (rs.valueAt(i, 3).toBool())
+            info.keys.append(column);
+    }
+    return info;
+}
+
+QString PostgresDialect::insertReturningSql(const QString &table, const QStringList &columns, const QStringList &values) const
+{
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES RETURNING *");
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING *");
 }
 
 } // namespace qv::data

@@ -24,6 +24,9 @@ public:
     QString rollbackToSavepointSql(const QString &name) const override;
     QString quoteIdentifier(const QString &name) const override;
     QString quoteText(const QString &text) const override;
+    TableInfo describeTable(Connection &connection, quint32 tableId) const override;
+    QString insertReturningSql(const QString &table, const QStringList &columns,
+                               const QStringList &values) const override;
 
     // The function name for a procedure name: brackets and quotes gone, the group number ";n" and the
     // schema "dbo." dropped, other schemas kept.

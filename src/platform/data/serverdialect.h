@@ -2,14 +2,24 @@
 
 #include "platform/data/driver.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <vector>
 
 namespace qv::data {
 
+class Connection;
 class Parameters;
 class ProcedureCall;
+
+// The table that result columns were read from, as needed to write rows back to it.
+struct TableInfo {
+    QString name;                  // qualified and quoted, ready for a statement
+    QHash<int, QString> columns;   // column number in the table -> quoted name
+    QList<int> keys;               // column numbers of the primary key
+};
 
 enum class ServerKind { SqlServer, PostgreSQL };
 
@@ -41,6 +51,14 @@ public:
     virtual QString rollbackToSavepointSql(const QString &name) const = 0;
 
     virtual QString quoteIdentifier(const QString &name) const = 0;
+
+    // Name, columns and key of the table a result column came from (ColumnInfo::baseTable); an empty
+    // name when the server does not know it.
+    virtual TableInfo describeTable(Connection &connection, quint32 tableId) const = 0;
+    // An INSERT of the columns with the given value references that returns the row as stored
+    // (with the values the server filled in).
+    virtual QString insertReturningSql(const QString &table, const QStringList &columns,
+                                       const QStringList &values) const = 0;
     // A text value written as a literal of the server's SQL.
     virtual QString quoteText(const QString &text) const = 0;
 };

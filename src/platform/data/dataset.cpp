@@ -1,0 +1,1011 @@
+#include "platform/data/dataset.h"
+
+#include "platform/core/variant.h"
+#include "platform/data/dataerror.h"
+
+namespace qv::data {
+
+namespace {
+
+const QString NotEditing = QStringLiteral("Набор данных (Dataset) не в режиме редактирования или вставки");
+
+[[noreturn]] void error(const QString &text)
+{
+    throw DataError(text);
+}
+
+QStringList splitNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &n : names.split(u';', Qt::SkipEmptyParts)) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+QVariantList valueList(const QVariant &values, qsizetype count)
+{
+    if (count == 1)
+        return {values};
+    QVariantList list = values.toList();
+    while (list.size() < count)
+        list.append(QVariant());
+    return list;
+}
+
+} // namespace
+
+DataSet::DataSet(QObject *parent) : QObject(parent) {}
+
+DataSet::~DataSet()
+{
+    m_state = DataSetState::Inactive;
+    for (const QPointer<DataSource> &s : m_sources) {
+        if (s)
+            s->setDataSet(nullptr);
+    }
+    const QList<Field *> fields = m_fields;
+    m_fields.clear();
+    for (Field *f : fields) {
+        f->m_dataSet = nullptr;
+        delete f;
+    }
+}
+
+void DataSet::abort()
+{
+    throw SilentAbort();
+}
+
+// ---- fields -------------------------------------------------------------------------------------------
+
+void DataSet::addField(Field *field)
+{
+    m_fields.append(field);
+    if (active())
+        dataEvent(DataEvent::LayoutChange);
+}
+
+void DataSet::removeField(Field *field)
+{
+    m_fields.removeAll(field);
+    if (active())
+        dataEvent(DataEvent::LayoutChange);
+}
+
+Field *DataSet::findField(QStringView name) const
+{
+    for (Field *f : m_fields) {
+        if (QStringView(f->fieldName()).compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return nullptr;
+}
+
+Field *DataSet::fieldByName(QStringView name) const
+{
+    Field *f = findField(name);
+    if (!f)
+        error(formatMessage(QStringLiteral("Поле '%s' не найдено"), {name.toString()}));
+    return f;
+}
+
+QList<Field *> DataSet::fieldList(const QString &names) const
+{
+    QList<Field *> out;
+    for (const QString &n : splitNames(names))
+        out.append(fieldByName(n));
+    return out;
+}
+
+QVariant DataSet::fieldValues(const QString &names) const
+{
+    const QList<Field *> list = fieldList(names);
+    if (list.size() == 1)
+        return list.first()->value();
+    QVariantList values;
+    for (Field *f : list)
+        values.append(f->value());
+    return values;
+}
+
+bool DataSet::hasCalculatedFields() const
+{
+    for (Field *f : m_fields) {
+        if (f->fieldKind() != FieldKind::Data)
+            return true;
+    }
+    return false;
+}
+
+void DataSet::bindFields()
+{
+    bool persistent = false;
+    for (Field *f : m_fields)
+        persistent = persistent || f->m_persistent;
+    if (!persistent) {
+        for (int c = 0; c < m_recordset.columnCount(); ++c) {
+            const ColumnInfo &info = m_recordset.column(c);
+            Field *f = new Field(this, info.name, info.type, info.size);
+            f->m_persistent = false;
+            f->m_precision = info.precision;
+            f->m_column = c;
+        }
+        return;
+    }
+    for (Field *f : m_fields) {
+        if (f->fieldKind() != FieldKind::Data)
+            continue;
+        f->m_column = m_recordset.columnIndex(f->fieldName());
+        if (f->m_column < 0)
+            error(formatMessage(QStringLiteral("Поле '%s' не найдено"), {f->fieldName()}));
+    }
+}
+
+void DataSet::destroyDynamicFields()
+{
+    const QList<Field *> fields = m_fields;
+    for (Field *f : fields) {
+        if (f->m_persistent) {
+            f->m_column = -1;
+            continue;
+        }
+        m_fields.removeAll(f);
+        f->m_dataSet = nullptr;
+        delete f;
+    }
+}
+
+// ---- open, close, refresh -----------------------------------------------------------------------------
+
+void DataSet::openCursor()
+{
+    // A data set of its own fields only, held in memory.
+    QList<ColumnInfo> cols;
+    for (Field *f : m_fields) {
+        if (f->fieldKind() == FieldKind::Data)
+            cols.append(ColumnInfo{f->fieldName(), f->dataType(), f->size()});
+    }
+    m_recordset = Recordset(std::make_shared<RowStore>(cols));
+}
+
+void DataSet::closeCursor()
+{
+    m_recordset = Recordset();
+}
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    doBeforeOpen();
+    try {
+        openCursor();
+        bindFields();
+        applyFilter();
+    } catch (...) {
+        closeCursor();
+        destroyDynamicFields();
+        throw;
+    }
+    m_calcCache.clear();
+    m_state = DataSetState::Browse;
+    m_recordset.setPosition(0);
+    m_bof = true;
+    m_eof = m_recordset.count() == 0;
+    dataEvent(DataEvent::UpdateState);
+    dataEvent(DataEvent::LayoutChange);
+    doAfterOpen();
+    if (!isEmpty())
+        doAfterScroll();
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    doBeforeClose();
+    clearBuffer();
+    m_state = DataSetState::Inactive;
+    dataEvent(DataEvent::UpdateState);
+    closeCursor();
+    destroyDynamicFields();
+    m_calcCache.clear();
+    m_bof = m_eof = true;
+    doAfterClose();
+}
+
+void DataSet::setActive(bool on)
+{
+    if (on)
+        open();
+    else
+        close();
+}
+
+void DataSet::internalRefresh()
+{
+    const int pos = m_recordset.position();
+    const QString sort = m_recordset.sort();
+    closeCursor();
+    openCursor();
+    for (Field *f : m_fields) {
+        if (f->fieldKind() == FieldKind::Data)
+            f->m_column = m_recordset.columnIndex(f->fieldName());
+    }
+    applyFilter();
+    if (!sort.isEmpty()) {
+        try {
+            m_recordset.setSort(sort);
+        } catch (const DataError &) {
+        }
+    }
+    m_recordset.setPosition(pos);
+}
+
+void DataSet::refresh()
+{
+    checkBrowseMode();
+    doBeforeRefresh();
+    internalRefresh();
+    m_calcCache.clear();
+    resync();
+    doAfterRefresh();
+}
+
+// ---- state and events ---------------------------------------------------------------------------------
+
+void DataSet::setState(DataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    dataEvent(DataEvent::UpdateState);
+}
+
+void DataSet::registerSource(DataSource *s)
+{
+    if (!m_sources.contains(s))
+        m_sources.append(s);
+}
+
+void DataSet::unregisterSource(DataSource *s)
+{
+    m_sources.removeAll(s);
+}
+
+QList<DataSource *> DataSet::dataSources() const
+{
+    QList<DataSource *> out;
+    for (const QPointer<DataSource> &s : m_sources) {
+        if (s)
+            out.append(s.data());
+    }
+    return out;
+}
+
+void DataSet::dataEvent(DataEvent event, Field *field, int distance)
+{
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    const QList<QPointer<DataSource>> sources = m_sources;
+    for (const QPointer<DataSource> &s : sources) {
+        if (s)
+            s->dataEvent(event, field, distance);
+    }
+}
+
+void DataSet::disableControls()
+{
+    if (m_disableCount++ == 0) {
+        m_stateWhenDisabled = m_state;
+        m_pendingChange = false;
+    }
+}
+
+void DataSet::enableControls()
+{
+    if (m_disableCount == 0 || --m_disableCount > 0)
+        return;
+    if (m_stateWhenDisabled != m_state)
+        dataEvent(DataEvent::UpdateState);
+    if (m_state != DataSetState::Inactive && (m_pendingChange || m_stateWhenDisabled != DataSetState::Inactive))
+        dataEvent(DataEvent::DataSetChange);
+    m_pendingChange = false;
+}
+
+void DataSet::doBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
+void DataSet::doAfterOpen() { if (AfterOpen) AfterOpen(this); }
+void DataSet::doBeforeClose() { if (BeforeClose) BeforeClose(this); }
+void DataSet::doAfterClose() { if (AfterClose) AfterClose(this); }
+void DataSet::doBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
+void DataSet::doAfterInsert() { if (AfterInsert) AfterInsert(this); }
+void DataSet::doBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
+void DataSet::doAfterEdit() { if (AfterEdit) AfterEdit(this); }
+void DataSet::doBeforePost() { if (BeforePost) BeforePost(this); }
+void DataSet::doAfterPost() { if (AfterPost) AfterPost(this); }
+void DataSet::doBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
+void DataSet::doAfterCancel() { if (AfterCancel) AfterCancel(this); }
+void DataSet::doBeforeDelete() { if (BeforeDelete) BeforeDelete(this); }
+void DataSet::doAfterDelete() { if (AfterDelete) AfterDelete(this); }
+void DataSet::doBeforeScroll() { if (BeforeScroll) BeforeScroll(this); }
+void DataSet::doAfterScroll() { if (AfterScroll) AfterScroll(this); }
+void DataSet::doBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
+void DataSet::doAfterRefresh() { if (AfterRefresh) AfterRefresh(this); }
+void DataSet::doOnNewRecord() { if (OnNewRecord) OnNewRecord(this); }
+
+// ---- navigation ---------------------------------------------------------------------------------------
+
+bool DataSet::isEmpty() const
+{
+    return !active() || (m_recordset.count() == 0 && m_state != DataSetState::Insert);
+}
+
+int DataSet::recordCount() const
+{
+    return active() ? m_recordset.count() : 0;
+}
+
+int DataSet::recNo() const
+{
+    if (!active() || m_state == DataSetState::Insert || m_recordset.count() == 0)
+        return -1;
+    return m_recordset.position() + 1;
+}
+
+void DataSet::moveTo(int index)
+{
+    const int before = m_recordset.position();
+    m_recordset.setPosition(index);
+    const int after = m_recordset.position();
+    if (after != before)
+        dataEvent(DataEvent::DataSetScroll, nullptr, after - before);
+}
+
+static void requireActive(const DataSet *ds)
+{
+    if (!ds->active())
+        throw DataError(QStringLiteral("Невозможно выполнить операцию над закрытым набором данных"));
+}
+
+void DataSet::first()
+{
+    checkBrowseMode();
+    doBeforeScroll();
+    moveTo(0);
+    m_bof = true;
+    m_eof = m_recordset.count() == 0;
+    doAfterScroll();
+}
+
+void DataSet::last()
+{
+    checkBrowseMode();
+    doBeforeScroll();
+    moveTo(m_recordset.count() - 1);
+    m_eof = true;
+    m_bof = m_recordset.count() == 0;
+    doAfterScroll();
+}
+
+int DataSet::moveBy(int distance)
+{
+    checkBrowseMode();
+    doBeforeScroll();
+    int moved = 0;
+    const int n = m_recordset.count();
+    const int pos = m_recordset.position();
+    if (distance > 0 && !m_eof) {
+        const int target = std::min(pos + distance, n - 1);
+        moved = target - pos;
+        if (moved < distance)
+            m_eof = true;
+        if (moved > 0)
+            m_bof = false;
+        moveTo(target);
+    } else if (distance < 0 && !m_bof) {
+        const int target = std::max(pos + distance, 0);
+        moved = target - pos;
+        if (moved > distance)
+            m_bof = true;
+        if (moved < 0)
+            m_eof = false;
+        moveTo(target);
+    }
+    if (n == 0)
+        m_bof = m_eof = true;
+    doAfterScroll();
+    return moved;
+}
+
+void DataSet::next()
+{
+    moveBy(1);
+}
+
+void DataSet::prior()
+{
+    moveBy(-1);
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkBrowseMode();
+    doBeforeScroll();
+    moveTo(recNo - 1);
+    m_bof = m_eof = m_recordset.count() == 0;
+    doAfterScroll();
+}
+
+DataSet::Bookmark DataSet::bookmark() const
+{
+    requireActive(this);
+    if (m_recordset.count() == 0)
+        return Bookmark(-1);
+    return m_recordset.bookmark();
+}
+
+bool DataSet::bookmarkValid(Bookmark b) const
+{
+    return active() && m_recordset.bookmarkValid(b);
+}
+
+void DataSet::gotoBookmark(Bookmark b)
+{
+    checkBrowseMode();
+    doBeforeScroll();
+    const int before = m_recordset.position();
+    if (!m_recordset.gotoBookmark(b))
+        error(QStringLiteral("Закладка не найдена"));
+    if (m_recordset.position() != before)
+        dataEvent(DataEvent::DataSetScroll, nullptr, m_recordset.position() - before);
+    m_bof = m_eof = false;
+    doAfterScroll();
+}
+
+int DataSet::storedIndexOfDisplayRow(int row) const
+{
+    if (m_state == DataSetState::Insert) {
+        if (row == m_insertIndex)
+            return -1;
+        if (row > m_insertIndex)
+            --row;
+    }
+    return row >= 0 && row < m_recordset.count() ? row : -1;
+}
+
+int DataSet::displayRowCount() const
+{
+    if (!active())
+        return 0;
+    return m_recordset.count() + (m_state == DataSetState::Insert ? 1 : 0);
+}
+
+int DataSet::displayRow() const
+{
+    if (!active())
+        return -1;
+    if (m_state == DataSetState::Insert)
+        return m_insertIndex;
+    return m_recordset.position();
+}
+
+void DataSet::gotoDisplayRow(int row)
+{
+    requireActive(this);
+    if (row == displayRow())
+        return;
+    const int stored = storedIndexOfDisplayRow(row);
+    if (stored < 0)
+        return;
+    const quint32 target = m_recordset.rowAt(stored);
+    checkBrowseMode();
+    const int index = m_recordset.indexOfRow(target);
+    if (index < 0 || index == m_recordset.position())
+        return;
+    doBeforeScroll();
+    moveTo(index);
+    m_bof = m_eof = false;
+    doAfterScroll();
+}
+
+// ---- values -------------------------------------------------------------------------------------------
+
+const QVariant &DataSet::bufferValue(const Field *field) const
+{
+    return m_buffer.at(static_cast<std::size_t>(field->index()));
+}
+
+QVariant DataSet::fieldValue(const Field *field) const
+{
+    if (!active())
+        return nullVariant();
+    const int index = field->index();
+    if (m_calcPass) {
+        if (field->fieldKind() != FieldKind::Data || m_calcRow < 0)
+            return (*m_calcValues)[static_cast<std::size_t>(index)];
+        return m_recordset.store().value(static_cast<quint32>(m_calcRow), field->column());
+    }
+    qint64 stored = -1;
+    if (m_contextStored >= 0) {
+        stored = m_contextStored;
+    } else {
+        const int row = m_contextRow >= 0 ? m_contextRow : displayRow();
+        if (row < 0)
+            return nullVariant();
+        const bool editing = (m_state == DataSetState::Insert && row == m_insertIndex) ||
+                             (m_state == DataSetState::Edit && row == m_recordset.position());
+        if (editing)
+            return m_buffer[static_cast<std::size_t>(index)];
+        const int s = storedIndexOfDisplayRow(row);
+        if (s < 0)
+            return nullVariant();
+        stored = m_recordset.rowAt(s);
+    }
+    if (field->fieldKind() == FieldKind::Data)
+        return field->column() >= 0 ? m_recordset.store().value(static_cast<quint32>(stored), field->column()) : nullVariant();
+    return calcValuesForRow(static_cast<quint32>(stored))[static_cast<std::size_t>(index)];
+}
+
+QVariant DataSet::fieldOldValue(const Field *field) const
+{
+    if ((m_state == DataSetState::Edit || m_state == DataSetState::Insert) && m_contextRow < 0 && !m_calcPass)
+        return m_oldBuffer[static_cast<std::size_t>(field->index())];
+    return fieldValue(field);
+}
+
+void DataSet::setFieldValue(Field *field, const QVariant &value)
+{
+    const std::size_t index = static_cast<std::size_t>(field->index());
+    if (m_calcPass) {
+        if (field->fieldKind() == FieldKind::Data)
+            error(formatMessage(QStringLiteral("Поле '%s' не может быть изменено"), {field->displayName()}));
+        (*m_calcValues)[index] = convertValue(value, field->dataType());
+        return;
+    }
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        error(NotEditing);
+    if (field->readOnly() && field->fieldKind() == FieldKind::Data)
+        error(formatMessage(QStringLiteral("Поле '%s' не может быть изменено"), {field->displayName()}));
+    const QVariant converted = isUnassigned(value) ? nullVariant() : convertValue(value, field->dataType());
+    const QVariant previous = m_buffer[index];
+    m_buffer[index] = converted;
+    if (field->OnValidate) {
+        try {
+            field->OnValidate(field);
+        } catch (...) {
+            m_buffer[index] = previous;
+            throw;
+        }
+    }
+    if (field->fieldKind() == FieldKind::Data) {
+        m_modified = true;
+        if (m_autoCalcFields)
+            calculateBuffer();
+    }
+    if (field->OnChange)
+        field->OnChange(field);
+    dataEvent(DataEvent::FieldChange, field);
+}
+
+void DataSet::runCalcPass(qint64 row, std::vector<QVariant> &values) const
+{
+    auto *self = const_cast<DataSet *>(this);
+    const bool savedPass = m_calcPass;
+    const qint64 savedRow = m_calcRow;
+    std::vector<QVariant> *savedValues = m_calcValues;
+    const DataSetState savedState = m_state;
+    m_calcPass = true;
+    m_calcRow = row;
+    m_calcValues = &values;
+    struct Restore {
+        const DataSet *ds;
+        bool pass;
+        qint64 row;
+        std::vector<QVariant> *values;
+        DataSetState state;
+        ~Restore()
+        {
+            ds->m_calcPass = pass;
+            ds->m_calcRow = row;
+            ds->m_calcValues = values;
+            const_cast<DataSet *>(ds)->m_state = state;
+        }
+    } restore{this, savedPass, savedRow, savedValues, savedState};
+    for (Field *f : m_fields) {
+        if (f->fieldKind() == FieldKind::Calculated)
+            values[static_cast<std::size_t>(f->index())] = nullVariant();
+    }
+    for (Field *f : m_fields) {
+        if (f->fieldKind() == FieldKind::Lookup)
+            values[static_cast<std::size_t>(f->index())] = lookupValue(f);
+    }
+    if (OnCalcFields) {
+        self->m_state = DataSetState::CalcFields;
+        self->OnCalcFields(self);
+    }
+}
+
+const std::vector<QVariant> &DataSet::calcValuesForRow(quint32 row) const
+{
+    auto it = m_calcCache.find(row);
+    if (it != m_calcCache.end())
+        return *it;
+    std::vector<QVariant> values(m_fields.size());
+    runCalcPass(row, values);
+    return *m_calcCache.insert(row, std::move(values));
+}
+
+void DataSet::calculateBuffer()
+{
+    if (!hasCalculatedFields())
+        return;
+    runCalcPass(-1, m_buffer);
+}
+
+QVariant DataSet::lookupValue(const Field *field) const
+{
+    DataSet *target = field->lookupDataSet();
+    if (!target || !target->active() || field->keyFields().isEmpty())
+        return nullVariant();
+    QVariantList keys;
+    for (const QString &name : splitNames(field->keyFields())) {
+        const Field *k = findField(name);
+        if (!k)
+            return nullVariant();
+        const QVariant v = k->value();
+        if (isNullOrEmpty(v))
+            return nullVariant();
+        keys.append(v);
+    }
+    const QVariant key = keys.size() == 1 ? keys.first() : QVariant(keys);
+    try {
+        return target->lookup(field->lookupKeyFields(), key, field->lookupResultField());
+    } catch (const DataError &) {
+        return nullVariant();
+    }
+}
+
+// ---- search -------------------------------------------------------------------------------------------
+
+bool DataSet::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
+{
+    checkBrowseMode();
+    doBeforeScroll();
+    const QList<Field *> fields = fieldList(keyFields);
+    const QVariantList values = valueList(keyValues, fields.size());
+    int found = -1;
+    bool allData = true;
+    std::vector<int> columns;
+    for (Field *f : fields) {
+        allData = allData && f->fieldKind() == FieldKind::Data && f->column() >= 0;
+        columns.push_back(f->column());
+    }
+    if (allData) {
+        found = m_recordset.find(columns, values, options);
+    } else {
+        for (int i = 0; i < m_recordset.count() && found < 0; ++i) {
+            const bool match = withDisplayRow(i, [&] {
+                for (qsizetype k = 0; k < fields.size(); ++k) {
+                    const QVariant v = fields[k]->value();
+                    const QVariant want = values[k];
+                    if (isNullOrEmpty(v) || isNullOrEmpty(want)) {
+                        if (isNullOrEmpty(v) != isNullOrEmpty(want))
+                            return false;
+                        continue;
+                    }
+                    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                    if (options.testFlag(LocateOption::PartialKey) ? !v.toString().startsWith(want.toString(), cs)
+                                                                  : v.toString().compare(want.toString(), cs) != 0)
+                        return false;
+                }
+                return true;
+            });
+            if (match)
+                found = i;
+        }
+    }
+    if (found < 0)
+        return false;
+    moveTo(found);
+    m_bof = m_eof = false;
+    doAfterScroll();
+    return true;
+}
+
+QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
+{
+    requireActive(this);
+    const QList<Field *> fields = fieldList(keyFields);
+    const QVariantList values = valueList(keyValues, fields.size());
+    std::vector<int> columns;
+    for (Field *f : fields) {
+        if (f->fieldKind() != FieldKind::Data || f->column() < 0)
+            return nullVariant();
+        columns.push_back(f->column());
+    }
+    const int found = m_recordset.find(columns, values, {});
+    if (found < 0)
+        return nullVariant();
+    const int row = (m_state == DataSetState::Insert && found >= m_insertIndex) ? found + 1 : found;
+    return withDisplayRow(row, [&] { return fieldValues(resultFields); });
+}
+
+// ---- sort and filter ----------------------------------------------------------------------------------
+
+QString DataSet::sort() const
+{
+    return active() ? m_recordset.sort() : QString();
+}
+
+void DataSet::setSort(const QString &sortText)
+{
+    requireActive(this);
+    checkBrowseMode();
+    m_recordset.setSort(sortText);
+    dataEvent(DataEvent::DataSetChange);
+}
+
+void DataSet::applyFilter()
+{
+    if (!m_recordset.isValid())
+        return;
+    m_recordset.setFilter(m_filtered ? m_filter : QString());
+    if (m_filtered && OnFilterRecord) {
+        m_recordset.setFilterFunction([this](quint32 row) {
+            const qint64 saved = m_contextStored;
+            m_contextStored = row;
+            bool accept = true;
+            try {
+                OnFilterRecord(this, accept);
+            } catch (...) {
+                m_contextStored = saved;
+                throw;
+            }
+            m_contextStored = saved;
+            return accept;
+        });
+    } else {
+        m_recordset.setFilterFunction(nullptr);
+    }
+}
+
+void DataSet::setFilter(const QString &text)
+{
+    m_filter = text;
+    if (active() && m_filtered) {
+        checkBrowseMode();
+        applyFilter();
+        m_recordset.setPosition(0);
+        m_bof = true;
+        m_eof = m_recordset.count() == 0;
+        dataEvent(DataEvent::DataSetChange);
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (active()) {
+        checkBrowseMode();
+        applyFilter();
+        m_recordset.setPosition(0);
+        m_bof = true;
+        m_eof = m_recordset.count() == 0;
+        dataEvent(DataEvent::DataSetChange);
+    }
+}
+
+// ---- editing ------------------------------------------------------------------------------------------
+
+bool DataSet::canModify() const
+{
+    return active() && canModifyData();
+}
+
+void DataSet::startEditBuffer(bool inserting)
+{
+    m_buffer.assign(m_fields.size(), nullVariant());
+    if (!inserting) {
+        for (Field *f : m_fields)
+            m_buffer[static_cast<std::size_t>(f->index())] = f->value();
+    }
+    m_oldBuffer = m_buffer;
+    m_modified = false;
+}
+
+void DataSet::clearBuffer()
+{
+    m_buffer.clear();
+    m_oldBuffer.clear();
+    m_insertIndex = -1;
+    m_modified = false;
+}
+
+void DataSet::edit()
+{
+    requireActive(this);
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_recordset.count() == 0) {
+        insert();
+        return;
+    }
+    if (!canModify())
+        error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+    doBeforeEdit();
+    startEditBuffer(false);
+    setState(DataSetState::Edit);
+    dataEvent(DataEvent::RecordChange);
+    doAfterEdit();
+}
+
+void DataSet::beginInsertAppend(bool append)
+{
+    checkBrowseMode();
+    if (!canModify())
+        error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+    doBeforeInsert();
+    doBeforeScroll();
+    const int n = m_recordset.count();
+    m_insertIndex = append ? n : std::max(m_recordset.position(), 0);
+    startEditBuffer(true);
+    calculateBuffer();
+    m_state = DataSetState::Insert;
+    m_bof = m_eof = false;
+    dataEvent(DataEvent::UpdateState);
+    dataEvent(DataEvent::DataSetChange);
+    try {
+        doOnNewRecord();
+    } catch (...) {
+        clearBuffer();
+        m_state = DataSetState::Browse;
+        dataEvent(DataEvent::UpdateState);
+        dataEvent(DataEvent::DataSetChange);
+        throw;
+    }
+    m_modified = false;
+    dataEvent(DataEvent::RecordChange);
+    doAfterInsert();
+    doAfterScroll();
+}
+
+void DataSet::insert()
+{
+    requireActive(this);
+    beginInsertAppend(false);
+}
+
+void DataSet::append()
+{
+    requireActive(this);
+    beginInsertAppend(true);
+}
+
+void DataSet::updateRecord()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        error(NotEditing);
+    dataEvent(DataEvent::UpdateRecord);
+}
+
+void DataSet::checkRequiredFields()
+{
+    for (Field *f : m_fields) {
+        if (f->required() && !f->readOnly() && f->fieldKind() == FieldKind::Data && f->isNull()) {
+            f->focusControl();
+            error(formatMessage(QStringLiteral("Поле '%s' должно иметь значение"), {f->displayName()}));
+        }
+    }
+}
+
+void DataSet::writeBufferToRecordset()
+{
+    RowStore &store = m_recordset.store();
+    quint32 row;
+    if (m_state == DataSetState::Insert) {
+        row = m_recordset.insertRow(m_insertIndex);
+    } else {
+        row = m_recordset.currentRow();
+    }
+    for (Field *f : m_fields) {
+        if (f->fieldKind() != FieldKind::Data || f->column() < 0)
+            continue;
+        const std::size_t i = static_cast<std::size_t>(f->index());
+        if (m_state == DataSetState::Edit && m_buffer[i] == m_oldBuffer[i])
+            continue;
+        store.setValue(row, f->column(), m_buffer[i]);
+    }
+}
+
+void DataSet::internalPost()
+{
+    checkRequiredFields();
+    writeBufferToRecordset();
+}
+
+void DataSet::post()
+{
+    requireActive(this);
+    updateRecord();
+    dataEvent(DataEvent::CheckBrowseMode);
+    doBeforePost();
+    internalPost();
+    clearBuffer();
+    m_calcCache.clear();
+    m_state = DataSetState::Browse;
+    dataEvent(DataEvent::UpdateState);
+    resync();
+    doAfterPost();
+}
+
+void DataSet::cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    dataEvent(DataEvent::CheckBrowseMode);
+    doBeforeCancel();
+    clearBuffer();
+    m_state = DataSetState::Browse;
+    dataEvent(DataEvent::UpdateState);
+    resync();
+    doAfterCancel();
+}
+
+void DataSet::internalDelete()
+{
+    m_recordset.removeAt(m_recordset.position());
+}
+
+void DataSet::deleteRecord()
+{
+    requireActive(this);
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_recordset.count() == 0)
+        error(QStringLiteral("Невозможно выполнить операцию над пустым набором данных"));
+    if (!canModify())
+        error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+    dataEvent(DataEvent::CheckBrowseMode);
+    doBeforeDelete();
+    doBeforeScroll();
+    internalDelete();
+    clearBuffer();
+    m_calcCache.clear();
+    if (m_state != DataSetState::Browse) {
+        m_state = DataSetState::Browse;
+        dataEvent(DataEvent::UpdateState);
+    }
+    resync();
+    doAfterDelete();
+    doAfterScroll();
+}
+
+void DataSet::checkBrowseMode()
+{
+    requireActive(this);
+    dataEvent(DataEvent::CheckBrowseMode);
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        updateRecord();
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void DataSet::resync()
+{
+    m_bof = m_eof = m_recordset.count() == 0;
+    dataEvent(DataEvent::DataSetChange);
+}
+
+} // namespace qv::data

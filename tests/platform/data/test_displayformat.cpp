@@ -1,0 +1,50 @@
+#include "platform/data/displayformat.h"
+
+#include <gtest/gtest.h>
+
+using qv::data::DisplayFormat;
+
+TEST(DisplayFormat, FormatsNumbersTheRussianWay)
+{
+    const QString nb(QChar(0x00A0));
+    struct Case {
+        const char *format;
+        double value;
+        QString text;
+    } cases[] = {
+        {"#,##0.00", 1234567.891, QStringLiteral("1") + nb + QStringLiteral("234") + nb + QStringLiteral("567,89")},
+        {"0.00", 0.5, QStringLiteral("0,50")},
+        {"#.##", 0.5, QStringLiteral(",5")},
+        {"0.##", 2.0, QStringLiteral("2")},
+        {"000", 7, QStringLiteral("007")},
+        {"#,##0.00 'руб.'", -15, QStringLiteral("-15,00 руб.")},
+        {"0.00;(0.00);'ноль'", -3.5, QStringLiteral("(3,50)")},
+        {"0.00;(0.00);'ноль'", 0, QStringLiteral("ноль")},
+        {"0.00E+00", 12345, QStringLiteral("1,23E+04")},
+        {"", 2.5, QStringLiteral("2,5")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DisplayFormat::formatFloat(QString::fromUtf8(c.format), c.value), c.text) << c.format;
+}
+
+TEST(DisplayFormat, FormatsDatesAndTimes)
+{
+    const QDateTime dt(QDate(2024, 3, 5), QTime(7, 8, 9, 45));
+    struct Case {
+        const char *format;
+        const char *text;
+    } cases[] = {
+        {"dd.mm.yyyy", "05.03.2024"},
+        {"d.m.yy", "5.3.24"},
+        {"dd/mm/yyyy hh:nn:ss", "05.03.2024 07:08:09"},
+        {"hh:mm", "07:08"},
+        {"d mmmm yyyy 'г.'", "5 Март 2024 г."},
+        {"dddd, d mmm", "вторник, 5 мар"},
+        {"h:nn:ss.zzz", "7:08:09.045"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DisplayFormat::formatDateTime(QString::fromUtf8(c.format), dt), QString::fromUtf8(c.text)) << c.format;
+    EXPECT_EQ(DisplayFormat::defaultText(QDateTime(QDate(2024, 3, 5), QTime(0, 0)), qv::data::FieldType::DateTime),
+              QStringLiteral("05.03.2024"));
+    EXPECT_EQ(DisplayFormat::defaultText(dt, qv::data::FieldType::DateTime), QStringLiteral("05.03.2024 7:08:09"));
+}
