@@ -2,8 +2,7 @@
 
 #include "platform/data/connectionstring.h"
 #include "platform/data/dataerror.h"
-#include "platform/data/pgdriver.h"
-#include "platform/data/postgresdialect.h"
+#include "platform/data/providerfactory.h"
 #include "platform/data/servererror.h"
 
 namespace qv::data {
@@ -11,23 +10,6 @@ namespace qv::data {
 namespace {
 
 const QString SavepointName = QStringLiteral("qv_statement");
-
-struct Provider {
-    std::unique_ptr<Driver> driver;
-    std::unique_ptr<ServerDialect> dialect;
-};
-
-// The driver and server kind a connection string asks for.
-Provider createProvider(const ConnectionString &cs)
-{
-    const QString provider = cs.value(u"Provider").trimmed();
-    if (provider.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) ||
-        provider.startsWith(QLatin1String("PGSQL"), Qt::CaseInsensitive)) {
-        return Provider{std::make_unique<PgDriver>(), std::make_unique<PostgresDialect>()};
-    }
-    throw DataError(formatMessage(QStringLiteral("Поставщик данных '%s' недоступен в этой системе"),
-                                  {provider.isEmpty() ? QStringLiteral("(не указан)") : provider}));
-}
 
 ConnectParams connectParams(const ConnectionString &cs, int timeout)
 {
@@ -84,7 +66,7 @@ void Connection::open()
     if (BeforeConnect)
         BeforeConnect(this);
     const ConnectionString cs = ConnectionString::parse(m_connectionString);
-    Provider provider = createProvider(cs);
+    Provider provider = ProviderFactory::create(cs);
     provider.driver->onMessage = [this](const ServerMessage &m) {
         m_messages.append(m);
         if (OnInfoMessage)
