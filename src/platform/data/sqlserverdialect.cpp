@@ -256,4 +256,17 @@ QString SqlServerDialect::quoteText(const QString &text) const
     return QStringLiteral("N'") + t.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
+TableInfo SqlServerDialect::describeTable(Connection &, quint32) const
+{
+    return TableInfo();
+}
+
+QString SqlServerDialect::insertReturningSql(const QString &table, const QStringList &columns, const QStringList &values) const
+{
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" OUTPUT INSERTED.* DEFAULT VALUES");
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(") OUTPUT INSERTED.* VALUES (") + values.join(QStringLiteral(", ")) + u')';
+}
+
 } // namespace qv::data

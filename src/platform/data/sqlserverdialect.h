@@ -27,6 +27,10 @@ public:
     QString rollbackToSavepointSql(const QString &name) const override;
     QString quoteIdentifier(const QString &name) const override;
     QString quoteText(const QString &text) const override;
+    // The ODBC driver reports no table ids, so nothing is known here and the name stays empty.
+    TableInfo describeTable(Connection &connection, quint32 tableId) const override;
+    QString insertReturningSql(const QString &table, const QStringList &columns,
+                               const QStringList &values) const override;
 
     // The T-SQL type a batch variable is declared with to carry the parameter's values both ways.
     static QString variableType(const Parameter &param);

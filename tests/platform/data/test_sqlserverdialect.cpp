@@ -121,6 +121,9 @@ TEST(SqlServerDialect, QuotesNamesAndTexts)
     EXPECT_EQ(d.quoteText(QStringLiteral("it's")), QStringLiteral("N'it''s'"));
     EXPECT_EQ(d.kind(), ServerKind::SqlServer);
     EXPECT_FALSE(d.guardsStatementsInTransactions());
+    EXPECT_EQ(d.insertReturningSql(QStringLiteral("[T]"), {QStringLiteral("[A]"), QStringLiteral("[B]")},
+                                   {QStringLiteral("?"), QStringLiteral("?")}),
+              QStringLiteral("INSERT INTO [T] ([A], [B]) OUTPUT INSERTED.* VALUES (?, ?)"));
 }
 
 TEST(ProviderChoice, TheRemoteProviderFailsAtOnceWithAClearMessage)
