@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/com/comptr.h"
+#include "platform/com/iunknown.h"
+
+#include <QString>
+
+// Creating objects of registered in-process server libraries. The class registry (ClassRegistry) names
+// the library of a class; the library is loaded with dlopen on first use and stays loaded until
+// CoFreeUnusedLibraries finds it unused. A class that is not registered, a library that is missing or
+// does not load, and a library that does not have the class all give REGDB_E_CLASSNOTREG.
+namespace qv::com {
+
+// The class object of a registered class, asked for iid.
+HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object);
+// A new object of a registered class, asked for iid (no aggregation).
+HRESULT CoCreateInstance(const CLSID &clsid, IUnknown *outer, const IID &iid, void **object);
+// The class id of a registered ProgID (versioned or version-independent).
+HRESULT CLSIDFromProgID(const QString &progId, CLSID *clsid);
+// Unloads the loaded server libraries whose DllCanUnloadNow says they may go.
+void CoFreeUnusedLibraries();
+
+// Loads a server library and calls its DllRegisterServer / DllUnregisterServer, as an installer does.
+// REGDB_E_CLASSNOTREG when the library cannot be loaded or lacks the entry point.
+HRESULT RegisterServerLibrary(const QString &path);
+HRESULT UnregisterServerLibrary(const QString &path);
+
+// A new object of the class named by a ProgID or by a class id in braces, held as the interface T.
+template <class T>
+HRESULT CreateObject(const QString &progIdOrClsid, ComPtr<T> &object)
+{
+    CLSID clsid = QUuid::fromString(progIdOrClsid);
+    if (clsid.isNull()) {
+        const HRESULT hr = CLSIDFromProgID(progIdOrClsid, &clsid);
+        if (failed(hr)) {
+            object.reset();
+            return hr;
+        }
+    }
+    return CoCreateInstance(clsid, nullptr, T::Iid, object.put());
+}
+
+} // namespace qv::com

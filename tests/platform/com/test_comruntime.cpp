@@ -1,0 +1,221 @@
+#include "platform/com/classregistry.h"
+#include "platform/com/comerror.h"
+#include "platform/com/comruntime.h"
+#include "platform/com/connectionobject.h"
+#include "platform/com/iclassfactory.h"
+#include "registryfile.h"
+#include "server/icounter.h"
+
+#include <QFileInfo>
+
+using namespace qv::com;
+
+namespace {
+
+const QString kServer = QStringLiteral(QV_COM_TEST_SERVER);
+const QString kClassKey = QStringLiteral("CLSID\\") + ClassRegistry::guidText(comtest::CLSID_Counter);
+
+class ComRuntimeTest : public RegistryFileTest {
+protected:
+    void SetUp() override
+    {
+        RegistryFileTest::SetUp();
+        ASSERT_EQ(RegisterServerLibrary(kServer), S_OK);
+    }
+};
+
+} // namespace
+
+TEST_F(ComRuntimeTest, RegistrationWritesTheClassKeys)
+{
+    const ClassRegistry r;
+    const QString clsid = ClassRegistry::guidText(comtest::CLSID_Counter);
+    EXPECT_EQ(r.value(QStringLiteral("QvTest.Counter.1")), QStringLiteral("Counter Class"));
+    EXPECT_EQ(r.value(QStringLiteral("QvTest.Counter.1\\CLSID")), clsid);
+    EXPECT_EQ(r.value(QStringLiteral("QvTest.Counter")), QStringLiteral("Counter Class"));
+    EXPECT_EQ(r.value(QStringLiteral("QvTest.Counter\\CLSID")), clsid);
+    EXPECT_EQ(r.value(QStringLiteral("QvTest.Counter\\CurVer")), QStringLiteral("QvTest.Counter.1"));
+    EXPECT_EQ(r.value(kClassKey), QStringLiteral("Counter Class"));
+    EXPECT_EQ(r.value(kClassKey + QStringLiteral("\\ProgID")), QStringLiteral("QvTest.Counter.1"));
+    EXPECT_EQ(r.value(kClassKey + QStringLiteral("\\VersionIndependentProgID")), QStringLiteral("QvTest.Counter"));
+    EXPECT_EQ(r.value(kClassKey + QStringLiteral("\\InprocServer32")), QFileInfo(kServer).absoluteFilePath());
+    EXPECT_EQ(r.value(kClassKey + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel")),
+              QStringLiteral("Apartment"));
+    const QString libId = ClassRegistry::guidText(comtest::LIBID_CounterLib);
+    EXPECT_EQ(r.value(kClassKey + QStringLiteral("\\TypeLib")), libId);
+    EXPECT_EQ(r.value(QStringLiteral("TypeLib\\") + libId + QStringLiteral("\\1.0")),
+              QStringLiteral("comtestserver 1.0 Type Library"));
+}
+
+TEST_F(ComRuntimeTest, UnregistrationRemovesThemAndKeepsTheRest)
+{
+    ClassRegistry::update([](ClassRegistry &r) {
+        r.setValue(QStringLiteral("CLSID\\{00000000-0000-0000-0000-000000000001}"), QString(), QStringLiteral("other"));
+    });
+    EXPECT_EQ(UnregisterServerLibrary(kServer), S_OK);
+    const ClassRegistry r;
+    EXPECT_FALSE(r.keyExists(QStringLiteral("QvTest.Counter.1")));
+    EXPECT_FALSE(r.keyExists(QStringLiteral("QvTest.Counter")));
+    EXPECT_FALSE(r.keyExists(kClassKey));
+    EXPECT_FALSE(r.keyExists(QStringLiteral("TypeLib\\") + ClassRegistry::guidText(comtest::LIBID_CounterLib)));
+    EXPECT_TRUE(r.keyExists(QStringLiteral("CLSID")));
+    EXPECT_EQ(r.value(QStringLiteral("CLSID\\{00000000-0000-0000-0000-000000000001}")), QStringLiteral("other"));
+
+    ComPtr<ICounter> counter;
+    EXPECT_EQ(CreateObject(QStringLiteral("QvTest.Counter.1"), counter), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ComRuntimeTest, ObjectsAreCreatedByProgIdOrClassId)
+{
+    const QString names[] = {QStringLiteral("QvTest.Counter.1"), QStringLiteral("QvTest.Counter"),
+                             ClassRegistry::guidText(comtest::CLSID_Counter),
+                             comtest::CLSID_Counter.toString(QUuid::WithBraces)};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ComPtr<ICounter> counter;
+        ASSERT_EQ(CreateObject(name, counter), S_OK);
+        ASSERT_TRUE(counter);
+        qint32 value = 0;
+        EXPECT_EQ(counter->Increment(&value), S_OK);
+        EXPECT_EQ(counter->Increment(&value), S_OK);
+        EXPECT_EQ(value, 2);
+        EXPECT_EQ(counter->Increment(nullptr), E_POINTER);
+    }
+}
+
+TEST_F(ComRuntimeTest, ReferencesDecideTheObjectsLife)
+{
+    ComPtr<ICounter> counter;
+    ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), counter), S_OK);
+    const qint32 before = counter->LiveObjects();
+    {
+        ComPtr<ICounter> second;
+        ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), second), S_OK);
+        EXPECT_EQ(counter->LiveObjects(), before + 1);
+        ComPtr<IUnknown> unknown;
+        ASSERT_EQ(second.queryInterface(unknown), S_OK);
+        second.reset();
+        EXPECT_EQ(counter->LiveObjects(), before + 1);
+    }
+    EXPECT_EQ(counter->LiveObjects(), before);
+
+    ComPtr<IAdoConnection> notThere;
+    EXPECT_EQ(counter.queryInterface(notThere), E_NOINTERFACE);
+    EXPECT_FALSE(notThere);
+}
+
+TEST_F(ComRuntimeTest, TheClassObjectCreatesAndLocks)
+{
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(comtest::CLSID_Counter, IClassFactory::Iid, factory.put()), S_OK);
+    ComPtr<ICounter> counter;
+    EXPECT_EQ(factory->CreateInstance(factory.get(), ICounter::Iid, counter.put()), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IAdoConnection::Iid, counter.put()), E_NOINTERFACE);
+    EXPECT_EQ(factory->CreateInstance(nullptr, ICounter::Iid, nullptr), E_POINTER);
+    ASSERT_EQ(factory->CreateInstance(nullptr, ICounter::Iid, counter.put()), S_OK);
+    const qint32 created = counter->CreatedObjects();
+
+    // A locked server stays loaded without objects: the library keeps its state.
+    EXPECT_EQ(factory->LockServer(true), S_OK);
+    counter.reset();
+    factory.reset();
+    CoFreeUnusedLibraries();
+    ComPtr<ICounter> again;
+    ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), again), S_OK);
+    EXPECT_EQ(again->CreatedObjects(), created + 1);
+    ASSERT_EQ(CoGetClassObject(comtest::CLSID_Counter, IClassFactory::Iid, factory.put()), S_OK);
+    EXPECT_EQ(factory->LockServer(false), S_OK);
+}
+
+TEST_F(ComRuntimeTest, AnUnusedLibraryIsUnloadedAndLoadsAgain)
+{
+    {
+        ComPtr<ICounter> counter;
+        ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), counter), S_OK);
+        ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), counter), S_OK);
+        EXPECT_GE(counter->CreatedObjects(), 2);
+    }
+    CoFreeUnusedLibraries();
+    ComPtr<ICounter> counter;
+    ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), counter), S_OK);
+    EXPECT_EQ(counter->CreatedObjects(), 1);
+    // A library with a live object stays.
+    CoFreeUnusedLibraries();
+    ComPtr<ICounter> second;
+    ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), second), S_OK);
+    EXPECT_EQ(second->CreatedObjects(), 2);
+}
+
+// Whatever is wrong with the registration, creation reports the class as not registered.
+TEST_F(ComRuntimeTest, BrokenRegistrationsGiveClassNotRegistered)
+{
+    const QUuid missingLibrary = QUuid::createUuid();
+    const QUuid notALibrary = QUuid::createUuid();
+    const QUuid notAServer = QUuid::createUuid();
+    const QUuid classNotInLibrary = QUuid::createUuid();
+    const QUuid noLibraryPath = QUuid::createUuid();
+    ClassRegistry::update([&](ClassRegistry &r) {
+        const auto server = [&](const QUuid &id, const QString &path) {
+            r.setValue(QStringLiteral("CLSID\\") + ClassRegistry::guidText(id) + QStringLiteral("\\InprocServer32"),
+                       QString(), path);
+        };
+        server(missingLibrary, m_dir.filePath(QStringLiteral("missing.so")));
+        server(notALibrary, m_file);
+        server(notAServer, QStringLiteral("libc.so.6"));
+        server(classNotInLibrary, kServer);
+        r.setValue(QStringLiteral("CLSID\\") + ClassRegistry::guidText(noLibraryPath), QString(), QStringLiteral("x"));
+        r.setValue(QStringLiteral("Broken.Class\\CLSID"), QString(), ClassRegistry::guidText(missingLibrary));
+    });
+
+    const struct {
+        const char *name;
+        QString progIdOrClsid;
+    } cases[] = {
+        {"unknown ProgID", QStringLiteral("No.Such.Class")},
+        {"unknown class id", ClassRegistry::guidText(QUuid::createUuid())},
+        {"library missing", ClassRegistry::guidText(missingLibrary)},
+        {"ProgID of a missing library", QStringLiteral("Broken.Class")},
+        {"file is no library", ClassRegistry::guidText(notALibrary)},
+        {"library is no server", ClassRegistry::guidText(notAServer)},
+        {"library lacks the class", ClassRegistry::guidText(classNotInLibrary)},
+        {"no library path", ClassRegistry::guidText(noLibraryPath)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<ICounter> counter;
+        EXPECT_EQ(CreateObject(c.progIdOrClsid, counter), REGDB_E_CLASSNOTREG);
+        EXPECT_FALSE(counter);
+    }
+    EXPECT_EQ(RegisterServerLibrary(m_dir.filePath(QStringLiteral("missing.so"))), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(RegisterServerLibrary(QStringLiteral("libc.so.6")), REGDB_E_CLASSNOTREG);
+}
+
+TEST(ComErrorTest, CarriesTheCodeAndTheSystemsText)
+{
+    EXPECT_NO_THROW(ComError::check(S_OK));
+    EXPECT_NO_THROW(ComError::check(S_FALSE));
+    try {
+        ComError::check(REGDB_E_CLASSNOTREG);
+        FAIL() << "no exception";
+    } catch (const ComError &e) {
+        EXPECT_EQ(e.errorCode(), REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(e.message(), QStringLiteral("Класс не зарегистрирован"));
+    }
+    EXPECT_EQ(ComError::messageOf(hresult(0x800403E8)), QStringLiteral("Ошибка 0x800403E8"));
+}
+
+TEST(ConnectionObjectTest, ReportsTheConnectionsStateAndItsEnd)
+{
+    auto *connection = new qv::data::Connection;
+    ComPtr<IAdoConnection> object = ConnectionObject::create(connection);
+    EXPECT_EQ(object->State(), adStateClosed);
+    EXPECT_EQ(object->Connection(), connection);
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(object.queryInterface(unknown), S_OK);
+    ComPtr<IAdoConnection> again;
+    ASSERT_EQ(unknown.queryInterface(again), S_OK);
+    EXPECT_EQ(again.get(), object.get());
+    delete connection;
+    EXPECT_EQ(object->State(), adStateClosed);
+    EXPECT_EQ(object->Connection(), nullptr);
+}
