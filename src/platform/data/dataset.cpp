@@ -290,6 +290,9 @@ void DataSet::dataEvent(DataEvent event, Field *field, int distance)
 {
     if (m_disableCount > 0) {
         m_pendingChange = true;
+        // Fields may have been made anew: the controls must read them again.
+        if (event == DataEvent::LayoutChange || (event == DataEvent::UpdateState && m_state == DataSetState::Inactive))
+            m_pendingLayout = true;
         return;
     }
     const QList<QPointer<DataSource>> sources = m_sources;
@@ -304,6 +307,7 @@ void DataSet::disableControls()
     if (m_disableCount++ == 0) {
         m_stateWhenDisabled = m_state;
         m_pendingChange = false;
+        m_pendingLayout = false;
     }
 }
 
@@ -311,10 +315,12 @@ void DataSet::enableControls()
 {
     if (m_disableCount == 0 || --m_disableCount > 0)
         return;
+    const bool layout = m_pendingLayout;
+    m_pendingLayout = false;
     if (m_stateWhenDisabled != m_state)
         dataEvent(DataEvent::UpdateState);
     if (m_state != DataSetState::Inactive && (m_pendingChange || m_stateWhenDisabled != DataSetState::Inactive))
-        dataEvent(DataEvent::DataSetChange);
+        dataEvent(layout ? DataEvent::LayoutChange : DataEvent::DataSetChange);
     m_pendingChange = false;
 }
 

@@ -93,8 +93,8 @@ public:
     void edit();
     void insert();
     void append();
-    void post();
-    void cancel();
+    virtual void post();
+    virtual void cancel();
     void deleteRecord();
     // Posts or cancels a pending edit; nothing in browse state.
     void checkBrowseMode();
@@ -248,6 +248,7 @@ private:
     bool m_filtered = false;
     int m_disableCount = 0;
     bool m_pendingChange = false;
+    bool m_pendingLayout = false;
     DataSetState m_stateWhenDisabled = DataSetState::Inactive;
     mutable int m_contextRow = -1;      // a displayed row that reads go to (controls drawing rows)
     mutable qint64 m_contextStored = -1; // a stored row that reads go to (record filter)
