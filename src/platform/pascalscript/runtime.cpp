@@ -1,0 +1,98 @@
+#include "platform/pascalscript/runtime.h"
+
+#include "platform/pascalscript/scripterror.h"
+#include "platform/pascalscript/scripttype.h"
+
+#include <algorithm>
+
+namespace qv::ps {
+
+namespace {
+constexpr size_t kChunkSize = 4096;
+constexpr int64_t kTickInterval = 4096;
+} // namespace
+
+ValueStack::ValueStack()
+{
+    m_chunks.push_back({std::make_unique<Value[]>(kChunkSize), kChunkSize});
+}
+
+void ValueStack::nextChunk(size_t n)
+{
+    ++m_current;
+    if (m_current == m_chunks.size()) {
+        const size_t size = std::max(n, kChunkSize);
+        m_chunks.push_back({std::make_unique<Value[]>(size), size});
+    } else if (m_chunks[m_current].size < n) {
+        // Nothing above the current chunk is in use: the stack is last in, first out.
+        m_chunks[m_current] = {std::make_unique<Value[]>(n), n};
+    }
+    m_top = 0;
+}
+
+Runtime::Runtime(const ScriptHost &host, const FormatSettings &format)
+    : host(host), format(format), random(std::random_device{}())
+{
+}
+
+Runtime::~Runtime() = default;
+
+void Runtime::start()
+{
+    m_steps = 0;
+    m_chunk = stepLimit > 0 ? std::min(stepLimit, kTickInterval) : kTickInterval;
+    ticks = m_chunk;
+}
+
+void Runtime::checkCancelled() const
+{
+    if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
+        throw ScriptAborted(ScriptAborted::Reason::Cancelled, QStringLiteral("Выполнение сценария прервано"));
+}
+
+void Runtime::tick()
+{
+    // The current chunk is used up; this call is the first step after it.
+    m_steps += m_chunk;
+    checkCancelled();
+    if (stepLimit > 0 && m_steps + 1 > stepLimit) {
+        m_chunk = 0;
+        ticks = 0;
+        throw ScriptAborted(ScriptAborted::Reason::StepLimit,
+                            QStringLiteral("Сценарий превысил предел в %1 шагов и был остановлен").arg(stepLimit));
+    }
+    m_chunk = stepLimit > 0 ? std::min(stepLimit - m_steps, kTickInterval) : kTickInterval;
+    ticks = m_chunk - 1;
+}
+
+void initSlot(Value &slot, const ScriptType *type)
+{
+    switch (type->kind) {
+    case TypeKind::Integer:
+        slot.setInt(0);
+        break;
+    case TypeKind::Enum:
+        slot.setInt(type->low);
+        break;
+    case TypeKind::Boolean:
+        slot.setBool(false);
+        break;
+    case TypeKind::Char:
+        slot.setChar(0);
+        break;
+    case TypeKind::Float:
+        slot.setFloat(0);
+        break;
+    case TypeKind::String:
+        slot.setStr(QString());
+        break;
+    case TypeKind::Variant:
+        slot.clear();
+        break;
+    default:
+        slot = type->defaultValue();
+        break;
+    }
+}
+
+} // namespace qv::ps
