@@ -393,8 +393,13 @@ public:
 
     SQLHSTMT handle() const { return m_handle; }
 
-    // Every cell of the current result, read into a new row store.
-    std::shared_ptr<RowStore> readRows(SQLSMALLINT columns, const std::function<void(SQLRETURN)> &check);
+    // Finds the server's id of a base table (schema, table) and the number of one of its columns.
+    using BaseResolver = std::function<std::pair<quint32, int>(const QString &, const QString &, const QString &)>;
+
+    // Every cell of the current result, read into a new row store; resolve (when given) fills in the
+    // base table of each column that names one.
+    std::shared_ptr<RowStore> readRows(SQLSMALLINT columns, const std::function<void(SQLRETURN)> &check,
+                                       const BaseResolver &resolve);
 
 private:
     bool readText(SQLUSMALLINT col, QString &out, const std::function<void(SQLRETURN)> &check);
@@ -443,7 +448,8 @@ bool OdbcDriver::Statement::readBytes(SQLUSMALLINT col, QByteArray &out, const s
     }
 }
 
-std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, const std::function<void(SQLRETURN)> &check)
+std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, const std::function<void(SQLRETURN)> &check,
+                                                          const BaseResolver &resolve)
 {
     QList<ColumnInfo> infos;
     QList<SQLSMALLINT> types;
@@ -456,6 +462,22 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
         infos.append(columnFor(fromWide(name, std::min<qsizetype>(nameLength, qsizetype(std::size(name)) - 1)), sqlType,
                                size, digits, nullable));
         types.append(sqlType);
+        if (resolve) {
+            auto attribute = [&](SQLUSMALLINT field) {
+                SQLWCHAR text[256];
+                SQLSMALLINT length = 0;
+                if (!SQL_SUCCEEDED(SQLColAttributeW(m_handle, c, field, text, sizeof text, &length, nullptr)))
+                    return QString();
+                return fromWide(text, std::min<qsizetype>(length / 2, qsizetype(std::size(text)) - 1));
+            };
+            const QString table = attribute(SQL_DESC_BASE_TABLE_NAME);
+            const QString column = attribute(SQL_DESC_BASE_COLUMN_NAME);
+            if (!table.isEmpty() && !column.isEmpty()) {
+                const auto [id, number] = resolve(attribute(SQL_DESC_SCHEMA_NAME), table, column);
+                infos.back().baseTable = id;
+                infos.back().baseColumn = number;
+            }
+        }
     }
     auto store = std::make_shared<RowStore>(infos);
     QString text;
@@ -665,6 +687,7 @@ void OdbcDriver::close()
     m_connected = false;
     m_broken = false;
     m_transaction.reset();
+    m_baseTables.clear();
 }
 
 bool OdbcDriver::isOpen() const
@@ -707,6 +730,43 @@ QString OdbcDriver::databaseName() const
 QString OdbcDriver::userName() const
 {
     return m_user;
+}
+
+const OdbcDriver::BaseTable &OdbcDriver::baseTable(const QString &schema, const QString &table)
+{
+    const QString key = schema + u'.' + table;
+    auto it = m_baseTables.find(key);
+    if (it != m_baseTables.end())
+        return *it;
+    BaseTable info;
+    Statement st(m_dbc);
+    const QString sql = QStringLiteral("SELECT c.oid, a.attnum, a.attname FROM pg_class c"
+                                       " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                       " JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"
+                                       " WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND pg_table_is_visible(c.oid)))");
+    SQLLEN tableLength = table.size() * 2, schemaLength = schema.size() * 2, schemaLength2 = schemaLength;
+    if (st.handle() &&
+        SQL_SUCCEEDED(SQLBindParameter(st.handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(table.size(), 1), 0,
+                                       const_cast<ushort *>(table.utf16()), tableLength, &tableLength)) &&
+        SQL_SUCCEEDED(SQLBindParameter(st.handle(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(schema.size(), 1), 0,
+                                       const_cast<ushort *>(schema.utf16()), schemaLength, &schemaLength)) &&
+        SQL_SUCCEEDED(SQLBindParameter(st.handle(), 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(schema.size(), 1), 0,
+                                       const_cast<ushort *>(schema.utf16()), schemaLength2, &schemaLength2)) &&
+        SQL_SUCCEEDED(SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))) {
+        while (SQL_SUCCEEDED(SQLFetch(st.handle()))) {
+            SQLBIGINT oid = 0, number = 0;
+            SQLWCHAR name[256];
+            SQLLEN ind = 0;
+            SQLGetData(st.handle(), 1, SQL_C_SBIGINT, &oid, sizeof oid, &ind);
+            SQLGetData(st.handle(), 2, SQL_C_SBIGINT, &number, sizeof number, &ind);
+            if (!SQL_SUCCEEDED(SQLGetData(st.handle(), 3, SQL_C_WCHAR, name, sizeof name, &ind)) || ind < 0)
+                continue;
+            info.id = static_cast<quint32>(oid);
+            info.columns.insert(fromWide(name, std::min<qsizetype>(ind / 2, qsizetype(std::size(name)) - 1)).toLower(),
+                                static_cast<int>(number));
+        }
+    }
+    return *m_baseTables.insert(key, info);
 }
 
 TransactionState OdbcDriver::transactionState() const
@@ -836,6 +896,17 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
                                SQLLEN(b.data.size()), &b.indicator));
     }
 
+    // PostgreSQL's driver names the table and column each result column came from, and has read every
+    // row before the first fetch, so the table's id can be looked up at once: the data layer needs it to
+    // write rows back. (A driver that keeps the result on the server could not run a second statement.)
+    Statement::BaseResolver resolve;
+    if (m_family == ServerFamily::PostgreSQL) {
+        resolve = [this](const QString &schema, const QString &table, const QString &column) {
+            const BaseTable &t = baseTable(schema, table);
+            return std::pair<quint32, int>(t.id, t.columns.value(column.toLower()));
+        };
+    }
+
     std::vector<DriverResult> results;
     SQLRETURN rc = SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(text)), SQLINTEGER(text.size()));
     check(rc);
@@ -846,7 +917,7 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
         if (rc != SQL_NO_DATA)
             check(SQLNumResultCols(h, &columns));
         if (columns > 0) {
-            r.rows = st.readRows(columns, check);
+            r.rows = st.readRows(columns, check, resolve);
             r.rowsAffected = r.rows->size();
         } else {
             SQLLEN count = -1;

@@ -2,6 +2,8 @@
 
 #include "platform/data/driver.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace qv::odbc {
@@ -40,8 +42,15 @@ private:
 
     enum class ServerFamily { Other, SqlServer, PostgreSQL };
 
+    // The server's table id and column numbers of a table a result column was read from.
+    struct BaseTable {
+        quint32 id = 0;
+        QHash<QString, int> columns; // lower-case name -> number
+    };
+
     QString connectionInfo(unsigned short infoType) const;
     qv::data::TransactionState probeTransactionState() const;
+    const BaseTable &baseTable(const QString &schema, const QString &table);
 
     void *m_env = nullptr;
     void *m_dbc = nullptr;
@@ -52,6 +61,7 @@ private:
     QString m_user;
     ServerFamily m_family = ServerFamily::Other;
     mutable std::optional<qv::data::TransactionState> m_transaction;
+    QHash<QString, BaseTable> m_baseTables; // by "schema.table"
 };
 
 } // namespace qv::odbc

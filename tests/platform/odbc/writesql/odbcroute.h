@@ -1,0 +1,20 @@
+// Forced into the common library's write-SQL tests when they are compiled once more for the ODBC
+// route: everything they include comes first, then their one connection string gains the name of
+// PostgreSQL's ODBC driver, so that the same tests run through the ODBC driver.
+#pragma once
+
+#include "qvtest.h"
+
+#include "platform/core/variant.h"
+#include "platform/data/connection.h"
+#include "platform/data/dataerror.h"
+#include "platform/data/servererror.h"
+#include "platform/odbc/odbcdriver.h"
+#include "qel_common/datasetroutines.h"
+#include "qel_common/messageboxes.h"
+#include "qel_common/tqeladoquery.h"
+#include "qel_common/tqeladotable.h"
+
+#include <gtest/gtest.h>
+
+#define connectionString() connectionString() + QStringLiteral(";ODBC Driver=PostgreSQL Unicode")
