@@ -106,17 +106,14 @@ QString XmlWriter::write(const QDomNode &node) const
 void XmlWriter::writeNode(QString &out, const QDomNode &node, bool closing) const
 {
     switch (node.nodeType()) {
-    case QDomNode::ElementNode: {
-        const QDomElement element = node.toElement();
+    case QDomNode::ElementNode:
+        // Start tags are written by write(), which decides whether the element has content.
         if (closing) {
             out += QLatin1String("</");
-            out += element.tagName();
+            out += node.toElement().tagName();
             out += QLatin1Char('>');
-        } else {
-            writeStartTag(out, element, !hasContent(node));
         }
         break;
-    }
     case QDomNode::TextNode:
         writeEscaped(out, node.nodeValue(), false);
         break;
