@@ -5,6 +5,7 @@
 #include "platform/core/variant.h"
 #include "platform/xml/xmlnodes.h"
 #include "platform/xml/xmlpath.h"
+#include "qel_common/econverterror.h"
 #include "qel_common/utils.h"
 
 #include <QDateTime>
@@ -13,9 +14,6 @@
 #include <cmath>
 
 namespace {
-
-// Value kinds by their TBaseType codes.
-enum Kind { kFloat = 0, kDate = 1, kBool = 2, kBlob = 3, kInt = 4, kText = 5, kString = 6 };
 
 QDomDocument documentOf(const QDomNode &node)
 {
@@ -159,48 +157,54 @@ QVariant DecodeStoredText(const QString &text, bool isBase64)
     return text;
 }
 
-QVariant TextToTypedValue(const QString &text, int dataType)
+QVariant TextToTypedValue(const QString &text, TBaseType dataType)
 {
     if (text.isEmpty())
         return qv::nullVariant();
     switch (dataType) {
-    case kFloat: {
+    case btFloat: {
         // QString::toDouble reads the C locale: '.' only, no group separators, whatever the user's locale.
         const QString trimmed = text.trimmed();
         bool ok = false;
         const double value = trimmed.toDouble(&ok);
         if (!ok || !std::isfinite(value))
-            throw qv::Exception(qv::formatMessage(
+            throw EConvertError(qv::formatMessage(
                 QStringLiteral("'%s' не является правильным значением с плавающей точкой"), {text}));
         return value;
     }
-    case kDate:
+    case btDate:
         return IsoTextToDate(text, true);
-    case kBool:
+    case btBool:
         return text == QLatin1String("1");
-    case kBlob:
+    case btBlob:
         return DecodeStoredText(text, true);
-    default:
-        return DecodeStoredText(text, false);
+    case btInt:
+    case btText:
+    case btString:
+        break;
     }
+    return DecodeStoredText(text, false);
 }
 
-QString TypedValueToText(const QVariant &value, int dataType)
+QString TypedValueToText(const QVariant &value, TBaseType dataType)
 {
     if (qv::isNullOrEmpty(value))
         return {};
     switch (dataType) {
-    case kFloat:
+    case btFloat:
         return floatText(value.toDouble());
-    case kDate:
+    case btDate:
         return DateToIsoText(value.toDateTime());
-    case kBool:
+    case btBool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case kBlob:
+    case btBlob:
         return EncodeBase64Text(value.toByteArray());
-    default:
-        return VariantToXmlText(value);
+    case btInt:
+    case btText:
+    case btString:
+        break;
     }
+    return VariantToXmlText(value);
 }
 
 QString VariantToXmlText(const QVariant &value)

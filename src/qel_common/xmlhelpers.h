@@ -9,6 +9,7 @@
 // (qv::nullVariant()) stands for a missing value, strings read from the DOM are QString variants.
 
 #include "platform/xml/xmldocument.h"
+#include "qel_common/basetype.h"
 
 #include <QByteArray>
 #include <QDomAttr>
@@ -63,15 +64,15 @@ QByteArray DecodeBase64Text(const QString &text);
 // empty: an empty value is stored as one zero byte.
 QVariant DecodeStoredText(const QString &text, bool isBase64);
 
-// The value of the text as the value kind dataType (a TBaseType code) names; Null for an empty text.
-// Decimals take '.' whatever the user's locale and raise qv::Exception when the text is not a number;
+// The value of the text as the value kind dataType names; Null for an empty text.
+// Decimals take '.' whatever the user's locale and raise EConvertError when the text is not a number;
 // a text that is no date shows the error box of IsoTextToDate and gives Null; a boolean is True only
 // for "1"; binary values are Base64-decoded (QByteArray); integers, texts and strings stay text.
-QVariant TextToTypedValue(const QString &text, int dataType);
+QVariant TextToTypedValue(const QString &text, TBaseType dataType);
 // The XML text of a value of the kind dataType: the inverse of TextToTypedValue. Null and Unassigned
 // give ''; a decimal with '.', a date in ISO form with milliseconds, a boolean "1" or "0", binary data
 // in Base64, anything else its text.
-QString TypedValueToText(const QVariant &value, int dataType);
+QString TypedValueToText(const QVariant &value, TBaseType dataType);
 // The text of a value as the documents write it: '' for Null and Unassigned, "True"/"False" for a
 // boolean, a decimal with '.', a date in ISO form, 8-bit bytes read as code page 1251.
 QString VariantToXmlText(const QVariant &value);

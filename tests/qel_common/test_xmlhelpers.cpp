@@ -1,6 +1,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/xml/xmldocument.h"
+#include "qel_common/econverterror.h"
 #include "qel_common/messageboxes.h"
 #include "qel_common/xmlhelpers.h"
 
@@ -10,9 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Value kinds by their TBaseType codes.
-enum { kFloat = 0, kDate = 1, kBool = 2, kBlob = 3, kInt = 4, kText = 5, kString = 6 };
 
 qv::xml::XmlDocument parsed(const QString &text)
 {
@@ -152,41 +150,41 @@ TEST(XmlHelpers, TextToTypedValueByKind)
     CommaLocale comma;
     struct Case {
         const char *text;
-        int kind;
+        TBaseType kind;
         QVariant expected;
     };
     const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 7));
     const Case cases[] = {
-        {"", kFloat, qv::nullVariant()},
-        {"", kBool, qv::nullVariant()},
-        {"", kString, qv::nullVariant()},
-        {" 2.50 ", kFloat, 2.5},
-        {"-1e3", kFloat, -1000.0},
-        {"2024-02-29T23:59:58.007", kDate, when},
-        {"1", kBool, true},
-        {"true", kBool, false},
-        {"0", kBool, false},
-        {"-1", kBool, false},
-        {"AAEC/w==", kBlob, QByteArray("\x00\x01\x02\xFF", 4)},
-        {"AA==", kBlob, QByteArray()},
-        {"42", kInt, QStringLiteral("42")},
-        {" текст \n", kText, QStringLiteral(" текст \n")},
-        {"строка", kString, QStringLiteral("строка")},
+        {"", btFloat, qv::nullVariant()},
+        {"", btBool, qv::nullVariant()},
+        {"", btString, qv::nullVariant()},
+        {" 2.50 ", btFloat, 2.5},
+        {"-1e3", btFloat, -1000.0},
+        {"2024-02-29T23:59:58.007", btDate, when},
+        {"1", btBool, true},
+        {"true", btBool, false},
+        {"0", btBool, false},
+        {"-1", btBool, false},
+        {"AAEC/w==", btBlob, QByteArray("\x00\x01\x02\xFF", 4)},
+        {"AA==", btBlob, QByteArray()},
+        {"42", btInt, QStringLiteral("42")},
+        {" текст \n", btText, QStringLiteral(" текст \n")},
+        {"строка", btString, QStringLiteral("строка")},
     };
     for (const Case &c : cases) {
         const QVariant v = TextToTypedValue(QString::fromUtf8(c.text), c.kind);
         EXPECT_EQ(v.metaType(), c.expected.metaType()) << c.text;
         EXPECT_EQ(v, c.expected) << c.text;
     }
-    EXPECT_EQ(TextToTypedValue(QString(QChar(0)), kText), QVariant(QString()));
+    EXPECT_EQ(TextToTypedValue(QString(QChar(0)), btText), QVariant(QString()));
     for (const char *bad : {"2,5", "   ", "abc", "1.5x", "inf"})
-        EXPECT_THROW(TextToTypedValue(QString::fromLatin1(bad), kFloat), qv::Exception) << bad;
+        EXPECT_THROW(TextToTypedValue(QString::fromLatin1(bad), btFloat), EConvertError) << bad;
 }
 
 TEST(XmlHelpers, ABadDateShowsTheErrorBoxAndGivesNull)
 {
     BoxLog boxes;
-    EXPECT_TRUE(qv::isNull(TextToTypedValue(QStringLiteral("31.12.2020"), kDate)));
+    EXPECT_TRUE(qv::isNull(TextToTypedValue(QStringLiteral("31.12.2020"), btDate)));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("\"31.12.2020\"")));
 }
@@ -195,31 +193,31 @@ TEST(XmlHelpers, TypedValuesTravelAsTextAndBack)
 {
     CommaLocale comma;
     struct Case {
-        int kind;
+        TBaseType kind;
         QVariant value;
         const char *text;
     };
     const Case cases[] = {
-        {kFloat, 1.5, "1.5"},
-        {kFloat, -0.1, "-0.1"},
-        {kFloat, 1234567.125, "1234567.125"},
-        {kDate, QDateTime(QDate(2001, 2, 3), QTime(0, 0)), "2001-02-03T00:00:00.000"},
-        {kDate, QDateTime(QDate(1999, 12, 31), QTime(4, 5, 6, 789)), "1999-12-31T04:05:06.789"},
-        {kBool, true, "1"},
-        {kBool, false, "0"},
-        {kBlob, QByteArray("\x00\xFFxyz", 5), "AP94eXo="},
-        {kInt, QStringLiteral("-17"), "-17"},
-        {kText, QStringLiteral("много\nстрок"), "много\nстрок"},
-        {kString, QStringLiteral("]]>"), "]]>"},
+        {btFloat, 1.5, "1.5"},
+        {btFloat, -0.1, "-0.1"},
+        {btFloat, 1234567.125, "1234567.125"},
+        {btDate, QDateTime(QDate(2001, 2, 3), QTime(0, 0)), "2001-02-03T00:00:00.000"},
+        {btDate, QDateTime(QDate(1999, 12, 31), QTime(4, 5, 6, 789)), "1999-12-31T04:05:06.789"},
+        {btBool, true, "1"},
+        {btBool, false, "0"},
+        {btBlob, QByteArray("\x00\xFFxyz", 5), "AP94eXo="},
+        {btInt, QStringLiteral("-17"), "-17"},
+        {btText, QStringLiteral("много\nстрок"), "много\nстрок"},
+        {btString, QStringLiteral("]]>"), "]]>"},
     };
     for (const Case &c : cases) {
         const QString text = TypedValueToText(c.value, c.kind);
         EXPECT_EQ(text, QString::fromUtf8(c.text));
         EXPECT_EQ(TextToTypedValue(text, c.kind), c.value) << c.text;
     }
-    EXPECT_EQ(TypedValueToText(qv::nullVariant(), kFloat), QString());
-    EXPECT_EQ(TypedValueToText(QVariant(), kDate), QString());
-    EXPECT_EQ(TypedValueToText(42, kInt), QStringLiteral("42"));
+    EXPECT_EQ(TypedValueToText(qv::nullVariant(), btFloat), QString());
+    EXPECT_EQ(TypedValueToText(QVariant(), btDate), QString());
+    EXPECT_EQ(TypedValueToText(42, btInt), QStringLiteral("42"));
 }
 
 TEST(XmlHelpers, Base64AndStoredTexts)
