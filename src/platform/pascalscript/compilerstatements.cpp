@@ -118,6 +118,9 @@ Stmt *Compiler::parseStatement()
     case Tok::Except:
     case Tok::Finally:
         break; // the empty statement
+    case Tok::LParen:
+        s = parseAssignmentOrCall(); // (Obj as TFoo).Member ...
+        break;
     case Tok::Ident: {
         const QString &u = m_tok.upper;
         if ((u == QLatin1String("BREAK") || u == QLatin1String("CONTINUE") || u == QLatin1String("EXIT")) && !lookup(u)) {
@@ -336,7 +339,12 @@ Stmt *Compiler::parseAssignmentOrCall()
 {
     const Pos pos = here();
     Expr *target = nullptr;
-    if (peek().kind == Tok::Assign) {
+    if (m_tok.kind == Tok::LParen) {
+        next();
+        Expr *e = parseExpression();
+        expect(Tok::RParen);
+        target = parseSelectors(e);
+    } else if (peek().kind == Tok::Assign) {
         // the name of a function being compiled stands for its result
         const Symbol *s = lookup(m_tok.upper);
         if (s && s->kind == Symbol::Kind::Routine && s->sig.result) {

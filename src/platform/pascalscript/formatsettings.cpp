@@ -83,7 +83,7 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale)
     s.longDayNames.clear();
     for (int m = 1; m <= 12; ++m) {
         s.shortMonthNames << locale.monthName(m, QLocale::ShortFormat);
-        s.longMonthNames << locale.standaloneMonthName(m, QLocale::LongFormat);
+        s.longMonthNames << locale.monthName(m, QLocale::LongFormat);
     }
     for (int d = 0; d < 7; ++d) {
         const int qtDay = d == 0 ? 7 : d;

@@ -2,6 +2,7 @@
 
 #include "platform/pascalscript/scriptclass.h"
 #include "platform/pascalscript/scripterror.h"
+#include "platform/pascalscript/textformat.h"
 
 #include <QDateTime>
 #include <QMetaMethod>
@@ -84,6 +85,45 @@ void QtBinding::addMembers(ScriptClass &cls, const QMetaObject *meta, const QMet
     }
 }
 
+bool QtBinding::convertTo(QVariant &value, QMetaType type)
+{
+    if (type.id() == QMetaType::QVariant || value.metaType() == type)
+        return true;
+    const bool missing = !value.isValid() || value.metaType().id() == QMetaType::Nullptr;
+    if (isObjectPointer(type)) {
+        QObject *o = nullptr;
+        if (!missing) {
+            if (!value.metaType().flags().testFlag(QMetaType::PointerToQObject))
+                return false;
+            o = *static_cast<QObject *const *>(value.constData());
+            if (o && !o->metaObject()->inherits(type.metaObject()))
+                return false;
+        }
+        // QObject subclasses keep the QObject at the start: the pointer is the same for every class
+        value = QVariant(type, &o);
+        return true;
+    }
+    if (missing) {
+        value = QVariant(type);
+        return true;
+    }
+    const bool number = value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Int
+        || value.metaType().id() == QMetaType::LongLong;
+    if (number && type.id() == QMetaType::QDateTime) {
+        value = TextFormat::toDateTime(value.toDouble());
+        return true;
+    }
+    if (number && type.id() == QMetaType::QDate) {
+        value = TextFormat::toDateTime(value.toDouble()).date();
+        return true;
+    }
+    if (number && type.id() == QMetaType::QTime) {
+        value = TextFormat::toDateTime(value.toDouble()).time();
+        return true;
+    }
+    return value.convert(type);
+}
+
 QVariant QtBinding::readProperty(QObject *object, int index)
 {
     return object->metaObject()->property(index).read(object);
@@ -93,11 +133,9 @@ void QtBinding::writeProperty(QObject *object, int index, const QVariant &value)
 {
     const QMetaProperty mp = object->metaObject()->property(index);
     QVariant v = value;
-    if (mp.metaType().id() != QMetaType::QVariant && v.metaType() != mp.metaType() && !mp.isEnumType()) {
-        if (!v.convert(mp.metaType()))
-            throw ScriptError(QStringLiteral("EConvertError"),
-                              QStringLiteral("Недопустимое значение свойства '%1'").arg(QString::fromLatin1(mp.name())));
-    }
+    if (!mp.isEnumType() && !convertTo(v, mp.metaType()))
+        throw ScriptError(QStringLiteral("EConvertError"),
+                          QStringLiteral("Недопустимое значение свойства '%1'").arg(QString::fromLatin1(mp.name())));
     if (!mp.write(object, v))
         throw ScriptError(QStringLiteral("EConvertError"),
                           QStringLiteral("Не удалось записать свойство '%1'").arg(QString::fromLatin1(mp.name())));
@@ -114,13 +152,9 @@ QVariant QtBinding::invoke(QObject *object, int methodIndex, const QVariantList 
     for (int a = 0; a < n; ++a) {
         const QMetaType pt = mm.parameterMetaType(a);
         QVariant v = a < args.size() ? args.at(a) : QVariant();
-        if (pt.id() != QMetaType::QVariant && v.metaType() != pt) {
-            if (!v.isValid() || v.metaType().id() == QMetaType::Nullptr)
-                v = QVariant(pt);
-            else if (!v.convert(pt))
-                throw ScriptError(QStringLiteral("EConvertError"),
-                                  QStringLiteral("Недопустимый параметр %1 метода '%2'").arg(a + 1).arg(QString::fromLatin1(mm.name())));
-        }
+        if (!convertTo(v, pt))
+            throw ScriptError(QStringLiteral("EConvertError"),
+                              QStringLiteral("Недопустимый параметр %1 метода '%2'").arg(a + 1).arg(QString::fromLatin1(mm.name())));
         converted.append(v);
     }
     QGenericArgument ga[10];

@@ -25,6 +25,10 @@ public:
     static bool isObjectPointer(QMetaType type);
     static bool isSupported(QMetaType type) { return isObjectPointer(type) || !pascalTypeName(type).isEmpty(); }
 
+    // A host value in the form a property or parameter of type wants; false when it cannot be.
+    // TDateTime numbers become QDateTime, QDate or QTime; QObject pointers are checked against the class.
+    static bool convertTo(QVariant &value, QMetaType type);
+
     static QVariant readProperty(QObject *object, int index);
     static void writeProperty(QObject *object, int index, const QVariant &value);
     static QVariant invoke(QObject *object, int methodIndex, const QVariantList &args);

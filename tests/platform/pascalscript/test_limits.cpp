@@ -1,0 +1,143 @@
+// A script cannot hang the program: step budget, cancellation, depth limit.
+
+#include "scripttest.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using qv::ps::HostCall;
+using qv::ps::ScriptAborted;
+using qv::ps::ScriptEngine;
+
+namespace {
+
+ScriptAborted::Reason abortReason(ScriptEngine &engine)
+{
+    try {
+        engine.run();
+    } catch (const ScriptAborted &a) {
+        return a.reason();
+    }
+    ADD_FAILURE() << "the run was not aborted";
+    return ScriptAborted::Reason::Depth;
+}
+
+TEST(PascalLimits, EndlessLoopsUseUpTheStepBudget)
+{
+    const char *loops[] = {
+        "begin while True do ; end.",
+        "var i: Integer; begin repeat i := i + 1 until False; end.",
+        "var i, j: Integer; begin for i := 1 to 1000000 do for j := 1 to 1000000 do ; end.",
+        "procedure P(n: Integer); begin if n > 0 then begin P(n - 1); P(n - 1); end; end; begin P(40); end.",
+    };
+    for (const char *source : loops) {
+        ScriptEngine engine;
+        engine.setStepLimit(10000);
+        ASSERT_TRUE(engine.compile(QString::fromLatin1(source))) << source;
+        EXPECT_EQ(abortReason(engine), ScriptAborted::Reason::StepLimit) << source;
+        EXPECT_EQ(engine.stepsTaken(), 10000) << source;
+        // the engine can run again
+        EXPECT_EQ(abortReason(engine), ScriptAborted::Reason::StepLimit) << source;
+    }
+}
+
+TEST(PascalLimits, ScriptsCannotCatchAnAbort)
+{
+    QStringList lines;
+    ScriptEngine engine;
+    engine.setStepLimit(5000);
+    engine.host().addVariadicRoutine(QStringLiteral("WriteLn"), [&lines](HostCall &call) {
+        lines << call.args.value(0).toString();
+        return QVariant();
+    });
+    ASSERT_TRUE(engine.compile(QStringLiteral(R"(begin
+  while True do
+    try
+      try
+        while True do ;
+      finally
+        WriteLn('finally');
+      end;
+    except
+      WriteLn('caught');
+    end;
+end.)")));
+    EXPECT_EQ(abortReason(engine), ScriptAborted::Reason::StepLimit);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(u',').toStdString();
+}
+
+TEST(PascalLimits, TheDefaultBudgetIsFiniteAndZeroMeansNone)
+{
+    ScriptEngine engine;
+    EXPECT_GT(engine.stepLimit(), 0);
+    engine.setStepLimit(0);
+    ASSERT_TRUE(engine.compile(QStringLiteral("var i, n: Integer; begin for i := 1 to 200000 do n := n + 1; end.")));
+    engine.run();
+    EXPECT_EQ(engine.stepsTaken(), 200000);
+}
+
+TEST(PascalLimits, CancelFromAnotherThread)
+{
+    ScriptEngine engine;
+    engine.setStepLimit(0);
+    std::atomic<bool> started{false};
+    engine.host().addRoutine(QStringLiteral("procedure Started;"), [&started](HostCall &) {
+        started = true;
+        return QVariant();
+    });
+    ASSERT_TRUE(engine.compile(QStringLiteral("var n: Integer; begin Started; while True do n := n + 1; end.")));
+    ScriptAborted::Reason reason = ScriptAborted::Reason::Depth;
+    bool aborted = false;
+    std::thread worker([&] {
+        try {
+            engine.run();
+        } catch (const ScriptAborted &a) {
+            aborted = true;
+            reason = a.reason();
+        }
+    });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    engine.cancel();
+    worker.join();
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(reason, ScriptAborted::Reason::Cancelled);
+}
+
+TEST(PascalLimits, CancelFromAHostRoutineStopsAtOnce)
+{
+    QStringList lines;
+    ScriptEngine engine;
+    engine.host().addRoutine(QStringLiteral("procedure StopMe;"), [&engine](HostCall &) {
+        engine.cancel();
+        return QVariant();
+    });
+    engine.host().addVariadicRoutine(QStringLiteral("WriteLn"), [&lines](HostCall &call) {
+        lines << call.args.value(0).toString();
+        return QVariant();
+    });
+    ASSERT_TRUE(engine.compile(QStringLiteral("begin WriteLn('before'); StopMe; WriteLn('after'); end.")));
+    EXPECT_EQ(abortReason(engine), ScriptAborted::Reason::Cancelled);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("before")});
+    // a new run is not cancelled by the old request
+    lines.clear();
+    ASSERT_TRUE(engine.compile(QStringLiteral("begin WriteLn('again'); end.")));
+    engine.run();
+    EXPECT_EQ(lines, QStringList{QStringLiteral("again")});
+}
+
+TEST(PascalLimits, DeepRecursionIsAScriptError)
+{
+    ScriptEngine engine;
+    engine.setMaxDepth(50);
+    ASSERT_TRUE(engine.compile(QStringLiteral("function D(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := D(n - 1) + 1; end;\n"
+                                              "var r: Integer; begin try r := D(100); except on E: EStackOverflow do r := -1; end; r := r + D(40); end.")));
+    engine.run();
+    EXPECT_EQ(engine.variable(QStringLiteral("r")).toInt(), 39);
+}
+
+} // namespace
