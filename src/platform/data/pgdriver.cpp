@@ -526,10 +526,11 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     if (!sent)
         throwConnectionLost(statement.original);
 
+    // Rows come one by one, straight into the row store: the whole result is never held twice.
+    PQsetSingleRowMode(m_conn);
     bool cancelled = false;
     std::vector<DriverResult> results;
-    std::vector<std::unique_ptr<PGresult, decltype(&PQclear)>> pending; // row results, read after the last
-    std::vector<std::size_t> pendingAt;
+    std::shared_ptr<RowStore> current;
     std::optional<ServerError> error;
     while (true) {
         waitForResult(timeoutSeconds, cancelled);
@@ -540,13 +541,25 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
             break;
         ResultGuard guard{res};
         switch (PQresultStatus(res)) {
+        case PGRES_SINGLE_TUPLE:
+            if (error)
+                break;
+            if (!current)
+                current = makeStore(res);
+            convertRow(res, 0, *current, current->appendRow());
+            break;
         case PGRES_TUPLES_OK: {
-            DriverResult r;
-            r.rowsAffected = PQntuples(res);
-            pendingAt.push_back(results.size());
-            results.push_back(std::move(r));
-            guard.res = nullptr;
-            pending.emplace_back(res, &PQclear);
+            if (error)
+                break;
+            if (!current)
+                current = makeStore(res);
+            for (int r = 0; r < PQntuples(res); ++r)
+                convertRow(res, r, *current, current->appendRow());
+            DriverResult d;
+            d.rowsAffected = current->size();
+            d.rows = std::move(current);
+            current.reset();
+            results.push_back(std::move(d));
             break;
         }
         case PGRES_COMMAND_OK: {
@@ -566,6 +579,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                               QString(), statement.original);
             break;
         default: {
+            current.reset();
             if (error)
                 break;
             const QString state = errorField(res, PG_DIAG_SQLSTATE);
@@ -609,21 +623,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
         throw ServerError(QStringLiteral("Превышено время ожидания выполнения команды"), ErrorCode::Timeout, QString(),
                           QStringLiteral("57014"), statement.original);
     }
-    // Types of the database's own (domains such as udt_flag) are looked up once, now that the
-    // connection is idle again, and read as their base types.
-    QList<quint32> unknown;
-    for (const auto &res : pending) {
-        for (int c = 0; c < PQnfields(res.get()); ++c) {
-            const quint32 oid = PQftype(res.get(), c);
-            if (!isBuiltIn(oid) && !m_domains.contains(oid) && !unknown.contains(oid))
-                unknown.append(oid);
-        }
-    }
-    resolveTypes(unknown);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        results[pendingAt[i]].rows = readRows(pending[i].get());
-        pending[i].reset();
-    }
+    resolvePending(results);
     return results;
 }
 
@@ -656,11 +656,9 @@ void PgDriver::resolveTypes(const QList<quint32> &oids)
     }
 }
 
-std::shared_ptr<RowStore> PgDriver::readRows(PGresult *res)
+std::shared_ptr<RowStore> PgDriver::makeStore(const PGresult *res)
 {
     const int ncols = PQnfields(res);
-    const int nrows = PQntuples(res);
-
     QList<ColumnInfo> cols;
     cols.reserve(ncols);
     for (int c = 0; c < ncols; ++c) {
@@ -672,6 +670,7 @@ std::shared_ptr<RowStore> PgDriver::readRows(PGresult *res)
             if (typmod < 0)
                 typmod = it->typmod;
         }
+        // A type not known yet is read as text; resolvePending gives it its real type afterwards.
         ColumnInfo info = columnFor(QString::fromUtf8(PQfname(res, c)), oid, typmod);
         info.serverType = PQftype(res, c);
         info.baseTable = PQftable(res, c);
@@ -679,75 +678,116 @@ std::shared_ptr<RowStore> PgDriver::readRows(PGresult *res)
         cols.append(info);
     }
     auto store = std::make_shared<RowStore>(cols);
-    store->appendRows(static_cast<quint32>(nrows));
+    store->reserve(1024);
+    return store;
+}
+
+void PgDriver::convertCell(RowStore &store, quint32 row, int c, const char *s, int len)
+{
+    switch (store.kind(c)) {
+    case StorageKind::Integer: {
+        if (store.column(c).type == FieldType::Boolean) {
+            store.setInteger(row, c, s[0] == 't' ? 1 : 0);
+            break;
+        }
+        qint64 v = 0;
+        if (parseInt(s, len, v))
+            store.setInteger(row, c, v);
+        break;
+    }
+    case StorageKind::Real: {
+        double d = 0;
+        const auto rr = std::from_chars(s, s + len, d);
+        if (rr.ec == std::errc())
+            store.setReal(row, c, d);
+        else if (len >= 3 && std::strncmp(s, "NaN", 3) == 0)
+            store.setReal(row, c, std::numeric_limits<double>::quiet_NaN());
+        else if (len >= 8 && std::strstr(s, "Infinity"))
+            store.setReal(row, c, s[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+        break;
+    }
+    case StorageKind::Date: {
+        qint64 days = 0;
+        if (parseDate(s, len, days))
+            store.setInteger(row, c, days);
+        break;
+    }
+    case StorageKind::Time: {
+        qint64 ms = 0;
+        if (parseTime(s, len, ms))
+            store.setInteger(row, c, ms);
+        break;
+    }
+    case StorageKind::DateTime: {
+        qint64 ms = 0;
+        if (parseTimestamp(s, len, ms))
+            store.setInteger(row, c, ms);
+        break;
+    }
+    case StorageKind::Text:
+        store.setTextUtf8(row, c, s, len);
+        break;
+    case StorageKind::Bytes:
+        store.setBytes(row, c, parseBytea(s, len));
+        break;
+    case StorageKind::Variant:
+        store.setVariant(row, c, QString::fromUtf8(s, len));
+        break;
+    }
+}
+
+void PgDriver::convertRow(const PGresult *res, int r, RowStore &store, quint32 row)
+{
+    const int ncols = store.columnCount();
     for (int c = 0; c < ncols; ++c) {
-        const ColumnInfo &info = store->column(c);
-        const StorageKind kind = store->kind(c);
-        const quint32 oid = info.serverType;
-        const bool isBool = info.type == FieldType::Boolean;
-        for (int r = 0; r < nrows; ++r) {
-            if (PQgetisnull(res, r, c))
+        if (!PQgetisnull(res, r, c))
+            convertCell(store, row, c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
+    }
+}
+
+void PgDriver::resolvePending(std::vector<DriverResult> &results)
+{
+    // Columns of types the connection had not seen (domains such as udt_flag) were read as text. The
+    // types are looked up once, now that the connection is idle, and such columns read again as their
+    // base types.
+    QList<quint32> unknown;
+    for (const DriverResult &r : results) {
+        for (int c = 0; r.rows && c < r.rows->columnCount(); ++c) {
+            const quint32 oid = r.rows->column(c).serverType;
+            if (!isBuiltIn(oid) && !m_domains.contains(oid) && !unknown.contains(oid))
+                unknown.append(oid);
+        }
+    }
+    if (unknown.isEmpty())
+        return;
+    resolveTypes(unknown);
+    for (DriverResult &r : results) {
+        RowStore *store = r.rows.get();
+        for (int c = 0; store && c < store->columnCount(); ++c) {
+            const ColumnInfo old = store->column(c);
+            if (!unknown.contains(old.serverType))
                 continue;
-            const char *s = PQgetvalue(res, r, c);
-            const int len = PQgetlength(res, r, c);
-            const quint32 row = static_cast<quint32>(r);
-            switch (kind) {
-            case StorageKind::Integer: {
-                if (isBool) {
-                    store->setInteger(row, c, s[0] == 't' ? 1 : 0);
-                    break;
-                }
-                qint64 v = 0;
-                if (parseInt(s, len, v))
-                    store->setInteger(row, c, v);
-                break;
+            const TypeInfo t = m_domains.value(old.serverType);
+            if (t.base == 0)
+                continue;
+            ColumnInfo info = columnFor(old.name, t.base, t.typmod);
+            info.serverType = old.serverType;
+            info.baseTable = old.baseTable;
+            info.baseColumn = old.baseColumn;
+            std::vector<QByteArray> texts(store->size());
+            std::vector<bool> nulls(store->size());
+            for (quint32 row = 0; row < store->size(); ++row) {
+                nulls[row] = store->isNull(row, c);
+                if (!nulls[row])
+                    texts[row] = store->text(row, c).toUtf8();
             }
-            case StorageKind::Real: {
-                double d = 0;
-                const auto rr = std::from_chars(s, s + len, d);
-                if (rr.ec == std::errc())
-                    store->setReal(row, c, d);
-                else if (len >= 3 && (std::strncmp(s, "NaN", 3) == 0))
-                    store->setReal(row, c, std::numeric_limits<double>::quiet_NaN());
-                else if (len >= 8 && std::strstr(s, "Infinity"))
-                    store->setReal(row, c, s[0] == '-' ? -std::numeric_limits<double>::infinity()
-                                                       : std::numeric_limits<double>::infinity());
-                break;
-            }
-            case StorageKind::Date: {
-                qint64 days = 0;
-                if (parseDate(s, len, days))
-                    store->setInteger(row, c, days);
-                break;
-            }
-            case StorageKind::Time: {
-                qint64 ms = 0;
-                if (parseTime(s, len, ms))
-                    store->setInteger(row, c, ms);
-                break;
-            }
-            case StorageKind::DateTime: {
-                qint64 ms = 0;
-                if (parseTimestamp(s, len, ms))
-                    store->setInteger(row, c, ms);
-                break;
-            }
-            case StorageKind::Text:
-                store->setTextUtf8(row, c, s, len);
-                break;
-            case StorageKind::Bytes:
-                if (oid == OidBytea || info.type == FieldType::Blob)
-                    store->setBytes(row, c, parseBytea(s, len));
-                else
-                    store->setBytes(row, c, QByteArrayView(s, len));
-                break;
-            case StorageKind::Variant:
-                store->setVariant(row, c, QString::fromUtf8(s, len));
-                break;
+            store->resetColumn(c, info);
+            for (quint32 row = 0; row < store->size(); ++row) {
+                if (!nulls[row])
+                    convertCell(*store, row, c, texts[row].constData(), static_cast<int>(texts[row].size()));
             }
         }
     }
-    return store;
 }
 
 } // namespace qv::data

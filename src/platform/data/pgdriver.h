@@ -33,7 +33,10 @@ private:
         int typmod = -1;
     };
 
-    std::shared_ptr<RowStore> readRows(pg_result *res);
+    std::shared_ptr<RowStore> makeStore(const pg_result *res);
+    static void convertRow(const pg_result *res, int r, RowStore &store, quint32 row);
+    static void convertCell(RowStore &store, quint32 row, int col, const char *s, int len);
+    void resolvePending(std::vector<DriverResult> &results);
     void resolveTypes(const QList<quint32> &oids);
     void waitForResult(int timeoutSeconds, bool &cancelled);
     [[noreturn]] void throwConnectionLost(const QString &statement);

@@ -5,6 +5,7 @@
 #include "platform/data/filterexpression.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qv::data {
@@ -151,7 +152,7 @@ struct SortKey {
     int col = -1;
     bool desc = false;
     StorageKind kind = StorageKind::Variant;
-    std::vector<char16_t> folded;
+    PodBuffer<char16_t> folded;
 };
 
 std::vector<SortKey> parseSort(const QString &text, const RowStore &store)
@@ -183,6 +184,72 @@ std::vector<SortKey> parseSort(const QString &text, const RowStore &store)
         keys.push_back(std::move(k));
     }
     return keys;
+}
+
+// Sorts by one key with the key's values laid out next to the row numbers, so that most comparisons
+// touch nothing else: numbers directly, texts by their first eight folded characters (packed so that
+// integer order is text order), the rest of a text only when those are equal.
+template <typename Compare>
+void sortOrderByOneKey(std::vector<quint32> &order, const RowStore &s, const SortKey &k, Compare &&compareKey)
+{
+    struct Item {
+        quint64 k1;
+        quint64 k2;
+        quint32 row;
+        quint32 present; // 0 for Null, which sorts first
+    };
+    std::vector<Item> items(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const quint32 row = order[i];
+        Item &it = items[i];
+        it.row = row;
+        it.present = s.isNull(row, k.col) ? 0 : 1;
+        it.k1 = it.k2 = 0;
+        if (!it.present)
+            continue;
+        switch (k.kind) {
+        case StorageKind::Real: {
+            // Order-preserving bits of a double.
+            const double d = s.real(row, k.col);
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            it.k1 = (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
+            break;
+        }
+        case StorageKind::Text: {
+            const quint64 cell = s.cells(k.col)[row];
+            const char16_t *p = k.folded.data() + (cell >> 32);
+            const std::size_t n = cell & 0xFFFFFFFFu;
+            for (std::size_t j = 0; j < 8; ++j) {
+                const quint64 ch = j < n ? p[j] : 0;
+                if (j < 4)
+                    it.k1 |= ch << (48 - 16 * j);
+                else
+                    it.k2 |= ch << (48 - 16 * (j - 4));
+            }
+            break;
+        }
+        default:
+            it.k1 = static_cast<quint64>(s.integer(row, k.col)) ^ (quint64(1) << 63);
+            break;
+        }
+    }
+    const bool text = k.kind == StorageKind::Text;
+    auto less = [&](const Item &a, const Item &b) {
+        if (a.present != b.present)
+            return a.present < b.present;
+        if (a.k1 != b.k1)
+            return a.k1 < b.k1;
+        if (a.k2 != b.k2)
+            return a.k2 < b.k2;
+        return text && a.present && compareKey(k, a.row, b.row) < 0;
+    };
+    if (k.desc)
+        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
+    else
+        std::stable_sort(items.begin(), items.end(), less);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].row;
 }
 
 } // namespace
@@ -226,14 +293,17 @@ void Recordset::applySort()
     };
     const quint32 current = (m_pos >= 0 && m_pos < static_cast<int>(m_order.size())) ? m_order[m_pos] : 0;
     const bool hadCurrent = m_pos >= 0 && m_pos < static_cast<int>(m_order.size());
-    std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
-        for (const SortKey &k : keys) {
-            const int c = compareKey(k, a, b);
-            if (c != 0)
-                return k.desc ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    if (keys.size() == 1 && keys[0].kind != StorageKind::Bytes && keys[0].kind != StorageKind::Variant)
+        sortOrderByOneKey(m_order, s, keys[0], compareKey);
+    else
+        std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
+            for (const SortKey &k : keys) {
+                const int c = compareKey(k, a, b);
+                if (c != 0)
+                    return k.desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
     if (hadCurrent)
         m_pos = static_cast<int>(std::find(m_order.begin(), m_order.end(), current) - m_order.begin());
 }

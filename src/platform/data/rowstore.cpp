@@ -4,7 +4,6 @@
 #include "platform/data/dataerror.h"
 
 #include <QDateTime>
-#include <QStringDecoder>
 
 #include <cstring>
 
@@ -45,6 +44,59 @@ QDateTime fromWallClockMs(qint64 ms)
 
 template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
+// UTF-8 to UTF-16; a malformed sequence gives U+FFFD. Returns the number of units written (at most n).
+qsizetype decodeUtf8(const unsigned char *s, qsizetype n, char16_t *out)
+{
+    qsizetype i = 0, o = 0;
+    while (i < n) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            out[o++] = b;
+            ++i;
+            continue;
+        }
+        char32_t cp = 0xFFFD;
+        int need = 0;
+        if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            need = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            need = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            need = 3;
+        }
+        if (need == 0 || i + need >= n) {
+            out[o++] = 0xFFFD;
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= need; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (!ok) {
+            out[o++] = 0xFFFD;
+            ++i;
+            continue;
+        }
+        i += need + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out[o++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[o++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out[o++] = static_cast<char16_t>(cp);
+        }
+    }
+    return o;
+}
+
 } // namespace
 
 RowStore::RowStore(QList<ColumnInfo> columns) : m_info(std::move(columns))
@@ -80,15 +132,26 @@ quint32 RowStore::appendRows(quint32 count)
     m_rows += count;
     const std::size_t words = (static_cast<std::size_t>(m_rows) + 63) / 64;
     for (Column &c : m_cols) {
-        c.cells.resize(m_rows, 0);
+        c.cells.resize(m_rows); // cells of Null rows are never read
         if (c.nulls.size() < words)
-            c.nulls.resize(words, 0);
-        for (quint32 r = first; r < m_rows; ++r)
-            setBit(c.nulls, r, true);
+            c.nulls.resize(words, ~quint64(0));
+        // The word that held the end before: its bits of the new rows become Null too.
+        if (first % 64 != 0)
+            c.nulls[first >> 6] |= ~quint64(0) << (first & 63);
     }
     if (m_deleted.size() < words)
         m_deleted.resize(words, 0);
     return first;
+}
+
+void RowStore::resetColumn(int col, const ColumnInfo &info)
+{
+    m_info[col] = info;
+    Column fresh;
+    fresh.kind = storageKindOf(info.type);
+    fresh.cells.resize(m_rows);
+    fresh.nulls.resize((static_cast<std::size_t>(m_rows) + 63) / 64, ~quint64(0));
+    m_cols[col] = std::move(fresh);
 }
 
 void RowStore::markDeleted(quint32 row)
@@ -198,14 +261,14 @@ void RowStore::setReal(quint32 row, int col, double v)
 
 void RowStore::compactText(Column &c)
 {
-    std::vector<char16_t> fresh;
+    PodBuffer<char16_t> fresh;
     fresh.reserve(c.chars.size() - c.garbage);
     for (quint32 r = 0; r < m_rows; ++r) {
         if (testBit(c.nulls, r))
             continue;
         const quint64 s = c.cells[r];
         const std::size_t at = fresh.size();
-        fresh.insert(fresh.end(), c.chars.begin() + placeOffset(s), c.chars.begin() + placeOffset(s) + placeLength(s));
+        fresh.append(c.chars.data() + placeOffset(s), static_cast<std::size_t>(placeLength(s)));
         c.cells[r] = packPlace(at, placeLength(s));
     }
     c.chars.swap(fresh);
@@ -214,14 +277,14 @@ void RowStore::compactText(Column &c)
 
 void RowStore::compactBytes(Column &c)
 {
-    std::vector<char> fresh;
+    PodBuffer<char> fresh;
     fresh.reserve(c.bytes.size() - c.garbage);
     for (quint32 r = 0; r < m_rows; ++r) {
         if (testBit(c.nulls, r))
             continue;
         const quint64 s = c.cells[r];
         const std::size_t at = fresh.size();
-        fresh.insert(fresh.end(), c.bytes.begin() + placeOffset(s), c.bytes.begin() + placeOffset(s) + placeLength(s));
+        fresh.append(c.bytes.data() + placeOffset(s), static_cast<std::size_t>(placeLength(s)));
         c.cells[r] = packPlace(at, placeLength(s));
     }
     c.bytes.swap(fresh);
@@ -231,7 +294,8 @@ void RowStore::compactBytes(Column &c)
 void RowStore::setText(quint32 row, int col, QStringView v)
 {
     Column &c = m_cols[col];
-    if (!c.chars.empty() && v.utf16() >= c.chars.data() && v.utf16() < c.chars.data() + c.chars.size()) {
+    if (!c.chars.empty() && reinterpret_cast<const char16_t *>(v.utf16()) >= c.chars.data() &&
+        reinterpret_cast<const char16_t *>(v.utf16()) < c.chars.data() + c.chars.size()) {
         const QString copy = v.toString(); // the text lives in this very buffer, which may move
         setText(row, col, copy);
         return;
@@ -242,7 +306,7 @@ void RowStore::setText(quint32 row, int col, QStringView v)
         compactText(c);
     }
     const std::size_t at = c.chars.size();
-    c.chars.insert(c.chars.end(), v.utf16(), v.utf16() + v.size());
+    c.chars.append(reinterpret_cast<const char16_t *>(v.utf16()), static_cast<std::size_t>(v.size()));
     c.cells[row] = packPlace(at, v.size());
     setBit(c.nulls, row, false);
 }
@@ -252,7 +316,7 @@ void RowStore::setTextUtf8(quint32 row, int col, const char *data, qsizetype len
     Column &c = m_cols[col];
     releaseCell(c, row);
     const std::size_t at = c.chars.size();
-    c.chars.resize(at + static_cast<std::size_t>(length));
+    c.chars.resize(at + static_cast<std::size_t>(length)); // UTF-16 never needs more units than UTF-8 bytes
     char16_t *out = c.chars.data() + at;
     qsizetype i = 0;
     // Most values are plain ASCII: widen them directly and decode only what follows the first other byte.
@@ -261,11 +325,8 @@ void RowStore::setTextUtf8(quint32 row, int col, const char *data, qsizetype len
         ++i;
     }
     qsizetype produced = i;
-    if (i < length) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(out + i), QByteArrayView(data + i, length - i));
-        produced = end - reinterpret_cast<QChar *>(out);
-    }
+    if (i < length)
+        produced = i + decodeUtf8(reinterpret_cast<const unsigned char *>(data) + i, length - i, out + i);
     c.chars.resize(at + static_cast<std::size_t>(produced));
     c.cells[row] = packPlace(at, produced);
     setBit(c.nulls, row, false);
@@ -285,7 +346,7 @@ void RowStore::setBytes(quint32 row, int col, QByteArrayView v)
         compactBytes(c);
     }
     const std::size_t at = c.bytes.size();
-    c.bytes.insert(c.bytes.end(), v.data(), v.data() + v.size());
+    c.bytes.append(v.data(), static_cast<std::size_t>(v.size()));
     c.cells[row] = packPlace(at, v.size());
     setBit(c.nulls, row, false);
 }
@@ -422,10 +483,11 @@ int RowStore::compareValue(quint32 row, int col, const QVariant &converted, bool
     return 0;
 }
 
-std::vector<char16_t> RowStore::foldedText(int col) const
+PodBuffer<char16_t> RowStore::foldedText(int col) const
 {
-    std::vector<char16_t> out(m_cols[col].chars);
-    for (char16_t &ch : out) {
+    PodBuffer<char16_t> out(m_cols[col].chars);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        char16_t &ch = out[i];
         if (ch < 0x80) {
             if (ch >= u'A' && ch <= u'Z')
                 ch = static_cast<char16_t>(ch + 32);

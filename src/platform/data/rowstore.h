@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/fieldtype.h"
+#include "platform/data/podbuffer.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -76,8 +77,10 @@ public:
     int compareValue(quint32 row, int col, const QVariant &converted, bool caseInsensitive) const;
 
     // The column's characters folded to lower case, laid out like its buffer (for fast text sorting).
-    std::vector<char16_t> foldedText(int col) const;
-    const std::vector<quint64> &cells(int col) const { return m_cols[col].cells; }
+    PodBuffer<char16_t> foldedText(int col) const;
+    const PodBuffer<quint64> &cells(int col) const { return m_cols[col].cells; }
+    // Forgets every value of a column and gives it another description (all cells Null).
+    void resetColumn(int col, const ColumnInfo &info);
 
     // Bytes held, for the benchmarks' memory figures.
     std::size_t memoryUsage() const;
@@ -89,16 +92,16 @@ public:
 private:
     struct Column {
         StorageKind kind = StorageKind::Variant;
-        std::vector<quint64> cells;
-        std::vector<quint64> nulls;
-        std::vector<char16_t> chars;
-        std::vector<char> bytes;
+        PodBuffer<quint64> cells;   // a cell of a Null row holds anything
+        PodBuffer<quint64> nulls;
+        PodBuffer<char16_t> chars;
+        PodBuffer<char> bytes;
         std::vector<QVariant> variants;
         std::size_t garbage = 0;
     };
 
-    static bool testBit(const std::vector<quint64> &bits, quint32 i) { return (bits[i >> 6] >> (i & 63)) & 1u; }
-    static void setBit(std::vector<quint64> &bits, quint32 i, bool on)
+    static bool testBit(const PodBuffer<quint64> &bits, quint32 i) { return (bits[i >> 6] >> (i & 63)) & 1u; }
+    static void setBit(PodBuffer<quint64> &bits, quint32 i, bool on)
     {
         if (on)
             bits[i >> 6] |= quint64(1) << (i & 63);
@@ -111,7 +114,7 @@ private:
 
     QList<ColumnInfo> m_info;
     std::vector<Column> m_cols;
-    std::vector<quint64> m_deleted;
+    PodBuffer<quint64> m_deleted;
     quint32 m_rows = 0;
     quint64 m_deletions = 0;
 };
