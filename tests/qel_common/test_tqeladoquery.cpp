@@ -94,9 +94,11 @@ TEST_F(OperationsTest, InsertThroughTheOutputKeyReReadsAndLocatesTheNewRow)
     EXPECT_EQ(sent[0].second.toInt(), id);
 
     actions.setRecNo(2);
+    Field *description = actions.fieldByName(u"ActionDescription");
     actions.edit();
-    actions.fieldByName(u"ActionDescription")->setValue(QStringLiteral("Изменение"));
-    actions.post();
+    description->setValue(QStringLiteral("Изменение"));
+    actions.post(); // re-reads the rows; the fields stay the same objects
+    EXPECT_EQ(description->asString(), QStringLiteral("Изменение"));
     EXPECT_EQ(actions.fieldByName(u"ActionAlias")->asString(), QStringLiteral("edit"));
     EXPECT_EQ(scalar(QStringLiteral("select ActionDescription from USR_Actions where ActionAlias = 'edit'")).toString(),
               QStringLiteral("Изменение"));

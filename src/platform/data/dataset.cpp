@@ -46,8 +46,9 @@ DataSet::~DataSet()
         if (s)
             s->setDataSet(nullptr);
     }
-    const QList<Field *> fields = m_fields;
+    const QList<Field *> fields = m_fields + m_retired;
     m_fields.clear();
+    m_retired.clear();
     for (Field *f : fields) {
         f->m_dataSet = nullptr;
         delete f;
@@ -70,6 +71,7 @@ void DataSet::addField(Field *field)
 
 void DataSet::removeField(Field *field)
 {
+    m_retired.removeAll(field);
     m_fields.removeAll(field);
     if (active())
         dataEvent(DataEvent::LayoutChange);
@@ -126,6 +128,27 @@ void DataSet::bindFields()
     for (Field *f : m_fields)
         persistent = persistent || f->m_persistent;
     if (!persistent) {
+        // The fields of the last open are taken up again when the columns are the same, so that their
+        // settings (labels, formats, events) and the pointers callers hold survive a reopen.
+        bool same = m_retired.size() == m_recordset.columnCount();
+        for (int c = 0; same && c < m_recordset.columnCount(); ++c) {
+            const ColumnInfo &info = m_recordset.column(c);
+            same = m_retired[c]->fieldName().compare(info.name, Qt::CaseInsensitive) == 0 &&
+                   m_retired[c]->dataType() == info.type;
+        }
+        if (same) {
+            m_fields = m_retired;
+            m_retired.clear();
+            for (int c = 0; c < m_fields.size(); ++c)
+                m_fields[c]->m_column = c;
+            return;
+        }
+        const QList<Field *> old = m_retired;
+        m_retired.clear();
+        for (Field *f : old) {
+            f->m_dataSet = nullptr;
+            delete f;
+        }
         for (int c = 0; c < m_recordset.columnCount(); ++c) {
             const ColumnInfo &info = m_recordset.column(c);
             Field *f = new Field(this, info.name, info.type, info.size);
@@ -144,17 +167,15 @@ void DataSet::bindFields()
     }
 }
 
-void DataSet::destroyDynamicFields()
+void DataSet::retireDynamicFields()
 {
     const QList<Field *> fields = m_fields;
     for (Field *f : fields) {
-        if (f->m_persistent) {
-            f->m_column = -1;
+        f->m_column = -1;
+        if (f->m_persistent)
             continue;
-        }
         m_fields.removeAll(f);
-        f->m_dataSet = nullptr;
-        delete f;
+        m_retired.append(f);
     }
 }
 
@@ -187,7 +208,7 @@ void DataSet::open()
         applyFilter();
     } catch (...) {
         closeCursor();
-        destroyDynamicFields();
+        retireDynamicFields();
         throw;
     }
     m_calcCache.clear();
@@ -211,7 +232,7 @@ void DataSet::close()
     m_state = DataSetState::Inactive;
     dataEvent(DataEvent::UpdateState);
     closeCursor();
-    destroyDynamicFields();
+    retireDynamicFields();
     m_calcCache.clear();
     m_bof = m_eof = true;
     doAfterClose();
@@ -528,9 +549,9 @@ const QVariant &DataSet::bufferValue(const Field *field) const
 
 QVariant DataSet::fieldValue(const Field *field) const
 {
-    if (!active())
-        return nullVariant();
     const int index = field->index();
+    if (!active() || index < 0)
+        return nullVariant();
     if (m_calcPass) {
         if (field->fieldKind() != FieldKind::Data || m_calcRow < 0)
             return (*m_calcValues)[static_cast<std::size_t>(index)];
@@ -559,6 +580,8 @@ QVariant DataSet::fieldValue(const Field *field) const
 
 QVariant DataSet::fieldOldValue(const Field *field) const
 {
+    if (field->index() < 0)
+        return nullVariant();
     if ((m_state == DataSetState::Edit || m_state == DataSetState::Insert) && m_contextRow < 0 && !m_calcPass)
         return m_oldBuffer[static_cast<std::size_t>(field->index())];
     return fieldValue(field);
@@ -566,6 +589,8 @@ QVariant DataSet::fieldOldValue(const Field *field) const
 
 void DataSet::setFieldValue(Field *field, const QVariant &value)
 {
+    if (field->index() < 0)
+        error(formatMessage(QStringLiteral("Поле '%s' не открыто в наборе данных"), {field->displayName()}));
     const std::size_t index = static_cast<std::size_t>(field->index());
     if (m_calcPass) {
         if (field->fieldKind() == FieldKind::Data)

@@ -211,7 +211,7 @@ private:
     friend class DataSource;
 
     void bindFields();
-    void destroyDynamicFields();
+    void retireDynamicFields();
     void addField(Field *field);
     void removeField(Field *field);
     void beginInsertAppend(bool append);
@@ -235,6 +235,7 @@ private:
 
     DataSetState m_state = DataSetState::Inactive;
     QList<Field *> m_fields;
+    QList<Field *> m_retired; // the last open's own fields, taken up again when the next open has the same columns
     QList<QPointer<DataSource>> m_sources;
     std::vector<QVariant> m_buffer;    // the record being edited or inserted, one value per field
     std::vector<QVariant> m_oldBuffer; // its values at the start of the edit

@@ -6,6 +6,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "platform/data/servererror.h"
+#include "platform/data/storedproc.h"
 #include "platform/data/table.h"
 
 #include <gtest/gtest.h>
@@ -347,4 +348,48 @@ TEST_F(DataSetTest, ATableIsOpenedByItsNameOnly)
     t.setTableName(QStringLiteral("towns; drop table people"));
     EXPECT_THROW(t.open(), ServerError);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from people")).toInt(), 5);
+}
+
+TEST_F(DataSetTest, FieldsAndTheirSettingsSurviveAReopenWithTheSameColumns)
+{
+    query.open();
+    Field *name = query.fieldByName(u"name");
+    name->setDisplayLabel(QStringLiteral("Имя"));
+    query.close();
+    EXPECT_EQ(query.fieldCount(), 0);
+    EXPECT_TRUE(name->isNull());
+    query.open();
+    EXPECT_EQ(query.fieldByName(u"name"), name);
+    EXPECT_EQ(name->displayLabel(), QStringLiteral("Имя"));
+    EXPECT_EQ(name->asString(), QStringLiteral("Анна"));
+    query.close();
+    query.setSqlText(QStringLiteral("select name, idperson from people"));
+    query.open();
+    EXPECT_EQ(query.fieldByName(u"name")->displayLabel(), QStringLiteral("name"));
+}
+
+TEST_F(DataSetTest, AStoredProcedureReturnsRowsOutputsAndItsReturnValue)
+{
+    conn.execute(QStringLiteral(
+        "create or replace function sp_test_count(inout Total integer, IdTown integer, out return_value integer)"
+        " language sql as $$ select (select count(*)::integer from people where idtown = sp_test_count.IdTown), 7 $$;"
+        "create or replace function sp_test_list(IdTown integer) returns table (name varchar) language sql as"
+        " $$ select name from people where idtown = sp_test_list.IdTown order by name $$"));
+    StoredProc count;
+    count.setConnection(&conn);
+    count.setProcedureName(QStringLiteral("sp_test_count;1"));
+    count.parameters().add(QStringLiteral("@RETURN_VALUE"), FieldType::Integer, ParameterDirection::ReturnValue);
+    count.parameters().add(QStringLiteral("@Total"), FieldType::Integer, ParameterDirection::InputOutput);
+    count.parameters().add(QStringLiteral("@IdTown"), FieldType::Integer, ParameterDirection::Input, 0, 2);
+    count.execProc();
+    EXPECT_EQ(count.parameters().paramByName(u"@Total")->value().toInt(), 2);
+    EXPECT_EQ(count.parameters().paramByName(u"@RETURN_VALUE")->value().toInt(), 7);
+
+    StoredProc list;
+    list.setConnection(&conn);
+    list.setProcedureName(QStringLiteral("sp_test_list"));
+    list.parameters().add(QStringLiteral("@IdTown"), FieldType::Integer, ParameterDirection::Input, 0, 1);
+    list.open();
+    EXPECT_EQ(list.recordCount(), 2);
+    EXPECT_EQ(list.fieldByName(u"name")->asString(), QStringLiteral("Анна"));
 }
