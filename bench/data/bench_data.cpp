@@ -3,6 +3,7 @@
 // QV_DB_ADMIN, QV_DB_ADMIN_PASSWORD as for the tests) and drops it at the end.
 //
 //   build/bench/data/bench_data --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//   (add --benchmark_filter=RawLibpq or =DataSetOpen to read process_peak_MB for one alone)
 
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -65,6 +66,20 @@ double residentMb()
     return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// Highest resident memory of the process so far, in megabytes (run one benchmark per process to read
+// it for that benchmark alone).
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 std::unique_ptr<qv::data::Connection> connection()
 {
     auto c = std::make_unique<qv::data::Connection>();
@@ -94,6 +109,7 @@ void RawLibpq(benchmark::State &state)
         PQclear(r);
     }
     state.counters["held_MB"] = peak;
+    state.counters["process_peak_MB"] = peakMb();
     PQfinish(c);
 }
 
@@ -116,6 +132,7 @@ void DataSetOpen(benchmark::State &state)
     }
     state.counters["held_MB"] = peak;
     state.counters["store_MB"] = store;
+    state.counters["process_peak_MB"] = peakMb();
 }
 
 // The open data set that sorting and locating work on.
