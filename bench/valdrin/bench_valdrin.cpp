@@ -55,19 +55,22 @@ QString document(int idType, int group, const QList<int> &ids, const QString &na
     for (int i = 0; i < kAttributes; ++i) {
         const int id = ids.isEmpty() ? 0 : ids.at(i);
         const int type = i % 7 + 1;
-        attribs += QStringLiteral("<BaseAttrib>") + text("BaseAttribAction", id ? QStringLiteral("1") : QStringLiteral("0")) +
+        attribs += QStringLiteral("<BaseAttrib>") +
+                   text("BaseAttribAction", id ? QStringLiteral("1") : QStringLiteral("0")) +
                    text("IdBaseAttrib", QString::number(id)) + text("IdBaseAttribType", QString::number(type)) +
                    cdata("BaseAttribName", QStringLiteral("Атрибут %1%2").arg(i).arg(nameSuffix)) +
                    cdata("BaseAttribAlias", alias + QStringLiteral("Attr%1").arg(i)) +
-                   cdata("BaseAttribDescript", QStringLiteral("Описание атрибута %1").arg(i)) + text("AllowNull", QStringLiteral("1")) +
-                   QStringLiteral("<BaseAttribProps><BaseAttribProp>") + text("BaseAttribPropAction", QStringLiteral("0")) +
-                   text("IdProperty", QStringLiteral("0")) + cdata("PropertyAlias", QStringLiteral("Caption")) +
+                   cdata("BaseAttribDescript", QStringLiteral("Описание атрибута %1").arg(i)) +
+                   text("AllowNull", QStringLiteral("1")) + QStringLiteral("<BaseAttribProps><BaseAttribProp>") +
+                   text("BaseAttribPropAction", QStringLiteral("0")) + text("IdProperty", QStringLiteral("0")) +
+                   cdata("PropertyAlias", QStringLiteral("Caption")) +
                    cdata("PropertyValue", QStringLiteral("Подпись %1").arg(i)) +
                    QStringLiteral("</BaseAttribProp></BaseAttribProps></BaseAttrib>");
     }
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n<BaseTypes><BaseType>") +
-           text("Action", idType ? QStringLiteral("1") : QStringLiteral("0")) + text("IdBaseType", QString::number(idType)) +
-           text("IdBaseTypeGroup", QString::number(group)) + cdata("BaseTypeName", QStringLiteral("Большой тип")) +
+           text("Action", idType ? QStringLiteral("1") : QStringLiteral("0")) +
+           text("IdBaseType", QString::number(idType)) + text("IdBaseTypeGroup", QString::number(group)) +
+           cdata("BaseTypeName", QStringLiteral("Большой тип")) +
            cdata("BaseTypeAlias", alias + QStringLiteral("Type")) + cdata("BaseTypeDescript", QString()) +
            QStringLiteral("<BaseAttribs>") + attribs + QStringLiteral("</BaseAttribs></BaseType></BaseTypes>");
 }
@@ -96,7 +99,8 @@ struct Setup {
         connection->setConnectionString(connectionString(database));
         connection->open();
         group = scalar(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('Bench') "
-                                      "returning IdBaseTypeGroup")).toInt();
+                                      "returning IdBaseTypeGroup"))
+                    .toInt();
         ComPtr<IValdrin> v = bound();
         qint32 id = 0;
         if (v->Process(document(0, group, {}, QString()), &id) != S_OK)
@@ -104,7 +108,8 @@ struct Setup {
         storedType = id;
         qv::data::Command cmd;
         cmd.setConnection(connection.get());
-        cmd.setCommandText(QStringLiteral("select IdBaseAttrib from MD_BaseAttribs where IdBaseType = %1 order by Ordinal").arg(id));
+        cmd.setCommandText(
+            QStringLiteral("select IdBaseAttrib from MD_BaseAttribs where IdBaseType = %1 order by Ordinal").arg(id));
         qv::data::Recordset rows = cmd.open();
         for (int i = 0; i < rows.count(); ++i)
             storedAttribs.append(rows.valueAt(i, 0).toInt());

@@ -33,8 +33,7 @@ TBaseTypeExchange::TBaseTypeExchange(qv::data::Connection &connection) : m_conne
 
 TBaseTypeExchange::~TBaseTypeExchange() = default;
 
-template <class Call>
-void TBaseTypeExchange::withTypeControl(const Call &call)
+template <class Call> void TBaseTypeExchange::withTypeControl(const Call &call)
 {
     HourglassCursor hourglass;
     // Declared after the cursor, so the object is released before the cursor comes back.
@@ -71,9 +70,8 @@ void TBaseTypeExchange::ExecBaseTypeAction(int IdBaseType, int Action, int IdBas
     QString text;
     {
         qv::xml::XmlDocument XMLDoc;
-        const QDomElement baseType =
-            FindOrCreateElement(FindOrCreateElement(XMLDoc.dom(), QStringLiteral("BaseTypes"), false),
-                                QStringLiteral("BaseType"), false);
+        const QDomElement baseType = FindOrCreateElement(
+            FindOrCreateElement(XMLDoc.dom(), QStringLiteral("BaseTypes"), false), QStringLiteral("BaseType"), false);
         if (Action >= 0)
             SetChildElementValue(baseType, QStringLiteral("Action"), QString::number(Action), true, false);
         SetChildElementValue(baseType, QStringLiteral("IdBaseType"), QString::number(IdBaseType), true, false);

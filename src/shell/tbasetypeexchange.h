@@ -45,8 +45,7 @@ public:
     bool DebugMode = false;
 
 private:
-    template <class Call>
-    void withTypeControl(const Call &call);
+    template <class Call> void withTypeControl(const Call &call);
 
     qv::data::Connection &m_connection;
     // The controller object while an operation runs.

@@ -8,6 +8,7 @@
 #include "platform/xml/xmldocument.h"
 #include "platform/xml/xmlpath.h"
 
+#include <limits>
 #include <new>
 
 using namespace qv::com;
@@ -15,6 +16,8 @@ using namespace qv::com;
 namespace {
 
 const QString kTable = QStringLiteral("#tmp_xml_table");
+// A parameter asked for by a position the procedure does not have.
+constexpr HRESULT kItemNotFound = hresult(0x800A0CC1);
 
 // A failure with its result code and text, raised by the steps below and turned into the method's
 // result by CValdrin::guarded.
@@ -181,7 +184,7 @@ void CValdrin::store(const QString &basetypeXML, qint32 *idBaseType)
     qv::data::ProcedureParameters::refresh(cmd);
     // By position: the return value, the document in, the stored document out.
     if (cmd.parameters().count() < 3)
-        throw Failure{E_FAIL, QStringLiteral("Cannot process instance: sp_APP_BaseTypes returned not zero!\n")};
+        throw Failure{kItemNotFound, QStringLiteral("Процедура sp_APP_BaseTypes не имеет параметров документа")};
     cmd.parameters().at(1)->setValue(basetypeXML);
     cmd.executeNoRecords();
 

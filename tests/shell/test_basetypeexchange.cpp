@@ -40,10 +40,11 @@ protected:
         ASSERT_EQ(RegisterServerLibrary(library), S_OK);
         m_connection.setConnectionString(qvtest::database().connectionString());
         m_connection.open();
-        m_previousHandler = SetMessageBoxHandler([this](MessageBoxKind kind, const QString &text, const QString &caption) {
-            m_boxes.push_back({kind, text, caption});
-            return 0;
-        });
+        m_previousHandler =
+            SetMessageBoxHandler([this](MessageBoxKind kind, const QString &text, const QString &caption) {
+                m_boxes.push_back({kind, text, caption});
+                return 0;
+            });
         QGuiApplication::setOverrideCursor(QCursor(Qt::IBeamCursor));
     }
 
@@ -73,7 +74,9 @@ protected:
     int newType(const QString &alias)
     {
         const int group = scalar(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('%1') "
-                                                "returning IdBaseTypeGroup").arg(alias)).toInt();
+                                                "returning IdBaseTypeGroup")
+                                     .arg(alias))
+                              .toInt();
         return m_exchange.ApplyBaseTypeXML(
             QStringLiteral("<BaseTypes><BaseType><Action>0</Action><IdBaseType>0</IdBaseType>"
                            "<IdBaseTypeGroup>%1</IdBaseTypeGroup><BaseTypeName><![CDATA[Тип %2]]></BaseTypeName>"
@@ -142,7 +145,8 @@ TEST_F(ExchangeTest, TheActionDocumentMovesAndDeletes)
 {
     const int id = newType(QStringLiteral("Exchange2"));
     const int group = scalar(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('Другая') "
-                                            "returning IdBaseTypeGroup")).toInt();
+                                            "returning IdBaseTypeGroup"))
+                          .toInt();
     m_exchange.DebugMode = true;
     const QString debugFile = QCoreApplication::applicationDirPath() + QStringLiteral("/xml_dbg.xml");
 
@@ -167,7 +171,8 @@ TEST_F(ExchangeTest, TheActionDocumentMovesAndDeletes)
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from MD_BaseTypes where IdBaseType = %1").arg(id)).toInt(),
                   s.typesLeft);
         if (s.typesLeft) {
-            EXPECT_EQ(scalar(QStringLiteral("select IdBaseTypeGroup from MD_BaseTypes where IdBaseType = %1").arg(id)).toInt(),
+            EXPECT_EQ(scalar(QStringLiteral("select IdBaseTypeGroup from MD_BaseTypes where IdBaseType = %1").arg(id))
+                          .toInt(),
                       group);
         }
     }
@@ -195,7 +200,8 @@ TEST_F(ExchangeTest, AClosedConnectionIsRefused)
 {
     m_connection.close();
     QString xml;
-    EXPECT_EQ(exceptionText([&] { m_exchange.GetBaseTypeXML(0, xml); }), QStringLiteral("ADODB.Connection is not opened!"));
+    EXPECT_EQ(exceptionText([&] { m_exchange.GetBaseTypeXML(0, xml); }),
+              QStringLiteral("ADODB.Connection is not opened!"));
     EXPECT_FALSE(m_connection.connected());
 }
 
@@ -228,9 +234,10 @@ TEST_F(FakeExchangeTest, TheStoredDocumentCarriesTheDeclaration)
     EXPECT_EQ(qEnvironmentVariable("QV_FAKE_VALDRIN_LAST"),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n<BaseTypes/>"));
     m_exchange.ExecBaseTypeAction(7, 2, 0);
-    EXPECT_EQ(qEnvironmentVariable("QV_FAKE_VALDRIN_LAST"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n"
-                             "<BaseTypes><BaseType><Action>2</Action><IdBaseType>7</IdBaseType></BaseType></BaseTypes>\r\n"));
+    EXPECT_EQ(
+        qEnvironmentVariable("QV_FAKE_VALDRIN_LAST"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n"
+                       "<BaseTypes><BaseType><Action>2</Action><IdBaseType>7</IdBaseType></BaseType></BaseTypes>\r\n"));
     m_exchange.ExecBaseTypeAction(7, -1, 3);
     EXPECT_EQ(qEnvironmentVariable("QV_FAKE_VALDRIN_LAST"),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n"

@@ -12,17 +12,25 @@ namespace {
 QString escaped(const QString &value)
 {
     QString s = value;
-    return s.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return s.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
 }
 
 bool dropped(const QDomElement &e)
 {
-    static const QSet<QString> always{
-        QStringLiteral("Action"), QStringLiteral("BaseAttribAction"), QStringLiteral("BaseAttribPropAction"),
-        QStringLiteral("DerivedAttribAction"), QStringLiteral("DerivedAttribPropAction"),
-        QStringLiteral("BaseMethodAction"), QStringLiteral("IdBaseType"), QStringLiteral("IdBaseAttrib"),
-        QStringLiteral("IdDerivedAttrib"), QStringLiteral("IdProperty"), QStringLiteral("DataType"),
-        QStringLiteral("BaseTypeDerivedAlias")};
+    static const QSet<QString> always{QStringLiteral("Action"),
+                                      QStringLiteral("BaseAttribAction"),
+                                      QStringLiteral("BaseAttribPropAction"),
+                                      QStringLiteral("DerivedAttribAction"),
+                                      QStringLiteral("DerivedAttribPropAction"),
+                                      QStringLiteral("BaseMethodAction"),
+                                      QStringLiteral("IdBaseType"),
+                                      QStringLiteral("IdBaseAttrib"),
+                                      QStringLiteral("IdDerivedAttrib"),
+                                      QStringLiteral("IdProperty"),
+                                      QStringLiteral("DataType"),
+                                      QStringLiteral("BaseTypeDerivedAlias")};
     if (always.contains(e.tagName()))
         return true;
     return e.tagName() == QLatin1String("IdBaseMethod") && e.parentNode().nodeName() == QLatin1String("BaseMethod");

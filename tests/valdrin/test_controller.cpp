@@ -20,11 +20,12 @@ protected:
     // the given code and output text.
     void replaceProcedure(int returnValue, const QString &output)
     {
-        m_connection->execute(QStringLiteral(
-            "create or replace function sp_APP_BaseTypes(XMLText text, inout ResultXML text default null, "
-            "out return_value integer) language plpgsql as $$ begin ResultXML := %1; return_value := %2; end $$")
-                                  .arg(output.isNull() ? QStringLiteral("null") : u'\'' + output + u'\'')
-                                  .arg(returnValue));
+        m_connection->execute(
+            QStringLiteral(
+                "create or replace function sp_APP_BaseTypes(XMLText text, inout ResultXML text default null, "
+                "out return_value integer) language plpgsql as $$ begin ResultXML := %1; return_value := %2; end $$")
+                .arg(output.isNull() ? QStringLiteral("null") : u'\'' + output + u'\'')
+                .arg(returnValue));
     }
     bool tableExists()
     {
@@ -51,10 +52,12 @@ TEST_F(ControllerTest, RegistrationWritesTheClassesKeys)
         {key, QString(), QStringLiteral("Valdrin Class")},
         {key + QStringLiteral("\\ProgID"), QString(), QStringLiteral("Valdrin.Valdrin.1")},
         {key + QStringLiteral("\\VersionIndependentProgID"), QString(), QStringLiteral("Valdrin.Valdrin")},
-        {key + QStringLiteral("\\InprocServer32"), QString(), QFileInfo(QStringLiteral(QV_VALDRIN_LIBRARY)).absoluteFilePath()},
+        {key + QStringLiteral("\\InprocServer32"), QString(),
+         QFileInfo(QStringLiteral(QV_VALDRIN_LIBRARY)).absoluteFilePath()},
         {key + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"), QStringLiteral("Apartment")},
         {key + QStringLiteral("\\TypeLib"), QString(), libid},
-        {QStringLiteral("TypeLib\\") + libid + QStringLiteral("\\1.0"), QString(), QStringLiteral("valdrin 1.0 Type Library")},
+        {QStringLiteral("TypeLib\\") + libid + QStringLiteral("\\1.0"), QString(),
+         QStringLiteral("valdrin 1.0 Type Library")},
     };
     for (const auto &e : expected)
         EXPECT_EQ(r.value(e.key, e.name), e.value) << e.key.toStdString() << " " << e.name.toStdString();
@@ -104,7 +107,7 @@ TEST_F(ControllerTest, FailuresGiveTheirCodeAndText)
 
     const struct {
         const char *name;
-        int returnValue;         // of the replaced procedure; -1: the real one
+        int returnValue; // of the replaced procedure; -1: the real one
         QString output;
         QString document;
         HRESULT code;
@@ -220,8 +223,8 @@ TEST_F(ControllerTest, ReleasingABoundObjectDropsItsTable)
     EXPECT_TRUE(failed(bind(second.get(), m_connection.get())));
     EXPECT_FALSE(lastError(second.get()).isEmpty());
 
+    // The second object stays bound after its failure, so its release drops the table too: release both.
     first.reset();
-    // The failed second object dropped nothing of its own yet; release it before the check.
     second.reset();
     EXPECT_FALSE(tableExists());
 
@@ -242,10 +245,13 @@ TEST_F(ControllerTest, AReleasedObjectLeavesAClosedConnectionClosed)
 TEST_F(ControllerTest, TheObjectWorksInTheClientsTransaction)
 {
     const QString alias = unique(QStringLiteral("Tx"));
-    const QString doc = element(QStringLiteral("BaseTypes"), {element(QStringLiteral("BaseType"), {
-        text(QStringLiteral("Action"), QStringLiteral("0")), text(QStringLiteral("IdBaseType"), QStringLiteral("0")),
-        text(QStringLiteral("IdBaseTypeGroup"), QString::number(m_group)),
-        cdata(QStringLiteral("BaseTypeName"), QStringLiteral("Временный")), cdata(QStringLiteral("BaseTypeAlias"), alias)})});
+    const QString doc = element(
+        QStringLiteral("BaseTypes"),
+        {element(QStringLiteral("BaseType"), {text(QStringLiteral("Action"), QStringLiteral("0")),
+                                              text(QStringLiteral("IdBaseType"), QStringLiteral("0")),
+                                              text(QStringLiteral("IdBaseTypeGroup"), QString::number(m_group)),
+                                              cdata(QStringLiteral("BaseTypeName"), QStringLiteral("Временный")),
+                                              cdata(QStringLiteral("BaseTypeAlias"), alias)})});
     const QString count = QStringLiteral("select count(*) from MD_BaseTypes where BaseTypeAlias = '%1'").arg(alias);
 
     m_connection->beginTrans();

@@ -42,18 +42,23 @@ TEST_F(ModelTest, WhatTheCardWritesTheModelReadsBack)
     attribs.push_back(attrib(3, btBool, QStringLiteral("Флаг"), alias + QStringLiteral("Flag"), false, true));
     attribs.push_back(attrib(4, btBlob, QStringLiteral("Файл"), alias + QStringLiteral("File"),
                              QByteArray("\x00\x01\xFF]]>", 6), true));
-    attribs.push_back(attrib(5, btInt, QStringLiteral("Число"), alias + QStringLiteral("Count"), QStringLiteral("42"), true));
+    attribs.push_back(
+        attrib(5, btInt, QStringLiteral("Число"), alias + QStringLiteral("Count"), QStringLiteral("42"), true));
     attribs.push_back(attrib(6, btText, QStringLiteral("Текст"), alias + QStringLiteral("Body"),
                              QStringLiteral("a ]]> b < c & d"), true));
-    attribs.push_back(attrib(7, btString, QStringLiteral("Строка"), alias + QStringLiteral("Title"), qv::nullVariant(), false));
-    attribs[0]->Props.push_back(std::make_unique<TAttribProperty>(QStringLiteral("graphic"), QStringLiteral("True"), 0));
-    attribs[5]->Props.push_back(std::make_unique<TAttribProperty>(QStringLiteral("RVF_STYLE_ALIAS"), QStringLiteral("Main"), 0));
+    attribs.push_back(
+        attrib(7, btString, QStringLiteral("Строка"), alias + QStringLiteral("Title"), qv::nullVariant(), false));
+    attribs[0]->Props.push_back(
+        std::make_unique<TAttribProperty>(QStringLiteral("graphic"), QStringLiteral("True"), 0));
+    attribs[5]->Props.push_back(
+        std::make_unique<TAttribProperty>(QStringLiteral("RVF_STYLE_ALIAS"), QStringLiteral("Main"), 0));
 
     std::vector<std::unique_ptr<TDerivedAttrib>> links;
     links.push_back(std::make_unique<TDerivedAttrib>(0, 2, m_relatedType, m_relatedMethod, QStringLiteral("Рубрики"),
                                                      QString(), alias + QStringLiteral("Rubrics"), QString(), -1));
     links.push_back(std::make_unique<TDerivedAttrib>(0, 1, m_relatedType, 0, QStringLiteral("Рубрика"),
-                                                     QStringLiteral("Одна"), alias + QStringLiteral("Rubric"), QString(), -1));
+                                                     QStringLiteral("Одна"), alias + QStringLiteral("Rubric"),
+                                                     QString(), -1));
     links[1]->Props.push_back(std::make_unique<TAttribProperty>(QStringLiteral("Browse"), QStringLiteral("1"), 0));
 
     std::vector<std::unique_ptr<TBaseMethod>> methods;
@@ -114,8 +119,9 @@ TEST_F(ModelTest, WhatTheCardWritesTheModelReadsBack)
         }
     }
 
-    const QString relatedAlias = scalar(QStringLiteral("select BaseTypeAlias from MD_BaseTypes where IdBaseType = %1")
-                                            .arg(m_relatedType)).toString();
+    const QString relatedAlias =
+        scalar(QStringLiteral("select BaseTypeAlias from MD_BaseTypes where IdBaseType = %1").arg(m_relatedType))
+            .toString();
     ASSERT_EQ(info->GetDerivedAttribCount(), int(links.size()));
     for (int i = 0; i < info->GetDerivedAttribCount(); ++i) {
         const TDerivedAttrib *sent = links[std::size_t(i)].get();

@@ -10,7 +10,9 @@ QString attrib(int id, int type, const QString &name, const QString &alias, cons
                bool defaultAsText, const QStringList &props = {}, int action = -1)
 {
     QStringList c;
-    c << text(QStringLiteral("BaseAttribAction"), QString::number(action >= 0 ? action : id > 0 ? 1 : 0))
+    c << text(QStringLiteral("BaseAttribAction"), QString::number(action >= 0 ? action
+                                                                  : id > 0    ? 1
+                                                                              : 0))
       << text(QStringLiteral("IdBaseAttrib"), QString::number(id))
       << text(QStringLiteral("IdBaseAttribType"), QString::number(type))
       << cdata(QStringLiteral("BaseAttribName"), name) << cdata(QStringLiteral("BaseAttribAlias"), alias)
@@ -25,9 +27,10 @@ QString attrib(int id, int type, const QString &name, const QString &alias, cons
 
 QString prop(const QString &item, int id, const QString &alias, const QString &value)
 {
-    return element(item, {text(item + QStringLiteral("Action"), id > 0 ? QStringLiteral("1") : QStringLiteral("0")),
-                          text(QStringLiteral("IdProperty"), QString::number(id)),
-                          cdata(QStringLiteral("PropertyAlias"), alias), cdata(QStringLiteral("PropertyValue"), value)});
+    return element(item,
+                   {text(item + QStringLiteral("Action"), id > 0 ? QStringLiteral("1") : QStringLiteral("0")),
+                    text(QStringLiteral("IdProperty"), QString::number(id)),
+                    cdata(QStringLiteral("PropertyAlias"), alias), cdata(QStringLiteral("PropertyValue"), value)});
 }
 
 QString derived(int id, int relatedType, int relation, const QString &name, const QString &alias, int method,
@@ -38,7 +41,8 @@ QString derived(int id, int relatedType, int relation, const QString &name, cons
                     text(QStringLiteral("IdDerivedAttrib"), QString::number(id)),
                     text(QStringLiteral("IdBaseTypeDerived"), QString::number(relatedType)),
                     text(QStringLiteral("IdRelationType"), QString::number(relation)),
-                    cdata(QStringLiteral("DerivedAttribName"), name), cdata(QStringLiteral("DerivedAttribAlias"), alias),
+                    cdata(QStringLiteral("DerivedAttribName"), name),
+                    cdata(QStringLiteral("DerivedAttribAlias"), alias),
                     cdata(QStringLiteral("DerivedAttribDescript"), QString()),
                     text(QStringLiteral("IdBaseMethod"), method > 0 ? QString::number(method) : QString()),
                     element(QStringLiteral("DerivedAttribProps"), props)});
@@ -49,7 +53,8 @@ QString method(int id, const QString &name, const QString &alias, const QString 
 {
     QStringList c{text(QStringLiteral("BaseMethodAction"), id > 0 ? QStringLiteral("1") : QStringLiteral("0")),
                   text(QStringLiteral("IdBaseMethod"), QString::number(id)),
-                  cdata(QStringLiteral("BaseMethodName"), name), cdata(QStringLiteral("BaseMethodAlias"), alias),
+                  cdata(QStringLiteral("BaseMethodName"), name),
+                  cdata(QStringLiteral("BaseMethodAlias"), alias),
                   cdata(QStringLiteral("BaseMethodDescript"), QStringLiteral("Метод ") + name),
                   cdata(QStringLiteral("ParsedValue"), sql),
                   text(QStringLiteral("IsParamSet"), paramSet ? QStringLiteral("1") : QStringLiteral("0"))};
@@ -67,7 +72,8 @@ QString baseType(int id, int group, const QString &name, const QString &alias, c
     QStringList c{text(QStringLiteral("Action"), id > 0 ? QStringLiteral("1") : QStringLiteral("0")),
                   text(QStringLiteral("IdBaseType"), QString::number(id)),
                   text(QStringLiteral("IdBaseTypeGroup"), QString::number(group)),
-                  cdata(QStringLiteral("BaseTypeName"), name), cdata(QStringLiteral("BaseTypeAlias"), alias),
+                  cdata(QStringLiteral("BaseTypeName"), name),
+                  cdata(QStringLiteral("BaseTypeAlias"), alias),
                   cdata(QStringLiteral("BaseTypeDescript"), QStringLiteral("Тип \"") + name + QStringLiteral("\""))};
     c << lists;
     return element(QStringLiteral("BaseTypes"), {element(QStringLiteral("BaseType"), c)});
@@ -98,16 +104,18 @@ protected:
     {
         const QString a = alias;
         const QStringList attribs{
-            attrib(0, 1, QStringLiteral("Цена \"опт\" <розн>"), a + QStringLiteral("Price"), QStringLiteral("12.5"), true,
-                   {prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("Format"), QStringLiteral("0.00"))}),
-            attrib(0, 2, QStringLiteral("Дата"), a + QStringLiteral("Date"), QStringLiteral("2024-03-01T10:20:30.000"), false),
+            attrib(0, 1, QStringLiteral("Цена \"опт\" <розн>"), a + QStringLiteral("Price"), QStringLiteral("12.5"),
+                   true, {prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("Format"), QStringLiteral("0.00"))}),
+            attrib(0, 2, QStringLiteral("Дата"), a + QStringLiteral("Date"), QStringLiteral("2024-03-01T10:20:30.000"),
+                   false),
             attrib(0, 3, QStringLiteral("Флаг"), a + QStringLiteral("Flag"), QStringLiteral("1"), true),
             attrib(0, 8, QStringLiteral("Рисунок"), a + QStringLiteral("Picture"), QStringLiteral("AAEC/w=="), false,
                    {prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("graphic"), QStringLiteral("True")),
                     prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("Caption"), QStringLiteral("a & b <c>"))}),
             attrib(0, 5, QStringLiteral("Число"), a + QStringLiteral("Count"), QStringLiteral("42"), true),
-            attrib(0, 9, QStringLiteral("Текст"), a + QStringLiteral("Body"), QString(), false,
-                   {prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("RVF_STYLE_ALIAS"), QStringLiteral("Main"))}),
+            attrib(
+                0, 9, QStringLiteral("Текст"), a + QStringLiteral("Body"), QString(), false,
+                {prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("RVF_STYLE_ALIAS"), QStringLiteral("Main"))}),
             attrib(0, 7, QStringLiteral("Строка"), a + QStringLiteral("Title"), QStringLiteral("Без названия"), false),
         };
         const QStringList links{
@@ -136,18 +144,22 @@ TEST_F(ProcessTest, ANewTypeComesBackAsItWasSent)
     const QString sent = fullType(alias);
     const int id = process(sent);
     ASSERT_GT(id, 0);
-    EXPECT_EQ(scalar(QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = '%1'").arg(alias)).toInt(), id);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = '%1'").arg(alias)).toInt(),
+        id);
 
     const QString stored = serialize(id);
-    ASSERT_TRUE(canonical(sent).contains(QStringLiteral("ParsedValue = [select IdInstance from MD_Instances where IdInstance < 10")));
+    ASSERT_TRUE(canonical(sent).contains(
+        QStringLiteral("ParsedValue = [select IdInstance from MD_Instances where IdInstance < 10")));
     EXPECT_EQ(canonical(stored), canonical(sent));
     EXPECT_EQ(valueOf(stored, QStringLiteral("IdBaseType")), QString::number(id));
     EXPECT_EQ(valuesOf(stored, QStringLiteral("DataType")),
               (QStringList{QStringLiteral("udt_19_2dec"), QStringLiteral("datetime"), QStringLiteral("udt_flag"),
                            QStringLiteral("image"), QStringLiteral("int"), QStringLiteral("text"),
                            QStringLiteral("udt_varchar")}));
-    const QString related = scalar(QStringLiteral("select BaseTypeAlias from MD_BaseTypes where IdBaseType = %1")
-                                       .arg(m_relatedType)).toString();
+    const QString related =
+        scalar(QStringLiteral("select BaseTypeAlias from MD_BaseTypes where IdBaseType = %1").arg(m_relatedType))
+            .toString();
     EXPECT_EQ(valuesOf(stored, QStringLiteral("BaseTypeDerivedAlias")), (QStringList{related, related}));
     // Every item got an id of its own.
     for (const char *name : {"IdBaseAttrib", "IdDerivedAttrib", "IdProperty"}) {
@@ -171,7 +183,8 @@ TEST_F(ProcessTest, ItemsAreUpdatedAndDeletedByTheirActions)
     };
     const int price = idOf(QStringLiteral("MD_BaseAttribs"), QStringLiteral("IdBaseAttrib"),
                            QStringLiteral("BaseAttribAlias"), alias + QStringLiteral("Price"));
-    const int format = scalar(QStringLiteral("select IdProperty from MD_BaseAttribProps where IdBaseAttrib = %1").arg(price)).toInt();
+    const int format =
+        scalar(QStringLiteral("select IdProperty from MD_BaseAttribProps where IdBaseAttrib = %1").arg(price)).toInt();
     const int date = idOf(QStringLiteral("MD_BaseAttribs"), QStringLiteral("IdBaseAttrib"),
                           QStringLiteral("BaseAttribAlias"), alias + QStringLiteral("Date"));
     const int flag = idOf(QStringLiteral("MD_BaseAttribs"), QStringLiteral("IdBaseAttrib"),
@@ -186,33 +199,41 @@ TEST_F(ProcessTest, ItemsAreUpdatedAndDeletedByTheirActions)
     // Base attributes: Price renamed with its property changed and one added, Date deleted by its action,
     // every other one left out of the list (deleted), one new. Related attributes: only Rubric stays, now
     // without default method. Methods: Last loses its parameter and takes Params instead.
-    const QString priceItem =
-        attrib(price, 1, QStringLiteral("Цена розничная"), alias + QStringLiteral("Price"), QStringLiteral("13.75"), true,
-               {prop(QStringLiteral("BaseAttribProp"), format, QStringLiteral("Format"), QStringLiteral("0.000")),
-                prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("Unit"), QStringLiteral("руб."))});
-    const QString dateItem = attrib(date, 2, QStringLiteral("Дата"), alias + QStringLiteral("Date"), QString(), false, {}, 2);
-    const QString noteItem = attrib(0, 6, QStringLiteral("Примечание"), alias + QStringLiteral("Note"), QString(), false);
+    const QString priceItem = attrib(
+        price, 1, QStringLiteral("Цена розничная"), alias + QStringLiteral("Price"), QStringLiteral("13.75"), true,
+        {prop(QStringLiteral("BaseAttribProp"), format, QStringLiteral("Format"), QStringLiteral("0.000")),
+         prop(QStringLiteral("BaseAttribProp"), 0, QStringLiteral("Unit"), QStringLiteral("руб."))});
+    const QString dateItem =
+        attrib(date, 2, QStringLiteral("Дата"), alias + QStringLiteral("Date"), QString(), false, {}, 2);
+    const QString noteItem =
+        attrib(0, 6, QStringLiteral("Примечание"), alias + QStringLiteral("Note"), QString(), false);
     const QStringList lists{
         element(QStringLiteral("DerivedAttribs"),
                 {derived(rubric, m_relatedType, 3, QStringLiteral("Рубрика"), alias + QStringLiteral("Rubric"), 0)}),
         element(QStringLiteral("BaseMethods"),
-                {method(last, QStringLiteral("Последние"), alias + QStringLiteral("Last"), QStringLiteral("select 2"), false, {params}),
-                 method(params, QStringLiteral("Параметры"), alias + QStringLiteral("Params"), QStringLiteral("select 1"), true)}),
+                {method(last, QStringLiteral("Последние"), alias + QStringLiteral("Last"), QStringLiteral("select 2"),
+                        false, {params}),
+                 method(params, QStringLiteral("Параметры"), alias + QStringLiteral("Params"),
+                        QStringLiteral("select 1"), true)}),
     };
     const QString name = QStringLiteral("Новость (изм.)");
-    const QString edit = baseType(id, m_group, name, alias,
-                                  QStringList{element(QStringLiteral("BaseAttribs"), {priceItem, dateItem, noteItem})} + lists);
+    const QString edit =
+        baseType(id, m_group, name, alias,
+                 QStringList{element(QStringLiteral("BaseAttribs"), {priceItem, dateItem, noteItem})} + lists);
     EXPECT_EQ(process(edit), id);
 
     const QString stored = serialize(id);
-    const QString expected = baseType(id, m_group, name, alias,
-                                      QStringList{element(QStringLiteral("BaseAttribs"), {priceItem, noteItem})} + lists);
+    const QString expected = baseType(
+        id, m_group, name, alias, QStringList{element(QStringLiteral("BaseAttribs"), {priceItem, noteItem})} + lists);
     EXPECT_EQ(canonical(stored), canonical(expected));
     EXPECT_EQ(valuesOf(stored, QStringLiteral("BaseAttribAlias")),
               (QStringList{alias + QStringLiteral("Price"), alias + QStringLiteral("Note")}));
     EXPECT_EQ(valueOf(stored, QStringLiteral("IdBaseAttrib")), QString::number(price));
     EXPECT_EQ(valuesOf(stored, QStringLiteral("IdProperty")).first(), QString::number(format));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MD_BaseAttribs where IdBaseAttrib in (%1, %2)").arg(date).arg(flag)).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from MD_BaseAttribs where IdBaseAttrib in (%1, %2)").arg(date).arg(flag))
+            .toInt(),
+        0);
     EXPECT_EQ(valuesOf(stored, QStringLiteral("DerivedAttribAlias")), QStringList{alias + QStringLiteral("Rubric")});
     EXPECT_EQ(valueOf(stored, QStringLiteral("IdDerivedAttrib")), QString::number(rubric));
     EXPECT_EQ(valuesOf(stored, QStringLiteral("IdBaseMethodParam")), QStringList{QString::number(params)});
@@ -223,9 +244,11 @@ TEST_F(ProcessTest, AListLeftOutStaysAsItWas)
     const QString alias = unique(QStringLiteral("Keep"));
     const int id = process(fullType(alias));
     const QString before = serialize(id);
-    const QString rename = element(QStringLiteral("BaseTypes"), {element(QStringLiteral("BaseType"), {
-        text(QStringLiteral("Action"), QStringLiteral("1")), text(QStringLiteral("IdBaseType"), QString::number(id)),
-        cdata(QStringLiteral("BaseTypeName"), QStringLiteral("Заметка"))})});
+    const QString rename = element(
+        QStringLiteral("BaseTypes"),
+        {element(QStringLiteral("BaseType"), {text(QStringLiteral("Action"), QStringLiteral("1")),
+                                              text(QStringLiteral("IdBaseType"), QString::number(id)),
+                                              cdata(QStringLiteral("BaseTypeName"), QStringLiteral("Заметка"))})});
     EXPECT_EQ(process(rename), id);
     const QString after = serialize(id);
     EXPECT_EQ(valueOf(after, QStringLiteral("BaseTypeName")), QStringLiteral("Заметка"));
@@ -237,15 +260,19 @@ TEST_F(ProcessTest, TheActionDocumentMovesAndDeletesAType)
 {
     const QString alias = unique(QStringLiteral("Move"));
     const int id = process(fullType(alias));
-    const QString move = element(QStringLiteral("BaseTypes"), {element(QStringLiteral("BaseType"), {
-        text(QStringLiteral("IdBaseType"), QString::number(id)),
-        text(QStringLiteral("IdBaseTypeGroup"), QString::number(m_otherGroup))})});
+    const QString move = element(QStringLiteral("BaseTypes"),
+                                 {element(QStringLiteral("BaseType"),
+                                          {text(QStringLiteral("IdBaseType"), QString::number(id)),
+                                           text(QStringLiteral("IdBaseTypeGroup"), QString::number(m_otherGroup))})});
     EXPECT_EQ(process(move), id);
-    EXPECT_EQ(scalar(QStringLiteral("select IdBaseTypeGroup from MD_BaseTypes where IdBaseType = %1").arg(id)).toInt(), m_otherGroup);
+    EXPECT_EQ(scalar(QStringLiteral("select IdBaseTypeGroup from MD_BaseTypes where IdBaseType = %1").arg(id)).toInt(),
+              m_otherGroup);
     EXPECT_EQ(valueOf(serialize(id), QStringLiteral("BaseTypeAlias")), alias);
 
-    const QString remove = element(QStringLiteral("BaseTypes"), {element(QStringLiteral("BaseType"), {
-        text(QStringLiteral("Action"), QStringLiteral("2")), text(QStringLiteral("IdBaseType"), QString::number(id))})});
+    const QString remove =
+        element(QStringLiteral("BaseTypes"),
+                {element(QStringLiteral("BaseType"), {text(QStringLiteral("Action"), QStringLiteral("2")),
+                                                      text(QStringLiteral("IdBaseType"), QString::number(id))})});
     EXPECT_EQ(process(remove), id);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MD_BaseTypes where IdBaseType = %1").arg(id)).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MD_BaseAttribs where IdBaseType = %1").arg(id)).toInt(), 0);
@@ -253,8 +280,10 @@ TEST_F(ProcessTest, TheActionDocumentMovesAndDeletesAType)
 
 TEST_F(ProcessTest, ATypeInUseIsNotDeleted)
 {
-    const QString remove = element(QStringLiteral("BaseTypes"), {element(QStringLiteral("BaseType"), {
-        text(QStringLiteral("Action"), QStringLiteral("2")), text(QStringLiteral("IdBaseType"), QString::number(m_relatedType))})});
+    const QString remove = element(
+        QStringLiteral("BaseTypes"),
+        {element(QStringLiteral("BaseType"), {text(QStringLiteral("Action"), QStringLiteral("2")),
+                                              text(QStringLiteral("IdBaseType"), QString::number(m_relatedType))})});
     const QString alias = unique(QStringLiteral("User"));
     process(fullType(alias)); // links to the related type
     ComPtr<IValdrin> v = createBound();
@@ -262,7 +291,9 @@ TEST_F(ProcessTest, ATypeInUseIsNotDeleted)
     EXPECT_TRUE(failed(v->Process(declared(remove), &id)));
     EXPECT_EQ(id, 0);
     EXPECT_TRUE(lastError(v.get()).contains(QStringLiteral("нельзя удалить"))) << lastError(v.get()).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MD_BaseTypes where IdBaseType = %1").arg(m_relatedType)).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from MD_BaseTypes where IdBaseType = %1").arg(m_relatedType)).toInt(),
+        1);
 }
 
 // A second Serialize on the same object gives the second type's document, not the first one again.

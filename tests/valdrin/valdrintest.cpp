@@ -19,9 +19,13 @@ void ValdrinTest::SetUp()
 
     const QString group = unique(QStringLiteral("Группа"));
     m_group = scalar(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('%1') "
-                                    "returning IdBaseTypeGroup").arg(group)).toInt();
+                                    "returning IdBaseTypeGroup")
+                         .arg(group))
+                  .toInt();
     m_otherGroup = scalar(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('%1-2') "
-                                         "returning IdBaseTypeGroup").arg(group)).toInt();
+                                         "returning IdBaseTypeGroup")
+                              .arg(group))
+                       .toInt();
     const QString alias = unique(QStringLiteral("Rubric"));
     m_relatedType = scalar(QStringLiteral("insert into MD_BaseTypes (IdBaseTypeGroup, BaseTypeName, BaseTypeAlias) "
                                           "values (%1, 'Рубрика', '%2') returning IdBaseType")

@@ -217,9 +217,8 @@ void ClassRegistry::save() const
     for (const auto &[lower, k] : m_keys)
         keys.push_back(&k);
     // Parents before children, siblings in the order they were made.
-    std::sort(keys.begin(), keys.end(), [](const Key *a, const Key *b) {
-        return a->path.compare(b->path, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(keys.begin(), keys.end(),
+              [](const Key *a, const Key *b) { return a->path.compare(b->path, Qt::CaseInsensitive) < 0; });
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     out << kHeader << "\n";

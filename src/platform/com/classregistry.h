@@ -65,7 +65,7 @@ public:
 
 private:
     struct Key {
-        QString path;                                   // as first written
+        QString path;                                          // as first written
         std::map<QString, std::pair<QString, QString>> values; // lower-case name -> (name, value)
         int order = 0;
     };

@@ -10,8 +10,7 @@ namespace qv::com {
 // The reference counting and interface question of an object that implements one interface (and
 // IUnknown). The object ends with its last Release. An object of a server library keeps that
 // library's lock count raised while it lives.
-template <class Interface>
-class ComObject : public Interface {
+template <class Interface> class ComObject : public Interface {
 public:
     HRESULT QueryInterface(const IID &iid, void **object) override
     {

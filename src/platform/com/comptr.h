@@ -7,8 +7,7 @@
 namespace qv::com {
 
 // Holds one counted reference to an interface and releases it when it goes.
-template <class T>
-class ComPtr {
+template <class T> class ComPtr {
 public:
     ComPtr() = default;
     // Takes a new reference to p.
@@ -57,8 +56,7 @@ public:
     }
 
     // Asks the held object for the interface U.
-    template <class U>
-    HRESULT queryInterface(ComPtr<U> &out) const
+    template <class U> HRESULT queryInterface(ComPtr<U> &out) const
     {
         if (!m_p)
             return E_POINTER;

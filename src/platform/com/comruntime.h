@@ -26,8 +26,7 @@ HRESULT RegisterServerLibrary(const QString &path);
 HRESULT UnregisterServerLibrary(const QString &path);
 
 // A new object of the class named by a ProgID or by a class id in braces, held as the interface T.
-template <class T>
-HRESULT CreateObject(const QString &progIdOrClsid, ComPtr<T> &object)
+template <class T> HRESULT CreateObject(const QString &progIdOrClsid, ComPtr<T> &object)
 {
     CLSID clsid = QUuid::fromString(progIdOrClsid);
     if (clsid.isNull()) {

@@ -65,7 +65,8 @@ HRESULT ServerModule::DllRegisterServer()
                 r.setValue(key + QStringLiteral("\\ProgID"), QString(), c.progId);
                 r.setValue(key + QStringLiteral("\\VersionIndependentProgID"), QString(), c.versionIndependentProgId);
                 r.setValue(key + QStringLiteral("\\InprocServer32"), QString(), path);
-                r.setValue(key + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"), c.threadingModel);
+                r.setValue(key + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"),
+                           c.threadingModel);
                 if (!m_typeLibrary.id.isNull())
                     r.setValue(key + QStringLiteral("\\TypeLib"), QString(), libId);
             }

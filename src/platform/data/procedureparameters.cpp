@@ -78,8 +78,9 @@ void ProcedureParameters::refresh(Command &command)
     Command query;
     query.setConnection(connection);
     query.setCommandText(QString::fromLatin1(postgres ? kPostgresQuery : kSqlServerQuery));
-    query.parameters().paramByName(u"ProcName")->setValue(
-        postgres ? PostgresDialect::functionName(procedure) : procedure);
+    query.parameters()
+        .paramByName(u"ProcName")
+        ->setValue(postgres ? PostgresDialect::functionName(procedure) : procedure);
     Recordset rows;
     try {
         rows = query.open();
@@ -99,8 +100,7 @@ void ProcedureParameters::refresh(Command &command)
         QString name = rows.valueAt(i, nameCol).toString();
         if (!name.startsWith(u'@'))
             name.prepend(u'@');
-        params.add(name, typeOf(rows.valueAt(i, typeCol).toString()),
-                   directionOf(rows.valueAt(i, modeCol).toString()));
+        params.add(name, typeOf(rows.valueAt(i, typeCol).toString()), directionOf(rows.valueAt(i, modeCol).toString()));
     }
     if (!postgres && rows.count() == 0) {
         // sys.parameters has no rows for a procedure without parameters either; tell the two apart.
