@@ -96,10 +96,18 @@ void ListOleDbSqlServers(QStringList &names)
     };
     for (const QString &file : files) {
         readIniSections(file, [&names](const QString &name, const QHash<QString, QString> &keys) {
-            if (name.compare(QLatin1String("ODBC Data Sources"), Qt::CaseInsensitive) != 0 &&
-                name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) != 0 &&
-                isSqlServerDriver(keys.value(QStringLiteral("driver"))))
-                addUnique(names, name);
+            if (name.compare(QLatin1String("ODBC Data Sources"), Qt::CaseInsensitive) == 0 ||
+                name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0 ||
+                !isSqlServerDriver(keys.value(QStringLiteral("driver"))))
+                return;
+            // The server a data source reaches, written as a configuration's Server: the connection
+            // names the server, not the data source.
+            const QString host = keys.value(QStringLiteral("server"));
+            const QString port = keys.value(QStringLiteral("port"));
+            if (!host.isEmpty())
+                addUnique(names, port.isEmpty() ? host : host + u',' + port);
+            else
+                addUnique(names, keys.value(QStringLiteral("servername")));
         });
     }
 }

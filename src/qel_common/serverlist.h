@@ -7,12 +7,12 @@
 #include <QStringList>
 
 // Empties names and adds the SQL Servers known on this computer: the servers of the FreeTDS
-// configuration ($FREETDSCONF, ~/.freetds.conf, /etc/freetds/freetds.conf), then the ODBC data sources
-// of SQL Server drivers (ListOleDbSqlServers). Files that cannot be read add nothing.
+// configuration ($FREETDSCONF, ~/.freetds.conf, /etc/freetds/freetds.conf), then the servers of the
+// ODBC data sources for SQL Server (ListOleDbSqlServers). Files that cannot be read add nothing.
 void ListSqlServers(QStringList &names);
 
-// Empties names and adds the ODBC data sources (the user's, then the system's) whose driver is one for
-// SQL Server (FreeTDS).
+// Empties names and adds the servers that the ODBC data sources for SQL Server (FreeTDS) reach, the
+// user's sources first: "server" or "server,port", or the FreeTDS server name a source gives instead.
 void ListOleDbSqlServers(QStringList &names);
 
 // Empties names and adds the PostgreSQL servers named in the connection service files ($PGSERVICEFILE or

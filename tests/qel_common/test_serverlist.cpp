@@ -2,6 +2,7 @@
 
 #include "platform/data/servererror.h"
 #include "platform/data/connectionstring.h"
+#include "qel_common/serverconnectionstring.h"
 #include "qel_common/serverlist.h"
 
 #include "qvtest.h"
@@ -51,9 +52,10 @@ protected:
         writeFile(d + "/freetds.conf", "[global]\n\ttds version = auto\n# [commented]\n[Main SQL]\n\thost = sql1\n"
                                        "[reports]\n\thost = sql2\n\tport = 1500\n");
         writeFile(d + "/.odbc.ini", "[ODBC Data Sources]\nSales = FreeTDS\nPgDsn = PostgreSQL\n\n[Sales]\n"
-                                    "Driver = /usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\nServer = sql1\n\n"
+                                    "Driver = /usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\nServer = sql3\nPort = 1433\n\n"
                                     "[PgDsn]\nDriver = PostgreSQL Unicode\n");
-        writeFile(d + "/odbc.ini", "[Central]\nDriver=FreeTDS\n[sales]\nDriver=FreeTDS\n");
+        writeFile(d + "/odbc.ini", "[Central]\nDriver=FreeTDS\nServername=reports\n[sales]\nDriver=FreeTDS\nServer=sql3\nPort=1433\n"
+                                   "[NoServer]\nDriver=FreeTDS\n");
         writeFile(d + "/services", "[space]\nhost=db1\nport=5433\ndbname=x\n\n; a comment\n[local]\nhost = localhost\n"
                                    "[nohost]\ndbname=x\n");
         writeFile(d + "/pg_service.conf", "[other]\nhost=db2\n[again]\nhost=db1\nport=5433\n");
@@ -71,7 +73,7 @@ TEST_F(ServerLists, SqlServersComeFromFreeTdsAndTheOdbcSourcesOfItsDriver)
 {
     QStringList names{QStringLiteral("left over")};
     ListOleDbSqlServers(names);
-    EXPECT_EQ(names, (QStringList{"Sales", "Central"}));  // "sales" of the system file is the same source
+    EXPECT_EQ(names, (QStringList{"sql3,1433", "reports"}));  // each server once
 
     ListSqlServers(names);
     EXPECT_FALSE(names.contains(QStringLiteral("left over")));
@@ -79,7 +81,7 @@ TEST_F(ServerLists, SqlServersComeFromFreeTdsAndTheOdbcSourcesOfItsDriver)
     EXPECT_FALSE(names.contains(QStringLiteral("PgDsn")));
     EXPECT_FALSE(names.contains(QStringLiteral("commented")));
     // The FreeTDS servers first (the system's own file may add more), then the data sources.
-    const QStringList ordered{"Main SQL", "reports", "Sales", "Central"};
+    const QStringList ordered{"Main SQL", "reports", "sql3,1433"};
     int last = -1;
     for (const QString &name : ordered) {
         const int at = int(names.indexOf(name));
@@ -119,6 +121,20 @@ TEST(ServerDatabases, ThePostgresCatalogueListsTheDatabases)
         EXPECT_TRUE(e.isLoginFailure()) << e.what();
     }
     EXPECT_TRUE(names.isEmpty());
+}
+
+TEST(ServerConnectionStrings, PostgresFormQuotesWhatNeedsIt)
+{
+    EXPECT_EQ(BuildServerConnectionString(ServerKind::PostgreSQL, "h,5432", "db", "u", "p;x", false),
+              QStringLiteral("Provider=PostgreSQL;Data Source=h,5432;Initial Catalog=db;User ID=u;Password=\"p;x\""));
+    EXPECT_EQ(BuildServerConnectionString(ServerKind::PostgreSQL, "h", "", "u", "p", true),
+              QStringLiteral("Provider=PostgreSQL;Data Source=h"));
+    EXPECT_TRUE(BuildServerConnectionString(ServerKind::SqlServer, "s", "d", "u", "p", false)
+                    .startsWith(QStringLiteral("Provider=SQLOLEDB;")));
+    EXPECT_TRUE(BuildServerConnectionString(ServerKind::SqlServer, "s", "d", "u", "p", false, "http://gate/")
+                    .startsWith(QStringLiteral("Provider=MS REMOTE;")));
+    EXPECT_TRUE(BuildServerConnectionString(ServerKind::SqlServer, "s", "d", "u", "p", false, "http://")
+                    .startsWith(QStringLiteral("Provider=SQLOLEDB;")));
 }
 
 } // namespace
