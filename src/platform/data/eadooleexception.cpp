@@ -1,0 +1,13 @@
+#include "platform/data/eadooleexception.h"
+
+namespace qv::data {
+
+EAdoOleException::EAdoOleException(const ServerError &error, QObject *component)
+    : ServerError(error.message(), error.errorCode(), error.serverText(), error.sqlState(), error.statement()),
+      m_component(component)
+{
+}
+
+EAdoOleException::~EAdoOleException() = default;
+
+} // namespace qv::data
