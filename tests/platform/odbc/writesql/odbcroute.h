@@ -1,12 +1,14 @@
 // Forced into the common library's write-SQL tests when they are compiled once more for the ODBC
 // route: everything they include comes first, then their one connection string gains the name of
 // PostgreSQL's ODBC driver, so that the same tests run through the ODBC driver.
+// (Every header that declares a connectionString() member is among those included first.)
 #pragma once
 
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
+#include "platform/data/sqldataset.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/servererror.h"
 #include "platform/odbc/odbcdriver.h"
