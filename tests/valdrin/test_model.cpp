@@ -2,7 +2,7 @@
 // model reads it: what the card stores is what the model reads back.
 
 #include "basetypexml.h"
-#include "metadata/basetypedocument.h"
+#include "qel_common/basetypedocument.h"
 #include "platform/core/variant.h"
 #include "valdrintest.h"
 

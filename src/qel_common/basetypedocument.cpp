@@ -1,4 +1,4 @@
-#include "metadata/basetypedocument.h"
+#include "qel_common/basetypedocument.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"

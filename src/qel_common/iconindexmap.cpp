@@ -1,4 +1,4 @@
-#include "metadata/iconindexmap.h"
+#include "qel_common/iconindexmap.h"
 
 #include "platform/core/exception.h"
 #include "qel_common/utils.h"

@@ -1,6 +1,6 @@
-#include "metadata/tbasetypeinfo.h"
+#include "qel_common/tbasetypeinfo.h"
 
-#include "metadata/documentvalues.h"
+#include "qel_common/documentvalues.h"
 
 TBaseTypeInfo::TBaseTypeInfo(int idBaseType, int idBaseTypeGroup, const QString &baseTypeAlias,
                              const QString &baseTypeName, const QString &baseTypeDescript)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "metadata/tbaseattrib.h"
-#include "metadata/tbasemethod.h"
-#include "metadata/tbasetypeinfo.h"
-#include "metadata/tderivedattrib.h"
+#include "qel_common/tbaseattrib.h"
+#include "qel_common/tbasemethod.h"
+#include "qel_common/tbasetypeinfo.h"
+#include "qel_common/tderivedattrib.h"
 #include "platform/xml/xmldocument.h"
 
 #include <QByteArray>

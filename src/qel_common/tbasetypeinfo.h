@@ -1,9 +1,9 @@
 #pragma once
 
-#include "metadata/tbaseattrib.h"
-#include "metadata/tbasemethod.h"
-#include "metadata/tderivedattrib.h"
-#include "metadata/townedstringlist.h"
+#include "qel_common/tbaseattrib.h"
+#include "qel_common/tbasemethod.h"
+#include "qel_common/tderivedattrib.h"
+#include "qel_common/townedstringlist.h"
 
 #include <QDomNode>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metadata/tattribproperty.h"
+#include "qel_common/tattribproperty.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "metadata/tderivedattrib.h"
+#include "qel_common/tderivedattrib.h"
 
-#include "metadata/documentvalues.h"
+#include "qel_common/documentvalues.h"
 
 TDerivedAttrib::TDerivedAttrib(int idDerivedAttrib, int idRelationType, int idBaseTypeDerived, int idBaseMethod,
                                const QString &name, const QString &descript, const QString &alias,

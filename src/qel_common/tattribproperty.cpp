@@ -1,6 +1,6 @@
-#include "metadata/tattribproperty.h"
+#include "qel_common/tattribproperty.h"
 
-#include "metadata/documentvalues.h"
+#include "qel_common/documentvalues.h"
 
 TAttribProperty::TAttribProperty(const QString &propertyAlias, const QString &propertyValue, int idProperty)
     : PropertyAlias(propertyAlias), PropertyValue(propertyValue), IdProperty(idProperty)

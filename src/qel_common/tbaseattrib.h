@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metadata/tsomeattrib.h"
+#include "qel_common/tsomeattrib.h"
 #include "qel_common/basetype.h"
 
 #include <QDomNode>

@@ -1,4 +1,4 @@
-#include "metadata/tdefaultvalue.h"
+#include "qel_common/tdefaultvalue.h"
 
 TDefaultValue::TDefaultValue(int idAttrib, const QString &attribAlias, const QVariant &value, bool isDerived)
     : IdAttrib(idAttrib), Value(value), IsDerived(isDerived), AttribAlias(attribAlias)

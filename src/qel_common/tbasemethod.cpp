@@ -1,6 +1,6 @@
-#include "metadata/tbasemethod.h"
+#include "qel_common/tbasemethod.h"
 
-#include "metadata/documentvalues.h"
+#include "qel_common/documentvalues.h"
 #include "qel_common/utils.h"
 #include "qel_common/xmlhelpers.h"
 

@@ -1,5 +1,5 @@
-#include "metadata/basetypedocument.h"
-#include "metadata/tbasetypeinfo.h"
+#include "qel_common/basetypedocument.h"
+#include "qel_common/tbasetypeinfo.h"
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/xml/xmlpath.h"

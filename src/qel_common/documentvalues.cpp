@@ -1,4 +1,4 @@
-#include "metadata/documentvalues.h"
+#include "qel_common/documentvalues.h"
 
 #include "qel_common/utils.h"
 #include "qel_common/xmlhelpers.h"

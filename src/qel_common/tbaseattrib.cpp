@@ -1,6 +1,6 @@
-#include "metadata/tbaseattrib.h"
+#include "qel_common/tbaseattrib.h"
 
-#include "metadata/documentvalues.h"
+#include "qel_common/documentvalues.h"
 #include "platform/core/variant.h"
 #include "qel_common/xmlhelpers.h"
 

@@ -1,4 +1,4 @@
-#include "metadata/tsomeattrib.h"
+#include "qel_common/tsomeattrib.h"
 
 TSomeAttrib::TSomeAttrib(int id, const QString &alias, const QString &name, const QString &descript)
     : Id(id), Alias(alias), Name(name), Descript(descript)

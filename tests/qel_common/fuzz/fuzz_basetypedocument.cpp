@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a base-type document. Whatever reads must also write: the description is
 // written back into the document, and the written text must read again and write to the same text.
 
-#include "metadata/basetypedocument.h"
+#include "qel_common/basetypedocument.h"
 #include "platform/core/exception.h"
 #include "qel_common/messageboxes.h"
 

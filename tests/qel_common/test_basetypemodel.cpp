@@ -1,6 +1,6 @@
-#include "metadata/iconindexmap.h"
-#include "metadata/tbasetypeinfo.h"
-#include "metadata/tdefaultvalue.h"
+#include "qel_common/iconindexmap.h"
+#include "qel_common/tbasetypeinfo.h"
+#include "qel_common/tdefaultvalue.h"
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 
