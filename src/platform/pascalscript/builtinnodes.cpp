@@ -6,11 +6,6 @@
 
 namespace qv::ps {
 
-namespace {
-constexpr int64_t kMaxArrayLength = int64_t(1) << 24;
-constexpr int64_t kMaxStringLength = int64_t(1) << 28;
-} // namespace
-
 void IncDecExpr::evalDiscard(Frame &f)
 {
     const int64_t d = delta ? delta->evalInt(f) : 1;
@@ -101,6 +96,7 @@ void InsertExpr::evalDiscard(Frame &f)
         i = 1;
     if (i > s.size() + 1)
         i = s.size() + 1;
+    checkStringLength(int64_t(s.size()) + sub.size(), pos);
     s.insert(qsizetype(i - 1), sub);
 }
 

@@ -312,13 +312,13 @@ void Builtins::randomInt(Frame &f, const NativeCallExpr &, Value *a, Value &out)
         return;
     }
     std::uniform_int_distribution<int64_t> d(0, n - 1);
-    out.setInt(d(f.rt->random));
+    out.setInt(d(f.rt->random()));
 }
 
 void Builtins::randomFloat(Frame &f, const NativeCallExpr &, Value *, Value &out)
 {
     std::uniform_real_distribution<double> d(0.0, 1.0);
-    out.setFloat(d(f.rt->random));
+    out.setFloat(d(f.rt->random()));
 }
 
 void Builtins::format(Frame &f, const NativeCallExpr &call, Value *a, Value &out)

@@ -12,8 +12,9 @@
 namespace qv::ps {
 
 namespace {
-constexpr int kMaxNesting = 200;
-constexpr int64_t kMaxStaticElements = int64_t(1) << 24;
+constexpr int kMaxNesting = 500;
+// values in one variable of a record or static array type (each value takes 32 bytes)
+constexpr int64_t kMaxStaticElements = int64_t(1) << 20;
 } // namespace
 
 Compiler::Compiler(const ScriptHost &host, Program &program)
@@ -182,6 +183,9 @@ Compiler::Symbol *Compiler::declareVariable(const QString &name, const ScriptTyp
 Expr *Compiler::variableExpr(const Symbol *s, Pos pos)
 {
     const bool ro = s->readOnly;
+    // The main block's frame is the globals themselves: there they are plain slots of the frame.
+    if (s->level == 0 && m_ctx.level == 0)
+        return m_program.make<VarExpr<LocalAccess>>(s->type, pos, LocalAccess{s->slot}, ro);
     if (s->level == 0)
         return m_program.make<VarExpr<GlobalAccess>>(s->type, pos, GlobalAccess{s->slot}, ro);
     if (s->level == m_ctx.level) {
@@ -552,14 +556,13 @@ const ScriptType *Compiler::parseArray(const QString &name)
         expect(Tok::RBracket);
         expect(Tok::Of);
         const ScriptType *elem = parseType();
-        int64_t total = 1;
         for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
             const ScriptType *index = *it;
             const int64_t count = index->high - index->low + 1;
-            if (count <= 0 || count > kMaxStaticElements || total > kMaxStaticElements / count)
+            if (count <= 0 || count > kMaxStaticElements || elem->valueCount > kMaxStaticElements / count)
                 fail(pos, QStringLiteral("Слишком большой массив"));
-            total *= count;
             ScriptType *a = m_program.makeType(TypeKind::StaticArray, it + 1 == indexes.rend() ? name : QString());
+            a->valueCount = count * elem->valueCount;
             a->index = index;
             a->low = index->low;
             a->high = index->high;
@@ -595,6 +598,9 @@ const ScriptType *Compiler::parseRecord(const QString &name)
                 if (f.key == n.toUpper())
                     fail(pos, QStringLiteral("Поле '%1' уже объявлено").arg(n));
             t->fields.push_back({n, n.toUpper(), ft});
+            t->valueCount += ft->valueCount;
+            if (t->valueCount > kMaxStaticElements)
+                fail(pos, QStringLiteral("Слишком большая запись"));
         }
         if (!accept(Tok::Semicolon))
             break;

@@ -38,8 +38,12 @@ Expr *makeIntOp(Program &p, bool w32, const ScriptType *type, Pos pos, Expr *l, 
 template <class C>
 Expr *makeIntCmp(Program &p, Pos pos, Expr *l, Expr *r)
 {
-    if (r->isConstant() && !l->isConstant())
-        return p.make<IntCmpConstExpr<C>>(pos, l, static_cast<ConstExpr *>(r)->value.i);
+    if (r->isConstant() && !l->isConstant()) {
+        const int64_t c = static_cast<ConstExpr *>(r)->value.i;
+        if (auto *v = dynamic_cast<VarExpr<LocalAccess> *>(l))
+            return p.make<LocalCmpConstExpr<C>>(pos, v->acc.slot, c);
+        return p.make<IntCmpConstExpr<C>>(pos, l, c);
+    }
     return p.make<IntCmpExpr<C>>(pos, l, r);
 }
 
@@ -296,6 +300,7 @@ Expr *Compiler::castTo(const ScriptType *t, Expr *e, Pos pos)
 Expr *Compiler::parseExpression()
 {
     enterNesting();
+    const int nesting = m_nesting;
     Expr *l = parseSimpleExpression();
     for (;;) {
         const Tok op = m_tok.kind;
@@ -305,6 +310,7 @@ Expr *Compiler::parseExpression()
             const ScriptType *t = parseTypeName();
             if (t->kind != TypeKind::Class || (l->type->kind != TypeKind::Class && l->type->kind != TypeKind::Nil))
                 fail(pos, QStringLiteral("Оператор 'is' применим только к объектам и классам"));
+            enterNesting();
             l = m_program.make<IsExpr>(pos, l, t->cls);
             continue;
         }
@@ -312,28 +318,34 @@ Expr *Compiler::parseExpression()
             && op != Tok::In)
             break;
         next();
+        enterNesting(); // each operator of a chain makes the tree one level deeper
         Expr *r = parseSimpleExpression();
         l = binary(op, l, r, pos);
     }
+    m_nesting = nesting;
     leaveNesting();
     return l;
 }
 
 Expr *Compiler::parseSimpleExpression()
 {
+    const int nesting = m_nesting;
     Expr *l = parseTerm();
     while (m_tok.kind == Tok::Plus || m_tok.kind == Tok::Minus || m_tok.kind == Tok::Or || m_tok.kind == Tok::Xor) {
         const Tok op = m_tok.kind;
         const Pos pos = here();
         next();
+        enterNesting();
         Expr *r = parseTerm();
         l = binary(op, l, r, pos);
     }
+    m_nesting = nesting;
     return l;
 }
 
 Expr *Compiler::parseTerm()
 {
+    const int nesting = m_nesting;
     Expr *l = parseFactor();
     for (;;) {
         const Tok op = m_tok.kind;
@@ -343,6 +355,7 @@ Expr *Compiler::parseTerm()
             const ScriptType *t = parseTypeName();
             if (t->kind != TypeKind::Class || (l->type->kind != TypeKind::Class && l->type->kind != TypeKind::Nil))
                 fail(pos, QStringLiteral("Оператор 'as' применим только к объектам и классам"));
+            enterNesting();
             l = parseSelectors(m_program.make<AsExpr>(t, pos, l));
             continue;
         }
@@ -350,9 +363,11 @@ Expr *Compiler::parseTerm()
             && op != Tok::Shl && op != Tok::Shr)
             break;
         next();
+        enterNesting();
         Expr *r = parseFactor();
         l = binary(op, l, r, pos);
     }
+    m_nesting = nesting;
     return l;
 }
 
@@ -756,14 +771,17 @@ Expr *Compiler::parseDesignator()
 
 Expr *Compiler::parseSelectors(Expr *e)
 {
+    const int nesting = m_nesting;
     for (;;) {
         const Pos pos = here();
         if (m_tok.kind == Tok::Dot) {
             next();
+            enterNesting();
             e = parseMember(e, pos);
         } else if (m_tok.kind == Tok::LBracket) {
             next();
             do {
+                enterNesting();
                 Expr *idx = rvalue(parseExpression());
                 e = index(e, idx, pos);
             } while (accept(Tok::Comma));
@@ -771,6 +789,7 @@ Expr *Compiler::parseSelectors(Expr *e)
         } else if (m_tok.kind == Tok::Caret) {
             fail(pos, QStringLiteral("Указатели в сценариях не поддерживаются"));
         } else {
+            m_nesting = nesting;
             return e;
         }
     }

@@ -380,6 +380,46 @@ Stmt *Compiler::parseAssignmentOrCall()
     return m_program.make<ExprStmt>(pos, target);
 }
 
+namespace {
+
+// x := x op e, where the node of "x op e" is one of the integer operator nodes.
+template <class A, class Op, bool W32>
+Stmt *updateFrom(Program &p, const A &acc, Expr *target, Expr *value, Pos pos)
+{
+    if (auto *b = dynamic_cast<IntBinExpr<Op, W32> *>(value); b && b->r->pure && sameVariable(acc, b->l))
+        return p.make<IntUpdateStmt<A, Op, W32>>(pos, acc, b->r);
+    if (auto *b = dynamic_cast<IntBinConstExpr<Op, W32> *>(value); b && sameVariable(acc, b->l))
+        return p.make<IntUpdateConstStmt<A, Op, W32>>(pos, acc, b->c);
+    if constexpr (std::is_same_v<A, LocalAccess>) {
+        if (auto *b = dynamic_cast<IntBinLocalsExpr<Op, W32> *>(value); b && b->a == acc.slot) {
+            Expr *other = p.make<VarExpr<LocalAccess>>(target->type, pos, LocalAccess{b->b}, false);
+            return p.make<IntUpdateStmt<A, Op, W32>>(pos, acc, other);
+        }
+    }
+    return nullptr;
+}
+
+template <class A>
+Stmt *intUpdate(Program &p, const A &acc, Expr *target, Expr *value, Pos pos)
+{
+    // the variable must take the operator's result as it is: its width is the operator's
+    const bool w32 = target->type->bits == 32 && target->type->isSigned;
+    const bool w64 = target->type->bits == 64;
+    if (!w32 && !w64)
+        return nullptr;
+    Stmt *s = nullptr;
+    if (w32) {
+        if (!(s = updateFrom<A, OpAdd, true>(p, acc, target, value, pos)))
+            s = updateFrom<A, OpSub, true>(p, acc, target, value, pos);
+    } else {
+        if (!(s = updateFrom<A, OpAdd, false>(p, acc, target, value, pos)))
+            s = updateFrom<A, OpSub, false>(p, acc, target, value, pos);
+    }
+    return s;
+}
+
+} // namespace
+
 Stmt *Compiler::makeAssignment(Expr *target, Expr *value, Pos pos)
 {
     Stmt *s = nullptr;
@@ -388,6 +428,10 @@ Stmt *Compiler::makeAssignment(Expr *target, Expr *value, Pos pos)
         using A = decltype(acc);
         switch (kind) {
         case TypeKind::Integer:
+            s = intUpdate(m_program, acc, target, value, pos);
+            if (!s)
+                s = m_program.make<AssignIntStmt<A>>(pos, acc, value);
+            break;
         case TypeKind::Enum:
         case TypeKind::Char:
             s = m_program.make<AssignIntStmt<A>>(pos, acc, value);

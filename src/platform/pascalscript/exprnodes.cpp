@@ -105,10 +105,13 @@ QString StrConcatExpr::evalStr(Frame &f)
 {
     QString s = isChar[0] ? QString(QChar(char16_t(parts[0]->evalInt(f)))) : parts[0]->evalStr(f);
     for (size_t k = 1; k < parts.size(); ++k) {
-        if (isChar[k])
+        if (isChar[k]) {
             s += QChar(char16_t(parts[k]->evalInt(f)));
-        else
-            s += parts[k]->evalStr(f);
+        } else {
+            const QString part = parts[k]->evalStr(f);
+            checkStringLength(int64_t(s.size()) + part.size(), pos);
+            s += part;
+        }
     }
     return s;
 }

@@ -335,6 +335,16 @@ public:
     bool evalBool(Frame &f) override { return C::c(l->evalInt(f), c); }
 };
 
+// A variable of the current frame compared with a constant (the condition of most loops).
+template <class C>
+class LocalCmpConstExpr final : public Expr {
+public:
+    LocalCmpConstExpr(Pos p, int slot, int64_t c) : Expr(ScriptType::boolean(), p), slot(slot), c(c) { pure = true; }
+    int slot;
+    int64_t c;
+    bool evalBool(Frame &f) override { return C::c(f.v[slot].i, c); }
+};
+
 template <class C>
 class FloatCmpExpr final : public Expr {
 public:

@@ -1,5 +1,7 @@
 #include "platform/pascalscript/formatsettings.h"
 
+#include <array>
+
 namespace qv::ps {
 
 namespace {
@@ -52,16 +54,24 @@ QChar separatorIn(const QString &format, const QString &letters, QChar fallback)
 
 FormatSettings::FormatSettings()
 {
-    const QLocale c = QLocale::c();
-    for (int m = 1; m <= 12; ++m) {
-        shortMonthNames << c.monthName(m, QLocale::ShortFormat);
-        longMonthNames << c.monthName(m, QLocale::LongFormat);
-    }
-    for (int d = 0; d < 7; ++d) {
-        const int qtDay = d == 0 ? 7 : d;
-        shortDayNames << c.dayName(qtDay, QLocale::ShortFormat);
-        longDayNames << c.dayName(qtDay, QLocale::LongFormat);
-    }
+    static const std::array<QStringList, 4> names = [] {
+        std::array<QStringList, 4> n;
+        const QLocale c = QLocale::c();
+        for (int m = 1; m <= 12; ++m) {
+            n[0] << c.monthName(m, QLocale::ShortFormat);
+            n[1] << c.monthName(m, QLocale::LongFormat);
+        }
+        for (int d = 0; d < 7; ++d) {
+            const int qtDay = d == 0 ? 7 : d;
+            n[2] << c.dayName(qtDay, QLocale::ShortFormat);
+            n[3] << c.dayName(qtDay, QLocale::LongFormat);
+        }
+        return n;
+    }();
+    shortMonthNames = names[0];
+    longMonthNames = names[1];
+    shortDayNames = names[2];
+    longDayNames = names[3];
 }
 
 FormatSettings FormatSettings::fromLocale(const QLocale &locale)

@@ -11,6 +11,12 @@ void raiseError(const char *className, const QString &message, Pos pos)
     throw ScriptError(QString::fromLatin1(className), message, pos.line, pos.column);
 }
 
+void checkStringLength(int64_t n, Pos pos)
+{
+    if (n > kMaxStringLength)
+        raiseError("ERangeError", QStringLiteral("Строка слишком длинная (%1 символов)").arg(n), pos);
+}
+
 Expr::~Expr() = default;
 Stmt::~Stmt() = default;
 

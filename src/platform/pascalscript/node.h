@@ -16,6 +16,14 @@ struct Pos {
     int column = 0;
 };
 
+// Limits of what one value may grow to: a script that keeps doubling a string or an array stops with an
+// error instead of taking all the memory there is.
+inline constexpr int64_t kMaxStringLength = int64_t(1) << 26;
+inline constexpr int64_t kMaxArrayLength = int64_t(1) << 22;
+
+// Raises ERangeError when a string of length n would be too long.
+void checkStringLength(int64_t n, Pos pos);
+
 // Heap blocks held alive while a call runs whose var parameters point into them.
 using KeepAlive = std::vector<HeapObject *>;
 

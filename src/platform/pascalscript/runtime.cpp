@@ -12,13 +12,17 @@ constexpr size_t kChunkSize = 4096;
 constexpr int64_t kTickInterval = 4096;
 } // namespace
 
-ValueStack::ValueStack()
-{
-    m_chunks.push_back({std::make_unique<Value[]>(kChunkSize), kChunkSize});
-}
+ValueStack::ValueStack() = default;
 
 void ValueStack::nextChunk(size_t n)
 {
+    if (m_chunks.empty()) {
+        // the first frame: taken only when a routine is called
+        m_chunks.push_back({std::make_unique<Value[]>(std::max(n, kChunkSize)), std::max(n, kChunkSize)});
+        m_current = 0;
+        m_top = 0;
+        return;
+    }
     ++m_current;
     if (m_current == m_chunks.size()) {
         const size_t size = std::max(n, kChunkSize);
@@ -30,9 +34,15 @@ void ValueStack::nextChunk(size_t n)
     m_top = 0;
 }
 
-Runtime::Runtime(const ScriptHost &host, const FormatSettings &format)
-    : host(host), format(format), random(std::random_device{}())
+Runtime::Runtime(const ScriptHost &host, const FormatSettings &format) : host(host), format(format)
 {
+}
+
+std::mt19937_64 &Runtime::random()
+{
+    if (!m_random)
+        m_random = std::make_unique<std::mt19937_64>(std::random_device{}());
+    return *m_random;
 }
 
 Runtime::~Runtime() = default;

@@ -28,7 +28,7 @@ public:
     Value *push(size_t n, Mark &mark)
     {
         mark = {m_current, m_top};
-        if (m_top + n > m_chunks[m_current].size)
+        if (m_chunks.empty() || m_top + n > m_chunks[m_current].size)
             nextChunk(n);
         Value *p = m_chunks[m_current].data.get() + m_top;
         m_top += n;
@@ -71,7 +71,9 @@ public:
     const std::atomic<bool> *cancelFlag = nullptr;
     // Exceptions whose handler is running, innermost last (for a bare raise).
     std::vector<ExceptionObject *> handling;
-    std::mt19937_64 random;
+
+    // The generator of Random, seeded when first used.
+    std::mt19937_64 &random();
 
     // Starts counting steps.
     void start();
@@ -89,6 +91,7 @@ private:
 
     int64_t m_steps = 0;
     int64_t m_chunk = 0;
+    std::unique_ptr<std::mt19937_64> m_random;
 };
 
 // The slots of one routine activation, and the frame of the routine it is nested in.

@@ -62,6 +62,7 @@ public:
     const ScriptType *index = nullptr; // static arrays: the index type (low..high above)
 
     std::vector<Field> fields; // records
+    int64_t valueCount = 1;    // values a variable of the type holds (records and static arrays: all of them)
 
     const ScriptClass *cls = nullptr; // classes and class references
 

@@ -52,6 +52,38 @@ public:
     }
 };
 
+// x := x + e and x := x - e on an integer variable: one node fewer. W32 as in IntBinExpr.
+template <class A, class Op, bool W32>
+class IntUpdateStmt final : public Stmt {
+public:
+    IntUpdateStmt(Pos p, A a, Expr *value) : Stmt(p), acc(a), value(value) {}
+    A acc;
+    Expr *value;
+    Flow exec(Frame &f) override
+    {
+        const int64_t d = value->evalInt(f);
+        Value &v = acc.get(f);
+        const int64_t r = Op::i(v.i, d);
+        v.i = W32 ? int64_t(int32_t(r)) : r;
+        return Flow::Normal;
+    }
+};
+
+template <class A, class Op, bool W32>
+class IntUpdateConstStmt final : public Stmt {
+public:
+    IntUpdateConstStmt(Pos p, A a, int64_t c) : Stmt(p), acc(a), c(c) {}
+    A acc;
+    int64_t c;
+    Flow exec(Frame &f) override
+    {
+        Value &v = acc.get(f);
+        const int64_t r = Op::i(v.i, c);
+        v.i = W32 ? int64_t(int32_t(r)) : r;
+        return Flow::Normal;
+    }
+};
+
 template <class A>
 class AssignBoolStmt final : public Stmt {
 public:
@@ -111,10 +143,13 @@ public:
     {
         QString &s = acc.get(f).s;
         for (size_t k = 0; k < parts.size(); ++k) {
-            if (isChar[k])
+            if (isChar[k]) {
                 s += QChar(char16_t(parts[k]->evalInt(f)));
-            else
-                s += parts[k]->evalStr(f);
+            } else {
+                const QString part = parts[k]->evalStr(f);
+                checkStringLength(int64_t(s.size()) + part.size(), pos);
+                s += part;
+            }
         }
         return Flow::Normal;
     }

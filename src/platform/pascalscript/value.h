@@ -45,6 +45,20 @@ struct HeapObject {
     }
 };
 
+// The object parts of a Value.
+struct RawObject {
+    const ScriptClass *cls;
+    void *ptr;
+};
+struct CountedObject {
+    const ScriptClass *cls;
+    HeapObject *h;
+};
+struct WatchedObject {
+    const ScriptClass *cls;
+    QPointer<QObject> ptr;
+};
+
 // The run-time value: a small tagged union. Slots of a statically typed variable always keep the tag
 // of their type, so typed code reads and writes the payload directly.
 class Value {
@@ -55,19 +69,10 @@ public:
         double d;
         Value *ref;
         HeapObject *h;
-        struct {
-            const ScriptClass *cls;
-            void *ptr;
-        } obj;
-        struct {
-            const ScriptClass *cls;
-            HeapObject *h;
-        } rco;
+        RawObject obj;
+        CountedObject rco;
         QString s;
-        struct {
-            const ScriptClass *cls;
-            QPointer<QObject> ptr;
-        } qobj;
+        WatchedObject qobj;
     };
 
     Value() noexcept : i(0) {}

@@ -218,7 +218,9 @@ void VariantOps::binary(Op op, const Value &a, const Value &b, Value &out, const
         const bool as = a.tag == VT::Str || a.tag == VT::Char;
         const bool bs = b.tag == VT::Str || b.tag == VT::Char;
         if ((as && (bs || b.tag == VT::Empty)) || (bs && a.tag == VT::Empty)) {
-            out.setStr(toStr(a, rt, pos) + toStr(b, rt, pos));
+            const QString x = toStr(a, rt, pos), y = toStr(b, rt, pos);
+            checkStringLength(int64_t(x.size()) + y.size(), pos);
+            out.setStr(x + y);
             return;
         }
     }

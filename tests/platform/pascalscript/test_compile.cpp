@@ -51,7 +51,12 @@ TEST(PascalCompile, ErrorsArePlacedAndWorded)
         {"raise needs an exception", QStringLiteral("begin\n  raise 5;\nend."), 2, 9, "raise"},
         {"missing then", QStringLiteral("begin\n  if True WriteLn(1);\nend."), 2, 11, "Ожидается 'then'"},
         {"nesting too deep", deepExpression(300), 1, 0, "Слишком глубокая вложенность"},
+        {"an operator chain too long",
+         QStringLiteral("var x: Integer; begin x := x") + QStringLiteral(" + 1").repeated(600) + QStringLiteral(" end."), 1, 0,
+         "Слишком глубокая вложенность"},
         {"array too large", QStringLiteral("var a: array[0..100000000] of Integer;\nbegin end."), 1, 8, "Слишком большой массив"},
+        {"nested array too large", QStringLiteral("type TRow = array[0..9999] of Integer;\n  TGrid = array[0..999] of TRow;\nbegin end."), 2, 11,
+         "Слишком большой массив"},
         {"constant index out of bounds", QStringLiteral("var a: array[1..3] of Integer;\nbegin\n  a[4] := 0;\nend."), 3, 5, "вне границ"},
         {"goto is not supported", QStringLiteral("label 1;\nbegin end."), 1, 1, "goto"},
     };

@@ -140,4 +140,14 @@ TEST(PascalLimits, DeepRecursionIsAScriptError)
     EXPECT_EQ(engine.variable(QStringLiteral("r")).toInt(), 39);
 }
 
+TEST(PascalLimits, StringsAndArraysCannotGrowWithoutBound)
+{
+    EXPECT_EQ(scripttest::run(QStringLiteral("var s: string;\nbegin\n  SetLength(s, 100000000);\nend.")).section(u':', 0, 0),
+              QStringLiteral("!ERangeError@3"));
+    EXPECT_EQ(scripttest::run(QStringLiteral("var a: array of Integer;\nbegin\n  SetLength(a, 10000000);\nend.")).section(u':', 0, 0),
+              QStringLiteral("!ERangeError@3"));
+    EXPECT_EQ(scripttest::run(QStringLiteral("var a: array of Integer;\nbegin\n  SetLength(a, 1000);\n  WriteLn(Length(a));\nend.")),
+              QStringLiteral("1000"));
+}
+
 } // namespace
