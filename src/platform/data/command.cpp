@@ -1,4 +1,5 @@
 #include "platform/data/command.h"
+#include "platform/data/eadooleexception.h"
 
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
@@ -143,7 +144,7 @@ std::vector<DriverResult> Command::run()
 
 std::vector<Recordset> Command::execute(qint64 *rowsAffected)
 {
-    const auto results = run();
+    const auto results = EAdoOleException::guard(this, [this] { return run(); });
     std::vector<Recordset> sets;
     for (const DriverResult &r : results) {
         if (r.rows)
@@ -156,7 +157,7 @@ std::vector<Recordset> Command::execute(qint64 *rowsAffected)
 
 qint64 Command::executeNoRecords()
 {
-    const auto results = run();
+    const auto results = EAdoOleException::guard(this, [this] { return run(); });
     return results.empty() ? -1 : results.back().rowsAffected;
 }
 

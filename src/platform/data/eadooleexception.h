@@ -33,6 +33,20 @@ public:
         }
     }
 
+    // Like guard, but the error always carries this component: a data set that runs its own command
+    // object takes the errors of that command as its own.
+    template <typename F> static decltype(auto) guardAs(QObject *component, F &&f)
+    {
+        try {
+            return std::forward<F>(f)();
+        } catch (EAdoOleException &e) {
+            e.setComponent(component);
+            throw;
+        } catch (const ServerError &e) {
+            throw EAdoOleException(e, component);
+        }
+    }
+
 private:
     QPointer<QObject> m_component;
 };

@@ -1,6 +1,7 @@
 #include "platform/data/parameter.h"
 
 #include "platform/core/variant.h"
+#include "platform/data/dataerror.h"
 
 namespace qv::data {
 
@@ -12,10 +13,16 @@ Parameter::Parameter(QString name, FieldType type, ParameterDirection direction,
 
 void Parameter::setValue(const QVariant &value)
 {
-    if (m_type == FieldType::Unknown || m_type == FieldType::Variant || isNullOrEmpty(value))
+    if (m_type == FieldType::Unknown || m_type == FieldType::Variant || isNullOrEmpty(value)) {
         m_value = value;
-    else
+        return;
+    }
+    try {
         m_value = convertValue(value, m_type);
+    } catch (const qv::Exception &e) {
+        // A parameter error says which parameter it is about.
+        throw DataError(e.message() + QStringLiteral(".\r\nПараметр: ") + m_name);
+    }
 }
 
 bool Parameter::isNull() const

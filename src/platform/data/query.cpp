@@ -1,4 +1,5 @@
 #include "platform/data/query.h"
+#include "platform/data/eadooleexception.h"
 
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
@@ -40,7 +41,7 @@ qint64 Query::execSql()
     cmd.setCommandText(sqlText());
     cmd.setCommandTimeout(commandTimeout());
     cmd.parameters() = parameters();
-    const qint64 n = cmd.executeNoRecords();
+    const qint64 n = EAdoOleException::guardAs(this, [&cmd] { return cmd.executeNoRecords(); });
     for (const auto &p : cmd.parameters()) {
         if (p->isOutput()) {
             if (Parameter *own = parameters().findParam(p->name()))

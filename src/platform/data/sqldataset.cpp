@@ -1,4 +1,5 @@
 #include "platform/data/sqldataset.h"
+#include "platform/data/eadooleexception.h"
 
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
@@ -147,7 +148,7 @@ Recordset SqlDataSet::readRows()
     cmd.setCommandText(commandText());
     cmd.setCommandTimeout(m_timeout);
     cmd.parameters() = m_parameters;
-    Recordset rs = cmd.open();
+    Recordset rs = EAdoOleException::guardAs(this, [&cmd] { return cmd.open(); });
     for (const auto &p : cmd.parameters()) {
         if (p->isOutput()) {
             if (Parameter *own = m_parameters.findParam(p->name()))
