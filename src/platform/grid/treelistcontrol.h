@@ -1,0 +1,265 @@
+#pragma once
+
+#include "platform/grid/columncustomizebox.h"
+#include "platform/grid/gridtypes.h"
+
+#include <QIcon>
+#include <QList>
+#include <QModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QTreeView;
+class QVBoxLayout;
+
+namespace qv {
+class Registry;
+}
+
+namespace qv::grid {
+
+class ColumnCustomizeBox;
+class ControlModel;
+class FooterBar;
+class GridColumn;
+class GridHeader;
+class TreeListView;
+
+// The base of every grid and tree list: a tree view with columns, options and the node operations that
+// the shared grid actions work with. Rows are "nodes" (model indexes of column 0); every node has a kind
+// (NodeKind): grouped grids have group and group-footer nodes beside the data nodes. Tree order is
+// depth first, children before the next sibling, collapsed branches included.
+//
+// Subclasses supply the model (setModel) and the data behind the cells; this class keeps the columns
+// and the header in step, paints what Qt's view does not (group rows, summaries, preview text, grid
+// lines, the indicator), does the incremental search and keeps the column layout in the registry.
+class TreeListControl : public QWidget {
+    Q_OBJECT
+
+public:
+    // What changed about a column (GridColumn tells its control).
+    enum ColumnChange {
+        ColumnAppearance = 1, // caption, alignment, format, kind: repaint
+        ColumnWidth = 2,
+        ColumnLayout = 4,     // visibility or position
+        ColumnSort = 8,
+        ColumnGroup = 16,
+        ColumnSummary = 32,
+        ColumnBinding = 64,   // the field shown
+    };
+
+    explicit TreeListControl(QWidget *parent = nullptr);
+    ~TreeListControl() override;
+
+    // ---- columns
+    // A new column at the end, named (component name) by name or, when empty, after the field.
+    GridColumn *createColumn(const QString &fieldName = QString(), const QString &name = QString());
+    void removeColumn(GridColumn *column);
+    void clearColumns();
+    const QList<GridColumn *> &columns() const { return m_columns; }
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    GridColumn *column(int index) const { return m_columns.value(index); }
+    // By component name / by field name, without regard to case; nullptr when absent.
+    GridColumn *columnByName(const QString &name) const;
+    GridColumn *columnByFieldName(const QString &fieldName) const;
+    // Visible columns in their order on the screen.
+    QList<GridColumn *> visibleColumns() const;
+    int visibleColumnCount() const;
+    GridColumn *visibleColumn(int index) const;
+    // Moves a column to a position among the visible columns.
+    void moveColumn(GridColumn *column, int visibleIndex);
+    GridColumn *focusedColumn() const;
+    void setFocusedColumn(GridColumn *column);
+
+    // ---- sorting and grouping
+    // Sorted columns in the order of their sort priority.
+    QList<GridColumn *> sortedColumns() const;
+    // Sorts by the column: alone, or (add) after the columns already sorted. None removes it.
+    void sortByColumn(GridColumn *column, SortOrder order, bool add);
+    void clearSorting();
+    // Whether this kind of control can group its rows (grids).
+    virtual bool canGroup() const { return false; }
+    // Groups by the column at a grouping level (-1: ungroups it). Controls that cannot group ignore it.
+    virtual void groupByColumn(GridColumn *column, int index);
+    // Grouped columns by level.
+    QList<GridColumn *> groupedColumns() const;
+
+    // ---- options and switches
+    TreeListOptions options() const { return m_options; }
+    void setOptions(TreeListOptions options);
+    void setOption(TreeListOption option, bool on);
+    bool testOption(TreeListOption option) const { return m_options.testFlag(option); }
+    bool showHeader() const { return m_showHeader; }
+    void setShowHeader(bool on);
+    bool showGrid() const { return m_showGrid; }
+    void setShowGrid(bool on);
+    bool showNewItemRow() const { return m_showNewItemRow; }
+    virtual void setShowNewItemRow(bool on);
+    bool showFooter() const { return m_showFooter; }
+    virtual void setShowFooter(bool on);
+    // Lines of preview text under each record (0: as many as the text needs).
+    int previewLines() const { return m_previewLines; }
+    void setPreviewLines(int lines);
+    // Images shown by image columns and by the nodes of tree lists.
+    const QList<QIcon> &images() const { return m_images; }
+    void setImages(const QList<QIcon> &images);
+
+    // ---- nodes
+    QAbstractItemModel *model() const;
+    QTreeView *view() const;
+    NodeKind nodeKind(const QModelIndex &node) const;
+    int topNodeCount() const;
+    QModelIndex topNode(int index) const;
+    int childCount(const QModelIndex &node) const;
+    QModelIndex childNode(const QModelIndex &node, int index) const;
+    QModelIndex parentNode(const QModelIndex &node) const;
+    QModelIndex focusedNode() const;
+    void setFocusedNode(const QModelIndex &node);
+    // Tree order over every node (collapsed branches included); invalid at the ends.
+    QModelIndex nextNode(const QModelIndex &node) const;
+    QModelIndex prevNode(const QModelIndex &node) const;
+    // The last top-level node, then its last child repeatedly while it is expanded.
+    QModelIndex lastVisibleNode() const;
+    // The last node in tree order (the last child repeatedly, expanded or not).
+    QModelIndex lastNode() const;
+    // The node's cell in a column.
+    QModelIndex cell(const QModelIndex &node, const GridColumn *column) const;
+    QString cellText(const QModelIndex &node, const GridColumn *column) const;
+    QVariant cellValue(const QModelIndex &node, const GridColumn *column) const;
+    bool isExpanded(const QModelIndex &node) const;
+    void setExpanded(const QModelIndex &node, bool on);
+    // Expands / collapses every node inside one update.
+    virtual void fullExpand();
+    virtual void fullCollapse();
+    // Selected nodes in tree order (the focused node alone when nothing is selected).
+    QList<QModelIndex> selectedNodes() const;
+    // Whether a cell editor is open.
+    bool isEditing() const;
+    // Position of a node in tree order among the nodes that count as records (group and footer rows do
+    // not count); and the number of such nodes. Subclasses answer without walking the tree.
+    virtual int recordPosition(const QModelIndex &node) const;
+    virtual int recordCount() const;
+    // Whether the control holds every record of its data (not the data set's grid mode).
+    virtual bool holdsAllRecords() const { return true; }
+
+    // ---- preview
+    // Whether the control can show a preview text now (the preview field exists, a handler is set).
+    virtual bool canShowPreview() const { return false; }
+    virtual QString previewText(const QModelIndex &node) const;
+
+    // ---- header
+    // Whether the header shows filter buttons (grids in filter mode), and whether a column is filtered.
+    virtual bool showsFilterButtons() const { return false; }
+    virtual bool columnFiltered(const GridColumn *column) const { Q_UNUSED(column); return false; }
+    virtual void filterButtonClicked(GridColumn *column, const QPoint &globalPos) { Q_UNUSED(column); Q_UNUSED(globalPos); }
+    // A header dragged out of the header and released at a point; true when the control took it (grouping).
+    virtual bool headerDropped(GridColumn *column, const QPoint &globalPos) { Q_UNUSED(column); Q_UNUSED(globalPos); return false; }
+
+    // ---- summaries
+    // The footer text of a column ("" when it has no summary).
+    virtual QString footerText(const GridColumn *column) const;
+
+    // ---- operations
+    // Changes inside beginUpdate/endUpdate are applied once, at the end.
+    void beginUpdate();
+    void endUpdate();
+    bool updating() const { return m_updateCount > 0; }
+    // Sets the width of one column (or of every visible column) to fit its header and its cells.
+    void applyBestFit(GridColumn *column = nullptr);
+    // Opens the column customisation box (hidden columns can be shown again, the order changed).
+    void columnsCustomize();
+    ColumnCustomizeBox *customizeBox() const { return m_customizeBox.data(); }
+
+    // ---- column layout in the registry
+    // Writes widths, order, visibility, sorting, grouping and footer summaries of the columns under the
+    // key (HKEY_CURRENT_USER path).
+    void saveToRegistry(const QString &path) const;
+    // Reads them back; false when the key does not exist.
+    bool restoreFromRegistry(const QString &path);
+
+    // ---- errors
+    // Shows an error of the data behind the control (a refused post): OnError when set, else the
+    // handler set for every control, else a plain message box.
+    void showError(const QString &message);
+    std::function<void(TreeListControl *, const QString &)> OnError;
+    static void setDefaultErrorHandler(std::function<void(QWidget *, const QString &)> handler);
+
+    // Called by GridColumn.
+    void columnChanged(GridColumn *column, int what);
+
+signals:
+    void focusedNodeChanged();
+    void focusedColumnChanged();
+    void optionsChanged();
+    void columnsChanged();
+    void sortingChanged();
+    void nodeDoubleClicked(const QModelIndex &node);
+
+protected:
+    // The model over the columns (column i of the model is column i of the control); owned by the control.
+    void setModel(ControlModel *model);
+    ControlModel *controlModel() const { return m_model; }
+    TreeListView *treeView() const { return m_view; }
+    GridHeader *header() const { return m_header; }
+    QVBoxLayout *mainLayout() const { return m_layout; }
+    FooterBar *footerBar() const;
+
+    // Hooks for subclasses.
+    virtual void columnsReset();          // the list of columns changed: reset the model
+    virtual void applySorting() {}        // the sort columns changed
+    virtual void applyGrouping() {}       // the grouped columns changed
+    virtual void summariesChanged() {}    // a footer summary changed
+    virtual void optionsChangedHook(TreeListOptions previous) { Q_UNUSED(previous); }
+    virtual void currentNodeChanged(const QModelIndex &current, const QModelIndex &previous);
+    // Keys the view did not use; true when handled.
+    virtual bool handleKey(QKeyEvent *event);
+    // Adjusts the view to the options (row heights, selection, edit triggers).
+    void applyViewOptions();
+    // Rows painted by the control itself.
+    virtual void paintSpecialRow(QPainter *painter, const QRect &rect, const QModelIndex &index) const;
+    // Writes / reads the parts of the layout that subclasses add (values of the layout key).
+    virtual void saveExtraLayout(Registry &registry) const { Q_UNUSED(registry); }
+    virtual void restoreExtraLayout(Registry &registry) { Q_UNUSED(registry); }
+    // Asks for the work that a change needs (ColumnChange bits and the subclasses' own, above 1 << 16):
+    // done at once, or when the update ends.
+    void requestApply(int what);
+    // Does the pending work; subclasses take their own bits and call the base.
+    virtual void applyPending(int what);
+    // The width a cell text needs.
+    virtual int cellWidthHint(const QModelIndex &index, const GridColumn *column) const;
+
+    void syncHeader();
+    void refreshFooter();
+
+private:
+    friend class TreeListView;
+    friend class GridHeader;
+    friend class ColumnCustomizeBox;
+    void headerSectionResized(int logical, int oldSize, int newSize);
+    void headerSectionMoved();
+    void headerSectionClicked(int logical, Qt::KeyboardModifiers modifiers);
+    void renumberSort();
+
+    TreeListView *m_view = nullptr;
+    GridHeader *m_header = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    ControlModel *m_model = nullptr;
+    QList<GridColumn *> m_columns;
+    QList<GridColumn *> m_order; // every column in its order on the screen
+    TreeListOptions m_options;
+    bool m_showHeader = true;
+    bool m_showGrid = true;
+    bool m_showNewItemRow = false;
+    bool m_showFooter = false;
+    int m_previewLines = 1;
+    QList<QIcon> m_images;
+    int m_updateCount = 0;
+    int m_pending = 0;
+    bool m_syncingHeader = false;
+    QPointer<ColumnCustomizeBox> m_customizeBox;
+};
+
+} // namespace qv::grid
