@@ -6,10 +6,12 @@
 #include "platform/registry/registry.h"
 #include "qel_common/codetextfile.h"
 #include "qel_common/editcodedialog.h"
+#include "qel_common/tfinddialog.h"
 #include "qel_common/tfmseprop.h"
 #include "qel_common/tqelcsssynedit.h"
 #include "qel_common/tqelsqlsynedit.h"
 #include "qel_common/tqelxmlsynedit.h"
+#include "qel_common/treplacedialog.h"
 
 #include <Qsci/qscicommand.h>
 
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -501,4 +504,74 @@ TEST_F(SynEditDialog, EditCodeDialogDropsAnEmptyLastLineOnOkOnly)
         EXPECT_EQ(lines, c.returned) << c.button;
         EXPECT_EQ(caption, QStringLiteral("Доп. фильтр"));
     }
+}
+
+class SynEditSearch : public EditorTest {};
+
+TEST_F(SynEditSearch, FindTakesTheSelectionAndF3SearchesAgain)
+{
+    auto editor = shownEditor<TQELSQLSynEdit>();
+    editor->SetText(QStringLiteral("select a\nfrom t\nwhere a in (select b from u)"));
+    editor->Editor->setSelection(1, 0, 1, 4);
+    keyClick(editor->Editor, Qt::Key_F, Qt::ControlModifier);
+    auto *find = editor->findChild<TFindDialog *>();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(find->FindText(), QStringLiteral("from"));
+    showFocused(editor.get(), editor->Editor);
+    keyClick(editor->Editor, Qt::Key_F3);
+    EXPECT_EQ(editor->Editor->CaretXY(), QPoint(26, 3));
+    EXPECT_EQ(editor->Editor->selectedText(), QStringLiteral("from"));
+    keyClick(editor->Editor, Qt::Key_F3);
+    EXPECT_EQ(editor->Editor->CaretXY(), QPoint(26, 3)) << "nothing further: only a beep";
+    find->rbUp->setChecked(true);
+    emit find->find();
+    EXPECT_EQ(editor->Editor->CaretXY(), QPoint(1, 2));
+    find->close();
+}
+
+TEST_F(SynEditSearch, TheReplaceDialogReplacesOnceOrAll)
+{
+    auto editor = shownEditor<TQELSQLSynEdit>();
+    editor->SetText(QStringLiteral("a = 1\nb = a\nc = aa"));
+    editor->Editor->setCursorPosition(0, 0);
+    keyClick(editor->Editor, Qt::Key_H, Qt::ControlModifier);
+    auto *replace = editor->findChild<TReplaceDialog *>();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->isVisible());
+    replace->SetFindText(QStringLiteral("a"));
+    replace->SetReplaceText(QStringLiteral("x"));
+    replace->cbWholeWord->setChecked(true);
+    emit replace->replace();
+    EXPECT_EQ(editor->GetText(), QStringLiteral("x = 1\nb = a\nc = aa"));
+    emit replace->replaceAll();
+    EXPECT_EQ(editor->GetText(), QStringLiteral("x = 1\nb = x\nc = aa"));
+    replace->cbWholeWord->setChecked(false);
+    emit replace->replaceAll();
+    EXPECT_EQ(editor->GetText(), QStringLiteral("x = 1\nb = x\nc = xx"));
+    replace->close();
+}
+
+TEST_F(SynEditSearch, FullScreenShowsTheFrameAloneAndPutsItBack)
+{
+    QWidget window;
+    auto *editor = new TQELSQLSynEdit(&window);
+    editor->SetRegistryPath(QString());
+    editor->setGeometry(10, 20, 300, 200);
+    window.resize(400, 300);
+    window.show();
+    bool disabledWhileShown = false;
+    QWidget *shownIn = nullptr;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        disabledWhileShown = !editor->aFull->isEnabled();
+        shownIn = editor->window();
+        EXPECT_EQ(shownIn, modal);
+        modal->close();
+    });
+    editor->aFull->trigger();
+    EXPECT_TRUE(disabledWhileShown);
+    EXPECT_NE(shownIn, &window);
+    EXPECT_EQ(editor->parentWidget(), &window);
+    EXPECT_EQ(editor->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_TRUE(editor->aFull->isEnabled());
 }
