@@ -1,5 +1,6 @@
 #include "platform/pascalscript/builtinnodes.h"
 
+#include "platform/pascalscript/scripterror.h"
 #include "platform/pascalscript/textformat.h"
 
 #include <cmath>
@@ -129,13 +130,29 @@ int64_t StepExpr::evalInt(Frame &f)
     return type->kind == TypeKind::Integer ? type->wrap(v) : v;
 }
 
-void ArrayOfConstExpr::eval(Frame &f, Value &out)
+FormatExpr::FormatExpr(Pos p, Expr *pattern, std::vector<Expr *> items)
+    : Expr(ScriptType::string(), p), pattern(pattern), items(std::move(items))
 {
-    auto *a = new ArrayData;
-    out.setHeap(VT::DArray, a);
-    a->items.resize(items.size());
+    pure = pattern->pure;
+    isCall = true;
+    for (Expr *e : this->items) {
+        pure = pure && e->pure;
+        fromVariant.push_back(e->type->kind == TypeKind::Variant);
+    }
+}
+
+QString FormatExpr::evalStr(Frame &f)
+{
+    const QString text = pattern->evalStr(f);
+    std::vector<Value> values(items.size());
     for (size_t k = 0; k < items.size(); ++k)
-        items[k]->eval(f, a->items[k]);
+        items[k]->eval(f, values[k]);
+    try {
+        return TextFormat::format(text, values, f.rt->format, fromVariant);
+    } catch (ScriptError &e) {
+        e.setPosition(pos.line, pos.column);
+        throw;
+    }
 }
 
 } // namespace qv::ps

@@ -108,18 +108,15 @@ public:
     bool evalBool(Frame &f) override { return evalInt(f) != 0; }
 };
 
-// The [a, b, c] of Format: the values as they are.
-class ArrayOfConstExpr final : public Expr {
+// Format(Pattern, [a, b, c]): the values as they are; those of Variant type are converted to what
+// their directive needs.
+class FormatExpr final : public Expr {
 public:
-    ArrayOfConstExpr(Pos p, std::vector<Expr *> items)
-        : Expr(ScriptType::arrayOfConst(), p), items(std::move(items))
-    {
-        pure = true;
-        for (Expr *e : this->items)
-            pure = pure && e->pure;
-    }
+    FormatExpr(Pos p, Expr *pattern, std::vector<Expr *> items);
+    Expr *pattern;
     std::vector<Expr *> items;
-    void eval(Frame &f, Value &out) override;
+    std::vector<bool> fromVariant;
+    QString evalStr(Frame &f) override;
 };
 
 } // namespace qv::ps

@@ -321,17 +321,4 @@ void Builtins::randomFloat(Frame &f, const NativeCallExpr &, Value *, Value &out
     out.setFloat(d(f.rt->random()));
 }
 
-void Builtins::format(Frame &f, const NativeCallExpr &call, Value *a, Value &out)
-{
-    std::vector<Value> args;
-    if (a[1].h)
-        args = static_cast<ArrayData *>(a[1].h)->items;
-    try {
-        out.setStr(TextFormat::format(a[0].s, args, f.rt->format));
-    } catch (ScriptError &e) {
-        e.setPosition(call.pos.line, call.pos.column);
-        throw;
-    }
-}
-
 } // namespace qv::ps

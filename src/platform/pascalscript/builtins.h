@@ -33,7 +33,6 @@ public:
     static void pos(Frame &f, const NativeCallExpr &call, Value *args, Value &out);
     static void randomInt(Frame &f, const NativeCallExpr &call, Value *args, Value &out);
     static void randomFloat(Frame &f, const NativeCallExpr &call, Value *args, Value &out);
-    static void format(Frame &f, const NativeCallExpr &call, Value *args, Value &out);
     static void copyArray(Frame &f, const NativeCallExpr &call, Value *args, Value &out);
 };
 

@@ -239,7 +239,7 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
             expect(Tok::RBracket);
         }
         expect(Tok::RParen);
-        return native(ScriptType::string(), Builtins::format, {pattern, m_program.make<ArrayOfConstExpr>(apos, std::move(items))});
+        return m_program.make<FormatExpr>(pos, pattern, std::move(items));
     }
     case S::DecodeDate: {
         std::vector<Expr *> args = parseRawArguments();

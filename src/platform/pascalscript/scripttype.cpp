@@ -48,7 +48,6 @@ struct Builtins {
     ScriptType *string = new ScriptType(TypeKind::String, QStringLiteral("string"));
     ScriptType *variant = new ScriptType(TypeKind::Variant, QStringLiteral("Variant"));
     ScriptType *nil = new ScriptType(TypeKind::Nil, QStringLiteral("nil"));
-    ScriptType *arrayOfConst = new ScriptType(TypeKind::ArrayOfConst, QStringLiteral("array of const"));
     ScriptType *setOfChar = new ScriptType(TypeKind::Set, QStringLiteral("set of Char"));
     ScriptType *voidType = new ScriptType(TypeKind::Void, QString());
     QHash<QString, const ScriptType *> byName;
@@ -206,7 +205,6 @@ const ScriptType *ScriptType::dateTime() { return builtins().dateTime; }
 const ScriptType *ScriptType::string() { return builtins().string; }
 const ScriptType *ScriptType::variant() { return builtins().variant; }
 const ScriptType *ScriptType::nil() { return builtins().nil; }
-const ScriptType *ScriptType::arrayOfConst() { return builtins().arrayOfConst; }
 const ScriptType *ScriptType::setOfChar() { return builtins().setOfChar; }
 const ScriptType *ScriptType::voidType() { return builtins().voidType; }
 

@@ -27,7 +27,6 @@ enum class TypeKind : uint8_t {
     Class,
     Nil,         // the type of nil
     ClassRef,    // the type of a class name used as a value (TFoo.Create, TFoo(x), x is TFoo)
-    ArrayOfConst, // the open parameter of Format
     Void          // the "result" of a procedure
 };
 
@@ -115,7 +114,6 @@ public:
     static const ScriptType *string();
     static const ScriptType *variant();
     static const ScriptType *nil();
-    static const ScriptType *arrayOfConst();
     static const ScriptType *setOfChar();
     static const ScriptType *voidType();
     // Looks a built-in type up by its upper-case name (INTEGER, WIDESTRING, TDATETIME...).

@@ -16,20 +16,75 @@ namespace {
 constexpr int64_t kJulianDayOfZero = 2415019; // 30 December 1899
 constexpr int64_t kMsecsPerDay = 86400000;
 
-// Splits |v| into its significant decimal digits (trailing zeros removed) and the exponent of the
-// first digit: v = 0.d1d2d3... * 10^(exponent + 1).
-void decimalDigits(double v, int precision, QString &digits, int &exponent)
+// |v| in decimal: digits d0 d1 d2 ... with v = d0.d1d2... * 10^exponent. As Pascal does, a Double is
+// taken to 15 significant digits first and that text is rounded half up, so 2.675 gives 2.68 with two
+// decimals where C's printf gives 2.67.
+struct Decimal {
+    QString digits;
+    int exponent = 0;
+};
+
+Decimal toDecimal(double v)
 {
+    Decimal d;
+    if (v == 0) {
+        d.digits = QStringLiteral("0");
+        return d;
+    }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
-    digits.clear();
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
-            digits += QLatin1Char(*p);
-    exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
+            d.digits += QLatin1Char(*p);
+    d.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    return d;
+}
+
+// Keeps the first keep digits, rounding half up; keep may be 0 or less (then the value becomes 0 or
+// one unit of the first dropped position).
+void roundAt(Decimal &d, int keep)
+{
+    if (keep >= d.digits.size())
+        return;
+    if (keep < 0) {
+        d.digits = QStringLiteral("0");
+        d.exponent = 0;
+        return;
+    }
+    const bool up = d.digits.at(keep) >= u'5';
+    d.digits.truncate(keep);
+    if (up) {
+        qsizetype i = d.digits.size() - 1;
+        while (i >= 0 && d.digits.at(i) == u'9') {
+            d.digits[i] = u'0';
+            --i;
+        }
+        if (i >= 0) {
+            d.digits[i] = QChar(char16_t(d.digits.at(i).unicode() + 1));
+        } else {
+            d.digits.prepend(u'1');
+            ++d.exponent;
+        }
+    }
+    if (d.digits.isEmpty()) {
+        d.digits = QStringLiteral("0");
+        d.exponent = 0;
+    }
+}
+
+bool isZero(const Decimal &d)
+{
+    for (const QChar c : d.digits)
+        if (c != u'0')
+            return false;
+    return true;
+}
+
+void stripTrailingZeros(Decimal &d)
+{
+    while (d.digits.size() > 1 && d.digits.endsWith(u'0'))
+        d.digits.chop(1);
 }
 
 QString groupThousands(const QString &intPart, QChar separator)
@@ -46,23 +101,27 @@ QString groupThousands(const QString &intPart, QChar separator)
 
 QString fixed(double v, int decimals, const FormatSettings &fs, bool thousands)
 {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    QString text = QString::fromLatin1(buf);
-    const qsizetype dot = text.indexOf(u'.');
-    QString intPart = dot < 0 ? text : text.left(dot);
-    QString frac = dot < 0 ? QString() : text.mid(dot + 1);
+    Decimal d = toDecimal(v);
+    roundAt(d, d.exponent + 1 + decimals);
+    QString intPart, frac;
+    if (isZero(d)) {
+        intPart = QStringLiteral("0");
+        frac = QString(decimals, u'0');
+    } else if (d.exponent >= 0) {
+        const qsizetype n = d.exponent + 1;
+        intPart = d.digits.left(n).leftJustified(n, u'0');
+        frac = d.digits.mid(n).leftJustified(decimals, u'0').left(decimals);
+    } else {
+        intPart = QStringLiteral("0");
+        frac = (QString(-d.exponent - 1, u'0') + d.digits).leftJustified(decimals, u'0').left(decimals);
+    }
     if (thousands)
         intPart = groupThousands(intPart, fs.thousandSeparator);
     QString out = intPart;
-    if (!frac.isEmpty())
+    if (decimals > 0)
         out += fs.decimalSeparator + frac;
     // -0.00 is shown without its sign
-    bool allZero = true;
-    for (const QChar c : text)
-        if (c.isDigit() && c != u'0')
-            allZero = false;
-    if (v < 0 && !allZero)
+    if (v < 0 && !isZero(d))
         out.prepend(u'-');
     return out;
 }
@@ -101,22 +160,24 @@ QString TextFormat::floatToText(double v, char format, int precision, int digits
     case 'N':
         return fixed(v, std::clamp(digits, 0, 18), fs, true);
     case 'E': {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*E", precision - 1, v);
-        QString text = QString::fromLatin1(buf);
-        const qsizetype e = text.indexOf(u'E');
-        QString mantissa = text.left(e);
-        mantissa.replace(u'.', fs.decimalSeparator);
-        const int exponent = text.mid(e + 1).toInt();
+        Decimal d = toDecimal(v);
+        roundAt(d, precision);
+        const QString text = d.digits.leftJustified(precision, u'0');
+        const int exponent = isZero(d) ? 0 : d.exponent;
+        QString mantissa = (v < 0 ? QStringLiteral("-") : QString()) + text.at(0);
+        if (precision > 1)
+            mantissa += fs.decimalSeparator + text.mid(1);
         return mantissa + u'E' + (exponent < 0 ? u'-' : u'+')
             + QString::number(std::abs(exponent)).rightJustified(std::clamp(digits, 0, 4), u'0');
     }
     default: {
         if (v == 0)
             return QStringLiteral("0");
-        QString ds;
-        int exponent = 0;
-        decimalDigits(v, precision, ds, exponent);
+        Decimal d = toDecimal(v);
+        roundAt(d, precision);
+        stripTrailingZeros(d);
+        const QString &ds = d.digits;
+        const int exponent = d.exponent;
         QString out = v < 0 ? QStringLiteral("-") : QString();
         if (exponent + 1 > precision || exponent < -4) {
             out += ds.at(0);
@@ -128,11 +189,10 @@ QString TextFormat::floatToText(double v, char format, int precision, int digits
             out += QString::number(std::abs(exponent)).rightJustified(std::clamp(digits, 0, 4), u'0');
         } else if (exponent >= 0) {
             const qsizetype intDigits = exponent + 1;
-            if (ds.size() <= intDigits) {
+            if (ds.size() <= intDigits)
                 out += ds + QString(intDigits - ds.size(), u'0');
-            } else {
+            else
                 out += ds.left(intDigits) + fs.decimalSeparator + ds.mid(intDigits);
-            }
         } else {
             out += u'0' + QString(fs.decimalSeparator) + QString(-exponent - 1, u'0') + ds;
         }
@@ -234,7 +294,60 @@ bool TextFormat::tryStrToInt(const QString &text, int64_t &out)
     return true;
 }
 
-QString TextFormat::format(const QString &pattern, const std::vector<Value> &args, const FormatSettings &fs)
+namespace {
+
+// A Variant argument brought to the kind a directive wants: 'i' integer, 'f' float, 's' string.
+bool looseValue(const Value &v, char kind, const FormatSettings &fs, Value &out)
+{
+    switch (kind) {
+    case 'i': {
+        int64_t i = 0;
+        double d = 0;
+        if (v.tag == VT::Int || v.tag == VT::Bool)
+            out = Value::fromInt(v.tag == VT::Bool ? (v.i ? -1 : 0) : v.i);
+        else if (v.tag == VT::Float && std::isfinite(v.d) && std::fabs(v.d) < 9.2e18)
+            out = Value::fromInt(int64_t(std::nearbyint(v.d)));
+        else if (v.tag == VT::Str && TextFormat::tryStrToInt(v.s, i))
+            out = Value::fromInt(i);
+        else if (v.tag == VT::Str && TextFormat::tryStrToFloat(v.s, fs, d) && std::fabs(d) < 9.2e18)
+            out = Value::fromInt(int64_t(std::nearbyint(d)));
+        else if (v.tag == VT::Empty)
+            out = Value::fromInt(0);
+        else
+            return false;
+        return true;
+    }
+    case 'f': {
+        double d = 0;
+        if (v.tag == VT::Int || v.tag == VT::Bool)
+            out = Value::fromFloat(v.tag == VT::Bool ? (v.i ? -1 : 0) : double(v.i));
+        else if (v.tag == VT::Float)
+            out = v;
+        else if (v.tag == VT::Str && TextFormat::tryStrToFloat(v.s, fs, d))
+            out = Value::fromFloat(d);
+        else if (v.tag == VT::Empty)
+            out = Value::fromFloat(0);
+        else
+            return false;
+        return true;
+    }
+    default:
+        switch (v.tag) {
+        case VT::Empty:
+        case VT::Null: out = Value::fromStr(QString()); return true;
+        case VT::Bool: out = Value::fromStr(v.i ? QStringLiteral("True") : QStringLiteral("False")); return true;
+        case VT::Int: out = Value::fromStr(QString::number(v.i)); return true;
+        case VT::Float: out = Value::fromStr(TextFormat::floatToStr(v.d, fs)); return true;
+        case VT::Str: out = v; return true;
+        default: return false;
+        }
+    }
+}
+
+} // namespace
+
+QString TextFormat::format(const QString &pattern, const std::vector<Value> &args, const FormatSettings &fs,
+                           const std::vector<bool> &fromVariant)
 {
     QString out;
     size_t next = 0;
@@ -300,7 +413,17 @@ QString TextFormat::format(const QString &pattern, const std::vector<Value> &arg
         const QString directive = pattern.mid(start, k - start + 1);
         if (next >= args.size())
             formatError(directive);
-        const Value &arg = args[next++];
+        const size_t argIndex = next++;
+        Value converted;
+        const Value *argp = &args[argIndex];
+        if (argIndex < fromVariant.size() && fromVariant[argIndex]) {
+            const char16_t t = type.unicode();
+            const char kind = (t == u'd' || t == u'u' || t == u'x') ? 'i' : (t == u's' ? 's' : 'f');
+            if (!looseValue(args[argIndex], kind, fs, converted))
+                formatError(directive);
+            argp = &converted;
+        }
+        const Value &arg = *argp;
         QString text;
         switch (type.unicode()) {
         case u'd':

@@ -21,8 +21,11 @@ public:
     static bool tryStrToFloat(const QString &text, const FormatSettings &fs, double &out);
     // Decimal or $hex, optional sign, surrounding blanks allowed; false when not an integer.
     static bool tryStrToInt(const QString &text, int64_t &out);
-    // Format('%d items of %s', [n, s]); throws EConvertError on a bad or mismatched specifier.
-    static QString format(const QString &pattern, const std::vector<Value> &args, const FormatSettings &fs);
+    // Format('%d items of %s', [n, s]); throws EConvertError on a bad or mismatched directive.
+    // Arguments flagged in fromVariant came from Variants and are converted to what the directive
+    // needs, as Pascal does; the others must be of the directive's kind.
+    static QString format(const QString &pattern, const std::vector<Value> &args, const FormatSettings &fs,
+                          const std::vector<bool> &fromVariant = {});
     static QString formatDateTime(const QString &pattern, double dt, const FormatSettings &fs);
 
     static bool tryEncodeDate(int year, int month, int day, double &out);

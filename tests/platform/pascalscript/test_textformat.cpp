@@ -44,6 +44,34 @@ TEST(PascalTextFormat, FloatTexts)
         EXPECT_EQ(TextFormat::floatToStr(c.value, fs), QString::fromLatin1(c.text)) << c.text;
 }
 
+TEST(PascalTextFormat, DecimalsAreRoundedHalfUp)
+{
+    const FormatSettings fs = scripttest::settings();
+    const struct {
+        const char *pattern;
+        double value;
+        const char *text;
+    } cases[] = {
+        {"%.1f", 2.25, "2.3"}, {"%.2f", 2.675, "2.68"}, {"%.0f", 0.5, "1"}, {"%.0f", 1.5, "2"}, {"%.2f", -0.001, "0.00"},
+        {"%.2f", 0.125, "0.13"}, {"%.2f", 99.999, "100.00"}, {"%.3e", 12345.6789, "1.23E+004"}, {"%g", 0.1 + 0.2, "0.3"},
+        {"%.2n", 999999.995, "1 000 000.00"}, {"%.4f", -1.5, "-1.5000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextFormat::format(QString::fromLatin1(c.pattern), {qv::ps::Value::fromFloat(c.value)}, fs),
+                  QString::fromLatin1(c.text))
+            << c.pattern << " " << c.value;
+    EXPECT_EQ(TextFormat::floatToStr(999999999999999.9, fs), QStringLiteral("1E15"));
+    EXPECT_EQ(TextFormat::floatToStr(0.1 + 0.2, fs), QStringLiteral("0.3"));
+}
+
+TEST(PascalTextFormat, VariantArgumentsOfFormatAreConverted)
+{
+    EXPECT_EQ(scripttest::run(QStringLiteral("var v, w: Variant; begin v := 5; w := '2.5'; WriteLn(Format('%s|%d|%.2f|%s', [v, v, w, Null])) end.")),
+              QStringLiteral("5|5|2.50|"));
+    EXPECT_EQ(scripttest::run(QStringLiteral("begin\n  WriteLn(Format('%s', [5]));\nend.")).section(u':', 0, 0),
+              QStringLiteral("!EConvertError@2"));
+}
+
 TEST(PascalTextFormat, DateTimeRoundTrip)
 {
     const QDateTime dt(QDate(1999, 12, 31), QTime(23, 59, 58, 500));
