@@ -54,10 +54,13 @@ TfmSEProp::TfmSEProp(QWidget *parent)
     layout->addLayout(grid);
 
     auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     seTabWidth = new QSpinBox(this);
     seTabWidth->setRange(0, 100);
     seRightEdge = new QSpinBox(this);
     seRightEdge->setRange(0, 100);
+    seTabWidth->setMaximumWidth(80);
+    seRightEdge->setMaximumWidth(80);
     form->addRow(QStringLiteral("Кол-во пробелов в табуляции: "), seTabWidth);
     form->addRow(QStringLiteral("Кол-во сиволов в строке"), seRightEdge);
     layout->addLayout(form);

@@ -64,6 +64,12 @@ TPageSetupDlg::TPageSetupDlg(QWidget *parent)
     updateCommands();
 }
 
+TPageSetupDlg::~TPageSetupDlg()
+{
+    // The boxes still to be destroyed lose the focus; the command update must not run then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 QWidget *TPageSetupDlg::createMarginsPage()
 {
     auto *page = new QWidget;

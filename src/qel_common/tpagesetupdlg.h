@@ -25,6 +25,7 @@ class TPageSetupDlg : public QDialog {
 
 public:
     explicit TPageSetupDlg(QWidget *parent = nullptr);
+    ~TPageSetupDlg() override;
 
     void SetValues(TCodePrint *print);
     void GetValues(TCodePrint *print);

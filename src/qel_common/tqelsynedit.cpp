@@ -155,6 +155,10 @@ TQELSynEdit::TQELSynEdit(QWidget *parent)
 
 TQELSynEdit::~TQELSynEdit()
 {
+    // The children still to be destroyed lose the focus; nothing may reach this half-destroyed frame.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    Editor->disconnect(this);
     StoreSettings();
 }
 

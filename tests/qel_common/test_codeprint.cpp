@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -150,6 +151,15 @@ TEST_F(CodePrint, PageSetupConvertsUnitsAndKeepsHeaderFonts)
 
     TPageSetupDlg dialog;
     dialog.SetValues(&print);
+    dialog.show();
+    processEvents(50);
+    qvtest::saveScreenshot(&dialog, QStringLiteral("codeeditor_page_setup"));
+    if (auto *pages = dialog.findChild<QTabWidget *>()) {
+        pages->setCurrentIndex(1);
+        processEvents(50);
+        qvtest::saveScreenshot(&dialog, QStringLiteral("codeeditor_page_setup_header"));
+        pages->setCurrentIndex(0);
+    }
     EXPECT_EQ(dialog.MarginEdits[TCodePrintMargins::Left]->text(), QLocale().toString(25.4, 'g', 15));
     dialog.cbUnits->setCurrentIndex(int(TUnitSystem::usInch));
     EXPECT_EQ(dialog.MarginEdits[TCodePrintMargins::Left]->text(), QStringLiteral("1"));

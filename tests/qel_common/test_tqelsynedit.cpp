@@ -368,6 +368,9 @@ TEST_F(SynEditSettings, TheOptionsDialogShowsAndAppliesTheState)
     editor.SetRegistryPath(QString());
     TfmSEProp dialog;
     dialog.SetValues(&editor);
+    dialog.show();
+    processEvents(50);
+    qvtest::saveScreenshot(&dialog, QStringLiteral("codeeditor_options"));
     ASSERT_EQ(dialog.CheckBoxes.size(), 18);
     EXPECT_FALSE(dialog.cbAutoCompleteTags->isHidden());
     for (QCheckBox *box : dialog.CheckBoxes) {
