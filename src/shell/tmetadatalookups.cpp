@@ -103,6 +103,63 @@ QVariant TMetadataLookups::readOnce(Query &query, const QString &param, const QV
     return query.isEmpty() ? qv::nullVariant() : valueOf(query, field);
 }
 
+// ---- attribute objects
+
+std::unique_ptr<TBaseAttrib> TMetadataLookups::baseAttribFromRow()
+{
+    auto attrib = std::make_unique<TBaseAttrib>(
+        intOf(valueOf(spBaseInfo, u"IdBaseAttrib")), intOf(valueOf(spBaseInfo, u"IdBaseType")),
+        textOf(valueOf(spBaseInfo, u"BaseAttribName")), textOf(valueOf(spBaseInfo, u"BaseAttribDescript")),
+        valueOf(spBaseInfo, u"AllowNull").toBool(), textOf(valueOf(spBaseInfo, u"BaseAttribAlias")), qv::nullVariant());
+    attrib->IsGraphic = intOf(valueOf(spBaseInfo, u"IsGraphic")) != 0;
+    attrib->IsRVF = intOf(valueOf(spBaseInfo, u"IsRVF")) != 0;
+    return attrib;
+}
+
+std::unique_ptr<TBaseAttrib> TMetadataLookups::GetBaseAttribByAlias(const QString &Alias)
+{
+    ensureOpen(spBaseInfo);
+    if (!spBaseInfo.locate(QStringLiteral("BaseAttribAlias"), Alias, LocateOption::CaseInsensitive))
+        return nullptr;
+    return baseAttribFromRow();
+}
+
+std::unique_ptr<TBaseAttrib> TMetadataLookups::GetBaseAttribById(int IdBaseAttrib)
+{
+    ensureOpen(spBaseInfo);
+    if (!spBaseInfo.locate(QStringLiteral("IdBaseAttrib"), IdBaseAttrib))
+        return nullptr;
+    return baseAttribFromRow();
+}
+
+std::unique_ptr<TDerivedAttrib> TMetadataLookups::derivedAttribFromRow()
+{
+    auto attrib = std::make_unique<TDerivedAttrib>(
+        intOf(valueOf(spDerivedInfo, u"IdDerivedAttrib")), intOf(valueOf(spDerivedInfo, u"IdRelationType")),
+        intOf(valueOf(spDerivedInfo, u"IdBaseTypeDerived")), intOf(valueOf(spDerivedInfo, u"IdBaseMethod")),
+        textOf(valueOf(spDerivedInfo, u"DerivedAttribName")), textOf(valueOf(spDerivedInfo, u"DerivedAttribDescript")),
+        textOf(valueOf(spDerivedInfo, u"DerivedAttribAlias")), textOf(valueOf(spDerivedInfo, u"BaseTypeDerivedAlias")),
+        intOf(valueOf(spDerivedInfo, u"IdBaseTypeRoot")));
+    attrib->RelationPower = valueOf(spDerivedInfo, u"RelationPower").toBool();
+    return attrib;
+}
+
+std::unique_ptr<TDerivedAttrib> TMetadataLookups::GetDerivedAttribById(int IdDerivedAttrib)
+{
+    ensureOpen(spDerivedInfo);
+    if (!spDerivedInfo.locate(QStringLiteral("IdDerivedAttrib"), IdDerivedAttrib))
+        return nullptr;
+    return derivedAttribFromRow();
+}
+
+std::unique_ptr<TDerivedAttrib> TMetadataLookups::GetDerivedAttribByAlias(const QString &Alias)
+{
+    ensureOpen(spDerivedInfo);
+    if (!spDerivedInfo.locate(QStringLiteral("DerivedAttribAlias"), Alias, LocateOption::CaseInsensitive))
+        return nullptr;
+    return derivedAttribFromRow();
+}
+
 // ---- related attributes
 
 QString TMetadataLookups::GetDerivedAttribAlias(int IdDerivedAttrib)

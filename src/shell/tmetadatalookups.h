@@ -2,12 +2,16 @@
 
 #include "platform/data/query.h"
 #include "qel_common/basetype.h"
+#include "qel_common/tbaseattrib.h"
+#include "qel_common/tderivedattrib.h"
 #include "shell/tmodifyinfo.h"
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
 
 namespace qv::data {
 class Connection;
@@ -27,6 +31,15 @@ public:
     ~TMetadataLookups();
     TMetadataLookups(const TMetadataLookups &) = delete;
     TMetadataLookups &operator=(const TMetadataLookups &) = delete;
+
+    // ---- attribute objects: made from the attribute's row, or none when there is none
+    // Base attributes (the alias in any case). The object carries the row's IdBaseType in
+    // IdBaseAttribType, its graphic and rich-text flags, and no data type.
+    std::unique_ptr<TBaseAttrib> GetBaseAttribByAlias(const QString &Alias);
+    std::unique_ptr<TBaseAttrib> GetBaseAttribById(int IdBaseAttrib);
+    // Related attributes (the alias in any case), with their relation power and browse root (0: none).
+    std::unique_ptr<TDerivedAttrib> GetDerivedAttribById(int IdDerivedAttrib);
+    std::unique_ptr<TDerivedAttrib> GetDerivedAttribByAlias(const QString &Alias);
 
     // ---- related attributes
     // DerivedAttribAlias of the related attribute; empty when there is none.
@@ -86,6 +99,8 @@ public:
     qv::data::Query spSign;
 
 private:
+    std::unique_ptr<TBaseAttrib> baseAttribFromRow();
+    std::unique_ptr<TDerivedAttrib> derivedAttribFromRow();
     void mapAlias(qv::data::Query &attribs, const QString &aliasField, int IdBaseType, QString &Alias);
     // The first column of the per-call query's first row, Null without one; the query is closed after.
     QVariant readOnce(qv::data::Query &query, const QString &param, const QVariant &value, QStringView field);

@@ -120,6 +120,46 @@ TEST_F(LookupsTest, TheIconOfATypeIsItsClosedIconElseItsOpenedOne)
     EXPECT_EQ(lookups.GetBaseTypeIcon(2000000000), -1);
 }
 
+TEST_F(LookupsTest, AttributeObjectsAreMadeFromTheirRows)
+{
+    sql(QStringLiteral("insert into MD_BaseAttribProps (IdBaseAttrib, PropertyAlias, PropertyValue) "
+                       "values (:a, 'graphic', 'True'), (:a2, 'RVF_STYLE_ALIAS', 'x')"),
+        {attrAs, attrAs});
+    const std::unique_ptr<TBaseAttrib> byAlias = lookups.GetBaseAttribByAlias((prefix + QStringLiteral("A.S")).toLower());
+    ASSERT_NE(byAlias, nullptr);
+    EXPECT_EQ(byAlias->Id, attrAs);
+    EXPECT_EQ(byAlias->IdBaseAttribType, typeA) << "the type's id";
+    EXPECT_EQ(byAlias->Alias, prefix + QStringLiteral("A.s"));
+    EXPECT_EQ(byAlias->Name, QStringLiteral("Строка"));
+    EXPECT_TRUE(byAlias->AllowNull);
+    EXPECT_TRUE(byAlias->IsGraphic);
+    EXPECT_TRUE(byAlias->IsRVF);
+    EXPECT_TRUE(qv::isNull(byAlias->DefaultValue));
+    const std::unique_ptr<TBaseAttrib> byId = lookups.GetBaseAttribById(attrAs);
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(byId->Alias, byAlias->Alias);
+    const std::unique_ptr<TBaseAttrib> plain = lookups.GetBaseAttribByAlias(prefix + QStringLiteral("A.only"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->IsGraphic);
+    EXPECT_FALSE(plain->IsRVF);
+    EXPECT_EQ(lookups.GetBaseAttribByAlias(QStringLiteral("нет")), nullptr);
+    EXPECT_EQ(lookups.GetBaseAttribById(2000000000), nullptr);
+
+    const std::unique_ptr<TDerivedAttrib> link = lookups.GetDerivedAttribByAlias((prefix + QStringLiteral("a.LNK")));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Id, linkA);
+    EXPECT_EQ(link->IdRelationType, 1);
+    EXPECT_EQ(link->IdBaseTypeDerived, typeB);
+    EXPECT_EQ(link->BaseTypeDerivedAlias, prefix + u'B');
+    EXPECT_EQ(link->IdBaseTypeRoot, typeB);
+    EXPECT_FALSE(link->RelationPower);
+    const std::unique_ptr<TDerivedAttrib> byLinkId = lookups.GetDerivedAttribById(linkA);
+    ASSERT_NE(byLinkId, nullptr);
+    EXPECT_EQ(byLinkId->Alias, prefix + QStringLiteral("A.lnk"));
+    EXPECT_EQ(lookups.GetDerivedAttribById(2000000000), nullptr);
+    EXPECT_EQ(lookups.GetDerivedAttribByAlias(QStringLiteral("нет")), nullptr);
+}
+
 TEST_F(LookupsTest, RelatedAttributesAreFoundByIdAndByAliasInAnyCase)
 {
     EXPECT_EQ(lookups.GetDerivedAttribAlias(linkA), prefix + QStringLiteral("A.lnk"));
