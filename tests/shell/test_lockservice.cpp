@@ -358,3 +358,38 @@ TEST_F(LockServiceTest, TheGeneratorStatusIsMinusTenWhenUnknown)
     TLockService failing(unreachable);
     EXPECT_EQ(failing.GetGeneratorStatus(1), -10) << "a failing procedure";
 }
+
+TEST_F(LockServiceTest, OnlyMinusOneIsAFailedCheckOutAndALockWithoutHolderTextAsksNothing)
+{
+    // Procedures of a schema of the test's own come first on one connection, answering as the server's
+    // might: return codes other than 0 and -1, and a lock without a holder text.
+    sqlValue(admin, QStringLiteral("create schema if not exists qvt_answers"));
+    sqlValue(admin, QStringLiteral("grant usage on schema qvt_answers to public"));
+    sqlValue(admin, QStringLiteral("create table if not exists qvt_answers.code (value integer)"));
+    sqlValue(admin, QStringLiteral("grant select on qvt_answers.code to public"));
+    sqlValue(admin,
+             QStringLiteral("create or replace function qvt_answers.sp_md_checkedout(inout idinstance integer, "
+                            "action integer, out return_value integer) language sql as "
+                            "'select idinstance, (select value from qvt_answers.code)'"));
+    sqlValue(admin,
+             QStringLiteral("create or replace function qvt_answers.sp_app_getbtcheckedout(idbasetype integer, "
+                            "inout ischeckedout integer, inout infomessage varchar, out return_value integer) "
+                            "language sql as 'select 1, null::varchar, 0'"));
+    Connection answering;
+    connect(answering, loginA->name(), TestLogin::password());
+    sqlValue(answering, QStringLiteral("set search_path = qvt_answers, public"));
+    TLockService service(answering);
+    BoxRecorder boxes({mrYes});
+
+    const int id = newInstance();
+    for (int code : {1, 5, 0, -1}) {
+        sqlValue(admin, QStringLiteral("delete from qvt_answers.code"));
+        sqlValue(admin, QStringLiteral("insert into qvt_answers.code values (:c)"), {code});
+        EXPECT_EQ(service.SetInstanceCheckOut(id, 2), code != -1) << code;
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Произошла ошибка при операции с данными. Процедура sp_MD_CheckedOut;1"));
+
+    EXPECT_TRUE(service.IsBaseTypeLocked(newType(), true)) << "locked, and no question without a holder text";
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
