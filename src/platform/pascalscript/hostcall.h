@@ -32,6 +32,8 @@ using HostGetter = std::function<QVariant(void *self)>;
 using HostSetter = std::function<void(void *self, const QVariant &value)>;
 
 // An object of a class that is not a QObject, as it travels in a QVariant between host and script.
+// (A QObject* may also be given for a class registered with ScriptHost::addClass: the script then sees
+// it as an object of that class, and notices when it is destroyed.)
 struct ObjectRef {
     const ScriptClass *cls = nullptr;
     void *ptr = nullptr;

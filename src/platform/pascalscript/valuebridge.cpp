@@ -205,6 +205,11 @@ void ValueBridge::convert(const Value &v, const ScriptType *type, const Runtime 
         if (!v.isObject())
             VariantOps::castError(v, "Object", pos);
         const ScriptClass *c = v.objectClass();
+        if (c && !c->inheritsFrom(type->cls) && v.tag == VT::QObj && type->cls->binding() == ScriptClass::Binding::Native) {
+            // a QObject handed to a class with hand-written members: the host says what it is
+            out.setQObject(type->cls, v.qobj.ptr.data());
+            return;
+        }
         if (c && !c->inheritsFrom(type->cls))
             raiseError("EInvalidCast",
                        QStringLiteral("Объект класса %1 не может быть использован как %2").arg(c->name(), type->cls->name()),

@@ -229,6 +229,22 @@ end.)"),
               QStringLiteral("compile 1:7: Свойство 'Name' доступно только для чтения"));
 }
 
+TEST(PascalHost, AQObjectMayHaveHandWrittenMembers)
+{
+    TTestControl control;
+    control.setCaption(QStringLiteral("glued"));
+    const QString out = scripttest::run(QStringLiteral("begin WriteLn(Widget.Text); Widget.Text := 'new' end."), [&](ScriptEngine &e) {
+        e.host().addClass(QStringLiteral("TGlue")).addProperty(
+            QStringLiteral("Text"), QStringLiteral("string"),
+            [](void *p) { return QVariant(static_cast<TTestControl *>(static_cast<QObject *>(p))->caption()); },
+            [](void *p, const QVariant &v) { static_cast<TTestControl *>(static_cast<QObject *>(p))->setCaption(v.toString()); });
+        e.host().addRoutine(QStringLiteral("function Widget: TGlue;"),
+                            [&control](HostCall &) { return QVariant::fromValue<QObject *>(&control); });
+    });
+    EXPECT_EQ(out, QStringLiteral("glued"));
+    EXPECT_EQ(control.caption(), QStringLiteral("new"));
+}
+
 TEST(PascalHost, HostRoutines)
 {
     auto setup = [](ScriptEngine &e) {
