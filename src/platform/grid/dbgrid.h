@@ -55,8 +55,6 @@ public:
     // The footer summary of a column as a value (Unassigned when it has none) and as text.
     QVariant footerValue(const GridColumn *column) const;
     QString footerText(const GridColumn *column) const override;
-    // The text of a summary value in a column with a format (the column's display format when empty).
-    QString summaryText(const GridColumn *column, SummaryKind kind, const QVariant &value, const QString &format) const;
 
     QModelIndex nodeOfDisplayRow(int displayRow) const override;
     int recordPosition(const QModelIndex &node) const override;
@@ -84,14 +82,11 @@ protected:
     void applyPending(int what) override;
     void dataStateChanged() override;
     void rowsRebuilt() override;
+    void recomputeSummaries() override;
 
 private:
-    // Sorts the data set by the grouped and sorted columns; true when its order changed (the rows were
-    // then rebuilt through its change event).
-    bool applyDataSetSort();
     void restoreExpansion();
     QString groupPath(int group) const;
-    void recomputeSummaries();
     void computeSummaries(GroupTree &tree) const;
 
     DBGridModel *m_model;
@@ -100,7 +95,6 @@ private:
     SummaryGroup *m_summaryGroup;
     bool m_showGroupPanel = false;
     bool m_showRowFooter = false;
-    QString m_appliedSort;      // the sort text the grid gave its data set
     QSet<QString> m_expanded;   // paths of the expanded groups
     bool m_restoringExpansion = false;
     bool m_insertingNewItem = false;

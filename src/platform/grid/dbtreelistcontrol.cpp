@@ -1,21 +1,28 @@
 #include "platform/grid/dbtreelistcontrol.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/variant.h"
+#include "platform/data/displayformat.h"
+#include "platform/grid/valuecompare.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/grid/controlmodel.h"
 #include "platform/grid/gridcolumn.h"
+#include "platform/grid/gridheader.h"
 #include "platform/grid/treelistview.h"
 
 #include <QKeyEvent>
+
+#include <cmath>
 
 namespace qv::grid {
 
 using data::DataSet;
 using data::DataSetState;
 using data::DataSource;
+using data::DisplayFormat;
 using data::Field;
 
 class DBTreeListControl::Link : public data::DataLink {
@@ -115,6 +122,60 @@ void DBTreeListControl::rebuildRows()
     rowsRebuilt();
     syncFocusFromDataSet();
     refreshFooter();
+}
+
+bool DBTreeListControl::applyDataSetSort()
+{
+    DataSet *ds = dataActive() ? dataSet() : nullptr;
+    if (!ds)
+        return false;
+    QStringList parts;
+    QList<GridColumn *> keys = groupedColumns();
+    for (GridColumn *c : sortedColumns()) {
+        if (c->groupIndex() < 0)
+            keys.append(c);
+    }
+    for (GridColumn *c : keys) {
+        const Field *f = c->field();
+        if (f && f->fieldKind() == data::FieldKind::Data && f->column() >= 0)
+            parts << QStringLiteral("[%1] %2").arg(f->fieldName(), c->sorted() == SortOrder::Descending ? QStringLiteral("DESC")
+                                                                                                       : QStringLiteral("ASC"));
+    }
+    const QString text = parts.join(QStringLiteral(", "));
+    if (text.isEmpty() && m_appliedSort.isEmpty())
+        return false;
+    if (ds->sort() == text) {
+        m_appliedSort = text;
+        return false;
+    }
+    try {
+        ds->setSort(text);
+        m_appliedSort = text;
+        return true;
+    } catch (const data::SilentAbort &) {
+    } catch (const qv::Exception &e) {
+        showError(e.message());
+    }
+    return false;
+}
+
+void DBTreeListControl::applyPending(int what)
+{
+    const int data = ColumnBinding | ColumnSort | ColumnGroup | ColumnSummary;
+    if (what & data) {
+        if (what & ColumnBinding)
+            bindColumns();
+        bool rebuilt = false;
+        if (what & (ColumnBinding | ColumnSort | ColumnGroup))
+            rebuilt = applyDataSetSort();
+        if (!rebuilt && (what & (ColumnBinding | ColumnSort | ColumnGroup)))
+            rebuildRows();
+        else if (!rebuilt)
+            recomputeSummaries();
+        header()->viewport()->update();
+        what = (what & ~data) | ColumnLayout;
+    }
+    TreeListControl::applyPending(what);
 }
 
 QString DBTreeListControl::previewText(const QModelIndex &node) const
@@ -232,6 +293,28 @@ bool DBTreeListControl::handleKey(QKeyEvent *event)
         }
     }
     return TreeListControl::handleKey(event);
+}
+
+QString DBTreeListControl::summaryText(const GridColumn *column, SummaryKind kind, const QVariant &value, const QString &format) const
+{
+    if (kind == SummaryKind::None || isNullOrEmpty(value))
+        return QString();
+    if (kind == SummaryKind::Count)
+        return QString::number(value.toLongLong());
+    const Field *f = column ? column->field() : nullptr;
+    if (isNumberVariant(value)) {
+        const double d = value.toDouble();
+        if (!format.isEmpty())
+            return DisplayFormat::formatFloat(format, d);
+        if (column && !column->displayFormat().isEmpty())
+            return DisplayFormat::formatFloat(column->displayFormat(), d);
+        if (f && !f->displayFormat().isEmpty() && !column->isLookup())
+            return DisplayFormat::formatFloat(f->displayFormat(), d);
+        if (kind != SummaryKind::Average && f && data::isIntegerType(f->dataType()) && std::abs(d) < 9e15)
+            return QString::number(static_cast<qint64>(std::llround(d)));
+        return DisplayFormat::defaultText(value, data::FieldType::Float);
+    }
+    return column ? column->formatValue(value) : value.toString();
 }
 
 // ---- cells --------------------------------------------------------------------------------------------

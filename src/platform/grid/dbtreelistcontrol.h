@@ -57,6 +57,9 @@ public:
     bool setRecordData(int displayRow, GridColumn *column, const QVariant &value, int role);
     Qt::ItemFlags recordFlags(const GridColumn *column) const;
 
+    // The text of a summary value in a column with a format (the column's display format when empty).
+    QString summaryText(const GridColumn *column, SummaryKind kind, const QVariant &value, const QString &format) const;
+
     // Focuses the node of the data set's current record.
     void syncFocusFromDataSet();
 
@@ -69,6 +72,14 @@ protected:
     void dataScrolled();
 
     void columnsReset() override;
+    // Binding, sorting and summaries: the data set is sorted by the grouped and sorted columns, the rows
+    // rebuilt (through the data set's change event when its order changed).
+    void applyPending(int what) override;
+    // Sorts the data set by the grouped and sorted columns; true when its order changed (the rows were
+    // then rebuilt through its change event).
+    bool applyDataSetSort();
+    // Works the summaries out again without rebuilding the rows.
+    virtual void recomputeSummaries() {}
     void currentNodeChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool handleKey(QKeyEvent *event) override;
     // Rebuilds the model and focuses the current record again.
@@ -87,6 +98,7 @@ private:
     QString m_keyField;
     QString m_previewFieldName;
     bool m_defaultColumns = false;
+    QString m_appliedSort; // the sort text the control gave its data set
     bool m_syncing = false;
 };
 

@@ -63,7 +63,12 @@ TreeListControl::TreeListControl(QWidget *parent) : QWidget(parent)
 
 TreeListControl::~TreeListControl()
 {
-    // The view goes first, so that nothing reaches the columns while it closes.
+    releaseView();
+}
+
+void TreeListControl::releaseView()
+{
+    // The view goes first, so that nothing reaches the columns or the rows while it closes.
     delete m_view;
     m_view = nullptr;
 }

@@ -233,6 +233,8 @@ protected:
 
     void syncHeader();
     void refreshFooter();
+    // Destroys the view early (subclasses whose model data goes before the base's destructor runs).
+    void releaseView();
 
 private:
     friend class TreeListView;

@@ -141,7 +141,12 @@ void TreeListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     const int ph = previewHeight(index);
     if (ph > 0) {
         const QString text = m_control->previewText(index);
-        const int left = header()->sectionViewportPosition(header()->logicalIndex(0)) + indentation() * 2;
+        // The preview starts under the text of the tree column (past the indentation of the node).
+        int left = indentation() * 2;
+        if (GridColumn *first = m_control->visibleColumn(0)) {
+            const QRect cellRect = visualRect(index.siblingAtColumn(first->index()));
+            left = cellRect.x() + (index.parent().isValid() || rootIsDecorated() ? 0 : indentation());
+        }
         int right = 0;
         for (GridColumn *c : m_control->visibleColumns())
             right = qMax(right, header()->sectionViewportPosition(c->index()) + header()->sectionSize(c->index()));
