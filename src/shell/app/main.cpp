@@ -1,17 +1,11 @@
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include "shell/tapplication.h"
+#include "shell/tprogram.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvane"));
-    window.setCentralWidget(new QMdiArea(&window));
-    window.resize(1024, 768);
-    window.show();
-    return QApplication::exec();
+    TApplication app(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("Quorvane"));
+    TApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    TApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    return RunProgram();
 }

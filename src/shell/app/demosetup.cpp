@@ -1,0 +1,68 @@
+// qvdemo-setup: prepares the settings that the demo run of qvclient needs. It adds (or updates) a
+// connection configuration for the reference database, made the last used one so the login form offers
+// it, and registers the base-type controller library in the class registry.
+//
+//   qvdemo-setup --config NAME --server HOST,PORT --database DB --user USER [--register-library PATH]
+//
+// The password is not stored: the user types it at the login.
+
+#include "platform/com/comruntime.h"
+#include "qel_common/connectionconfigs.h"
+#include "qel_common/tconnectconfiglist.h"
+#include "shell/shelltexts.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prepares the settings of the demo run of qvclient."));
+    parser.addHelpOption();
+    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Name of the configuration."),
+                                    QStringLiteral("name"));
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server as host,port."),
+                                    QStringLiteral("server"));
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Database."), QStringLiteral("db"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Login."), QStringLiteral("user"));
+    const QCommandLineOption library(QStringLiteral("register-library"),
+                                     QStringLiteral("Server library to register in the class registry."),
+                                     QStringLiteral("path"));
+    parser.addOptions({config, server, database, user, library});
+    parser.process(app);
+
+    if (parser.isSet(config)) {
+        const QString root = ShellText::RegistryRoot();
+        TConnectConfigList list;
+        LoadConnectionConfigs(root, list);
+        const QString name = parser.value(config);
+        int line = list.Names().indexOf(name);
+        if (line < 0)
+            line = list.Add(name, TConnectInfo::CreateNew());
+        TConnectInfo *info = list.Info(line);
+        info->ServerKind = qv::data::ServerKind::PostgreSQL;
+        info->Server = parser.value(server);
+        info->Database = parser.value(database);
+        info->UseNT = false;
+        info->User = parser.value(user);
+        info->SavePassword = false;
+        info->Password.clear();
+        info->ConnectTimeout = 15;
+        info->CommandTimeout = 30;
+        SaveConnectionConfigs(root, list, line);
+    }
+    if (parser.isSet(library)) {
+        const QString path = QFileInfo(parser.value(library)).absoluteFilePath();
+        const qv::com::HRESULT hr = qv::com::RegisterServerLibrary(path);
+        if (hr != qv::com::S_OK) {
+            std::fprintf(stderr, "qvdemo-setup: %s could not be registered (0x%08x)\n", qPrintable(path),
+                         unsigned(hr));
+            return 1;
+        }
+    }
+    return 0;
+}

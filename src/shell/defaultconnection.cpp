@@ -1,0 +1,3 @@
+#include "shell/defaultconnection.h"
+
+qv::data::Connection *DefaultConnection = nullptr;

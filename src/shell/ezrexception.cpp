@@ -1,0 +1,3 @@
+#include "shell/ezrexception.h"
+
+EZRException::~EZRException() = default;

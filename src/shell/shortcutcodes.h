@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QKeySequence>
+
+// Shortcut codes as the menu rows and the action tables store them: a virtual-key code plus 8192 for
+// Shift, 16384 for Ctrl and 32768 for Alt. The key sequence of a code; an empty sequence for 0 or less
+// and for a key code that no key of this keyboard model has.
+QKeySequence ShortCutToKeySequence(int code);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The time-stamped debug log: the newest line first, at most MaxLines lines, the whole log written to
+// its file after every line (UTF-8, one line per entry).
+class TDebugLog {
+public:
+    static constexpr int MaxLines = 1000;
+
+    explicit TDebugLog(QString fileName);
+
+    const QString &FileName() const { return m_fileName; }
+    const QStringList &Lines() const { return m_lines; }
+    // Inserts Name TAB "hh:nn:ss.zzz" TAB Message at the top, drops the oldest lines beyond MaxLines and
+    // saves the file. Raises qv::Exception when the file cannot be written.
+    void Write(const QString &Name, const QString &Message);
+
+private:
+    QString m_fileName;
+    QStringList m_lines;
+};

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/com/hresult.h"
+#include "shell/timagelist.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IInstanceSaveListener;
+class QWidget;
+class TBaseTypeExchange;
+class TDebugLog;
+class TQELADOQuery;
+
+namespace qv::data {
+class Connection;
+class DataSource;
+class Query;
+class StoredProc;
+} // namespace qv::data
+
+// The data module: the shared read-only queries and stored-procedure calls that many windows need, and
+// the services built on them (settings, menu parameters, the 32 x 32 icon list, syntax tags of code
+// editors, instance-save listeners, rich-text storage, base-type groups, the base-type exchange with the
+// controller, the debug switch and log). It owns no connection: every data set works on the main
+// window's connection, so it works only while that is connected. One instance, dm, lives from right
+// after the main window until the program ends.
+//
+// Caches (the lookup data sets left open, the converter settings, the icon list and those that other
+// services register with AddCache) are dropped when the connection opens on another server, database or
+// user than before.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    explicit Tdm(qv::data::Connection &connection, QObject *parent = nullptr);
+    ~Tdm() override;
+    Tdm(const Tdm &) = delete;
+    Tdm &operator=(const Tdm &) = delete;
+
+    qv::data::Connection &Connection() const { return m_connection; }
+
+    // One line per picture of LImages: "<picture index>=<icon id>".
+    QStringList IconIds;
+    // Decimal ids of the instances this client has checked out.
+    QStringList OpenInstances;
+    QList<IInstanceSaveListener *> SaveListeners;
+    // The cached converter settings; none until GetConverterSettings first runs.
+    std::unique_ptr<QStringList> ConverterSettings;
+    // The debug log; none until the first line is logged.
+    std::unique_ptr<TDebugLog> DebugLog;
+    // The icons of the database's icon library as 32 x 32 pictures.
+    TImageList LImages{32, 32};
+
+    // Data sets that other windows read directly.
+    qv::data::Query *stat;
+    qv::data::Query *spStatusCor;
+    qv::data::Query *spLinks;
+    TQELADOQuery *spQueue;
+    qv::data::DataSource *dsQueue;
+    TQELADOQuery *spSched;
+    qv::data::Query *InstInSched;
+    qv::data::StoredProc *spInstSched;
+    qv::data::Query *spRVFBase;
+    qv::data::Query *spRVFDer;
+    qv::data::Query *spRVFDisplay;
+    qv::data::Query *spSetting;
+    qv::data::Query *spConverter;
+    qv::data::Query *spMenuParam;
+    qv::data::Query *spTag;
+    qv::data::Query *spIcons;
+    qv::data::StoredProc *spBaseGroup;
+    qv::data::StoredProc *spSaveRVText;
+
+    // The program's command line (the process's own by default); IsDebugMode reads it.
+    std::function<QStringList()> CommandLine;
+
+    // True when the first command-line argument, upper-cased, is "DEBUG"; read anew at every call.
+    bool IsDebugMode() const;
+    // The folder of the debug files: the program's folder when it can be written to, else the user's
+    // data folder of the program (created when needed).
+    static QString DebugFolder();
+    // Appends a line to the debug log and writes the log to "<program name>.log" in DebugFolder();
+    // nothing outside debug mode. A failure to write the file is raised.
+    void WriteDebugLog(const QString &Name, const QString &Message);
+
+    // The value of the setting ParamName of the component "Publisher"; empty when there is none.
+    QString GetPublisherSetting(const QString &ParamName);
+    // The rich-text converter settings as ini-like lines, read once per connection (see the .cpp); the
+    // caller reads the list and does not keep it past a change of connection.
+    const QStringList &GetConverterSettings();
+    // The value of the menu parameter; empty for 0 (without asking the database) and for an unknown id.
+    QString GetMenuParamValue(int IdMenuParam);
+
+    // Rebuilds LImages and IconIds from the icon library. A failure to read the library is shown in the
+    // error box; a picture that cannot be read is left out.
+    void LoadIconImages();
+    // Adds the stored completion templates of its class to every code editor inside control (the control
+    // itself included; editors inside editors are not visited).
+    void LoadSyntaxTags(QWidget *Control);
+
+    void AddSaveListener(IInstanceSaveListener *Listener);
+    void RemoveSaveListener(IInstanceSaveListener *Listener);
+    // Tells every registered listener, in registration order.
+    void NotifyInstanceSaved(int IdInstance);
+
+    // Stores the rich text of one attribute through st_MD_DStoreRvf; in debug mode the text is also
+    // written to "rv_xml.xml" in DebugFolder().
+    void SaveRVText(int IdInstance, const QString &BaseAttribAlias, const QString &RvfText);
+    // Inserts (0), renames (1) or deletes (2) a base-type group; returns the group id the procedure
+    // hands back (a conversion error when it hands back none).
+    int ModifyBaseTypeGroup(int IdGroup, const QString &Name, int Action);
+
+    // The base-type exchange with the controller (each call creates, binds and releases its object).
+    void GetBaseTypeXML(int IdBaseType, QString &XML);
+    int ApplyBaseTypeXML(const QString &XML);
+    void ExecBaseTypeAction(int IdBaseType, int Action, int IdBaseTypeGroup);
+    void CheckTypeControlError(qv::com::HRESULT Code);
+    TBaseTypeExchange &TypeControl() { return *m_typeControl; }
+
+    // Called by the main window after every connect: drops the caches when the connection now leads to
+    // another server, database or user than at the previous connect.
+    void ConnectionOpened();
+    // Drops every cache now (closes the lookup data sets, forgets converter settings and icons, and runs
+    // the registered drop functions).
+    void DropCaches();
+    // Registers a function that drops a cache of another service; it runs with DropCaches.
+    void AddCache(std::function<void()> Drop);
+
+private:
+    void createDataSets();
+    void scheduleNewRecord();
+    void scheduleBeforeInsert();
+    QString connectionIdentity() const;
+
+    qv::data::Connection &m_connection;
+    std::unique_ptr<TBaseTypeExchange> m_typeControl;
+    std::vector<std::function<void()>> m_caches;
+    QString m_identity;
+};
+
+// The program's data module; nullptr before it is created and after it is gone.
+extern Tdm *dm;

@@ -1,0 +1,127 @@
+#include "shell/tfmmdiowner.h"
+
+#include "shell/shelltexts.h"
+#include "shell/tmainform.h"
+#include "shell/tmenuentry.h"
+#include "shell/tregistryinifile.h"
+#include "shell/twindowlist.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+const QString LayoutSection = QStringLiteral("Layout");
+}
+
+TfmMDIOwner::TfmMDIOwner(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    ClientArea = new QWidget;
+    ClientArea->resize(618, 415);
+    setWidget(ClientArea);
+    adjustSize();
+    resize(sizeHint().expandedTo(QSize(618, 415)));
+}
+
+TfmMDIOwner::~TfmMDIOwner()
+{
+    if (MenuEntry != nullptr)
+        MenuEntry->Form = nullptr;
+    if (MainForm != nullptr)
+        MainForm->iWindows->Remove(this);
+}
+
+QString TfmMDIOwner::FormName() const
+{
+    if (!objectName().isEmpty())
+        return objectName();
+    QString name = QString::fromLatin1(metaObject()->className());
+    if (name.startsWith(u'T'))
+        name.remove(0, 1);
+    return name;
+}
+
+QString TfmMDIOwner::GetLayoutKey() const
+{
+    return ShellText::RegistryRoot() + QStringLiteral("Application\\Layout\\") + FormName();
+}
+
+void TfmMDIOwner::SaveLayout(TRegistryIniFile &IniFile)
+{
+    if (isMinimized() || isMaximized())
+        return;
+    const QRect r = geometry();
+    IniFile.WriteInteger(LayoutSection, QStringLiteral("Left"), r.left());
+    IniFile.WriteInteger(LayoutSection, QStringLiteral("Top"), r.top());
+    IniFile.WriteInteger(LayoutSection, QStringLiteral("Height"), r.height());
+    IniFile.WriteInteger(LayoutSection, QStringLiteral("Width"), r.width());
+}
+
+void TfmMDIOwner::LoadLayout(TRegistryIniFile &IniFile)
+{
+    if (isMaximized())
+        return;
+    const int h = IniFile.ReadInteger(LayoutSection, QStringLiteral("Height"), height());
+    const int w = IniFile.ReadInteger(LayoutSection, QStringLiteral("Width"), width());
+    resize(w, h);
+}
+
+void TfmMDIOwner::InitFromMenu(int ClassFormParam, int BTforBrowse, const QString &Caption, int ImageIndex,
+                               const QString &ExtFilter)
+{
+    Q_UNUSED(ClassFormParam);
+    Q_UNUSED(BTforBrowse);
+    Q_UNUSED(ImageIndex);
+    this->ExtFilter = ExtFilter;
+    setWindowTitle(Caption);
+    TRegistryIniFile ini(GetLayoutKey());
+    LoadLayout(ini);
+}
+
+void TfmMDIOwner::FitToMDIClient(QMdiArea *area)
+{
+    QMdiArea *target = mdiArea() != nullptr ? mdiArea() : area;
+    if (target == nullptr)
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        showNormal();
+    setGeometry(target->viewport()->rect());
+    if (widget() != nullptr)
+        widget()->updateGeometry();
+}
+
+void TfmMDIOwner::closeEvent(QCloseEvent *event)
+{
+    QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    TRegistryIniFile ini(GetLayoutKey());
+    SaveLayout(ini);
+}
+
+void TfmMDIOwner::changeEvent(QEvent *event)
+{
+    QMdiSubWindow::changeEvent(event);
+    // Maximising fills the MDI area in the normal state instead; the state change has to finish first.
+    if (event->type() == QEvent::WindowStateChange && isMaximized() && !m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitPending = false;
+            if (isMaximized())
+                FitToMDIClient();
+        });
+    }
+}
+
+void TfmMDIOwner::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int clientTop = widget() != nullptr ? widget()->geometry().top() : contentsRect().top();
+    if (event->button() == Qt::LeftButton && event->position().y() < clientTop) {
+        FitToMDIClient();
+        event->accept();
+        return;
+    }
+    QMdiSubWindow::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QString>
+
+class QMdiArea;
+class TMenuEntry;
+class TRegistryIniFile;
+
+// The base of every window that the database menu opens as an MDI child. It receives the menu entry's
+// parameters, keeps its size in the settings under its layout key, and fills the main window's MDI area
+// when the user maximises it instead of entering the maximised state. A new window has a client area of
+// 618 x 415 (ClientArea, where descendants put their controls); closing frees it.
+class TfmMDIOwner : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit TfmMDIOwner(QWidget *parent = nullptr);
+    // Clears the link of its menu entry and removes its line from the main window's list of windows.
+    ~TfmMDIOwner() override;
+
+    // The menu entry's extra filter text.
+    QString ExtFilter;
+    // The entry that opened the window; nullptr for a window created otherwise.
+    TMenuEntry *MenuEntry = nullptr;
+    // The window's client area.
+    QWidget *ClientArea;
+
+    // "Software\Quorvane\2.0\Application\Layout\" + the window's name (its object name, by default the
+    // class name without its leading "T").
+    virtual QString GetLayoutKey() const;
+    // Writes Left, Top, Height and Width into the section "Layout", only in the normal state.
+    virtual void SaveLayout(TRegistryIniFile &IniFile);
+    // Reads Height and Width of the section "Layout" (the current size where one is missing), unless
+    // maximised; the position is the one the MDI area gives a new window.
+    virtual void LoadLayout(TRegistryIniFile &IniFile);
+    // Keeps ExtFilter, takes Caption as the window's caption and loads the layout.
+    virtual void InitFromMenu(int ClassFormParam, int BTforBrowse, const QString &Caption, int ImageIndex,
+                              const QString &ExtFilter);
+
+    // Places the window over the whole client area of its MDI area (of area when it is no MDI child yet)
+    // in the normal state.
+    void FitToMDIClient(QMdiArea *area = nullptr);
+
+    // The window's name as its layout key uses it.
+    QString FormName() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool m_fitPending = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+#include <vector>
+
+// A list of pictures of one size, addressed by index. Pictures added in another size are scaled to it.
+class TImageList {
+public:
+    explicit TImageList(int width, int height) : m_size(width, height) {}
+
+    QSize Size() const { return m_size; }
+    int Count() const { return int(m_images.size()); }
+    // Appends the picture; returns its index.
+    int Add(const QPixmap &picture);
+    // Removes the picture at index; the pictures after it move down by one. Nothing for a bad index.
+    void Delete(int index);
+    void Clear() { m_images.clear(); }
+
+    // The picture at index; a null pixmap for a bad index.
+    QPixmap Pixmap(int index) const;
+    // The picture as an icon; an empty icon for a bad index.
+    QIcon Icon(int index) const;
+
+    // The picture made from a stored Windows bitmap (or any other picture format Qt reads), with the
+    // colour of its bottom-left pixel transparent, as the image lists take stored bitmaps; a null
+    // pixmap when the bytes are empty or no readable picture.
+    static QPixmap FromStoredBitmap(const QByteArray &bytes);
+
+private:
+    QSize m_size;
+    std::vector<QPixmap> m_images;
+};

@@ -1,0 +1,220 @@
+#include "shell/tmainactions.h"
+
+#include "qel_common/tadodeletedataset.h"
+#include "qel_common/tadoinsertdataset.h"
+#include "qel_common/tcanceldataset.h"
+#include "qel_common/tpostdataset.h"
+#include "qel_common/trefreshdataset.h"
+#include "shell/builtinimages.h"
+#include "shell/shortcutcodes.h"
+#include "shell/teditaction.h"
+#include "shell/timagelist.h"
+#include "shell/tinsertcharaction.h"
+
+#include <map>
+
+namespace {
+
+constexpr int Ctrl = 16384;
+constexpr int Shift = 8192;
+constexpr int Alt = 32768;
+
+// The shortcut code of each symbol character.
+const std::map<int, int> &symbolShortCuts()
+{
+    static const std::map<int, int> codes = {
+        {160, 24608}, {151, 49261}, {150, 16493}, {173, 16573}, {169, 49219}, {174, 49234}, {153, 49236},
+        {167, 49232}, {182, 49217}, {133, 16574}, {177, 16491}, {183, 49342}, {176, 49202}, {166, 24796},
+        {145, 16576}, {146, 16606}, {147, 32960}, {148, 32990}, {171, 24798}, {187, 49374}, {172, 24765},
+    };
+    return codes;
+}
+
+} // namespace
+
+template <class A>
+A *TMainActions::add(A *action, const char *name, const QString &caption, int image, int shortCut)
+{
+    action->setObjectName(QString::fromLatin1(name));
+    action->setText(caption);
+    action->setIconText(caption);
+    if (action->toolTip().isEmpty() || action->toolTip() == caption)
+        action->setToolTip(caption);
+    action->setStatusTip(action->toolTip());
+    if (image >= 0)
+        action->setIcon(m_images.Icon(image));
+    if (shortCut > 0)
+        action->setShortcut(ShortCutToKeySequence(shortCut));
+    m_all.append(action);
+    return action;
+}
+
+QAction *TMainActions::add(const char *name, const QString &caption, int image, int shortCut)
+{
+    return add(new QAction(this), name, caption, image, shortCut);
+}
+
+TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(parent), m_images(images)
+{
+    using namespace BuiltInImage;
+    FileExit1 = add("FileExit1", QStringLiteral("Выход"), Exit);
+    aChangeUser = add("aChangeUser", QStringLiteral("Смена пользователя"), ChangeUser, Ctrl + 'U');
+    WindowClose1 = add("WindowClose1", QStringLiteral("Закрыть"), CloseWindow, Ctrl + 0x73);
+    WindowCascade1 = add("WindowCascade1", QStringLiteral("Каскадом"), Cascade);
+    WindowTileHorizontal1 = add("WindowTileHorizontal1", QStringLiteral("Выстроить по горизонтали"), TileHorizontal);
+    WindowTileVertical1 = add("WindowTileVertical1", QStringLiteral("Выстроить по вертикали"), TileVertical);
+    WindowMinimizeAll1 = add("WindowMinimizeAll1", QStringLiteral("Свернуть все"), MinimizeAll);
+    WindowArrange1 = add("WindowArrange1", QStringLiteral("Упорядочить значки"), Arrange);
+    FilePrintSetup1 = add("FilePrintSetup1", QStringLiteral("Настройка принтера..."), PrintSetup);
+    SearchFind1 = add("SearchFind1", QStringLiteral("Поиск..."), BuiltInImage::Find, Ctrl + 'F');
+    SearchReplace1 = add("SearchReplace1", QStringLiteral("Замена..."), Replace, Ctrl + 'R');
+    SearchFindNext1 = add("SearchFindNext1", QStringLiteral("Найти далее"), FindNext, 0x72);
+    dxEditCut1 = add(new TEditAction(TEditAction::Cut, this), "dxEditCut1", QStringLiteral("Вырезать"), Cut, Ctrl + 'X');
+    dxEditCopy1 =
+        add(new TEditAction(TEditAction::Copy, this), "dxEditCopy1", QStringLiteral("Копировать"), Copy, Ctrl + 'C');
+    dxEditPaste1 =
+        add(new TEditAction(TEditAction::Paste, this), "dxEditPaste1", QStringLiteral("Вставить"), Paste, Ctrl + 'V');
+    dxEditSelectAll1 = add(new TEditAction(TEditAction::SelectAll, this), "dxEditSelectAll1",
+                           QStringLiteral("Выделить все"), SelectAll);
+    dxEditUndo1 =
+        add(new TEditAction(TEditAction::Undo, this), "dxEditUndo1", QStringLiteral("Отменить"), Undo, Ctrl + 'Z');
+    dxEditRedo1 =
+        add(new TEditAction(TEditAction::Redo, this), "dxEditRedo1", QStringLiteral("Вернуть"), Redo, Ctrl + 'Y');
+    dxEditClear1 = add(new TEditAction(TEditAction::Clear, this), "dxEditClear1", QStringLiteral("Очистить"), Clear);
+    RefreshDataSet1 = add(new TRefreshDataSet(this), "RefreshDataSet1", QStringLiteral("Обновить"), Refresh, 0x74);
+    PostDataSet1 = add(new TPostDataSet(this), "PostDataSet1", QStringLiteral("Сохранить изменения"), SaveRecord, 0x71);
+    PostDataSet1->setShowQuestion(false);
+    CancelDataSet1 = add(new TCancelDataSet(this), "CancelDataSet1", QStringLiteral("Отменить изменения"), CancelRecord);
+    ADOInsertDataset1 =
+        add(new TADOInsertDataset(this), "ADOInsertDataset1", QStringLiteral("Добавить запись"), InsertRecord, 0x75);
+    ADOInsertDataset1->setAppend(false);
+    ADODeleteDataset1 =
+        add(new TADODeleteDataset(this), "ADODeleteDataset1", QStringLiteral("Удалить запись"), DeleteRecord, Ctrl + 0x2E);
+    dxDBGridPrint1 = add("dxDBGridPrint1", QStringLiteral("Печать"), Print, Ctrl + 'P');
+    dxDBGridPreview1 = add("dxDBGridPreview1", QStringLiteral("Предварительный просмотр..."), Preview);
+    dxDBGridCustomize1 = add("dxDBGridCustomize1", QStringLiteral("Настроить вид списка..."));
+    dxDBGridAutoWidth1 = add("dxDBGridAutoWidth1", QStringLiteral("Подобрать ширину"));
+    dxDBGridAutoSearch1 = add("dxDBGridAutoSearch1", QStringLiteral("Режим поиска"));
+    dxDBGridAutoSearch1->setCheckable(true);
+    dxDBGridAutoSearch1->setChecked(true);
+    dxDBGridAutoFilter1 = add("dxDBGridAutoFilter1", QStringLiteral("Режим фильтра"));
+    dxDBGridAutoFilter1->setCheckable(true);
+    dxDBGridGroups1 = add("dxDBGridGroups1", QStringLiteral("Панель группировки"));
+    dxDBGridGroups1->setCheckable(true);
+    dxDBGridSave1 = add("dxDBGridSave1", QStringLiteral("Сохранить как..."));
+    dxDBGridFooter1 = add("dxDBGridFooter1", QStringLiteral("Итоги..."));
+    dxDBGridSearchDlg1 = add("dxDBGridSearchDlg1", QStringLiteral("Поиск..."), BuiltInImage::Find);
+    dxDBGridAutoHeight1 = add("dxDBGridAutoHeight1", QStringLiteral("Подбирать высоту строк"));
+    dxDBGridAutoHeight1->setCheckable(true);
+    dxDBControlStatus1 = add("dxDBControlStatus1", QString());
+    aExpand = add("aExpand", QStringLiteral("Развернуть все"), Expand, Ctrl + 0x6A);
+    aCollapse = add("aCollapse", QStringLiteral("Свернуть все"), Collapse, Ctrl + 0x6D);
+    aConnSet = add("aConnSet", QStringLiteral("Настройка подключения..."), ConnectionSetup);
+    aAbout = add("aAbout", QStringLiteral("О программе"), About);
+    aWindow = add("aWindow", QStringLiteral("aWindow"), -1, Ctrl + Shift + Alt + 0x26);
+    aErrorReports = add("aErrorReports", QStringLiteral("Отчеты об ошибках..."), ErrorReports);
+    addSymbols();
+
+    // Printing, searching and the list switches belong to the grid layer; the error reports to their
+    // manager. Until those are there the actions are shown disabled.
+    for (QAction *a : {FilePrintSetup1, SearchFind1, SearchReplace1, SearchFindNext1, dxDBGridPrint1, dxDBGridPreview1,
+                       dxDBGridCustomize1, dxDBGridAutoWidth1, dxDBGridAutoSearch1, dxDBGridAutoFilter1,
+                       dxDBGridGroups1, dxDBGridSave1, dxDBGridFooter1, dxDBGridSearchDlg1, dxDBGridAutoHeight1,
+                       dxDBControlStatus1, aExpand, aCollapse, aErrorReports})
+        a->setEnabled(false);
+    UpdateTextActions();
+}
+
+void TMainActions::addSymbols()
+{
+    struct Symbol {
+        const char *name;
+        const char *caption;
+        int code;
+        const char *text;
+    };
+    static const Symbol symbols[] = {
+        {"dxInsertChar1", "Разрыв строки", 135, nullptr},
+        {"dxInsertChar2", "Неразрывный пробел", 160, nullptr},
+        {"dxInsertChar3", "Длинное тире", 151, nullptr},
+        {"dxInsertChar4", "Короткое тире", 150, nullptr},
+        {"dxInsertChar5", "Мягкий перенос", 173, nullptr},
+        {"dxInsertChar6", "Авторское право", 169, nullptr},
+        {"dxInsertChar7", "Охраняемый знак", 174, nullptr},
+        {"dxInsertChar8", "Товарный знак", 153, nullptr},
+        {"dxInsertChar9", "Параграф", 167, nullptr},
+        {"dxInsertChar10", "Абзац", 182, nullptr},
+        {"dxInsertChar11", "Многоточие", 133, nullptr},
+        {"dxInsertChar12", "Плюс/минус", 177, nullptr},
+        {"dxInsertChar13", "Точка", 183, nullptr},
+        {"dxInsertChar14", "Большая точка", 149, nullptr},
+        {"dxInsertChar15", "Градус", 176, nullptr},
+        {"dxInsertChar16", "Вертикальная черта с разрывом", 166, nullptr},
+        {"dxInsertChar17", "Одинарная открывающая кавычка", 145, nullptr},
+        {"dxInsertChar18", "Одинарная закрывающая кавычка", 146, nullptr},
+        {"dxInsertChar19", "Двойная открывающая кавычка", 147, nullptr},
+        {"dxInsertChar20", "Двойная закрывающая кавычка", 148, nullptr},
+        {"dxInsertChar21", "Угловая открывающая кавычка", 171, nullptr},
+        {"dxInsertChar22", "Угловая закрывающая кавычка", 187, nullptr},
+        {"aLt", "Левая угловая скобка", 0, "&lt;"},
+        {"aGt", "Правая угловая скобка", 0, "&gt;"},
+        {"aAmp", "Амперсанд", 0, "&amp;"},
+        {"dxInsertChar23", "Меньше или равно", 0, "&#8804;"},
+        {"dxInsertChar24", "Больше или равно", 0, "&#8805;"},
+        {"dxInsertChar25", "Корень", 0, "&#8730;"},
+        {"dxInsertChar26", "Знак бесконечности", 0, "&#8734;"},
+        {"dxInsertChar27", "Приблизительно равно", 0, "&#8776;"},
+        {"dxInsertChar28", "Не равно", 0, "&#8800;"},
+        {"dxInsertChar29", "Тождественно равно", 0, "&#8801;"},
+        {"dxInsertChar30", "Знак суммы", 0, "&#8721;"},
+    };
+    for (const Symbol &s : symbols) {
+        auto *action = add(new TInsertCharAction(this), s.name, QString::fromUtf8(s.caption), BuiltInImage::Symbol);
+        if (s.code != 0)
+            action->SetCharCode(s.code);
+        else
+            action->SetCharString(QString::fromLatin1(s.text));
+        SymbolActions.append(action);
+    }
+    aLt = static_cast<TInsertCharAction *>(Find(QStringLiteral("aLt")));
+    aGt = static_cast<TInsertCharAction *>(Find(QStringLiteral("aGt")));
+    aAmp = static_cast<TInsertCharAction *>(Find(QStringLiteral("aAmp")));
+}
+
+QAction *TMainActions::Find(const QString &name) const
+{
+    for (QAction *a : m_all)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+int TMainActions::SymbolShortCut(const TInsertCharAction *action) const
+{
+    if (action->CharCode() == 0) {
+        if (action == aLt)
+            return 24764;
+        if (action == aGt)
+            return 24766;
+        if (action == aAmp)
+            return 24631;
+        return 0;
+    }
+    const auto it = symbolShortCuts().find(action->CharCode());
+    return it == symbolShortCuts().end() ? 0 : it->second;
+}
+
+void TMainActions::AssignSymbolShortCuts()
+{
+    for (TInsertCharAction *a : SymbolActions) {
+        const int code = SymbolShortCut(a);
+        a->setShortcut(ShortCutToKeySequence(code));
+    }
+}
+
+void TMainActions::UpdateTextActions()
+{
+    for (QAction *a : m_all)
+        if (auto *t = qobject_cast<TFocusedTextAction *>(a))
+            t->Update();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/registry/registry.h"
+
+#include <QString>
+
+// Sections and values below one key of the settings tree, in the manner of an ini file: a section is
+// a subkey of the key, a value a named value of that subkey. Writes create the key and the section.
+class TRegistryIniFile {
+public:
+    explicit TRegistryIniFile(const QString &key);
+
+    const QString &Key() const { return m_key; }
+
+    bool ValueExists(const QString &section, const QString &name) const;
+    // The stored integer; Default when the value is missing or no number.
+    int ReadInteger(const QString &section, const QString &name, int defaultValue) const;
+    QString ReadString(const QString &section, const QString &name, const QString &defaultValue) const;
+    void WriteInteger(const QString &section, const QString &name, int value);
+    void WriteString(const QString &section, const QString &name, const QString &value);
+
+private:
+    QString sectionKey(const QString &section) const;
+
+    QString m_key;
+};
