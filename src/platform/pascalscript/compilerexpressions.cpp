@@ -103,6 +103,8 @@ Expr *Compiler::rvalue(Expr *e)
 {
     if (e->type->kind == TypeKind::Void)
         fail(e->pos, QStringLiteral("Процедура не возвращает значения и не может быть частью выражения"));
+    if (auto *p = dynamic_cast<PropertyExpr *>(e); p && !p->prop->readable)
+        fail(e->pos, QStringLiteral("Свойство '%1' доступно только для записи").arg(p->prop->name));
     return e;
 }
 

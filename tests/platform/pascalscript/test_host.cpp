@@ -153,6 +153,14 @@ end.)")),
     EXPECT_EQ(runWith(c, QStringLiteral("begin Self.Kind := 'x' end.")).left(10), QStringLiteral("compile 1:"));
 }
 
+TEST(PascalHost, EnumerationsAndVariantsOfQObjects)
+{
+    Components c;
+    EXPECT_EQ(runWith(c, QStringLiteral("begin WriteLn(Self.Style); Self.Style := 2; WriteLn(Self.Style, ' ', Self.Echo(5) + 1, ' ', Self.Echo('x'), ' ', VarIsNull(Self.Echo(Null))) end.")),
+              QStringLiteral("0\n2 6 x TRUE"));
+    EXPECT_EQ(c.self.style(), TTestControl::Sunken);
+}
+
 TEST(PascalHost, DateTimePropertiesTravelAsTDateTime)
 {
     Components c;
@@ -227,6 +235,13 @@ end.)"),
     EXPECT_EQ(scripttest::run(QStringLiteral("begin MainCounter.Name := 'x' end."),
                               [&](ScriptEngine &e) { addCounterClass(e, made, main); }),
               QStringLiteral("compile 1:7: Свойство 'Name' доступно только для чтения"));
+    EXPECT_EQ(scripttest::run(QStringLiteral("begin MainCounter.Secret := 5; WriteLn(MainCounter.Secret) end."),
+                              [&](ScriptEngine &e) {
+                                  addCounterClass(e, made, main);
+                                  e.host().findClass(QStringLiteral("TCounter"))->addProperty(QStringLiteral("Secret"), QStringLiteral("Integer"), {},
+                                                                                          [](void *p, const QVariant &v) { static_cast<Counter *>(p)->value = v.toInt(); });
+                              }),
+              QStringLiteral("compile 1:52: Свойство 'Secret' доступно только для записи"));
 }
 
 TEST(PascalHost, AQObjectMayHaveHandWrittenMembers)

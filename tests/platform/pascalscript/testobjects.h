@@ -15,8 +15,12 @@ class TTestControl : public QObject {
     Q_PROPERTY(QVariant Value READ value WRITE setValue)
     Q_PROPERTY(TTestControl *Child READ child WRITE setChild)
     Q_PROPERTY(QDateTime Stamp READ stamp WRITE setStamp)
+    Q_PROPERTY(Mode Style READ style WRITE setStyle)
 
 public:
+    enum Mode { Flat, Raised, Sunken };
+    Q_ENUM(Mode)
+
     explicit TTestControl(QObject *parent = nullptr) : QObject(parent) {}
 
     QString caption() const { return m_caption; }
@@ -32,6 +36,8 @@ public:
     void setChild(TTestControl *c) { m_child = c; }
     QDateTime stamp() const { return m_stamp; }
     void setStamp(const QDateTime &v) { m_stamp = v; }
+    Mode style() const { return m_style; }
+    void setStyle(Mode m) { m_style = m; }
 
     Q_INVOKABLE int Add(int a, int b) const { return a + b; }
     Q_INVOKABLE QString Describe() const { return QStringLiteral("control ") + m_caption; }
@@ -40,6 +46,7 @@ public:
         m_caption.clear();
         m_count = 0;
     }
+    Q_INVOKABLE QVariant Echo(const QVariant &v) const { return v; }
     Q_INVOKABLE TTestControl *FindChild(const QString &name) const
     {
         return m_child && m_child->objectName() == name ? m_child : nullptr;
@@ -54,6 +61,7 @@ private:
     QVariant m_value;
     TTestControl *m_child = nullptr;
     QDateTime m_stamp;
+    Mode m_style = Flat;
 };
 
 class TTestButton : public TTestControl {
