@@ -57,7 +57,7 @@ function(qv_test target)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SCREENSHOTS=${PROJECT_BINARY_DIR}/screenshots"
-    TIMEOUT 900)
+    TIMEOUT 600)
   if(ARG_DATABASE)
     set_property(TEST ${target} APPEND PROPERTY LABELS database)
   endif()

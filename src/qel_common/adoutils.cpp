@@ -1,6 +1,7 @@
 #include "qel_common/adoutils.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/sqltext.h"
 #include "platform/data/connectionstring.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/dataset.h"
@@ -56,82 +57,6 @@ QString trimBlanks(const QString &text)
     while (end > start && isBlank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
-}
-
-// The "$tag$" that opens a dollar-quoted text at i, empty when there is none.
-QString dollarTag(const QString &s, qsizetype i)
-{
-    if (i > 0 && (s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == u'_' || s.at(i - 1) == u'$'))
-        return QString();
-    qsizetype j = i + 1;
-    while (j < s.size() && (s.at(j).isLetter() || s.at(j) == u'_' || (j > i + 1 && s.at(j).isDigit())))
-        ++j;
-    if (j < s.size() && s.at(j) == u'$')
-        return s.mid(i, j - i + 1);
-    return QString();
-}
-
-// Where the first separating "go" of the text begins, -1 when it has none. Quoted texts and names
-// ('...', "...", [...], $tag$...$tag$) and comments (-- to the end of the line, /* ... */ nested) are
-// stepped over whole.
-qsizetype findSeparator(const QString &s)
-{
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = s.at(i);
-        const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            ++i;
-            while (i < n) {
-                if (s.at(i) == close) {
-                    if (i + 1 < n && s.at(i + 1) == close) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            continue;
-        }
-        if (c == u'-' && next == u'-') {
-            const qsizetype end = s.indexOf(u'\n', i);
-            i = end < 0 ? n : end;
-            continue;
-        }
-        if (c == u'/' && next == u'*') {
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (s.at(i) == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (s.at(i) == u'*' && i + 1 < n && s.at(i + 1) == u'/') {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            continue;
-        }
-        if (c == u'$') {
-            const QString tag = dollarTag(s, i);
-            if (!tag.isEmpty()) {
-                const qsizetype end = s.indexOf(tag, i + tag.size());
-                i = end < 0 ? n : end + tag.size();
-                continue;
-            }
-        }
-        if ((c == u'g' || c == u'G') && (next == u'o' || next == u'O') && (i == 0 || isBlank(s.at(i - 1))) &&
-            (i + 2 == n || isBlank(s.at(i + 2))))
-            return i;
-        ++i;
-    }
-    return -1;
 }
 
 // ---- FindInDataSet ----
@@ -236,7 +161,7 @@ QStringList SplitScriptAtGo(const QString &script)
     QString rest = trimBlanks(script);
     while (hasContent(rest) && rest.toLower() != QLatin1String("go")) {
         QString batch;
-        const qsizetype at = findSeparator(rest);
+        const qsizetype at = SqlText::findBatchSeparator(rest);
         if (at < 0) {
             batch = rest;
             rest.clear();

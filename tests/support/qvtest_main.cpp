@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,10 +71,12 @@ void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs)
     auto *timer = new QTimer(qApp);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
+    // A window that is already modal now (the dialog that opens the next one) is not the one awaited.
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, started, action = std::move(action), timeoutMs] {
+    QObject::connect(timer, &QTimer::timeout, [timer, started, before, action = std::move(action), timeoutMs] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible()) {
+        if (modal != nullptr && modal != before.data() && modal->isVisible()) {
             timer->stop();
             timer->deleteLater();
             action(modal);
@@ -83,6 +86,9 @@ void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs)
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal window was shown";
+            // Close whatever is modal so that the test fails instead of hanging.
+            if (modal != nullptr)
+                modal->close();
         }
     });
     timer->start();

@@ -48,7 +48,10 @@ template <typename F, typename Q> void scan(const QString &s, F &&onPlain, Q &&o
             continue;
         }
         if (c == u'[') {
-            const qsizetype end = s.indexOf(u']', i + 1);
+            // [name], where "]]" stands for one ']'
+            qsizetype end = s.indexOf(u']', i + 1);
+            while (end >= 0 && end + 1 < n && s.at(end + 1) == u']')
+                end = s.indexOf(u']', end + 2);
             i = end < 0 ? n : end + 1;
             onQuoted();
             continue;
@@ -158,6 +161,23 @@ bool SqlText::hasContent(const QString &text)
             found = true;
         return 0;
     }, [&] { found = true; });
+    return found;
+}
+
+qsizetype SqlText::findBatchSeparator(const QString &text)
+{
+    const qsizetype n = text.size();
+    const auto blank = [](QChar c) { return c.unicode() <= 32; };
+    qsizetype found = -1;
+    scan(text, [&](qsizetype i) -> qsizetype {
+        const QChar c = text.at(i);
+        if ((c == u'g' || c == u'G') && i + 1 < n && (text.at(i + 1) == u'o' || text.at(i + 1) == u'O') &&
+            (i == 0 || blank(text.at(i - 1))) && (i + 2 == n || blank(text.at(i + 2)))) {
+            found = i;
+            return n - i; // the rest is not read
+        }
+        return 0;
+    }, [] {});
     return found;
 }
 

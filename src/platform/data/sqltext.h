@@ -27,6 +27,9 @@ public:
     static QStringList splitStatements(const QString &text);
     // True when the text holds something besides blanks and comments.
     static bool hasContent(const QString &text);
+    // Where the first batch separator of a script begins: the word "go" (any case) between blanks
+    // (characters up to the space) or the text's ends, outside quotes, comments and bodies. -1: none.
+    static qsizetype findBatchSeparator(const QString &text);
 };
 
 } // namespace qv::data
