@@ -105,7 +105,8 @@ int main(int argc, char **argv)
 
     if (!engine.compile(source)) {
         for (const qv::ps::CompileMessage &m : engine.messages())
-            print(stderr, QStringLiteral("%1(%2,%3): Ошибка компиляции: %4\n").arg(file).arg(m.line).arg(m.column).arg(m.text));
+            print(stderr,
+                  QStringLiteral("%1(%2,%3): Ошибка компиляции: %4\n").arg(file).arg(m.line).arg(m.column).arg(m.text));
         return 1;
     }
     if (compileOnly)
@@ -114,7 +115,10 @@ int main(int argc, char **argv)
         engine.run();
     } catch (const qv::ps::ScriptError &e) {
         print(stderr, QStringLiteral("%1(%2,%3): Ошибка выполнения: %4: %5\n")
-                          .arg(file).arg(e.line()).arg(e.column()).arg(e.className(), e.message()));
+                          .arg(file)
+                          .arg(e.line())
+                          .arg(e.column())
+                          .arg(e.className(), e.message()));
         return 2;
     } catch (const std::exception &e) {
         print(stderr, QStringLiteral("%1: %2\n").arg(file, QString::fromUtf8(e.what())));

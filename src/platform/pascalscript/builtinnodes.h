@@ -32,8 +32,7 @@ public:
 
 class SetLengthExpr final : public Expr {
 public:
-    SetLengthExpr(Pos p, Expr *target, Expr *length)
-        : Expr(ScriptType::voidType(), p), target(target), length(length)
+    SetLengthExpr(Pos p, Expr *target, Expr *length) : Expr(ScriptType::voidType(), p), target(target), length(length)
     {
         isCall = true;
     }

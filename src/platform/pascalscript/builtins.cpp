@@ -201,8 +201,8 @@ void varToStr(Frame &f, const NativeCallExpr &call, Value *a, Value &out)
 const QHash<QString, Builtins::Entry> &table()
 {
     static const QHash<QString, Builtins::Entry> entries = [] {
-        const T *str = T::string(), *i32 = T::integer(), *i64 = T::int64(), *dbl = T::doubleType(),
-                *dt = T::dateTime(), *word = T::word(), *var = T::variant(), *boolean = T::boolean();
+        const T *str = T::string(), *i32 = T::integer(), *i64 = T::int64(), *dbl = T::doubleType(), *dt = T::dateTime(),
+                *word = T::word(), *var = T::variant(), *boolean = T::boolean();
         const Builtins::Entry list[] = {
             {"UpperCase", upperCase, {str}, str},
             {"LowerCase", lowerCase, {str}, str},
@@ -250,16 +250,16 @@ const Builtins::Entry *Builtins::find(const QString &upperName)
 Builtins::Special Builtins::special(const QString &upperName)
 {
     static const QHash<QString, Special> names = {
-        {QStringLiteral("INC"), Special::Inc},           {QStringLiteral("DEC"), Special::Dec},
-        {QStringLiteral("SUCC"), Special::Succ},         {QStringLiteral("PRED"), Special::Pred},
-        {QStringLiteral("ORD"), Special::Ord},           {QStringLiteral("CHR"), Special::Chr},
-        {QStringLiteral("HIGH"), Special::High},         {QStringLiteral("LOW"), Special::Low},
-        {QStringLiteral("LENGTH"), Special::Length},     {QStringLiteral("SETLENGTH"), Special::SetLength},
-        {QStringLiteral("COPY"), Special::Copy},         {QStringLiteral("POS"), Special::Pos},
-        {QStringLiteral("DELETE"), Special::Delete},     {QStringLiteral("INSERT"), Special::Insert},
-        {QStringLiteral("ABS"), Special::Abs},           {QStringLiteral("RANDOM"), Special::Random},
-        {QStringLiteral("FORMAT"), Special::Format},     {QStringLiteral("DECODEDATE"), Special::DecodeDate},
-        {QStringLiteral("NULL"), Special::Null},         {QStringLiteral("UNASSIGNED"), Special::Unassigned},
+        {QStringLiteral("INC"), Special::Inc},       {QStringLiteral("DEC"), Special::Dec},
+        {QStringLiteral("SUCC"), Special::Succ},     {QStringLiteral("PRED"), Special::Pred},
+        {QStringLiteral("ORD"), Special::Ord},       {QStringLiteral("CHR"), Special::Chr},
+        {QStringLiteral("HIGH"), Special::High},     {QStringLiteral("LOW"), Special::Low},
+        {QStringLiteral("LENGTH"), Special::Length}, {QStringLiteral("SETLENGTH"), Special::SetLength},
+        {QStringLiteral("COPY"), Special::Copy},     {QStringLiteral("POS"), Special::Pos},
+        {QStringLiteral("DELETE"), Special::Delete}, {QStringLiteral("INSERT"), Special::Insert},
+        {QStringLiteral("ABS"), Special::Abs},       {QStringLiteral("RANDOM"), Special::Random},
+        {QStringLiteral("FORMAT"), Special::Format}, {QStringLiteral("DECODEDATE"), Special::DecodeDate},
+        {QStringLiteral("NULL"), Special::Null},     {QStringLiteral("UNASSIGNED"), Special::Unassigned},
     };
     return names.value(upperName, Special::None);
 }

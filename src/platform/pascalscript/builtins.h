@@ -21,8 +21,27 @@ public:
     };
 
     enum class Special {
-        None, Inc, Dec, Succ, Pred, Ord, Chr, High, Low, Length, SetLength, Copy, Pos, Delete, Insert,
-        Abs, Random, Format, DecodeDate, Null, Unassigned
+        None,
+        Inc,
+        Dec,
+        Succ,
+        Pred,
+        Ord,
+        Chr,
+        High,
+        Low,
+        Length,
+        SetLength,
+        Copy,
+        Pos,
+        Delete,
+        Insert,
+        Abs,
+        Random,
+        Format,
+        DecodeDate,
+        Null,
+        Unassigned
     };
 
     static const Entry *find(const QString &upperName);

@@ -484,7 +484,8 @@ const ScriptType *Compiler::parseType(const QString &name)
         expect(Tok::Of);
         const ScriptType *elem = parseType();
         if (!elem->isOrdinal() || (elem->kind != TypeKind::Char && (elem->low < 0 || elem->high > 255)))
-            fail(pos, QStringLiteral("Множество может состоять только из значений порядкового типа в диапазоне 0..255"));
+            fail(pos,
+                 QStringLiteral("Множество может состоять только из значений порядкового типа в диапазоне 0..255"));
         ScriptType *s = m_program.makeType(TypeKind::Set, name);
         s->elem = elem;
         t = s;
@@ -619,14 +620,15 @@ const ScriptType *Compiler::parseSubrange(const QString &name)
     Expr *hi = parseSimpleExpression();
     if (!lo->isConstant() || !hi->isConstant() || !lo->type->isOrdinal() || !hi->type->isOrdinal())
         fail(pos, QStringLiteral("Границы диапазона должны быть константами порядкового типа"));
-    if (lo->type->ordinalBase()->kind != hi->type->ordinalBase()->kind
-        || (lo->type->kind == TypeKind::Enum && lo->type->ordinalBase() != hi->type->ordinalBase()))
+    if (lo->type->ordinalBase()->kind != hi->type->ordinalBase()->kind ||
+        (lo->type->kind == TypeKind::Enum && lo->type->ordinalBase() != hi->type->ordinalBase()))
         fail(pos, QStringLiteral("Границы диапазона разных типов"));
     return ordinalRange(static_cast<ConstExpr *>(lo)->value.i, static_cast<ConstExpr *>(hi)->value.i,
                         lo->type->ordinalBase(), name, pos);
 }
 
-const ScriptType *Compiler::ordinalRange(int64_t low, int64_t high, const ScriptType *base, const QString &name, Pos pos)
+const ScriptType *Compiler::ordinalRange(int64_t low, int64_t high, const ScriptType *base, const QString &name,
+                                         Pos pos)
 {
     if (low > high)
         fail(pos, QStringLiteral("Нижняя граница диапазона больше верхней"));
@@ -637,9 +639,13 @@ const ScriptType *Compiler::ordinalRange(int64_t low, int64_t high, const Script
     t->enumNames = base->enumNames;
     if (base->kind == TypeKind::Integer) {
         // stored in the smallest of the standard integer types that holds the range
-        const struct { uint8_t bits; bool isSigned; int64_t lo, hi; } widths[] = {
-            {8, false, 0, 255}, {8, true, -128, 127}, {16, false, 0, 65535}, {16, true, -32768, 32767},
-            {32, false, 0, 4294967295LL}, {32, true, INT32_MIN, INT32_MAX},
+        const struct {
+            uint8_t bits;
+            bool isSigned;
+            int64_t lo, hi;
+        } widths[] = {
+            {8, false, 0, 255},        {8, true, -128, 127},         {16, false, 0, 65535},
+            {16, true, -32768, 32767}, {32, false, 0, 4294967295LL}, {32, true, INT32_MIN, INT32_MAX},
         };
         t->bits = 64;
         for (const auto &w : widths)
@@ -720,11 +726,12 @@ void Compiler::parseRoutine()
     while (m_tok.kind == Tok::Ident) {
         const QString d = m_tok.upper;
         if (d == QLatin1String("EXTERNAL"))
-            fail(here(), QStringLiteral("Объявления external запрещены: сценарий не может вызывать внешние библиотеки"));
+            fail(here(),
+                 QStringLiteral("Объявления external запрещены: сценарий не может вызывать внешние библиотеки"));
         if (d == QLatin1String("FORWARD"))
             forward = true;
-        else if (d != QLatin1String("OVERLOAD") && d != QLatin1String("STDCALL") && d != QLatin1String("CDECL")
-                 && d != QLatin1String("REGISTER") && d != QLatin1String("PASCAL") && d != QLatin1String("SAFECALL"))
+        else if (d != QLatin1String("OVERLOAD") && d != QLatin1String("STDCALL") && d != QLatin1String("CDECL") &&
+                 d != QLatin1String("REGISTER") && d != QLatin1String("PASCAL") && d != QLatin1String("SAFECALL"))
             break;
         next();
         expect(Tok::Semicolon);
@@ -733,7 +740,8 @@ void Compiler::parseRoutine()
     Symbol *s = m_scopes.back().names.value(name.toUpper());
     if (s && s->kind == Symbol::Kind::Routine && !s->defined && !forward) {
         if (!sameSignature(s->sig, sig))
-            fail(pos, QStringLiteral("Описание подпрограммы '%1' не совпадает с её предварительным объявлением").arg(name));
+            fail(pos,
+                 QStringLiteral("Описание подпрограммы '%1' не совпадает с её предварительным объявлением").arg(name));
     } else {
         s = newSymbol(Symbol::Kind::Routine, name);
         s->sig = sig;
@@ -824,7 +832,8 @@ Compiler::Signature Compiler::readDeclaration(const QString &declaration, Pos po
         m_haveAhead = false;
         next();
         const bool isFunction = m_tok.kind == Tok::Function;
-        if (m_tok.kind != Tok::Procedure && m_tok.kind != Tok::Function && !(constructor && m_tok.kind == Tok::Constructor))
+        if (m_tok.kind != Tok::Procedure && m_tok.kind != Tok::Function &&
+            !(constructor && m_tok.kind == Tok::Constructor))
             failExpected(QStringLiteral("'procedure' или 'function'"));
         next();
         expectIdent();

@@ -92,7 +92,8 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
         if (a->type->kind == TypeKind::Variant)
             return m_program.make<FromVariantExpr>(ScriptType::int64(), a);
         needOrdinal(a);
-        const ScriptType *t = a->type->kind == TypeKind::Integer && !a->type->isNarrowInteger() ? ScriptType::int64() : integer;
+        const ScriptType *t =
+            a->type->kind == TypeKind::Integer && !a->type->isNarrowInteger() ? ScriptType::int64() : integer;
         Expr *e = m_program.make<OrdinalCastExpr>(t, a);
         return a->isConstant() ? fold(e) : e;
     }
@@ -113,7 +114,8 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
         const ScriptType *t = nullptr;
         Expr *a = nullptr;
         if (m_tok.kind == Tok::Ident) {
-            if (const Symbol *ts = lookup(m_tok.upper); ts && ts->kind == Symbol::Kind::Type && peek().kind == Tok::RParen) {
+            if (const Symbol *ts = lookup(m_tok.upper);
+                ts && ts->kind == Symbol::Kind::Type && peek().kind == Tok::RParen) {
                 t = ts->type;
                 next();
             }
@@ -125,14 +127,19 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
         expect(Tok::RParen);
         const bool high = special == S::High;
         if (t->isOrdinal())
-            return constant(t, t->kind == TypeKind::Char ? Value::fromChar(high ? t->high : t->low)
-                               : t->kind == TypeKind::Boolean ? Value::fromBool(high ? t->high : t->low)
-                                                              : Value::fromInt(high ? t->high : t->low), pos);
+            return constant(t,
+                            t->kind == TypeKind::Char      ? Value::fromChar(high ? t->high : t->low)
+                            : t->kind == TypeKind::Boolean ? Value::fromBool(high ? t->high : t->low)
+                                                           : Value::fromInt(high ? t->high : t->low),
+                            pos);
         if (t->kind == TypeKind::StaticArray) {
             const ScriptType *it = t->index;
             const int64_t v = high ? t->high : t->low;
-            return constant(it, it->kind == TypeKind::Char ? Value::fromChar(v)
-                                : it->kind == TypeKind::Boolean ? Value::fromBool(v) : Value::fromInt(v), pos);
+            return constant(it,
+                            it->kind == TypeKind::Char      ? Value::fromChar(v)
+                            : it->kind == TypeKind::Boolean ? Value::fromBool(v)
+                                                            : Value::fromInt(v),
+                            pos);
         }
         if (a && (t->kind == TypeKind::DynArray || t->kind == TypeKind::String)) {
             if (!high)
@@ -182,8 +189,9 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
     case S::Pos: {
         std::vector<Expr *> args = parseRawArguments();
         argCount(args, 2, 2);
-        return native(integer, Builtins::pos,
-                      {coerce(args[0], ScriptType::string(), args[0]->pos), coerce(args[1], ScriptType::string(), args[1]->pos)});
+        return native(
+            integer, Builtins::pos,
+            {coerce(args[0], ScriptType::string(), args[0]->pos), coerce(args[1], ScriptType::string(), args[1]->pos)});
     }
     case S::Delete: {
         std::vector<Expr *> args = parseRawArguments();

@@ -35,8 +35,7 @@ Expr *makeIntOp(Program &p, bool w32, const ScriptType *type, Pos pos, Expr *l, 
     return p.make<IntBinExpr<Op, false>>(type, pos, l, r);
 }
 
-template <class C>
-Expr *makeIntCmp(Program &p, Pos pos, Expr *l, Expr *r)
+template <class C> Expr *makeIntCmp(Program &p, Pos pos, Expr *l, Expr *r)
 {
     if (r->isConstant() && !l->isConstant()) {
         const int64_t c = static_cast<ConstExpr *>(r)->value.i;
@@ -47,27 +46,37 @@ Expr *makeIntCmp(Program &p, Pos pos, Expr *l, Expr *r)
     return p.make<IntCmpExpr<C>>(pos, l, r);
 }
 
-template <template <class> class N>
-Expr *makeCmp(Program &p, Tok op, Pos pos, Expr *l, Expr *r)
+template <template <class> class N> Expr *makeCmp(Program &p, Tok op, Pos pos, Expr *l, Expr *r)
 {
     switch (op) {
-    case Tok::Eq: return p.make<N<CmpEq>>(pos, l, r);
-    case Tok::Ne: return p.make<N<CmpNe>>(pos, l, r);
-    case Tok::Lt: return p.make<N<CmpLt>>(pos, l, r);
-    case Tok::Le: return p.make<N<CmpLe>>(pos, l, r);
-    case Tok::Gt: return p.make<N<CmpGt>>(pos, l, r);
-    default: return p.make<N<CmpGe>>(pos, l, r);
+    case Tok::Eq:
+        return p.make<N<CmpEq>>(pos, l, r);
+    case Tok::Ne:
+        return p.make<N<CmpNe>>(pos, l, r);
+    case Tok::Lt:
+        return p.make<N<CmpLt>>(pos, l, r);
+    case Tok::Le:
+        return p.make<N<CmpLe>>(pos, l, r);
+    case Tok::Gt:
+        return p.make<N<CmpGt>>(pos, l, r);
+    default:
+        return p.make<N<CmpGe>>(pos, l, r);
     }
 }
 
 Tok mirror(Tok op)
 {
     switch (op) {
-    case Tok::Lt: return Tok::Gt;
-    case Tok::Le: return Tok::Ge;
-    case Tok::Gt: return Tok::Lt;
-    case Tok::Ge: return Tok::Le;
-    default: return op;
+    case Tok::Lt:
+        return Tok::Gt;
+    case Tok::Le:
+        return Tok::Ge;
+    case Tok::Gt:
+        return Tok::Lt;
+    case Tok::Ge:
+        return Tok::Le;
+    default:
+        return op;
     }
 }
 
@@ -204,7 +213,8 @@ Expr *Compiler::coerce(Expr *e, const ScriptType *t, Pos pos)
             s = e->type;
         }
         if (s->kind == TypeKind::Float) {
-            if ((t->floatKind == FloatKind::Currency || t->floatKind == FloatKind::Single) && s->floatKind != t->floatKind)
+            if ((t->floatKind == FloatKind::Currency || t->floatKind == FloatKind::Single) &&
+                s->floatKind != t->floatKind)
                 r = m_program.make<FloatNarrowExpr>(t, e);
             else
                 return e;
@@ -231,10 +241,10 @@ Expr *Compiler::coerce(Expr *e, const ScriptType *t, Pos pos)
             return e;
         break;
     case TypeKind::Set:
-        if (s->kind == TypeKind::Set
-            && (!s->elem || !t->elem || s->elem->ordinalBase()->kind == t->elem->ordinalBase()->kind)
-            && (s->elem == nullptr || t->elem == nullptr || s->elem->kind != TypeKind::Enum
-                || s->elem->ordinalBase() == t->elem->ordinalBase()))
+        if (s->kind == TypeKind::Set &&
+            (!s->elem || !t->elem || s->elem->ordinalBase()->kind == t->elem->ordinalBase()->kind) &&
+            (s->elem == nullptr || t->elem == nullptr || s->elem->kind != TypeKind::Enum ||
+             s->elem->ordinalBase() == t->elem->ordinalBase()))
             return e;
         break;
     case TypeKind::Class:
@@ -257,8 +267,7 @@ Expr *Compiler::coerce(Expr *e, const ScriptType *t, Pos pos)
     default:
         break;
     }
-    if (!r && s->kind == TypeKind::Variant
-        && (isScalar(t) || t->kind == TypeKind::Class))
+    if (!r && s->kind == TypeKind::Variant && (isScalar(t) || t->kind == TypeKind::Class))
         r = m_program.make<FromVariantExpr>(t, e);
     if (!r)
         fail(pos, QStringLiteral("Несовместимые типы: '%1' и '%2'").arg(typeName(t), typeName(s)));
@@ -279,8 +288,8 @@ Expr *Compiler::castTo(const ScriptType *t, Expr *e, Pos pos)
         else if (s->kind == TypeKind::Variant)
             r = m_program.make<FromVariantExpr>(t, e);
     } else if (t->kind == TypeKind::Float || t->kind == TypeKind::String || t->kind == TypeKind::Variant) {
-        if (isScalar(s) && !(t->kind == TypeKind::String && s->isOrdinal() && s->kind != TypeKind::Char)
-            && !(t->kind == TypeKind::Float && !s->isNumeric() && s->kind != TypeKind::Variant))
+        if (isScalar(s) && !(t->kind == TypeKind::String && s->isOrdinal() && s->kind != TypeKind::Char) &&
+            !(t->kind == TypeKind::Float && !s->isNumeric() && s->kind != TypeKind::Variant))
             return coerce(e, t, pos);
     } else if (t->kind == TypeKind::Class) {
         if (s->kind == TypeKind::Nil)
@@ -316,8 +325,8 @@ Expr *Compiler::parseExpression()
             l = m_program.make<IsExpr>(pos, l, t->cls);
             continue;
         }
-        if (op != Tok::Eq && op != Tok::Ne && op != Tok::Lt && op != Tok::Le && op != Tok::Gt && op != Tok::Ge
-            && op != Tok::In)
+        if (op != Tok::Eq && op != Tok::Ne && op != Tok::Lt && op != Tok::Le && op != Tok::Gt && op != Tok::Ge &&
+            op != Tok::In)
             break;
         next();
         enterNesting(); // each operator of a chain makes the tree one level deeper
@@ -361,8 +370,8 @@ Expr *Compiler::parseTerm()
             l = parseSelectors(m_program.make<AsExpr>(t, pos, l));
             continue;
         }
-        if (op != Tok::Star && op != Tok::Slash && op != Tok::Div && op != Tok::Mod && op != Tok::And
-            && op != Tok::Shl && op != Tok::Shr)
+        if (op != Tok::Star && op != Tok::Slash && op != Tok::Div && op != Tok::Mod && op != Tok::And &&
+            op != Tok::Shl && op != Tok::Shr)
             break;
         next();
         enterNesting();
@@ -381,7 +390,8 @@ Expr *Compiler::parseFactor()
     switch (m_tok.kind) {
     case Tok::Int: {
         const int64_t v = m_tok.intValue;
-        e = constant(v >= INT32_MIN && v <= INT32_MAX ? ScriptType::integer() : ScriptType::int64(), Value::fromInt(v), pos);
+        e = constant(v >= INT32_MIN && v <= INT32_MAX ? ScriptType::integer() : ScriptType::int64(), Value::fromInt(v),
+                     pos);
         next();
         break;
     }
@@ -449,8 +459,8 @@ Expr *Compiler::parseSetConstructor(Pos pos)
                     fail(ipos, QStringLiteral("Элемент множества должен быть порядкового типа"));
                 if (!elem)
                     elem = x->type->ordinalBase();
-                else if (x->type->ordinalBase()->kind != elem->kind
-                         || (elem->kind == TypeKind::Enum && x->type->ordinalBase() != elem))
+                else if (x->type->ordinalBase()->kind != elem->kind ||
+                         (elem->kind == TypeKind::Enum && x->type->ordinalBase() != elem))
                     fail(ipos, QStringLiteral("Элементы множества разных типов"));
                 allConst = allConst && x->isConstant();
             }
@@ -520,24 +530,47 @@ Expr *Compiler::binary(Tok op, Expr *l, Expr *r, Pos pos)
         break;
     }
     auto incompatible = [&]() -> Expr * {
-        fail(pos, QStringLiteral("Оператор %1 неприменим к типам '%2' и '%3'").arg(opText(op), typeName(lt), typeName(rt)));
+        fail(pos,
+             QStringLiteral("Оператор %1 неприменим к типам '%2' и '%3'").arg(opText(op), typeName(lt), typeName(rt)));
     };
     if (lt->kind == TypeKind::Variant || rt->kind == TypeKind::Variant) {
         if (!isScalar(lt) || !isScalar(rt))
             return incompatible();
         VariantOps::Op vop;
         switch (op) {
-        case Tok::Plus: vop = VariantOps::Op::Add; break;
-        case Tok::Minus: vop = VariantOps::Op::Sub; break;
-        case Tok::Star: vop = VariantOps::Op::Mul; break;
-        case Tok::Slash: vop = VariantOps::Op::Divide; break;
-        case Tok::Div: vop = VariantOps::Op::IntDiv; break;
-        case Tok::Mod: vop = VariantOps::Op::Mod; break;
-        case Tok::And: vop = VariantOps::Op::And; break;
-        case Tok::Or: vop = VariantOps::Op::Or; break;
-        case Tok::Xor: vop = VariantOps::Op::Xor; break;
-        case Tok::Shl: vop = VariantOps::Op::Shl; break;
-        default: vop = VariantOps::Op::Shr; break;
+        case Tok::Plus:
+            vop = VariantOps::Op::Add;
+            break;
+        case Tok::Minus:
+            vop = VariantOps::Op::Sub;
+            break;
+        case Tok::Star:
+            vop = VariantOps::Op::Mul;
+            break;
+        case Tok::Slash:
+            vop = VariantOps::Op::Divide;
+            break;
+        case Tok::Div:
+            vop = VariantOps::Op::IntDiv;
+            break;
+        case Tok::Mod:
+            vop = VariantOps::Op::Mod;
+            break;
+        case Tok::And:
+            vop = VariantOps::Op::And;
+            break;
+        case Tok::Or:
+            vop = VariantOps::Op::Or;
+            break;
+        case Tok::Xor:
+            vop = VariantOps::Op::Xor;
+            break;
+        case Tok::Shl:
+            vop = VariantOps::Op::Shl;
+            break;
+        default:
+            vop = VariantOps::Op::Shr;
+            break;
         }
         return m_program.make<VarBinExpr>(pos, vop, l, r);
     }
@@ -606,23 +639,39 @@ Expr *Compiler::intBinary(Tok op, Expr *l, Expr *r, Pos pos)
     Program &p = m_program;
     Expr *e = nullptr;
     switch (op) {
-    case Tok::Plus: e = makeIntOp<OpAdd>(p, w32, t, pos, l, r, true); break;
-    case Tok::Minus: e = makeIntOp<OpSub>(p, w32, t, pos, l, r, false); break;
-    case Tok::Star: e = makeIntOp<OpMul>(p, w32, t, pos, l, r, true); break;
-    case Tok::And: e = makeIntOp<OpAnd>(p, w32, t, pos, l, r, true); break;
-    case Tok::Or: e = makeIntOp<OpOr>(p, w32, t, pos, l, r, true); break;
-    case Tok::Xor: e = makeIntOp<OpXor>(p, w32, t, pos, l, r, true); break;
+    case Tok::Plus:
+        e = makeIntOp<OpAdd>(p, w32, t, pos, l, r, true);
+        break;
+    case Tok::Minus:
+        e = makeIntOp<OpSub>(p, w32, t, pos, l, r, false);
+        break;
+    case Tok::Star:
+        e = makeIntOp<OpMul>(p, w32, t, pos, l, r, true);
+        break;
+    case Tok::And:
+        e = makeIntOp<OpAnd>(p, w32, t, pos, l, r, true);
+        break;
+    case Tok::Or:
+        e = makeIntOp<OpOr>(p, w32, t, pos, l, r, true);
+        break;
+    case Tok::Xor:
+        e = makeIntOp<OpXor>(p, w32, t, pos, l, r, true);
+        break;
     case Tok::Div:
-        e = w32 ? static_cast<Expr *>(p.make<IntDivExpr<true, false>>(t, pos, l, r)) : p.make<IntDivExpr<false, false>>(t, pos, l, r);
+        e = w32 ? static_cast<Expr *>(p.make<IntDivExpr<true, false>>(t, pos, l, r))
+                : p.make<IntDivExpr<false, false>>(t, pos, l, r);
         break;
     case Tok::Mod:
-        e = w32 ? static_cast<Expr *>(p.make<IntDivExpr<true, true>>(t, pos, l, r)) : p.make<IntDivExpr<false, true>>(t, pos, l, r);
+        e = w32 ? static_cast<Expr *>(p.make<IntDivExpr<true, true>>(t, pos, l, r))
+                : p.make<IntDivExpr<false, true>>(t, pos, l, r);
         break;
     case Tok::Shl:
-        e = w32 ? static_cast<Expr *>(p.make<IntShiftExpr<true, true>>(t, pos, l, r)) : p.make<IntShiftExpr<false, true>>(t, pos, l, r);
+        e = w32 ? static_cast<Expr *>(p.make<IntShiftExpr<true, true>>(t, pos, l, r))
+                : p.make<IntShiftExpr<false, true>>(t, pos, l, r);
         break;
     default:
-        e = w32 ? static_cast<Expr *>(p.make<IntShiftExpr<true, false>>(t, pos, l, r)) : p.make<IntShiftExpr<false, false>>(t, pos, l, r);
+        e = w32 ? static_cast<Expr *>(p.make<IntShiftExpr<true, false>>(t, pos, l, r))
+                : p.make<IntShiftExpr<false, false>>(t, pos, l, r);
         break;
     }
     return constant ? fold(e) : e;
@@ -652,12 +701,24 @@ Expr *Compiler::comparison(Tok op, Expr *l, Expr *r, Pos pos)
         if (okL && okR) {
             VariantOps::Cmp c;
             switch (op) {
-            case Tok::Eq: c = VariantOps::Cmp::Eq; break;
-            case Tok::Ne: c = VariantOps::Cmp::Ne; break;
-            case Tok::Lt: c = VariantOps::Cmp::Lt; break;
-            case Tok::Le: c = VariantOps::Cmp::Le; break;
-            case Tok::Gt: c = VariantOps::Cmp::Gt; break;
-            default: c = VariantOps::Cmp::Ge; break;
+            case Tok::Eq:
+                c = VariantOps::Cmp::Eq;
+                break;
+            case Tok::Ne:
+                c = VariantOps::Cmp::Ne;
+                break;
+            case Tok::Lt:
+                c = VariantOps::Cmp::Lt;
+                break;
+            case Tok::Le:
+                c = VariantOps::Cmp::Le;
+                break;
+            case Tok::Gt:
+                c = VariantOps::Cmp::Gt;
+                break;
+            default:
+                c = VariantOps::Cmp::Ge;
+                break;
             }
             return m_program.make<VarCmpExpr>(pos, c, l, r);
         }
@@ -669,12 +730,24 @@ Expr *Compiler::comparison(Tok op, Expr *l, Expr *r, Pos pos)
                 op = mirror(op);
             }
             switch (op) {
-            case Tok::Eq: e = makeIntCmp<CmpEq>(m_program, pos, l, r); break;
-            case Tok::Ne: e = makeIntCmp<CmpNe>(m_program, pos, l, r); break;
-            case Tok::Lt: e = makeIntCmp<CmpLt>(m_program, pos, l, r); break;
-            case Tok::Le: e = makeIntCmp<CmpLe>(m_program, pos, l, r); break;
-            case Tok::Gt: e = makeIntCmp<CmpGt>(m_program, pos, l, r); break;
-            default: e = makeIntCmp<CmpGe>(m_program, pos, l, r); break;
+            case Tok::Eq:
+                e = makeIntCmp<CmpEq>(m_program, pos, l, r);
+                break;
+            case Tok::Ne:
+                e = makeIntCmp<CmpNe>(m_program, pos, l, r);
+                break;
+            case Tok::Lt:
+                e = makeIntCmp<CmpLt>(m_program, pos, l, r);
+                break;
+            case Tok::Le:
+                e = makeIntCmp<CmpLe>(m_program, pos, l, r);
+                break;
+            case Tok::Gt:
+                e = makeIntCmp<CmpGt>(m_program, pos, l, r);
+                break;
+            default:
+                e = makeIntCmp<CmpGe>(m_program, pos, l, r);
+                break;
             }
         }
     } else if (lt->isNumeric() && rt->isNumeric()) {
@@ -687,19 +760,30 @@ Expr *Compiler::comparison(Tok op, Expr *l, Expr *r, Pos pos)
         SetCmpExpr::Op sop = SetCmpExpr::Op::Eq;
         bool ok = true;
         switch (op) {
-        case Tok::Eq: sop = SetCmpExpr::Op::Eq; break;
-        case Tok::Ne: sop = SetCmpExpr::Op::Ne; break;
-        case Tok::Le: sop = SetCmpExpr::Op::Subset; break;
-        case Tok::Ge: sop = SetCmpExpr::Op::Superset; break;
-        default: ok = false; break;
+        case Tok::Eq:
+            sop = SetCmpExpr::Op::Eq;
+            break;
+        case Tok::Ne:
+            sop = SetCmpExpr::Op::Ne;
+            break;
+        case Tok::Le:
+            sop = SetCmpExpr::Op::Subset;
+            break;
+        case Tok::Ge:
+            sop = SetCmpExpr::Op::Superset;
+            break;
+        default:
+            ok = false;
+            break;
         }
         if (ok)
             e = m_program.make<SetCmpExpr>(pos, sop, l, r);
-    } else if ((lt->kind == TypeKind::DynArray && rt->kind == TypeKind::Nil)
-               || (lt->kind == TypeKind::Nil && rt->kind == TypeKind::DynArray)) {
+    } else if ((lt->kind == TypeKind::DynArray && rt->kind == TypeKind::Nil) ||
+               (lt->kind == TypeKind::Nil && rt->kind == TypeKind::DynArray)) {
         // a dynamic array is nil when it is empty
         Expr *arr = lt->kind == TypeKind::DynArray ? l : r;
-        auto *n = m_program.make<ObjEqExpr>(pos, op == Tok::Eq, arr, constant(ScriptType::nil(), Value::nilObject(), pos));
+        auto *n =
+            m_program.make<ObjEqExpr>(pos, op == Tok::Eq, arr, constant(ScriptType::nil(), Value::nilObject(), pos));
         if (op == Tok::Eq || op == Tok::Ne)
             e = n;
     }
@@ -717,9 +801,10 @@ Expr *Compiler::inSet(Expr *l, Expr *r, Pos pos)
         l = m_program.make<FromVariantExpr>(elem ? elem->ordinalBase() : ScriptType::integer(), l);
     if (!l->type->isOrdinal())
         fail(pos, QStringLiteral("Слева от 'in' должно быть значение порядкового типа"));
-    if (elem && (l->type->ordinalBase()->kind != elem->ordinalBase()->kind
-                 || (elem->kind == TypeKind::Enum && l->type->ordinalBase() != elem->ordinalBase())))
-        fail(pos, QStringLiteral("Несовместимые типы: '%1' и элементы множества '%2'").arg(typeName(l->type), typeName(elem)));
+    if (elem && (l->type->ordinalBase()->kind != elem->ordinalBase()->kind ||
+                 (elem->kind == TypeKind::Enum && l->type->ordinalBase() != elem->ordinalBase())))
+        fail(pos, QStringLiteral("Несовместимые типы: '%1' и элементы множества '%2'")
+                      .arg(typeName(l->type), typeName(elem)));
     auto *e = m_program.make<InSetExpr>(pos, l, r);
     if (r->isConstant())
         e->constant = static_cast<const SetData *>(static_cast<ConstExpr *>(r)->value.h);
@@ -729,249 +814,16 @@ Expr *Compiler::inSet(Expr *l, Expr *r, Pos pos)
 Expr *Compiler::setOp(Tok op, Expr *l, Expr *r, Pos pos)
 {
     const ScriptType *a = l->type->elem, *b = r->type->elem;
-    if (a && b && (a->ordinalBase()->kind != b->ordinalBase()->kind
-                   || (a->kind == TypeKind::Enum && a->ordinalBase() != b->ordinalBase())))
+    if (a && b &&
+        (a->ordinalBase()->kind != b->ordinalBase()->kind ||
+         (a->kind == TypeKind::Enum && a->ordinalBase() != b->ordinalBase())))
         fail(pos, QStringLiteral("Несовместимые множества"));
     const ScriptType *t = a ? l->type : r->type;
-    const SetOpExpr::Op sop = op == Tok::Plus ? SetOpExpr::Op::Union
-                            : op == Tok::Minus ? SetOpExpr::Op::Difference : SetOpExpr::Op::Intersection;
+    const SetOpExpr::Op sop = op == Tok::Plus    ? SetOpExpr::Op::Union
+                              : op == Tok::Minus ? SetOpExpr::Op::Difference
+                                                 : SetOpExpr::Op::Intersection;
     Expr *e = m_program.make<SetOpExpr>(t, pos, sop, l, r);
     return l->isConstant() && r->isConstant() ? fold(e) : e;
-}
-
-// ---- designators
-
-Expr *Compiler::parseDesignator()
-{
-    const Pos pos = here();
-    Symbol *s = lookup(m_tok.upper);
-    if (!s)
-        fail(pos, QStringLiteral("Неизвестный идентификатор '%1'").arg(m_tok.text));
-    next();
-    Expr *e = nullptr;
-    switch (s->kind) {
-    case Symbol::Kind::Var:
-        e = variableExpr(s, pos);
-        break;
-    case Symbol::Kind::Const:
-        e = constant(s->type, s->value, pos);
-        break;
-    case Symbol::Kind::Type:
-        e = parseTypeUse(s, pos);
-        break;
-    case Symbol::Kind::Routine:
-    case Symbol::Kind::HostRoutine:
-        e = parseCall(s, pos);
-        break;
-    case Symbol::Kind::Builtin:
-    case Symbol::Kind::Special:
-        e = parseBuiltin(s, pos);
-        break;
-    }
-    return parseSelectors(e);
-}
-
-Expr *Compiler::parseSelectors(Expr *e)
-{
-    const int nesting = m_nesting;
-    for (;;) {
-        const Pos pos = here();
-        if (m_tok.kind == Tok::Dot) {
-            next();
-            enterNesting();
-            e = parseMember(e, pos);
-        } else if (m_tok.kind == Tok::LBracket) {
-            next();
-            do {
-                enterNesting();
-                Expr *idx = rvalue(parseExpression());
-                e = index(e, idx, pos);
-            } while (accept(Tok::Comma));
-            expect(Tok::RBracket);
-        } else if (m_tok.kind == Tok::Caret) {
-            fail(pos, QStringLiteral("Указатели в сценариях не поддерживаются"));
-        } else {
-            m_nesting = nesting;
-            return e;
-        }
-    }
-}
-
-Expr *Compiler::index(Expr *base, Expr *idx, Pos pos)
-{
-    rvalue(base);
-    const ScriptType *t = base->type;
-    if (idx->type->kind == TypeKind::Variant)
-        idx = m_program.make<FromVariantExpr>(t->kind == TypeKind::StaticArray ? t->index->ordinalBase() : ScriptType::integer(), idx);
-    switch (t->kind) {
-    case TypeKind::StaticArray: {
-        const ScriptType *it = t->index;
-        if (!idx->type->isOrdinal() || idx->type->ordinalBase()->kind != it->ordinalBase()->kind
-            || (it->kind == TypeKind::Enum && idx->type->ordinalBase() != it->ordinalBase()))
-            fail(idx->pos, QStringLiteral("Индекс должен быть типа '%1'").arg(typeName(it)));
-        if (idx->isConstant()) {
-            const int64_t k = static_cast<ConstExpr *>(idx)->value.i;
-            if (k < t->low || k > t->high)
-                fail(idx->pos, QStringLiteral("Индекс %1 вне границ массива %2..%3").arg(k).arg(t->low).arg(t->high));
-        }
-        return m_program.make<IndexExpr>(t->elem, pos, base, idx, t->low, false);
-    }
-    case TypeKind::DynArray:
-        if (idx->type->kind != TypeKind::Integer)
-            fail(idx->pos, QStringLiteral("Индекс должен быть целым числом"));
-        return m_program.make<IndexExpr>(t->elem, pos, base, idx, 0, true);
-    case TypeKind::String:
-        if (idx->type->kind != TypeKind::Integer)
-            fail(idx->pos, QStringLiteral("Индекс должен быть целым числом"));
-        return m_program.make<StrIndexExpr>(pos, base, idx);
-    case TypeKind::Variant:
-        fail(pos, QStringLiteral("Массивы Variant в сценариях не поддерживаются"));
-    default:
-        fail(pos, QStringLiteral("Значение типа '%1' нельзя индексировать").arg(typeName(t)));
-    }
-}
-
-Expr *Compiler::parseMember(Expr *object, Pos pos)
-{
-    rvalue(object);
-    const Pos npos = here();
-    const QString name = expectIdent();
-    const ScriptType *t = object->type;
-    if (t->kind == TypeKind::Record) {
-        for (size_t k = 0; k < t->fields.size(); ++k)
-            if (t->fields[k].key == name.toUpper())
-                return m_program.make<FieldExpr>(t->fields[k].type, npos, object, int(k));
-        fail(npos, QStringLiteral("В записи нет поля '%1'").arg(name));
-    }
-    if (t->kind == TypeKind::Variant)
-        fail(pos, QStringLiteral("Обращение к членам значения Variant не поддерживается"));
-    if (t->kind != TypeKind::Class)
-        fail(pos, QStringLiteral("Точка применима только к записям и объектам"));
-    const ScriptClass *cls = t->cls;
-    if (const ScriptClass::Property *p = cls->findProperty(name))
-        return m_program.make<PropertyExpr>(propertyType(p, npos), npos, object, p);
-    const ScriptClass::Method *m = cls->findMethod(name);
-    if (!m)
-        fail(npos, QStringLiteral("У класса '%1' нет свойства или метода '%2'").arg(cls->name(), name));
-    if (m->constructor)
-        fail(npos, QStringLiteral("Конструктор '%1' вызывается от имени класса: %2.%1").arg(m->name, cls->name()));
-    const Signature &sig = methodSignature(m, npos);
-    std::vector<Expr *> args = parseArguments(sig, m->name, npos);
-    auto *call = m_program.make<CallHostExpr>(sig.result ? sig.result : ScriptType::voidType(), npos);
-    call->method = m;
-    call->fn = &m->fn;
-    call->object = object;
-    call->args = std::move(args);
-    for (const Param &p : sig.params)
-        call->params.push_back({p.type, p.mode == Param::Mode::Var || p.mode == Param::Mode::Out, p.mode == Param::Mode::Out, 0});
-    call->isCall = true;
-    return call;
-}
-
-Expr *Compiler::parseTypeUse(const Symbol *s, Pos pos)
-{
-    const ScriptType *t = s->type;
-    if (accept(Tok::LParen)) {
-        Expr *e = parseExpression();
-        expect(Tok::RParen);
-        return castTo(t, e, pos);
-    }
-    if (t->kind == TypeKind::Class && m_tok.kind == Tok::Dot) {
-        next();
-        const Pos npos = here();
-        const QString name = expectIdent();
-        const ScriptClass::Method *m = t->cls->findMethod(name);
-        if (!m || !m->constructor)
-            fail(npos, QStringLiteral("У класса '%1' нет конструктора '%2'").arg(t->cls->name(), name));
-        const Signature &sig = methodSignature(m, npos);
-        std::vector<Expr *> args = parseArguments(sig, m->name, npos);
-        if (t->cls->binding() == ScriptClass::Binding::Engine)
-            return m_program.make<ExceptionCreateExpr>(t, npos, args.empty() ? nullptr : args.front());
-        if (!m->fn)
-            fail(npos, QStringLiteral("Конструктор '%1.%2' недоступен").arg(t->cls->name(), name));
-        auto *call = m_program.make<CallHostExpr>(t, npos);
-        call->fn = &m->fn;
-        call->args = std::move(args);
-        for (const Param &p : sig.params)
-            call->params.push_back({p.type, p.mode == Param::Mode::Var || p.mode == Param::Mode::Out, p.mode == Param::Mode::Out, 0});
-        call->isCall = true;
-        return call;
-    }
-    fail(pos, QStringLiteral("Недопустимое использование типа '%1'").arg(s->name));
-}
-
-std::vector<Expr *> Compiler::parseArguments(const Signature &sig, const QString &name, Pos pos)
-{
-    std::vector<Expr *> args;
-    if (accept(Tok::LParen) && !accept(Tok::RParen)) {
-        do {
-            const size_t k = args.size();
-            if (k >= sig.params.size())
-                fail(here(), QStringLiteral("Слишком много параметров при вызове '%1'").arg(name));
-            const Param &p = sig.params[k];
-            const Pos apos = here();
-            Expr *a = rvalue(parseExpression());
-            if (p.mode == Param::Mode::Var || p.mode == Param::Mode::Out) {
-                if (!a->isAddressable())
-                    fail(apos, QStringLiteral("Параметр '%1' передаётся по ссылке: нужна переменная").arg(p.name));
-                if (!varCompatible(p.type, a->type))
-                    fail(apos, QStringLiteral("Тип переменной ('%1') должен совпадать с типом параметра '%2' ('%3')")
-                                   .arg(typeName(a->type), p.name, typeName(p.type)));
-            } else {
-                a = coerce(a, p.type, apos);
-            }
-            args.push_back(a);
-        } while (accept(Tok::Comma));
-        expect(Tok::RParen);
-    }
-    if (args.size() < sig.params.size())
-        fail(pos, QStringLiteral("Недостаточно параметров при вызове '%1'").arg(name));
-    return args;
-}
-
-std::vector<Expr *> Compiler::parseRawArguments()
-{
-    std::vector<Expr *> args;
-    if (accept(Tok::LParen) && !accept(Tok::RParen)) {
-        do {
-            args.push_back(rvalue(parseExpression()));
-        } while (accept(Tok::Comma));
-        expect(Tok::RParen);
-    }
-    return args;
-}
-
-Expr *Compiler::parseCall(const Symbol *cs, Pos pos)
-{
-    auto *s = const_cast<Symbol *>(cs);
-    if (s->kind == Symbol::Kind::Routine) {
-        std::vector<Expr *> args = parseArguments(s->sig, s->name, pos);
-        const int hops = m_ctx.level - (s->routine->level - 1);
-        auto *call = m_program.make<CallUserExpr>(s->sig.result ? s->sig.result : ScriptType::voidType(), pos,
-                                                  s->routine, std::move(args), hops);
-        call->isCall = true;
-        return call;
-    }
-    auto *call = m_program.make<CallHostExpr>(ScriptType::voidType(), pos);
-    call->fn = &s->host->fn;
-    call->isCall = true;
-    if (s->host->variadic) {
-        for (Expr *a : parseRawArguments()) {
-            if (!isScalar(a->type) && !a->type->isObject())
-                fail(a->pos, QStringLiteral("Значение типа '%1' нельзя передать в '%2'").arg(typeName(a->type), s->name));
-            call->args.push_back(a);
-        }
-        if (s->sig.result)
-            call->type = s->sig.result;
-        return call;
-    }
-    const Signature &sig = hostSignature(s, pos);
-    call->args = parseArguments(sig, s->name, pos);
-    for (const Param &p : sig.params)
-        call->params.push_back({p.type, p.mode == Param::Mode::Var || p.mode == Param::Mode::Out, p.mode == Param::Mode::Out, 0});
-    if (sig.result)
-        call->type = sig.result;
-    return call;
 }
 
 } // namespace qv::ps

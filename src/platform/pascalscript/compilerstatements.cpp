@@ -8,8 +8,7 @@ namespace qv::ps {
 namespace {
 
 // Calls fn with the access of a plain variable expression; false for anything else.
-template <class F>
-bool withAccess(Expr *e, F &&fn)
+template <class F> bool withAccess(Expr *e, F &&fn)
 {
     if (auto *v = dynamic_cast<VarExpr<LocalAccess> *>(e)) {
         fn(v->acc);
@@ -34,14 +33,24 @@ bool withAccess(Expr *e, F &&fn)
     return false;
 }
 
-bool sameAccess(const LocalAccess &a, const LocalAccess &b) { return a.slot == b.slot; }
-bool sameAccess(const GlobalAccess &a, const GlobalAccess &b) { return a.slot == b.slot; }
-bool sameAccess(const OuterAccess &a, const OuterAccess &b) { return a.slot == b.slot && a.depth == b.depth; }
-template <class A>
-bool sameAccess(const RefAccess<A> &a, const RefAccess<A> &b) { return sameAccess(a.inner, b.inner); }
+bool sameAccess(const LocalAccess &a, const LocalAccess &b)
+{
+    return a.slot == b.slot;
+}
+bool sameAccess(const GlobalAccess &a, const GlobalAccess &b)
+{
+    return a.slot == b.slot;
+}
+bool sameAccess(const OuterAccess &a, const OuterAccess &b)
+{
+    return a.slot == b.slot && a.depth == b.depth;
+}
+template <class A> bool sameAccess(const RefAccess<A> &a, const RefAccess<A> &b)
+{
+    return sameAccess(a.inner, b.inner);
+}
 
-template <class A>
-bool sameVariable(const A &acc, Expr *e)
+template <class A> bool sameVariable(const A &acc, Expr *e)
 {
     auto *v = dynamic_cast<VarExpr<A> *>(e);
     return v && sameAccess(acc, v->acc);
@@ -123,7 +132,8 @@ Stmt *Compiler::parseStatement()
         break;
     case Tok::Ident: {
         const QString &u = m_tok.upper;
-        if ((u == QLatin1String("BREAK") || u == QLatin1String("CONTINUE") || u == QLatin1String("EXIT")) && !lookup(u)) {
+        if ((u == QLatin1String("BREAK") || u == QLatin1String("CONTINUE") || u == QLatin1String("EXIT")) &&
+            !lookup(u)) {
             const bool isExit = u == QLatin1String("EXIT");
             if (!isExit && m_loopDepth == 0)
                 fail(pos, QStringLiteral("%1 допустим только внутри цикла").arg(m_tok.text));
@@ -221,9 +231,8 @@ Stmt *Compiler::parseFor()
     Stmt *body = parseStatement();
     --m_loopDepth;
     Stmt *loop = nullptr;
-    withAccess(var, [&](auto acc) {
-        loop = m_program.make<ForStmt<decltype(acc)>>(pos, acc, from, to, down, body, s->type);
-    });
+    withAccess(
+        var, [&](auto acc) { loop = m_program.make<ForStmt<decltype(acc)>>(pos, acc, from, to, down, body, s->type); });
     return loop;
 }
 
@@ -383,8 +392,7 @@ Stmt *Compiler::parseAssignmentOrCall()
 namespace {
 
 // x := x op e, where the node of "x op e" is one of the integer operator nodes.
-template <class A, class Op, bool W32>
-Stmt *updateFrom(Program &p, const A &acc, Expr *target, Expr *value, Pos pos)
+template <class A, class Op, bool W32> Stmt *updateFrom(Program &p, const A &acc, Expr *target, Expr *value, Pos pos)
 {
     if (auto *b = dynamic_cast<IntBinExpr<Op, W32> *>(value); b && b->r->pure && sameVariable(acc, b->l))
         return p.make<IntUpdateStmt<A, Op, W32>>(pos, acc, b->r);
@@ -399,8 +407,7 @@ Stmt *updateFrom(Program &p, const A &acc, Expr *target, Expr *value, Pos pos)
     return nullptr;
 }
 
-template <class A>
-Stmt *intUpdate(Program &p, const A &acc, Expr *target, Expr *value, Pos pos)
+template <class A> Stmt *intUpdate(Program &p, const A &acc, Expr *target, Expr *value, Pos pos)
 {
     // the variable must take the operator's result as it is: its width is the operator's
     const bool w32 = target->type->bits == 32 && target->type->isSigned;
@@ -448,7 +455,8 @@ Stmt *Compiler::makeAssignment(Expr *target, Expr *value, Pos pos)
             for (size_t k = 1; append && k < c->parts.size(); ++k)
                 append = c->parts[k]->pure;
             if (append)
-                s = m_program.make<AppendStrStmt<A>>(pos, acc, std::vector<Expr *>(c->parts.begin() + 1, c->parts.end()));
+                s = m_program.make<AppendStrStmt<A>>(pos, acc,
+                                                     std::vector<Expr *>(c->parts.begin() + 1, c->parts.end()));
             else
                 s = m_program.make<AssignStrStmt<A>>(pos, acc, value);
             break;

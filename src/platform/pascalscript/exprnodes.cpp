@@ -207,9 +207,15 @@ void SetOpExpr::eval(Frame &f, Value &out)
     auto *s = new SetData;
     const std::bitset<256> x = bitsOf(a), y = bitsOf(b);
     switch (op) {
-    case Op::Union: s->bits = x | y; break;
-    case Op::Difference: s->bits = x & ~y; break;
-    case Op::Intersection: s->bits = x & y; break;
+    case Op::Union:
+        s->bits = x | y;
+        break;
+    case Op::Difference:
+        s->bits = x & ~y;
+        break;
+    case Op::Intersection:
+        s->bits = x & y;
+        break;
     }
     out.setHeap(VT::Set, s);
 }
@@ -221,10 +227,14 @@ bool SetCmpExpr::evalBool(Frame &f)
     r->eval(f, b);
     const std::bitset<256> x = bitsOf(a), y = bitsOf(b);
     switch (op) {
-    case Op::Eq: return x == y;
-    case Op::Ne: return x != y;
-    case Op::Subset: return (x & ~y).none();
-    case Op::Superset: return (y & ~x).none();
+    case Op::Eq:
+        return x == y;
+    case Op::Ne:
+        return x != y;
+    case Op::Subset:
+        return (x & ~y).none();
+    case Op::Superset:
+        return (y & ~x).none();
     }
     return false;
 }
@@ -267,8 +277,8 @@ void PropertyExpr::eval(Frame &f, Value &out)
     Value o;
     object->eval(f, o);
     void *self = checkedObject(o, pos);
-    const QVariant v = prop->metaIndex >= 0 ? QtBinding::readProperty(static_cast<QObject *>(self), prop->metaIndex)
-                                            : prop->get(self);
+    const QVariant v =
+        prop->metaIndex >= 0 ? QtBinding::readProperty(static_cast<QObject *>(self), prop->metaIndex) : prop->get(self);
     ValueBridge::fromVariant(v, type, *f.rt, out, pos);
 }
 

@@ -52,17 +52,14 @@ struct OuterAccess {
         return p->v[slot];
     }
 };
-template <class A>
-struct RefAccess {
+template <class A> struct RefAccess {
     A inner;
     Value &get(Frame &f) const { return *inner.get(f).ref; }
 };
 
-template <class A>
-class VarExpr final : public Expr {
+template <class A> class VarExpr final : public Expr {
 public:
-    VarExpr(const ScriptType *type, Pos pos, A access, bool readOnly)
-        : Expr(type, pos), acc(access), readOnly(readOnly)
+    VarExpr(const ScriptType *type, Pos pos, A access, bool readOnly) : Expr(type, pos), acc(access), readOnly(readOnly)
     {
         pure = true;
     }
@@ -189,8 +186,7 @@ struct OpXor {
 };
 
 // W32: both operands are of 32 bits or less, so the result wraps to 32 bits as Integer arithmetic does.
-template <class Op, bool W32>
-class IntBinExpr final : public Expr {
+template <class Op, bool W32> class IntBinExpr final : public Expr {
 public:
     IntBinExpr(const ScriptType *t, Pos p, Expr *l, Expr *r) : Expr(t, p), l(l), r(r) { pure = l->pure && r->pure; }
     Expr *l;
@@ -203,8 +199,7 @@ public:
 };
 
 // Integer operators whose right operand is a constant (i + 1, n * 2): one call fewer.
-template <class Op, bool W32>
-class IntBinConstExpr final : public Expr {
+template <class Op, bool W32> class IntBinConstExpr final : public Expr {
 public:
     IntBinConstExpr(const ScriptType *t, Pos p, Expr *l, int64_t c) : Expr(t, p), l(l), c(c) { pure = l->pure; }
     Expr *l;
@@ -217,8 +212,7 @@ public:
 };
 
 // Integer operators on two variables of the current frame.
-template <class Op, bool W32>
-class IntBinLocalsExpr final : public Expr {
+template <class Op, bool W32> class IntBinLocalsExpr final : public Expr {
 public:
     IntBinLocalsExpr(const ScriptType *t, Pos p, int a, int b) : Expr(t, p), a(a), b(b) { pure = true; }
     int a;
@@ -230,8 +224,7 @@ public:
     }
 };
 
-template <bool W32, bool Mod>
-class IntDivExpr final : public Expr {
+template <bool W32, bool Mod> class IntDivExpr final : public Expr {
 public:
     IntDivExpr(const ScriptType *t, Pos p, Expr *l, Expr *r) : Expr(t, p), l(l), r(r) { pure = l->pure && r->pure; }
     Expr *l;
@@ -251,8 +244,7 @@ public:
     }
 };
 
-template <bool W32, bool Left>
-class IntShiftExpr final : public Expr {
+template <bool W32, bool Left> class IntShiftExpr final : public Expr {
 public:
     IntShiftExpr(const ScriptType *t, Pos p, Expr *l, Expr *r) : Expr(t, p), l(l), r(r) { pure = l->pure && r->pure; }
     Expr *l;
@@ -284,8 +276,7 @@ public:
     int64_t evalInt(Frame &f) override { return type->wrap(~e->evalInt(f)); }
 };
 
-template <class Op>
-class FloatBinExpr final : public Expr {
+template <class Op> class FloatBinExpr final : public Expr {
 public:
     FloatBinExpr(const ScriptType *t, Pos p, Expr *l, Expr *r) : Expr(t, p), l(l), r(r) { pure = l->pure && r->pure; }
     Expr *l;
@@ -310,15 +301,26 @@ public:
 
 // ---- comparisons
 
-struct CmpEq { template <class T> static bool c(const T &a, const T &b) { return a == b; } };
-struct CmpNe { template <class T> static bool c(const T &a, const T &b) { return a != b; } };
-struct CmpLt { template <class T> static bool c(const T &a, const T &b) { return a < b; } };
-struct CmpLe { template <class T> static bool c(const T &a, const T &b) { return a <= b; } };
-struct CmpGt { template <class T> static bool c(const T &a, const T &b) { return a > b; } };
-struct CmpGe { template <class T> static bool c(const T &a, const T &b) { return a >= b; } };
+struct CmpEq {
+    template <class T> static bool c(const T &a, const T &b) { return a == b; }
+};
+struct CmpNe {
+    template <class T> static bool c(const T &a, const T &b) { return a != b; }
+};
+struct CmpLt {
+    template <class T> static bool c(const T &a, const T &b) { return a < b; }
+};
+struct CmpLe {
+    template <class T> static bool c(const T &a, const T &b) { return a <= b; }
+};
+struct CmpGt {
+    template <class T> static bool c(const T &a, const T &b) { return a > b; }
+};
+struct CmpGe {
+    template <class T> static bool c(const T &a, const T &b) { return a >= b; }
+};
 
-template <class C>
-class IntCmpExpr final : public Expr {
+template <class C> class IntCmpExpr final : public Expr {
 public:
     IntCmpExpr(Pos p, Expr *l, Expr *r) : Expr(ScriptType::boolean(), p), l(l), r(r) { pure = l->pure && r->pure; }
     Expr *l;
@@ -326,8 +328,7 @@ public:
     bool evalBool(Frame &f) override { return C::c(l->evalInt(f), r->evalInt(f)); }
 };
 
-template <class C>
-class IntCmpConstExpr final : public Expr {
+template <class C> class IntCmpConstExpr final : public Expr {
 public:
     IntCmpConstExpr(Pos p, Expr *l, int64_t c) : Expr(ScriptType::boolean(), p), l(l), c(c) { pure = l->pure; }
     Expr *l;
@@ -336,8 +337,7 @@ public:
 };
 
 // A variable of the current frame compared with a constant (the condition of most loops).
-template <class C>
-class LocalCmpConstExpr final : public Expr {
+template <class C> class LocalCmpConstExpr final : public Expr {
 public:
     LocalCmpConstExpr(Pos p, int slot, int64_t c) : Expr(ScriptType::boolean(), p), slot(slot), c(c) { pure = true; }
     int slot;
@@ -345,8 +345,7 @@ public:
     bool evalBool(Frame &f) override { return C::c(f.v[slot].i, c); }
 };
 
-template <class C>
-class FloatCmpExpr final : public Expr {
+template <class C> class FloatCmpExpr final : public Expr {
 public:
     FloatCmpExpr(Pos p, Expr *l, Expr *r) : Expr(ScriptType::boolean(), p), l(l), r(r) { pure = l->pure && r->pure; }
     Expr *l;
@@ -354,8 +353,7 @@ public:
     bool evalBool(Frame &f) override { return C::c(l->evalFloat(f), r->evalFloat(f)); }
 };
 
-template <class C>
-class StrCmpExpr final : public Expr {
+template <class C> class StrCmpExpr final : public Expr {
 public:
     StrCmpExpr(Pos p, Expr *l, Expr *r) : Expr(ScriptType::boolean(), p), l(l), r(r) { pure = l->pure && r->pure; }
     Expr *l;
@@ -375,7 +373,10 @@ public:
 // Objects and nil compared for identity.
 class ObjEqExpr final : public Expr {
 public:
-    ObjEqExpr(Pos p, bool equal, Expr *l, Expr *r) : Expr(ScriptType::boolean(), p), equal(equal), l(l), r(r) { pure = l->pure && r->pure; }
+    ObjEqExpr(Pos p, bool equal, Expr *l, Expr *r) : Expr(ScriptType::boolean(), p), equal(equal), l(l), r(r)
+    {
+        pure = l->pure && r->pure;
+    }
     bool equal;
     Expr *l;
     Expr *r;
@@ -471,7 +472,10 @@ public:
 
 class InSetExpr final : public Expr {
 public:
-    InSetExpr(Pos p, Expr *elem, Expr *set) : Expr(ScriptType::boolean(), p), elem(elem), set(set) { pure = elem->pure && set->pure; }
+    InSetExpr(Pos p, Expr *elem, Expr *set) : Expr(ScriptType::boolean(), p), elem(elem), set(set)
+    {
+        pure = elem->pure && set->pure;
+    }
     Expr *elem;
     Expr *set;
     const SetData *constant = nullptr; // when set is a constant
@@ -481,7 +485,10 @@ public:
 class SetOpExpr final : public Expr {
 public:
     enum class Op : uint8_t { Union, Difference, Intersection };
-    SetOpExpr(const ScriptType *t, Pos p, Op op, Expr *l, Expr *r) : Expr(t, p), op(op), l(l), r(r) { pure = l->pure && r->pure; }
+    SetOpExpr(const ScriptType *t, Pos p, Op op, Expr *l, Expr *r) : Expr(t, p), op(op), l(l), r(r)
+    {
+        pure = l->pure && r->pure;
+    }
     Op op;
     Expr *l;
     Expr *r;
@@ -491,7 +498,10 @@ public:
 class SetCmpExpr final : public Expr {
 public:
     enum class Op : uint8_t { Eq, Ne, Subset, Superset };
-    SetCmpExpr(Pos p, Op op, Expr *l, Expr *r) : Expr(ScriptType::boolean(), p), op(op), l(l), r(r) { pure = l->pure && r->pure; }
+    SetCmpExpr(Pos p, Op op, Expr *l, Expr *r) : Expr(ScriptType::boolean(), p), op(op), l(l), r(r)
+    {
+        pure = l->pure && r->pure;
+    }
     Op op;
     Expr *l;
     Expr *r;
@@ -536,7 +546,10 @@ public:
 
 class FieldExpr final : public Expr {
 public:
-    FieldExpr(const ScriptType *t, Pos p, Expr *base, int index) : Expr(t, p), base(base), index(index) { pure = base->pure; }
+    FieldExpr(const ScriptType *t, Pos p, Expr *base, int index) : Expr(t, p), base(base), index(index)
+    {
+        pure = base->pure;
+    }
     Expr *base;
     int index;
     void eval(Frame &f, Value &out) override { out = get(f); }

@@ -23,9 +23,15 @@ QString pascalFormat(const QString &qt)
             continue;
         }
         switch (c.unicode()) {
-        case u'M': out += u'm'; break;
-        case u'm': out += u'n'; break;
-        case u'H': out += u'h'; break;
+        case u'M':
+            out += u'm';
+            break;
+        case u'm':
+            out += u'n';
+            break;
+        case u'H':
+            out += u'h';
+            break;
         case u'a':
         case u'A':
             if (k + 1 < qt.size() && (qt.at(k + 1) == u'p' || qt.at(k + 1) == u'P')) {
@@ -35,8 +41,11 @@ QString pascalFormat(const QString &qt)
                 out += c;
             }
             break;
-        case u't': break; // time zone: Pascal has none
-        default: out += c; break;
+        case u't':
+            break; // time zone: Pascal has none
+        default:
+            out += c;
+            break;
         }
     }
     return out.trimmed();

@@ -22,7 +22,7 @@ struct FormatSettings {
     QString timePMString = QStringLiteral("PM");
     QStringList shortMonthNames; // 12 entries
     QStringList longMonthNames;
-    QStringList shortDayNames;   // 7 entries, Sunday first
+    QStringList shortDayNames; // 7 entries, Sunday first
     QStringList longDayNames;
 
     FormatSettings();

@@ -10,29 +10,52 @@ namespace {
 const QHash<QString, Tok> &keywords()
 {
     static const QHash<QString, Tok> words = {
-        {QStringLiteral("AND"), Tok::And},         {QStringLiteral("ARRAY"), Tok::Array},
-        {QStringLiteral("AS"), Tok::As},           {QStringLiteral("BEGIN"), Tok::Begin},
-        {QStringLiteral("CASE"), Tok::Case},       {QStringLiteral("CLASS"), Tok::Class},
-        {QStringLiteral("CONST"), Tok::Const},     {QStringLiteral("CONSTRUCTOR"), Tok::Constructor},
-        {QStringLiteral("DIV"), Tok::Div},         {QStringLiteral("DO"), Tok::Do},
-        {QStringLiteral("DOWNTO"), Tok::Downto},   {QStringLiteral("ELSE"), Tok::Else},
-        {QStringLiteral("END"), Tok::End_},        {QStringLiteral("EXCEPT"), Tok::Except},
-        {QStringLiteral("FINALLY"), Tok::Finally}, {QStringLiteral("FOR"), Tok::For},
-        {QStringLiteral("FUNCTION"), Tok::Function}, {QStringLiteral("GOTO"), Tok::Goto},
-        {QStringLiteral("IF"), Tok::If},           {QStringLiteral("IN"), Tok::In},
-        {QStringLiteral("IS"), Tok::Is},           {QStringLiteral("LABEL"), Tok::Label},
-        {QStringLiteral("MOD"), Tok::Mod},         {QStringLiteral("NIL"), Tok::Nil},
-        {QStringLiteral("NOT"), Tok::Not},         {QStringLiteral("OF"), Tok::Of},
-        {QStringLiteral("OR"), Tok::Or},           {QStringLiteral("PACKED"), Tok::Packed},
-        {QStringLiteral("PROCEDURE"), Tok::Procedure}, {QStringLiteral("PROGRAM"), Tok::Program},
-        {QStringLiteral("RAISE"), Tok::Raise},     {QStringLiteral("RECORD"), Tok::Record},
-        {QStringLiteral("REPEAT"), Tok::Repeat},   {QStringLiteral("SET"), Tok::Set},
-        {QStringLiteral("SHL"), Tok::Shl},         {QStringLiteral("SHR"), Tok::Shr},
-        {QStringLiteral("THEN"), Tok::Then},       {QStringLiteral("TO"), Tok::To},
-        {QStringLiteral("TRY"), Tok::Try},         {QStringLiteral("TYPE"), Tok::Type},
-        {QStringLiteral("UNTIL"), Tok::Until},     {QStringLiteral("USES"), Tok::Uses},
-        {QStringLiteral("VAR"), Tok::Var},         {QStringLiteral("WHILE"), Tok::While},
-        {QStringLiteral("WITH"), Tok::With},       {QStringLiteral("XOR"), Tok::Xor},
+        {QStringLiteral("AND"), Tok::And},
+        {QStringLiteral("ARRAY"), Tok::Array},
+        {QStringLiteral("AS"), Tok::As},
+        {QStringLiteral("BEGIN"), Tok::Begin},
+        {QStringLiteral("CASE"), Tok::Case},
+        {QStringLiteral("CLASS"), Tok::Class},
+        {QStringLiteral("CONST"), Tok::Const},
+        {QStringLiteral("CONSTRUCTOR"), Tok::Constructor},
+        {QStringLiteral("DIV"), Tok::Div},
+        {QStringLiteral("DO"), Tok::Do},
+        {QStringLiteral("DOWNTO"), Tok::Downto},
+        {QStringLiteral("ELSE"), Tok::Else},
+        {QStringLiteral("END"), Tok::End_},
+        {QStringLiteral("EXCEPT"), Tok::Except},
+        {QStringLiteral("FINALLY"), Tok::Finally},
+        {QStringLiteral("FOR"), Tok::For},
+        {QStringLiteral("FUNCTION"), Tok::Function},
+        {QStringLiteral("GOTO"), Tok::Goto},
+        {QStringLiteral("IF"), Tok::If},
+        {QStringLiteral("IN"), Tok::In},
+        {QStringLiteral("IS"), Tok::Is},
+        {QStringLiteral("LABEL"), Tok::Label},
+        {QStringLiteral("MOD"), Tok::Mod},
+        {QStringLiteral("NIL"), Tok::Nil},
+        {QStringLiteral("NOT"), Tok::Not},
+        {QStringLiteral("OF"), Tok::Of},
+        {QStringLiteral("OR"), Tok::Or},
+        {QStringLiteral("PACKED"), Tok::Packed},
+        {QStringLiteral("PROCEDURE"), Tok::Procedure},
+        {QStringLiteral("PROGRAM"), Tok::Program},
+        {QStringLiteral("RAISE"), Tok::Raise},
+        {QStringLiteral("RECORD"), Tok::Record},
+        {QStringLiteral("REPEAT"), Tok::Repeat},
+        {QStringLiteral("SET"), Tok::Set},
+        {QStringLiteral("SHL"), Tok::Shl},
+        {QStringLiteral("SHR"), Tok::Shr},
+        {QStringLiteral("THEN"), Tok::Then},
+        {QStringLiteral("TO"), Tok::To},
+        {QStringLiteral("TRY"), Tok::Try},
+        {QStringLiteral("TYPE"), Tok::Type},
+        {QStringLiteral("UNTIL"), Tok::Until},
+        {QStringLiteral("USES"), Tok::Uses},
+        {QStringLiteral("VAR"), Tok::Var},
+        {QStringLiteral("WHILE"), Tok::While},
+        {QStringLiteral("WITH"), Tok::With},
+        {QStringLiteral("XOR"), Tok::Xor},
     };
     return words;
 }
@@ -65,9 +88,7 @@ int hexValue(QChar c)
 
 } // namespace
 
-Lexer::Lexer(const QString &source) : m_text(source)
-{
-}
+Lexer::Lexer(const QString &source) : m_text(source) {}
 
 void Lexer::advance()
 {
@@ -145,19 +166,45 @@ Token Lexer::next()
         return readString(t);
     advance();
     switch (c.unicode()) {
-    case u'+': t.kind = Tok::Plus; break;
-    case u'-': t.kind = Tok::Minus; break;
-    case u'*': t.kind = Tok::Star; break;
-    case u'/': t.kind = Tok::Slash; break;
-    case u'=': t.kind = Tok::Eq; break;
-    case u'(': t.kind = Tok::LParen; break;
-    case u')': t.kind = Tok::RParen; break;
-    case u'[': t.kind = Tok::LBracket; break;
-    case u']': t.kind = Tok::RBracket; break;
-    case u',': t.kind = Tok::Comma; break;
-    case u';': t.kind = Tok::Semicolon; break;
-    case u'^': t.kind = Tok::Caret; break;
-    case u'@': t.kind = Tok::At; break;
+    case u'+':
+        t.kind = Tok::Plus;
+        break;
+    case u'-':
+        t.kind = Tok::Minus;
+        break;
+    case u'*':
+        t.kind = Tok::Star;
+        break;
+    case u'/':
+        t.kind = Tok::Slash;
+        break;
+    case u'=':
+        t.kind = Tok::Eq;
+        break;
+    case u'(':
+        t.kind = Tok::LParen;
+        break;
+    case u')':
+        t.kind = Tok::RParen;
+        break;
+    case u'[':
+        t.kind = Tok::LBracket;
+        break;
+    case u']':
+        t.kind = Tok::RBracket;
+        break;
+    case u',':
+        t.kind = Tok::Comma;
+        break;
+    case u';':
+        t.kind = Tok::Semicolon;
+        break;
+    case u'^':
+        t.kind = Tok::Caret;
+        break;
+    case u'@':
+        t.kind = Tok::At;
+        break;
     case u'<':
         if (peekChar() == u'>') {
             advance();
@@ -225,8 +272,8 @@ Token Lexer::readNumber(Token t)
         while (isDigit(peekChar()))
             advance();
     }
-    if ((peekChar() == u'e' || peekChar() == u'E')
-        && (isDigit(peekChar(1)) || ((peekChar(1) == u'+' || peekChar(1) == u'-') && isDigit(peekChar(2))))) {
+    if ((peekChar() == u'e' || peekChar() == u'E') &&
+        (isDigit(peekChar(1)) || ((peekChar(1) == u'+' || peekChar(1) == u'-') && isDigit(peekChar(2))))) {
         real = true;
         advance();
         if (peekChar() == u'+' || peekChar() == u'-')
@@ -319,34 +366,61 @@ Token Lexer::readString(Token t)
 QString Lexer::describe(Tok kind)
 {
     switch (kind) {
-    case Tok::End: return QStringLiteral("конец текста");
-    case Tok::Ident: return QStringLiteral("идентификатор");
+    case Tok::End:
+        return QStringLiteral("конец текста");
+    case Tok::Ident:
+        return QStringLiteral("идентификатор");
     case Tok::Int:
-    case Tok::Real: return QStringLiteral("число");
-    case Tok::String: return QStringLiteral("строка");
-    case Tok::Plus: return QStringLiteral("'+'");
-    case Tok::Minus: return QStringLiteral("'-'");
-    case Tok::Star: return QStringLiteral("'*'");
-    case Tok::Slash: return QStringLiteral("'/'");
-    case Tok::Eq: return QStringLiteral("'='");
-    case Tok::Ne: return QStringLiteral("'<>'");
-    case Tok::Lt: return QStringLiteral("'<'");
-    case Tok::Le: return QStringLiteral("'<='");
-    case Tok::Gt: return QStringLiteral("'>'");
-    case Tok::Ge: return QStringLiteral("'>='");
-    case Tok::LParen: return QStringLiteral("'('");
-    case Tok::RParen: return QStringLiteral("')'");
-    case Tok::LBracket: return QStringLiteral("'['");
-    case Tok::RBracket: return QStringLiteral("']'");
-    case Tok::Dot: return QStringLiteral("'.'");
-    case Tok::DotDot: return QStringLiteral("'..'");
-    case Tok::Comma: return QStringLiteral("','");
-    case Tok::Colon: return QStringLiteral("':'");
-    case Tok::Semicolon: return QStringLiteral("';'");
-    case Tok::Assign: return QStringLiteral("':='");
-    case Tok::Caret: return QStringLiteral("'^'");
-    case Tok::At: return QStringLiteral("'@'");
-    default: break;
+    case Tok::Real:
+        return QStringLiteral("число");
+    case Tok::String:
+        return QStringLiteral("строка");
+    case Tok::Plus:
+        return QStringLiteral("'+'");
+    case Tok::Minus:
+        return QStringLiteral("'-'");
+    case Tok::Star:
+        return QStringLiteral("'*'");
+    case Tok::Slash:
+        return QStringLiteral("'/'");
+    case Tok::Eq:
+        return QStringLiteral("'='");
+    case Tok::Ne:
+        return QStringLiteral("'<>'");
+    case Tok::Lt:
+        return QStringLiteral("'<'");
+    case Tok::Le:
+        return QStringLiteral("'<='");
+    case Tok::Gt:
+        return QStringLiteral("'>'");
+    case Tok::Ge:
+        return QStringLiteral("'>='");
+    case Tok::LParen:
+        return QStringLiteral("'('");
+    case Tok::RParen:
+        return QStringLiteral("')'");
+    case Tok::LBracket:
+        return QStringLiteral("'['");
+    case Tok::RBracket:
+        return QStringLiteral("']'");
+    case Tok::Dot:
+        return QStringLiteral("'.'");
+    case Tok::DotDot:
+        return QStringLiteral("'..'");
+    case Tok::Comma:
+        return QStringLiteral("','");
+    case Tok::Colon:
+        return QStringLiteral("':'");
+    case Tok::Semicolon:
+        return QStringLiteral("';'");
+    case Tok::Assign:
+        return QStringLiteral("':='");
+    case Tok::Caret:
+        return QStringLiteral("'^'");
+    case Tok::At:
+        return QStringLiteral("'@'");
+    default:
+        break;
     }
     for (auto it = keywords().cbegin(); it != keywords().cend(); ++it)
         if (it.value() == kind)

@@ -28,8 +28,7 @@ public:
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
-    template <class N, class... Args>
-    N *make(Args &&...args)
+    template <class N, class... Args> N *make(Args &&...args)
     {
         auto node = std::make_unique<N>(std::forward<Args>(args)...);
         N *raw = node.get();

@@ -22,28 +22,42 @@ QString QtBinding::pascalTypeName(QMetaType type)
     if (type.flags().testFlag(QMetaType::IsEnumeration))
         return QStringLiteral("Integer");
     switch (type.id()) {
-    case QMetaType::Bool: return QStringLiteral("Boolean");
+    case QMetaType::Bool:
+        return QStringLiteral("Boolean");
     case QMetaType::Int:
-    case QMetaType::Long: return QStringLiteral("Integer");
-    case QMetaType::Short: return QStringLiteral("SmallInt");
+    case QMetaType::Long:
+        return QStringLiteral("Integer");
+    case QMetaType::Short:
+        return QStringLiteral("SmallInt");
     case QMetaType::Char:
-    case QMetaType::SChar: return QStringLiteral("ShortInt");
-    case QMetaType::UChar: return QStringLiteral("Byte");
-    case QMetaType::UShort: return QStringLiteral("Word");
+    case QMetaType::SChar:
+        return QStringLiteral("ShortInt");
+    case QMetaType::UChar:
+        return QStringLiteral("Byte");
+    case QMetaType::UShort:
+        return QStringLiteral("Word");
     case QMetaType::UInt:
-    case QMetaType::ULong: return QStringLiteral("Cardinal");
+    case QMetaType::ULong:
+        return QStringLiteral("Cardinal");
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return QStringLiteral("Int64");
+    case QMetaType::ULongLong:
+        return QStringLiteral("Int64");
     case QMetaType::Double:
-    case QMetaType::Float: return QStringLiteral("Double");
+    case QMetaType::Float:
+        return QStringLiteral("Double");
     case QMetaType::QString:
-    case QMetaType::QByteArray: return QStringLiteral("string");
-    case QMetaType::QChar: return QStringLiteral("Char");
-    case QMetaType::QVariant: return QStringLiteral("Variant");
+    case QMetaType::QByteArray:
+        return QStringLiteral("string");
+    case QMetaType::QChar:
+        return QStringLiteral("Char");
+    case QMetaType::QVariant:
+        return QStringLiteral("Variant");
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-    case QMetaType::QTime: return QStringLiteral("TDateTime");
-    default: return QString();
+    case QMetaType::QTime:
+        return QStringLiteral("TDateTime");
+    default:
+        return QString();
     }
 }
 
@@ -69,8 +83,8 @@ void QtBinding::addMembers(ScriptClass &cls, const QMetaObject *meta, const QMet
     const int firstMethod = base ? base->methodCount() : meta->methodOffset();
     for (int k = firstMethod; k < meta->methodCount(); ++k) {
         const QMetaMethod mm = meta->method(k);
-        if (mm.access() != QMetaMethod::Public
-            || (mm.methodType() != QMetaMethod::Method && mm.methodType() != QMetaMethod::Slot))
+        if (mm.access() != QMetaMethod::Public ||
+            (mm.methodType() != QMetaMethod::Method && mm.methodType() != QMetaMethod::Slot))
             continue;
         bool ok = mm.returnMetaType().id() == QMetaType::Void || isSupported(mm.returnMetaType());
         for (int a = 0; ok && a < mm.parameterCount(); ++a)
@@ -107,8 +121,8 @@ bool QtBinding::convertTo(QVariant &value, QMetaType type)
         value = QVariant(type);
         return true;
     }
-    const bool number = value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Int
-        || value.metaType().id() == QMetaType::LongLong;
+    const bool number = value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Int ||
+                        value.metaType().id() == QMetaType::LongLong;
     if (number && type.id() == QMetaType::QDateTime) {
         value = TextFormat::toDateTime(value.toDouble());
         return true;
@@ -153,15 +167,17 @@ QVariant QtBinding::invoke(QObject *object, int methodIndex, const QVariantList 
         const QMetaType pt = mm.parameterMetaType(a);
         QVariant v = a < args.size() ? args.at(a) : QVariant();
         if (!convertTo(v, pt))
-            throw ScriptError(QStringLiteral("EConvertError"),
-                              QStringLiteral("Недопустимый параметр %1 метода '%2'").arg(a + 1).arg(QString::fromLatin1(mm.name())));
+            throw ScriptError(
+                QStringLiteral("EConvertError"),
+                QStringLiteral("Недопустимый параметр %1 метода '%2'").arg(a + 1).arg(QString::fromLatin1(mm.name())));
         converted.append(v);
     }
     QGenericArgument ga[10];
     for (int a = 0; a < n; ++a) {
         const QMetaType pt = mm.parameterMetaType(a);
         QVariant &v = converted[a];
-        ga[a] = QGenericArgument(pt.name(), pt.id() == QMetaType::QVariant ? static_cast<const void *>(&v) : v.constData());
+        ga[a] =
+            QGenericArgument(pt.name(), pt.id() == QMetaType::QVariant ? static_cast<const void *>(&v) : v.constData());
     }
     const QMetaType rt = mm.returnMetaType();
     QVariant result;
@@ -172,7 +188,8 @@ QVariant QtBinding::invoke(QObject *object, int methodIndex, const QVariantList 
         result = QVariant(rt);
         ret = QGenericReturnArgument(rt.name(), result.data());
     }
-    if (!mm.invoke(object, Qt::DirectConnection, ret, ga[0], ga[1], ga[2], ga[3], ga[4], ga[5], ga[6], ga[7], ga[8], ga[9]))
+    if (!mm.invoke(object, Qt::DirectConnection, ret, ga[0], ga[1], ga[2], ga[3], ga[4], ga[5], ga[6], ga[7], ga[8],
+                   ga[9]))
         throw ScriptError(QStringLiteral("Exception"),
                           QStringLiteral("Не удалось вызвать метод '%1'").arg(QString::fromLatin1(mm.name())));
     return result;

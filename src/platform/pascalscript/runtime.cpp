@@ -34,9 +34,7 @@ void ValueStack::nextChunk(size_t n)
     m_top = 0;
 }
 
-Runtime::Runtime(const ScriptHost &host, const FormatSettings &format) : host(host), format(format)
-{
-}
+Runtime::Runtime(const ScriptHost &host, const FormatSettings &format) : host(host), format(format) {}
 
 std::mt19937_64 &Runtime::random()
 {

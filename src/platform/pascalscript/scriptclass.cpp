@@ -5,8 +5,7 @@
 namespace qv::ps {
 
 ScriptClass::ScriptClass(QString name, const ScriptClass *parent, Binding binding, const QMetaObject *meta)
-    : m_name(std::move(name)), m_parent(parent), m_binding(binding), m_meta(meta),
-      m_type(TypeKind::Class, m_name)
+    : m_name(std::move(name)), m_parent(parent), m_binding(binding), m_meta(meta), m_type(TypeKind::Class, m_name)
 {
     m_type.cls = this;
 }
@@ -45,8 +44,9 @@ namespace {
 // The routine name of a declaration: the word after procedure/function/constructor.
 QString declaredName(const QString &declaration)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(?:procedure|function|constructor)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:procedure|function|constructor)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(declaration);
     return m.hasMatch() ? m.captured(1) : QString();
 }

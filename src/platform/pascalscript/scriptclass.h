@@ -23,10 +23,10 @@ public:
 
     struct Property {
         QString name;
-        QString typeName;                      // Pascal type name; empty when metaType below decides
+        QString typeName;                        // Pascal type name; empty when metaType below decides
         const QMetaObject *objectMeta = nullptr; // QObject-pointer properties: the class pointed to
-        int metaIndex = -1;                    // index of the QMetaProperty (QtObject binding)
-        int metaTypeId = 0;                    // its QMetaType id
+        int metaIndex = -1;                      // index of the QMetaProperty (QtObject binding)
+        int metaTypeId = 0;                      // its QMetaType id
         HostGetter get;
         HostSetter set;
         bool readable = true;
@@ -35,8 +35,8 @@ public:
 
     struct Method {
         QString name;
-        QString declaration; // "function FieldByName(AName: WideString): TField", empty for meta methods
-        int metaIndex = -1;  // index of the QMetaMethod (QtObject binding)
+        QString declaration;               // "function FieldByName(AName: WideString): TField", empty for meta methods
+        int metaIndex = -1;                // index of the QMetaMethod (QtObject binding)
         const QMetaObject *meta = nullptr; // the meta-object that metaIndex belongs to
         HostFunction fn;
         bool constructor = false;

@@ -10,8 +10,8 @@ namespace qv::ps {
 
 ScriptHost::ScriptHost()
 {
-    m_tobject = &insertClass(std::make_unique<ScriptClass>(QStringLiteral("TObject"), nullptr,
-                                                           ScriptClass::Binding::Native, nullptr));
+    m_tobject = &insertClass(
+        std::make_unique<ScriptClass>(QStringLiteral("TObject"), nullptr, ScriptClass::Binding::Native, nullptr));
     m_metaIndex.insert(&QObject::staticMetaObject, m_tobject);
     addEngineClasses();
 }
@@ -28,8 +28,8 @@ ScriptClass &ScriptHost::insertClass(std::unique_ptr<ScriptClass> cls)
 
 void ScriptHost::addEngineClasses()
 {
-    m_exception = &insertClass(std::make_unique<ScriptClass>(QStringLiteral("Exception"), m_tobject,
-                                                             ScriptClass::Binding::Engine, nullptr));
+    m_exception = &insertClass(
+        std::make_unique<ScriptClass>(QStringLiteral("Exception"), m_tobject, ScriptClass::Binding::Engine, nullptr));
     m_exception->addProperty(
         QStringLiteral("Message"), QStringLiteral("string"),
         [](void *self) { return QVariant(static_cast<ExceptionObject *>(self)->message); },
@@ -37,11 +37,15 @@ void ScriptHost::addEngineClasses()
     // Exception constructors are compiled by the engine itself: it creates the object.
     m_exception->addConstructor(QStringLiteral("constructor Create(const Msg: string)"), HostFunction());
     const char *const children[][2] = {
-        {"EConvertError", "Exception"},      {"EDivByZero", "Exception"},
-        {"EZeroDivide", "Exception"},        {"EInvalidOp", "Exception"},
-        {"ERangeError", "Exception"},        {"EVariantError", "Exception"},
+        {"EConvertError", "Exception"},
+        {"EDivByZero", "Exception"},
+        {"EZeroDivide", "Exception"},
+        {"EInvalidOp", "Exception"},
+        {"ERangeError", "Exception"},
+        {"EVariantError", "Exception"},
         {"EVariantTypeCastError", "EVariantError"},
-        {"EInvalidCast", "Exception"},       {"EAccessViolation", "Exception"},
+        {"EInvalidCast", "Exception"},
+        {"EAccessViolation", "Exception"},
         {"EStackOverflow", "Exception"},
     };
     for (const auto &c : children)
@@ -75,7 +79,8 @@ ScriptClass &ScriptHost::addQObjectClass(const QMetaObject *meta, const QString 
             parent = &addQObjectClass(super);
     }
     const QString className = name.isEmpty() ? QString::fromLatin1(meta->className()) : name;
-    ScriptClass &cls = insertClass(std::make_unique<ScriptClass>(className, parent, ScriptClass::Binding::QtObject, meta));
+    ScriptClass &cls =
+        insertClass(std::make_unique<ScriptClass>(className, parent, ScriptClass::Binding::QtObject, meta));
     if (!m_metaIndex.contains(meta))
         m_metaIndex.insert(meta, &cls);
     // Members below the parent's meta-object (when it is an ancestor) are the parent's already.
@@ -105,10 +110,17 @@ void ScriptHost::addRoutine(const QString &name, const QList<Parameter> &paramet
         for (const Parameter &p : parameters) {
             QString mode;
             switch (p.mode) {
-            case Parameter::Mode::Const: mode = QStringLiteral("const "); break;
-            case Parameter::Mode::Var: mode = QStringLiteral("var "); break;
-            case Parameter::Mode::Out: mode = QStringLiteral("out "); break;
-            case Parameter::Mode::Value: break;
+            case Parameter::Mode::Const:
+                mode = QStringLiteral("const ");
+                break;
+            case Parameter::Mode::Var:
+                mode = QStringLiteral("var ");
+                break;
+            case Parameter::Mode::Out:
+                mode = QStringLiteral("out ");
+                break;
+            case Parameter::Mode::Value:
+                break;
             }
             parts << mode + p.name + QStringLiteral(": ") + p.typeName;
         }

@@ -64,13 +64,13 @@ struct Builtins {
         character->isSigned = false;
         setOfChar->elem = character;
         const std::pair<const char *, const ScriptType *> names[] = {
-            {"INTEGER", integer}, {"LONGINT", integer}, {"INT64", int64}, {"CARDINAL", cardinal},
-            {"LONGWORD", cardinal}, {"BYTE", byte}, {"WORD", word}, {"SHORTINT", shortInt},
-            {"SMALLINT", smallInt}, {"BOOLEAN", boolean}, {"CHAR", character}, {"ANSICHAR", character},
-            {"WIDECHAR", character}, {"DOUBLE", doubleType}, {"EXTENDED", doubleType}, {"REAL", doubleType},
-            {"SINGLE", single}, {"CURRENCY", currency}, {"TDATETIME", dateTime}, {"TDATE", dateTime},
-            {"TTIME", dateTime}, {"STRING", string}, {"ANSISTRING", string}, {"WIDESTRING", string},
-            {"UNICODESTRING", string}, {"SHORTSTRING", string}, {"VARIANT", variant}, {"OLEVARIANT", variant},
+            {"INTEGER", integer},      {"LONGINT", integer},    {"INT64", int64},         {"CARDINAL", cardinal},
+            {"LONGWORD", cardinal},    {"BYTE", byte},          {"WORD", word},           {"SHORTINT", shortInt},
+            {"SMALLINT", smallInt},    {"BOOLEAN", boolean},    {"CHAR", character},      {"ANSICHAR", character},
+            {"WIDECHAR", character},   {"DOUBLE", doubleType},  {"EXTENDED", doubleType}, {"REAL", doubleType},
+            {"SINGLE", single},        {"CURRENCY", currency},  {"TDATETIME", dateTime},  {"TDATE", dateTime},
+            {"TTIME", dateTime},       {"STRING", string},      {"ANSISTRING", string},   {"WIDESTRING", string},
+            {"UNICODESTRING", string}, {"SHORTSTRING", string}, {"VARIANT", variant},     {"OLEVARIANT", variant},
         };
         for (const auto &[n, t] : names)
             byName.insert(QString::fromLatin1(n), t);
@@ -189,24 +189,78 @@ QString ScriptType::displayName() const
     }
 }
 
-const ScriptType *ScriptType::integer() { return builtins().integer; }
-const ScriptType *ScriptType::int64() { return builtins().int64; }
-const ScriptType *ScriptType::cardinal() { return builtins().cardinal; }
-const ScriptType *ScriptType::byte() { return builtins().byte; }
-const ScriptType *ScriptType::word() { return builtins().word; }
-const ScriptType *ScriptType::shortInt() { return builtins().shortInt; }
-const ScriptType *ScriptType::smallInt() { return builtins().smallInt; }
-const ScriptType *ScriptType::boolean() { return builtins().boolean; }
-const ScriptType *ScriptType::character() { return builtins().character; }
-const ScriptType *ScriptType::doubleType() { return builtins().doubleType; }
-const ScriptType *ScriptType::single() { return builtins().single; }
-const ScriptType *ScriptType::currency() { return builtins().currency; }
-const ScriptType *ScriptType::dateTime() { return builtins().dateTime; }
-const ScriptType *ScriptType::string() { return builtins().string; }
-const ScriptType *ScriptType::variant() { return builtins().variant; }
-const ScriptType *ScriptType::nil() { return builtins().nil; }
-const ScriptType *ScriptType::setOfChar() { return builtins().setOfChar; }
-const ScriptType *ScriptType::voidType() { return builtins().voidType; }
+const ScriptType *ScriptType::integer()
+{
+    return builtins().integer;
+}
+const ScriptType *ScriptType::int64()
+{
+    return builtins().int64;
+}
+const ScriptType *ScriptType::cardinal()
+{
+    return builtins().cardinal;
+}
+const ScriptType *ScriptType::byte()
+{
+    return builtins().byte;
+}
+const ScriptType *ScriptType::word()
+{
+    return builtins().word;
+}
+const ScriptType *ScriptType::shortInt()
+{
+    return builtins().shortInt;
+}
+const ScriptType *ScriptType::smallInt()
+{
+    return builtins().smallInt;
+}
+const ScriptType *ScriptType::boolean()
+{
+    return builtins().boolean;
+}
+const ScriptType *ScriptType::character()
+{
+    return builtins().character;
+}
+const ScriptType *ScriptType::doubleType()
+{
+    return builtins().doubleType;
+}
+const ScriptType *ScriptType::single()
+{
+    return builtins().single;
+}
+const ScriptType *ScriptType::currency()
+{
+    return builtins().currency;
+}
+const ScriptType *ScriptType::dateTime()
+{
+    return builtins().dateTime;
+}
+const ScriptType *ScriptType::string()
+{
+    return builtins().string;
+}
+const ScriptType *ScriptType::variant()
+{
+    return builtins().variant;
+}
+const ScriptType *ScriptType::nil()
+{
+    return builtins().nil;
+}
+const ScriptType *ScriptType::setOfChar()
+{
+    return builtins().setOfChar;
+}
+const ScriptType *ScriptType::voidType()
+{
+    return builtins().voidType;
+}
 
 const ScriptType *ScriptType::builtin(const QString &upperName)
 {

@@ -13,11 +13,11 @@ namespace qv::ps {
 class ScriptClass;
 
 enum class TypeKind : uint8_t {
-    Integer,     // every integer type and subranges of them
+    Integer, // every integer type and subranges of them
     Boolean,
     Char,
-    Enum,        // enumerations and their subranges
-    Float,       // Double, Single, Extended, Currency, TDateTime
+    Enum,  // enumerations and their subranges
+    Float, // Double, Single, Extended, Currency, TDateTime
     String,
     Variant,
     Set,
@@ -25,9 +25,9 @@ enum class TypeKind : uint8_t {
     DynArray,
     Record,
     Class,
-    Nil,         // the type of nil
-    ClassRef,    // the type of a class name used as a value (TFoo.Create, TFoo(x), x is TFoo)
-    Void          // the "result" of a procedure
+    Nil,      // the type of nil
+    ClassRef, // the type of a class name used as a value (TFoo.Create, TFoo(x), x is TFoo)
+    Void      // the "result" of a procedure
 };
 
 enum class FloatKind : uint8_t { Double, Single, Currency, DateTime };
@@ -67,8 +67,8 @@ public:
 
     bool isOrdinal() const
     {
-        return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Char
-            || kind == TypeKind::Enum;
+        return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Char ||
+               kind == TypeKind::Enum;
     }
     // Integer types whose arithmetic is done in 32 bits (Integer and the smaller ones, not Cardinal).
     bool isNarrowInteger() const { return bits < 32 || (bits == 32 && isSigned); }
@@ -83,10 +83,14 @@ public:
     int64_t wrap(int64_t v) const
     {
         switch (bits) {
-        case 8: return isSigned ? int64_t(int8_t(v)) : int64_t(uint8_t(v));
-        case 16: return isSigned ? int64_t(int16_t(v)) : int64_t(uint16_t(v));
-        case 32: return isSigned ? int64_t(int32_t(v)) : int64_t(uint32_t(v));
-        default: return v;
+        case 8:
+            return isSigned ? int64_t(int8_t(v)) : int64_t(uint8_t(v));
+        case 16:
+            return isSigned ? int64_t(int16_t(v)) : int64_t(uint16_t(v));
+        case 32:
+            return isSigned ? int64_t(int32_t(v)) : int64_t(uint32_t(v));
+        default:
+            return v;
         }
     }
     // The ordinal type a subrange belongs to (itself for the others).

@@ -38,8 +38,7 @@ public:
 };
 
 // Assignments to variables of the simple types, without the detour through a Value.
-template <class A>
-class AssignIntStmt final : public Stmt {
+template <class A> class AssignIntStmt final : public Stmt {
 public:
     AssignIntStmt(Pos p, A a, Expr *value) : Stmt(p), acc(a), value(value) {}
     A acc;
@@ -53,8 +52,7 @@ public:
 };
 
 // x := x + e and x := x - e on an integer variable: one node fewer. W32 as in IntBinExpr.
-template <class A, class Op, bool W32>
-class IntUpdateStmt final : public Stmt {
+template <class A, class Op, bool W32> class IntUpdateStmt final : public Stmt {
 public:
     IntUpdateStmt(Pos p, A a, Expr *value) : Stmt(p), acc(a), value(value) {}
     A acc;
@@ -69,8 +67,7 @@ public:
     }
 };
 
-template <class A, class Op, bool W32>
-class IntUpdateConstStmt final : public Stmt {
+template <class A, class Op, bool W32> class IntUpdateConstStmt final : public Stmt {
 public:
     IntUpdateConstStmt(Pos p, A a, int64_t c) : Stmt(p), acc(a), c(c) {}
     A acc;
@@ -84,8 +81,7 @@ public:
     }
 };
 
-template <class A>
-class AssignBoolStmt final : public Stmt {
+template <class A> class AssignBoolStmt final : public Stmt {
 public:
     AssignBoolStmt(Pos p, A a, Expr *value) : Stmt(p), acc(a), value(value) {}
     A acc;
@@ -98,8 +94,7 @@ public:
     }
 };
 
-template <class A>
-class AssignFloatStmt final : public Stmt {
+template <class A> class AssignFloatStmt final : public Stmt {
 public:
     AssignFloatStmt(Pos p, A a, Expr *value) : Stmt(p), acc(a), value(value) {}
     A acc;
@@ -112,8 +107,7 @@ public:
     }
 };
 
-template <class A>
-class AssignStrStmt final : public Stmt {
+template <class A> class AssignStrStmt final : public Stmt {
 public:
     AssignStrStmt(Pos p, A a, Expr *value) : Stmt(p), acc(a), value(value) {}
     A acc;
@@ -128,8 +122,7 @@ public:
 
 // s := s + a + b... : appends in place, so that building a string in a loop is linear. Only used when
 // the appended parts cannot change s while they are evaluated.
-template <class A>
-class AppendStrStmt final : public Stmt {
+template <class A> class AppendStrStmt final : public Stmt {
 public:
     AppendStrStmt(Pos p, A a, std::vector<Expr *> parts) : Stmt(p), acc(a), parts(std::move(parts))
     {
@@ -185,8 +178,7 @@ public:
     Flow exec(Frame &f) override;
 };
 
-template <class A>
-class ForStmt final : public Stmt {
+template <class A> class ForStmt final : public Stmt {
 public:
     ForStmt(Pos p, A a, Expr *from, Expr *to, bool down, Stmt *body, const ScriptType *varType)
         : Stmt(p), acc(a), from(from), to(to), down(down), body(body), varType(varType)

@@ -167,8 +167,8 @@ QString TextFormat::floatToText(double v, char format, int precision, int digits
         QString mantissa = (v < 0 ? QStringLiteral("-") : QString()) + text.at(0);
         if (precision > 1)
             mantissa += fs.decimalSeparator + text.mid(1);
-        return mantissa + u'E' + (exponent < 0 ? u'-' : u'+')
-            + QString::number(std::abs(exponent)).rightJustified(std::clamp(digits, 0, 4), u'0');
+        return mantissa + u'E' + (exponent < 0 ? u'-' : u'+') +
+               QString::number(std::abs(exponent)).rightJustified(std::clamp(digits, 0, 4), u'0');
     }
     default: {
         if (v == 0)
@@ -334,12 +334,23 @@ bool looseValue(const Value &v, char kind, const FormatSettings &fs, Value &out)
     default:
         switch (v.tag) {
         case VT::Empty:
-        case VT::Null: out = Value::fromStr(QString()); return true;
-        case VT::Bool: out = Value::fromStr(v.i ? QStringLiteral("True") : QStringLiteral("False")); return true;
-        case VT::Int: out = Value::fromStr(QString::number(v.i)); return true;
-        case VT::Float: out = Value::fromStr(TextFormat::floatToStr(v.d, fs)); return true;
-        case VT::Str: out = v; return true;
-        default: return false;
+        case VT::Null:
+            out = Value::fromStr(QString());
+            return true;
+        case VT::Bool:
+            out = Value::fromStr(v.i ? QStringLiteral("True") : QStringLiteral("False"));
+            return true;
+        case VT::Int:
+            out = Value::fromStr(QString::number(v.i));
+            return true;
+        case VT::Float:
+            out = Value::fromStr(TextFormat::floatToStr(v.d, fs));
+            return true;
+        case VT::Str:
+            out = v;
+            return true;
+        default:
+            return false;
         }
     }
 }
@@ -586,7 +597,8 @@ bool startsWithNoCase(const QString &s, qsizetype at, const char *word)
     return s.mid(at, w.size()).compare(w, Qt::CaseInsensitive) == 0;
 }
 
-void appendDateTime(QString &out, const QString &fmt, const DateParts &p, double dt, const FormatSettings &fs, int depth)
+void appendDateTime(QString &out, const QString &fmt, const DateParts &p, double dt, const FormatSettings &fs,
+                    int depth)
 {
     if (depth > 2)
         return;
@@ -611,12 +623,18 @@ void appendDateTime(QString &out, const QString &fmt, const DateParts &p, double
             ++count;
         switch (lc.unicode()) {
         case u'd':
-            if (count == 1) out += QString::number(p.day);
-            else if (count == 2) out += twoDigits(p.day);
-            else if (count == 3) out += fs.shortDayNames.value(p.dow - 1);
-            else if (count == 4) out += fs.longDayNames.value(p.dow - 1);
-            else if (count == 5) appendDateTime(out, fs.shortDateFormat, p, dt, fs, depth + 1);
-            else appendDateTime(out, fs.longDateFormat, p, dt, fs, depth + 1);
+            if (count == 1)
+                out += QString::number(p.day);
+            else if (count == 2)
+                out += twoDigits(p.day);
+            else if (count == 3)
+                out += fs.shortDayNames.value(p.dow - 1);
+            else if (count == 4)
+                out += fs.longDayNames.value(p.dow - 1);
+            else if (count == 5)
+                appendDateTime(out, fs.shortDateFormat, p, dt, fs, depth + 1);
+            else
+                appendDateTime(out, fs.longDateFormat, p, dt, fs, depth + 1);
             afterHour = false;
             break;
         case u'm':

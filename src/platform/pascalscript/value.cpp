@@ -155,10 +155,10 @@ void *Value::objectPointer() const
 void assignInPlace(Value &dst, const Value &src)
 {
     if (dst.tag == src.tag && (dst.tag == VT::Record || dst.tag == VT::SArray) && dst.h && src.h && dst.h != src.h) {
-        std::vector<Value> &d = dst.tag == VT::Record ? static_cast<RecordData *>(dst.h)->fields
-                                                      : static_cast<ArrayData *>(dst.h)->items;
-        const std::vector<Value> &s = src.tag == VT::Record ? static_cast<RecordData *>(src.h)->fields
-                                                            : static_cast<ArrayData *>(src.h)->items;
+        std::vector<Value> &d =
+            dst.tag == VT::Record ? static_cast<RecordData *>(dst.h)->fields : static_cast<ArrayData *>(dst.h)->items;
+        const std::vector<Value> &s =
+            src.tag == VT::Record ? static_cast<RecordData *>(src.h)->fields : static_cast<ArrayData *>(src.h)->items;
         if (d.size() == s.size()) {
             for (size_t k = 0; k < d.size(); ++k)
                 assignInPlace(d[k], s[k]);

@@ -15,7 +15,7 @@ class ScriptClass;
 
 // What a Value holds. The first group is trivially copyable; from Str on a value owns something.
 enum class VT : uint8_t {
-    Empty,  // Unassigned
+    Empty, // Unassigned
     Null,
     Bool,   // i: 0 or 1
     Int,    // i
@@ -106,13 +106,53 @@ public:
         return *this;
     }
 
-    static Value fromInt(int64_t v) { Value r; r.tag = VT::Int; r.i = v; return r; }
-    static Value fromBool(bool v) { Value r; r.tag = VT::Bool; r.i = v ? 1 : 0; return r; }
-    static Value fromFloat(double v) { Value r; r.tag = VT::Float; r.d = v; return r; }
-    static Value fromChar(int64_t v) { Value r; r.tag = VT::Char; r.i = v; return r; }
-    static Value fromStr(QString v) { Value r; r.setStr(std::move(v)); return r; }
-    static Value null() { Value r; r.tag = VT::Null; return r; }
-    static Value nilObject() { Value r; r.tag = VT::Obj; r.obj = {nullptr, nullptr}; return r; }
+    static Value fromInt(int64_t v)
+    {
+        Value r;
+        r.tag = VT::Int;
+        r.i = v;
+        return r;
+    }
+    static Value fromBool(bool v)
+    {
+        Value r;
+        r.tag = VT::Bool;
+        r.i = v ? 1 : 0;
+        return r;
+    }
+    static Value fromFloat(double v)
+    {
+        Value r;
+        r.tag = VT::Float;
+        r.d = v;
+        return r;
+    }
+    static Value fromChar(int64_t v)
+    {
+        Value r;
+        r.tag = VT::Char;
+        r.i = v;
+        return r;
+    }
+    static Value fromStr(QString v)
+    {
+        Value r;
+        r.setStr(std::move(v));
+        return r;
+    }
+    static Value null()
+    {
+        Value r;
+        r.tag = VT::Null;
+        return r;
+    }
+    static Value nilObject()
+    {
+        Value r;
+        r.tag = VT::Obj;
+        r.obj = {nullptr, nullptr};
+        return r;
+    }
 
     void clear() noexcept
     {
@@ -121,11 +161,35 @@ public:
         tag = VT::Empty;
         i = 0;
     }
-    void setInt(int64_t v) { clear(); tag = VT::Int; i = v; }
-    void setBool(bool v) { clear(); tag = VT::Bool; i = v ? 1 : 0; }
-    void setFloat(double v) { clear(); tag = VT::Float; d = v; }
-    void setChar(int64_t v) { clear(); tag = VT::Char; i = v; }
-    void setNull() { clear(); tag = VT::Null; }
+    void setInt(int64_t v)
+    {
+        clear();
+        tag = VT::Int;
+        i = v;
+    }
+    void setBool(bool v)
+    {
+        clear();
+        tag = VT::Bool;
+        i = v ? 1 : 0;
+    }
+    void setFloat(double v)
+    {
+        clear();
+        tag = VT::Float;
+        d = v;
+    }
+    void setChar(int64_t v)
+    {
+        clear();
+        tag = VT::Char;
+        i = v;
+    }
+    void setNull()
+    {
+        clear();
+        tag = VT::Null;
+    }
     void setStr(QString v)
     {
         if (tag == VT::Str) {
@@ -137,12 +201,32 @@ public:
         tag = VT::Str;
     }
     // Takes over one reference of h.
-    void setHeap(VT t, HeapObject *heap) { clear(); tag = t; h = heap; }
-    void setObject(const ScriptClass *cls, void *ptr) { clear(); tag = VT::Obj; obj = {cls, ptr}; }
+    void setHeap(VT t, HeapObject *heap)
+    {
+        clear();
+        tag = t;
+        h = heap;
+    }
+    void setObject(const ScriptClass *cls, void *ptr)
+    {
+        clear();
+        tag = VT::Obj;
+        obj = {cls, ptr};
+    }
     void setQObject(const ScriptClass *cls, QObject *o);
     // Takes over one reference of heap.
-    void setRcObject(const ScriptClass *cls, HeapObject *heap) { clear(); tag = VT::RcObj; rco = {cls, heap}; }
-    void setRef(Value *target) { clear(); tag = VT::Ref; ref = target; }
+    void setRcObject(const ScriptClass *cls, HeapObject *heap)
+    {
+        clear();
+        tag = VT::RcObj;
+        rco = {cls, heap};
+    }
+    void setRef(Value *target)
+    {
+        clear();
+        tag = VT::Ref;
+        ref = target;
+    }
 
     bool isObject() const { return tag == VT::Obj || tag == VT::QObj || tag == VT::RcObj; }
     // The class an object value was made with; null for nil.

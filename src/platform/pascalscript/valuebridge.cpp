@@ -20,17 +20,29 @@ namespace {
 QVariant scalarToVariant(const Value &v)
 {
     switch (v.tag) {
-    case VT::Empty: return QVariant();
-    case VT::Null: return QVariant::fromValue(nullptr);
-    case VT::Bool: return QVariant(v.i != 0);
-    case VT::Int: return QVariant(qlonglong(v.i));
-    case VT::Float: return QVariant(v.d);
-    case VT::Char: return QVariant(QString(QChar(char16_t(v.i))));
-    case VT::Str: return QVariant(v.s);
-    case VT::Obj: return v.obj.ptr ? QVariant::fromValue(ObjectRef{v.obj.cls, v.obj.ptr}) : QVariant::fromValue<QObject *>(nullptr);
-    case VT::QObj: return QVariant::fromValue<QObject *>(v.qobj.ptr.data());
-    case VT::RcObj: return QVariant::fromValue(ObjectRef{v.rco.cls, v.rco.h});
-    default: return QVariant();
+    case VT::Empty:
+        return QVariant();
+    case VT::Null:
+        return QVariant::fromValue(nullptr);
+    case VT::Bool:
+        return QVariant(v.i != 0);
+    case VT::Int:
+        return QVariant(qlonglong(v.i));
+    case VT::Float:
+        return QVariant(v.d);
+    case VT::Char:
+        return QVariant(QString(QChar(char16_t(v.i))));
+    case VT::Str:
+        return QVariant(v.s);
+    case VT::Obj:
+        return v.obj.ptr ? QVariant::fromValue(ObjectRef{v.obj.cls, v.obj.ptr})
+                         : QVariant::fromValue<QObject *>(nullptr);
+    case VT::QObj:
+        return QVariant::fromValue<QObject *>(v.qobj.ptr.data());
+    case VT::RcObj:
+        return QVariant::fromValue(ObjectRef{v.rco.cls, v.rco.h});
+    default:
+        return QVariant();
     }
 }
 
@@ -61,8 +73,12 @@ void variantValue(const QVariant &q, const Runtime &rt, Value &out, Pos pos)
         return;
     }
     switch (mt.id()) {
-    case QMetaType::Nullptr: out.setNull(); return;
-    case QMetaType::Bool: out.setBool(q.toBool()); return;
+    case QMetaType::Nullptr:
+        out.setNull();
+        return;
+    case QMetaType::Bool:
+        out.setBool(q.toBool());
+        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -73,16 +89,33 @@ void variantValue(const QVariant &q, const Runtime &rt, Value &out, Pos pos)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: out.setInt(q.toLongLong()); return;
+    case QMetaType::UChar:
+        out.setInt(q.toLongLong());
+        return;
     case QMetaType::Double:
-    case QMetaType::Float: out.setFloat(q.toDouble()); return;
-    case QMetaType::QString: out.setStr(q.toString()); return;
-    case QMetaType::QByteArray: out.setStr(QString::fromUtf8(q.toByteArray())); return;
-    case QMetaType::QChar: out.setStr(QString(q.toChar())); return;
-    case QMetaType::QDateTime: out.setFloat(TextFormat::fromDateTime(q.toDateTime())); return;
-    case QMetaType::QDate: out.setFloat(TextFormat::fromDateTime(QDateTime(q.toDate(), QTime(0, 0)))); return;
-    case QMetaType::QTime: out.setFloat(double(q.toTime().msecsSinceStartOfDay()) / 86400000.0); return;
-    default: break;
+    case QMetaType::Float:
+        out.setFloat(q.toDouble());
+        return;
+    case QMetaType::QString:
+        out.setStr(q.toString());
+        return;
+    case QMetaType::QByteArray:
+        out.setStr(QString::fromUtf8(q.toByteArray()));
+        return;
+    case QMetaType::QChar:
+        out.setStr(QString(q.toChar()));
+        return;
+    case QMetaType::QDateTime:
+        out.setFloat(TextFormat::fromDateTime(q.toDateTime()));
+        return;
+    case QMetaType::QDate:
+        out.setFloat(TextFormat::fromDateTime(QDateTime(q.toDate(), QTime(0, 0))));
+        return;
+    case QMetaType::QTime:
+        out.setFloat(double(q.toTime().msecsSinceStartOfDay()) / 86400000.0);
+        return;
+    default:
+        break;
     }
     if (mt == QMetaType::fromType<ObjectRef>()) {
         const ObjectRef r = q.value<ObjectRef>();
@@ -106,7 +139,8 @@ void variantValue(const QVariant &q, const Runtime &rt, Value &out, Pos pos)
         return;
     }
     raiseError("EVariantTypeCastError",
-               QStringLiteral("Значение типа %1 не может быть передано сценарию").arg(QString::fromLatin1(mt.name())), pos);
+               QStringLiteral("Значение типа %1 не может быть передано сценарию").arg(QString::fromLatin1(mt.name())),
+               pos);
 }
 
 } // namespace
@@ -205,15 +239,17 @@ void ValueBridge::convert(const Value &v, const ScriptType *type, const Runtime 
         if (!v.isObject())
             VariantOps::castError(v, "Object", pos);
         const ScriptClass *c = v.objectClass();
-        if (c && !c->inheritsFrom(type->cls) && v.tag == VT::QObj && type->cls->binding() == ScriptClass::Binding::Native) {
+        if (c && !c->inheritsFrom(type->cls) && v.tag == VT::QObj &&
+            type->cls->binding() == ScriptClass::Binding::Native) {
             // a QObject handed to a class with hand-written members: the host says what it is
             out.setQObject(type->cls, v.qobj.ptr.data());
             return;
         }
         if (c && !c->inheritsFrom(type->cls))
-            raiseError("EInvalidCast",
-                       QStringLiteral("Объект класса %1 не может быть использован как %2").arg(c->name(), type->cls->name()),
-                       pos);
+            raiseError(
+                "EInvalidCast",
+                QStringLiteral("Объект класса %1 не может быть использован как %2").arg(c->name(), type->cls->name()),
+                pos);
         out = v;
         return;
     }
@@ -263,8 +299,8 @@ void ValueBridge::fromVariant(const QVariant &q, const ScriptType *type, const R
         std::vector<Value> &xs = type->kind == TypeKind::Record ? static_cast<RecordData *>(out.h)->fields
                                                                 : static_cast<ArrayData *>(out.h)->items;
         for (size_t k = 0; k < xs.size() && k < size_t(list.size()); ++k)
-            fromVariant(list.at(qsizetype(k)), type->kind == TypeKind::Record ? type->fields[k].type : type->elem,
-                        rt, xs[k], pos);
+            fromVariant(list.at(qsizetype(k)), type->kind == TypeKind::Record ? type->fields[k].type : type->elem, rt,
+                        xs[k], pos);
         return;
     }
     default:

@@ -69,12 +69,18 @@ int compareStrings(const QString &a, const QString &b)
 bool cmpResult(VariantOps::Cmp cmp, int c)
 {
     switch (cmp) {
-    case VariantOps::Cmp::Eq: return c == 0;
-    case VariantOps::Cmp::Ne: return c != 0;
-    case VariantOps::Cmp::Lt: return c < 0;
-    case VariantOps::Cmp::Le: return c <= 0;
-    case VariantOps::Cmp::Gt: return c > 0;
-    case VariantOps::Cmp::Ge: return c >= 0;
+    case VariantOps::Cmp::Eq:
+        return c == 0;
+    case VariantOps::Cmp::Ne:
+        return c != 0;
+    case VariantOps::Cmp::Lt:
+        return c < 0;
+    case VariantOps::Cmp::Le:
+        return c <= 0;
+    case VariantOps::Cmp::Gt:
+        return c > 0;
+    case VariantOps::Cmp::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -95,17 +101,25 @@ bool VariantOps::roundToInt(double d, int64_t &out)
 QString VariantOps::typeName(const Value &v)
 {
     switch (v.tag) {
-    case VT::Empty: return QStringLiteral("Empty");
-    case VT::Null: return QStringLiteral("Null");
-    case VT::Bool: return QStringLiteral("Boolean");
-    case VT::Int: return QStringLiteral("Int64");
-    case VT::Float: return QStringLiteral("Double");
+    case VT::Empty:
+        return QStringLiteral("Empty");
+    case VT::Null:
+        return QStringLiteral("Null");
+    case VT::Bool:
+        return QStringLiteral("Boolean");
+    case VT::Int:
+        return QStringLiteral("Int64");
+    case VT::Float:
+        return QStringLiteral("Double");
     case VT::Char:
-    case VT::Str: return QStringLiteral("String");
+    case VT::Str:
+        return QStringLiteral("String");
     case VT::Obj:
     case VT::QObj:
-    case VT::RcObj: return QStringLiteral("Object");
-    default: return QStringLiteral("Array");
+    case VT::RcObj:
+        return QStringLiteral("Object");
+    default:
+        return QStringLiteral("Array");
     }
 }
 
@@ -126,10 +140,13 @@ void VariantOps::normalize(Value &v)
 int64_t VariantOps::toInt(const Value &v, const Runtime &rt, Pos pos)
 {
     switch (v.tag) {
-    case VT::Empty: return 0;
-    case VT::Bool: return v.i ? -1 : 0;
+    case VT::Empty:
+        return 0;
+    case VT::Bool:
+        return v.i ? -1 : 0;
     case VT::Int:
-    case VT::Char: return v.i;
+    case VT::Char:
+        return v.i;
     case VT::Float: {
         int64_t r;
         if (!roundToInt(v.d, r))
@@ -153,11 +170,15 @@ int64_t VariantOps::toInt(const Value &v, const Runtime &rt, Pos pos)
 double VariantOps::toFloat(const Value &v, const Runtime &rt, Pos pos)
 {
     switch (v.tag) {
-    case VT::Empty: return 0;
-    case VT::Bool: return v.i ? -1 : 0;
+    case VT::Empty:
+        return 0;
+    case VT::Bool:
+        return v.i ? -1 : 0;
     case VT::Int:
-    case VT::Char: return double(v.i);
-    case VT::Float: return v.d;
+    case VT::Char:
+        return double(v.i);
+    case VT::Float:
+        return v.d;
     case VT::Str: {
         const Value n = numberFromString(v, rt, pos);
         return n.tag == VT::Int ? double(n.i) : n.d;
@@ -170,11 +191,14 @@ double VariantOps::toFloat(const Value &v, const Runtime &rt, Pos pos)
 bool VariantOps::toBool(const Value &v, const Runtime &rt, Pos pos)
 {
     switch (v.tag) {
-    case VT::Empty: return false;
+    case VT::Empty:
+        return false;
     case VT::Bool:
     case VT::Int:
-    case VT::Char: return v.i != 0;
-    case VT::Float: return v.d != 0;
+    case VT::Char:
+        return v.i != 0;
+    case VT::Float:
+        return v.d != 0;
     case VT::Str: {
         bool b;
         if (parseBool(v.s, b))
@@ -190,12 +214,18 @@ bool VariantOps::toBool(const Value &v, const Runtime &rt, Pos pos)
 QString VariantOps::toStr(const Value &v, const Runtime &rt, Pos pos)
 {
     switch (v.tag) {
-    case VT::Empty: return QString();
-    case VT::Bool: return v.i ? QStringLiteral("True") : QStringLiteral("False");
-    case VT::Int: return QString::number(v.i);
-    case VT::Float: return TextFormat::floatToStr(v.d, rt.format);
-    case VT::Char: return QString(QChar(char16_t(v.i)));
-    case VT::Str: return v.s;
+    case VT::Empty:
+        return QString();
+    case VT::Bool:
+        return v.i ? QStringLiteral("True") : QStringLiteral("False");
+    case VT::Int:
+        return QString::number(v.i);
+    case VT::Float:
+        return TextFormat::floatToStr(v.d, rt.format);
+    case VT::Char:
+        return QString(QChar(char16_t(v.i)));
+    case VT::Str:
+        return v.s;
     default:
         castError(v, "String", pos);
     }
@@ -273,17 +303,29 @@ void VariantOps::binary(Op op, const Value &a, const Value &b, Value &out, const
     if (x.tag == VT::Int && y.tag == VT::Int) {
         const uint64_t ux = uint64_t(x.i), uy = uint64_t(y.i);
         switch (op) {
-        case Op::Add: out.setInt(int64_t(ux + uy)); return;
-        case Op::Sub: out.setInt(int64_t(ux - uy)); return;
-        default: out.setInt(int64_t(ux * uy)); return;
+        case Op::Add:
+            out.setInt(int64_t(ux + uy));
+            return;
+        case Op::Sub:
+            out.setInt(int64_t(ux - uy));
+            return;
+        default:
+            out.setInt(int64_t(ux * uy));
+            return;
         }
     }
     const double dx = x.tag == VT::Int ? double(x.i) : x.d;
     const double dy = y.tag == VT::Int ? double(y.i) : y.d;
     switch (op) {
-    case Op::Add: out.setFloat(dx + dy); return;
-    case Op::Sub: out.setFloat(dx - dy); return;
-    default: out.setFloat(dx * dy); return;
+    case Op::Add:
+        out.setFloat(dx + dy);
+        return;
+    case Op::Sub:
+        out.setFloat(dx - dy);
+        return;
+    default:
+        out.setFloat(dx * dy);
+        return;
     }
 }
 

@@ -108,7 +108,8 @@ TEST(PascalHost, MethodsAreCalled)
 {
     Components c;
     c.self.setCaption(QStringLiteral("c"));
-    EXPECT_EQ(runWith(c, QStringLiteral("begin WriteLn(Self.Add(2, 3), ' ', Self.Describe, ' ', Self.Describe()); Self.Reset; WriteLn(Self.Count); end.")),
+    EXPECT_EQ(runWith(c, QStringLiteral("begin WriteLn(Self.Add(2, 3), ' ', Self.Describe, ' ', Self.Describe()); "
+                                        "Self.Reset; WriteLn(Self.Count); end.")),
               QStringLiteral("5 control c control c\n0"));
     EXPECT_EQ(runWith(c, QStringLiteral("begin Self.Add(1); end.")).left(10), QStringLiteral("compile 1:"));
     EXPECT_EQ(runWith(c, QStringLiteral("begin Self.Nothing; end.")),
@@ -156,15 +157,18 @@ end.)")),
 TEST(PascalHost, EnumerationsAndVariantsOfQObjects)
 {
     Components c;
-    EXPECT_EQ(runWith(c, QStringLiteral("begin WriteLn(Self.Style); Self.Style := 2; WriteLn(Self.Style, ' ', Self.Echo(5) + 1, ' ', Self.Echo('x'), ' ', VarIsNull(Self.Echo(Null))) end.")),
-              QStringLiteral("0\n2 6 x TRUE"));
+    EXPECT_EQ(
+        runWith(c, QStringLiteral("begin WriteLn(Self.Style); Self.Style := 2; WriteLn(Self.Style, ' ', Self.Echo(5) + "
+                                  "1, ' ', Self.Echo('x'), ' ', VarIsNull(Self.Echo(Null))) end.")),
+        QStringLiteral("0\n2 6 x TRUE"));
     EXPECT_EQ(c.self.style(), TTestControl::Sunken);
 }
 
 TEST(PascalHost, DateTimePropertiesTravelAsTDateTime)
 {
     Components c;
-    EXPECT_EQ(runWith(c, QStringLiteral("begin Self.Stamp := EncodeDate(2024, 5, 1) + 0.5; WriteLn(FormatDateTime('yyyy-mm-dd hh:nn', Self.Stamp)) end.")),
+    EXPECT_EQ(runWith(c, QStringLiteral("begin Self.Stamp := EncodeDate(2024, 5, 1) + 0.5; "
+                                        "WriteLn(FormatDateTime('yyyy-mm-dd hh:nn', Self.Stamp)) end.")),
               QStringLiteral("2024-05-01 12:00"));
     EXPECT_EQ(c.self.stamp(), QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
 }
@@ -174,8 +178,11 @@ TEST(PascalHost, ADestroyedObjectIsNoticed)
     Components c;
     auto *doomed = new TTestControl;
     c.self.setChild(doomed);
-    EXPECT_EQ(runWith(c, QStringLiteral("var x: TTestControl;\nbegin\n  x := Self.Child;\n  Kill(x);\n  WriteLn(x.Caption);\nend.")).section(u':', 0, 0),
-              QStringLiteral("!EAccessViolation@5"));
+    EXPECT_EQ(
+        runWith(c, QStringLiteral(
+                       "var x: TTestControl;\nbegin\n  x := Self.Child;\n  Kill(x);\n  WriteLn(x.Caption);\nend."))
+            .section(u':', 0, 0),
+        QStringLiteral("!EAccessViolation@5"));
     c.self.setChild(nullptr);
 }
 
@@ -198,9 +205,8 @@ void addCounterClass(ScriptEngine &e, std::vector<std::unique_ptr<Counter>> &mad
         static_cast<Counter *>(c.self)->value += c.args.value(0).toInt();
         return QVariant();
     });
-    cls.addMethod(QStringLiteral("function Twice: Integer"), [](HostCall &c) {
-        return QVariant(static_cast<Counter *>(c.self)->value * 2);
-    });
+    cls.addMethod(QStringLiteral("function Twice: Integer"),
+                  [](HostCall &c) { return QVariant(static_cast<Counter *>(c.self)->value * 2); });
     const qv::ps::ScriptClass *clsPtr = &cls;
     cls.addConstructor(QStringLiteral("constructor Create(const AName: string)"), [&made, clsPtr](HostCall &c) {
         made.push_back(std::make_unique<Counter>());
@@ -238,8 +244,12 @@ end.)"),
     EXPECT_EQ(scripttest::run(QStringLiteral("begin MainCounter.Secret := 5; WriteLn(MainCounter.Secret) end."),
                               [&](ScriptEngine &e) {
                                   addCounterClass(e, made, main);
-                                  e.host().findClass(QStringLiteral("TCounter"))->addProperty(QStringLiteral("Secret"), QStringLiteral("Integer"), {},
-                                                                                          [](void *p, const QVariant &v) { static_cast<Counter *>(p)->value = v.toInt(); });
+                                  e.host()
+                                      .findClass(QStringLiteral("TCounter"))
+                                      ->addProperty(QStringLiteral("Secret"), QStringLiteral("Integer"), {},
+                                                    [](void *p, const QVariant &v) {
+                                                        static_cast<Counter *>(p)->value = v.toInt();
+                                                    });
                               }),
               QStringLiteral("compile 1:52: Свойство 'Secret' доступно только для записи"));
 }
@@ -248,14 +258,19 @@ TEST(PascalHost, AQObjectMayHaveHandWrittenMembers)
 {
     TTestControl control;
     control.setCaption(QStringLiteral("glued"));
-    const QString out = scripttest::run(QStringLiteral("begin WriteLn(Widget.Text); Widget.Text := 'new' end."), [&](ScriptEngine &e) {
-        e.host().addClass(QStringLiteral("TGlue")).addProperty(
-            QStringLiteral("Text"), QStringLiteral("string"),
-            [](void *p) { return QVariant(static_cast<TTestControl *>(static_cast<QObject *>(p))->caption()); },
-            [](void *p, const QVariant &v) { static_cast<TTestControl *>(static_cast<QObject *>(p))->setCaption(v.toString()); });
-        e.host().addRoutine(QStringLiteral("function Widget: TGlue;"),
-                            [&control](HostCall &) { return QVariant::fromValue<QObject *>(&control); });
-    });
+    const QString out =
+        scripttest::run(QStringLiteral("begin WriteLn(Widget.Text); Widget.Text := 'new' end."), [&](ScriptEngine &e) {
+            e.host()
+                .addClass(QStringLiteral("TGlue"))
+                .addProperty(
+                    QStringLiteral("Text"), QStringLiteral("string"),
+                    [](void *p) { return QVariant(static_cast<TTestControl *>(static_cast<QObject *>(p))->caption()); },
+                    [](void *p, const QVariant &v) {
+                        static_cast<TTestControl *>(static_cast<QObject *>(p))->setCaption(v.toString());
+                    });
+            e.host().addRoutine(QStringLiteral("function Widget: TGlue;"),
+                                [&control](HostCall &) { return QVariant::fromValue<QObject *>(&control); });
+        });
     EXPECT_EQ(out, QStringLiteral("glued"));
     EXPECT_EQ(control.caption(), QStringLiteral("new"));
 }
@@ -267,14 +282,16 @@ TEST(PascalHost, HostRoutines)
             c.args[0] = c.args[0].toInt() * 2;
             return QVariant();
         });
-        e.host().addRoutine(QStringLiteral("Join"),
-                            {{QStringLiteral("A"), QStringLiteral("string")}, {QStringLiteral("B"), QStringLiteral("string")}},
-                            QStringLiteral("string"),
-                            [](HostCall &c) { return QVariant(c.args[0].toString() + u'+' + c.args[1].toString()); });
+        e.host().addRoutine(
+            QStringLiteral("Join"),
+            {{QStringLiteral("A"), QStringLiteral("string")}, {QStringLiteral("B"), QStringLiteral("string")}},
+            QStringLiteral("string"),
+            [](HostCall &c) { return QVariant(c.args[0].toString() + u'+' + c.args[1].toString()); });
         e.host().addRoutine(QStringLiteral("function Kind(const V: Variant): string;"), [](HostCall &c) {
             const QVariant &v = c.args[0];
-            return QVariant(!v.isValid() ? QStringLiteral("unassigned") : v.isNull() ? QStringLiteral("null")
-                                                                                   : QString::fromLatin1(v.typeName()));
+            return QVariant(!v.isValid() ? QStringLiteral("unassigned")
+                            : v.isNull() ? QStringLiteral("null")
+                                         : QString::fromLatin1(v.typeName()));
         });
         e.host().addRoutine(QStringLiteral("function Now: Double;"), [](HostCall &) { return QVariant(42.0); });
     };
@@ -306,9 +323,8 @@ TEST(PascalHost, HostExceptionsLeaveTheRunUnchanged)
         lines << call.args.value(0).toString();
         return QVariant();
     });
-    engine.host().addRoutine(QStringLiteral("procedure Fail(const Why: string);"), [](HostCall &c) -> QVariant {
-        throw HostFailure(c.args[0].toString().toStdString());
-    });
+    engine.host().addRoutine(QStringLiteral("procedure Fail(const Why: string);"),
+                             [](HostCall &c) -> QVariant { throw HostFailure(c.args[0].toString().toStdString()); });
     engine.host().addRoutine(QStringLiteral("procedure Check;"), [](HostCall &) -> QVariant {
         throw CheckFailure(QStringLiteral("Поле 'Имя' должно иметь значение"));
     });
@@ -318,7 +334,8 @@ TEST(PascalHost, HostExceptionsLeaveTheRunUnchanged)
     EXPECT_EQ(lines, QStringList{QStringLiteral("cleanup")});
 
     lines.clear();
-    ASSERT_TRUE(engine.compile(QStringLiteral("begin try Check; except on E: Exception do begin WriteLn(E.Message); raise; end; end; end.")));
+    ASSERT_TRUE(engine.compile(
+        QStringLiteral("begin try Check; except on E: Exception do begin WriteLn(E.Message); raise; end; end; end.")));
     try {
         engine.run();
         FAIL() << "no exception";
@@ -328,7 +345,8 @@ TEST(PascalHost, HostExceptionsLeaveTheRunUnchanged)
     EXPECT_EQ(lines, QStringList{QStringLiteral("Поле 'Имя' должно иметь значение")});
 
     lines.clear();
-    ASSERT_TRUE(engine.compile(QStringLiteral("begin try Fail('x'); except WriteLn('handled'); end; WriteLn('on'); end.")));
+    ASSERT_TRUE(
+        engine.compile(QStringLiteral("begin try Fail('x'); except WriteLn('handled'); end; WriteLn('on'); end.")));
     engine.run();
     EXPECT_EQ(lines, (QStringList{QStringLiteral("handled"), QStringLiteral("on")}));
 }
@@ -338,7 +356,8 @@ TEST(PascalHost, PredeclaredVariables)
     ScriptEngine engine;
     engine.host().addVariable(QStringLiteral("GlobalBuffer"), QStringLiteral("string"));
     engine.host().addVariable(QStringLiteral("Limit"), QStringLiteral("Integer"));
-    ASSERT_TRUE(engine.compile(QStringLiteral("begin\n  GLOBALBUFFER := GlobalBuffer + '+out' + IntToStr(limit);\n  if Limit > 5 then raise Exception.Create('late');\nend.")));
+    ASSERT_TRUE(engine.compile(QStringLiteral("begin\n  GLOBALBUFFER := GlobalBuffer + '+out' + IntToStr(limit);\n  if "
+                                              "Limit > 5 then raise Exception.Create('late');\nend.")));
     EXPECT_TRUE(engine.hasVariable(QStringLiteral("globalbuffer")));
     engine.setVariable(QStringLiteral("GlobalBuffer"), QStringLiteral("in"));
     engine.setVariable(QStringLiteral("Limit"), 3);

@@ -134,19 +134,23 @@ TEST(PascalLimits, DeepRecursionIsAScriptError)
 {
     ScriptEngine engine;
     engine.setMaxDepth(50);
-    ASSERT_TRUE(engine.compile(QStringLiteral("function D(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := D(n - 1) + 1; end;\n"
-                                              "var r: Integer; begin try r := D(100); except on E: EStackOverflow do r := -1; end; r := r + D(40); end.")));
+    ASSERT_TRUE(engine.compile(QStringLiteral(
+        "function D(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := D(n - 1) + 1; end;\n"
+        "var r: Integer; begin try r := D(100); except on E: EStackOverflow do r := -1; end; r := r + D(40); end.")));
     engine.run();
     EXPECT_EQ(engine.variable(QStringLiteral("r")).toInt(), 39);
 }
 
 TEST(PascalLimits, StringsAndArraysCannotGrowWithoutBound)
 {
-    EXPECT_EQ(scripttest::run(QStringLiteral("var s: string;\nbegin\n  SetLength(s, 100000000);\nend.")).section(u':', 0, 0),
+    EXPECT_EQ(
+        scripttest::run(QStringLiteral("var s: string;\nbegin\n  SetLength(s, 100000000);\nend.")).section(u':', 0, 0),
+        QStringLiteral("!ERangeError@3"));
+    EXPECT_EQ(scripttest::run(QStringLiteral("var a: array of Integer;\nbegin\n  SetLength(a, 10000000);\nend."))
+                  .section(u':', 0, 0),
               QStringLiteral("!ERangeError@3"));
-    EXPECT_EQ(scripttest::run(QStringLiteral("var a: array of Integer;\nbegin\n  SetLength(a, 10000000);\nend.")).section(u':', 0, 0),
-              QStringLiteral("!ERangeError@3"));
-    EXPECT_EQ(scripttest::run(QStringLiteral("var a: array of Integer;\nbegin\n  SetLength(a, 1000);\n  WriteLn(Length(a));\nend.")),
+    EXPECT_EQ(scripttest::run(QStringLiteral(
+                  "var a: array of Integer;\nbegin\n  SetLength(a, 1000);\n  WriteLn(Length(a));\nend.")),
               QStringLiteral("1000"));
 }
 

@@ -36,9 +36,15 @@ TEST(PascalTextFormat, FloatTexts)
         double value;
         const char *text;
     } cases[] = {
-        {0, "0"}, {-0.5, "-0.5"}, {1e15, "1E15"}, {123456789012345.0, "123456789012345"}, {1.0 / 7, "0.142857142857143"},
-        {std::numeric_limits<double>::infinity(), "INF"}, {-std::numeric_limits<double>::infinity(), "-INF"},
-        {std::numeric_limits<double>::quiet_NaN(), "NAN"}, {2.0e-308, "2E-308"},
+        {0, "0"},
+        {-0.5, "-0.5"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {1.0 / 7, "0.142857142857143"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {2.0e-308, "2E-308"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextFormat::floatToStr(c.value, fs), QString::fromLatin1(c.text)) << c.text;
@@ -52,9 +58,12 @@ TEST(PascalTextFormat, DecimalsAreRoundedHalfUp)
         double value;
         const char *text;
     } cases[] = {
-        {"%.1f", 2.25, "2.3"}, {"%.2f", 2.675, "2.68"}, {"%.0f", 0.5, "1"}, {"%.0f", 1.5, "2"}, {"%.2f", -0.001, "0.00"},
-        {"%.2f", 0.125, "0.13"}, {"%.2f", 99.999, "100.00"}, {"%.3e", 12345.6789, "1.23E+004"}, {"%g", 0.1 + 0.2, "0.3"},
-        {"%.2n", 999999.995, "1 000 000.00"}, {"%.4f", -1.5, "-1.5000"},
+        {"%.1f", 2.25, "2.3"},      {"%.2f", 2.675, "2.68"},
+        {"%.0f", 0.5, "1"},         {"%.0f", 1.5, "2"},
+        {"%.2f", -0.001, "0.00"},   {"%.2f", 0.125, "0.13"},
+        {"%.2f", 99.999, "100.00"}, {"%.3e", 12345.6789, "1.23E+004"},
+        {"%g", 0.1 + 0.2, "0.3"},   {"%.2n", 999999.995, "1 000 000.00"},
+        {"%.4f", -1.5, "-1.5000"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextFormat::format(QString::fromLatin1(c.pattern), {qv::ps::Value::fromFloat(c.value)}, fs),
@@ -66,8 +75,10 @@ TEST(PascalTextFormat, DecimalsAreRoundedHalfUp)
 
 TEST(PascalTextFormat, VariantArgumentsOfFormatAreConverted)
 {
-    EXPECT_EQ(scripttest::run(QStringLiteral("var v, w: Variant; begin v := 5; w := '2.5'; WriteLn(Format('%s|%d|%.2f|%s', [v, v, w, Null])) end.")),
-              QStringLiteral("5|5|2.50|"));
+    EXPECT_EQ(
+        scripttest::run(QStringLiteral(
+            "var v, w: Variant; begin v := 5; w := '2.5'; WriteLn(Format('%s|%d|%.2f|%s', [v, v, w, Null])) end.")),
+        QStringLiteral("5|5|2.50|"));
     EXPECT_EQ(scripttest::run(QStringLiteral("begin\n  WriteLn(Format('%s', [5]));\nend.")).section(u':', 0, 0),
               QStringLiteral("!EConvertError@2"));
 }

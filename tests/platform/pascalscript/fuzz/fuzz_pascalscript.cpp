@@ -14,15 +14,20 @@ namespace {
 qv::ps::ScriptHost *makeHost()
 {
     auto *host = new qv::ps::ScriptHost;
-    host->addRoutine(QStringLiteral("procedure ShowMessage(const Msg: string);"), [](qv::ps::HostCall &) { return QVariant(); });
-    host->addRoutine(QStringLiteral("function MsgConfirm(AMessage: string): boolean;"), [](qv::ps::HostCall &) { return QVariant(true); });
-    host->addRoutine(QStringLiteral("procedure Twice(var X: Integer; out S: string);"), [](qv::ps::HostCall &) { return QVariant(); });
+    host->addRoutine(QStringLiteral("procedure ShowMessage(const Msg: string);"),
+                     [](qv::ps::HostCall &) { return QVariant(); });
+    host->addRoutine(QStringLiteral("function MsgConfirm(AMessage: string): boolean;"),
+                     [](qv::ps::HostCall &) { return QVariant(true); });
+    host->addRoutine(QStringLiteral("procedure Twice(var X: Integer; out S: string);"),
+                     [](qv::ps::HostCall &) { return QVariant(); });
     host->addVariadicRoutine(QStringLiteral("WriteLn"), [](qv::ps::HostCall &) { return QVariant(); });
     host->addQObjectClass(&QTimer::staticMetaObject, QStringLiteral("TTimer"));
     qv::ps::ScriptClass &fields = host->addClass(QStringLiteral("TField"));
-    fields.addProperty(QStringLiteral("Value"), QStringLiteral("Variant"), [](void *) { return QVariant(); },
-                       [](void *, const QVariant &) {});
-    fields.addMethod(QStringLiteral("function FieldByName(AName: WideString): TField"), [](qv::ps::HostCall &) { return QVariant(); });
+    fields.addProperty(
+        QStringLiteral("Value"), QStringLiteral("Variant"), [](void *) { return QVariant(); },
+        [](void *, const QVariant &) {});
+    fields.addMethod(QStringLiteral("function FieldByName(AName: WideString): TField"),
+                     [](qv::ps::HostCall &) { return QVariant(); });
     host->addVariable(QStringLiteral("Self"), QStringLiteral("TTimer"));
     host->addVariable(QStringLiteral("GlobalBuffer"), QStringLiteral("string"));
     host->addVariable(QStringLiteral("Field"), QStringLiteral("TField"));

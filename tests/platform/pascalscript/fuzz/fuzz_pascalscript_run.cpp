@@ -13,7 +13,8 @@ namespace {
 qv::ps::ScriptHost *makeHost()
 {
     auto *host = new qv::ps::ScriptHost;
-    host->addRoutine(QStringLiteral("procedure ShowMessage(const Msg: string);"), [](qv::ps::HostCall &) { return QVariant(); });
+    host->addRoutine(QStringLiteral("procedure ShowMessage(const Msg: string);"),
+                     [](qv::ps::HostCall &) { return QVariant(); });
     host->addRoutine(QStringLiteral("procedure Twice(var X: Integer; out S: string);"), [](qv::ps::HostCall &c) {
         c.args[0] = c.args[0].toInt() * 2;
         c.args[1] = QStringLiteral("s");
