@@ -46,7 +46,8 @@ QString unlockQuestion(const QString &infoMessage)
 
 } // namespace
 
-TLockService::TLockService(qv::data::Connection &connection)
+TLockService::TLockService(qv::data::Connection &connection, QStringList *openInstances)
+    : OpenInstances(openInstances ? *openInstances : m_ownOpenInstances)
 {
     const auto inOut = ParameterDirection::InputOutput;
     declare(spGetState, connection, QStringLiteral("sp_APP_GetCheckedOut;1"),

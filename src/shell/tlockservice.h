@@ -23,14 +23,20 @@ class Connection;
 // exception). Check-out actions: 0 takes the lock, 2 gives it back.
 class TLockService {
 public:
-    explicit TLockService(qv::data::Connection &connection);
+    // openInstances: the list to keep the open instances in (the data module's own); without one the
+    // service keeps its own.
+    explicit TLockService(qv::data::Connection &connection, QStringList *openInstances = nullptr);
     ~TLockService();
     TLockService(const TLockService &) = delete;
     TLockService &operator=(const TLockService &) = delete;
 
+private:
+    QStringList m_ownOpenInstances;
+
+public:
     // Decimal ids of the instances this client holds checked out, in the order of check-out; no
     // duplicates. Survives a change of connection.
-    QStringList OpenInstances;
+    QStringList &OpenInstances;
 
     // True for an id above 0 that is in OpenInstances; no database access.
     bool IsInstanceOpen(int IdInstance) const;

@@ -103,6 +103,12 @@ QVariant TMetadataLookups::readOnce(Query &query, const QString &param, const QV
     return query.isEmpty() ? qv::nullVariant() : valueOf(query, field);
 }
 
+void TMetadataLookups::DropCaches()
+{
+    for (Query *query : {&spBaseInfo, &spDerivedInfo, &spGraphicStore, &spBTIcons, &stat})
+        query->close();
+}
+
 // ---- attribute objects
 
 std::unique_ptr<TBaseAttrib> TMetadataLookups::baseAttribFromRow()

@@ -32,6 +32,9 @@ public:
     TMetadataLookups(const TMetadataLookups &) = delete;
     TMetadataLookups &operator=(const TMetadataLookups &) = delete;
 
+    // Closes the data sets kept open, so that the next lookups read their views again.
+    void DropCaches();
+
     // ---- attribute objects: made from the attribute's row, or none when there is none
     // Base attributes (the alias in any case). The object carries the row's IdBaseType in
     // IdBaseAttribType, its graphic and rich-text flags, and no data type.

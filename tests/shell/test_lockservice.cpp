@@ -239,6 +239,17 @@ TEST_F(LockServiceTest, AnInstanceOpenHereIsNotAskedForAndCannotBeOpenedTwice)
     EXPECT_TRUE(b->SetInstanceCheckOut(id, 2));
 }
 
+TEST_F(LockServiceTest, TheOpenInstancesCanBeKeptInTheOwnersList)
+{
+    QStringList owners;
+    TLockService service(connA, &owners);
+    const int id = newInstance();
+    ASSERT_TRUE(service.SetInstanceCheckOut(id, 0));
+    EXPECT_EQ(owners, QStringList{QString::number(id)});
+    EXPECT_TRUE(service.SetInstanceCheckOut(id, 2));
+    EXPECT_TRUE(owners.isEmpty());
+}
+
 TEST_F(LockServiceTest, IdsOfZeroOrLessAndAZeroItemTypeTouchNoDatabase)
 {
     StatementCounter counter(connA);

@@ -160,6 +160,16 @@ TEST_F(LookupsTest, AttributeObjectsAreMadeFromTheirRows)
     EXPECT_EQ(lookups.GetDerivedAttribByAlias(QStringLiteral("нет")), nullptr);
 }
 
+TEST_F(LookupsTest, TheDataSetsKeptOpenAreReadAgainOnlyAfterTheyAreDropped)
+{
+    EXPECT_EQ(lookups.GetBaseTypeIcon(typeA), -1);
+    const int icon = sql(QStringLiteral("insert into APP_Icons (IconValue) values (null) returning IdIcon")).toInt();
+    sql(QStringLiteral("insert into APP_BaseTypeView (IdBaseType, IdIconOpened) values (:t, :i)"), {typeA, icon});
+    EXPECT_EQ(lookups.GetBaseTypeIcon(typeA), -1) << "read once";
+    lookups.DropCaches();
+    EXPECT_EQ(lookups.GetBaseTypeIcon(typeA), icon);
+}
+
 TEST_F(LookupsTest, RelatedAttributesAreFoundByIdAndByAliasInAnyCase)
 {
     EXPECT_EQ(lookups.GetDerivedAttribAlias(linkA), prefix + QStringLiteral("A.lnk"));
