@@ -9,7 +9,10 @@
 #include "qel_common/tqeladoquery.h"
 #include "shell/iinstancesavelistener.h"
 #include "shell/tbasetypeexchange.h"
+#include "shell/tcardinfocache.h"
 #include "shell/tdebuglog.h"
+#include "shell/tlockservice.h"
+#include "shell/tmetadatalookups.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -54,8 +57,14 @@ qv::data::Field *field(qv::data::DataSet *ds, const char *name, FieldType type, 
 } // namespace
 
 Tdm::Tdm(qv::data::Connection &connection, QObject *parent)
-    : QObject(parent), m_connection(connection), m_typeControl(std::make_unique<TBaseTypeExchange>(connection))
+    : QObject(parent), m_connection(connection), m_typeControl(std::make_unique<TBaseTypeExchange>(connection)),
+      m_locks(std::make_unique<TLockService>(connection, &OpenInstances)),
+      m_cardInfos(std::make_unique<TCardInfoCache>(connection)), m_lookups(std::make_unique<TMetadataLookups>(connection))
 {
+    AddCache([this] {
+        m_cardInfos->CardInfos.clear();
+        m_lookups->DropCaches();
+    });
     setObjectName(QStringLiteral("dm"));
     CommandLine = [] { return QCoreApplication::arguments(); };
     createDataSets();

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "platform/com/hresult.h"
+#include "qel_common/basetype.h"
+#include "shell/tidrec.h"
 #include "shell/timagelist.h"
+#include "shell/tmodifyinfo.h"
+#include "shell/ttypecardinfo.h"
 
+#include <QChar>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -14,12 +21,18 @@
 
 class IInstanceSaveListener;
 class QWidget;
+class TBaseAttrib;
 class TBaseTypeExchange;
+class TCardInfoCache;
+class TDerivedAttrib;
+class TLockService;
+class TMetadataLookups;
 class TDebugLog;
 class TQELADOQuery;
 
 namespace qv::data {
 class Connection;
+class DataSet;
 class DataSource;
 class Query;
 class StoredProc;
@@ -123,6 +136,56 @@ public:
     void CheckTypeControlError(qv::com::HRESULT Code);
     TBaseTypeExchange &TypeControl() { return *m_typeControl; }
 
+    // Locks, check-out, versions and publishing (TLockService; OpenInstances is its list).
+    bool IsInstanceOpen(int IdInstance) const;
+    bool IsInstanceLocked(int IdInstance, bool AskUnlock);
+    bool IsBaseTypeLocked(int IdBaseType, bool AskUnlock);
+    bool IsPageItemLocked(int DBID, QChar ItemType, bool AskUnlock);
+    void UnlockInstance(int IdInstance);
+    void UnlockBaseType(int IdBaseType);
+    void UnlockPageItem(int DBID, QChar ItemType);
+    bool SetInstanceCheckOut(int IdInstance, int Action);
+    bool SetBaseTypeCheckOut(int IdBaseType, int Action);
+    bool SetPageItemCheckOut(int DBID, const QString &ItemType, int Action);
+    void SetCurrentVersion(int IdInstanceVersion);
+    void RollbackVersion(int IdInstanceVersion);
+    void PurgeVersions(int IdInstance);
+    void PublishInstance(int IdInstance, int Action);
+    int GetGeneratorStatus(int IdInstance);
+    TLockService &Locks() { return *m_locks; }
+
+    // The card-metadata cache (TCardInfoCache).
+    int FindCardInfo(const TIDRec &Key, bool Load);
+    int AddCardInfo(const qv::data::DataSet &Query);
+    void GetCardLayout(const TIDRec &Key, int &FormWidth, int &FormHeight, int &FormStyle, bool Preview,
+                       QString &Layout);
+    void DropCardInfo(const TIDRec &Key);
+    void PreloadCardInfos(TCardInfoList &List);
+    TCardInfoCache &CardInfos() { return *m_cardInfos; }
+
+    // Metadata lookups and value texts (TMetadataLookups).
+    std::unique_ptr<TBaseAttrib> GetBaseAttribByAlias(const QString &Alias);
+    std::unique_ptr<TBaseAttrib> GetBaseAttribById(int IdBaseAttrib);
+    std::unique_ptr<TDerivedAttrib> GetDerivedAttribById(int IdDerivedAttrib);
+    std::unique_ptr<TDerivedAttrib> GetDerivedAttribByAlias(const QString &Alias);
+    QString GetDerivedAttribAlias(int IdDerivedAttrib);
+    int GetDerivedAttribRootType(const QString &Alias);
+    void MapBaseAttribAlias(int IdBaseType, QString &Alias);
+    void MapDerivedAttribAlias(int IdBaseType, QString &Alias);
+    QString GetBaseTypeName(int IdBaseType);
+    int GetBaseTypeIdByAlias(const QString &Alias);
+    int GetInstanceBaseType(int IdInstance);
+    int GetBaseTypeIcon(int IdBaseType);
+    void GetModifyInfo(int IdInstance, TModifyInfo &Info, QString &InstanceName);
+    QString GetInstanceName(int IdInstance);
+    QString GetStatusName(int Status);
+    bool HasDigitalSign(int IdInstance);
+    void GetAttributeValueText(int IdInstance, const QString &AttribAlias, QString &Text);
+    void GetSQLFieldNames(const QString &SQL, QStringList &Names);
+    bool ValidateXMLText(const QString &Text, QPoint &Pos);
+    void ValueToXMLText(TBaseType Kind, const QVariant &Value, QString &Text);
+    TMetadataLookups &Lookups() { return *m_lookups; }
+
     // Called by the main window after every connect: drops the caches when the connection now leads to
     // another server, database or user than at the previous connect.
     void ConnectionOpened();
@@ -140,6 +203,9 @@ private:
 
     qv::data::Connection &m_connection;
     std::unique_ptr<TBaseTypeExchange> m_typeControl;
+    std::unique_ptr<TLockService> m_locks;
+    std::unique_ptr<TCardInfoCache> m_cardInfos;
+    std::unique_ptr<TMetadataLookups> m_lookups;
     std::vector<std::function<void()>> m_caches;
     QString m_identity;
 };
