@@ -23,6 +23,33 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
+// True when the '[' at i opens an array subscript or constructor ("a[1]", "f(x)[2]", "ARRAY[:a]"),
+// not a bracketed name ("[dbo].[t]", "select [x]").
+bool isSubscript(const QString &s, qsizetype i)
+{
+    if (i == 0)
+        return false;
+    const QChar before = s.at(i - 1);
+    if (isIdentChar(before) || before == u')' || before == u']') {
+        // A word right before '[': a subscript, unless the word is a keyword that a name may follow.
+        qsizetype start = i;
+        while (start > 0 && isIdentChar(s.at(start - 1)))
+            --start;
+        const QString word = s.mid(start, i - start);
+        static const QStringList keywords{QStringLiteral("select"), QStringLiteral("from"), QStringLiteral("join"),
+                                          QStringLiteral("update"), QStringLiteral("into"), QStringLiteral("table"),
+                                          QStringLiteral("exec"), QStringLiteral("execute"), QStringLiteral("on"),
+                                          QStringLiteral("where"), QStringLiteral("and"), QStringLiteral("or"),
+                                          QStringLiteral("by"), QStringLiteral("as"), QStringLiteral("set")};
+        return word.isEmpty() || !keywords.contains(word, Qt::CaseInsensitive);
+    }
+    qsizetype j = i;
+    while (j > 0 && s.at(j - 1).isSpace())
+        --j;
+    return j >= 5 && s.mid(j - 5, 5).compare(QLatin1String("array"), Qt::CaseInsensitive) == 0 &&
+           (j == 5 || !isIdentChar(s.at(j - 6)));
+}
+
 // Walks a text and calls back for every character that lies outside quotes, brackets, comments and
 // dollar-quoted bodies. The callback returns how many characters it consumed (0: just this one).
 template <typename F, typename Q> void scan(const QString &s, F &&onPlain, Q &&onQuoted)
@@ -47,7 +74,7 @@ template <typename F, typename Q> void scan(const QString &s, F &&onPlain, Q &&o
             onQuoted();
             continue;
         }
-        if (c == u'[') {
+        if (c == u'[' && !isSubscript(s, i)) {
             // [name], where "]]" stands for one ']'
             qsizetype end = s.indexOf(u']', i + 1);
             while (end >= 0 && end + 1 < n && s.at(end + 1) == u']')

@@ -14,6 +14,8 @@ TEST(SqlText, FindsParametersOutsideQuotesCommentsAndBodies)
         {"SELECT * FROM t WHERE IdAction = :IdAction", "IdAction"},
         {"select :A, :b,:C)", "A|b|C"},
         {"select ':NotAParam', \":Nor\" , [x:y] from t where a=:Real", "Real"},
+        {"select * from [dbo].[t:x] where a = any(ARRAY[:A, :B]) and c[:I] = 1", "A|B|I"},
+        {"select array [:A] from t", "A"},
         {"select x::int, :P::text from t", "P"},
         {"-- :Commented\nselect /* :also */ :Live /* nested /* :x */ still */", "Live"},
         {"do $$ begin perform :inside; end $$; select $tag$ :y $tag$, :Outside", "Outside"},
