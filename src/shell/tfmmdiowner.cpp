@@ -21,8 +21,7 @@ TfmMDIOwner::TfmMDIOwner(QWidget *parent) : QMdiSubWindow(parent)
     ClientArea = new QWidget;
     ClientArea->resize(618, 415);
     setWidget(ClientArea);
-    adjustSize();
-    resize(sizeHint().expandedTo(QSize(618, 415)));
+    resize(618, 415);
 }
 
 TfmMDIOwner::~TfmMDIOwner()
@@ -90,6 +89,18 @@ void TfmMDIOwner::FitToMDIClient(QMdiArea *area)
     setGeometry(target->viewport()->rect());
     if (widget() != nullptr)
         widget()->updateGeometry();
+}
+
+void TfmMDIOwner::showEvent(QShowEvent *event)
+{
+    QMdiSubWindow::showEvent(event);
+    // The frame and caption are known once the window shows in its area: the first time, the window
+    // grows around a client area of 618 x 415.
+    if (!m_sized && widget() != nullptr) {
+        m_sized = true;
+        const QSize frame = size() - widget()->size();
+        resize(QSize(618, 415) + frame);
+    }
 }
 
 void TfmMDIOwner::closeEvent(QCloseEvent *event)

@@ -45,10 +45,12 @@ public:
     QString FormName() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     bool m_fitPending = false;
+    bool m_sized = false;
 };

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -330,9 +331,17 @@ TEST_F(ShellTest, MaximisingFillsTheAreaInTheNormalStateAndThatSizeIsSaved)
     reports->trigger();
     auto *window = qobject_cast<TfmMDIOwner *>(reports->MenuEntry()->Form.data());
     ASSERT_NE(window, nullptr);
+    // Alone in the area, so that no other window brings scroll bars.
+    for (QMdiSubWindow *other : form->MdiArea->subWindowList())
+        if (other != window)
+            other->close();
+    flush();
+    window->move(10, 10);
+    QCoreApplication::processEvents();
     window->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isMaximized());
+    EXPECT_FALSE(form->MdiArea->horizontalScrollBar()->isVisible());
     const QRect area = form->MdiArea->viewport()->rect();
     EXPECT_EQ(window->geometry(), area);
     window->close();
