@@ -30,11 +30,15 @@ QString exceptionText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// Locks the widget's painting until it goes, also after a failure.
+// Locks the widget's painting until it goes, also after a failure; a widget locked already by its own
+// caller stays locked.
 struct UpdatesLocked {
     QWidget *widget;
     bool was;
-    explicit UpdatesLocked(QWidget *w) : widget(w), was(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
+    explicit UpdatesLocked(QWidget *w) : widget(w), was(!w->testAttribute(Qt::WA_ForceUpdatesDisabled))
+    {
+        w->setUpdatesEnabled(false);
+    }
     ~UpdatesLocked()
     {
         widget->setUpdatesEnabled(was);

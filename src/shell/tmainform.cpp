@@ -442,16 +442,7 @@ void TMainForm::MainConnAfterConnect()
     }
 
     QList<QAction *> autoStart;
-    {
-        const bool was = updatesEnabled();
-        setUpdatesEnabled(false);
-        struct Unlock {
-            QWidget *w;
-            bool was;
-            ~Unlock() { w->setUpdatesEnabled(was); }
-        } unlock{this, was};
-        BuildMenus(&autoStart);
-    }
+    BuildMenus(&autoStart);
     DefaultConnection = MainConn;
     for (QAction *item : autoStart)
         item->trigger();
@@ -463,12 +454,7 @@ void TMainForm::MainConnAfterDisconnect()
     const QList<QMdiSubWindow *> windows = MdiArea->subWindowList();
     for (qsizetype i = windows.size() - 1; i >= 0; --i)
         windows.at(i)->close();
-    {
-        const bool was = updatesEnabled();
-        setUpdatesEnabled(false);
-        FreeMenus();
-        setUpdatesEnabled(was);
-    }
+    FreeMenus();
     setDisconnectedStatus();
 }
 

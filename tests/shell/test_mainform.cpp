@@ -130,6 +130,8 @@ TEST_F(ShellTest, StartUpBuildsTheMenuTreeInOrdinalOrderWithItsSubLevels)
     // The toolbar "Объекты": buttons with entries that are not hidden, in link order; the first button
     // copied from a submenu starts a group unless it is the toolbar's first.
     EXPECT_TRUE(form->bData->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->bData->updatesEnabled());
+    EXPECT_TRUE(form->menuBar()->updatesEnabled());
     EXPECT_EQ(texts(form->bData->actions()), (QStringList{"Диалог", "Список", "|", "Глубокий", "Отчёты"}));
 
     // Caption, title and status.

@@ -1,0 +1,201 @@
+// The main window after a login to the demo information space: its menu, toolbar and status bar, with a
+// screenshot of the window and its open menu. The demo menu names window classes that later parts of
+// the program bring; here four of them are registered with stand-in windows, the others stay disabled.
+
+#include "platform/data/connection.h"
+#include "platform/registry/registry.h"
+#include "qel_common/connectionconfigs.h"
+#include "qel_common/messageboxes.h"
+#include "qel_common/tconnectconfiglist.h"
+#include "qel_common/tfmsqllogin.h"
+#include "shell/formregistry.h"
+#include "shell/shelltexts.h"
+#include "shell/tdatabasemenu.h"
+#include "shell/tdm.h"
+#include "shell/tfmmdiowner.h"
+#include "shell/tmainform.h"
+#include "shell/tmenubutton.h"
+
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window standing in for a class that a later part of the program brings.
+class TfmStandIn : public TfmMDIOwner {
+public:
+    explicit TfmStandIn(const QString &what)
+    {
+        setObjectName(QStringLiteral("fmStandIn"));
+        auto *layout = new QVBoxLayout(ClientArea);
+        auto *label = new QLabel(what, ClientArea);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+};
+
+void registerStandIns()
+{
+    const struct {
+        const char *name;
+        const char *description;
+    } classes[] = {{"TfmMetaData", "Список экземпляров"},
+                   {"TfmSchedule", "Календарь"},
+                   {"TfmRepset", "Настройка отчетов"},
+                   {"TfmBrowser", "Интернет навигатор"}};
+    for (const auto &c : classes) {
+        const QString description = QString::fromUtf8(c.description);
+        const QString name = QString::fromLatin1(c.name);
+        RegisterForm(TFormClass{name,
+                                [description, name] {
+                                    return new TfmStandIn(
+                                        QStringLiteral("%1 (%2): окно-заместитель теста оболочки").arg(description, name));
+                                }},
+                     description);
+    }
+}
+
+// The demo files as one script for the administrator: without the psql commands and without the
+// demo login, which is the cluster's and not this database's.
+QString demoScript()
+{
+    QString script;
+    const QStringList files = QDir(QStringLiteral(QV_DEMO_DIR)).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(QStringLiteral(QV_DEMO_DIR) + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        const qsizetype login = text.indexOf(QStringLiteral("select qv_create_user('qv_demo'"));
+        if (login >= 0)
+            text.truncate(login);
+        QStringList lines = text.split(u'\n');
+        lines.removeIf([](const QString &l) { return l.startsWith(u'\\'); });
+        script += lines.join(u'\n') + u'\n';
+    }
+    return script;
+}
+
+} // namespace
+
+TEST(DemoScreen, TheMainWindowAfterLoginWithTheDemoContent)
+{
+    registerStandIns();
+    {
+        qv::data::Connection admin;
+        admin.setConnectionString(qvtest::database().connectionString());
+        admin.open();
+        admin.execute(demoScript());
+    }
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    const auto &db = qvtest::database();
+    {
+        TConnectConfigList list;
+        auto info = TConnectInfo::CreateNew();
+        info->ServerKind = qv::data::ServerKind::PostgreSQL;
+        info->Server = QStringLiteral("%1,%2").arg(db.host).arg(db.port);
+        info->Database = db.name;
+        info->UseNT = false;
+        info->User = db.user;
+        list.Add(QStringLiteral("Демонстрационная база"), std::move(info));
+        SaveConnectionConfigs(ShellText::RegistryRoot(), list, 0);
+    }
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *login = qobject_cast<TfmSQLLogin *>(modal);
+        ASSERT_NE(login, nullptr);
+        login->edUser->setText(db.user);
+        login->edPassword->setText(db.password);
+        qvtest::clickButton(login, QStringLiteral("OK"));
+    });
+    form.Reconnect();
+    ASSERT_TRUE(form.MainConn->connected());
+
+    QStringList top;
+    for (QAction *a : form.menuBar()->actions())
+        top << a->text();
+    EXPECT_EQ(top, (QStringList{"&Подключение", "Информационное пространство", "Администрирование", "Отчёты",
+                                "Справка", "&Окно", "Локальные настройки", "&?"}));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvane — демонстрационное пространство"));
+    // The auto-start entry "Статьи" is open.
+    ASSERT_EQ(form.MdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(form.MdiArea->subWindowList().first()->windowTitle(), QStringLiteral("Статьи"));
+    EXPECT_TRUE(form.bData->isVisibleTo(&form));
+
+    QCoreApplication::processEvents();
+    // The window with the menu "Информационное пространство" dropped down.
+    QAction *space = form.menuBar()->actions().at(1);
+    QMenu *menu = space->menu();
+    ASSERT_NE(menu, nullptr);
+    const QRect item = form.menuBar()->actionGeometry(space);
+    const QPoint at = form.menuBar()->mapTo(&form, item.bottomLeft());
+    menu->popup(form.mapToGlobal(at));
+    QCoreApplication::processEvents();
+    menu->setActiveAction(menu->actions().value(1));
+    QCoreApplication::processEvents();
+    QPixmap picture = form.grab();
+    {
+        QPainter p(&picture);
+        p.drawPixmap(at, menu->grab());
+    }
+    menu->hide();
+    QLabel shot;
+    shot.setPixmap(picture);
+    shot.resize(picture.size());
+    const QString path = qvtest::saveScreenshot(&shot, QStringLiteral("shell_main_window_demo"));
+    EXPECT_TRUE(QFile::exists(path));
+
+    // The administration menu with its submenu "Метаданные": the windows of classes that no part of the
+    // program registered yet are shown disabled.
+    QAction *admin = form.menuBar()->actions().at(2);
+    QMenu *adminMenu = admin->menu();
+    ASSERT_NE(adminMenu, nullptr);
+    const QPoint adminAt = form.menuBar()->mapTo(&form, form.menuBar()->actionGeometry(admin).bottomLeft());
+    adminMenu->popup(form.mapToGlobal(adminAt));
+    QCoreApplication::processEvents();
+    QAction *metadata = adminMenu->actions().value(0);
+    ASSERT_NE(metadata->menu(), nullptr);
+    EXPECT_EQ(metadata->text(), QStringLiteral("Метаданные"));
+    for (QAction *a : adminMenu->actions()) {
+        if (a->menu() == nullptr) {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    adminMenu->setActiveAction(metadata);
+    QMenu *sub = metadata->menu();
+    const QPoint subAt = adminAt + adminMenu->actionGeometry(metadata).topRight() + QPoint(-2, 0);
+    sub->popup(form.mapToGlobal(subAt));
+    QCoreApplication::processEvents();
+    QPixmap adminPicture = form.grab();
+    {
+        QPainter p(&adminPicture);
+        p.drawPixmap(adminAt, adminMenu->grab());
+        p.drawPixmap(subAt, sub->grab());
+    }
+    sub->hide();
+    adminMenu->hide();
+    shot.setPixmap(adminPicture);
+    qvtest::saveScreenshot(&shot, QStringLiteral("shell_main_window_demo_admin"));
+    SetMessageBoxHandler({});
+}
