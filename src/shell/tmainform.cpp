@@ -383,8 +383,6 @@ void TMainForm::setDisconnectedStatus()
     iUser->setText(ShellText::NotConnected());
     iUser->setIcon(Images->Icon(BuiltInImage::NotConnected));
     iUser->show();
-    setWindowTitle(ShellText::DefaultCaption());
-    TApplication::SetTitle(ShellText::TitleOf(ShellText::DefaultCaption()));
 }
 
 // ---- connect and disconnect ----
@@ -456,6 +454,8 @@ void TMainForm::MainConnAfterDisconnect()
         windows.at(i)->close();
     FreeMenus();
     setDisconnectedStatus();
+    setWindowTitle(ShellText::DefaultCaption());
+    TApplication::SetTitle(ShellText::TitleOf(ShellText::DefaultCaption()));
 }
 
 void TMainForm::MainConnWillExecute(qv::data::Connection::ExecuteInfo &info)

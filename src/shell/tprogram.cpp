@@ -8,9 +8,17 @@
 
 #include <QApplication>
 
-#include <memory>
+TProgramObjects::TProgramObjects() = default;
+TProgramObjects::TProgramObjects(TProgramObjects &&) noexcept = default;
 
-int RunProgram()
+TProgramObjects::~TProgramObjects()
+{
+    // The windows may still use the data module while they close.
+    MainForm.reset();
+    DataModule.reset();
+}
+
+TProgramObjects StartProgram()
 {
     TApplication::SetTitle(ShellText::ApplicationTitle());
 
@@ -19,22 +27,29 @@ int RunProgram()
     splash->show();
     QApplication::processEvents();
 
-    auto mainForm = std::make_unique<TMainForm>();
-    auto dataModule = std::make_unique<Tdm>(*mainForm->MainConn);
+    TProgramObjects program;
+    program.MainForm = std::make_unique<TMainForm>();
+    program.DataModule = std::make_unique<Tdm>(*program.MainForm->MainConn);
     try {
-        mainForm->showMaximized();
+        program.MainForm->showMaximized();
+        // The splash stays above the main window as a window it owns rather than above every window,
+        // so that the login dialog, shown next, is not hidden behind it.
+        const QPoint at = splash->pos();
+        splash->setParent(program.MainForm.get(), splash->windowFlags() & ~Qt::WindowStaysOnTopHint);
+        splash->move(at);
+        splash->show();
         QApplication::processEvents();
         // The login dialog appears while the splash is still shown.
-        mainForm->Reconnect();
+        program.MainForm->Reconnect();
     } catch (const std::exception &e) {
         splash.reset();
         TApplication::HandleException(e);
     }
-    splash.reset();
+    return program;
+}
 
-    const int result = QApplication::exec();
-    // The main window goes first: its windows may still use the data module while they close.
-    mainForm.reset();
-    dataModule.reset();
-    return result;
+int RunProgram()
+{
+    TProgramObjects program = StartProgram();
+    return QApplication::exec();
 }

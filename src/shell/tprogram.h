@@ -1,6 +1,23 @@
 #pragma once
 
-// The program block: sets the application title, shows the splash window, creates the main window and
-// then the data module, runs the login dialog while the splash is shown, frees the splash and runs the
-// message loop until the main window closes. Returns the loop's exit code.
+#include <memory>
+
+class TMainForm;
+class Tdm;
+
+// The main window and the data module while the program runs; the main window goes first.
+struct TProgramObjects {
+    std::unique_ptr<Tdm> DataModule;
+    std::unique_ptr<TMainForm> MainForm;
+    TProgramObjects();
+    TProgramObjects(TProgramObjects &&) noexcept;
+    ~TProgramObjects();
+};
+
+// The program block up to its message loop: sets the application title, shows the splash window,
+// creates the main window and then the data module, runs the login dialog while the splash is shown and
+// frees the splash, whatever the login gave.
+TProgramObjects StartProgram();
+
+// StartProgram, then the message loop until the main window closes. Returns the loop's exit code.
 int RunProgram();

@@ -14,14 +14,18 @@
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
 #include "shell/tdatabasemenu.h"
+#include "shell/tfmabout.h"
 #include "shell/timagelist.h"
 #include "shell/tmainactions.h"
 #include "shell/tmenubutton.h"
+#include "shell/tprogram.h"
 #include "shell/tregistryinifile.h"
 #include "shell/twindowlist.h"
 
 #include "qvtest.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -363,4 +367,41 @@ TEST_F(ShellTest, ALoginCancelledAtStartLeavesTheMainWindowDisconnected)
     EXPECT_EQ(form->iUser->text(), ShellText::NotConnected());
     EXPECT_EQ(texts(form->menuBar()->actions()),
               (QStringList{"&Подключение", "&Окно", "Локальные настройки", "&?"}));
+}
+
+TEST(ProgramBlock, TheLoginRunsWhileTheSplashIsShownAndTheSplashGoesAfterIt)
+{
+    RegisterTestForms();
+    StoreTestMenu();
+    StoreTestConfig();
+    BoxAnswers boxes{{}, mrYes};
+    auto splashShown = [] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (qobject_cast<TfmAbout *>(w) != nullptr && w->isVisible())
+                return true;
+        return false;
+    };
+    bool splashDuringLogin = false;
+    QString titleDuringLogin;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        splashDuringLogin = splashShown();
+        titleDuringLogin = TApplication::Title();
+        auto *login = qobject_cast<TfmSQLLogin *>(modal);
+        ASSERT_NE(login, nullptr);
+        login->edUser->setText(qvtest::database().user);
+        login->edPassword->setText(qvtest::database().password);
+        qvtest::clickButton(login, QStringLiteral("OK"));
+    });
+    TProgramObjects program = StartProgram();
+    EXPECT_TRUE(splashDuringLogin);
+    EXPECT_EQ(titleDuringLogin, ShellText::ApplicationTitle());
+    EXPECT_FALSE(splashShown());
+    ASSERT_NE(program.MainForm, nullptr);
+    ASSERT_NE(program.DataModule, nullptr);
+    EXPECT_EQ(MainForm, program.MainForm.get());
+    EXPECT_EQ(dm, program.DataModule.get());
+    EXPECT_TRUE(program.MainForm->MainConn->connected());
+    // The auto-start windows are open once the login returned, before the user can act.
+    EXPECT_EQ(windows(*program.MainForm).size(), 2);
+    EXPECT_EQ(program.MainForm->windowTitle(), QStringLiteral("Тестовое пространство"));
 }
