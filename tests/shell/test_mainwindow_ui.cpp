@@ -18,6 +18,7 @@
 #include "shell/tmainactions.h"
 #include "shell/tmenuentry.h"
 #include "shell/tregistryinifile.h"
+#include "shell/twindowlist.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -362,4 +365,42 @@ TEST_F(ShellTest, AMissingLayoutLeavesTheWindowAtItsOwnSize)
     ini.WriteInteger(QStringLiteral("Layout"), QStringLiteral("Width"), 300);
     window->InitFromMenu(0, 0, QStringLiteral("Без разметки"), -1, QString());
     EXPECT_EQ(window->size(), size);
+}
+
+TEST_F(ShellTest, TheWindowListChecksTheActiveWindowAndShowsTheOneClicked)
+{
+    TMenuEntry first(GetFormClass(QStringLiteral("TfmTestList")), 1, 0, 0, 0, QString());
+    first.Caption = QStringLiteral("Первое");
+    TMenuEntry second(GetFormClass(QStringLiteral("TfmTestOther")), 2, 0, 0, 0, QString());
+    second.Caption = QStringLiteral("Второе");
+    first.Execute();
+    second.Execute();
+    form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(second.Form.data()));
+    QMenu *menu = form->iWindows->Menu();
+    Q_EMIT menu->aboutToShow();
+    ASSERT_EQ(texts(menu->actions()), (QStringList{"Первое", "Второе"}));
+    EXPECT_FALSE(menu->actions().at(0)->isChecked());
+    EXPECT_TRUE(menu->actions().at(1)->isChecked());
+
+    auto *firstWindow = qobject_cast<QMdiSubWindow *>(first.Form.data());
+    firstWindow->showMinimized();
+    menu->actions().at(0)->trigger();
+    EXPECT_FALSE(firstWindow->isMinimized());
+    EXPECT_EQ(form->MdiArea->activeSubWindow(), firstWindow);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+}
+
+TEST_F(ShellTest, TheBarLayoutIsKeptAcrossARestart)
+{
+    EXPECT_TRUE(form->bHelp->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->bEdit->isVisibleTo(form.get()));
+    form->bHelp->hide();
+    form->bEdit->show();
+    boxes.answer({mrYes});
+    ASSERT_TRUE(form->close());
+    restart();
+    EXPECT_FALSE(form->bHelp->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->bEdit->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->bData->isVisibleTo(form.get())) << "the toolbar Объекты shows only with buttons";
 }
