@@ -63,3 +63,10 @@ QKeySequence ShortCutToKeySequence(int code)
         return {};
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
 }
+
+QString HintWithShortCut(const QString &hint, const QKeySequence &keys)
+{
+    if (keys.isEmpty())
+        return hint;
+    return hint + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + u')';
+}

@@ -6,3 +6,7 @@
 // Shift, 16384 for Ctrl and 32768 for Alt. The key sequence of a code; an empty sequence for 0 or less
 // and for a key code that no key of this keyboard model has.
 QKeySequence ShortCutToKeySequence(int code);
+
+// A hint with the shortcut after it in brackets ("Вырезать (Ctrl+X)"), as the bars show hints; the hint
+// alone for an empty shortcut.
+QString HintWithShortCut(const QString &hint, const QKeySequence &keys);

@@ -191,6 +191,7 @@ void TDatabaseMenu::BuildMenuLevel(QWidget *links, int idParent, QList<QAction *
             const int shortCut = value(u"ShortCut")->asInteger();
             if (shortCut > 0)
                 button->setShortcut(ShortCutToKeySequence(shortCut));
+            button->setToolTip(HintWithShortCut(caption, button->shortcut()));
             if (autoStartList != nullptr && value(u"auto_start")->asBoolean())
                 autoStartList->append(button);
             addButtonLink(links, button);

@@ -36,15 +36,17 @@ template <class A>
 A *TMainActions::add(A *action, const char *name, const QString &caption, int image, int shortCut)
 {
     action->setObjectName(QString::fromLatin1(name));
+    // The dataset actions bring hints of their own; the others' hint is their caption.
+    const QString ownHint = action->toolTip();
     action->setText(caption);
     action->setIconText(caption);
-    if (action->toolTip().isEmpty() || action->toolTip() == caption)
-        action->setToolTip(caption);
-    action->setStatusTip(action->toolTip());
+    const QString hint = ownHint.isEmpty() || ownHint == action->text() ? caption : ownHint;
+    action->setStatusTip(hint);
     if (image >= 0)
         action->setIcon(m_images.Icon(image));
     if (shortCut > 0)
         action->setShortcut(ShortCutToKeySequence(shortCut));
+    action->setToolTip(HintWithShortCut(hint, action->shortcut()));
     m_all.append(action);
     return action;
 }
@@ -207,8 +209,8 @@ int TMainActions::SymbolShortCut(const TInsertCharAction *action) const
 void TMainActions::AssignSymbolShortCuts()
 {
     for (TInsertCharAction *a : SymbolActions) {
-        const int code = SymbolShortCut(a);
-        a->setShortcut(ShortCutToKeySequence(code));
+        a->setShortcut(ShortCutToKeySequence(SymbolShortCut(a)));
+        a->setToolTip(HintWithShortCut(a->statusTip(), a->shortcut()));
     }
 }
 

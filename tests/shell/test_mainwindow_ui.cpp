@@ -6,6 +6,7 @@
 
 #include "platform/data/dataerror.h"
 #include "platform/registry/registry.h"
+#include "qel_common/trefreshdataset.h"
 #include "shell/builtinimages.h"
 #include "shell/ezrexception.h"
 #include "shell/formregistry.h"
@@ -113,6 +114,11 @@ TEST_F(ShellTest, SymbolActionsGetTheirShortcutsByCharacter)
         EXPECT_EQ(found->InsertedText(), c.text);
         EXPECT_EQ(found->shortcut(), c.keys);
     }
+    // The bars show the shortcut in the hint; the status bar the hint alone.
+    EXPECT_EQ(a.dxEditCut1->toolTip(), QStringLiteral("Вырезать (Ctrl+X)"));
+    EXPECT_EQ(a.dxEditCut1->statusTip(), QStringLiteral("Вырезать"));
+    EXPECT_EQ(a.RefreshDataSet1->toolTip(), QStringLiteral("Обновить данные (F5)"));
+    EXPECT_EQ(a.aAbout->toolTip(), QStringLiteral("О программе"));
     // The short dash and "Свернуть все" share one shortcut, as stored.
     EXPECT_EQ(a.aCollapse->shortcut(), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)));
     EXPECT_EQ(a.aExpand->shortcut(), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Asterisk)));
