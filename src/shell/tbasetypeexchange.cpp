@@ -1,5 +1,7 @@
 #include "shell/tbasetypeexchange.h"
 
+#include "shell/tdm.h"
+
 #include "platform/com/comerror.h"
 #include "platform/com/comruntime.h"
 #include "platform/com/connectionobject.h"
@@ -80,7 +82,7 @@ void TBaseTypeExchange::ExecBaseTypeAction(int IdBaseType, int Action, int IdBas
                                  false);
         text = XMLDoc.xml();
         if (DebugMode)
-            XMLDoc.saveFile(QCoreApplication::applicationDirPath() + QStringLiteral("/xml_dbg.xml"));
+            XMLDoc.saveFile(Tdm::DebugFolder() + QStringLiteral("/xml_dbg.xml"));
     }
     if (!text.isEmpty())
         ApplyBaseTypeXML(text);

@@ -1,3 +1,4 @@
+#include "platform/odbc/odbcdriver.h"
 #include "shell/tapplication.h"
 #include "shell/tprogram.h"
 
@@ -7,5 +8,7 @@ int main(int argc, char **argv)
     TApplication::setApplicationName(QStringLiteral("Quorvane"));
     TApplication::setOrganizationName(QStringLiteral("Quorvane"));
     TApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    // SQL Server is reached through ODBC; the driver lives in its own library.
+    qv::odbc::OdbcDriver::registerWithDataLayer();
     return RunProgram();
 }
