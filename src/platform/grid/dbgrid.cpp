@@ -48,6 +48,7 @@ DBGrid::DBGrid(QWidget *parent)
     connect(m_filter, &GridFilter::changed, this, [this] {
         rebuildRows();
         header()->viewport()->update();
+        emit stateChanged();
     });
     connect(m_summaryGroup, &SummaryGroup::changed, this, [this] {
         if (m_showRowFooter)
@@ -77,6 +78,7 @@ void DBGrid::setShowGroupPanel(bool on)
     m_showGroupPanel = on;
     m_panel->setVisible(on);
     m_panel->reload();
+    emit stateChanged();
 }
 
 void DBGrid::setShowRowFooter(bool on)
@@ -85,6 +87,7 @@ void DBGrid::setShowRowFooter(bool on)
         return;
     m_showRowFooter = on;
     rebuildRows();
+    emit stateChanged();
 }
 
 void DBGrid::setShowNewItemRow(bool on)
@@ -309,9 +312,17 @@ QModelIndex DBGrid::nodeOfDisplayRow(int displayRow) const
 
 int DBGrid::recordPosition(const QModelIndex &node) const
 {
-    if (m_model->kindOf(node) == NodeKind::NewItem)
+    switch (m_model->kindOf(node)) {
+    case NodeKind::NewItem:
         return m_model->tree().rowCount();
-    return m_model->positionOf(node);
+    case NodeKind::Group: {
+        // The records before the group.
+        const int g = m_model->groupOf(node);
+        return g < 0 ? -1 : m_model->tree().group(g).first;
+    }
+    default:
+        return m_model->positionOf(node);
+    }
 }
 
 int DBGrid::recordCount() const

@@ -122,6 +122,7 @@ void DBTreeListControl::rebuildRows()
     rowsRebuilt();
     syncFocusFromDataSet();
     refreshFooter();
+    emit stateChanged();
 }
 
 bool DBTreeListControl::applyDataSetSort()
@@ -224,12 +225,14 @@ void DBTreeListControl::dataStateChanged()
 {
     dataRecordChanged();
     treeView()->viewport()->update();
+    emit stateChanged();
 }
 
 void DBTreeListControl::dataScrolled()
 {
     if (!m_syncing)
         syncFocusFromDataSet();
+    emit stateChanged();
 }
 
 void DBTreeListControl::syncFocusFromDataSet()

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "platform/data/dataset.h"
 #include "platform/grid/treelistcontrol.h"
 
 #include <memory>
 
-namespace qv::data {
-class DataSet;
-class DataSource;
-class Field;
-} // namespace qv::data
 
 namespace qv::grid {
 
@@ -20,6 +16,7 @@ namespace qv::grid {
 // visible field.
 class DBTreeListControl : public TreeListControl {
     Q_OBJECT
+    Q_PROPERTY(qv::data::DataSource *DataSource READ dataSource WRITE setDataSource)
     Q_PROPERTY(QString KeyField READ keyField WRITE setKeyField)
     Q_PROPERTY(QString PreviewFieldName READ previewFieldName WRITE setPreviewFieldName)
 

@@ -359,17 +359,20 @@ void TreeListControl::setShowHeader(bool on)
 {
     m_showHeader = on;
     m_view->setHeaderHidden(!on);
+    emit stateChanged();
 }
 
 void TreeListControl::setShowGrid(bool on)
 {
     m_showGrid = on;
     m_view->viewport()->update();
+    emit stateChanged();
 }
 
 void TreeListControl::setShowNewItemRow(bool on)
 {
     m_showNewItemRow = on;
+    emit stateChanged();
 }
 
 void TreeListControl::setShowFooter(bool on)
@@ -379,6 +382,7 @@ void TreeListControl::setShowFooter(bool on)
     m_showFooter = on;
     m_view->setFooterShown(on);
     requestApply(ColumnSummary);
+    emit stateChanged();
 }
 
 void TreeListControl::setPreviewLines(int lines)

@@ -197,6 +197,8 @@ signals:
     void columnsChanged();
     void sortingChanged();
     void nodeDoubleClicked(const QModelIndex &node);
+    // A switch (header, grid lines, footer, new-item row, group panel, filter) or the data changed.
+    void stateChanged();
 
 protected:
     // The model over the columns (column i of the model is column i of the control); owned by the control.
