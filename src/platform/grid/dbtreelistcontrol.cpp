@@ -10,6 +10,7 @@
 #include "platform/data/field.h"
 #include "platform/grid/controlmodel.h"
 #include "platform/grid/gridcolumn.h"
+#include "platform/grid/numberformat.h"
 #include "platform/grid/gridheader.h"
 #include "platform/grid/treelistview.h"
 
@@ -199,8 +200,16 @@ int DBTreeListControl::displayRowOf(const QModelIndex &node) const
 void DBTreeListControl::dataActiveChanged()
 {
     if (dataActive() && (columns().isEmpty() || m_defaultColumns)) {
-        // Columns of our own making follow the fields of each opening.
-        createDefaultColumns();
+        // Columns of our own making follow the fields of each opening; the same fields keep them (with
+        // their widths, order, sorting and grouping), as a re-read of the data set does.
+        QStringList fields;
+        for (const Field *f : dataSet()->fields())
+            fields << f->fieldName().toLower();
+        QStringList shown;
+        for (const GridColumn *c : columns())
+            shown << c->fieldName().toLower();
+        if (fields != shown)
+            createDefaultColumns();
         m_defaultColumns = true;
     }
     beginUpdate();
@@ -308,11 +317,11 @@ QString DBTreeListControl::summaryText(const GridColumn *column, SummaryKind kin
     if (isNumberVariant(value)) {
         const double d = value.toDouble();
         if (!format.isEmpty())
-            return DisplayFormat::formatFloat(format, d);
+            return formatNumber(format, d);
         if (column && !column->displayFormat().isEmpty())
-            return DisplayFormat::formatFloat(column->displayFormat(), d);
+            return formatNumber(column->displayFormat(), d);
         if (f && !f->displayFormat().isEmpty() && !column->isLookup())
-            return DisplayFormat::formatFloat(f->displayFormat(), d);
+            return formatNumber(f->displayFormat(), d);
         if (kind != SummaryKind::Average && f && data::isIntegerType(f->dataType()) && std::abs(d) < 9e15)
             return QString::number(static_cast<qint64>(std::llround(d)));
         return DisplayFormat::defaultText(value, data::FieldType::Float);

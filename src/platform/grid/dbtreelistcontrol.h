@@ -38,6 +38,9 @@ public:
     // The preview field of the data set, nullptr when it names none.
     data::Field *previewField() const;
 
+    // Reads the records of the data set into the rows again (groups, summaries) without a new query.
+    void reloadData() { rebuildRows(); }
+
     // Makes one column per field of the open data set (visible as the field is), replacing the columns.
     void createDefaultColumns();
 

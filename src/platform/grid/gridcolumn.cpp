@@ -4,6 +4,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/field.h"
+#include "platform/grid/numberformat.h"
 #include "platform/grid/treelistcontrol.h"
 #include "platform/grid/valuecompare.h"
 
@@ -170,7 +171,7 @@ QString GridColumn::formatValue(const QVariant &value) const
     const FieldType type = m_field ? m_field->dataType() : data::fieldTypeOfVariant(value);
     if (!m_displayFormat.isEmpty()) {
         if (isNumberVariant(value) && value.metaType().id() != QMetaType::Bool)
-            return DisplayFormat::formatFloat(m_displayFormat, value.toDouble());
+            return formatNumber(m_displayFormat, value.toDouble());
         if (value.metaType().id() == QMetaType::QDateTime)
             return DisplayFormat::formatDateTime(m_displayFormat, value.toDateTime());
         if (value.metaType().id() == QMetaType::QDate)
@@ -178,7 +179,7 @@ QString GridColumn::formatValue(const QVariant &value) const
     }
     if (m_field && !isLookup() && !m_field->displayFormat().isEmpty() && isNumberVariant(value) &&
         value.metaType().id() != QMetaType::Bool)
-        return DisplayFormat::formatFloat(m_field->displayFormat(), value.toDouble());
+        return formatNumber(m_field->displayFormat(), value.toDouble());
     return DisplayFormat::defaultText(value, isLookup() ? data::fieldTypeOfVariant(value) : type);
 }
 

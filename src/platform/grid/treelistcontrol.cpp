@@ -198,7 +198,7 @@ void TreeListControl::moveColumn(GridColumn *column, int visibleIndex)
 GridColumn *TreeListControl::focusedColumn() const
 {
     const QModelIndex current = m_view->currentIndex();
-    GridColumn *c = current.isValid() ? column(current.column()) : nullptr;
+    GridColumn *c = current.isValid() ? column(current.column()) : m_focusedColumn.data();
     if (c && c->visible())
         return c;
     return visibleColumn(0);
@@ -208,6 +208,7 @@ void TreeListControl::setFocusedColumn(GridColumn *column)
 {
     if (!column || !m_model)
         return;
+    m_focusedColumn = column;
     const QModelIndex current = m_view->currentIndex();
     if (!current.isValid())
         return;
@@ -742,6 +743,8 @@ void TreeListControl::headerSectionClicked(int logical, Qt::KeyboardModifiers mo
 
 void TreeListControl::currentNodeChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    if (current.isValid())
+        m_focusedColumn = column(current.column());
     if (current.column() != previous.column())
         emit focusedColumnChanged();
     if (current.siblingAtColumn(0) != previous.siblingAtColumn(0))

@@ -264,6 +264,7 @@ private:
     int m_pending = 0;
     bool m_syncingHeader = false;
     QPointer<ColumnCustomizeBox> m_customizeBox;
+    QPointer<GridColumn> m_focusedColumn; // kept while the model is rebuilt
 };
 
 } // namespace qv::grid

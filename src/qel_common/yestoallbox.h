@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The answer of the four-button question beside mrYes, mrNo and mrCancel.
+constexpr int mrYesToAll = 10;
+
+// Asks a question with the buttons "Да", "Нет", "Отмена" and "Да для всех" (the caption defaults to
+// that of the other questions); returns mrYes, mrNo, mrCancel (also for Esc) or mrYesToAll.
+int AskYesNoCancelAll(const QString &text, const QString &caption = QString());
+
+// Replaces the function that shows the question (tests answer it this way); returns the previous one.
+using YesToAllHandler = std::function<int(const QString &text, const QString &caption)>;
+YesToAllHandler SetYesToAllHandler(YesToAllHandler handler);
