@@ -29,6 +29,7 @@
 #include "qel_common/tdxdbgridnewitemrow.h"
 #include "qel_common/tdxdbgridshowgrid.h"
 #include "qel_common/tdxinsertchar.h"
+#include "qel_common/tpostdataset.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -367,4 +368,19 @@ TEST(InsertChar, TypesItsCharacterOrTextIntoTheFocusedEdit)
     edit.setReadOnly(true);
     action.Update();
     EXPECT_FALSE(action.isEnabled());
+}
+
+TEST_F(GridActions, TheDatasetActionsWorkOnTheFocusedGrid)
+{
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.view()->setFocus();
+    QApplication::processEvents();
+    TPostDataSet post;
+    post.Update();
+    EXPECT_EQ(post.Target(), &source);
+    EXPECT_FALSE(post.isEnabled());
+    query.edit();
+    EXPECT_TRUE(post.isEnabled());
+    query.cancel();
 }

@@ -623,3 +623,26 @@ TEST_F(ReplaceTest, EditingACellPostsThroughTheWriteTextAndEscCancels)
     EXPECT_EQ(query.state(), qv::data::DataSetState::Edit);
     query.cancel();
 }
+
+TEST_F(GridSearch, ScreenshotsOfTheDialogs)
+{
+    grid.setFocusedColumn(col("InstanceName"));
+    TdxSearchDlg search;
+    search.SetControl(&grid);
+    TSearchDlgOpt opt;
+    opt.Text = QStringLiteral("Документ 1");
+    search.Load(opt, QString());
+    search.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&search));
+    qvtest::saveScreenshot(&search, QStringLiteral("qel_common_search_dialog"));
+    search.pc->setCurrentWidget(search.tsReplace);
+    qvtest::saveScreenshot(&search, QStringLiteral("qel_common_replace_dialog"));
+    TfmFooterSet footer;
+    footer.edCol->addItems({QStringLiteral("Страниц"), QStringLiteral("Сумма")});
+    footer.cbShow->setChecked(true);
+    footer.edType->setCurrentIndex(1);
+    footer.setWindowTitle(QStringLiteral("Итоги для Страниц"));
+    footer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&footer));
+    qvtest::saveScreenshot(&footer, QStringLiteral("qel_common_footer_dialog"));
+}

@@ -185,6 +185,8 @@ public:
     // handler set for every control, else a plain message box.
     void showError(const QString &message);
     std::function<void(TreeListControl *, const QString &)> OnError;
+    // Asked before a cell editor opens on a node; clearing allow keeps it closed.
+    std::function<void(TreeListControl *, const QModelIndex &node, bool &allow)> OnEditing;
     static void setDefaultErrorHandler(std::function<void(QWidget *, const QString &)> handler);
 
     // Called by GridColumn.

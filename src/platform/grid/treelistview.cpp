@@ -254,6 +254,18 @@ bool TreeListView::openEditor()
     return edit(index, AllEditTriggers, nullptr);
 }
 
+bool TreeListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opens = trigger == AllEditTriggers || (trigger != NoEditTriggers && (editTriggers() & trigger));
+    if (m_control->OnEditing && opens && index.isValid() && (index.flags() & Qt::ItemIsEditable) && state() != EditingState) {
+        bool allow = true;
+        m_control->OnEditing(m_control, index.siblingAtColumn(0), allow);
+        if (!allow)
+            return false;
+    }
+    return QTreeView::edit(index, trigger, event);
+}
+
 void TreeListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);

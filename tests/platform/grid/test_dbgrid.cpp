@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
@@ -476,4 +477,38 @@ TEST_F(DBGridTest, ScreenshotOfAGroupedGridWithFooterSummaries)
     grid.setFocusedNode(grid.childNode(grid.childNode(grid.topNode(0), 1), 2));
     QTest::qWait(50);
     qvtest::saveScreenshot(&grid, QStringLiteral("platform_grid_grouped"));
+}
+
+TEST_F(DBGridTest, EditingIsAskedForAndEscCancelsTheRecord)
+{
+    query.open();
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.view()->setFocus();
+    grid.setFocusedColumn(col("InstanceName"));
+    int asked = 0;
+    bool allow = false;
+    grid.OnEditing = [&](TreeListControl *, const QModelIndex &node, bool &a) {
+        ++asked;
+        EXPECT_EQ(node, grid.focusedNode());
+        a = allow;
+    };
+    QTest::keyClick(grid.view(), Qt::Key_F2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(grid.isEditing());
+    allow = true;
+    QTest::keyClick(grid.view(), Qt::Key_F2);
+    EXPECT_TRUE(grid.isEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Новое имя"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands its text over queued
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(query.state(), DataSetState::Edit);
+    EXPECT_EQ(query.fieldByName(u"InstanceName")->asString(), QStringLiteral("Новое имя"));
+    QTest::keyClick(grid.view(), Qt::Key_Escape);
+    EXPECT_EQ(query.state(), DataSetState::Browse);
+    EXPECT_EQ(grid.cellText(grid.focusedNode(), col("InstanceName")), QStringLiteral("Папка 1"));
+    EXPECT_TRUE(errors.isEmpty());
 }
