@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// Fetches a document with an HTTP GET and waits for it: user input is held back meanwhile, other
+// events (painting, timers, sockets) go on. User and password answer the server's request for basic
+// credentials (once; a second request is a failure). Raises qv::Exception for a network failure, an
+// answer other than 2xx, or no answer within timeoutMs; the message names the address without any
+// credentials.
+QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs = 60000);

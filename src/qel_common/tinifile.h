@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// An ini file read whole: "[section]" headers and "name=value" lines (split at the first "="; name and
+// value trimmed; lines beginning with ";" are comments). Section and value names are compared without
+// regard to case. The file is read as UTF-8, or as code page 1251 when it is not valid UTF-8. A missing
+// file reads as empty.
+class TIniFile {
+public:
+    using Values = QList<QPair<QString, QString>>;
+
+    explicit TIniFile(const QString &fileName);
+
+    const QString &fileName() const { return m_fileName; }
+    bool exists() const { return m_exists; }
+    // The lines of a section in their order.
+    Values sectionValues(const QString &section) const;
+    QString readString(const QString &section, const QString &name, const QString &defaultValue = QString()) const;
+
+private:
+    struct Section {
+        QString name;
+        Values values;
+    };
+    QString m_fileName;
+    bool m_exists = false;
+    QList<Section> m_sections;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace qv::data {
+class Connection;
+}
+
+// A connection of the SQL editor's own, whose statements run on a worker thread so that the window
+// goes on painting, shows the elapsed time and can cancel while the server works.
+//
+// The connection is used by one thread at a time: by the worker while a job runs (run() returns only
+// after it finished), and by the owner's thread between jobs (posting the edits of a result). No other
+// object reaches it, so nothing else can send a statement on it while a job runs. The rows a job reads
+// pass to the owner's thread when the job has ended.
+//
+// Cancelling asks the server, through a short-lived connection with the same connection string, to
+// stop what this session runs (PostgreSQL cancels the statement; SQL Server ends the session).
+class TSqlSession {
+public:
+    using Job = std::function<void(qv::data::Connection &)>;
+    // Raised by run() when the session was destroyed while it waited (the destructor stopped and
+    // finished the job); the caller must not touch what owned the session.
+    struct Abandoned : std::exception {
+        const char *what() const noexcept override { return "session destroyed while a job ran"; }
+    };
+    // Called on the owner's thread about ten times a second while a job runs.
+    using Tick = std::function<void(qint64 elapsedMs)>;
+
+    explicit TSqlSession(const QString &connectionString);
+    // A running job is cancelled and waited for.
+    ~TSqlSession();
+    TSqlSession(const TSqlSession &) = delete;
+    TSqlSession &operator=(const TSqlSession &) = delete;
+
+    const QString &connectionString() const { return m_connectionString; }
+    // For the owner's thread between jobs.
+    qv::data::Connection &connection() const { return *m_connection; }
+    bool isOpen() const;
+
+    // Opens the connection on the worker unless it is open (a failure is raised here).
+    void open(const Tick &tick = {});
+    // Runs the job on the worker with the open connection and waits for it, letting the owner's events
+    // run meanwhile; the job's exception is raised again here. A lost connection is closed, so that
+    // the next job connects anew.
+    void run(const Job &job, const Tick &tick = {});
+    bool running() const { return m_running; }
+
+    // Asks the server to stop the running job's statement; returns at once. Nothing when no job runs.
+    void cancel();
+    // Whether cancel() was called during the last job.
+    bool cancelRequested() const { return m_cancelRequested; }
+    // Why the cancel request failed; empty when it did not.
+    QString cancelError() const;
+
+private:
+    void execute(const Job &job, const Tick &tick);
+    void finishCancel();
+
+    QString m_connectionString;
+    std::unique_ptr<qv::data::Connection> m_connection;
+    qint64 m_sessionId = 0;
+    bool m_running = false;
+    bool m_cancelRequested = false;
+    std::thread m_worker;
+    std::shared_ptr<bool> m_alive;
+    std::thread m_cancelThread;
+    std::atomic<bool> m_cancelDone{false};
+    std::shared_ptr<QString> m_cancelError;
+};
