@@ -165,6 +165,54 @@ QIcon SqlEditorIcon(const QString &name)
                 p.drawEllipse(QRectF(x, 6 + (i % 2) * 2, 7, 4));
             }
         });
+    } else if (name == QLatin1String("grid-search")) {
+        icon = CodeEditorIcon(QStringLiteral("edit-find"));
+    } else if (name == QLatin1String("grid-filter")) {
+        icon = drawn(24, [](QPainter &p) {
+            p.setPen(QPen(blue.darker(130), 1));
+            p.setBrush(QColor(0x9C, 0xC0, 0xE8));
+            p.drawPolygon(QPolygonF({QPointF(4, 5), QPointF(20, 5), QPointF(14, 12), QPointF(14, 19), QPointF(10, 21),
+                                     QPointF(10, 12)}));
+        });
+    } else if (name == QLatin1String("grid-autosearch")) {
+        icon = drawn(24, [](QPainter &p) {
+            letters(p, QRectF(0, 2, 18, 20), QStringLiteral("ab"), 11, ink);
+            p.setPen(QPen(blue, 1.5));
+            p.drawLine(QPointF(19, 6), QPointF(19, 18));
+        });
+    } else if (name == QLatin1String("grid-groups")) {
+        icon = drawn(24, [](QPainter &p) {
+            p.setPen(QPen(ink, 1));
+            p.setBrush(QColor(0xE8, 0xE8, 0xE8));
+            p.drawRect(QRectF(2.5, 3.5, 19, 5));
+            p.setBrush(paper);
+            p.drawRect(QRectF(5.5, 11.5, 16, 3));
+            p.drawRect(QRectF(5.5, 16.5, 16, 3));
+            p.setPen(QPen(blue, 1.5));
+            p.drawLine(QPointF(3.5, 10), QPointF(3.5, 18));
+        });
+    } else if (name == QLatin1String("grid-footer")) {
+        icon = drawn(24, [](QPainter &p) { letters(p, QRectF(0, 0, 24, 24), QStringLiteral("\u03A3"), 17, ink); });
+    } else if (name == QLatin1String("grid-autoheight")) {
+        icon = drawn(24, [](QPainter &p) {
+            table(p, 2.5, 4.5, 13, 15);
+            p.setPen(QPen(blue, 1.5));
+            p.drawLine(QPointF(20, 4), QPointF(20, 20));
+            p.drawLine(QPointF(18, 6), QPointF(20, 4));
+            p.drawLine(QPointF(22, 6), QPointF(20, 4));
+            p.drawLine(QPointF(18, 18), QPointF(20, 20));
+            p.drawLine(QPointF(22, 18), QPointF(20, 20));
+        });
+    } else if (name == QLatin1String("grid-autowidth")) {
+        icon = drawn(24, [](QPainter &p) {
+            table(p, 4.5, 2.5, 15, 13);
+            p.setPen(QPen(blue, 1.5));
+            p.drawLine(QPointF(4, 20), QPointF(20, 20));
+            p.drawLine(QPointF(6, 18), QPointF(4, 20));
+            p.drawLine(QPointF(6, 22), QPointF(4, 20));
+            p.drawLine(QPointF(18, 18), QPointF(20, 20));
+            p.drawLine(QPointF(18, 22), QPointF(20, 20));
+        });
     }
     cache.insert(name, icon);
     return icon;

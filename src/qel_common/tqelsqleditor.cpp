@@ -8,6 +8,13 @@
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
 #include "qel_common/econverterror.h"
+#include "qel_common/tdxdbgridautofilter.h"
+#include "qel_common/tdxdbgridautoheight.h"
+#include "qel_common/tdxdbgridautosearch.h"
+#include "qel_common/tdxdbgridautowidth.h"
+#include "qel_common/tdxdbgridfooter.h"
+#include "qel_common/tdxdbgridgroups.h"
+#include "qel_common/tdxdbgridsearchdlg.h"
 #include "qel_common/guardedcall.h"
 #include "qel_common/sqleditoricons.h"
 #include "qel_common/tcodeeditcontrol.h"
@@ -279,7 +286,37 @@ void TQELSQLEditor::createActions()
     tbExec->addAction(aExec);
     tbExec->addAction(aExecOpen);
     tbExec->addSeparator();
+    aGridSearch = new TdxDBGridSearchDlg(this);
+    aGridAutoFilter = new TdxDBGridAutoFilter(this);
+    aGridAutoSearch = new TdxDBGridAutoSearch(this);
+    aGridGroups = new TdxDBGridGroups(this);
+    aGridFooter = new TdxDBGridFooter(this);
+    aGridAutoHeight = new TdxDBGridAutoHeight(this);
+    aGridAutoWidth = new TdxDBGridAutoWidth(this);
+    const struct {
+        QAction *action;
+        const char *name;
+        const char *icon;
+    } gridActions[] = {{aGridSearch, "aGridSearch", "grid-search"},       {aGridAutoFilter, "aGridAutoFilter", "grid-filter"},
+                       {aGridAutoSearch, "aGridAutoSearch", "grid-autosearch"}, {aGridGroups, "aGridGroups", "grid-groups"},
+                       {aGridFooter, "aGridFooter", "grid-footer"},       {aGridAutoHeight, "aGridAutoHeight", "grid-autoheight"},
+                       {aGridAutoWidth, "aGridAutoWidth", "grid-autowidth"}};
+    for (const auto &g : gridActions) {
+        g.action->setObjectName(QString::fromLatin1(g.name));
+        g.action->setIcon(SqlEditorIcon(QString::fromLatin1(g.icon)));
+    }
     tbExec->addAction(aSaveBlob);
+    tbExec->addSeparator();
+    tbExec->addAction(aGridSearch);
+    tbExec->addSeparator();
+    tbExec->addAction(aGridAutoFilter);
+    tbExec->addAction(aGridAutoSearch);
+    tbExec->addSeparator();
+    tbExec->addAction(aGridGroups);
+    tbExec->addAction(aGridFooter);
+    tbExec->addAction(aGridAutoHeight);
+    tbExec->addSeparator();
+    tbExec->addAction(aGridAutoWidth);
     tbExec->addSeparator();
     tbExec->addAction(aCancelRun);
     lbRunning = new QLabel(tbExec);

@@ -115,6 +115,14 @@ public:
     QAction *aOpenExec;
     QAction *aSaveBlob;
     QAction *aCancelRun;
+    // The grid actions, working on the result grid that has the focus.
+    QAction *aGridSearch;
+    QAction *aGridAutoFilter;
+    QAction *aGridAutoSearch;
+    QAction *aGridGroups;
+    QAction *aGridFooter;
+    QAction *aGridAutoHeight;
+    QAction *aGridAutoWidth;
 
     // ---- running
     // aExec (plain) and aExecOpen (open for editing): the selection, or the whole text, batch by batch.

@@ -11,6 +11,7 @@
 #include "platform/data/query.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
+#include "qel_common/editsqlcommand.h"
 #include "qel_common/tcodeeditcontrol.h"
 #include "qel_common/tfmresultset.h"
 #include "qel_common/tqelsqlsynedit.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +31,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <QTimer>
 
 #include <unistd.h>
@@ -384,4 +388,48 @@ TEST_F(SqlEditorTest, TimeoutLabelAndConnectionProperties)
     EXPECT_TRUE(props.contains(QStringLiteral("Initial Catalog = ") + qvtest::database().name));
     EXPECT_TRUE(props.contains(QStringLiteral("Password = ********")));
     EXPECT_FALSE(props.contains(QStringLiteral("Password = ") + qvtest::database().password));
+}
+
+TEST_F(SqlEditorTest, GridActionsWorkOnTheFocusedResultGrid)
+{
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    run(QStringLiteral("select id, name from sqled_items order by id; select 1 as one"));
+    ASSERT_EQ(editor->ResultCount(), 2);
+    TfmResultSet *second = editor->ResultPage(1);
+    editor->pcResult->setCurrentWidget(second);
+    second->Grid->view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(editor->ActiveResult(), second);
+    editor->aGridGroups->trigger();
+    EXPECT_TRUE(second->Grid->showGroupPanel());
+    EXPECT_FALSE(editor->ResultPage(0)->Grid->showGroupPanel());
+    editor->aGridAutoSearch->trigger();
+    EXPECT_TRUE(second->Grid->testOption(qv::grid::TreeListOption::AutoSearch));
+    EXPECT_EQ(editor->aGridAutoFilter->text(), QStringLiteral("Режим фильтра"));
+}
+
+TEST_F(SqlEditorTest, EditSqlCommandReturnsTheEditedTextOnOkOnly)
+{
+    qvtest::whenModalShown([](QWidget *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Редактирование команды"));
+        auto *sql = dialog->findChild<TQELSQLEditor *>();
+        ASSERT_NE(sql, nullptr);
+        EXPECT_EQ(sql->GetText(), QStringLiteral("select 1"));
+        EXPECT_FALSE(sql->pnButtons->isHidden());
+        EXPECT_FALSE(sql->pnBottom->isHidden());
+        sql->SetText(QStringLiteral("select 2"));
+        qvtest::clickButton(dialog, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(EditSQLCommand(&conn, QStringLiteral("select 1"), true, true, true), QStringLiteral("select 2"));
+
+    qvtest::whenModalShown([](QWidget *dialog) {
+        auto *sql = dialog->findChild<TQELSQLEditor *>();
+        EXPECT_TRUE(sql->pnButtons->isHidden());
+        EXPECT_TRUE(sql->pnTop->isHidden());
+        EXPECT_TRUE(sql->pnBottom->isHidden());
+        sql->SetText(QStringLiteral("select 3"));
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    EXPECT_EQ(EditSQLCommand(&conn, QStringLiteral("select 1"), false, false, false), QStringLiteral("select 1"));
 }

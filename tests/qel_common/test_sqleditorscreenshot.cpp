@@ -23,7 +23,7 @@ TEST_F(SqlEditorTest, Screenshot)
         QTreeWidgetItem *table = editor->RootNode(0)->child(i);
         if (table->text(0) == QLatin1String("sqled_items")) {
             table->setExpanded(true);
-            editor->Tree->scrollToItem(table, QAbstractItemView::PositionAtTop);
+            editor->Tree->scrollToItem(table, QAbstractItemView::PositionAtCenter);
             editor->Tree->setCurrentItem(table);
         }
     }
