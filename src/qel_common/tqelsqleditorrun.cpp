@@ -250,9 +250,13 @@ void TQELSQLEditor::RunBatch(const QString &batch)
 void TQELSQLEditor::runOnTargets(const QString &batch)
 {
     struct RestoreText {
-        Query *statement;
+        QPointer<Query> statement;
         QString text;
-        ~RestoreText() { statement->setSqlText(text); }
+        ~RestoreText()
+        {
+            if (statement)
+                statement->setSqlText(text);
+        }
     } restore{m_statement, batch};
 
     if (IsTargetChecked(TfmTargetConns::MainConnection)) {

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -26,10 +25,9 @@ class TSqlSession {
 public:
     using Job = std::function<void(qv::data::Connection &)>;
     // Raised by run() when the session was destroyed while it waited (the destructor stopped and
-    // finished the job); the caller must not touch what owned the session.
-    struct Abandoned : std::exception {
-        const char *what() const noexcept override { return "session destroyed while a job ran"; }
-    };
+    // finished the job); the caller must not touch what owned the session. Deliberately no
+    // std::exception, so that no handler of failures takes it for one and shows it.
+    struct Abandoned {};
     // Called on the owner's thread about ten times a second while a job runs.
     using Tick = std::function<void(qint64 elapsedMs)>;
 

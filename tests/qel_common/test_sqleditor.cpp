@@ -16,6 +16,7 @@
 #include "qel_common/tfmresultset.h"
 #include "qel_common/tqelsqlsynedit.h"
 #include "qel_common/tresultdataset.h"
+#include "qel_common/tsqlsession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -432,4 +433,21 @@ TEST_F(SqlEditorTest, EditSqlCommandReturnsTheEditedTextOnOkOnly)
         static_cast<QDialog *>(dialog)->reject();
     });
     EXPECT_EQ(EditSQLCommand(&conn, QStringLiteral("select 1"), false, false, false), QStringLiteral("select 1"));
+}
+
+TEST_F(SqlEditorTest, AnEditorDestroyedWhileItsStatementRunsStopsItAndUnwinds)
+{
+    TQELSQLEditor *raw = editor.get();
+    QTimer::singleShot(700, [&] { editor.reset(); });
+    QElapsedTimer clock;
+    clock.start();
+    raw->SetText(QStringLiteral("select pg_sleep(60)"));
+    EXPECT_THROW(raw->Execute(false), TSqlSession::Abandoned);
+    EXPECT_EQ(editor, nullptr);
+    EXPECT_LT(clock.elapsed(), 20000);
+    // The server stopped the statement: no session of this program is still sleeping.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_stat_activity where query like 'select pg_sleep(60)%'"
+                                    " and state = 'active' and datname = current_database()"))
+                  .toInt(),
+              0);
 }
