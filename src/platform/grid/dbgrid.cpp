@@ -149,22 +149,22 @@ void DBGrid::computeSummaries(GroupTree &tree) const
         return;
     std::vector<GroupTree::SummarySpec> footer;
     for (GridColumn *c : columns()) {
-        GroupTree::SummarySpec spec;
+        GroupTree::SummarySpec summary;
         if (showFooter() && c->summaryFooterType() != SummaryKind::None) {
-            spec.field = c->summaryFooterField().isEmpty() ? c->field() : ds->findField(c->summaryFooterField());
-            spec.kind = spec.field ? c->summaryFooterType() : SummaryKind::None;
+            summary.field = c->summaryFooterField().isEmpty() ? c->field() : ds->findField(c->summaryFooterField());
+            summary.kind = summary.field ? c->summaryFooterType() : SummaryKind::None;
         }
-        footer.push_back(spec);
+        footer.push_back(summary);
     }
     std::vector<GroupTree::SummarySpec> groups;
     for (const SummaryGroup::Item &item : m_summaryGroup->items()) {
-        GroupTree::SummarySpec spec;
+        GroupTree::SummarySpec summary;
         if (m_showRowFooter && item.kind != SummaryKind::None && tree.levelCount() > 0) {
             const GridColumn *c = columnByName(item.columnName);
-            spec.field = !item.fieldName.isEmpty() ? ds->findField(item.fieldName) : (c ? c->field() : nullptr);
-            spec.kind = spec.field ? item.kind : SummaryKind::None;
+            summary.field = !item.fieldName.isEmpty() ? ds->findField(item.fieldName) : (c ? c->field() : nullptr);
+            summary.kind = summary.field ? item.kind : SummaryKind::None;
         }
-        groups.push_back(spec);
+        groups.push_back(summary);
     }
     tree.computeSummaries(ds, footer, groups);
 }

@@ -79,12 +79,12 @@ void DBTreeList::computeFooterSummaries(GroupTree &tree) const
         return;
     std::vector<GroupTree::SummarySpec> footer;
     for (GridColumn *c : columns()) {
-        GroupTree::SummarySpec spec;
+        GroupTree::SummarySpec summary;
         if (showFooter() && c->summaryFooterType() != SummaryKind::None) {
-            spec.field = c->summaryFooterField().isEmpty() ? c->field() : ds->findField(c->summaryFooterField());
-            spec.kind = spec.field ? c->summaryFooterType() : SummaryKind::None;
+            summary.field = c->summaryFooterField().isEmpty() ? c->field() : ds->findField(c->summaryFooterField());
+            summary.kind = summary.field ? c->summaryFooterType() : SummaryKind::None;
         }
-        footer.push_back(spec);
+        footer.push_back(summary);
     }
     tree.computeSummaries(ds, footer, {});
 }

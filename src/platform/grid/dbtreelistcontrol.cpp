@@ -46,6 +46,8 @@ DBTreeListControl::DBTreeListControl(QWidget *parent) : TreeListControl(parent),
 
 DBTreeListControl::~DBTreeListControl()
 {
+    // Letting go of the source tells no subclass anything any more: they are gone already.
+    m_destroying = true;
     m_link->setDataSource(nullptr);
 }
 
@@ -199,6 +201,8 @@ int DBTreeListControl::displayRowOf(const QModelIndex &node) const
 
 void DBTreeListControl::dataActiveChanged()
 {
+    if (m_destroying)
+        return;
     if (dataActive() && (columns().isEmpty() || m_defaultColumns)) {
         // Columns of our own making follow the fields of each opening; the same fields keep them (with
         // their widths, order, sorting and grouping), as a re-read of the data set does.
@@ -220,11 +224,15 @@ void DBTreeListControl::dataActiveChanged()
 
 void DBTreeListControl::dataRowsChanged()
 {
+    if (m_destroying)
+        return;
     rebuildRows();
 }
 
 void DBTreeListControl::dataRecordChanged()
 {
+    if (m_destroying)
+        return;
     const QModelIndex node = nodeOfDisplayRow(dataActive() ? dataSet()->displayRow() : -1);
     if (node.isValid() && model())
         emit model()->dataChanged(node, node.siblingAtColumn(qMax(0, columnCount() - 1)));
@@ -232,6 +240,8 @@ void DBTreeListControl::dataRecordChanged()
 
 void DBTreeListControl::dataStateChanged()
 {
+    if (m_destroying)
+        return;
     dataRecordChanged();
     treeView()->viewport()->update();
     emit stateChanged();
@@ -239,6 +249,8 @@ void DBTreeListControl::dataStateChanged()
 
 void DBTreeListControl::dataScrolled()
 {
+    if (m_destroying)
+        return;
     if (!m_syncing)
         syncFocusFromDataSet();
     emit stateChanged();

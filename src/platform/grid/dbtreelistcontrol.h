@@ -100,6 +100,7 @@ private:
     bool m_defaultColumns = false;
     QString m_appliedSort; // the sort text the control gave its data set
     bool m_syncing = false;
+    bool m_destroying = false;
 };
 
 } // namespace qv::grid

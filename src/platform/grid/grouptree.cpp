@@ -217,9 +217,9 @@ int GroupTree::leafGroupOf(int position) const
     return static_cast<int>(it - m_groups.begin()) - 1;
 }
 
-void GroupTree::accumulate(const DataSet *ds, const SummarySpec &spec, int from, int to, SummaryAccumulator &acc) const
+void GroupTree::accumulate(const DataSet *ds, const SummarySpec &summary, int from, int to, SummaryAccumulator &acc) const
 {
-    const Field *f = spec.field;
+    const Field *f = summary.field;
     if (!f)
         return;
     const RowStore *store = ds->recordset().isValid() ? &ds->recordset().store() : nullptr;
@@ -240,7 +240,7 @@ void GroupTree::accumulate(const DataSet *ds, const SummarySpec &spec, int from,
         } else if (kind == StorageKind::Real) {
             if (!store->isNull(s, col))
                 acc.addNumber(store->real(s, col));
-        } else if (spec.kind == SummaryKind::Count) {
+        } else if (summary.kind == SummaryKind::Count) {
             if (!store->isNull(s, col))
                 acc.addNumber(0);
         } else {
@@ -258,11 +258,11 @@ void GroupTree::computeSummaries(const DataSet *ds, const std::vector<SummarySpe
     if (!ds || !ds->active())
         return;
     const int m = rowCount();
-    for (const SummarySpec &spec : footer) {
+    for (const SummarySpec &summary : footer) {
         SummaryAccumulator acc;
-        if (spec.kind != SummaryKind::None)
-            accumulate(ds, spec, 0, m, acc);
-        m_footer.push_back(acc.result(spec.kind));
+        if (summary.kind != SummaryKind::None)
+            accumulate(ds, summary, 0, m, acc);
+        m_footer.push_back(acc.result(summary.kind));
     }
     if (m_levels == 0 || groups.empty())
         return;
@@ -270,32 +270,32 @@ void GroupTree::computeSummaries(const DataSet *ds, const std::vector<SummarySpe
     m_groupValues.assign(gc * groups.size(), QVariant());
     std::vector<SummaryAccumulator> accs(gc);
     for (std::size_t s = 0; s < groups.size(); ++s) {
-        const SummarySpec &spec = groups[s];
-        if (spec.kind == SummaryKind::None)
+        const SummarySpec &summary = groups[s];
+        if (summary.kind == SummaryKind::None)
             continue;
         std::fill(accs.begin(), accs.end(), SummaryAccumulator());
         for (int g = m_levelStart[m_levels - 1]; g < m_levelStart[m_levels]; ++g)
-            accumulate(ds, spec, m_groups[g].first, m_groups[g].first + m_groups[g].count, accs[g]);
+            accumulate(ds, summary, m_groups[g].first, m_groups[g].first + m_groups[g].count, accs[g]);
         for (int g = m_levelStart[m_levels - 1] - 1; g >= 0; --g) {
             const Group &grp = m_groups[g];
             for (int c = 0; c < grp.childCount; ++c)
                 accs[g].merge(accs[grp.childFirst + c]);
         }
         for (std::size_t g = 0; g < gc; ++g)
-            m_groupValues[g * groups.size() + s] = accs[g].result(spec.kind);
+            m_groupValues[g * groups.size() + s] = accs[g].result(summary.kind);
     }
 }
 
-QVariant GroupTree::footerValue(int spec) const
+QVariant GroupTree::footerValue(int summary) const
 {
-    return spec >= 0 && spec < static_cast<int>(m_footer.size()) ? m_footer[spec] : QVariant();
+    return summary >= 0 && summary < static_cast<int>(m_footer.size()) ? m_footer[summary] : QVariant();
 }
 
-QVariant GroupTree::groupValue(int group, int spec) const
+QVariant GroupTree::groupValue(int group, int summary) const
 {
-    if (group < 0 || spec < 0 || spec >= m_groupSpecCount || m_groupValues.empty())
+    if (group < 0 || summary < 0 || summary >= m_groupSpecCount || m_groupValues.empty())
         return QVariant();
-    return m_groupValues[static_cast<std::size_t>(group) * static_cast<std::size_t>(m_groupSpecCount) + spec];
+    return m_groupValues[static_cast<std::size_t>(group) * static_cast<std::size_t>(m_groupSpecCount) + summary];
 }
 
 } // namespace qv::grid

@@ -72,8 +72,8 @@ public:
     // The group of the last level holding the row at a position; -1 without grouping.
     int leafGroupOf(int position) const;
 
-    QVariant footerValue(int spec) const;
-    QVariant groupValue(int group, int spec) const;
+    QVariant footerValue(int summary) const;
+    QVariant groupValue(int group, int summary) const;
     // Whether build() had to reorder the rows itself.
     bool reordered() const { return m_reordered; }
 
@@ -81,7 +81,7 @@ private:
     int storedRow(const data::DataSet *ds, int displayRow) const;
     QVariant valueAt(const data::DataSet *ds, const data::Field *field, int displayRow) const;
     int compareRows(const data::DataSet *ds, const Key &key, int a, int b) const;
-    void accumulate(const data::DataSet *ds, const SummarySpec &spec, int from, int to, SummaryAccumulator &acc) const;
+    void accumulate(const data::DataSet *ds, const SummarySpec &summary, int from, int to, SummaryAccumulator &acc) const;
 
     bool m_identity = true;
     int m_identityCount = 0;
