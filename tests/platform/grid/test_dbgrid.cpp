@@ -96,6 +96,14 @@ TEST_F(DBGridTest, ShowsOneColumnPerFieldWithItsCaptionAlignmentAndFormat)
     EXPECT_EQ(grid.cellText(node, col("Fee")), QStringLiteral("4,11"));
     EXPECT_EQ(grid.cellValue(node, col("Pages")).toInt(), 4);
 
+    // The preview text under the record comes from its field.
+    EXPECT_FALSE(grid.canShowPreview());
+    grid.setPreviewFieldName(QStringLiteral("Lead"));
+    EXPECT_TRUE(grid.canShowPreview());
+    EXPECT_EQ(grid.previewText(node), query.fieldByName(u"Lead")->asString());
+    grid.setOption(TreeListOption::Preview, true);
+    EXPECT_FALSE(grid.view()->uniformRowHeights());
+
     col("Lead")->setVisible(false);
     EXPECT_EQ(grid.visibleColumnCount(), grid.columnCount() - 1);
     EXPECT_TRUE(grid.view()->header()->isSectionHidden(col("Lead")->index()));
