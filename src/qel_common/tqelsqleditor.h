@@ -129,6 +129,10 @@ public:
     void Execute(bool openForEditing);
     // Runs one batch on the main connection and on the ticked targets.
     void RunBatch(const QString &batch);
+    // Runs the statement on a session, its log lines labelled (when the label is not empty): the result
+    // pages of a former run go, every rowset gets a page, and rows, times, server messages and errors
+    // are logged. False when it failed.
+    bool ExecuteOnConnection(const QString &label, TSqlSession &session);
     // Runs the script files in the order of their sorted names, batch by batch at lines "go"; only
     // errors are logged meanwhile.
     void RunFiles(QStringList fileNames);
@@ -208,7 +212,6 @@ private:
     void resetSessions();
     TSqlSession &mainSession();
     std::function<void(qint64)> tick();
-    bool executeOnConnection(const QString &label, TSqlSession &session);
     void runOnTargets(const QString &batch);
     void logServerError(const QString &label, const std::exception_ptr &error, const QString &source);
     void loadObjectList(bool tables);

@@ -242,7 +242,7 @@ void TQELSQLEditor::RunBatch(const QString &batch)
     if (!EditQueryParams(*m_statement))
         return;
     if (m_targets.isEmpty())
-        executeOnConnection(QString(), mainSession());
+        ExecuteOnConnection(QString(), mainSession());
     else
         runOnTargets(batch);
 }
@@ -267,7 +267,7 @@ void TQELSQLEditor::runOnTargets(const QString &batch)
             m_statement->setSqlText(
                 TSqlTargets::ReplacePrefix(batch, m_dbPrefix, TSqlTargets::DatabaseStem(main.connection().defaultDatabase())));
         }
-        executeOnConnection(MainLabel, main);
+        ExecuteOnConnection(MainLabel, main);
         if (m_stopRun)
             return;
     }
@@ -301,7 +301,7 @@ void TQELSQLEditor::runOnTargets(const QString &batch)
         if (!m_dbPrefix.isEmpty())
             m_statement->setSqlText(TSqlTargets::ReplacePrefix(
                 batch, m_dbPrefix, TSqlTargets::DatabaseStem(session.connection().defaultDatabase())));
-        executeOnConnection(name, session);
+        ExecuteOnConnection(name, session);
         if (m_stopRun)
             return;
     }
@@ -364,7 +364,7 @@ void TQELSQLEditor::logServerError(const QString &label, const std::exception_pt
     }
 }
 
-bool TQELSQLEditor::executeOnConnection(const QString &label, TSqlSession &session)
+bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &session)
 {
     if (!m_canExecute)
         return false;

@@ -210,7 +210,7 @@ protected:
         SqlEditorTest::SetUp();
         adminExecute(QStringLiteral("drop database if exists %1 with (force)").arg(secondDb()));
         adminExecute(QStringLiteral("drop database if exists %1 with (force)").arg(lateDb()));
-        adminExecute(QStringLiteral("create database %1").arg(secondDb()));
+        adminExecute(QStringLiteral("create database %1 template template0").arg(secondDb()));
         iniFile = dir.filePath(QStringLiteral("targets.ini"));
         writeText(iniFile, QStringLiteral("[main]\nПервая=%1\nВторая=%2\nПоздняя=%3\n[groups]\nВсе=Первая;Вторая;Нет такой\nПара=Вторая;Поздняя\n")
                                .arg(connectionStringFor(mainDb()), connectionStringFor(secondDb()),
@@ -262,7 +262,7 @@ TEST_F(SqlMultiTargetTest, BatchesRunOnEveryTickedTargetWithItsOwnStem)
     EXPECT_EQ(editor->ResultPage(0)->DataSet->field(0)->asString(), secondDb());
 
     // Once its database exists, the late target connects with the next run.
-    adminExecute(QStringLiteral("create database %1").arg(lateDb()));
+    adminExecute(QStringLiteral("create database %1 template template0").arg(lateDb()));
     editor->SetText(script);
     editor->Execute(false);
     EXPECT_EQ(notices(), QStringList({TQELSQLEditor::MainLabel + u' ' + stem(mainDb()), QStringLiteral("Первая ") + stem(mainDb()),
