@@ -20,12 +20,16 @@ function(qv_add_subfolders dir)
   endforeach()
 endfunction()
 
-# qv_library(<target> [SHARED] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A library made of every .cpp/.h file of the calling folder (not its subfolders).
+# qv_library(<target> [SHARED] [RECURSE] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A library made of every .cpp/.h file of the calling folder (with RECURSE, of its subfolders too).
 # Headers are included as "folder/file.h" relative to src/ (or "platform/x/file.h").
 function(qv_library target)
-  cmake_parse_arguments(ARG "SHARED" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "SHARED;RECURSE" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   if(ARG_SHARED)
@@ -37,13 +41,16 @@ function(qv_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE qv_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# qv_test(<target> [DATABASE] [LIBS ...] [SOURCES ...])
-# A GoogleTest program from every .cpp of the calling folder (or SOURCES), registered with CTest.
-# DATABASE gives the program its own fresh copy of the reference database for its run.
+# qv_test(<target> [DATABASE] [RECURSE] [LIBS ...] [SOURCES ...])
+# A GoogleTest program from every .cpp of the calling folder (with RECURSE, of its subfolders too; or
+# SOURCES), registered with CTest. DATABASE gives the program its own fresh copy of the reference
+# database for its run.
 function(qv_test target)
-  cmake_parse_arguments(ARG "DATABASE" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;RECURSE" "" "LIBS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
+  elseif(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   else()
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   endif()

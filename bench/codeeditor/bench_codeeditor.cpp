@@ -2,9 +2,9 @@
 // printing them to PDF, loading the script from two files, and closing an XML tag as it is typed.
 //   bench_codeeditor --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
-#include "qel_common/tcodeprint.h"
-#include "qel_common/tqelsqlsynedit.h"
-#include "qel_common/tqelxmlsynedit.h"
+#include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
+#include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
+#include "qel_common/codeeditor/tcodeprint.h"
 
 #include <QApplication>
 #include <QFile>

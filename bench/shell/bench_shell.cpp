@@ -7,9 +7,9 @@
 // QV_DB_DEMO and QV_DEMO_PASSWORD as for scripts/db and scripts/demo. The child runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "qel_common/connectionconfigs.h"
-#include "qel_common/tconnectconfiglist.h"
-#include "qel_common/tfmsqllogin.h"
+#include "qel_common/connect/connectionconfigs.h"
+#include "qel_common/connect/tconnectconfiglist.h"
+#include "qel_common/connect/tfmsqllogin.h"
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
 #include "shell/tdm.h"

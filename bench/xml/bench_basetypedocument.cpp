@@ -1,7 +1,7 @@
 // Reading and writing a base-type document of 1,000 base attributes (with properties and default values
 // of every kind), 50 related attributes and 50 methods.
 
-#include "qel_common/basetypedocument.h"
+#include "qel_common/basetypemodel/basetypedocument.h"
 
 #include <benchmark/benchmark.h>
 

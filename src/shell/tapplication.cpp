@@ -2,7 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/data/dataerror.h"
-#include "qel_common/messageboxes.h"
+#include "qel_common/ui/messageboxes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/com/connectionobject.h"
 #include "platform/core/exception.h"
 #include "platform/xml/xmldocument.h"
-#include "qel_common/messageboxes.h"
-#include "qel_common/xmlhelpers.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/xml/xmlhelpers.h"
 
 #include <QCoreApplication>
 #include <QCursor>

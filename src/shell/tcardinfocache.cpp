@@ -2,8 +2,8 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
-#include "qel_common/adoutils.h"
-#include "qel_common/econverterror.h"
+#include "qel_common/data/adoutils.h"
+#include "qel_common/util/econverterror.h"
 
 namespace {
 

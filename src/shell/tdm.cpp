@@ -6,7 +6,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
-#include "qel_common/tqeladoquery.h"
+#include "qel_common/data/tqeladoquery.h"
 #include "shell/iinstancesavelistener.h"
 #include "shell/tbasetypeexchange.h"
 #include "shell/tcardinfocache.h"

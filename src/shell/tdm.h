@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/com/hresult.h"
-#include "qel_common/basetype.h"
+#include "qel_common/data/basetype.h"
 #include "shell/tidrec.h"
 #include "shell/timagelist.h"
 #include "shell/tmodifyinfo.h"

@@ -1,6 +1,6 @@
 #include "shell/tfmabout.h"
 
-#include "qel_common/utils.h"
+#include "qel_common/util/utils.h"
 #include "shell/shelltexts.h"
 
 #include <QCoreApplication>

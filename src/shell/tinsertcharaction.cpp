@@ -1,7 +1,7 @@
 #include "shell/tinsertcharaction.h"
 
 #include "platform/core/codepage.h"
-#include "qel_common/uihelpers.h"
+#include "qel_common/ui/uihelpers.h"
 #include "shell/tfocusedtext.h"
 
 TInsertCharAction::TInsertCharAction(QObject *parent) : TFocusedTextAction(parent) {}

@@ -4,7 +4,7 @@
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
-#include "qel_common/messageboxes.h"
+#include "qel_common/ui/messageboxes.h"
 #include "shell/hourglasscursor.h"
 
 using qv::data::FieldType;

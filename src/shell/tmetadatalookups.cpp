@@ -6,9 +6,9 @@
 #include "platform/data/field.h"
 #include "platform/data/resultdescriber.h"
 #include "platform/xml/xmldocument.h"
-#include "qel_common/adoutils.h"
-#include "qel_common/messageboxes.h"
-#include "qel_common/xmlhelpers.h"
+#include "qel_common/data/adoutils.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/xml/xmlhelpers.h"
 
 using qv::data::LocateOption;
 using qv::data::Query;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/data/query.h"
-#include "qel_common/basetype.h"
-#include "qel_common/tbaseattrib.h"
-#include "qel_common/tderivedattrib.h"
+#include "qel_common/basetypemodel/tbaseattrib.h"
+#include "qel_common/basetypemodel/tderivedattrib.h"
+#include "qel_common/data/basetype.h"
 #include "shell/tmodifyinfo.h"
 
 #include <QPoint>

@@ -5,7 +5,7 @@
 // answered, and statements counted.
 
 #include "platform/data/connection.h"
-#include "qel_common/messageboxes.h"
+#include "qel_common/ui/messageboxes.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "platform/data/command.h"
 #include "platform/data/recordset.h"
 #include "platform/registry/registry.h"
-#include "qel_common/connectionconfigs.h"
-#include "qel_common/tconnectconfiglist.h"
-#include "qel_common/tfmsqllogin.h"
+#include "qel_common/connect/connectionconfigs.h"
+#include "qel_common/connect/tconnectconfiglist.h"
+#include "qel_common/connect/tfmsqllogin.h"
 #include "shell/formregistry.h"
 #include "shell/shelltexts.h"
 

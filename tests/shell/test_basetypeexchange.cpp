@@ -3,7 +3,7 @@
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/xml/xmldocument.h"
-#include "qel_common/messageboxes.h"
+#include "qel_common/ui/messageboxes.h"
 #include "qvtest.h"
 #include "shell/tbasetypeexchange.h"
 

@@ -1,6 +1,6 @@
 // The card-metadata cache against the reference database, with the statements it runs counted.
 
-#include "qel_common/econverterror.h"
+#include "qel_common/util/econverterror.h"
 #include "shell/tcardinfocache.h"
 #include "shelldbtest.h"
 

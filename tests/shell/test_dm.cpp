@@ -8,9 +8,9 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
-#include "qel_common/tqeladoquery.h"
-#include "qel_common/tqelsqlsynedit.h"
-#include "qel_common/tqelxmlsynedit.h"
+#include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
+#include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
+#include "qel_common/data/tqeladoquery.h"
 #include "shell/iinstancesavelistener.h"
 #include "shell/tdebuglog.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/data/dataerror.h"
 #include "platform/registry/registry.h"
-#include "qel_common/trefreshdataset.h"
+#include "qel_common/datasetactions/trefreshdataset.h"
 #include "shell/builtinimages.h"
 #include "shell/ezrexception.h"
 #include "shell/formregistry.h"

@@ -2,8 +2,8 @@
 // model reads it: what the card stores is what the model reads back.
 
 #include "basetypexml.h"
-#include "qel_common/basetypedocument.h"
 #include "platform/core/variant.h"
+#include "qel_common/basetypemodel/basetypedocument.h"
 #include "valdrintest.h"
 
 #include <QDateTime>

@@ -7,8 +7,8 @@
 // The password is not stored: the user types it at the login.
 
 #include "platform/com/comruntime.h"
-#include "qel_common/connectionconfigs.h"
-#include "qel_common/tconnectconfiglist.h"
+#include "qel_common/connect/connectionconfigs.h"
+#include "qel_common/connect/tconnectconfiglist.h"
 #include "shell/shelltexts.h"
 
 #include <QCommandLineParser>

@@ -8,14 +8,14 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
-#include "platform/data/sqldataset.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/servererror.h"
+#include "platform/data/sqldataset.h"
 #include "platform/odbc/odbcdriver.h"
-#include "qel_common/datasetroutines.h"
-#include "qel_common/messageboxes.h"
-#include "qel_common/tqeladoquery.h"
-#include "qel_common/tqeladotable.h"
+#include "qel_common/data/datasetroutines.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/data/tqeladotable.h"
+#include "qel_common/ui/messageboxes.h"
 
 #include <gtest/gtest.h>
 

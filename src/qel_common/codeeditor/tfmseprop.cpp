@@ -1,0 +1,111 @@
+#include "qel_common/codeeditor/tfmseprop.h"
+
+#include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
+#include "qel_common/codeeditor/tcodeeditcontrol.h"
+#include "qel_common/codeeditor/tqelsynedit.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TfmSEProp::TfmSEProp(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Параметры редактора"));
+    const struct {
+        const char *caption;
+        TCodeEditControl::TSynEditorOption option;
+    } boxes[] = {
+        {"Alt устанавливает режим выделения колонок", TCodeEditControl::eoAltSetsColumnMode},
+        {"Автоотступ", TCodeEditControl::eoAutoIndent},
+        {"Разрешить перетаскивание текста", TCodeEditControl::eoDragDropEditing},
+        {"Home действует как в Visual Studio", TCodeEditControl::eoEnhanceHomeKey},
+        {"PageUp/PageDn перемещают на половину страницы", TCodeEditControl::eoHalfPageScroll},
+        {"Перемещать курсор независимо от конца строки", TCodeEditControl::eoKeepCaretX},
+        {"Скрыть курсор", TCodeEditControl::eoNoCaret},
+        {"Правая кнопка мыши перемещает курсор", TCodeEditControl::eoRightMouseMovesCursor},
+        {"Прокручивать по целой строке", TCodeEditControl::eoScrollByOneLess},
+        {"Разрешить ставить курсор ниже последней строки", TCodeEditControl::eoScrollPastEof},
+        {"Разрешить ставить курсор после конца строки", TCodeEditControl::eoScrollPastEol},
+        {"Показывать номера строк при прокрутке", TCodeEditControl::eoShowScrollHint},
+        {"Показывать специальные символы", TCodeEditControl::eoShowSpecialChars},
+        {"Интелектуальная табуляция", TCodeEditControl::eoSmartTabs},
+        {"Интелектуальное удаление", TCodeEditControl::eoSmartTabDelete},
+        {"Отступы табуляцией", TCodeEditControl::eoTabIndent},
+        {"Заменять табуляцию пробелами", TCodeEditControl::eoTabsToSpaces},
+        {"Удалять пробелы в конце текста", TCodeEditControl::eoTrimTrailingSpaces},
+    };
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    const int rows = (int(std::size(boxes)) + 1) / 2;
+    for (int i = 0; i < int(std::size(boxes)); ++i) {
+        auto *box = new QCheckBox(QString::fromUtf8(boxes[i].caption), this);
+        int ordinal = 0;
+        while (TCodeEditControl::OptionOfOrdinal(ordinal) != boxes[i].option)
+            ++ordinal;
+        box->setProperty("tag", ordinal + 1);
+        grid->addWidget(box, i % rows, i / rows);
+        CheckBoxes.append(box);
+    }
+    layout->addLayout(grid);
+
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    seTabWidth = new QSpinBox(this);
+    seTabWidth->setRange(0, 100);
+    seRightEdge = new QSpinBox(this);
+    seRightEdge->setRange(0, 100);
+    seTabWidth->setMaximumWidth(80);
+    seRightEdge->setMaximumWidth(80);
+    form->addRow(QStringLiteral("Кол-во пробелов в табуляции: "), seTabWidth);
+    form->addRow(QStringLiteral("Кол-во сиволов в строке"), seRightEdge);
+    layout->addLayout(form);
+
+    cbAutoCompleteTags = new QCheckBox(QStringLiteral("Автозакрытие тагов"), this);
+    cbAutoCompleteTags->setProperty("tag", 0);
+    cbAutoCompleteTags->hide();
+    layout->addWidget(cbAutoCompleteTags);
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfmSEProp::SetValues(const TQELSynEdit *editor)
+{
+    const TCodeEditControl::TSynEditorOptions options = editor->GetOptions();
+    for (QCheckBox *box : std::as_const(CheckBoxes)) {
+        const int tag = box->property("tag").toInt();
+        if (tag > 0)
+            box->setChecked(options.testFlag(TCodeEditControl::OptionOfOrdinal(tag - 1)));
+    }
+    seTabWidth->setValue(editor->Editor->tabWidth());
+    seRightEdge->setValue(editor->Editor->GetRightEdge());
+    const auto *xml = qobject_cast<const TQELXMLSynEdit *>(editor);
+    cbAutoCompleteTags->setVisible(xml != nullptr);
+    if (xml)
+        cbAutoCompleteTags->setChecked(xml->GetAutoCompleteTags());
+}
+
+void TfmSEProp::GetValues(TQELSynEdit *editor) const
+{
+    TCodeEditControl::TSynEditorOptions options = editor->GetOptions();
+    for (QCheckBox *box : CheckBoxes) {
+        const int tag = box->property("tag").toInt();
+        if (tag > 0)
+            options.setFlag(TCodeEditControl::OptionOfOrdinal(tag - 1), box->isChecked());
+    }
+    editor->SetOptions(options);
+    editor->Editor->setTabWidth(seTabWidth->value());
+    editor->Editor->SetRightEdge(seRightEdge->value());
+    if (auto *xml = qobject_cast<TQELXMLSynEdit *>(editor))
+        xml->SetAutoCompleteTags(cbAutoCompleteTags->isChecked());
+}

@@ -1,0 +1,199 @@
+#include "qel_common/codeeditor/ttestprintpreviewdlg.h"
+
+#include "qel_common/codeeditor/codeeditoricons.h"
+#include "qel_common/codeeditor/tcodeprint.h"
+
+#include <QAction>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+TTestPrintPreviewDlg::TTestPrintPreviewDlg(TCodePrint *print, QWidget *parent)
+    : QDialog(parent)
+    , m_print(print)
+{
+    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setSizeGripEnabled(true);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setIconSize(QSize(24, 24));
+    auto add = [this](QAction *&field, const QString &icon, const QString &hint, const QKeySequence &key) {
+        field = ToolBar->addAction(CodeEditorIcon(icon), hint);
+        field->setToolTip(hint);
+        field->setStatusTip(hint);
+        if (!key.isEmpty()) {
+            field->setShortcut(key);
+            field->setShortcutContext(Qt::WindowShortcut);
+        }
+    };
+    add(aFirst, QStringLiteral("go-first"), QStringLiteral("Первая страница"), QKeySequence(Qt::ALT | Qt::Key_F));
+    add(aPrev, QStringLiteral("go-previous"), QStringLiteral("Предыдущая страница"), QKeySequence(Qt::ALT | Qt::Key_P));
+    add(aNext, QStringLiteral("go-next"), QStringLiteral("Следующая страница"), QKeySequence(Qt::ALT | Qt::Key_N));
+    add(aLast, QStringLiteral("go-last"), QStringLiteral("Последняя страница"), QKeySequence(Qt::ALT | Qt::Key_L));
+    ToolBar->addSeparator();
+    add(aZoom, QStringLiteral("zoom-fit-best"), QStringLiteral("Масштаб"), QKeySequence(Qt::ALT | Qt::Key_Z));
+    ZoomMenu = new QMenu(this);
+    ZoomMenu->addAction(QStringLiteral("Страница целиком"), this, &TTestPrintPreviewDlg::SetWholePage);
+    ZoomMenu->addAction(QStringLiteral("По ширине страницы"), this, &TTestPrintPreviewDlg::SetPageWidth);
+    for (int percent : {25, 50, 100, 200, 400})
+        ZoomMenu->addAction(QString::number(percent) + QLatin1Char('%'), this, [this, percent] { SetZoomPercent(percent); });
+    aZoom->setMenu(ZoomMenu);
+    if (auto *button = qobject_cast<QToolButton *>(ToolBar->widgetForAction(aZoom)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBar->addSeparator();
+    add(aPrinterSetup, QStringLiteral("printer-setup"), QStringLiteral("Настройка принтера"), {});
+    add(aPrint, QStringLiteral("document-print"), QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    ToolBar->addSeparator();
+    add(aClose, QStringLiteral("window-close"), QStringLiteral("Закрыть"), QKeySequence(Qt::ALT | Qt::Key_C));
+
+    Preview = new QPrintPreviewWidget(print->Printer(), this);
+    connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) { m_print->Print(printer); });
+    connect(Preview, &QPrintPreviewWidget::previewChanged, this, &TTestPrintPreviewDlg::updateStatus);
+    for (QGraphicsView *view : Preview->findChildren<QGraphicsView *>())
+        view->viewport()->installEventFilter(this);
+
+    StatusBar = new QStatusBar(this);
+    HintPanel = new QLabel(StatusBar);
+    PagePanel = new QLabel(StatusBar);
+    StatusBar->addWidget(HintPanel, 1);
+    StatusBar->addPermanentWidget(PagePanel);
+    StatusBar->setSizeGripEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(Preview, 1);
+    layout->addWidget(StatusBar);
+
+    auto go = [this](int page) {
+        Preview->setCurrentPage(std::clamp(page, 1, std::max(1, PageCount())));
+        updateStatus();
+    };
+    connect(aFirst, &QAction::triggered, this, [go] { go(1); });
+    connect(aPrev, &QAction::triggered, this, [this, go] { go(CurrentPage() - 1); });
+    connect(aNext, &QAction::triggered, this, [this, go] { go(CurrentPage() + 1); });
+    connect(aLast, &QAction::triggered, this, [this, go] { go(PageCount()); });
+    connect(aZoom, &QAction::triggered, this, &TTestPrintPreviewDlg::SetWholePage);
+    connect(aPrinterSetup, &QAction::triggered, this, [this] {
+        QPageSetupDialog dialog(m_print->Printer(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            refresh();
+    });
+    connect(aPrint, &QAction::triggered, this, [this] { m_print->Print(); });
+    connect(aClose, &QAction::triggered, this, &QDialog::reject);
+
+    Preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    updatePrintHint();
+}
+
+void TTestPrintPreviewDlg::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    refresh();
+}
+
+void TTestPrintPreviewDlg::refresh()
+{
+    Preview->updatePreview();
+    Preview->setCurrentPage(1);
+    updatePrintHint();
+    updateStatus();
+}
+
+void TTestPrintPreviewDlg::updatePrintHint()
+{
+    const QString printer = m_print->Printer()->printerName();
+    if (printer.isEmpty()) {
+        aPrint->setToolTip(QStringLiteral("Печать"));
+        aPrint->setStatusTip(QStringLiteral("Печать"));
+    } else {
+        aPrint->setToolTip(QStringLiteral("Печать (") + printer + QLatin1Char(')'));
+        aPrint->setStatusTip(QStringLiteral("Печать документа на ") + printer);
+    }
+}
+
+void TTestPrintPreviewDlg::updateStatus()
+{
+    PagePanel->setText(QStringLiteral(" Страница: ") + QString::number(CurrentPage()));
+}
+
+int TTestPrintPreviewDlg::CurrentPage() const
+{
+    return Preview->currentPage();
+}
+
+int TTestPrintPreviewDlg::PageCount() const
+{
+    return Preview->pageCount();
+}
+
+bool TTestPrintPreviewDlg::WholePage() const
+{
+    return Preview->zoomMode() == QPrintPreviewWidget::FitInView;
+}
+
+int TTestPrintPreviewDlg::ZoomPercent() const
+{
+    return int(std::lround(Preview->zoomFactor() * 100));
+}
+
+void TTestPrintPreviewDlg::SetZoomPercent(int percent)
+{
+    Preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    Preview->setZoomFactor(percent / 100.0);
+}
+
+void TTestPrintPreviewDlg::SetWholePage()
+{
+    Preview->setZoomMode(QPrintPreviewWidget::FitInView);
+}
+
+void TTestPrintPreviewDlg::SetPageWidth()
+{
+    Preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+}
+
+void TTestPrintPreviewDlg::PageClick(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        SetZoomPercent(WholePage() ? 100 : std::min(400, ZoomPercent() * 2));
+    else if (button == Qt::RightButton)
+        SetZoomPercent(std::max(25, ZoomPercent() / 2));
+}
+
+bool TTestPrintPreviewDlg::event(QEvent *e)
+{
+    // Hints of the commands go to the first status panel.
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(e)->tip();
+        HintPanel->setText(tip.isEmpty() ? QString() : QStringLiteral("  ") + tip);
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+bool TTestPrintPreviewDlg::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(e);
+        if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
+            PageClick(mouse->button());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}

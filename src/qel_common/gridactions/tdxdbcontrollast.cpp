@@ -1,0 +1,21 @@
+#include "qel_common/gridactions/tdxdbcontrollast.h"
+
+#include "platform/grid/treelistcontrol.h"
+#include "qel_common/gridactions/tdxnodenavigation.h"
+
+using qv::grid::TreeListControl;
+
+TdxDBControlLast::TdxDBControlLast(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Последняя запись"), QStringLiteral("Последняя запись|Перейти на последнюю запись"));
+}
+
+void TdxDBControlLast::UpdateControl(TreeListControl *control)
+{
+    setEnabled(control->focusedNode() != TdxNodeNavigation::LastVisible(control));
+}
+
+void TdxDBControlLast::ExecuteControl(TreeListControl *control)
+{
+    control->setFocusedNode(TdxNodeNavigation::LastVisible(control));
+}

@@ -1,0 +1,46 @@
+#include "qel_common/gridactions/tdxdbcontrolmultiselect.h"
+
+#include "platform/data/dataset.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbtreelistcontrol.h"
+
+using qv::data::DataSetState;
+using qv::grid::DBGrid;
+using qv::grid::DBTreeListControl;
+using qv::grid::TreeListControl;
+using qv::grid::TreeListOption;
+using qv::grid::TreeListOptions;
+
+TdxDBControlMultiselect::TdxDBControlMultiselect(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Множественный выбор записей"), QStringLiteral("Режим множественного выбора записей"));
+    setCheckable(true);
+}
+
+void TdxDBControlMultiselect::UpdateControl(TreeListControl *control)
+{
+    const bool on = control->testOption(TreeListOption::MultiSelect);
+    if (auto *data = qobject_cast<DBTreeListControl *>(control)) {
+        const bool browsing = data->dataSource() != nullptr && data->dataSource()->state() == DataSetState::Browse;
+        SetToggleState(browsing, on);
+        return;
+    }
+    SetToggleState(true, on);
+}
+
+void TdxDBControlMultiselect::ExecuteControl(TreeListControl *control)
+{
+    TreeListOptions options = control->options();
+    if (options.testFlag(TreeListOption::MultiSelect)) {
+        options &= ~(TreeListOptions(TreeListOption::MultiSelect) | TreeListOption::Indicator);
+    } else {
+        options |= TreeListOption::MultiSelect | TreeListOption::Indicator;
+        // The data tree list gets no extended selection; grids and unbound lists do.
+        if (qobject_cast<DBGrid *>(control) != nullptr || qobject_cast<DBTreeListControl *>(control) == nullptr)
+            options |= TreeListOption::ExtMultiSelect;
+        if (qobject_cast<DBGrid *>(control) != nullptr && !control->holdsAllRecords())
+            options |= TreeListOption::PartialLoad;
+    }
+    control->setOptions(options);
+    Update();
+}

@@ -1,0 +1,24 @@
+#include "qel_common/gridactions/tdxdbcontrolnext.h"
+
+#include "platform/grid/treelistcontrol.h"
+#include "qel_common/gridactions/tdxnodenavigation.h"
+
+using qv::grid::TreeListControl;
+
+TdxDBControlNext::TdxDBControlNext(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Следующая запись"), QStringLiteral("Следующая запись|Перейти на следующую запись"));
+}
+
+void TdxDBControlNext::UpdateControl(TreeListControl *control)
+{
+    const QModelIndex focused = control->focusedNode();
+    setEnabled(focused.isValid() && TdxNodeNavigation::Next(control, focused).isValid());
+}
+
+void TdxDBControlNext::ExecuteControl(TreeListControl *control)
+{
+    const QModelIndex next = TdxNodeNavigation::Next(control, control->focusedNode());
+    if (next.isValid())
+        control->setFocusedNode(next);
+}

@@ -1,0 +1,24 @@
+#include "qel_common/gridactions/tdxdbcontrolprev.h"
+
+#include "platform/grid/treelistcontrol.h"
+#include "qel_common/gridactions/tdxnodenavigation.h"
+
+using qv::grid::TreeListControl;
+
+TdxDBControlPrev::TdxDBControlPrev(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Предыдущая запись"), QStringLiteral("Предыдущая запись|Перейти на предыдущую запись"));
+}
+
+void TdxDBControlPrev::UpdateControl(TreeListControl *control)
+{
+    const QModelIndex focused = control->focusedNode();
+    setEnabled(focused.isValid() && TdxNodeNavigation::Prev(control, focused).isValid());
+}
+
+void TdxDBControlPrev::ExecuteControl(TreeListControl *control)
+{
+    const QModelIndex prev = TdxNodeNavigation::Prev(control, control->focusedNode());
+    if (prev.isValid())
+        control->setFocusedNode(prev);
+}

@@ -1,0 +1,37 @@
+#include "qel_common/gridactions/tdxdbcontrolshowpreview.h"
+
+#include "platform/grid/dbtreelistcontrol.h"
+#include "platform/grid/treelist.h"
+
+#include <typeinfo>
+
+using qv::grid::DBTreeListControl;
+using qv::grid::TreeList;
+using qv::grid::TreeListControl;
+using qv::grid::TreeListOption;
+
+TdxDBControlShowPreview::TdxDBControlShowPreview(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Показывать описание"), QStringLiteral("Показывать описание"));
+    setCheckable(true);
+}
+
+bool TdxDBControlShowPreview::CanPreview(TreeListControl *control)
+{
+    if (auto *data = qobject_cast<DBTreeListControl *>(control))
+        return data->previewField() != nullptr;
+    if (auto *list = qobject_cast<TreeList *>(control))
+        return static_cast<bool>(list->OnGetPreviewText) || typeid(*list) != typeid(TreeList);
+    return false;
+}
+
+void TdxDBControlShowPreview::UpdateControl(TreeListControl *control)
+{
+    SetToggleState(CanPreview(control), control->testOption(TreeListOption::Preview));
+}
+
+void TdxDBControlShowPreview::ExecuteControl(TreeListControl *control)
+{
+    control->setOption(TreeListOption::Preview, !control->testOption(TreeListOption::Preview));
+    Update();
+}

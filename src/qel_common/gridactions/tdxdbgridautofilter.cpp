@@ -1,0 +1,27 @@
+#include "qel_common/gridactions/tdxdbgridautofilter.h"
+
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridfilter.h"
+#include "platform/grid/treelistcontrol.h"
+
+using qv::grid::DBGrid;
+using qv::grid::GridFilter;
+using qv::grid::TreeListControl;
+
+TdxDBGridAutoFilter::TdxDBGridAutoFilter(QObject *parent) : TdxDBGridAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Режим фильтра"), QStringLiteral("Режим фильтра|Включение/Отключение режима автофильтра"));
+    setCheckable(true);
+}
+
+void TdxDBGridAutoFilter::UpdateControl(TreeListControl *control)
+{
+    SetToggleState(true, GetGrid(control)->filter()->active());
+}
+
+void TdxDBGridAutoFilter::ExecuteControl(TreeListControl *control)
+{
+    GridFilter *filter = GetGrid(control)->filter();
+    filter->setActive(!filter->active());
+    Update();
+}

@@ -1,0 +1,23 @@
+#include "qel_common/gridactions/tdxdbgridautosearch.h"
+
+#include "platform/grid/treelistcontrol.h"
+
+using qv::grid::TreeListControl;
+using qv::grid::TreeListOption;
+
+TdxDBGridAutoSearch::TdxDBGridAutoSearch(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Режим поиска"), QStringLiteral("Режим поиска|Включение/Отключение режима поиска по первым буквам"));
+    setCheckable(true);
+}
+
+void TdxDBGridAutoSearch::UpdateControl(TreeListControl *control)
+{
+    SetToggleState(true, control->testOption(TreeListOption::AutoSearch));
+}
+
+void TdxDBGridAutoSearch::ExecuteControl(TreeListControl *control)
+{
+    control->setOption(TreeListOption::AutoSearch, !control->testOption(TreeListOption::AutoSearch));
+    Update();
+}

@@ -1,0 +1,24 @@
+#include "qel_common/gridactions/tdxdbgridcustomize.h"
+
+#include "platform/grid/dbtreelistcontrol.h"
+#include "platform/grid/treelistcontrol.h"
+
+using qv::grid::DBTreeListControl;
+using qv::grid::TreeListControl;
+using qv::grid::TreeListOption;
+
+TdxDBGridCustomize::TdxDBGridCustomize(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Настроить вид списка..."), QStringLiteral("Настроить вид списка...|Настроить вид списка..."));
+}
+
+void TdxDBGridCustomize::UpdateControl(TreeListControl *control)
+{
+    const bool moving = control->testOption(TreeListOption::ColumnMoving);
+    setEnabled(qobject_cast<DBTreeListControl *>(control) != nullptr ? control->showHeader() && moving : moving);
+}
+
+void TdxDBGridCustomize::ExecuteControl(TreeListControl *control)
+{
+    control->columnsCustomize();
+}

@@ -1,0 +1,27 @@
+#include "qel_common/gridactions/tdxdbgridgroups.h"
+
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/treelistcontrol.h"
+
+using qv::grid::DBGrid;
+using qv::grid::TreeListControl;
+using qv::grid::TreeListOption;
+
+TdxDBGridGroups::TdxDBGridGroups(QObject *parent) : TdxDBGridAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Панель группировки"), QStringLiteral("Панель группировки|Показать/скрыть панель группировки"));
+    setCheckable(true);
+}
+
+void TdxDBGridGroups::UpdateControl(TreeListControl *control)
+{
+    DBGrid *grid = GetGrid(control);
+    SetToggleState(grid->testOption(TreeListOption::ColumnMoving), grid->showGroupPanel());
+}
+
+void TdxDBGridGroups::ExecuteControl(TreeListControl *control)
+{
+    DBGrid *grid = GetGrid(control);
+    grid->setShowGroupPanel(!grid->showGroupPanel());
+    Update();
+}

@@ -1,0 +1,26 @@
+#include "qel_common/gridactions/tdxdbgridnewitemrow.h"
+
+#include "platform/grid/dbtreelistcontrol.h"
+#include "platform/grid/treelistcontrol.h"
+
+using qv::grid::DBTreeListControl;
+using qv::grid::TreeListControl;
+using qv::grid::TreeListOption;
+
+TdxDBGridNewItemRow::TdxDBGridNewItemRow(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Строка для новой записи"), QStringLiteral("Строка для новой записи|Показывать строку для новой записи"));
+    setCheckable(true);
+}
+
+void TdxDBGridNewItemRow::UpdateControl(TreeListControl *control)
+{
+    SetToggleState(qobject_cast<DBTreeListControl *>(control) != nullptr && control->testOption(TreeListOption::Editing),
+                   control->showNewItemRow());
+}
+
+void TdxDBGridNewItemRow::ExecuteControl(TreeListControl *control)
+{
+    control->setShowNewItemRow(!control->showNewItemRow());
+    Update();
+}

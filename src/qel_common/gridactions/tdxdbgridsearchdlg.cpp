@@ -1,0 +1,27 @@
+#include "qel_common/gridactions/tdxdbgridsearchdlg.h"
+
+#include "qel_common/gridactions/tdxsearchdlg.h"
+#include "qel_common/gridactions/tdxtreelistsearch.h"
+
+using qv::grid::TreeListControl;
+
+TdxDBGridSearchDlg::TdxDBGridSearchDlg(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Поиск..."), QStringLiteral("Поиск...|Диалог поиска"));
+}
+
+bool TdxDBGridSearchDlg::ShowSearchDialog(TreeListControl *control)
+{
+    return ::ShowSearchDialog(control, m_style, m_registryPath, m_options);
+}
+
+void TdxDBGridSearchDlg::Search(TreeListControl *control)
+{
+    TdxTreeListSearch::Search(control, m_options);
+}
+
+void TdxDBGridSearchDlg::ExecuteControl(TreeListControl *control)
+{
+    if (control != nullptr && ShowSearchDialog(control))
+        Search(control);
+}

@@ -1,0 +1,24 @@
+#include "qel_common/gridactions/tdxdbgridshowgrid.h"
+
+#include "platform/grid/dbtreelistcontrol.h"
+#include "platform/grid/treelistcontrol.h"
+
+using qv::grid::DBTreeListControl;
+using qv::grid::TreeListControl;
+
+TdxDBGridShowGrid::TdxDBGridShowGrid(QObject *parent) : TdxDBControlAction(parent)
+{
+    SetCaptionHint(this, QStringLiteral("Показывать сетку"), QStringLiteral("Показывать сетку|Показывать сетку"));
+    setCheckable(true);
+}
+
+void TdxDBGridShowGrid::UpdateControl(TreeListControl *control)
+{
+    SetToggleState(qobject_cast<DBTreeListControl *>(control) != nullptr, control->showGrid());
+}
+
+void TdxDBGridShowGrid::ExecuteControl(TreeListControl *control)
+{
+    control->setShowGrid(!control->showGrid());
+    Update();
+}

@@ -1,0 +1,38 @@
+#include "qel_common/sqleditor/editsqlcommand.h"
+
+#include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
+#include "qel_common/codeeditor/tcodeeditcontrol.h"
+#include "qel_common/sqleditor/tqelsqleditor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QString EditSQLCommand(qv::data::Connection *connection, const QString &text, bool canExecute, bool showTimeOuts,
+                       bool showOkCancel)
+{
+    QDialog form(QApplication::activeWindow());
+    form.setObjectName(QStringLiteral("fmEditSQLCommand"));
+    form.setWindowTitle(QStringLiteral("Редактирование команды"));
+    form.setWindowFlag(Qt::WindowMaximizeButtonHint);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        form.resize(area.width() / 2, area.height() / 2);
+        form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+    }
+    auto *editor = new TQELSQLEditor(&form);
+    editor->SetConnection(connection);
+    editor->SetText(text);
+    editor->SetCanExecute(canExecute);
+    editor->SetShowTimeOuts(showTimeOuts);
+    editor->SetShowOkCancel(showOkCancel);
+    auto *layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(editor);
+    editor->edSQL->Editor->setFocus();
+    if (form.exec() != QDialog::Accepted)
+        return text;
+    return editor->GetText();
+}

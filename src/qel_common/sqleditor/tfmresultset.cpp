@@ -1,0 +1,80 @@
+#include "qel_common/sqleditor/tfmresultset.h"
+
+#include "platform/data/connection.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
+#include "qel_common/sqleditor/tresultdataset.h"
+
+#include <QVBoxLayout>
+
+using namespace qv::grid;
+using qv::data::FieldType;
+
+TfmResultSet::TfmResultSet(QWidget *parent) : QWidget(parent)
+{
+    DataSet = new TResultDataSet(this);
+    DataSet->setObjectName(QStringLiteral("DataSet"));
+    DataSource = new qv::data::DataSource(this);
+    DataSource->setDataSet(DataSet);
+    Grid = new DBGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setOptions(TreeListOption::CanNavigation | TreeListOption::LoadAllRecords | TreeListOption::AutoSort |
+                     TreeListOption::ColumnMoving | TreeListOption::Indicator | TreeListOption::ImmediateEditor |
+                     TreeListOption::EnterShowEditor);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Grid);
+}
+
+TfmResultSet::~TfmResultSet()
+{
+    // The grid lets go of the rows before the data set closes.
+    Grid->setDataSource(nullptr);
+    DataSet->close();
+}
+
+void TfmResultSet::Bind(const qv::data::Recordset &rows, const QString &statement,
+                        qv::data::Connection *writeConnection)
+{
+    Grid->setDataSource(nullptr);
+    DataSet->SetRows(rows, statement);
+    DataSet->setConnection(writeConnection);
+    DataSet->setReadOnly(writeConnection == nullptr);
+    DataSet->open();
+    Grid->setDataSource(DataSource);
+    Grid->createDefaultColumns();
+
+    QString key;
+    for (qv::data::Field *f : DataSet->fields()) {
+        if (f->dataType() == FieldType::AutoInc || f->fieldName().toLower() == QLatin1String("keyfield")) {
+            key = f->fieldName();
+            break;
+        }
+    }
+    Grid->setKeyField(key);
+    for (GridColumn *c : Grid->columns()) {
+        if (c->width() > 500)
+            c->setWidth(500);
+        const qv::data::Field *f = DataSet->findField(c->fieldName());
+        if (f && f->dataType() == FieldType::Boolean) {
+            c->setKind(GridColumn::Kind::Check);
+            c->setValueChecked(QStringLiteral("1"));
+            c->setValueUnchecked(QStringLiteral("0"));
+        }
+    }
+    SetReadOnly(writeConnection == nullptr);
+}
+
+void TfmResultSet::SetReadOnly(bool on)
+{
+    const bool editable = !on && DataSet->connection() != nullptr;
+    DataSet->setReadOnly(!editable);
+    Grid->setOption(TreeListOption::Editing, editable);
+}
+
+bool TfmResultSet::ReadOnly() const
+{
+    return !Grid->testOption(TreeListOption::Editing);
+}

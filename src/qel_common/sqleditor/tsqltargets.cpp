@@ -1,0 +1,182 @@
+#include "qel_common/sqleditor/tsqltargets.h"
+
+#include "platform/core/exception.h"
+#include "qel_common/sqleditor/tsqlsession.h"
+#include "qel_common/util/scrambler.h"
+#include "qel_common/util/tinifile.h"
+#include "qel_common/xml/xmlhelpers.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFileInfo>
+
+namespace {
+
+const char *const Territories[] = {"ЦАО", "САО", "СВАО", "ВАО", "ЮВАО", "ЮАО", "ЮЗАО", "ЗАО", "СЗАО", "Зеленоград"};
+
+// Replaces the first occurrence of what, in any letter case.
+QString replaceFirst(const QString &text, const QString &what, const QString &with)
+{
+    const qsizetype at = text.indexOf(what, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    return text.left(at) + with + text.mid(at + what.size());
+}
+
+} // namespace
+
+TSqlTargets::TSqlTargets() = default;
+
+TSqlTargets::~TSqlTargets() = default;
+
+QString TSqlTargets::ProgramIniFileName()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return program.path() + u'/' + program.completeBaseName() + QStringLiteral(".ini");
+}
+
+TSqlTargets::ProgramSettings TSqlTargets::ReadProgramSettings(const QString &iniFileName)
+{
+    const TIniFile ini(iniFileName);
+    const QString section = QStringLiteral("BRASKDOC");
+    ProgramSettings s;
+    s.dbPrefix = ini.readString(section, QStringLiteral("DBPrefix"));
+    s.url = ini.readString(section, QStringLiteral("URL"));
+    s.user = ini.readString(section, QStringLiteral("USER"));
+    // Kept scrambled like the other passwords of the settings.
+    s.password = UnscrambleText(ini.readString(section, QStringLiteral("PASSWORD")));
+    return s;
+}
+
+int TSqlTargets::indexOf(const QString &name) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (m_targets[static_cast<std::size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void TSqlTargets::append(const QString &name, const QString &connectionString)
+{
+    m_targets.push_back({name, connectionString, nullptr});
+}
+
+void TSqlTargets::addToGroup(const QString &group, const QString &name)
+{
+    for (Group &g : m_groups) {
+        if (g.name.compare(group, Qt::CaseInsensitive) == 0) {
+            g.members += u';' + name;
+            return;
+        }
+    }
+    m_groups.append({group, name});
+}
+
+TSqlSession *TSqlTargets::session(int index) const
+{
+    return m_targets.at(static_cast<std::size_t>(index)).session.get();
+}
+
+void TSqlTargets::setSession(int index, std::unique_ptr<TSqlSession> session)
+{
+    m_targets.at(static_cast<std::size_t>(index)).session = std::move(session);
+}
+
+void TSqlTargets::releaseSessions()
+{
+    for (Target &t : m_targets)
+        t.session.reset();
+}
+
+void TSqlTargets::clear()
+{
+    releaseSessions();
+    m_targets.clear();
+    m_groups.clear();
+}
+
+bool TSqlTargets::loadIni(const QString &fileName)
+{
+    const TIniFile ini(fileName);
+    if (!ini.exists())
+        return false;
+    for (const auto &[name, value] : ini.sectionValues(QStringLiteral("main")))
+        append(name, value);
+    for (const auto &[name, value] : ini.sectionValues(QStringLiteral("groups")))
+        m_groups.append({name, value});
+    return true;
+}
+
+void TSqlTargets::loadDirectory(const QByteArray &answer)
+{
+    QDomDocument doc;
+    QString error;
+    int line = 0;
+    if (!doc.setContent(answer, &error, &line))
+        throw qv::Exception(QStringLiteral("Ответ службы источников не является документом XML: %1 (строка %2)")
+                                .arg(error)
+                                .arg(line));
+    const QDomElement root = doc.documentElement();
+    if (root.isNull())
+        throw qv::Exception(QStringLiteral("В ответе службы источников нет корневого элемента"));
+    for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+        const QString name = ReadNodeText(item.attributeNode(QStringLiteral("soo_name")));
+        const QString connection = ReadNodeText(item.attributeNode(QStringLiteral("connection")));
+        const QString territory = ReadNodeText(item.attributeNode(QStringLiteral("terr_kod")));
+        append(name, NormalizeConnectionString(connection));
+        const QString territoryGroup = TerritoryGroup(territory);
+        if (!territoryGroup.isEmpty())
+            addToGroup(territoryGroup, name);
+        addToGroup(KindGroup(name), name);
+    }
+}
+
+QString TSqlTargets::NormalizeConnectionString(const QString &text)
+{
+    QString s = text;
+    const qsizetype provider = s.indexOf(QLatin1String("Provider="), 0, Qt::CaseInsensitive);
+    if (provider >= 0) {
+        const qsizetype semicolon = s.indexOf(u';', provider);
+        if (semicolon >= 0)
+            s.remove(provider, semicolon - provider);
+    }
+    s = QStringLiteral("Provider=SQLOLEDB.1;") + s;
+    s = replaceFirst(s, QStringLiteral("Server="), QStringLiteral("Data Source="));
+    s = replaceFirst(s, QStringLiteral("Uid="), QStringLiteral("User ID="));
+    return s;
+}
+
+QString TSqlTargets::TerritoryGroup(const QString &territoryCode)
+{
+    if (territoryCode.isEmpty())
+        return QString();
+    bool ok = false;
+    const int code = territoryCode.left(2).toInt(&ok);
+    if (!ok || code < 1 || code > 10)
+        return QString();
+    return QString::fromUtf8(Territories[code - 1]);
+}
+
+QString TSqlTargets::KindGroup(const QString &name)
+{
+    if (name.contains(QStringLiteral("прав")))
+        return QStringLiteral("Управы");
+    if (name.contains(QStringLiteral("рефектур")))
+        return QStringLiteral("Префектуры");
+    return QStringLiteral("Прочие");
+}
+
+QString TSqlTargets::DatabaseStem(const QString &database)
+{
+    if (database.endsWith(QLatin1String("doc")))
+        return database.left(database.size() - 3);
+    return database.left(std::max<qsizetype>(0, database.size() - 4));
+}
+
+QString TSqlTargets::ReplacePrefix(const QString &batch, const QString &prefix, const QString &stem)
+{
+    if (prefix.isEmpty())
+        return batch;
+    return QString(batch).replace(prefix, stem, Qt::CaseInsensitive);
+}

@@ -1,8 +1,0 @@
-#include "qel_common/tsomeattrib.h"
-
-TSomeAttrib::TSomeAttrib(int id, const QString &alias, const QString &name, const QString &descript)
-    : Id(id), Alias(alias), Name(name), Descript(descript)
-{
-}
-
-TSomeAttrib::~TSomeAttrib() = default;

@@ -1,0 +1,125 @@
+#include "qel_common/ui/messageboxes.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+bool hasApplicationWindow()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets)
+        if (qobject_cast<QMainWindow *>(w) != nullptr)
+            return true;
+    return false;
+}
+
+int showStandardBox(MessageBoxKind kind, const QString &text, const QString &caption)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    // One role for all buttons keeps them in the order added, whatever the desktop's button order.
+    auto add = [&box](const QString &label) { return box.addButton(label, QMessageBox::ActionRole); };
+    QPushButton *yes = nullptr;
+    QPushButton *no = nullptr;
+    QPushButton *first = nullptr;
+    switch (kind) {
+    case MessageBoxKind::YesNo:
+    case MessageBoxKind::YesNoCancel:
+        box.setIcon(QMessageBox::Question);
+        yes = first = add(QStringLiteral("Да"));
+        no = add(QStringLiteral("Нет"));
+        box.setEscapeButton(kind == MessageBoxKind::YesNoCancel ? add(QStringLiteral("Отмена")) : no);
+        break;
+    case MessageBoxKind::Information:
+    case MessageBoxKind::Warning:
+    case MessageBoxKind::Error:
+        box.setIcon(kind == MessageBoxKind::Information ? QMessageBox::Information
+                    : kind == MessageBoxKind::Warning   ? QMessageBox::Warning
+                                                        : QMessageBox::Critical);
+        first = add(QStringLiteral("OK"));
+        box.setEscapeButton(first);
+        break;
+    }
+    box.setDefaultButton(first);
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    if (yes == nullptr)
+        return 0;
+    if (clicked == yes)
+        return mrYes;
+    if (clicked == no)
+        return mrNo;
+    return mrCancel;
+}
+
+MessageBoxHandler &handler()
+{
+    static MessageBoxHandler h;
+    return h;
+}
+
+int show(MessageBoxKind kind, const QString &text, const QString &caption)
+{
+    const QString c = caption.isEmpty() ? DefaultMessageCaption(kind) : caption;
+    const MessageBoxHandler &h = handler();
+    return h ? h(kind, text, c) : showStandardBox(kind, text, c);
+}
+
+} // namespace
+
+QString DefaultMessageCaption(MessageBoxKind kind)
+{
+    switch (kind) {
+    case MessageBoxKind::YesNo:
+    case MessageBoxKind::YesNoCancel:
+        return QStringLiteral("Подтверждение");
+    case MessageBoxKind::Information:
+        return QStringLiteral("Информация");
+    case MessageBoxKind::Warning:
+        return QStringLiteral("Внимание");
+    case MessageBoxKind::Error:
+        if (!hasApplicationWindow()) {
+            const QString title = QGuiApplication::applicationDisplayName();
+            if (!title.isEmpty())
+                return title;
+        }
+        return QStringLiteral("Ошибка");
+    }
+    return QString();
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
+{
+    MessageBoxHandler previous = std::move(handler());
+    handler() = std::move(h);
+    return previous;
+}
+
+bool AskYesNo(const QString &text, const QString &caption)
+{
+    return show(MessageBoxKind::YesNo, text, caption) == mrYes;
+}
+
+int AskYesNoCancel(const QString &text, const QString &caption)
+{
+    return show(MessageBoxKind::YesNoCancel, text, caption);
+}
+
+void ShowInfo(const QString &text, const QString &caption)
+{
+    show(MessageBoxKind::Information, text, caption);
+}
+
+void ShowWarning(const QString &text, const QString &caption)
+{
+    show(MessageBoxKind::Warning, text, caption);
+}
+
+void ShowError(const QString &text, const QString &caption)
+{
+    show(MessageBoxKind::Error, text, caption);
+}

@@ -1,0 +1,54 @@
+#include "qel_common/ui/yestoallbox.h"
+
+#include "qel_common/ui/messageboxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+YesToAllHandler &handler()
+{
+    static YesToAllHandler h;
+    return h;
+}
+
+int showBox(const QString &text, const QString &caption)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    // One role for all buttons keeps them in the order added.
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::ActionRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::ActionRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::ActionRole);
+    QPushButton *all = box.addButton(QStringLiteral("Да для всех"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    if (clicked == yes)
+        return mrYes;
+    if (clicked == no)
+        return mrNo;
+    if (clicked == all)
+        return mrYesToAll;
+    return mrCancel;
+}
+
+} // namespace
+
+int AskYesNoCancelAll(const QString &text, const QString &caption)
+{
+    const QString c = caption.isEmpty() ? DefaultMessageCaption(MessageBoxKind::YesNoCancel) : caption;
+    return handler() ? handler()(text, c) : showBox(text, c);
+}
+
+YesToAllHandler SetYesToAllHandler(YesToAllHandler h)
+{
+    YesToAllHandler previous = std::move(handler());
+    handler() = std::move(h);
+    return previous;
+}
