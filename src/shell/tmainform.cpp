@@ -15,6 +15,7 @@
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/ui/messageboxes.h"
+#include "qel_common/ui/tfminputdlg.h"
 #include "qel_common/ui/uihelpers.h"
 #include "shell/builtinimages.h"
 #include "shell/defaultconnection.h"
@@ -34,7 +35,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,10 +146,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok;
     };
-    AskConsoleCode = [this](QString &code) {
-        bool ok = false;
-        code = QInputDialog::getText(this, QString(), QString(), QLineEdit::Password, QString(), &ok);
-        return ok;
+    // The password prompt of the small input dialogs: no caption, no prompt, no length limit.
+    AskConsoleCode = [](QString &code) {
+        code = InputPassword(QString(), QString(), 0);
+        return true;
     };
 
     // Unhandled exceptions go to the standard error box.
@@ -442,6 +442,7 @@ void TMainForm::MainConnAfterConnect()
     QList<QAction *> autoStart;
     BuildMenus(&autoStart);
     DefaultConnection = MainConn;
+    Actions->aWindow->setEnabled(bool(SqlConsole));
     for (QAction *item : autoStart)
         item->trigger();
 }
@@ -449,6 +450,7 @@ void TMainForm::MainConnAfterConnect()
 void TMainForm::MainConnAfterDisconnect()
 {
     DefaultConnection = nullptr;
+    Actions->aWindow->setEnabled(false);
     const QList<QMdiSubWindow *> windows = MdiArea->subWindowList();
     for (qsizetype i = windows.size() - 1; i >= 0; --i)
         windows.at(i)->close();

@@ -94,8 +94,8 @@ public:
     void MainConnWillExecute(qv::data::Connection::ExecuteInfo &info);
     void MainConnExecuteComplete(const qv::data::ServerError *error);
 
-    // Opens the SQL console on MainConn; the console comes with the SQL editor, and aWindow stays
-    // disabled while there is none.
+    // Opens the SQL console on MainConn (set by the program, see JoinProgramParts); aWindow is enabled
+    // while MainConn is connected and a console is set.
     std::function<void(qv::data::Connection &)> SqlConsole;
     // The access code of the hidden SQL console: the setting "SQLConsoleCode" under
     // "Software\Quorvane\2.0\Application", "MARGOLEX" when it is not set.

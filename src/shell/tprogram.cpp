@@ -1,5 +1,6 @@
 #include "shell/tprogram.h"
 
+#include "qel_common/sqleditor/editsqlcommand.h"
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
 #include "shell/tdm.h"
@@ -18,6 +19,13 @@ TProgramObjects::~TProgramObjects()
     DataModule.reset();
 }
 
+void JoinProgramParts(TMainForm &mainForm)
+{
+    mainForm.SqlConsole = [](qv::data::Connection &connection) {
+        EditSQLCommand(&connection, QString(), true, true, false);
+    };
+}
+
 TProgramObjects StartProgram()
 {
     TApplication::SetTitle(ShellText::ApplicationTitle());
@@ -30,6 +38,7 @@ TProgramObjects StartProgram()
     TProgramObjects program;
     program.MainForm = std::make_unique<TMainForm>();
     program.DataModule = std::make_unique<Tdm>(*program.MainForm->MainConn);
+    JoinProgramParts(*program.MainForm);
     try {
         program.MainForm->showMaximized();
         // The splash stays above the main window as a window it owns rather than above every window,

@@ -14,6 +14,11 @@ struct TProgramObjects {
     ~TProgramObjects();
 };
 
+// Joins the main window to the parts of the program that it reaches only through hooks: the SQL
+// console on its connection (EditSQLCommand with an empty text, execution allowed, the time-out fields
+// shown, no OK and Cancel).
+void JoinProgramParts(TMainForm &mainForm);
+
 // The program block up to its message loop: sets the application title, shows the splash window,
 // creates the main window and then the data module, runs the login dialog while the splash is shown and
 // frees the splash, whatever the login gave.

@@ -9,6 +9,8 @@
 #include "platform/data/servererror.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/connect/tfmsqllogin.h"
+#include "qel_common/sqleditor/tqelsqleditor.h"
+#include "qel_common/ui/tfminputdlg.h"
 #include "shell/builtinimages.h"
 #include "shell/defaultconnection.h"
 #include "shell/shelltexts.h"
@@ -32,6 +34,8 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -367,6 +371,64 @@ TEST_F(ShellTest, ALoginCancelledAtStartLeavesTheMainWindowDisconnected)
     EXPECT_EQ(form->iUser->text(), ShellText::NotConnected());
     EXPECT_EQ(texts(form->menuBar()->actions()),
               (QStringList{"&Подключение", "&Окно", "Локальные настройки", "&?"}));
+}
+
+TEST_F(ShellTest, TheConsoleKeysAskForTheCodeAndOpenTheCommandEditorOnTheMainConnection)
+{
+    JoinProgramParts(*form);
+    EXPECT_FALSE(form->Actions->aWindow->isEnabled()) << "no console while disconnected";
+    login();
+    ASSERT_TRUE(form->MainConn->connected());
+    EXPECT_TRUE(form->Actions->aWindow->isEnabled());
+
+    const struct {
+        const char *typed;
+        bool opens;
+    } cases[] = {{"MARGOLEX", true}, {"margolex", false}, {"Margolex", false}, {"", false}};
+    for (const auto &c : cases) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QString editorTitle;
+        qv::data::Connection *editorConnection = nullptr;
+        bool timeOutsShown = false;
+        // Whatever modal window follows the prompt is recorded and closed, so that a console opened
+        // for a wrong code fails the test instead of hanging it.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal == nullptr || qobject_cast<TfmInputDlg *>(modal) != nullptr || !modal->isVisible())
+                return;
+            editorTitle = modal->windowTitle();
+            if (auto *editor = modal->findChild<TQELSQLEditor *>()) {
+                editorConnection = editor->GetConnection();
+                timeOutsShown = editor->GetShowTimeOuts();
+            }
+            modal->close();
+        });
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *prompt = qobject_cast<TfmInputDlg *>(modal);
+            ASSERT_NE(prompt, nullptr) << modal->metaObject()->className();
+            EXPECT_EQ(prompt->windowTitle(), QString());
+            EXPECT_EQ(prompt->EditPass->echoMode(), QLineEdit::Password);
+            prompt->EditPass->setText(QString::fromUtf8(c.typed));
+            watch.start();
+            qvtest::clickButton(prompt, QStringLiteral("OK"));
+        });
+        QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        watch.stop();
+        if (c.opens) {
+            EXPECT_EQ(editorTitle, QStringLiteral("Редактирование команды")) << c.typed;
+            EXPECT_EQ(editorConnection, form->MainConn) << c.typed;
+            EXPECT_TRUE(timeOutsShown);
+        } else {
+            EXPECT_EQ(editorTitle, QString()) << c.typed;
+        }
+    }
+
+    // After a disconnect the console cannot be reached.
+    form->MainConn->close();
+    EXPECT_FALSE(form->Actions->aWindow->isEnabled());
 }
 
 TEST(ProgramBlock, TheLoginRunsWhileTheSplashIsShownAndTheSplashGoesAfterIt)

@@ -217,6 +217,13 @@ void TfmSQLLogin::selectionChanged()
     btnOK->setEnabled(true);
 }
 
+void TfmSQLLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!pnUser->isHidden() && !edUser->text().isEmpty())
+        edPassword->setFocus();
+}
+
 void TfmSQLLogin::openSetup()
 {
     ShowConnectionSetup(m_registryKey);

@@ -53,6 +53,10 @@ public:
     // The sky blue of the most-used lines.
     static QColor TopGroupColor();
 
+protected:
+    // With a user name filled in, the caret starts in the password field.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void selectionChanged();
     void openSetup();

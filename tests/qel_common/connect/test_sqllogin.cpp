@@ -13,6 +13,7 @@
 #include "qvtest.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -135,6 +136,37 @@ TEST(SqlLogin, TheSelectionDecidesTheUserPanel)
     EXPECT_FALSE(form.pnUser->isVisible());
     EXPECT_FALSE(form.btnOK->isEnabled());
     EXPECT_THROW(form.Login(), qv::Exception);  // "Выберите конфигурацию"
+}
+
+TEST(SqlLogin, ARememberedUserPutsTheCaretInThePasswordField)
+{
+    struct Case {
+        const char *name;
+        bool useNT;
+        const char *user;
+        bool passwordFocused;
+    };
+    const Case cases[] = {
+        {"remembered user", false, "ivanov", true},
+        {"no user yet", false, "", false},
+        {"Windows login: no user panel", true, "kept", false},
+    };
+    for (const Case &c : cases) {
+        TConnectConfigList list;
+        auto info = TConnectInfo::CreateNew();
+        info->UseNT = c.useNT;
+        info->User = QString::fromUtf8(c.user);
+        list.Add(QStringLiteral("C0"), std::move(info));
+        SaveConnectionConfigs(rootKey(), list, 0);
+
+        TfmSQLLogin form;
+        form.SetRegistryKey(rootKey());
+        form.FillConfigList();
+        form.show();
+        form.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(form.focusWidget() == form.edPassword, c.passwordFocused) << c.name;
+    }
 }
 
 TEST(SqlLogin, TheMostUsedLinesAreDrawnOnSkyBlueAboveASeparator)
