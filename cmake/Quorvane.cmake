@@ -9,6 +9,72 @@ target_compile_definitions(qv_warnings INTERFACE
   QT_NO_FOREACH
   QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 
+# Build time: the libraries and test programs compile in batches (unity builds), each batch with
+# precompiled headers of the Qt and standard headers that nearly every file includes.
+option(QV_UNITY_BUILD "Compile the libraries and test programs in batches of files" ON)
+option(QV_PRECOMPILED_HEADERS "Precompile the common Qt headers of each library and test program" ON)
+set(QV_UNITY_BATCH_SIZE 12 CACHE STRING "Files per batch of a unity build")
+# The test programs' own code needs no optimisation (the code under test is built as configured);
+# empty keeps the build type's flags.
+set(QV_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation option of the test programs' own code")
+
+set(qv_pch_core
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QPointer>
+  <QRegularExpression> <QString> <QStringList> <QTimer> <QVariant>
+  <algorithm> <functional> <map> <memory> <utility> <vector>)
+set(qv_pch_widgets ${qv_pch_core}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGridLayout> <QHBoxLayout> <QHeaderView>
+  <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMouseEvent> <QPainter> <QPlainTextEdit> <QPushButton>
+  <QTabWidget> <QToolBar> <QTreeView> <QVBoxLayout> <QWidget>)
+
+# The precompiled headers are made once per kind by a small target of their own and reused by every
+# target of that kind: core (Qt Core only), widgets (Qt Widgets), test (Qt Widgets and GoogleTest).
+function(qv_pch_provider kind)
+  set(provider qv_pch_${kind})
+  if(TARGET ${provider})
+    return()
+  endif()
+  set(source "${PROJECT_BINARY_DIR}/pch/${provider}.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// Compiles the precompiled headers that other targets reuse.\n")
+  endif()
+  add_library(${provider} OBJECT "${source}")
+  target_link_libraries(${provider} PRIVATE qv_warnings)
+  if(kind STREQUAL "core")
+    target_link_libraries(${provider} PRIVATE Qt6::Core)
+    target_precompile_headers(${provider} PRIVATE ${qv_pch_core})
+  elseif(kind STREQUAL "widgets")
+    target_link_libraries(${provider} PRIVATE Qt6::Widgets)
+    target_precompile_headers(${provider} PRIVATE ${qv_pch_widgets})
+  else()
+    target_link_libraries(${provider} PRIVATE Qt6::Widgets GTest::gtest)
+    target_precompile_headers(${provider} PRIVATE ${qv_pch_widgets} <gtest/gtest.h>)
+  endif()
+  if(QV_UNITY_BUILD)
+    target_compile_options(${provider} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(kind STREQUAL "test")
+    target_compile_options(${provider} PRIVATE ${QV_TEST_OPTIMIZATION})
+  endif()
+endfunction()
+
+# qv_speed_up(<target> <core|widgets|test>): batches and precompiled headers for a target of ours.
+function(qv_speed_up target kind)
+  if(QV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+    # A batch includes its files, so GCC takes a test fixture in an anonymous namespace for one that a
+    # header leaks; that is no fault here.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(kind STREQUAL "test")
+    target_compile_options(${target} PRIVATE ${QV_TEST_OPTIMIZATION})
+  endif()
+  if(QV_PRECOMPILED_HEADERS)
+    qv_pch_provider(${kind})
+    target_precompile_headers(${target} REUSE_FROM qv_pch_${kind})
+  endif()
+endfunction()
+
 # Adds every direct subfolder of DIR that holds a CMakeLists.txt.
 function(qv_add_subfolders dir)
   file(GLOB children LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
@@ -39,6 +105,13 @@ function(qv_library target)
   endif()
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE qv_warnings ${ARG_PRIVATE_LIBS})
+  set(kind core)
+  foreach(lib IN LISTS ARG_PUBLIC_LIBS ARG_PRIVATE_LIBS)
+    if(lib MATCHES "^(Qt6::Widgets|platform_grid|qel_common|shell)$")
+      set(kind widgets)
+    endif()
+  endforeach()
+  qv_speed_up(${target} ${kind})
 endfunction()
 
 # qv_test(<target> [DATABASE] [RECURSE] [LIBS ...] [SOURCES ...])
@@ -61,6 +134,7 @@ function(qv_test target)
     target_link_libraries(${target} PRIVATE qvtest_main)
   endif()
   target_link_libraries(${target} PRIVATE qv_warnings ${ARG_LIBS})
+  qv_speed_up(${target} test)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SCREENSHOTS=${PROJECT_BINARY_DIR}/screenshots"

@@ -11,6 +11,7 @@
 
 #include "qvtest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -40,6 +41,14 @@ TfmTestDialog::TfmTestDialog(QWidget *parent) : QDialog(parent)
 TfmTestDialog::~TfmTestDialog()
 {
     --Alive;
+}
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions)
+        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
 }
 
 void RegisterTestForms()

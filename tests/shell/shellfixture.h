@@ -12,11 +12,14 @@
 #include "shell/tmainform.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
+
+class QAction;
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -52,6 +55,9 @@ public:
     ~TfmTestDialog() override;
     static int Alive;
 };
+
+// The texts of actions in order, "|" for a separator.
+QStringList texts(const QList<QAction *> &actions);
 
 // Registers the three classes once per program.
 void RegisterTestForms();

@@ -40,14 +40,6 @@
 
 namespace {
 
-QStringList texts(const QList<QAction *> &actions)
-{
-    QStringList out;
-    for (QAction *a : actions)
-        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
-    return out;
-}
-
 QAction *link(QWidget *links, const QString &text)
 {
     for (QAction *a : links->actions())

@@ -36,18 +36,6 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 
-namespace {
-
-QStringList texts(const QList<QAction *> &actions)
-{
-    QStringList out;
-    for (QAction *a : actions)
-        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
-    return out;
-}
-
-} // namespace
-
 TEST(ShortCutCodes, StoredCodesBecomeKeySequences)
 {
     struct Case {

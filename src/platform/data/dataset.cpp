@@ -2,30 +2,11 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
+#include "platform/data/datasethelpers.h"
 
 namespace qv::data {
 
-namespace {
-
-const QString NotEditing = QStringLiteral("Набор данных (Dataset) не в режиме редактирования или вставки");
-
-[[noreturn]] void error(const QString &text)
-{
-    throw DataError(text);
-}
-
-QStringList splitNames(const QString &names)
-{
-    QStringList out;
-    for (const QString &n : names.split(u';', Qt::SkipEmptyParts)) {
-        const QString t = n.trimmed();
-        if (!t.isEmpty())
-            out.append(t);
-    }
-    return out;
-}
-
-} // namespace
+using namespace datasethelpers;
 
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
@@ -383,12 +364,6 @@ void DataSet::moveTo(int index)
         dataEvent(DataEvent::DataSetScroll, nullptr, after - before);
 }
 
-static void requireActive(const DataSet *ds)
-{
-    if (!ds->active())
-        throw DataError(QStringLiteral("Невозможно выполнить операцию над закрытым набором данных"));
-}
-
 void DataSet::first()
 {
     checkBrowseMode();
@@ -686,7 +661,7 @@ void DataSet::append()
 void DataSet::updateRecord()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        error(NotEditing);
+        error(NotEditing());
     dataEvent(DataEvent::UpdateRecord);
 }
 

@@ -2,29 +2,16 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
+#include "platform/data/datasethelpers.h"
 
 // The data set's field values: reading and writing them by state, calculated and lookup fields, and
 // searching the rows.
 
 namespace qv::data {
 
+using namespace datasethelpers;
+
 namespace {
-
-[[noreturn]] void error(const QString &text)
-{
-    throw DataError(text);
-}
-
-QStringList splitNames(const QString &names)
-{
-    QStringList out;
-    for (const QString &n : names.split(u';', Qt::SkipEmptyParts)) {
-        const QString t = n.trimmed();
-        if (!t.isEmpty())
-            out.append(t);
-    }
-    return out;
-}
 
 QVariantList valueList(const QVariant &values, qsizetype count)
 {
@@ -34,14 +21,6 @@ QVariantList valueList(const QVariant &values, qsizetype count)
     while (list.size() < count)
         list.append(QVariant());
     return list;
-}
-
-const QString NotEditing = QStringLiteral("Набор данных (Dataset) не в режиме редактирования или вставки");
-
-void requireActive(const DataSet *ds)
-{
-    if (!ds->active())
-        throw DataError(QStringLiteral("Невозможно выполнить операцию над закрытым набором данных"));
 }
 
 } // namespace
@@ -105,7 +84,7 @@ void DataSet::setFieldValue(Field *field, const QVariant &value)
         return;
     }
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        error(NotEditing);
+        error(NotEditing());
     if (field->readOnly() && field->fieldKind() == FieldKind::Data)
         error(formatMessage(QStringLiteral("Поле '%s' не может быть изменено"), {field->displayName()}));
     const QVariant converted = isUnassigned(value) ? nullVariant() : convertValue(value, field->dataType());

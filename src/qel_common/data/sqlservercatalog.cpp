@@ -10,7 +10,7 @@ using namespace qv::data;
 
 namespace {
 
-QString text(const Recordset &rs, int row, int col)
+QString cellText(const Recordset &rs, int row, int col)
 {
     const QVariant v = rs.valueAt(row, col);
     return qv::isNullOrEmpty(v) ? QString() : v.toString();
@@ -30,7 +30,7 @@ QList<ServerCatalog::Object> SqlServerCatalog::tables()
                               {}, {});
     QList<Object> out;
     for (int r = 0; r < rs.count(); ++r)
-        out.append({text(rs, r, 0), rs.valueAt(r, 1).toInt() == 1 ? ObjectKind::View : ObjectKind::Table});
+        out.append({cellText(rs, r, 0), rs.valueAt(r, 1).toInt() == 1 ? ObjectKind::View : ObjectKind::Table});
     return out;
 }
 
@@ -44,7 +44,7 @@ QList<ServerCatalog::Object> SqlServerCatalog::routines()
         {}, {});
     QList<Object> out;
     for (int r = 0; r < rs.count(); ++r)
-        out.append({text(rs, r, 0), rs.valueAt(r, 1).toInt() == 1 ? ObjectKind::Function : ObjectKind::Procedure});
+        out.append({cellText(rs, r, 0), rs.valueAt(r, 1).toInt() == 1 ? ObjectKind::Function : ObjectKind::Procedure});
     return out;
 }
 
@@ -58,13 +58,13 @@ QList<ServerCatalog::Column> SqlServerCatalog::columns(const QString &object)
                               {QStringLiteral("Name")}, {quoteName(object)});
     QList<Column> out;
     for (int r = 0; r < rs.count(); ++r) {
-        const QString name = text(rs, r, 0);
-        QString d = u'[' + name + QStringLiteral("] ") + text(rs, r, 1);
-        const QString scale = text(rs, r, 4);
+        const QString name = cellText(rs, r, 0);
+        QString d = u'[' + name + QStringLiteral("] ") + cellText(rs, r, 1);
+        const QString scale = cellText(rs, r, 4);
         if (scale.isEmpty())
-            d += QStringLiteral(" (") + text(rs, r, 2) + u')';
+            d += QStringLiteral(" (") + cellText(rs, r, 2) + u')';
         else
-            d += QStringLiteral(" (") + text(rs, r, 3) + u',' + scale + u')';
+            d += QStringLiteral(" (") + cellText(rs, r, 3) + u',' + scale + u')';
         if (rs.valueAt(r, 6).toInt() == 1)
             d += QStringLiteral(" IDENTITY");
         d += rs.valueAt(r, 5).toInt() == 1 ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
@@ -81,7 +81,7 @@ QStringList SqlServerCatalog::triggers(const QString &object)
                               {QStringLiteral("Name")}, {quoteName(object)});
     QStringList out;
     for (int r = 0; r < rs.count(); ++r)
-        out.append(text(rs, r, 0));
+        out.append(cellText(rs, r, 0));
     return out;
 }
 
@@ -94,7 +94,7 @@ QList<ServerCatalog::Parameter> SqlServerCatalog::parameters(const QString &rout
     QList<Parameter> out;
     if (rs.count() == 0)
         return out;
-    const QString type = text(rs, 0, 3).trimmed();
+    const QString type = cellText(rs, 0, 3).trimmed();
     if (type == QLatin1String("P") || type == QLatin1String("PC") || type == QLatin1String("X"))
         out.append({QStringLiteral("@RETURN_VALUE"), 4});
     for (int r = 0; r < rs.count(); ++r) {
@@ -104,7 +104,7 @@ QList<ServerCatalog::Parameter> SqlServerCatalog::parameters(const QString &rout
             out.append({QStringLiteral("@RETURN_VALUE"), 4});
             continue;
         }
-        out.append({text(rs, r, 0), rs.valueAt(r, 1).toBool() ? 3 : 1});
+        out.append({cellText(rs, r, 0), rs.valueAt(r, 1).toBool() ? 3 : 1});
     }
     return out;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-YesToAllHandler &handler()
+YesToAllHandler &yesToAllHandler()
 {
     static YesToAllHandler h;
     return h;
@@ -43,12 +43,12 @@ int showBox(const QString &text, const QString &caption)
 int AskYesNoCancelAll(const QString &text, const QString &caption)
 {
     const QString c = caption.isEmpty() ? DefaultMessageCaption(MessageBoxKind::YesNoCancel) : caption;
-    return handler() ? handler()(text, c) : showBox(text, c);
+    return yesToAllHandler() ? yesToAllHandler()(text, c) : showBox(text, c);
 }
 
 YesToAllHandler SetYesToAllHandler(YesToAllHandler h)
 {
-    YesToAllHandler previous = std::move(handler());
-    handler() = std::move(h);
+    YesToAllHandler previous = std::move(yesToAllHandler());
+    yesToAllHandler() = std::move(h);
     return previous;
 }

@@ -28,7 +28,7 @@ std::vector<Route> routes()
             {"odbc", qvtest::database().connectionString() + QStringLiteral(";ODBC Driver=PostgreSQL Unicode")}};
 }
 
-QVariant scalar(Connection &c, const QString &sql)
+QVariant queryScalar(Connection &c, const QString &sql)
 {
     Command cmd;
     cmd.setConnection(&c);
@@ -67,13 +67,13 @@ TEST(OdbcWrites, InsertUpdateDeleteThroughWriteProceduresOnBothRoutes)
                                      {QStringLiteral("ParamValue"), QStringLiteral("значение 'в кавычках'")}});
         const QVariant id = ins->parameters().paramByName(u"IdMenuParam")->value();
         ASSERT_FALSE(qv::isNullOrEmpty(id)) << route.name;
-        EXPECT_EQ(scalar(c, QStringLiteral("select ParamValue from APP_MenuParams where IdMenuParam = %1").arg(id.toInt())).toString(),
+        EXPECT_EQ(queryScalar(c, QStringLiteral("select ParamValue from APP_MenuParams where IdMenuParam = %1").arg(id.toInt())).toString(),
                   QStringLiteral("значение 'в кавычках'"))
             << route.name;
 
         write(c, update, {{QStringLiteral("IdMenuParam"), id}, {QStringLiteral("ParamName"), name},
                           {QStringLiteral("ParamValue"), QStringLiteral("новое")}});
-        EXPECT_EQ(scalar(c, QStringLiteral("select ParamValue from APP_MenuParams where IdMenuParam = %1").arg(id.toInt())).toString(),
+        EXPECT_EQ(queryScalar(c, QStringLiteral("select ParamValue from APP_MenuParams where IdMenuParam = %1").arg(id.toInt())).toString(),
                   QStringLiteral("новое"))
             << route.name;
 
@@ -89,7 +89,7 @@ TEST(OdbcWrites, InsertUpdateDeleteThroughWriteProceduresOnBothRoutes)
 
         write(c, remove, {{QStringLiteral("IdMenuParam"), id}, {QStringLiteral("ParamName"), name},
                           {QStringLiteral("ParamValue"), QStringLiteral("новое")}});
-        EXPECT_EQ(scalar(c, QStringLiteral("select count(*) from APP_MenuParams where IdMenuParam = %1").arg(id.toInt())).toInt(), 0)
+        EXPECT_EQ(queryScalar(c, QStringLiteral("select count(*) from APP_MenuParams where IdMenuParam = %1").arg(id.toInt())).toInt(), 0)
             << route.name;
     }
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct CompileCase {
     const char *name;
     QString source;
     int line;
@@ -22,7 +22,7 @@ QString deepExpression(int depth)
 
 TEST(PascalCompile, ErrorsArePlacedAndWorded)
 {
-    const Case cases[] = {
+    const CompileCase cases[] = {
         {"unknown identifier", QStringLiteral("begin\n  x := 1;\nend."), 2, 3, "Неизвестный идентификатор 'x'"},
         {"type mismatch", QStringLiteral("var i: Integer;\nbegin\n  i := 'abc';\nend."), 3, 8,
          "Несовместимые типы: 'Integer' и 'string'"},
@@ -78,7 +78,7 @@ TEST(PascalCompile, ErrorsArePlacedAndWorded)
          5, "вне границ"},
         {"goto is not supported", QStringLiteral("label 1;\nbegin end."), 1, 1, "goto"},
     };
-    for (const Case &c : cases) {
+    for (const CompileCase &c : cases) {
         qv::ps::ScriptEngine engine;
         EXPECT_FALSE(engine.compile(c.source)) << c.name;
         ASSERT_EQ(engine.messages().size(), 1) << c.name;

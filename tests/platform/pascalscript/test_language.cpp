@@ -6,13 +6,13 @@
 
 namespace {
 
-struct Case {
+struct ProgramCase {
     const char *name;
     const char *source;
     const char *expected; // a last line "!Class@Line" matches an error of that class on that line
 };
 
-void check(const Case &c)
+void check(const ProgramCase &c)
 {
     const QString actual = scripttest::run(QString::fromUtf8(c.source));
     QString expected = QString::fromUtf8(c.expected);
@@ -29,7 +29,7 @@ void check(const Case &c)
     EXPECT_EQ(actual, expected) << c.name;
 }
 
-const Case kStatements[] = {
+const ProgramCase kStatements[] = {
     {"assignment and compound",
      "var a, b: Integer; begin a := 1; begin b := a + 1; a := b * 10 end; WriteLn(a, ' ', b) end.", "20 2"},
     {"if else chain", R"(var i: Integer;
@@ -115,7 +115,7 @@ begin Hello; Hello(); WriteLn(Two + Two()); end.)",
      "function F: Integer; begin WriteLn('called'); Result := 1; end; begin F; end.", "called"},
 };
 
-const Case kRoutines[] = {
+const ProgramCase kRoutines[] = {
     {"recursion",
      "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end; "
      "begin WriteLn(Fib(20)) end.",
@@ -168,7 +168,7 @@ begin WriteLn(Outer) end.)",
     {"calling conventions are accepted", "procedure P; stdcall; begin WriteLn('p') end; begin P end.", "p"},
 };
 
-const Case kOperators[] = {
+const ProgramCase kOperators[] = {
     {"precedence of arithmetic",
      "begin WriteLn(2 + 3 * 4, ' ', (2 + 3) * 4, ' ', 10 - 4 - 3, ' ', 2 * 3 mod 4, ' ', -2 * 3, ' ', 7 - -2) end.",
      "14 20 3 2 -6 9"},
@@ -215,7 +215,7 @@ end.)",
     {"constant expressions are folded, errors too", "const X = 10 div 0; begin end.", "compile 1:14: Деление на ноль"},
 };
 
-const Case kTypes[] = {
+const ProgramCase kTypes[] = {
     {"integer types and their ranges",
      "begin WriteLn(High(Integer), ' ', Low(Integer), ' ', High(Byte), ' ', High(Word), ' ', High(Cardinal), ' ', "
      "Low(ShortInt), ' ', High(SmallInt)) end.",
@@ -343,7 +343,7 @@ begin WriteLn(N, ' ', Name, ' ', Half, ' ', 3 in Flags, ' ', Big, ' ', Primes[2]
      "TRUE\nTRUE x"},
 };
 
-const Case kVariants[] = {
+const ProgramCase kVariants[] = {
     {"arithmetic on Variants",
      "var v: Variant; begin v := 5; v := v + 1; WriteLn(v, ' ', v * 2.5, ' ', v div 4, ' ', v / 4) end.", "6 15 1 1.5"},
     {"strings with numbers are read as numbers",
@@ -392,7 +392,7 @@ end.)",
      "4 abab"},
 };
 
-const Case kRoutinesLibrary[] = {
+const ProgramCase kRoutinesLibrary[] = {
     {"string routines", R"(var s: string;
 begin
   WriteLn(Length('abc'), ' ', Copy('abcdef', 2, 3), '|', Copy('abc', 3, 10), '|', Copy('abc', 5, 1), '|', Copy('abc', 0, 2), '|');
@@ -463,7 +463,7 @@ end.)",
      "TRUE TRUE TRUE TRUE"},
 };
 
-const Case kExceptions[] = {
+const ProgramCase kExceptions[] = {
     {"raise and handle",
      "begin try raise Exception.Create('boom'); WriteLn('not here'); except on E: Exception do WriteLn('caught ', "
      "E.Message); end; end.",
@@ -545,7 +545,7 @@ end.)",
      "!EStackOverflow@1"},
 };
 
-const Case kProgramShape[] = {
+const ProgramCase kProgramShape[] = {
     {"no begin and no end", "var x: Integer;\nx := 2;\nWriteLn(x * 3);", "6"},
     {"begin without end", "begin\n  WriteLn('a');\n  WriteLn('b');", "a\nb"},
     {"end without begin", "WriteLn('a');\nend.", "a"},
@@ -562,42 +562,42 @@ const Case kProgramShape[] = {
 
 TEST(PascalLanguage, Statements)
 {
-    for (const Case &c : kStatements)
+    for (const ProgramCase &c : kStatements)
         check(c);
 }
 TEST(PascalLanguage, Routines)
 {
-    for (const Case &c : kRoutines)
+    for (const ProgramCase &c : kRoutines)
         check(c);
 }
 TEST(PascalLanguage, Operators)
 {
-    for (const Case &c : kOperators)
+    for (const ProgramCase &c : kOperators)
         check(c);
 }
 TEST(PascalLanguage, Types)
 {
-    for (const Case &c : kTypes)
+    for (const ProgramCase &c : kTypes)
         check(c);
 }
 TEST(PascalLanguage, Variants)
 {
-    for (const Case &c : kVariants)
+    for (const ProgramCase &c : kVariants)
         check(c);
 }
 TEST(PascalLanguage, BuiltInRoutines)
 {
-    for (const Case &c : kRoutinesLibrary)
+    for (const ProgramCase &c : kRoutinesLibrary)
         check(c);
 }
 TEST(PascalLanguage, Exceptions)
 {
-    for (const Case &c : kExceptions)
+    for (const ProgramCase &c : kExceptions)
         check(c);
 }
 TEST(PascalLanguage, ProgramShape)
 {
-    for (const Case &c : kProgramShape)
+    for (const ProgramCase &c : kProgramShape)
         check(c);
 }
 

@@ -1,5 +1,6 @@
 #include "sqleditortest.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -64,4 +65,11 @@ QColor SqlEditorTest::lineColor(int line) const
 {
     const QTextBlock block = editor->edErr->document()->findBlockByNumber(line);
     return block.begin().fragment().charFormat().foreground().color();
+}
+
+void writeText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
 }

@@ -16,6 +16,9 @@
 
 #include <memory>
 
+// Writes the text to the file in UTF-8.
+void writeText(const QString &path, const QString &text);
+
 class SqlEditorTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();

@@ -40,17 +40,6 @@
 
 using namespace qv::data;
 
-namespace {
-
-void writeText(const QString &path, const QString &text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-}
-
-} // namespace
-
 TEST_F(SqlEditorTest, TwoSelectsAndAnUpdateGiveTwoPagesAndTheirLogLines)
 {
     run(QStringLiteral("select id, name from sqled_items order by id;\n"

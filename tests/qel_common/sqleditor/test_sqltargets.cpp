@@ -65,13 +65,6 @@ QStringList nodeTexts(const qv::grid::TreeList *tree)
     return out;
 }
 
-void writeText(const QString &path, const QString &text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-}
-
 } // namespace
 
 TEST(SqlTargets, TextRules)
