@@ -6,6 +6,7 @@
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "shell/builtinimages.h"
+#include "shell/shelltexts.h"
 #include "shell/shortcutcodes.h"
 #include "shell/teditaction.h"
 #include "shell/timagelist.h"
@@ -36,12 +37,14 @@ template <class A>
 A *TMainActions::add(A *action, const char *name, const QString &caption, int image, int shortCut)
 {
     action->setObjectName(QString::fromLatin1(name));
-    // The dataset actions bring hints of their own; the others' hint is their caption.
+    // The dataset and grid actions bring hints of their own (the grid actions a longer status-bar text
+    // too); the others' hint is their caption.
     const QString ownHint = action->toolTip();
+    const QString ownStatus = action->statusTip();
     action->setText(caption);
     action->setIconText(caption);
     const QString hint = ownHint.isEmpty() || ownHint == action->text() ? caption : ownHint;
-    action->setStatusTip(hint);
+    action->setStatusTip(ownStatus.isEmpty() ? hint : ownStatus);
     if (image >= 0)
         action->setIcon(m_images.Icon(image));
     if (shortCut > 0)
@@ -68,7 +71,8 @@ TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(
     WindowMinimizeAll1 = add("WindowMinimizeAll1", QStringLiteral("Свернуть все"), MinimizeAll);
     WindowArrange1 = add("WindowArrange1", QStringLiteral("Упорядочить значки"), Arrange);
     FilePrintSetup1 = add("FilePrintSetup1", QStringLiteral("Настройка принтера..."), PrintSetup);
-    SearchFind1 = add("SearchFind1", QStringLiteral("Поиск..."), BuiltInImage::Find, Ctrl + 'F');
+    SearchFind1 = add(new TdxSearchFind(this), "SearchFind1", QStringLiteral("Поиск..."), BuiltInImage::Find, Ctrl + 'F');
+    SearchFind1->setRegistryPath(ShellText::RegistryRoot() + QStringLiteral("Application\\SearchOpt"));
     SearchReplace1 = add("SearchReplace1", QStringLiteral("Замена..."), Replace, Ctrl + 'R');
     SearchFindNext1 = add("SearchFindNext1", QStringLiteral("Найти далее"), FindNext, 0x72);
     dxEditCut1 = add(new TEditAction(TEditAction::Cut, this), "dxEditCut1", QStringLiteral("Вырезать"), Cut, Ctrl + 'X');
@@ -94,36 +98,40 @@ TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(
         add(new TADODeleteDataset(this), "ADODeleteDataset1", QStringLiteral("Удалить запись"), DeleteRecord, Ctrl + 0x2E);
     dxDBGridPrint1 = add("dxDBGridPrint1", QStringLiteral("Печать"), Print, Ctrl + 'P');
     dxDBGridPreview1 = add("dxDBGridPreview1", QStringLiteral("Предварительный просмотр..."), Preview);
-    dxDBGridCustomize1 = add("dxDBGridCustomize1", QStringLiteral("Настроить вид списка..."));
-    dxDBGridAutoWidth1 = add("dxDBGridAutoWidth1", QStringLiteral("Подобрать ширину"));
-    dxDBGridAutoSearch1 = add("dxDBGridAutoSearch1", QStringLiteral("Режим поиска"));
-    dxDBGridAutoSearch1->setCheckable(true);
+    dxDBGridCustomize1 = add(new TdxDBGridCustomize(this), "dxDBGridCustomize1", QStringLiteral("Настроить вид списка..."));
+    dxDBGridAutoWidth1 = add(new TdxDBGridAutoWidth(this), "dxDBGridAutoWidth1", QStringLiteral("Подобрать ширину"));
+    dxDBGridAutoSearch1 = add(new TdxDBGridAutoSearch(this), "dxDBGridAutoSearch1", QStringLiteral("Режим поиска"));
     dxDBGridAutoSearch1->setChecked(true);
-    dxDBGridAutoFilter1 = add("dxDBGridAutoFilter1", QStringLiteral("Режим фильтра"));
-    dxDBGridAutoFilter1->setCheckable(true);
-    dxDBGridGroups1 = add("dxDBGridGroups1", QStringLiteral("Панель группировки"));
-    dxDBGridGroups1->setCheckable(true);
+    dxDBGridAutoFilter1 = add(new TdxDBGridAutoFilter(this), "dxDBGridAutoFilter1", QStringLiteral("Режим фильтра"));
+    dxDBGridGroups1 = add(new TdxDBGridGroups(this), "dxDBGridGroups1", QStringLiteral("Панель группировки"));
     dxDBGridSave1 = add("dxDBGridSave1", QStringLiteral("Сохранить как..."));
-    dxDBGridFooter1 = add("dxDBGridFooter1", QStringLiteral("Итоги..."));
-    dxDBGridSearchDlg1 = add("dxDBGridSearchDlg1", QStringLiteral("Поиск..."), BuiltInImage::Find);
-    dxDBGridAutoHeight1 = add("dxDBGridAutoHeight1", QStringLiteral("Подбирать высоту строк"));
-    dxDBGridAutoHeight1->setCheckable(true);
-    dxDBControlStatus1 = add("dxDBControlStatus1", QString());
-    aExpand = add("aExpand", QStringLiteral("Развернуть все"), Expand, Ctrl + 0x6A);
-    aCollapse = add("aCollapse", QStringLiteral("Свернуть все"), Collapse, Ctrl + 0x6D);
+    dxDBGridFooter1 = add(new TdxDBGridFooter(this), "dxDBGridFooter1", QStringLiteral("Итоги..."));
+    dxDBGridFooter1->setCanLoadAllRecords(false);
+    dxDBGridSearchDlg1 =
+        add(new TdxDBGridSearchDlg(this), "dxDBGridSearchDlg1", QStringLiteral("Поиск..."), BuiltInImage::Find);
+    dxDBGridAutoHeight1 =
+        add(new TdxDBGridAutoHeight(this), "dxDBGridAutoHeight1", QStringLiteral("Подбирать высоту строк"));
+    dxDBControlStatus1 = add(new TdxDBControlStatus(this), "dxDBControlStatus1", QString());
+    aExpand = add(new TdxDBControlExpand(this), "aExpand", QStringLiteral("Развернуть все"), Expand, Ctrl + 0x6A);
+    aCollapse = add(new TdxDBControlCollapse(this), "aCollapse", QStringLiteral("Свернуть все"), Collapse, Ctrl + 0x6D);
     aConnSet = add("aConnSet", QStringLiteral("Настройка подключения..."), ConnectionSetup);
     aAbout = add("aAbout", QStringLiteral("О программе"), About);
     aWindow = add("aWindow", QStringLiteral("aWindow"), -1, Ctrl + Shift + Alt + 0x26);
     aErrorReports = add("aErrorReports", QStringLiteral("Отчеты об ошибках..."), ErrorReports);
     addSymbols();
 
-    // Printing, searching and the list switches belong to the grid layer; the error reports to their
-    // manager. Until those are there the actions are shown disabled.
-    for (QAction *a : {FilePrintSetup1, SearchFind1, SearchReplace1, SearchFindNext1, dxDBGridPrint1, dxDBGridPreview1,
-                       dxDBGridCustomize1, dxDBGridAutoWidth1, dxDBGridAutoSearch1, dxDBGridAutoFilter1,
-                       dxDBGridGroups1, dxDBGridSave1, dxDBGridFooter1, dxDBGridSearchDlg1, dxDBGridAutoHeight1,
-                       dxDBControlStatus1, aExpand, aCollapse, aErrorReports})
+    // Printer setup and the grid's printing, preview and saving wait for the grid export and printing
+    // layer, replace and find next with them; the error reports wait for their manager. Until then these
+    // are shown disabled.
+    for (QAction *a : {FilePrintSetup1, SearchReplace1, SearchFindNext1, dxDBGridPrint1, dxDBGridPreview1,
+                       dxDBGridSave1, aErrorReports})
         a->setEnabled(false);
+    // The grid actions follow the focused grid or tree list from here on; until one has the focus they are
+    // disabled.
+    for (QAction *a : m_all)
+        if (auto *grid = qobject_cast<TdxDBControlAction *>(a))
+            grid->Update();
+    SearchFind1->Update();
     UpdateTextActions();
 }
 

@@ -1,5 +1,19 @@
 #pragma once
 
+// Complete types: the users of the list hand these actions on as plain actions.
+#include "qel_common/gridactions/tdxdbcontrolcollapse.h"
+#include "qel_common/gridactions/tdxdbcontrolexpand.h"
+#include "qel_common/gridactions/tdxdbcontrolstatus.h"
+#include "qel_common/gridactions/tdxdbgridautofilter.h"
+#include "qel_common/gridactions/tdxdbgridautoheight.h"
+#include "qel_common/gridactions/tdxdbgridautosearch.h"
+#include "qel_common/gridactions/tdxdbgridautowidth.h"
+#include "qel_common/gridactions/tdxdbgridcustomize.h"
+#include "qel_common/gridactions/tdxdbgridfooter.h"
+#include "qel_common/gridactions/tdxdbgridgroups.h"
+#include "qel_common/gridactions/tdxdbgridsearchdlg.h"
+#include "qel_common/gridactions/tdxsearchfind.h"
+
 #include <QList>
 #include <QObject>
 
@@ -15,8 +29,9 @@ class TRefreshDataSet;
 
 // The action list of the main window: every action with its caption, shortcut and picture, in the
 // order of the list. The main window connects the handlers of its own actions; the dataset actions work
-// on the focused data-aware control by themselves, the edit and symbol actions on the focused text
-// control. The grid, print and search actions stay disabled until the grid layer provides them.
+// on the focused data-aware control by themselves, the grid, list and search actions on the focused grid
+// or tree list, the edit and symbol actions on the focused text control. Printer setup, replace, find
+// next, grid printing, preview, saving and the error reports stay disabled.
 class TMainActions : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +46,7 @@ public:
     QAction *WindowMinimizeAll1;
     QAction *WindowArrange1;
     QAction *FilePrintSetup1;
-    QAction *SearchFind1;
+    TdxSearchFind *SearchFind1;
     QAction *SearchReplace1;
     QAction *SearchFindNext1;
     TEditAction *dxEditCut1;
@@ -48,18 +63,18 @@ public:
     TADODeleteDataset *ADODeleteDataset1;
     QAction *dxDBGridPrint1;
     QAction *dxDBGridPreview1;
-    QAction *dxDBGridCustomize1;
-    QAction *dxDBGridAutoWidth1;
-    QAction *dxDBGridAutoSearch1;
-    QAction *dxDBGridAutoFilter1;
-    QAction *dxDBGridGroups1;
+    TdxDBGridCustomize *dxDBGridCustomize1;
+    TdxDBGridAutoWidth *dxDBGridAutoWidth1;
+    TdxDBGridAutoSearch *dxDBGridAutoSearch1;
+    TdxDBGridAutoFilter *dxDBGridAutoFilter1;
+    TdxDBGridGroups *dxDBGridGroups1;
     QAction *dxDBGridSave1;
-    QAction *dxDBGridFooter1;
-    QAction *dxDBGridSearchDlg1;
-    QAction *dxDBGridAutoHeight1;
-    QAction *dxDBControlStatus1;
-    QAction *aExpand;
-    QAction *aCollapse;
+    TdxDBGridFooter *dxDBGridFooter1;
+    TdxDBGridSearchDlg *dxDBGridSearchDlg1;
+    TdxDBGridAutoHeight *dxDBGridAutoHeight1;
+    TdxDBControlStatus *dxDBControlStatus1;
+    TdxDBControlExpand *aExpand;
+    TdxDBControlCollapse *aCollapse;
     QAction *aConnSet;
     QAction *aAbout;
     QAction *aWindow;

@@ -234,10 +234,9 @@ void TMainForm::createMenusAndBars()
                        static_cast<QAction *>(a.RefreshDataSet1)})
         mData->addAction(x);
     mData->addSeparator();
-    for (QAction *x : {a.dxDBGridAutoFilter1, a.dxDBGridAutoSearch1, a.dxDBGridGroups1, a.dxDBGridCustomize1,
+    mData->addActions({a.dxDBGridAutoFilter1, a.dxDBGridAutoSearch1, a.dxDBGridGroups1, a.dxDBGridCustomize1,
                        a.dxDBGridAutoWidth1, a.dxDBGridAutoHeight1, a.dxDBGridFooter1, a.dxDBGridSearchDlg1,
-                       a.dxDBGridSave1, a.dxDBGridPrint1, a.dxDBGridPreview1, a.aExpand, a.aCollapse})
-        mData->addAction(x);
+                       a.dxDBGridSave1, a.dxDBGridPrint1, a.dxDBGridPreview1, a.aExpand, a.aCollapse});
 
     menuBar()->setObjectName(QStringLiteral("bMainMenu"));
     menuBar()->addAction(mConnection->menuAction());

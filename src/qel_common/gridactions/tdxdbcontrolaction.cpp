@@ -127,6 +127,7 @@ void TdxDBControlAction::follow(TreeListControl *control)
                         << connect(control, &TreeListControl::optionsChanged, this, update)
                         << connect(control, &TreeListControl::sortingChanged, this, update)
                         << connect(control, &TreeListControl::columnsChanged, this, update)
+                        << connect(control, &TreeListControl::focusedColumnChanged, this, update)
                         << connect(control, &TreeListControl::stateChanged, this, update);
 }
 
