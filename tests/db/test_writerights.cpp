@@ -30,8 +30,10 @@ struct WriteCase {
     QStringList tables;
 };
 
-// Procedures that qv_user may execute, are not declared stable or immutable and still only read.
+// Procedures that qv_user may execute, are not declared stable or immutable and still only read (or
+// write only a temporary table of the caller's: these run with the caller's rights).
 const QSet<QString> KnownReaders = {QStringLiteral("sp_md_getbasetypeinfo_xml")};
+const QSet<QString> CallerRights = {QStringLiteral("sp_md_getbasetypeinfo_xml")};
 
 // The operations the editors' role holds (as in the demo content).
 const QStringList EditorOperations = {
@@ -344,8 +346,9 @@ TEST_F(WriteRights, EveryProcedureALoginMayRunThatWritesIsInTheTableAndChecksThe
         SCOPED_TRACE(name.toStdString());
         if (functions.text(i, "provolatile") == "v" && !KnownReaders.contains(name) && !table.contains(name))
             unnamed << name;
-        // Whatever a login may run, runs with the owner's rights and a fixed search path.
-        EXPECT_EQ(functions.text(i, "prosecdef"), "t") << "runs with the caller's rights";
+        // Whatever a login may run, runs with the owner's rights (unless it writes only the caller's own
+        // temporary table) and a fixed search path.
+        EXPECT_EQ(functions.text(i, "prosecdef"), CallerRights.contains(name) ? "f" : "t");
         EXPECT_THAT(functions.text(i, "config").toStdString(), ::testing::HasSubstr("search_path=pg_catalog, public"));
     }
     EXPECT_TRUE(unnamed.isEmpty()) << "write functions open to logins without a row in the rights table: "
@@ -518,4 +521,23 @@ TEST_F(WriteRights, HostileAttemptsAreRefusedWithNothingWritten)
         EXPECT_EQ(session.lastState(), "42501") << message.toStdString();
         EXPECT_EQ(contents(c.tables), before) << "written although refused";
     }
+}
+
+TEST_F(WriteRights, ATriggerOnTheCallersOwnTemporaryTableGainsNoRights)
+{
+    PgSession reading(reader(), password());
+    reading.exec("create temporary table \"#doc\" (t text)");
+    reading.exec("create function pg_temp.qvt_grab() returns trigger language plpgsql as "
+                 "$$begin insert into APP_LOG_Logs (UserName, EventType, EventText) values ('x', 'y', 'z'); "
+                 "return new; end$$");
+    reading.exec("create trigger grab before insert on \"#doc\" for each row execute function pg_temp.qvt_grab()");
+    const QString before = contents({"APP_LOG_Logs"});
+    reading.error("select sp_MD_GetBaseTypeInfo_XML($1, '#doc')", {typeA});
+    EXPECT_EQ(reading.lastState(), "42501");
+    EXPECT_EQ(contents({"APP_LOG_Logs"}), before);
+
+    // Without the trigger the document of the type arrives.
+    reading.exec("drop trigger grab on \"#doc\"");
+    reading.exec("select sp_MD_GetBaseTypeInfo_XML($1, '#doc')", {typeA});
+    EXPECT_THAT(reading.scalar("select t from \"#doc\"").toStdString(), ::testing::HasSubstr((prefix + "A.s").toStdString()));
 }
