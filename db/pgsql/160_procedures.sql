@@ -672,15 +672,21 @@ $$;
 -- Instances -------------------------------------------------------------------------------------------
 
 -- The instances related to an instance: those that link to it (DependencyType 1: they depend on it) or
--- those it links to (0: it depends on them).
+-- those it links to (0: it depends on them). Only instances of types the current user may see, and
+-- nothing for an instance the user may not see.
 create or replace function sp_APP_GetInstanceDepends(inout idInstance integer, DependencyType integer)
 returns setof integer
 language sql stable as $$
-  select distinct l.IdInstance from MD_DerivedAttrInstances l
-  where sp_app_getinstancedepends.DependencyType = 1 and l.IdDerivedInstance = sp_app_getinstancedepends.idInstance
-  union
-  select distinct l.IdDerivedInstance from MD_DerivedAttrInstances l
-  where sp_app_getinstancedepends.DependencyType = 0 and l.IdInstance = sp_app_getinstancedepends.idInstance
+  select d.id
+  from (select l.IdInstance as id from MD_DerivedAttrInstances l
+        where sp_app_getinstancedepends.DependencyType = 1 and l.IdDerivedInstance = sp_app_getinstancedepends.idInstance
+        union
+        select l.IdDerivedInstance from MD_DerivedAttrInstances l
+        where sp_app_getinstancedepends.DependencyType = 0 and l.IdInstance = sp_app_getinstancedepends.idInstance) d
+  join MD_Instances i on i.IdInstance = d.id
+  join MD_Instances asked on asked.IdInstance = sp_app_getinstancedepends.idInstance
+  where i.IdBaseType in (select qv_visible_base_types())
+    and asked.IdBaseType in (select qv_visible_base_types())
 $$;
 
 -- The addresses of the generated pages that show an instance.
@@ -688,7 +694,9 @@ create or replace function sp_APP_GetInstanceURL(IdInstance integer)
 returns table (IdPageInstance integer, URL varchar)
 language sql stable as $$
   select p.IdPageInstance, p.URL from PG_PageInstances p
+  join MD_Instances i on i.IdInstance = p.IdInstance
   where p.IdInstance = sp_app_getinstanceurl.IdInstance and p.Type = 1
+    and i.IdBaseType in (select qv_visible_base_types())
   order by p.IdPageInstance
 $$;
 

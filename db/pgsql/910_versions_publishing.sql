@@ -129,13 +129,15 @@ begin
 end
 $$;
 
--- The generator state of an instance; Null when there is no such instance.
+-- The generator state of an instance; Null when there is no such instance or the current user may not
+-- see it.
 create or replace function sp_APP_Get_Published(idInstance integer, inout GeneratorStatus integer default null,
                                                 out return_value integer)
 language plpgsql stable as $$
 begin
   sp_app_get_published.GeneratorStatus :=
-    (select i.GeneratorStatus from MD_Instances i where i.IdInstance = sp_app_get_published.idInstance);
+    (select i.GeneratorStatus from MD_Instances i
+     where i.IdInstance = sp_app_get_published.idInstance and i.IdBaseType in (select qv_visible_base_types()));
   return_value := 0;
 end
 $$;

@@ -432,8 +432,18 @@ TEST_F(WriteRights, AReaderSeesNoInstanceValueLinkOrVersionOfAHiddenTypeThroughA
             EXPECT_EQ(reading.scalar(QStringLiteral("select count(*) from %1 where IdInstance = %2").arg(view).arg(a1)), "1");
     }
     EXPECT_GE(seenByAdmin, 8) << "the administrator sees the hidden type's rows";
-    // The link from a visible instance to a hidden one is hidden too.
+    // The link from a visible instance to a hidden one is hidden too, also from the procedures that read
+    // instances.
     EXPECT_EQ(reading.scalar("select count(*) from vw_MD_DerivedAttrInstances where IdDerivedInstance = $1", {b1}), "0");
+    EXPECT_EQ(admin.scalar("select count(*) from sp_APP_GetInstanceDepends($1, 0)", {a1}), "1");
+    EXPECT_EQ(reading.scalar("select count(*) from sp_APP_GetInstanceDepends($1, 0)", {a1}), "0");
+    EXPECT_EQ(reading.scalar("select count(*) from sp_APP_GetInstanceDepends($1, 1)", {b1}), "0");
+    admin.exec("insert into PG_PageInstances (IdInstance, Type, URL, Priority, GeneratorStatus) values ($1, 1, '/b1.html', 0, 0)",
+               {b1});
+    EXPECT_EQ(admin.scalar("select count(*) from sp_APP_GetInstanceURL($1)", {b1}), "1");
+    EXPECT_EQ(reading.scalar("select count(*) from sp_APP_GetInstanceURL($1)", {b1}), "0");
+    EXPECT_FALSE(admin.scalar("select GeneratorStatus from sp_APP_Get_Published($1)", {b1}).isEmpty());
+    EXPECT_TRUE(reading.scalar("select GeneratorStatus from sp_APP_Get_Published($1)", {b1}).isEmpty());
 }
 
 namespace {
