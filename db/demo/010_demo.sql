@@ -222,13 +222,17 @@ insert into USR_Roles (IdRole, RoleName, RoleDescription) values
   (2, 'Редакторы', 'Работа со статьями и справочниками'),
   (3, 'Читатели', 'Просмотр статей');
 
-insert into USR_Actions (IdAction, ActionDescription, ActionAlias, ObjectName) values
-  (1, 'Снятие чужой блокировки экземпляра', 'UnlockInstance', 'sp_APP_UnDoCheckOut'),
-  (2, 'Снятие чужой блокировки базового типа', 'UnlockBaseType', 'sp_APP_BTUndoCheckOut'),
-  (3, 'Снятие чужой блокировки элемента страницы', 'UnlockPageItem', 'sp_APP_PGUndoCheckOut'),
-  (4, 'Публикация экземпляров', 'Publish', 'sp_APP_ApproveInstance');
-
-insert into USR_Permissions (IdRole, IdAction) values (1, 1), (1, 2), (1, 3), (1, 4), (2, 4);
+-- The operations exist in every information space (one per write procedure). Administrators hold
+-- all of them; editors those that working with instances needs (check-out and check-in, versions,
+-- publishing and the publication calendar, rich texts) and the dictionaries; readers none, so they
+-- change nothing.
+insert into USR_Permissions (IdRole, IdAction)
+select 1, IdAction from USR_Actions;
+insert into USR_Permissions (IdRole, IdAction)
+select 2, IdAction from USR_Actions
+where ObjectName in ('sp_MD_CheckedOut', 'sp_MD_InstanceVersionsSet', 'sp_MD_InstanceVersionsRollBack',
+                     'sp_MD_InstanceVersionsPurge', 'sp_APP_ApproveInstance', 'st_CFG_ScheduleInstances',
+                     'st_MD_DStoreRvf', 'sp_APP_DictSetup', 'sp_APP_DictFields');
 
 insert into USR_AllowedBaseTypes (IdRole, IdBaseType) values
   (1, 1), (1, 2), (1, 3),
@@ -355,7 +359,7 @@ insert into PG_SiteFiles (IdPageInstance, IdSite, FileState) values (1, 1, 0), (
 
 insert into APP_DictSetup (IdDict, DictName, KeyField, SelectSQL, InsertSQL, UpdateSQL, DeleteSQL) values
   (1, 'Типы связей', 'IdRelationType',
-   'SELECT IdRelationType, RelationTypeName, RelationPower, AllowNull FROM MD_RelationTypes ORDER BY RelationTypeName',
+   'SELECT IdRelationType, RelationTypeName, RelationPower, AllowNull FROM vw_APP_RelationTypes ORDER BY RelationTypeName',
    'INSERT INTO MD_RelationTypes (RelationTypeName, RelationPower, AllowNull) VALUES (:RelationTypeName, :RelationPower, :AllowNull)',
    'UPDATE MD_RelationTypes SET RelationTypeName = :RelationTypeName, RelationPower = :RelationPower, AllowNull = :AllowNull WHERE IdRelationType = :IdRelationType',
    'DELETE FROM MD_RelationTypes WHERE IdRelationType = :IdRelationType');

@@ -11,11 +11,15 @@ begin
 end
 $$;
 
--- Objects created from here on by the loading role are open to the users of the information space.
--- Views decide what a user sees; procedures check the rights that the operations need.
-alter default privileges in schema public grant select, insert, update, delete on tables to qv_user;
-alter default privileges in schema public grant usage, select on sequences to qv_user;
-alter default privileges in schema public grant execute on functions to qv_user;
+-- Logins get no privileges on tables or sequences: they read through the views (which run with their
+-- owner's rights and filter by the login's rights) and write only through the procedures, which run
+-- with their owner's rights and check the caller themselves. Functions are not open to everyone by
+-- default; the last file of the schema (990_security.sql) grants what logins may call, by catalogue.
+-- Earlier loads of the schema gave the group default privileges; they are taken back here.
+alter default privileges in schema public revoke select, insert, update, delete on tables from qv_user;
+alter default privileges in schema public revoke usage, select on sequences from qv_user;
+alter default privileges in schema public revoke execute on functions from qv_user;
+alter default privileges revoke execute on functions from public;
 
 -- Adds a table constraint unless one of that name exists on the table already; PostgreSQL has no
 -- "add constraint if not exists", and the schema must load twice without change.
@@ -82,11 +86,12 @@ language sql immutable as $$
   select case when id > 0 then id end
 $$;
 
--- True for the cluster's administrators: they see and may do everything.
+-- True for the cluster's administrators: they see and may do everything. session_user, not
+-- current_user: inside a procedure that runs with its owner's rights current_user is the owner.
 create or replace function qv_is_admin()
 returns boolean
 language sql stable as $$
-  select coalesce((select rolsuper from pg_roles where rolname = current_user), false)
+  select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
 $$;
 
 insert into qv_schema_version (version, description)

@@ -1,6 +1,6 @@
 -- Users, user roles (groups) and operations with the roles permitted to perform them.
 --
--- A user is a login role of the cluster; USR_Users.UserName is that role's name, so current_user
+-- A user is a login role of the cluster; USR_Users.UserName is that role's name, so session_user
 -- finds the user. A user role is a group of users inside the information space (USR_Roles); the rights
 -- on menu entries, base types and operations are given to user roles.
 
@@ -45,7 +45,7 @@ create index if not exists ix_usr_permissions_action on USR_Permissions (IdActio
 create or replace function qv_current_user_id()
 returns integer
 language sql stable as $$
-  select IdUser from USR_Users where UserName = current_user
+  select IdUser from USR_Users where UserName = session_user
 $$;
 
 -- The user roles of the current user.
@@ -55,7 +55,7 @@ language sql stable as $$
   select ur.IdRole
   from USR_UserRoles ur
   join USR_Users u on u.IdUser = ur.IdUser
-  where u.UserName = current_user
+  where u.UserName = session_user
 $$;
 
 -- True when the current user may perform the operation whose object name is given (for example the
@@ -77,7 +77,7 @@ returns void
 language plpgsql stable as $$
 begin
   if not qv_has_permission(object_name) then
-    raise exception 'Недостаточно прав: пользователю "%" не разрешено %.', current_user, what
+    raise exception 'Недостаточно прав: пользователю "%" не разрешено %.', session_user, what
       using errcode = '42501';
   end if;
 end

@@ -24,9 +24,9 @@ create table if not exists MD_Instances (
   VersionNumber     integer not null default 1,
   IdCurrentVersion  integer,
   Created           timestamp(3) not null default localtimestamp(3),
-  CreatedBy         varchar(128) not null default current_user,
+  CreatedBy         varchar(128) not null default session_user,
   LastModified      timestamp(3) not null default localtimestamp(3),
-  LastUser          varchar(128) not null default current_user,
+  LastUser          varchar(128) not null default session_user,
   DigitalSign       bytea,
   constraint ux_md_instances_type unique (IdInstance, IdBaseType)
 );
@@ -138,7 +138,7 @@ create table if not exists MD_InstanceVersions (
   VersionNumber      integer not null,
   Created            timestamp(3) not null default localtimestamp(3),
   LastModified       timestamp(3) not null default localtimestamp(3),
-  LastUser           varchar(128) not null default current_user,
+  LastUser           varchar(128) not null default session_user,
   InstanceName       varchar(8000),
   Snapshot           jsonb not null,
   constraint ux_md_instanceversions_number unique (IdInstance, VersionNumber)
@@ -151,7 +151,7 @@ select qv_add_constraint('MD_Instances', 'fk_md_instances_currentversion',
 create table if not exists APP_CheckOuts (
   ItemType    char(1) not null check (ItemType in ('I', 'T', 'P', 'C', 'S')),
   DBID        integer not null,
-  UserName    varchar(128) not null default current_user,
+  UserName    varchar(128) not null default session_user,
   CheckedOut  timestamp(3) not null default localtimestamp(3),
   primary key (ItemType, DBID)
 );

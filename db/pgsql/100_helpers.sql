@@ -12,9 +12,25 @@ language sql stable as $$
   where not qv_is_admin() and a.IdRole in (select qv_current_role_ids())
 $$;
 
+-- Raises the refusal of a change to an instance of a base type the current user may not see. A missing
+-- instance passes: the caller reports it in its own words.
+create or replace function qv_instance_require_visible(id_instance integer)
+returns void
+language plpgsql stable as $$
+declare
+  id_type integer;
+begin
+  select IdBaseType into id_type from MD_Instances where IdInstance = id_instance;
+  if found and id_type not in (select qv_visible_base_types()) then
+    raise exception 'Недостаточно прав: пользователю "%" не разрешён доступ к экземпляру %.', session_user, id_instance
+      using errcode = '42501';
+  end if;
+end
+$$;
+
 -- ---------------------------------------------------------------------------------------------------
 -- Check-outs. Item kinds: 'I' instance, 'T' base type, 'P' page template, 'C' container, 'S' slot.
--- A lock belongs to the login that took it (current_user).
+-- A lock belongs to the login that took it (session_user).
 
 create or replace function qv_checkout_kind(item_type text)
 returns char(1)
@@ -57,7 +73,7 @@ declare
 begin
   select UserName, CheckedOut into c from APP_CheckOuts
   where ItemType = qv_checkout_kind(item_type) and DBID = item_id;
-  if found and c.UserName <> current_user then
+  if found and c.UserName <> session_user then
     IsCheckedOut := 1;
     InfoMessage := qv_checkout_message(c.UserName, c.CheckedOut);
   else
@@ -79,10 +95,10 @@ begin
   if not qv_checkout_item_exists(kind, item_id) then
     raise exception 'Объект блокировки не найден (вид %, код %)', kind, item_id using errcode = '02000';
   end if;
-  insert into APP_CheckOuts (ItemType, DBID, UserName) values (kind, item_id, current_user)
+  insert into APP_CheckOuts (ItemType, DBID, UserName) values (kind, item_id, session_user)
   on conflict (ItemType, DBID) do nothing;
   select UserName into holder from APP_CheckOuts where ItemType = kind and DBID = item_id;
-  return case when holder = current_user then 0 else -1 end;
+  return case when holder = session_user then 0 else -1 end;
 end
 $$;
 
@@ -94,7 +110,7 @@ language plpgsql as $$
 declare
   kind char(1) := qv_checkout_kind(item_type);
 begin
-  delete from APP_CheckOuts where ItemType = kind and DBID = item_id and UserName = current_user;
+  delete from APP_CheckOuts where ItemType = kind and DBID = item_id and UserName = session_user;
   return case when exists (select 1 from APP_CheckOuts where ItemType = kind and DBID = item_id) then -1 else 0 end;
 end
 $$;
@@ -219,7 +235,7 @@ declare
   id_version integer;
 begin
   select coalesce(max(VersionNumber), 0) + 1 into next_number from MD_InstanceVersions where IdInstance = id_instance;
-  update MD_Instances set VersionNumber = next_number, LastModified = localtimestamp(3), LastUser = current_user
+  update MD_Instances set VersionNumber = next_number, LastModified = localtimestamp(3), LastUser = session_user
   where IdInstance = id_instance;
   if not found then
     raise exception 'Экземпляр % не существует', id_instance using errcode = '02000';

@@ -73,35 +73,49 @@ select IdBaseAttrib, FPath, FNamePart, FExtension, CharSet, IdNameAttrib, IdExtA
 from PG_MD_InFile;
 
 -- Instances ---------------------------------------------------------------------------------------
+--
+-- Every view over instances, their values, links and versions shows only the instances of the base
+-- types the current user may see (qv_visible_base_types: every type for administrators). Logins have no
+-- rights on the tables, so these views are the only way they read them.
 
 create or replace view vw_MD_Instances as
 select IdInstance, IdBaseType
-from MD_Instances;
+from MD_Instances
+where IdBaseType in (select qv_visible_base_types());
 
 create or replace view vw_MD_InstanceName as
 select IdInstance, InstanceName, IdBaseType
-from MD_Instances;
+from MD_Instances
+where IdBaseType in (select qv_visible_base_types());
 
 create or replace view vw_MD_DigitalSign as
 select IdInstance, DigitalSign
-from MD_Instances;
+from MD_Instances
+where IdBaseType in (select qv_visible_base_types());
 
 -- The stores of attribute values, one view per value kind. vw_MD_DefaultDataStoreList names the view
 -- of each attribute.
 create or replace view vw_MD_DStoreFloat as
-select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreFloat;
+select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreFloat s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 create or replace view vw_MD_DStoreDate as
-select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreDate;
+select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreDate s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 create or replace view vw_MD_DStoreBool as
-select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreBool;
+select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreBool s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 create or replace view vw_MD_DStoreBlob as
-select IdInstance, IdBaseAttrib, AttribValue, DataSize, Checksum, FileName from MD_DStoreBlob;
+select IdInstance, IdBaseAttrib, AttribValue, DataSize, Checksum, FileName from MD_DStoreBlob s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 create or replace view vw_MD_DStoreInt as
-select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreInt;
+select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreInt s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 create or replace view vw_MD_DStoreText as
-select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreText;
+select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreText s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 create or replace view vw_MD_DStoreString as
-select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreString;
+select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreString s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 
 create or replace view vw_MD_DefaultDataStoreList as
 select a.IdBaseAttrib, a.BaseAttribAlias,
@@ -112,14 +126,18 @@ from MD_BaseAttribs a;
 -- Source file names of binary values.
 create or replace view vw_MD_InFile as
 select IdBaseAttrib, IdInstance, FileName
-from MD_DStoreBlob;
+from MD_DStoreBlob s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 
 -- Links: IdInstance links to IdDerivedInstance through IdDerivedAttrib; InstanceName is the name of
--- the linking instance.
+-- the linking instance. A link shows when the user may see both instances.
 create or replace view vw_MD_DerivedAttrInstances as
 select l.IdDerivedAttrInstance, l.IdDerivedAttrib, l.IdInstance, i.InstanceName, l.IdDerivedInstance
 from MD_DerivedAttrInstances l
-join MD_Instances i on i.IdInstance = l.IdInstance;
+join MD_Instances i on i.IdInstance = l.IdInstance
+join MD_Instances t on t.IdInstance = l.IdDerivedInstance
+where i.IdBaseType in (select qv_visible_base_types())
+  and t.IdBaseType in (select qv_visible_base_types());
 
 create or replace view vw_APP_InstanceStatus as
 select InstanceStatus, StatusName, IdIcon, ToolBar
@@ -157,7 +175,8 @@ create or replace view vw_APP_InstanceVersionHistory as
 select v.IdInstanceVersion, v.IdInstance, v.VersionNumber, v.Created, v.LastModified, v.LastUser,
        case when i.IdCurrentVersion = v.IdInstanceVersion then '1' else '0' end::varchar(1) as IsCurrent
 from MD_InstanceVersions v
-join MD_Instances i on i.IdInstance = v.IdInstance;
+join MD_Instances i on i.IdInstance = v.IdInstance
+where i.IdBaseType in (select qv_visible_base_types());
 
 insert into qv_schema_version (version, description)
 values (110, 'views of metadata, value stores and instances')

@@ -80,8 +80,9 @@ select IdStep, IdQueue, IdSiteComp, Ordinal
 from CFG_QueueSteps;
 
 create or replace view vw_CFG_ScheduleInstances as
-select IdSchedule, IdInstance, GeneratorStatus
-from CFG_ScheduleInstances;
+select s.IdSchedule, s.IdInstance, s.GeneratorStatus
+from CFG_ScheduleInstances s
+where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 
 create or replace view vw_CFG_PublisherPages as
 select IdTemplate, IdSite
@@ -89,9 +90,12 @@ from CFG_PublisherPages;
 
 -- Logs and generator statistics ---------------------------------------------------------------------
 
+-- Events about an instance show to those who may see the instance.
 create or replace view vw_APP_LOG_Logs as
-select IdLog as TempUniqKey, CDate, UserName, EventType, EventText, IdInstance
-from APP_LOG_Logs;
+select l.IdLog as TempUniqKey, l.CDate, l.UserName, l.EventType, l.EventText, l.IdInstance
+from APP_LOG_Logs l
+where l.IdInstance is null
+   or l.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 
 create or replace view vw_SRV_MessageLog as
 select IdMessage, CDate, MessageString, ErrorCode, IdQueue

@@ -15,6 +15,7 @@ create or replace function st_APP_MenuParams(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_APP_MenuParams', 'изменять параметры меню');
   perform qv_check_action(st_app_menuparams.Action);
   if st_app_menuparams.Action = 0 then
     insert into APP_MenuParams (ParamName, ParamValue)
@@ -46,6 +47,7 @@ create or replace function sp_APP_Icons(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_APP_Icons', 'изменять иконки');
   perform qv_check_action(sp_app_icons.Action);
   if sp_app_icons.Action = 0 then
     insert into APP_Icons (IconValue, IdGroup)
@@ -81,6 +83,7 @@ create or replace function sp_APP_DictSetup(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_APP_DictSetup', 'изменять описания справочников');
   perform qv_check_action(sp_app_dictsetup.Action);
   if sp_app_dictsetup.Action = 0 then
     insert into APP_DictSetup (DictName, KeyField, SelectSQL, InsertSQL, UpdateSQL, DeleteSQL)
@@ -128,6 +131,7 @@ create or replace function sp_APP_DictFields(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_APP_DictFields', 'изменять поля справочников');
   perform qv_check_action(sp_app_dictfields.Action);
   if sp_app_dictfields.Action = 0 then
     insert into APP_DictFields (IdDict, FieldName, DisplayLabel, DisplayWidth, RefTable, RefKeyField, RefDisplayField, MustNotNull, CanModify, OrdIndex)
@@ -179,6 +183,7 @@ create or replace function st_CFG_SystemComponents(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_SystemComponents', 'изменять компоненты системы');
   perform qv_check_action(st_cfg_systemcomponents.Action);
   if st_cfg_systemcomponents.Action = 0 then
     insert into CFG_SystemComponents (ComponentName, ComponentDesc, ComponentAlias, ApplicationName, IsService, IsActive)
@@ -219,6 +224,7 @@ create or replace function st_CFG_Parameters(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_Parameters', 'изменять параметры компонентов системы');
   perform qv_check_action(st_cfg_parameters.Action);
   if st_cfg_parameters.Action = 0 then
     insert into CFG_Parameters (IdComponent, ParamName, DefaultValue)
@@ -254,6 +260,7 @@ create or replace function st_CFG_Sites(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_Sites', 'изменять комплексы системы');
   perform qv_check_action(st_cfg_sites.Action);
   if st_cfg_sites.Action = 0 then
     insert into CFG_Sites (SiteAlias, SiteDescription, IsActive, IsSubscriber)
@@ -290,6 +297,7 @@ create or replace function st_CFG_SiteComponents(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_SiteComponents', 'изменять компоненты комплексов');
   perform qv_check_action(st_cfg_sitecomponents.Action);
   if st_cfg_sitecomponents.Action = 0 then
     insert into CFG_SiteComponents (IdSite, IdComponent, SiteCompName)
@@ -325,6 +333,7 @@ create or replace function st_CFG_ParamValues(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_ParamValues', 'изменять значения параметров конфигурации');
   perform qv_check_action(st_cfg_paramvalues.Action);
   if st_cfg_paramvalues.Action = 0 then
     insert into CFG_ParamValues (IdParameter, IdSiteComp, IdUser, ParamValue)
@@ -360,6 +369,7 @@ create or replace function st_CFG_ServiceQueue(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_ServiceQueue', 'изменять службы генерации');
   perform qv_check_action(st_cfg_servicequeue.Action);
   if st_cfg_servicequeue.Action = 0 then
     insert into CFG_ServiceQueue (QueueName, QueueDesc)
@@ -393,6 +403,7 @@ create or replace function st_CFG_QueueSchedules(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_QueueSchedules', 'изменять расписания служб генерации');
   perform qv_check_action(st_cfg_queueschedules.Action);
   if st_cfg_queueschedules.Action = 0 then
     insert into CFG_QueueSchedules (IdQueue, ScheduleName, Schedule, Enabled)
@@ -429,6 +440,7 @@ create or replace function st_CFG_QueueSteps(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_QueueSteps', 'изменять шаги служб генерации');
   perform qv_check_action(st_cfg_queuesteps.Action);
   if st_cfg_queuesteps.Action = 0 then
     insert into CFG_QueueSteps (IdQueue, IdSiteComp, Ordinal)
@@ -464,6 +476,7 @@ create or replace function sp_PG_Containers(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_PG_Containers', 'изменять контейнеры страниц');
   perform qv_check_action(sp_pg_containers.Action);
   if sp_pg_containers.Action = 0 then
     insert into PG_Containers (ContainerName, ContainerDesc, ContainerAlias, Presentation)
@@ -502,6 +515,7 @@ create or replace function sp_PG_Slots(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_PG_Slots', 'изменять слоты страниц');
   perform qv_check_action(sp_pg_slots.Action);
   if sp_pg_slots.Action = 0 then
     insert into PG_Slots (IdBaseMethod, SlotName, SlotDesc, SlotAlias, Presentation)
@@ -546,6 +560,7 @@ create or replace function sp_PG_PagesTemplates(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_PG_PagesTemplates', 'изменять шаблоны страниц');
   perform qv_check_action(sp_pg_pagestemplates.Action);
   if sp_pg_pagestemplates.Action = 0 then
     insert into PG_PagesTemplates (IdContainer, TemplateName, TemplateDesc, TemplateAlias, TemplateExtAlias, FilePrefix, FileName, Priority, Enabled)
@@ -592,6 +607,7 @@ create or replace function sp_PG_RefTemplates(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_PG_RefTemplates', 'изменять ссылки между шаблонами страниц');
   perform qv_check_action(sp_pg_reftemplates.Action);
   if sp_pg_reftemplates.Action = 0 then
     insert into PG_RefTemplates (IdSlot, IdTemplateDST, IdSlotDST)

@@ -14,6 +14,7 @@ language plpgsql as $$
 declare
   this_name varchar := trim(sp_md_basetypegroups.BaseTypeGroupName);
 begin
+  perform qv_require_permission('sp_MD_BaseTypeGroups', 'изменять группы базовых типов');
   perform qv_check_action(sp_md_basetypegroups.Action);
   if sp_md_basetypegroups.Action in (0, 1) then
     if coalesce(this_name, '') = '' then
@@ -79,6 +80,7 @@ declare
   new_parent integer := qv_nullif_id(sp_app_menuentry.IdMenuParent);
   old_parent integer;
 begin
+  perform qv_require_permission('sp_APP_MenuEntry', 'изменять пункты меню');
   perform qv_check_action(sp_app_menuentry.Action);
   if new_parent is not null and not exists (select 1 from APP_MenuEntry where IdMenuEntry = new_parent) then
     raise exception 'Родительский пункт меню с кодом % не найден', new_parent using errcode = '23503';
@@ -155,6 +157,7 @@ declare
   me record;
   other record;
 begin
+  perform qv_require_permission('sp_APP_MenuEntryMove', 'перемещать пункты меню');
   select IdMenuParent, Ordinal into me from APP_MenuEntry where IdMenuEntry = sp_app_menuentrymove.IdMenuEntry;
   if not found then
     raise exception 'Пункт меню с кодом % не найден', sp_app_menuentrymove.IdMenuEntry using errcode = 'P0002';
@@ -179,6 +182,7 @@ create or replace function st_USR_AllowedMenuEntries(IdRole integer, IdMenuEntry
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_USR_AllowedMenuEntries', 'давать и отнимать у ролей доступ к пунктам меню');
   perform qv_check_action(st_usr_allowedmenuentries.Action, array[0, 2]);
   if st_usr_allowedmenuentries.Action = 0 then
     insert into USR_AllowedMenuEntries (IdRole, IdMenuEntry)
@@ -198,6 +202,7 @@ create or replace function st_USR_AllowedBaseTypes(IdRole integer, IdBaseType in
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_USR_AllowedBaseTypes', 'давать и отнимать у ролей доступ к базовым типам');
   perform qv_check_action(st_usr_allowedbasetypes.Action, array[0, 2]);
   if st_usr_allowedbasetypes.Action = 0 then
     insert into USR_AllowedBaseTypes (IdRole, IdBaseType)
@@ -224,6 +229,7 @@ language plpgsql as $$
 declare
   new_parent integer := qv_nullif_id(sp_app_icongroups.IdParent);
 begin
+  perform qv_require_permission('sp_APP_IconGroups', 'изменять группы иконок');
   perform qv_check_action(sp_app_icongroups.Action);
   if sp_app_icongroups.Action = 0 then
     insert into APP_IconGroups (IdParent, GroupName) values (new_parent, sp_app_icongroups.GroupName)
@@ -262,6 +268,7 @@ create or replace function st_CFG_ScheduleInstances(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_ScheduleInstances', 'изменять расписание публикации экземпляров');
   perform qv_check_action(st_cfg_scheduleinstances.Action);
   if st_cfg_scheduleinstances.Action in (0, 1) then
     if st_cfg_scheduleinstances.GeneratorStatus is null then
@@ -286,6 +293,7 @@ language plpgsql as $$
 declare
   queue_name varchar;
 begin
+  perform qv_require_permission('sp_APP_ServiceAction', 'запускать и останавливать службы генерации');
   perform qv_check_action(sp_app_serviceaction.Action, array[0, 1]);
   update CFG_ServiceQueue
      set IsRunning = (sp_app_serviceaction.Action = 0),
@@ -299,7 +307,7 @@ begin
   end if;
   insert into SRV_MessageLog (MessageString, IdQueue)
   values (format('Служба "%s" %s пользователем %s', queue_name,
-                 case when sp_app_serviceaction.Action = 0 then 'запущена' else 'остановлена' end, current_user),
+                 case when sp_app_serviceaction.Action = 0 then 'запущена' else 'остановлена' end, session_user),
           sp_app_serviceaction.idService);
   return_value := 0;
 end
@@ -319,6 +327,7 @@ create or replace function sp_APP_BaseTypeView(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_APP_BaseTypeView', 'изменять иконки и блокировку базовых типов');
   perform qv_check_action(sp_app_basetypeview.Action);
   if sp_app_basetypeview.Action in (0, 1) then
     insert into APP_BaseTypeView (IdBaseType, IdIconOpened, IdIconClosed, IgnoreCheckOut)
@@ -345,6 +354,7 @@ begin
     select t.ShowDuplicates into sp_app_setbttreeview.ShowDuplicates
     from MD_BaseTypes t where t.IdBaseType = sp_app_setbttreeview.IdBaseType;
   else
+    perform qv_require_permission('sp_APP_SetBTTreeView', 'изменять показ повторов базового типа в дереве');
     update MD_BaseTypes set ShowDuplicates = sp_app_setbttreeview.ShowDuplicates
     where IdBaseType = sp_app_setbttreeview.IdBaseType;
   end if;
@@ -371,6 +381,7 @@ create or replace function sp_APP_InstanceCards(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_APP_InstanceCards', 'изменять карточки базовых типов');
   perform qv_check_action(sp_app_instancecards.Action);
   if sp_app_instancecards.Action = 0 then
     if exists (select 1 from APP_InstanceCards where IdBaseType = sp_app_instancecards.IdBaseType) then
@@ -412,6 +423,7 @@ create or replace function sp_APP_BTforDABrowse(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_APP_BTforDABrowse', 'изменять просмотр связей в карточках');
   perform qv_check_action(sp_app_btfordabrowse.Action);
   if sp_app_btfordabrowse.Action in (0, 1) then
     insert into APP_BTforDABrowse (IdInstanceCard, IdDerivedAttrib, IdBaseTypeRoot)
@@ -433,6 +445,8 @@ language plpgsql as $$
 declare
   id_attrib integer;
 begin
+  perform qv_require_permission('st_MD_DStoreRvf', 'изменять форматированный текст экземпляров');
+  perform qv_instance_require_visible(st_md_dstorervf.IdInstance);
   select a.IdBaseAttrib into id_attrib from MD_BaseAttribs a where lower(a.BaseAttribAlias) = lower(st_md_dstorervf.BaseAttribAlias);
   if not found then
     raise exception 'Атрибут "%" не найден', st_md_dstorervf.BaseAttribAlias using errcode = 'P0002';
@@ -456,6 +470,7 @@ create or replace function sp_PG_ContainerRelations(IdContainer integer, IdConta
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_PG_ContainerRelations', 'изменять вложенность контейнеров страниц');
   perform qv_check_action(sp_pg_containerrelations.Action);
   if sp_pg_containerrelations.Action in (0, 1) then
     if exists (
@@ -484,6 +499,7 @@ create or replace function sp_PG_ContainersSlots(IdContainer integer, IdSlot int
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_PG_ContainersSlots', 'изменять слоты контейнеров страниц');
   perform qv_check_action(sp_pg_containersslots.Action);
   if sp_pg_containersslots.Action in (0, 1) then
     insert into PG_ContainersSlots (IdContainer, IdSlot, Ordinal)
@@ -504,6 +520,7 @@ create or replace function sp_PG_PageTemplateParams(IdTemplate integer, IdBaseMe
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('sp_PG_PageTemplateParams', 'изменять параметры шаблонов страниц');
   perform qv_check_action(sp_pg_pagetemplateparams.Action);
   if sp_pg_pagetemplateparams.Action in (0, 1) then
     insert into PG_PageTemplateParams (IdTemplate, IdBaseMethod)
@@ -523,6 +540,7 @@ create or replace function st_CFG_PublisherPages(IdSite integer, IdTemplate inte
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_CFG_PublisherPages', 'изменять шаблоны страниц комплексов');
   perform qv_check_action(st_cfg_publisherpages.Action, array[0, 2]);
   if st_cfg_publisherpages.Action = 0 then
     insert into CFG_PublisherPages (IdSite, IdTemplate)
@@ -577,6 +595,7 @@ declare
   new_parent integer := qv_nullif_id(sp_app_reports.IdParent);
   old_parent integer;
 begin
+  perform qv_require_permission('sp_APP_Reports', 'изменять отчёты');
   perform qv_check_action(sp_app_reports.Action);
   if sp_app_reports.Action = 0 then
     insert into APP_Reports (IdParent, ReportName, ReportEngine, Ordinal, ReportFile, ReportTemplate, ReportSettings)
@@ -631,6 +650,7 @@ declare
   me record;
   other record;
 begin
+  perform qv_require_permission('sp_APP_ReportMove', 'перемещать отчёты');
   select IdParent into me from APP_Reports where IdReport = sp_app_reportmove.IdReport;
   if not found then
     raise exception 'Отчёт с кодом % не найден', sp_app_reportmove.IdReport using errcode = 'P0002';
@@ -652,15 +672,21 @@ $$;
 -- Instances -------------------------------------------------------------------------------------------
 
 -- The instances related to an instance: those that link to it (DependencyType 1: they depend on it) or
--- those it links to (0: it depends on them).
+-- those it links to (0: it depends on them). Only instances of types the current user may see, and
+-- nothing for an instance the user may not see.
 create or replace function sp_APP_GetInstanceDepends(inout idInstance integer, DependencyType integer)
 returns setof integer
 language sql stable as $$
-  select distinct l.IdInstance from MD_DerivedAttrInstances l
-  where sp_app_getinstancedepends.DependencyType = 1 and l.IdDerivedInstance = sp_app_getinstancedepends.idInstance
-  union
-  select distinct l.IdDerivedInstance from MD_DerivedAttrInstances l
-  where sp_app_getinstancedepends.DependencyType = 0 and l.IdInstance = sp_app_getinstancedepends.idInstance
+  select d.id
+  from (select l.IdInstance as id from MD_DerivedAttrInstances l
+        where sp_app_getinstancedepends.DependencyType = 1 and l.IdDerivedInstance = sp_app_getinstancedepends.idInstance
+        union
+        select l.IdDerivedInstance from MD_DerivedAttrInstances l
+        where sp_app_getinstancedepends.DependencyType = 0 and l.IdInstance = sp_app_getinstancedepends.idInstance) d
+  join MD_Instances i on i.IdInstance = d.id
+  join MD_Instances asked on asked.IdInstance = sp_app_getinstancedepends.idInstance
+  where i.IdBaseType in (select qv_visible_base_types())
+    and asked.IdBaseType in (select qv_visible_base_types())
 $$;
 
 -- The addresses of the generated pages that show an instance.
@@ -668,7 +694,9 @@ create or replace function sp_APP_GetInstanceURL(IdInstance integer)
 returns table (IdPageInstance integer, URL varchar)
 language sql stable as $$
   select p.IdPageInstance, p.URL from PG_PageInstances p
+  join MD_Instances i on i.IdInstance = p.IdInstance
   where p.IdInstance = sp_app_getinstanceurl.IdInstance and p.Type = 1
+    and i.IdBaseType in (select qv_visible_base_types())
   order by p.IdPageInstance
 $$;
 

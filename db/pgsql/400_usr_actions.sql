@@ -22,6 +22,7 @@ create or replace function st_USR_Actions(
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_USR_Actions', 'изменять операции');
   perform qv_check_action(st_usr_actions.Action);
   if st_usr_actions.Action = 0 then
     insert into USR_Actions (ActionDescription, ActionAlias, ObjectName)
@@ -49,6 +50,7 @@ create or replace function st_USR_Permissions(IdRole integer, IdAction integer, 
 language plpgsql as $$
 #variable_conflict use_column
 begin
+  perform qv_require_permission('st_USR_Permissions', 'давать и отнимать у ролей операции');
   perform qv_check_action(st_usr_permissions.Action, array[0, 2]);
   if st_usr_permissions.Action = 0 then
     insert into USR_Permissions (IdRole, IdAction)

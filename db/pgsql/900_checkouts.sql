@@ -29,7 +29,7 @@ declare
   holder text;
 begin
   select UserName into holder from APP_CheckOuts where ItemType = qv_checkout_kind(item_type) and DBID = item_id;
-  if found and holder <> current_user then
+  if found and holder <> session_user then
     perform qv_require_permission(procedure_name, what);
   end if;
   perform qv_checkout_undo(item_type, item_id);
@@ -74,6 +74,8 @@ create or replace function sp_MD_CheckedOut(inout IdInstance integer, Action int
                                             out return_value integer)
 language plpgsql as $$
 begin
+  perform qv_require_permission('sp_MD_CheckedOut', 'брать экземпляры на редактирование и возвращать их');
+  perform qv_instance_require_visible(sp_md_checkedout.IdInstance);
   if sp_md_checkedout.Action = 0 and exists (
        select 1 from MD_Instances i
        join APP_BaseTypeView v on v.IdBaseType = i.IdBaseType
@@ -113,6 +115,7 @@ create or replace function sp_MD_BTCheckedOut(inout IdBaseType integer, Action i
                                               out return_value integer)
 language plpgsql as $$
 begin
+  perform qv_require_permission('sp_MD_BTCheckedOut', 'брать базовые типы на редактирование и возвращать их');
   return_value := qv_checkout_action('T', sp_md_btcheckedout.IdBaseType, sp_md_btcheckedout.Action);
 end
 $$;
@@ -147,6 +150,7 @@ create or replace function sp_PG_CheckedOut(DBID integer, ItemType varchar, Acti
                                             out return_value integer)
 language plpgsql as $$
 begin
+  perform qv_require_permission('sp_PG_CheckedOut', 'брать элементы страниц на редактирование и возвращать их');
   return_value := qv_checkout_action(qv_page_item_kind(sp_pg_checkedout.ItemType), sp_pg_checkedout.DBID,
                                      sp_pg_checkedout.Action);
 end

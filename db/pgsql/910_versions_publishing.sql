@@ -39,11 +39,13 @@ language plpgsql as $$
 declare
   v MD_InstanceVersions := qv_instance_version(sp_md_instanceversionsset.IdInstanceVersion);
 begin
+  perform qv_require_permission('sp_MD_InstanceVersionsSet', 'делать версию экземпляра текущей');
+  perform qv_instance_require_visible(v.IdInstance);
   perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_restore(v.IdInstance, v.Snapshot);
   update MD_Instances
      set IdCurrentVersion = v.IdInstanceVersion, VersionNumber = v.VersionNumber,
-         LastModified = localtimestamp(3), LastUser = current_user
+         LastModified = localtimestamp(3), LastUser = session_user
    where IdInstance = v.IdInstance;
   return_value := 0;
 end
@@ -55,11 +57,13 @@ language plpgsql as $$
 declare
   v MD_InstanceVersions := qv_instance_version(sp_md_instanceversionsrollback.IdInstanceVersion);
 begin
+  perform qv_require_permission('sp_MD_InstanceVersionsRollBack', 'откатывать экземпляр к прежней версии');
+  perform qv_instance_require_visible(v.IdInstance);
   perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_restore(v.IdInstance, v.Snapshot);
   update MD_Instances
      set IdCurrentVersion = v.IdInstanceVersion, VersionNumber = v.VersionNumber,
-         LastModified = localtimestamp(3), LastUser = current_user
+         LastModified = localtimestamp(3), LastUser = session_user
    where IdInstance = v.IdInstance;
   delete from MD_InstanceVersions w where w.IdInstance = v.IdInstance and w.VersionNumber > v.VersionNumber;
   return_value := 0;
@@ -72,6 +76,8 @@ language plpgsql as $$
 declare
   current_number integer;
 begin
+  perform qv_require_permission('sp_MD_InstanceVersionsPurge', 'удалять прежние версии экземпляра');
+  perform qv_instance_require_visible(sp_md_instanceversionspurge.IdInstance);
   if not exists (select 1 from MD_Instances i where i.IdInstance = sp_md_instanceversionspurge.IdInstance) then
     raise exception 'Экземпляр % не существует', sp_md_instanceversionspurge.IdInstance using errcode = 'P0002';
   end if;
@@ -97,6 +103,7 @@ declare
   target_name varchar;
 begin
   perform qv_require_permission('sp_APP_ApproveInstance', 'публиковать экземпляры и менять их состояние');
+  perform qv_instance_require_visible(sp_app_approveinstance.IdInstance);
   select i.GeneratorStatus, s.StatusName into present, present_name
   from MD_Instances i
   join APP_InstanceStatus s on s.InstanceStatus = i.GeneratorStatus
@@ -122,13 +129,15 @@ begin
 end
 $$;
 
--- The generator state of an instance; Null when there is no such instance.
+-- The generator state of an instance; Null when there is no such instance or the current user may not
+-- see it.
 create or replace function sp_APP_Get_Published(idInstance integer, inout GeneratorStatus integer default null,
                                                 out return_value integer)
 language plpgsql stable as $$
 begin
   sp_app_get_published.GeneratorStatus :=
-    (select i.GeneratorStatus from MD_Instances i where i.IdInstance = sp_app_get_published.idInstance);
+    (select i.GeneratorStatus from MD_Instances i
+     where i.IdInstance = sp_app_get_published.idInstance and i.IdBaseType in (select qv_visible_base_types()));
   return_value := 0;
 end
 $$;

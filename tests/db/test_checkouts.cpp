@@ -1,4 +1,5 @@
-// Check-outs belong to the login that took them: two connections as two logins see each other's locks.
+// Check-outs belong to the login that took them: two connections as two logins see each other's locks,
+// through the procedures the client calls (the lock helpers themselves are not open to logins).
 
 #include "spacetest.h"
 
@@ -15,8 +16,13 @@ public:
     static void SetUpTestSuite()
     {
         PgSession admin;
-        for (const QString &login : {loginA(), loginB()})
+        for (const QString &login : {loginA(), loginB()}) {
             admin.exec("select qv_create_user($1, $2, array['Редакторы ' || $1])", {login, password()});
+            admin.exec("select st_USR_Permissions(r.IdRole, a.IdAction, 0) from USR_Roles r, USR_Actions a "
+                       "where r.RoleName = 'Редакторы ' || $1 "
+                       "and a.ObjectName in ('sp_MD_CheckedOut', 'sp_MD_BTCheckedOut', 'sp_PG_CheckedOut')",
+                       {login});
+        }
     }
     static void TearDownTestSuite()
     {
@@ -29,6 +35,13 @@ public:
     static QString password() { return QStringLiteral("Пароль;'x"); }
 
 protected:
+    void SetUp() override
+    {
+        SpaceTest::SetUp();
+        admin.exec("select st_USR_AllowedBaseTypes(IdRole, $1, 0) from USR_Roles where RoleName in ($2, $3)",
+                   {typeA, "Редакторы " + loginA(), "Редакторы " + loginB()});
+    }
+
     // A page template, a container and a slot to lock beside the instance and the base type.
     int item(char kind)
     {
@@ -52,20 +65,48 @@ struct LockTest {
     QString message;
 };
 
+QString kindText(char kind)
+{
+    return QString(QChar(kind));
+}
+
 LockTest lockTest(PgSession &s, char kind, int dbid)
 {
-    const PgRows r = s.exec("select IsCheckedOut, InfoMessage from qv_checkout_test($1, $2)", {QString(QChar(kind)), dbid});
+    const QString sql = kind == 'I'   ? "select IsCheckedOut, InfoMessage from sp_APP_GetCheckedOut($1)"
+                        : kind == 'T' ? "select IsCheckedOut, InfoMessage from sp_APP_GetBTCheckedOut($1)"
+                                      : "select IsCheckedOut, InfoMessage from sp_APP_GetPGCheckedOut($1, $2)";
+    const PgRows r = s.exec(sql, kind == 'I' || kind == 'T' ? QVariantList{dbid} : QVariantList{dbid, kindText(kind)});
     return {r.integer(0, "ischeckedout"), r.isNull(0, "infomessage") ? QString() : r.text(0, "infomessage")};
+}
+
+// Takes (action 0) or gives back (action 2) the lock; the procedure's return value.
+int checkOut(PgSession &s, char kind, int dbid, int action)
+{
+    if (kind == 'I')
+        return s.scalar("select return_value from sp_MD_CheckedOut($1, $2)", {dbid, action}).toInt();
+    if (kind == 'T')
+        return s.scalar("select return_value from sp_MD_BTCheckedOut($1, $2)", {dbid, action}).toInt();
+    return s.scalar("select return_value from sp_PG_CheckedOut($1, $2, $3)", {dbid, kindText(kind), action}).toInt();
 }
 
 int take(PgSession &s, char kind, int dbid)
 {
-    return s.scalar("select qv_checkout_take($1, $2)", {QString(QChar(kind)), dbid}).toInt();
+    return checkOut(s, kind, dbid, 0);
 }
 
 int release(PgSession &s, char kind, int dbid)
 {
-    return s.scalar("select qv_checkout_release($1, $2)", {QString(QChar(kind)), dbid}).toInt();
+    return checkOut(s, kind, dbid, 2);
+}
+
+void undo(PgSession &s, char kind, int dbid)
+{
+    if (kind == 'I')
+        s.exec("select sp_APP_UnDoCheckOut($1)", {dbid});
+    else if (kind == 'T')
+        s.exec("select sp_APP_BTUndoCheckOut($1)", {dbid});
+    else
+        s.exec("select sp_APP_PGUndoCheckOut($1, $2)", {dbid, kindText(kind)});
 }
 
 } // namespace
@@ -100,15 +141,13 @@ TEST_F(CheckOuts, TheSecondLoginSeesTheFirstLoginsLockOnEveryKindOfItem)
         EXPECT_EQ(take(b, kind, dbid), 0);
         EXPECT_EQ(lockTest(a, kind, dbid).isCheckedOut, 1);
 
-        b.exec("select qv_checkout_undo($1, $2)", {QString(QChar(kind)), dbid});
+        undo(b, kind, dbid); // one's own lock needs no right to undo
         EXPECT_EQ(lockTest(a, kind, dbid).isCheckedOut, 0);
     }
 }
 
 TEST_F(CheckOuts, TheInstanceListShowsWhoHoldsTheLock)
 {
-    admin.exec("select st_USR_AllowedBaseTypes(IdRole, $1, 0) from USR_Roles where RoleName in ($2, $3)",
-               {typeA, "Редакторы " + loginA(), "Редакторы " + loginB()});
     PgSession a(loginA(), password());
     PgSession b(loginB(), password());
     EXPECT_EQ(take(a, 'I', a1), 0);

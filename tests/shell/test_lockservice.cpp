@@ -24,8 +24,9 @@ std::string str(const QString &s)
     return s.toStdString();
 }
 
-// The administrator's connection, logins A and B each in a user role of its own, a connection and a
-// lock service for each, and the cursor checked to be back where it was after every test.
+// The administrator's connection, logins A and B each in a user role of its own (with the operations of
+// checking out and of versions, and every base type the tests make), a connection and a lock service
+// for each, and the cursor checked to be back where it was after every test.
 class LockServiceTest : public ::testing::Test {
 protected:
     LockServiceTest()
@@ -33,6 +34,11 @@ protected:
         connect(admin);
         loginA = std::make_unique<TestLogin>(admin, QStringLiteral("lock_a"));
         loginB = std::make_unique<TestLogin>(admin, QStringLiteral("lock_b"));
+        for (TestLogin *login : {loginA.get(), loginB.get()})
+            for (const char *operation : {"sp_MD_CheckedOut", "sp_MD_BTCheckedOut", "sp_PG_CheckedOut",
+                                          "sp_MD_InstanceVersionsSet", "sp_MD_InstanceVersionsRollBack",
+                                          "sp_MD_InstanceVersionsPurge"})
+                login->grant(QString::fromLatin1(operation));
         connect(connA, loginA->name(), TestLogin::password());
         connect(connB, loginB->name(), TestLogin::password());
         a = std::make_unique<TLockService>(connA);
@@ -45,11 +51,16 @@ protected:
     {
         static int counter = 0;
         const QString alias = QStringLiteral("Lk%1").arg(++counter);
-        return sqlValue(admin,
-                        QStringLiteral("insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values (:n, :a) "
-                                       "returning IdBaseType"),
-                        {QStringLiteral("Тип ") + alias, alias})
-            .toInt();
+        const int type = sqlValue(admin,
+                                  QStringLiteral("insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values (:n, :a) "
+                                                 "returning IdBaseType"),
+                                  {QStringLiteral("Тип ") + alias, alias})
+                             .toInt();
+        sqlValue(admin,
+                 QStringLiteral("insert into USR_AllowedBaseTypes (IdRole, IdBaseType) select IdRole, :t from USR_Roles "
+                                "where RoleName in (:a, :b)"),
+                 {type, loginA->role(), loginB->role()});
+        return type;
     }
     int newInstance(const QString &name = QStringLiteral("Экземпляр"))
     {
@@ -386,6 +397,7 @@ TEST_F(LockServiceTest, OnlyMinusOneIsAFailedCheckOutAndALockWithoutHolderTextAs
              QStringLiteral("create or replace function qvt_answers.sp_app_getbtcheckedout(idbasetype integer, "
                             "inout ischeckedout integer, inout infomessage varchar, out return_value integer) "
                             "language sql as 'select 1, null::varchar, 0'"));
+    sqlValue(admin, QStringLiteral("grant execute on all functions in schema qvt_answers to public"));
     Connection answering;
     connect(answering, loginA->name(), TestLogin::password());
     sqlValue(answering, QStringLiteral("set search_path = qvt_answers, public"));

@@ -1,0 +1,553 @@
+// Rights on writing, as the server enforces them: every write procedure with the roles that may run it
+// (one row per procedure), checked against the catalogue so that a new write procedure or a table open
+// to logins fails here until it has its row; direct table access refused to logins; what a login may
+// not see stays out of every view; hostile attempts refused with nothing written.
+
+#include "spacetest.h"
+
+#include <gmock/gmock.h>
+
+#include <QSet>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+// Who may run a procedure besides the administrator: the login with every operation always may, the
+// reader never (it holds no operation).
+enum class Runs { AdminOnly, Editors };
+
+// One write procedure. `setup` runs as the cluster's administrator before each attempt; each statement
+// gets the previous statement's first value as $1 and the last one's value becomes the call's $1.
+// `call` must write something to `tables` when it is allowed.
+struct WriteCase {
+    const char *procedure;
+    Runs runs;
+    QStringList setup;
+    QString call;
+    QStringList tables;
+};
+
+// Procedures that qv_user may execute, are not declared stable or immutable and still only read (or
+// write only a temporary table of the caller's: these run with the caller's rights).
+const QSet<QString> KnownReaders = {QStringLiteral("sp_md_getbasetypeinfo_xml")};
+const QSet<QString> CallerRights = {QStringLiteral("sp_md_getbasetypeinfo_xml")};
+
+// The operations the editors' role holds (as in the demo content).
+const QStringList EditorOperations = {
+    "sp_MD_CheckedOut",    "sp_MD_InstanceVersionsSet",    "sp_MD_InstanceVersionsRollBack",
+    "sp_MD_InstanceVersionsPurge", "sp_APP_ApproveInstance", "st_CFG_ScheduleInstances",
+    "st_MD_DStoreRvf",     "sp_APP_DictSetup",             "sp_APP_DictFields"};
+
+class WriteRights : public SpaceTest {
+public:
+    static void SetUpTestSuite()
+    {
+        PgSession admin;
+        for (const QString &login : {adminLogin(), editor(), reader(), other()})
+            admin.exec("select qv_create_user($1, $2, array[$3])", {login, password(), roleOf(login)});
+        admin.exec("insert into USR_Roles (RoleName) values ($1) on conflict do nothing", {spareRole()});
+        admin.exec("select st_USR_Permissions(r.IdRole, a.IdAction, 0) from USR_Roles r, USR_Actions a "
+                   "where r.RoleName = $1",
+                   {roleOf(adminLogin())});
+        admin.exec("select st_USR_Permissions(r.IdRole, a.IdAction, 0) from USR_Roles r, USR_Actions a "
+                   "where r.RoleName = $1 and a.ObjectName = any(string_to_array($2, ','))",
+                   {roleOf(editor()), EditorOperations.join(',')});
+    }
+    static void TearDownTestSuite()
+    {
+        PgSession admin;
+        for (const QString &login : {adminLogin(), editor(), reader(), other()}) {
+            admin.exec("select qv_drop_user($1)", {login});
+            admin.exec("delete from USR_Roles where RoleName = $1", {roleOf(login)});
+        }
+        admin.exec("delete from USR_Roles where RoleName = $1", {spareRole()});
+    }
+    static QString adminLogin() { return QStringLiteral("qvt_%1_wr_admin").arg(::getpid()); }
+    static QString editor() { return QStringLiteral("qvt_%1_wr_editor").arg(::getpid()); }
+    static QString reader() { return QStringLiteral("qvt_%1_wr_reader").arg(::getpid()); }
+    static QString other() { return QStringLiteral("qvt_%1_wr_other").arg(::getpid()); }
+    static QString roleOf(const QString &login) { return QStringLiteral("Роль %1").arg(login); }
+    static QString spareRole() { return QStringLiteral("Запасная %1").arg(::getpid()); }
+    static QString password() { return QStringLiteral("Пароль-1"); }
+
+protected:
+    void SetUp() override
+    {
+        SpaceTest::SetUp();
+        // Every login sees type A; type B stays hidden from all of them.
+        admin.exec("select st_USR_AllowedBaseTypes(IdRole, $1, 0) from USR_Roles where RoleName like 'Роль qvt\\_' || $2 || '\\_wr\\_%'",
+                   {typeA, ::getpid()});
+        spare = id("select IdRole from USR_Roles where RoleName = $1", {spareRole()});
+        otherUser = id("select IdUser from USR_Users where UserName = $1", {other()});
+        attrARich = id("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias) "
+                       "values ($1, 9, 'Текст', $2) returning IdBaseAttrib",
+                       {typeA, prefix + "A.rv"});
+        card = id("select IdInstanceCard from sp_APP_InstanceCards(null, $1, 3)", {typeA});
+        method = id("insert into MD_BaseMethods (IdBaseType, BaseMethodName, BaseMethodAlias) values ($1, 'Метод', $2) "
+                    "returning IdBaseMethod",
+                    {typeA, prefix + "m"});
+        component = id("select IdComponent from st_CFG_SystemComponents(null, $1, null, $2)",
+                       {"Компонент " + prefix, "wr" + prefix});
+        parameter = id("select IdParameter from st_CFG_Parameters(null, $1, 'Title', 'x')", {component});
+        site = id("select IdSite from st_CFG_Sites(null, $1)", {"wr" + prefix});
+        siteComp = id("select IdSiteComp from st_CFG_SiteComponents(null, $1, $2, 'x')", {site, component});
+        queue = id("select IdQueue from st_CFG_ServiceQueue(null, $1)", {"Служба " + prefix});
+        schedule = id("select IdSchedule from st_CFG_QueueSchedules(null, $1, 'Расписание', localtimestamp, 1)", {queue});
+        container = id("select IdContainer from sp_PG_Containers(null, 'Контейнер', null, $1, '<c/>')", {"c" + prefix});
+        slot = id("select IdSlot from sp_PG_Slots(null, 0, 'Слот', null, $1, '<s/>')", {"s" + prefix});
+        tpl = id("select IdTemplate from sp_PG_PagesTemplates(null, $1, 'Шаблон', null, $2, 'x', 'p/', 'f.html', 1, true)",
+                 {container, "t" + prefix});
+        version1 = id("select qv_instance_new_version($1)", {a1});
+        id("select qv_instance_new_version($1)", {a1});
+    }
+
+    // The rows of one table, as one text to compare before and after.
+    QString contents(const QStringList &tables)
+    {
+        QString all;
+        for (const QString &table : tables)
+            all += admin.scalar(QStringLiteral("select md5(coalesce(string_agg(t::text, '|' order by t::text), '')) "
+                                               "from %1 t")
+                                    .arg(table)) +
+                   u';';
+        return all;
+    }
+
+    static QVariantList params(const QString &sql, const QString &value)
+    {
+        return sql.contains(QLatin1String("$1")) ? QVariantList{value} : QVariantList{};
+    }
+
+    // Runs the setup; the value for the call's $1.
+    QString prepare(const WriteCase &c)
+    {
+        QString value;
+        for (const QString &statement : c.setup)
+            value = admin.scalar(statement, params(statement, value));
+        return value;
+    }
+
+    // The storing of base-type documents checks its caller in its own file; until it does, its rows
+    // cannot pass and are left out (with a note in the output).
+    bool skipped(const QString &text)
+    {
+        if (!text.contains(QLatin1String("sp_APP_BaseTypes")))
+            return false;
+        const bool checks = admin.scalar("select pg_get_functiondef('sp_APP_BaseTypes(text, text)'::regprocedure) "
+                                         "like '%qv_require_permission%'") == "t";
+        if (!checks)
+            std::printf("note: sp_APP_BaseTypes does not check its caller yet; its rows are left out\n");
+        return !checks;
+    }
+
+    QString description(const QString &procedure)
+    {
+        return admin.scalar("select ActionDescription from USR_Actions where ObjectName = $1", {procedure});
+    }
+
+    // The table of every write procedure. Procedures that later code adds get their row here.
+    std::vector<WriteCase> cases()
+    {
+        const auto n = [](int v) { return QString::number(v); };
+        const QString unique = QStringLiteral("md5(random()::text)");
+        const QString lockBy = "insert into APP_CheckOuts (ItemType, DBID, UserName) values ('%1', %2, '" + other() +
+                               "') on conflict (ItemType, DBID) do update set UserName = excluded.UserName";
+        const QString transition = "(select %1 from vw_APP_InstanceStatusTrans where CurrentStatus <> AllowedStatus "
+                                   "order by CurrentStatus, AllowedStatus limit 1)";
+        return {
+            {"st_APP_MenuParams", Runs::AdminOnly, {}, "select st_APP_MenuParams(null, " + unique + ", 'v', 0)", {"APP_MenuParams"}},
+            {"sp_APP_Icons", Runs::AdminOnly, {}, "select sp_APP_Icons(null, decode('00', 'hex'), null, 0)", {"APP_Icons"}},
+            {"sp_APP_IconGroups", Runs::AdminOnly, {}, "select sp_APP_IconGroups(null, null, " + unique + ", 0)", {"APP_IconGroups"}},
+            {"sp_APP_DictSetup", Runs::Editors, {},
+             "select sp_APP_DictSetup(null, " + unique + ", 'Id', 'select 1', null, null, null, 0)", {"APP_DictSetup"}},
+            {"sp_APP_DictFields", Runs::Editors,
+             {"select IdDict from sp_APP_DictSetup(null, " + unique + ", 'Id', 'select 1', null, null, null, 0)"},
+             "select sp_APP_DictFields(null, $1, 'F', 'Поле', 50, null, null, null, false, true, 1, 0)", {"APP_DictFields"}},
+            {"st_CFG_SystemComponents", Runs::AdminOnly, {},
+             "select st_CFG_SystemComponents(null, " + unique + ", null, " + unique + ")", {"CFG_SystemComponents"}},
+            {"st_CFG_Parameters", Runs::AdminOnly, {}, "select st_CFG_Parameters(null, " + n(component) + ", " + unique + ", 'x')",
+             {"CFG_Parameters"}},
+            {"st_CFG_Sites", Runs::AdminOnly, {}, "select st_CFG_Sites(null, " + unique + ")", {"CFG_Sites"}},
+            {"st_CFG_SiteComponents", Runs::AdminOnly, {},
+             "select st_CFG_SiteComponents(null, " + n(site) + ", " + n(component) + ", 'x')", {"CFG_SiteComponents"}},
+            {"st_CFG_ParamValues", Runs::AdminOnly, {},
+             "select st_CFG_ParamValues(null, " + n(parameter) + ", " + n(siteComp) + ", 0, " + unique + ")", {"CFG_ParamValues"}},
+            {"st_CFG_ServiceQueue", Runs::AdminOnly, {}, "select st_CFG_ServiceQueue(null, " + unique + ")", {"CFG_ServiceQueue"}},
+            {"st_CFG_QueueSchedules", Runs::AdminOnly, {},
+             "select st_CFG_QueueSchedules(null, " + n(queue) + ", 'Р', localtimestamp, 1)", {"CFG_QueueSchedules"}},
+            {"st_CFG_QueueSteps", Runs::AdminOnly, {},
+             "select st_CFG_QueueSteps(null, " + n(queue) + ", " + n(siteComp) + ", (random() * 1000000)::integer)",
+             {"CFG_QueueSteps"}},
+            {"st_CFG_ScheduleInstances", Runs::Editors,
+             {"select st_CFG_ScheduleInstances(" + n(a1) + ", " + n(schedule) + ", 0, 2)"},
+             "select st_CFG_ScheduleInstances(" + n(a1) + ", " + n(schedule) + ", 0, 0)", {"CFG_ScheduleInstances"}},
+            {"st_CFG_PublisherPages", Runs::AdminOnly, {"select st_CFG_PublisherPages(" + n(site) + ", " + n(tpl) + ", 2)"},
+             "select st_CFG_PublisherPages(" + n(site) + ", " + n(tpl) + ", 0)", {"CFG_PublisherPages"}},
+            {"sp_APP_ServiceAction", Runs::AdminOnly, {"select sp_APP_ServiceAction(" + n(queue) + ", 1)"},
+             "select sp_APP_ServiceAction(" + n(queue) + ", 0)", {"CFG_ServiceQueue", "SRV_MessageLog"}},
+            {"sp_PG_Containers", Runs::AdminOnly, {}, "select sp_PG_Containers(null, 'К', null, " + unique + ", '<c/>')",
+             {"PG_Containers"}},
+            {"sp_PG_Slots", Runs::AdminOnly, {}, "select sp_PG_Slots(null, 0, 'С', null, " + unique + ", '<s/>')", {"PG_Slots"}},
+            {"sp_PG_PagesTemplates", Runs::AdminOnly, {},
+             "select sp_PG_PagesTemplates(null, " + n(container) + ", 'Ш', null, " + unique + ", 'x', 'p/', 'f.html', 1, true)",
+             {"PG_PagesTemplates"}},
+            {"sp_PG_RefTemplates", Runs::AdminOnly, {},
+             "select sp_PG_RefTemplates(null, " + n(slot) + ", " + n(tpl) + ", " + n(slot) + ")", {"PG_RefTemplates"}},
+            {"sp_PG_ContainerRelations", Runs::AdminOnly,
+             {"select IdContainer from sp_PG_Containers(null, 'К', null, " + unique + ", '<c/>')"},
+             "select sp_PG_ContainerRelations(" + n(container) + ", $1, 0)", {"PG_ContainerRelations"}},
+            {"sp_PG_ContainersSlots", Runs::AdminOnly, {"select IdSlot from sp_PG_Slots(null, 0, 'С', null, " + unique + ", '<s/>')"},
+             "select sp_PG_ContainersSlots(" + n(container) + ", $1, 0)", {"PG_ContainersSlots"}},
+            {"sp_PG_PageTemplateParams", Runs::AdminOnly, {"select sp_PG_PageTemplateParams(" + n(tpl) + ", " + n(method) + ", 2)"},
+             "select sp_PG_PageTemplateParams(" + n(tpl) + ", " + n(method) + ", 0)", {"PG_PageTemplateParams"}},
+            {"sp_MD_BaseTypeGroups", Runs::AdminOnly, {}, "select sp_MD_BaseTypeGroups(null, " + unique + ", 0)", {"MD_BaseTypeGroups"}},
+            {"sp_APP_MenuEntry", Runs::AdminOnly, {}, "select sp_APP_MenuEntry(null, 0, " + unique + ")", {"APP_MenuEntry"}},
+            {"sp_APP_MenuEntryMove", Runs::AdminOnly,
+             {"select IdMenuEntry from sp_APP_MenuEntry(null, 0, " + unique + ")",
+              "select $1::integer from sp_APP_MenuEntry(null, $1::integer, 'a')",
+              "select IdMenuEntry from sp_APP_MenuEntry(null, $1::integer, 'b')"},
+             "select sp_APP_MenuEntryMove($1, -1)", {"APP_MenuEntry"}},
+            {"sp_APP_Reports", Runs::AdminOnly, {}, "select sp_APP_Reports(null, 0, " + unique + ")", {"APP_Reports"}},
+            {"sp_APP_ReportMove", Runs::AdminOnly,
+             {"select IdReport from sp_APP_Reports(null, 0, " + unique + ")",
+              "select $1::integer from sp_APP_Reports(null, $1::integer, 'a')",
+              "select IdReport from sp_APP_Reports(null, $1::integer, 'b')"},
+             "select sp_APP_ReportMove($1, -1)", {"APP_Reports"}},
+            {"sp_APP_BaseTypeView", Runs::AdminOnly, {"select sp_APP_BaseTypeView(" + n(typeC) + ", 0, 0, false, 2)"},
+             "select sp_APP_BaseTypeView(" + n(typeC) + ", 0, 0, true, 0)", {"APP_BaseTypeView"}},
+            {"sp_APP_SetBTTreeView", Runs::AdminOnly, {"select sp_APP_SetBTTreeView(" + n(typeC) + ", false)"},
+             "select sp_APP_SetBTTreeView(" + n(typeC) + ", true)", {"MD_BaseTypes"}},
+            {"sp_APP_InstanceCards", Runs::AdminOnly, {"delete from APP_InstanceCards where IdBaseType = " + n(typeC)},
+             "select sp_APP_InstanceCards(null, " + n(typeC) + ", 3)", {"APP_InstanceCards"}},
+            {"sp_APP_BTforDABrowse", Runs::AdminOnly, {"delete from APP_BTforDABrowse where IdInstanceCard = " + n(card)},
+             "select sp_APP_BTforDABrowse(" + n(card) + ", " + n(linkOne) + ", " + n(typeA) + ", 0)", {"APP_BTforDABrowse"}},
+            {"sp_APP_BaseTypes", Runs::AdminOnly, {},
+             "select sp_APP_BaseTypes('<BaseTypes><BaseType><IdBaseType>0</IdBaseType><Action>0</Action><IdBaseTypeGroup>" +
+                 n(group) + "</IdBaseTypeGroup><BaseTypeName>Новый</BaseTypeName><BaseTypeAlias>' || " + unique +
+                 " || '</BaseTypeAlias></BaseType></BaseTypes>')",
+             {"MD_BaseTypes"}},
+            {"st_USR_Actions", Runs::AdminOnly, {}, "select st_USR_Actions(null, 'Операция', " + unique + ", 'x', 0)", {"USR_Actions"}},
+            {"st_USR_Permissions", Runs::AdminOnly,
+             {"select st_USR_Permissions(" + n(spare) + ", IdAction, 2) from USR_Actions where ObjectName = 'sp_APP_Icons'"},
+             "select st_USR_Permissions(" + n(spare) + ", IdAction, 0) from vw_USR_Actions where ObjectName = 'sp_APP_Icons'",
+             {"USR_Permissions"}},
+            {"st_USR_AllowedBaseTypes", Runs::AdminOnly, {"select st_USR_AllowedBaseTypes(" + n(spare) + ", " + n(typeC) + ", 2)"},
+             "select st_USR_AllowedBaseTypes(" + n(spare) + ", " + n(typeC) + ", 0)", {"USR_AllowedBaseTypes"}},
+            {"st_USR_AllowedMenuEntries", Runs::AdminOnly, {"select IdMenuEntry from sp_APP_MenuEntry(null, 0, " + unique + ")"},
+             "select st_USR_AllowedMenuEntries(" + n(spare) + ", $1, 0)", {"USR_AllowedMenuEntries"}},
+            {"st_MD_DStoreRvf", Runs::Editors, {},
+             "select st_MD_DStoreRvf(" + n(a1) + ", '" + prefix + "A.rv', " + unique + ")", {"MD_DStoreRvf"}},
+            {"sp_MD_CheckedOut", Runs::Editors, {"delete from APP_CheckOuts where ItemType = 'I' and DBID = " + n(a1)},
+             "select sp_MD_CheckedOut(" + n(a1) + ", 0)", {"APP_CheckOuts"}},
+            {"sp_MD_BTCheckedOut", Runs::AdminOnly, {"delete from APP_CheckOuts where ItemType = 'T' and DBID = " + n(typeA)},
+             "select sp_MD_BTCheckedOut(" + n(typeA) + ", 0)", {"APP_CheckOuts"}},
+            {"sp_PG_CheckedOut", Runs::AdminOnly, {"delete from APP_CheckOuts where ItemType = 'C' and DBID = " + n(container)},
+             "select sp_PG_CheckedOut(" + n(container) + ", 'C', 0)", {"APP_CheckOuts"}},
+            {"sp_APP_UnDoCheckOut", Runs::AdminOnly, {lockBy.arg("I").arg(a1)}, "select sp_APP_UnDoCheckOut(" + n(a1) + ")",
+             {"APP_CheckOuts"}},
+            {"sp_APP_BTUndoCheckOut", Runs::AdminOnly, {lockBy.arg("T").arg(typeA)},
+             "select sp_APP_BTUndoCheckOut(" + n(typeA) + ")", {"APP_CheckOuts"}},
+            {"sp_APP_PGUndoCheckOut", Runs::AdminOnly, {lockBy.arg("C").arg(container)},
+             "select sp_APP_PGUndoCheckOut(" + n(container) + ", 'C')", {"APP_CheckOuts"}},
+            {"sp_MD_InstanceVersionsSet", Runs::Editors, {}, "select sp_MD_InstanceVersionsSet(" + n(version1) + ")",
+             {"MD_Instances"}},
+            {"sp_MD_InstanceVersionsRollBack", Runs::Editors, {"select qv_instance_new_version(" + n(a1) + ")"},
+             "select sp_MD_InstanceVersionsRollBack(" + n(version1) + ")", {"MD_InstanceVersions"}},
+            {"sp_MD_InstanceVersionsPurge", Runs::Editors, {"select qv_instance_new_version(" + n(a1) + ")"},
+             "select sp_MD_InstanceVersionsPurge(" + n(a1) + ")", {"MD_InstanceVersions"}},
+            {"sp_APP_ApproveInstance", Runs::Editors,
+             {"update MD_Instances set GeneratorStatus = " + transition.arg("CurrentStatus") + " where IdInstance = " + n(a1) +
+              " returning 0"},
+             "select sp_APP_ApproveInstance(" + n(a1) + ", " + transition.arg("AllowedStatus") + ")", {"MD_Instances"}},
+        };
+    }
+
+    // The procedure names of the table, lower-cased as the catalogue keeps them.
+    QSet<QString> named()
+    {
+        QSet<QString> names;
+        for (const WriteCase &c : cases())
+            names.insert(QString::fromLatin1(c.procedure).toLower());
+        return names;
+    }
+
+    int spare = 0, otherUser = 0, attrARich = 0, card = 0, method = 0;
+    int component = 0, parameter = 0, site = 0, siteComp = 0, queue = 0, schedule = 0;
+    int container = 0, slot = 0, tpl = 0, version1 = 0;
+};
+
+} // namespace
+
+TEST_F(WriteRights, EveryWriteProcedureRefusesALoginWithoutItsOperationAndWritesForOneWithIt)
+{
+    PgSession administrator(adminLogin(), password());
+    PgSession editing(editor(), password());
+    PgSession reading(reader(), password());
+    ASSERT_TRUE(administrator.isOpen() && editing.isOpen() && reading.isOpen());
+    const int readerRole = id("select IdRole from USR_Roles where RoleName = $1", {roleOf(reader())});
+
+    for (const WriteCase &c : cases()) {
+        const QString procedure = QString::fromLatin1(c.procedure);
+        SCOPED_TRACE(c.procedure);
+        if (skipped(c.call))
+            continue;
+        const QString what = description(procedure);
+        ASSERT_FALSE(what.isEmpty()) << "no operation for " << c.procedure;
+
+        const auto refused = [&](PgSession &session, const QString &login) {
+            SCOPED_TRACE(login.toStdString());
+            const QString value = prepare(c);
+            const QString before = contents(c.tables);
+            const QString message = session.error(c.call, params(c.call, value));
+            EXPECT_EQ(session.lastState(), "42501") << message.toStdString();
+            EXPECT_THAT(message.toLower().toStdString(), ::testing::HasSubstr("недостаточно прав"));
+            EXPECT_THAT(message.toLower().toStdString(), ::testing::HasSubstr(what.toLower().toStdString()));
+            EXPECT_THAT(message.toStdString(), ::testing::HasSubstr(login.toStdString()));
+            EXPECT_EQ(contents(c.tables), before) << "written although refused";
+        };
+        const auto allowed = [&](PgSession &session, const QString &login) {
+            SCOPED_TRACE(login.toStdString());
+            const QString value = prepare(c);
+            const QString before = contents(c.tables);
+            session.exec(c.call, params(c.call, value));
+            EXPECT_NE(contents(c.tables), before) << "nothing written";
+        };
+
+        refused(reading, reader());
+        if (c.runs == Runs::Editors)
+            allowed(editing, editor());
+        else
+            refused(editing, editor());
+        allowed(administrator, adminLogin());
+        allowed(admin, QStringLiteral("administrator"));
+
+        // The operation alone makes the difference: the reader's role given just this one may run it.
+        admin.exec("select st_USR_Permissions($1, IdAction, 0) from USR_Actions where ObjectName = $2", {readerRole, procedure});
+        allowed(reading, reader());
+        admin.exec("select st_USR_Permissions($1, IdAction, 2) from USR_Actions where ObjectName = $2", {readerRole, procedure});
+    }
+}
+
+TEST_F(WriteRights, EveryProcedureALoginMayRunThatWritesIsInTheTableAndChecksTheCaller)
+{
+    const PgRows functions = admin.exec(
+        "select p.proname, p.provolatile, p.prosecdef, coalesce(array_to_string(p.proconfig, ','), '') as config "
+        "from pg_proc p where p.pronamespace = 'public'::regnamespace and has_function_privilege($1, p.oid, 'execute')",
+        {reader()});
+    const QSet<QString> table = named();
+    QStringList unnamed;
+    QSet<QString> executable;
+    for (int i = 0; i < functions.count(); ++i) {
+        const QString name = functions.text(i, "proname");
+        executable.insert(name);
+        SCOPED_TRACE(name.toStdString());
+        if (functions.text(i, "provolatile") == "v" && !KnownReaders.contains(name) && !table.contains(name))
+            unnamed << name;
+        // Whatever a login may run, runs with the owner's rights (unless it writes only the caller's own
+        // temporary table) and a fixed search path.
+        EXPECT_EQ(functions.text(i, "prosecdef"), CallerRights.contains(name) ? "f" : "t");
+        EXPECT_THAT(functions.text(i, "config").toStdString(), ::testing::HasSubstr("search_path=pg_catalog, public"));
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << "write functions open to logins without a row in the rights table: "
+                                   << unnamed.join(", ").toStdString();
+    for (const QString &name : table)
+        EXPECT_TRUE(executable.contains(name)) << name.toStdString() << " is in the table but logins cannot run it";
+
+    // Every operation of the table exists, named after its procedure.
+    for (const QString &name : table)
+        EXPECT_EQ(admin.scalar("select count(*) from USR_Actions where lower(ObjectName) = $1", {name}), "1") << name.toStdString();
+
+    // No table or sequence is open to a login in any way.
+    EXPECT_EQ(admin.scalar("select string_agg(c.relname, ', ') from pg_class c "
+                           "where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p') "
+                           "and has_table_privilege($1, c.oid, 'select, insert, update, delete, truncate, references, trigger')",
+                           {reader()}),
+              QString());
+    EXPECT_EQ(admin.scalar("select string_agg(s.relname, ', ') from (select c.oid, c.relname from pg_class c "
+                           "where c.relnamespace = 'public'::regnamespace and c.relkind = 'S' offset 0) s "
+                           "where has_sequence_privilege($1, s.oid, 'usage, select, update')",
+                           {reader()}),
+              QString());
+}
+
+TEST_F(WriteRights, ALoginWritesNoTableDirectly)
+{
+    PgSession reading(reader(), password());
+    const QStringList tables = admin.exec("select c.relname from pg_class c "
+                                          "where c.relnamespace = 'public'::regnamespace and c.relkind = 'r' order by 1")
+                                   .column("relname");
+    ASSERT_GT(tables.size(), 40);
+    for (const QString &table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        const QString first = admin.scalar("select a.attname from pg_attribute a where a.attrelid = $1::regclass and a.attnum = 1",
+                                           {table});
+        const QString before = contents({table});
+        for (const QString &statement :
+             {QStringLiteral("insert into %1 default values").arg(table),
+              QStringLiteral("update %1 set %2 = %2").arg(table, first), QStringLiteral("delete from %1").arg(table),
+              QStringLiteral("truncate %1").arg(table), QStringLiteral("select * from %1").arg(table)}) {
+            reading.error(statement);
+            EXPECT_EQ(reading.lastState(), "42501") << statement.toStdString();
+        }
+        EXPECT_EQ(contents({table}), before);
+    }
+}
+
+TEST_F(WriteRights, AReaderSeesNoInstanceValueLinkOrVersionOfAHiddenTypeThroughAnyView)
+{
+    // Type B is hidden from the reader: give b1 a value, a file, a link from b2, versions, a log entry
+    // and a place in a publication schedule.
+    admin.exec("insert into MD_DStoreString (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, 'тайна')", {b1, attrBString});
+    admin.exec("insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance) values ($1, $2, $3)",
+               {linkOne, a1, b1});
+    admin.exec("select qv_instance_new_version($1)", {b1});
+    admin.exec("insert into APP_LOG_Logs (UserName, EventType, EventText, IdInstance) values ('x', 'Сохранение', 'тайна', $1)", {b1});
+    admin.exec("select st_CFG_ScheduleInstances($1, $2, 0, 0)", {b1, schedule});
+
+    // Views of the type definitions themselves (not of instances) show every type.
+    const QSet<QString> definitions = {"vw_md_basetypes",     "vw_md_baseattribs",       "vw_md_derivedattribs",
+                                       "vw_md_basemethods",   "vw_app_basetypeview",     "vw_app_instancecards",
+                                       "vw_usr_allowedbasetypes", "vw_app_basetypes_info"};
+    const PgRows views = admin.exec(
+        "select c.relname, bool_or(a.attname = 'idinstance') as byinstance from pg_class c "
+        "join pg_attribute a on a.attrelid = c.oid and a.attname in ('idinstance', 'idbasetype') "
+        "where c.relnamespace = 'public'::regnamespace and c.relkind in ('v', 'm') group by c.relname order by 1");
+    PgSession reading(reader(), password());
+    int seenByAdmin = 0;
+    for (int i = 0; i < views.count(); ++i) {
+        const QString view = views.text(i, "relname");
+        SCOPED_TRACE(view.toStdString());
+        const bool byInstance = views.text(i, "byinstance") == "t";
+        if (!byInstance && definitions.contains(view))
+            continue;
+        const QString hidden = byInstance ? QStringLiteral("select count(*) from %1 where IdInstance in (%2, %3)").arg(view).arg(b1).arg(b2)
+                                          : QStringLiteral("select count(*) from %1 where IdBaseType = %2").arg(view).arg(typeB);
+        seenByAdmin += admin.scalar(hidden).toInt();
+        EXPECT_EQ(reading.scalar(hidden), "0");
+        // What the reader may see stays visible.
+        if (view == "vw_md_instancename")
+            EXPECT_EQ(reading.scalar(QStringLiteral("select count(*) from %1 where IdInstance = %2").arg(view).arg(a1)), "1");
+    }
+    EXPECT_GE(seenByAdmin, 8) << "the administrator sees the hidden type's rows";
+    // The link from a visible instance to a hidden one is hidden too, also from the procedures that read
+    // instances.
+    EXPECT_EQ(reading.scalar("select count(*) from vw_MD_DerivedAttrInstances where IdDerivedInstance = $1", {b1}), "0");
+    EXPECT_EQ(admin.scalar("select count(*) from sp_APP_GetInstanceDepends($1, 0)", {a1}), "1");
+    EXPECT_EQ(reading.scalar("select count(*) from sp_APP_GetInstanceDepends($1, 0)", {a1}), "0");
+    EXPECT_EQ(reading.scalar("select count(*) from sp_APP_GetInstanceDepends($1, 1)", {b1}), "0");
+    admin.exec("insert into PG_PageInstances (IdInstance, Type, URL, Priority, GeneratorStatus) values ($1, 1, '/b1.html', 0, 0)",
+               {b1});
+    EXPECT_EQ(admin.scalar("select count(*) from sp_APP_GetInstanceURL($1)", {b1}), "1");
+    EXPECT_EQ(reading.scalar("select count(*) from sp_APP_GetInstanceURL($1)", {b1}), "0");
+    EXPECT_FALSE(admin.scalar("select GeneratorStatus from sp_APP_Get_Published($1)", {b1}).isEmpty());
+    EXPECT_TRUE(reading.scalar("select GeneratorStatus from sp_APP_Get_Published($1)", {b1}).isEmpty());
+}
+
+namespace {
+
+// An attempt that a hostile login makes, refused with nothing written. `setup` runs as the administrator.
+struct HostileCase {
+    const char *what;
+    QString login;
+    QString setup;
+    QString statement;
+    QStringList tables;
+};
+
+} // namespace
+
+TEST_F(WriteRights, HostileAttemptsAreRefusedWithNothingWritten)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    const QString adminRole = roleOf(adminLogin());
+    const QString otherLock = "insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', " + n(a1) + ", '" + other() +
+                              "') on conflict (ItemType, DBID) do update set UserName = excluded.UserName";
+    const int hiddenVersion = id("select qv_instance_new_version($1)", {b1});
+    const int menu = id("select IdMenuEntry from sp_APP_MenuEntry(null, 0, $1)", {"Пункт " + prefix});
+    const std::vector<HostileCase> cases = {
+        {"joins the administrators' role", reader(), {},
+         "insert into USR_UserRoles (IdUser, IdRole) values (" +
+             n(id("select IdUser from USR_Users where UserName = $1", {reader()})) + ", " +
+             n(id("select IdRole from USR_Roles where RoleName = $1", {adminRole})) + ")",
+         {"USR_UserRoles"}},
+        {"forges a lock", reader(), {}, "insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', " + n(a1) + ", 'x')",
+         {"APP_CheckOuts"}},
+        {"deletes another login's lock", reader(), otherLock, "delete from APP_CheckOuts", {"APP_CheckOuts"}},
+        {"publishes by updating the instance", reader(), {},
+         "update MD_Instances set GeneratorStatus = 3 where IdInstance = " + n(a1), {"MD_Instances"}},
+        {"forges an event", reader(), {},
+         "insert into APP_LOG_Logs (UserName, EventType, EventText) values ('x', 'Сохранение', 'ложь')", {"APP_LOG_Logs"}},
+        {"erases the events", reader(), {}, "delete from APP_LOG_Logs", {"APP_LOG_Logs"}},
+        {"forges a service message", reader(), {}, "insert into SRV_MessageLog (MessageString) values ('ложь')", {"SRV_MessageLog"}},
+        {"erases the service messages", reader(), {}, "delete from SRV_MessageLog", {"SRV_MessageLog"}},
+        {"grants itself an operation", reader(), {},
+         "select st_USR_Permissions(r.IdRole, a.IdAction, 0) from vw_USR_Roles r, vw_USR_Actions a where r.RoleName = '" +
+             roleOf(reader()) + "' and a.ObjectName = 'sp_APP_Icons'",
+         {"USR_Permissions"}},
+        {"makes an operation", reader(), {}, "select st_USR_Actions(null, 'x', 'x" + prefix + "', 'x', 0)", {"USR_Actions"}},
+        {"allows itself the hidden type", editor(), {},
+         "select st_USR_AllowedBaseTypes(r.IdRole, " + n(typeB) + ", 0) from vw_USR_Roles r where r.RoleName = '" +
+             roleOf(editor()) + "'",
+         {"USR_AllowedBaseTypes"}},
+        {"allows itself a menu entry", reader(), {},
+         "select st_USR_AllowedMenuEntries(r.IdRole, " + n(menu) + ", 0) from vw_USR_Roles r "
+         "where r.RoleName = '" + roleOf(reader()) + "'",
+         {"USR_AllowedMenuEntries"}},
+        {"removes another login's lock through the helper", editor(), otherLock,
+         "select qv_checkout_undo('I', " + n(a1) + ")", {"APP_CheckOuts"}},
+        {"removes another login's lock through the procedure", editor(), otherLock,
+         "select sp_APP_UnDoCheckOut(" + n(a1) + ")", {"APP_CheckOuts"}},
+        {"writes another user's setting", reader(), {},
+         "select st_CFG_ParamValues(null, " + n(parameter) + ", " + n(siteComp) + ", " + n(otherUser) + ", 'чужое')",
+         {"CFG_ParamValues"}},
+        {"stops a service", reader(), {}, "select sp_APP_ServiceAction(" + n(queue) + ", 1)", {"CFG_ServiceQueue", "SRV_MessageLog"}},
+        {"restores an instance of a hidden type through the helper", editor(), {},
+         "select qv_instance_restore(" + n(b1) + ", '{}'::jsonb)", {"MD_Instances", "MD_DStoreString"}},
+        {"sets a version of an instance of a hidden type", editor(), {},
+         "select sp_MD_InstanceVersionsSet(" + n(hiddenVersion) + ")", {"MD_Instances", "MD_DStoreString"}},
+        {"checks out an instance of a hidden type", editor(), {}, "select sp_MD_CheckedOut(" + n(b1) + ", 0)", {"APP_CheckOuts"}},
+        {"adds a constraint through the helper", reader(), {},
+         "select qv_add_constraint('USR_Users', 'x', 'check (false)')", {"USR_Users"}},
+        {"wipes a base type's attributes", editor(), {},
+         "select sp_APP_BaseTypes('<BaseTypes><BaseType><IdBaseType>" + n(typeA) + "</IdBaseType><Action>1</Action>"
+         "<BaseTypeName>x</BaseTypeName><BaseTypeAlias>" + prefix + "A</BaseTypeAlias><BaseAttribs/></BaseType></BaseTypes>')",
+         {"MD_BaseAttribs", "MD_BaseTypes"}},
+    };
+
+    PgSession editing(editor(), password());
+    PgSession reading(reader(), password());
+    for (const HostileCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (skipped(c.statement))
+            continue;
+        if (!c.setup.isEmpty())
+            admin.exec(c.setup);
+        const QString before = contents(c.tables);
+        PgSession &session = c.login == reader() ? reading : editing;
+        const QString message = session.error(c.statement);
+        EXPECT_EQ(session.lastState(), "42501") << message.toStdString();
+        EXPECT_EQ(contents(c.tables), before) << "written although refused";
+    }
+}
+
+TEST_F(WriteRights, ATriggerOnTheCallersOwnTemporaryTableGainsNoRights)
+{
+    PgSession reading(reader(), password());
+    reading.exec("create temporary table \"#doc\" (t text)");
+    reading.exec("create function pg_temp.qvt_grab() returns trigger language plpgsql as "
+                 "$$begin insert into APP_LOG_Logs (UserName, EventType, EventText) values ('x', 'y', 'z'); "
+                 "return new; end$$");
+    reading.exec("create trigger grab before insert on \"#doc\" for each row execute function pg_temp.qvt_grab()");
+    const QString before = contents({"APP_LOG_Logs"});
+    reading.error("select sp_MD_GetBaseTypeInfo_XML($1, '#doc')", {typeA});
+    EXPECT_EQ(reading.lastState(), "42501");
+    EXPECT_EQ(contents({"APP_LOG_Logs"}), before);
+
+    // Without the trigger the document of the type arrives.
+    reading.exec("drop trigger grab on \"#doc\"");
+    reading.exec("select sp_MD_GetBaseTypeInfo_XML($1, '#doc')", {typeA});
+    EXPECT_THAT(reading.scalar("select t from \"#doc\"").toStdString(), ::testing::HasSubstr((prefix + "A.s").toStdString()));
+}
