@@ -67,7 +67,7 @@ QString secretsLogin(const char *what)
     return QStringLiteral("qvt_%1_%2").arg(::getpid()).arg(QLatin1StringView(what));
 }
 
-struct PasswordCase {
+struct SecretsPasswordCase {
     const char *what;
     QString user;
     // Made before the call: "user" a user of the information space, "group" a role that is none.
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(Secrets, APasswordShowsNeitherInTheErrorNorInTheServersLog)
 {
-    const QList<PasswordCase> cases = {
+    const QList<SecretsPasswordCase> cases = {
         {"a new login", secretsLogin("new"), "", {}},
         {"a new password of a user", secretsLogin("again"), "user", {}},
         {"a reserved login name", QStringLiteral("pg_qvt_%1").arg(::getpid()), "",
@@ -102,7 +102,7 @@ TEST_F(Secrets, APasswordShowsNeitherInTheErrorNorInTheServersLog)
         {"a role that is no user", secretsLogin("group"), "group",
          QStringLiteral("Роль \"%1\" уже существует и не является пользователем").arg(secretsLogin("group"))},
     };
-    for (const PasswordCase &c : cases) {
+    for (const SecretsPasswordCase &c : cases) {
         SCOPED_TRACE(c.what);
         m_roles << c.user;
         if (QLatin1StringView(c.before) == QLatin1StringView("user"))
