@@ -90,9 +90,10 @@ $$;
 -- (test programs) give their logins names of their own.
 --
 -- The password never reaches an error text or the server's log: the statement that carries it runs in a
--- block whose errors are raised again without the statement (PL/pgSQL would name it in the context),
--- and while the function runs no statement is logged with its error (log_min_error_statement), nor
--- logged at all (log_statement), since the caller's own statement may carry the password too.
+-- block whose errors are raised again without the statement (PL/pgSQL would quote it in the context);
+-- an error raised while the function runs is logged without the caller's statement, which may hold the
+-- password as a literal (log_min_error_statement); and no statement run here is logged, whatever the
+-- session's log_statement.
 create or replace function qv_create_user(user_name text, password text, role_names text[] default '{}',
                                           full_name text default null)
 returns integer
