@@ -1,10 +1,11 @@
 // Reading a 100,000-row, 10-column query: raw libpq against the data layer, in the same run; sorting and
 // locating in the data set. The program makes its own database on the private cluster (QV_DB_PORT,
-// QV_DB_ADMIN, QV_DB_ADMIN_PASSWORD as for the tests) and drops it at the end.
+// QV_DB_ADMIN, and the password as in ../benchdb.h) and drops it at the end.
 //
 //   build/bench/data/bench_data --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //   (add --benchmark_filter=RawLibpq or =DataSetOpen to read process_peak_MB for one alone)
 
+#include "../benchdb.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 
@@ -196,7 +197,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     g_port = env("QV_DB_PORT", QStringLiteral("55432"));
     g_user = env("QV_DB_ADMIN", QStringLiteral("qv_admin"));
-    g_password = env("QV_DB_ADMIN_PASSWORD", QStringLiteral("qv_admin"));
+    g_password = benchAdminPassword();
     g_database = QStringLiteral("qvbench_data_%1").arg(getpid());
     if (!adminExec(QStringLiteral("postgres"), QStringLiteral("create database %1").arg(g_database)))
         return 1;

@@ -1,9 +1,10 @@
 // A data grid over 100,000 rows: opening the data set under the grid, sorting by a column, grouping by a
 // column, a footer sum, and painting the visible rows. Runs against the private database cluster
-// (scripts/db start; QV_DB_PORT, QV_DB_ADMIN, QV_DB_ADMIN_PASSWORD as for scripts/db); the rows live in
+// (scripts/db start; QV_DB_PORT, QV_DB_ADMIN, and the password as in ../benchdb.h); the rows live in
 // a table of its own database "qv_bench_grid", made on first use.
 //   bench_grid --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+#include "../benchdb.h"
 #include "platform/data/connection.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -35,7 +36,7 @@ QString connectionString(const QString &database)
 {
     return QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=%4")
         .arg(env("QV_DB_PORT", QStringLiteral("55432")), database, env("QV_DB_ADMIN", QStringLiteral("qv_admin")),
-             env("QV_DB_ADMIN_PASSWORD", QStringLiteral("qv_admin")));
+             benchAdminPassword());
 }
 
 // Makes the benchmark's database and its table of 100,000 rows when they are missing.

@@ -1,10 +1,11 @@
 // The base-type controller on a base type with 200 attributes: storing it (new, and again as an
 // update of every attribute), serialising it, and the create-bind-release frame of one call.
 //
-// Needs the project's database cluster running (scripts/db start); QV_DB_PORT, QV_DB_ADMIN and
-// QV_DB_ADMIN_PASSWORD as for scripts/db. Works in a database of its own made from the template and
-// dropped at the end.
+// Needs the project's database cluster running (scripts/db start); QV_DB_PORT, QV_DB_ADMIN, and the
+// password as in ../benchdb.h. Works in a database of its own made from the template and dropped at
+// the end.
 
+#include "../benchdb.h"
 #include "platform/com/comruntime.h"
 #include "platform/com/connectionobject.h"
 #include "platform/data/command.h"
@@ -33,7 +34,7 @@ QString connectionString(const QString &database)
 {
     return QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=%4")
         .arg(env("QV_DB_PORT", QStringLiteral("55432")), database, env("QV_DB_ADMIN", QStringLiteral("qv_admin")),
-             env("QV_DB_ADMIN_PASSWORD", QStringLiteral("qv_admin")));
+             benchAdminPassword());
 }
 
 QString cdata(const char *name, const QString &value)

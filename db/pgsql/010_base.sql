@@ -22,16 +22,53 @@ alter default privileges in schema public revoke execute on functions from qv_us
 alter default privileges revoke execute on functions from public;
 
 -- Adds a table constraint unless one of that name exists on the table already; PostgreSQL has no
--- "add constraint if not exists", and the schema must load twice without change.
+-- "add constraint if not exists", and the schema must load twice without change. Only the schema files
+-- call it. The definition is one check, foreign key, unique or primary key constraint: its text is
+-- scanned so that nothing but that one constraint reaches the statement (no second subcommand after a
+-- comma outside parentheses, no statement separator, comment, dollar quote or backslash escape).
 create or replace function qv_add_constraint(tbl regclass, name text, definition text)
 returns void
 language plpgsql as $$
+declare
+  depth integer := 0;  -- parentheses open outside quotes
+  quote text;          -- the quote character of the literal or name being read
+  c text;
 begin
+  if definition is null
+     or definition !~* '^\s*(check|unique|primary\s+key|foreign\s+key)\s*\('
+     or definition ~ '[;$\\]' or position('--' in definition) > 0 or position('/*' in definition) > 0 then
+    raise exception 'Определение ограничения "%" таблицы % не допускается: %', name, tbl, definition
+      using errcode = '42601',
+            hint = 'Допустимо одно ограничение check, foreign key, unique или primary key без ";", "$", "\", комментариев.';
+  end if;
+  foreach c in array regexp_split_to_array(definition, '') loop
+    if quote is not null then
+      if c = quote then
+        quote := null;
+      end if;
+    elsif c in ('''', '"') then
+      quote := c;
+    elsif c = '(' then
+      depth := depth + 1;
+    elsif c = ')' then
+      depth := depth - 1;
+    end if;
+    if quote is null and (depth < 0 or (depth = 0 and c = ',')) then
+      depth := -1;
+      exit;
+    end if;
+  end loop;
+  if depth <> 0 or quote is not null then
+    raise exception 'Определение ограничения "%" таблицы % не допускается: %', name, tbl, definition
+      using errcode = '42601',
+            hint = 'Определение должно быть одним ограничением со сбалансированными скобками и кавычками.';
+  end if;
   if not exists (select 1 from pg_constraint where conrelid = tbl and conname = lower(name)) then
     execute format('alter table %s add constraint %I %s', tbl, lower(name), definition);
   end if;
 end
 $$;
+revoke execute on function qv_add_constraint(regclass, text, text) from public, qv_user;
 
 -- Moves the identity sequence of a table's key past the largest key, after rows were inserted with
 -- explicit keys (seed rows, demo content).

@@ -88,29 +88,57 @@ $$;
 -- roles, creating the roles that do not exist. Returns the user's IdUser. Needs the right to create
 -- roles, so only administrators can run it. Logins are cluster-wide: callers that run side by side
 -- (test programs) give their logins names of their own.
+--
+-- The password never reaches an error text or the server's log: the statement that carries it runs in a
+-- block whose errors are raised again without the statement (PL/pgSQL would quote it in the context);
+-- an error raised while the function runs is logged without the caller's statement, which may hold the
+-- password as a literal (log_min_error_statement); and no statement run here is logged, whatever the
+-- session's log_statement.
 create or replace function qv_create_user(user_name text, password text, role_names text[] default '{}',
                                           full_name text default null)
 returns integer
-language plpgsql as $$
+language plpgsql
+set log_statement = 'none'
+set log_min_error_statement = 'panic'
+as $$
 declare
   r record;
   role_name text;
   id_user integer;
   id_role integer;
+  is_new boolean;
+  state text;
+  message text;
+  detail text;
 begin
   if coalesce(trim(user_name), '') = '' then
     raise exception 'Не задано имя пользователя' using errcode = '22023';
   end if;
   select rolsuper, rolcanlogin, rolname <> 'qv_user' and pg_has_role(oid, 'qv_user', 'member') as is_user into r
   from pg_roles where rolname = user_name;
-  if not found then
-    execute format('create role %I login password %L in role qv_user', user_name, password);
-  elsif r.rolsuper or not r.rolcanlogin or not r.is_user then
+  is_new := not found;
+  if not is_new and (r.rolsuper or not r.rolcanlogin or not r.is_user) then
     raise exception 'Роль "%" уже существует и не является пользователем информационного пространства', user_name
       using errcode = '42710';
-  else
-    execute format('alter role %I login password %L', user_name, password);
   end if;
+  begin
+    if is_new then
+      execute format('create role %I login in role qv_user', user_name);
+    end if;
+    execute format('alter role %I login password %L', user_name, password);
+  exception when others then
+    get stacked diagnostics state = returned_sqlstate, message = message_text, detail = pg_exception_detail;
+    if coalesce(password, '') <> '' then
+      message := replace(message, password, '***');
+      detail := replace(detail, password, '***');
+    end if;
+    message := format(case when is_new then 'Не удалось создать пользователя "%s": %s'
+                           else 'Не удалось задать пароль пользователя "%s": %s' end, user_name, message);
+    if coalesce(detail, '') = '' then
+      raise exception using errcode = state, message = message;
+    end if;
+    raise exception using errcode = state, message = message, detail = detail;
+  end;
 
   insert into USR_Users (UserName, FullName) values (user_name, full_name)
   on conflict (UserName) do update set FullName = coalesce(excluded.FullName, USR_Users.FullName)

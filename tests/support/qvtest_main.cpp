@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QPixmap>
@@ -114,6 +116,38 @@ struct PgConn {
     ~PgConn() { if (conn) PQfinish(conn); }
 };
 
+// The administrator's password of the private cluster: QV_DB_ADMIN_PASSWORD, else the first line of the
+// file QV_DB_ADMIN_PASSWORD_FILE names (scripts/test sets it), else of the file that scripts/db keeps
+// for the cluster of QV_DB_PORT (so a test program also runs by hand after scripts/db start).
+bool adminPassword(QString *password, QString *problem)
+{
+    *password = qEnvironmentVariable("QV_DB_ADMIN_PASSWORD");
+    if (!password->isEmpty())
+        return true;
+    QString path = qEnvironmentVariable("QV_DB_ADMIN_PASSWORD_FILE");
+    if (path.isEmpty()) {
+        QProcess script;
+        script.start(QStringLiteral(QVTEST_SOURCE_DIR "/scripts/db"), {QStringLiteral("admin-password-file")});
+        if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+            const QString said = QString::fromLocal8Bit(script.readAllStandardError()).trimmed();
+            *problem = QStringLiteral("scripts/db admin-password-file: %1").arg(said.isEmpty() ? script.errorString() : said);
+            return false;
+        }
+        path = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    *password = QString::fromUtf8(file.readLine()).trimmed();
+    if (password->isEmpty()) {
+        *problem = QStringLiteral("%1 holds no password").arg(path);
+        return false;
+    }
+    return true;
+}
+
 bool adminExec(const DatabaseInfo &info, const QString &sql, QString *error)
 {
     DatabaseInfo admin = info;
@@ -159,12 +193,19 @@ int main(int argc, char **argv)
     g_database.host = QStringLiteral("127.0.0.1");
     g_database.port = qvtest::env("QV_DB_PORT", QStringLiteral("55432")).toInt();
     g_database.user = qvtest::env("QV_DB_ADMIN", QStringLiteral("qv_admin"));
-    g_database.password = qvtest::env("QV_DB_ADMIN_PASSWORD", QStringLiteral("qv_admin"));
+    QString error;
+    if (!qvtest::adminPassword(&g_database.password, &error)) {
+        std::fprintf(stderr,
+                     "The administrator's password of the database cluster on 127.0.0.1:%d is unknown:\n  %s\n"
+                     "Start the reference database with scripts/db start (scripts/test does it), or set\n"
+                     "QV_DB_ADMIN_PASSWORD or QV_DB_ADMIN_PASSWORD_FILE.\n",
+                     g_database.port, qPrintable(error));
+        return 1;
+    }
     const QString tmpl = qvtest::env("QV_DB_TEMPLATE", QStringLiteral("qv_template"));
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLower().replace(u'-', u'_');
     g_database.name = QStringLiteral("qvtest_%1_%2").arg(program).arg(::getpid());
 
-    QString error;
     if (!qvtest::adminExec(g_database, QStringLiteral("create database %1 template %2").arg(g_database.name, tmpl), &error)) {
         std::fprintf(stderr,
                      "Cannot create the test database from the template '%s' on 127.0.0.1:%d:\n  %s\n"
