@@ -33,22 +33,39 @@ language sql immutable as $$
               else value end
 $$;
 
+-- The text escaped for element content.
+create or replace function qv_xml_escape(value text)
+returns text
+language sql immutable as $$
+  select replace(replace(replace(replace(qv_xml_safe_text(value), '&', '&amp;'), '<', '&lt;'), '>', '&gt;'),
+                 E'\r', '&#x0d;')
+$$;
+
+-- An element holding the escaped text; an empty element for a Null text.
+create or replace function qv_xml_element(element_name text, value text)
+returns text
+language sql immutable as $$
+  select case when value is null then '<' || element_name || '/>'
+              else '<' || element_name || '>' || qv_xml_escape(value) || '</' || element_name || '>' end
+$$;
+
+-- An element around content that is already XML; an empty element for Null content.
+create or replace function qv_xml_wrap(element_name text, content text)
+returns text
+language sql immutable as $$
+  select case when content is null or content = '' then '<' || element_name || '/>'
+              else '<' || element_name || '>' || content || '</' || element_name || '>' end
+$$;
+
 -- An element holding the text as one CDATA section, or as escaped text when the text contains "]]>"
--- (which a CDATA section cannot hold). A Null text gives an empty element.
-create or replace function qv_xml_cdata_element(element_name text, value text)
-returns xml
-language plpgsql immutable as $$
-begin
-  if value is null or value = '' then
-    return format('<%s/>', element_name)::xml;
-  end if;
-  value := qv_xml_safe_text(value);
-  if position(']]>' in value) > 0 then
-    return format('<%s>%s</%s>', element_name,
-                  replace(replace(replace(value, '&', '&amp;'), '<', '&lt;'), '>', '&gt;'), element_name)::xml;
-  end if;
-  return format('<%s><![CDATA[%s]]></%s>', element_name, value, element_name)::xml;
-end
+-- (which a CDATA section cannot hold). A Null or empty text gives an empty element.
+drop function if exists qv_xml_cdata_element(text, text);
+create or replace function qv_xml_cdata(element_name text, value text)
+returns text
+language sql immutable as $$
+  select case when value is null or value = '' then '<' || element_name || '/>'
+              when position(']]>' in value) > 0 then qv_xml_element(element_name, value)
+              else '<' || element_name || '><![CDATA[' || qv_xml_safe_text(value) || ']]></' || element_name || '>' end
 $$;
 
 -- Raises the refusal of an integer value of a document (see qv_xml_int); the element is named by its
@@ -162,72 +179,82 @@ begin
 end
 $$;
 
--- The document of a stored base type; Null when there is none with that id.
+-- The document of a stored base type; Null when there is none with that id. Written as text in one
+-- pass (string_agg): building it from xml values would concatenate the whole document once per item.
+drop function if exists qv_basetype_document(integer);
 create or replace function qv_basetype_document(id_type integer)
-returns xml
+returns text
 language sql stable as $$
-  select xmlelement(name "BaseTypes", xmlelement(name "BaseType",
-    xmlelement(name "IdBaseType", t.IdBaseType::text),
-    xmlelement(name "IdBaseTypeGroup", coalesce(t.IdBaseTypeGroup, 0)::text),
-    qv_xml_cdata_element('BaseTypeName', t.BaseTypeName),
-    qv_xml_cdata_element('BaseTypeAlias', t.BaseTypeAlias),
-    qv_xml_cdata_element('BaseTypeDescript', t.BaseTypeDescript),
-    xmlelement(name "BaseAttribs", (
-      select xmlagg(xmlelement(name "BaseAttrib",
-               xmlelement(name "IdBaseAttrib", a.IdBaseAttrib::text),
-               xmlelement(name "IdBaseAttribType", a.IdBaseAttribType::text),
-               qv_xml_cdata_element('BaseAttribName', a.BaseAttribName),
-               qv_xml_cdata_element('BaseAttribAlias', a.BaseAttribAlias),
-               qv_xml_cdata_element('BaseAttribDescript', a.BaseAttribDescript),
-               xmlelement(name "AllowNull", case when a.AllowNull then '1' else '0' end),
+  select '<BaseTypes><BaseType>'
+    || qv_xml_element('IdBaseType', t.IdBaseType::text)
+    || qv_xml_element('IdBaseTypeGroup', coalesce(t.IdBaseTypeGroup, 0)::text)
+    || qv_xml_cdata('BaseTypeName', t.BaseTypeName)
+    || qv_xml_cdata('BaseTypeAlias', t.BaseTypeAlias)
+    || qv_xml_cdata('BaseTypeDescript', t.BaseTypeDescript)
+    || qv_xml_wrap('BaseAttribs', (
+      select string_agg('<BaseAttrib>'
+               || qv_xml_element('IdBaseAttrib', a.IdBaseAttrib::text)
+               || qv_xml_element('IdBaseAttribType', a.IdBaseAttribType::text)
+               || qv_xml_cdata('BaseAttribName', a.BaseAttribName)
+               || qv_xml_cdata('BaseAttribAlias', a.BaseAttribAlias)
+               || qv_xml_cdata('BaseAttribDescript', a.BaseAttribDescript)
+               || qv_xml_element('AllowNull', case when a.AllowNull then '1' else '0' end)
                -- Dates, binary data, texts and strings as CDATA; decimals, booleans and integers as text.
-               case when a.DefaultAttribValue is null or a.DefaultAttribValue = '' then null
-                    when a.DataKind in (1, 3, 5, 6) then qv_xml_cdata_element('DefaultAttribValue', a.DefaultAttribValue)
-                    else xmlelement(name "DefaultAttribValue", qv_xml_safe_text(a.DefaultAttribValue)) end,
-               xmlelement(name "BaseAttribProps", (
-                 select xmlagg(xmlelement(name "BaseAttribProp",
-                          xmlelement(name "IdProperty", p.IdProperty::text),
-                          qv_xml_cdata_element('PropertyAlias', p.PropertyAlias),
-                          qv_xml_cdata_element('PropertyValue', p.PropertyValue)) order by p.IdProperty)
-                 from MD_BaseAttribProps p where p.IdBaseAttrib = a.IdBaseAttrib)),
-               xmlelement(name "DataType", qv_xml_safe_text(d.DataType))) order by a.Ordinal, a.IdBaseAttrib)
+               || case when a.DefaultAttribValue is null or a.DefaultAttribValue = '' then ''
+                       when a.DataKind in (1, 3, 5, 6) then qv_xml_cdata('DefaultAttribValue', a.DefaultAttribValue)
+                       else qv_xml_element('DefaultAttribValue', a.DefaultAttribValue) end
+               || qv_xml_wrap('BaseAttribProps', (
+                    select string_agg('<BaseAttribProp>'
+                             || qv_xml_element('IdProperty', p.IdProperty::text)
+                             || qv_xml_cdata('PropertyAlias', p.PropertyAlias)
+                             || qv_xml_cdata('PropertyValue', p.PropertyValue)
+                             || '</BaseAttribProp>', '' order by p.IdProperty)
+                    from MD_BaseAttribProps p where p.IdBaseAttrib = a.IdBaseAttrib))
+               || qv_xml_element('DataType', d.DataType)
+               || '</BaseAttrib>', '' order by a.Ordinal, a.IdBaseAttrib)
       from MD_BaseAttribs a
       join MD_BaseAttribTypes bt on bt.IdBaseAttribType = a.IdBaseAttribType
       join MD_Domains d on d.IdDomain = bt.IdDomain
-      where a.IdBaseType = t.IdBaseType)),
-    xmlelement(name "DerivedAttribs", (
-      select xmlagg(xmlelement(name "DerivedAttrib",
-               xmlelement(name "IdDerivedAttrib", r.IdDerivedAttrib::text),
-               xmlelement(name "IdBaseTypeDerived", r.IdBaseTypeDerived::text),
-               xmlelement(name "IdRelationType", r.IdRelationType::text),
-               qv_xml_cdata_element('DerivedAttribName', r.DerivedAttribName),
-               qv_xml_cdata_element('DerivedAttribAlias', r.DerivedAttribAlias),
-               qv_xml_cdata_element('DerivedAttribDescript', r.DerivedAttribDescript),
-               xmlelement(name "IdBaseMethod", r.IdBaseMethod::text),
-               xmlelement(name "DerivedAttribProps", (
-                 select xmlagg(xmlelement(name "DerivedAttribProp",
-                          xmlelement(name "IdProperty", p.IdProperty::text),
-                          qv_xml_cdata_element('PropertyAlias', p.PropertyAlias),
-                          qv_xml_cdata_element('PropertyValue', p.PropertyValue)) order by p.IdProperty)
-                 from MD_DerivedAttribProps p where p.IdDerivedAttrib = r.IdDerivedAttrib)),
-               qv_xml_cdata_element('BaseTypeDerivedAlias', dt.BaseTypeAlias)) order by r.Ordinal, r.IdDerivedAttrib)
+      where a.IdBaseType = t.IdBaseType))
+    || qv_xml_wrap('DerivedAttribs', (
+      select string_agg('<DerivedAttrib>'
+               || qv_xml_element('IdDerivedAttrib', r.IdDerivedAttrib::text)
+               || qv_xml_element('IdBaseTypeDerived', r.IdBaseTypeDerived::text)
+               || qv_xml_element('IdRelationType', r.IdRelationType::text)
+               || qv_xml_cdata('DerivedAttribName', r.DerivedAttribName)
+               || qv_xml_cdata('DerivedAttribAlias', r.DerivedAttribAlias)
+               || qv_xml_cdata('DerivedAttribDescript', r.DerivedAttribDescript)
+               || qv_xml_element('IdBaseMethod', r.IdBaseMethod::text)
+               || qv_xml_wrap('DerivedAttribProps', (
+                    select string_agg('<DerivedAttribProp>'
+                             || qv_xml_element('IdProperty', p.IdProperty::text)
+                             || qv_xml_cdata('PropertyAlias', p.PropertyAlias)
+                             || qv_xml_cdata('PropertyValue', p.PropertyValue)
+                             || '</DerivedAttribProp>', '' order by p.IdProperty)
+                    from MD_DerivedAttribProps p where p.IdDerivedAttrib = r.IdDerivedAttrib))
+               || qv_xml_cdata('BaseTypeDerivedAlias', dt.BaseTypeAlias)
+               || '</DerivedAttrib>', '' order by r.Ordinal, r.IdDerivedAttrib)
       from MD_DerivedAttribs r
       join MD_BaseTypes dt on dt.IdBaseType = r.IdBaseTypeDerived
-      where r.IdBaseType = t.IdBaseType)),
-    xmlelement(name "BaseMethods", (
-      select xmlagg(xmlelement(name "BaseMethod",
-               xmlelement(name "IdBaseMethod", m.IdBaseMethod::text),
-               qv_xml_cdata_element('BaseMethodName', m.BaseMethodName),
-               qv_xml_cdata_element('BaseMethodAlias', m.BaseMethodAlias),
-               qv_xml_cdata_element('BaseMethodDescript', m.BaseMethodDescript),
-               qv_xml_cdata_element('ParsedValue', m.ParsedValue),
-               xmlelement(name "IsParamSet", case when m.IsParamSet then '1' else '0' end),
-               (select xmlelement(name "BaseMethodParams",
-                         xmlagg(qv_xml_cdata_element('IdBaseMethodParam', mp.IdBaseMethodParam::text) order by mp.Ordinal))
-                from MD_BaseMethodParams mp where mp.IdBaseMethod = m.IdBaseMethod
-                having count(*) > 0)) order by m.Ordinal, m.IdBaseMethod)
+      where r.IdBaseType = t.IdBaseType))
+    || qv_xml_wrap('BaseMethods', (
+      select string_agg('<BaseMethod>'
+               || qv_xml_element('IdBaseMethod', m.IdBaseMethod::text)
+               || qv_xml_cdata('BaseMethodName', m.BaseMethodName)
+               || qv_xml_cdata('BaseMethodAlias', m.BaseMethodAlias)
+               || qv_xml_cdata('BaseMethodDescript', m.BaseMethodDescript)
+               || qv_xml_cdata('ParsedValue', m.ParsedValue)
+               || qv_xml_element('IsParamSet', case when m.IsParamSet then '1' else '0' end)
+               || coalesce((select '<BaseMethodParams>'
+                                   || string_agg(qv_xml_cdata('IdBaseMethodParam', mp.IdBaseMethodParam::text), ''
+                                                 order by mp.Ordinal)
+                                   || '</BaseMethodParams>'
+                            from MD_BaseMethodParams mp where mp.IdBaseMethod = m.IdBaseMethod
+                            having count(*) > 0), '')
+               || '</BaseMethod>', '' order by m.Ordinal, m.IdBaseMethod)
       from MD_BaseMethods m
-      where m.IdBaseType = t.IdBaseType))))
+      where m.IdBaseType = t.IdBaseType))
+    || '</BaseType></BaseTypes>'
   from MD_BaseTypes t
   where t.IdBaseType = id_type
 $$;
@@ -241,7 +268,7 @@ create or replace function sp_MD_GetBaseTypeInfo_XML(IdBaseType integer, TableNa
 language plpgsql as $$
 #variable_conflict use_variable
 declare
-  doc xml;
+  doc text;
 begin
   if TableName is null or TableName !~ '^#[A-Za-z0-9_#@$]+$' then
     raise exception 'Недопустимое имя временной таблицы: %', coalesce(TableName, 'NULL') using errcode = '42602';
@@ -250,7 +277,7 @@ begin
     raise exception 'Временная таблица % не создана', TableName using errcode = '42P01';
   end if;
   if coalesce(IdBaseType, 0) = 0 then
-    doc := xmlelement(name "BaseTypes", xmlelement(name "BaseType"));
+    doc := '<BaseTypes><BaseType/></BaseTypes>';
   else
     doc := qv_basetype_document(IdBaseType);
   end if;
@@ -258,7 +285,7 @@ begin
     return_value := 1;
     return;
   end if;
-  execute format('insert into pg_temp.%I (t) values ($1)', TableName) using doc::text;
+  execute format('insert into pg_temp.%I (t) values ($1)', TableName) using doc;
   return_value := 0;
 end
 $$;
@@ -302,6 +329,17 @@ returns void
 language plpgsql as $$
 begin
   if to_regclass('pg_temp.qv_btx_attribs') is null then
+    -- The BaseType element and the items of its lists as the document has them (see qv_basetype_read).
+    create temp table qv_btx_raw (
+      n bigint, seq integer, depth integer, parent text,
+      bt_action text, bt_id text, bt_group text, bt_name text, bt_alias text, bt_descript text,
+      has_attribs boolean, has_derived boolean, has_methods boolean,
+      a_action text, a_id text, a_type text, a_name text, a_alias text, a_descript text, allow_null text,
+      default_value text, a_props xml,
+      d_action text, d_id text, d_derived text, d_relation text, d_name text, d_alias text, d_descript text,
+      id_method text, d_props xml,
+      m_action text, m_name text, m_alias text, m_descript text, parsed_value text, is_param_set text, m_params xml
+    ) on commit drop;
     create temp table qv_btx_attribs (
       n integer primary key, act smallint not null, id integer, id_attribtype integer, name text, alias text,
       descript text, allow_null boolean, default_value text, has_props boolean not null, dbid integer
@@ -324,141 +362,120 @@ begin
       n integer not null, m integer not null, id_param integer, primary key (n, m)
     ) on commit drop;
   else
-    truncate pg_temp.qv_btx_attribs, pg_temp.qv_btx_derived, pg_temp.qv_btx_props, pg_temp.qv_btx_methods,
+    truncate pg_temp.qv_btx_raw, pg_temp.qv_btx_attribs, pg_temp.qv_btx_derived, pg_temp.qv_btx_props, pg_temp.qv_btx_methods,
              pg_temp.qv_btx_params;
   end if;
 end
 $$;
 
--- Reads the BaseAttribs list into the work tables.
-create or replace function qv_basetype_read_attribs(list xml)
+-- Reads the document into the work tables with one pass over it: every item of the three lists is a
+-- row of qv_btx_raw (n its position in its list), then each list is read from there into its own table
+-- with its values checked.
+create or replace function qv_basetype_read(doc xml)
 returns void
 language plpgsql as $$
 begin
+  begin
+    insert into pg_temp.qv_btx_raw
+    select row_number() over (partition by x.depth, x.parent order by x.seq), x.*
+    from xmltable('/*/BaseType | /*/BaseType/BaseAttribs/* | /*/BaseType/DerivedAttribs/* | /*/BaseType/BaseMethods/*'
+                  passing doc columns
+           seq for ordinality, depth integer path 'count(ancestor::*)', parent text path 'name(..)',
+           bt_action text path 'Action', bt_id text path 'IdBaseType', bt_group text path 'IdBaseTypeGroup',
+           bt_name text path 'BaseTypeName', bt_alias text path 'BaseTypeAlias', bt_descript text path 'BaseTypeDescript',
+           has_attribs boolean path 'boolean(BaseAttribs)', has_derived boolean path 'boolean(DerivedAttribs)',
+           has_methods boolean path 'boolean(BaseMethods)',
+           a_action text path 'BaseAttribAction', a_id text path 'IdBaseAttrib', a_type text path 'IdBaseAttribType',
+           a_name text path 'BaseAttribName', a_alias text path 'BaseAttribAlias',
+           a_descript text path 'BaseAttribDescript', allow_null text path 'AllowNull',
+           default_value text path 'DefaultAttribValue', a_props xml path 'BaseAttribProps',
+           d_action text path 'DerivedAttribAction', d_id text path 'IdDerivedAttrib',
+           d_derived text path 'IdBaseTypeDerived', d_relation text path 'IdRelationType',
+           d_name text path 'DerivedAttribName', d_alias text path 'DerivedAttribAlias',
+           d_descript text path 'DerivedAttribDescript', id_method text path 'IdBaseMethod',
+           d_props xml path 'DerivedAttribProps',
+           m_action text path 'BaseMethodAction', m_name text path 'BaseMethodName', m_alias text path 'BaseMethodAlias',
+           m_descript text path 'BaseMethodDescript', parsed_value text path 'ParsedValue',
+           is_param_set text path 'IsParamSet', m_params xml path 'BaseMethodParams') x;
+  exception
+    when cardinality_violation then
+      raise exception 'Описание базового типа содержит повторяющийся элемент там, где допускается один: %', sqlerrm
+        using errcode = '2200M';
+  end;
+
   insert into pg_temp.qv_btx_attribs (n, act, id, id_attribtype, name, alias, descript, allow_null, default_value,
                                       has_props)
   select s.n,
-         qv_xml_action(s.action, s.id, format('BaseAttribs/BaseAttrib[%s]', s.n), 'BaseAttribAction', 'IdBaseAttrib'),
+         qv_xml_action(s.a_action, s.id, format('BaseAttribs/BaseAttrib[%s]', s.n), 'BaseAttribAction', 'IdBaseAttrib'),
          s.id,
-         qv_xml_int(s.id_attribtype, format('BaseAttribs/BaseAttrib[%s]/IdBaseAttribType', s.n), 0),
-         qv_xml_text(s.name, format('BaseAttribs/BaseAttrib[%s]/BaseAttribName', s.n)),
-         qv_xml_text(s.alias, format('BaseAttribs/BaseAttrib[%s]/BaseAttribAlias', s.n)),
-         qv_xml_text(s.descript, format('BaseAttribs/BaseAttrib[%s]/BaseAttribDescript', s.n)),
+         qv_xml_int(s.a_type, format('BaseAttribs/BaseAttrib[%s]/IdBaseAttribType', s.n), 0),
+         qv_xml_text(s.a_name, format('BaseAttribs/BaseAttrib[%s]/BaseAttribName', s.n)),
+         qv_xml_text(s.a_alias, format('BaseAttribs/BaseAttrib[%s]/BaseAttribAlias', s.n)),
+         qv_xml_text(s.a_descript, format('BaseAttribs/BaseAttrib[%s]/BaseAttribDescript', s.n)),
          qv_xml_flag(s.allow_null, format('BaseAttribs/BaseAttrib[%s]/AllowNull', s.n)),
          qv_xml_text(s.default_value, format('BaseAttribs/BaseAttrib[%s]/DefaultAttribValue', s.n)),
-         s.has_props
-  from (select x.n, x.action, qv_xml_int(x.id, format('BaseAttribs/BaseAttrib[%s]/IdBaseAttrib', x.n), 0) as id,
-               x.id_attribtype, x.name, x.alias, x.descript, x.allow_null, x.default_value, x.has_props
-        from xmltable('/*/*' passing list columns
-               n for ordinality,
-               action text path 'BaseAttribAction', id text path 'IdBaseAttrib',
-               id_attribtype text path 'IdBaseAttribType', name text path 'BaseAttribName',
-               alias text path 'BaseAttribAlias', descript text path 'BaseAttribDescript',
-               allow_null text path 'AllowNull', default_value text path 'DefaultAttribValue',
-               has_props boolean path 'boolean(BaseAttribProps)') x
-        offset 0) s;
+         s.a_props is not null
+  from (select r.*, qv_xml_int(r.a_id, format('BaseAttribs/BaseAttrib[%s]/IdBaseAttrib', r.n), 0) as id
+        from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'BaseAttribs' offset 0) s;
 
-  insert into pg_temp.qv_btx_props (owner, n, m, act, id, alias, value)
-  select 'A', s.n, s.m,
-         qv_xml_action(s.action, s.id, format('BaseAttribs/BaseAttrib[%s]/BaseAttribProps/*[%s]', s.n, s.m),
-                       'BaseAttribPropAction', 'IdProperty'),
-         s.id,
-         qv_xml_text(s.alias, format('BaseAttribs/BaseAttrib[%s]/BaseAttribProps/*[%s]/PropertyAlias', s.n, s.m)),
-         qv_xml_text(s.value, format('BaseAttribs/BaseAttrib[%s]/BaseAttribProps/*[%s]/PropertyValue', s.n, s.m))
-  from (select a.n, p.m, p.action,
-               qv_xml_int(p.id, format('BaseAttribs/BaseAttrib[%s]/BaseAttribProps/*[%s]/IdProperty', a.n, p.m), 0) as id,
-               p.alias, p.value
-        from xmltable('/*/*' passing list columns n for ordinality, props xml path 'BaseAttribProps') a
-        cross join lateral xmltable('/*/*' passing a.props columns
-               m for ordinality, action text path 'BaseAttribPropAction', id text path 'IdProperty',
-               alias text path 'PropertyAlias', value text path 'PropertyValue') p
-        where a.props is not null
-        offset 0) s;
-end
-$$;
-
--- Reads the DerivedAttribs list into the work tables.
-create or replace function qv_basetype_read_derived(list xml)
-returns void
-language plpgsql as $$
-begin
   insert into pg_temp.qv_btx_derived (n, act, id, id_derived, id_relation, id_method, name, alias, descript,
                                       has_props)
   select s.n,
-         qv_xml_action(s.action, s.id, format('DerivedAttribs/DerivedAttrib[%s]', s.n), 'DerivedAttribAction',
+         qv_xml_action(s.d_action, s.id, format('DerivedAttribs/DerivedAttrib[%s]', s.n), 'DerivedAttribAction',
                        'IdDerivedAttrib'),
          s.id,
-         qv_xml_int(s.id_derived, format('DerivedAttribs/DerivedAttrib[%s]/IdBaseTypeDerived', s.n), 0),
-         qv_xml_int(s.id_relation, format('DerivedAttribs/DerivedAttrib[%s]/IdRelationType', s.n), 0),
+         qv_xml_int(s.d_derived, format('DerivedAttribs/DerivedAttrib[%s]/IdBaseTypeDerived', s.n), 0),
+         qv_xml_int(s.d_relation, format('DerivedAttribs/DerivedAttrib[%s]/IdRelationType', s.n), 0),
          qv_xml_ref(s.id_method, format('DerivedAttribs/DerivedAttrib[%s]/IdBaseMethod', s.n)),
-         qv_xml_text(s.name, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribName', s.n)),
-         qv_xml_text(s.alias, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribAlias', s.n)),
-         qv_xml_text(s.descript, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribDescript', s.n)),
-         s.has_props
-  from (select x.n, x.action,
-               qv_xml_int(x.id, format('DerivedAttribs/DerivedAttrib[%s]/IdDerivedAttrib', x.n), 0) as id,
-               x.id_derived, x.id_relation, x.id_method, x.name, x.alias, x.descript, x.has_props
-        from xmltable('/*/*' passing list columns
-               n for ordinality,
-               action text path 'DerivedAttribAction', id text path 'IdDerivedAttrib',
-               id_derived text path 'IdBaseTypeDerived', id_relation text path 'IdRelationType',
-               name text path 'DerivedAttribName', alias text path 'DerivedAttribAlias',
-               descript text path 'DerivedAttribDescript', id_method text path 'IdBaseMethod',
-               has_props boolean path 'boolean(DerivedAttribProps)') x
-        offset 0) s;
+         qv_xml_text(s.d_name, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribName', s.n)),
+         qv_xml_text(s.d_alias, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribAlias', s.n)),
+         qv_xml_text(s.d_descript, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribDescript', s.n)),
+         s.d_props is not null
+  from (select r.*, qv_xml_int(r.d_id, format('DerivedAttribs/DerivedAttrib[%s]/IdDerivedAttrib', r.n), 0) as id
+        from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'DerivedAttribs' offset 0) s;
 
-  insert into pg_temp.qv_btx_props (owner, n, m, act, id, alias, value)
-  select 'D', s.n, s.m,
-         qv_xml_action(s.action, s.id, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribProps/*[%s]', s.n, s.m),
-                       'DerivedAttribPropAction', 'IdProperty'),
-         s.id,
-         qv_xml_text(s.alias, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribProps/*[%s]/PropertyAlias', s.n, s.m)),
-         qv_xml_text(s.value, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribProps/*[%s]/PropertyValue', s.n, s.m))
-  from (select a.n, p.m, p.action,
-               qv_xml_int(p.id, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribProps/*[%s]/IdProperty', a.n, p.m),
-                          0) as id,
-               p.alias, p.value
-        from xmltable('/*/*' passing list columns n for ordinality, props xml path 'DerivedAttribProps') a
-        cross join lateral xmltable('/*/*' passing a.props columns
-               m for ordinality, action text path 'DerivedAttribPropAction', id text path 'IdProperty',
-               alias text path 'PropertyAlias', value text path 'PropertyValue') p
-        where a.props is not null
-        offset 0) s;
-end
-$$;
-
--- Reads the BaseMethods list into the work tables.
-create or replace function qv_basetype_read_methods(list xml)
-returns void
-language plpgsql as $$
-begin
   insert into pg_temp.qv_btx_methods (n, act, id, name, alias, descript, parsed_value, is_param_set, has_params)
   select s.n,
-         qv_xml_action(s.action, s.id, format('BaseMethods/BaseMethod[%s]', s.n), 'BaseMethodAction', 'IdBaseMethod'),
+         qv_xml_action(s.m_action, s.id, format('BaseMethods/BaseMethod[%s]', s.n), 'BaseMethodAction', 'IdBaseMethod'),
          s.id,
-         qv_xml_text(s.name, format('BaseMethods/BaseMethod[%s]/BaseMethodName', s.n)),
-         qv_xml_text(s.alias, format('BaseMethods/BaseMethod[%s]/BaseMethodAlias', s.n)),
-         qv_xml_text(s.descript, format('BaseMethods/BaseMethod[%s]/BaseMethodDescript', s.n)),
+         qv_xml_text(s.m_name, format('BaseMethods/BaseMethod[%s]/BaseMethodName', s.n)),
+         qv_xml_text(s.m_alias, format('BaseMethods/BaseMethod[%s]/BaseMethodAlias', s.n)),
+         qv_xml_text(s.m_descript, format('BaseMethods/BaseMethod[%s]/BaseMethodDescript', s.n)),
          qv_xml_text(s.parsed_value, format('BaseMethods/BaseMethod[%s]/ParsedValue', s.n)),
          qv_xml_flag(s.is_param_set, format('BaseMethods/BaseMethod[%s]/IsParamSet', s.n)),
-         s.has_params
-  from (select x.n, x.action, qv_xml_int(x.id, format('BaseMethods/BaseMethod[%s]/IdBaseMethod', x.n), 0) as id,
-               x.name, x.alias, x.descript, x.parsed_value, x.is_param_set, x.has_params
-        from xmltable('/*/*' passing list columns
-               n for ordinality,
-               action text path 'BaseMethodAction', id text path 'IdBaseMethod',
-               name text path 'BaseMethodName', alias text path 'BaseMethodAlias',
-               descript text path 'BaseMethodDescript', parsed_value text path 'ParsedValue',
-               is_param_set text path 'IsParamSet', has_params boolean path 'boolean(BaseMethodParams)') x
+         s.m_params is not null
+  from (select r.*, qv_xml_int(r.id_method, format('BaseMethods/BaseMethod[%s]/IdBaseMethod', r.n), 0) as id
+        from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'BaseMethods' offset 0) s;
+
+  -- Properties of base attributes ('A') and related attributes ('D').
+  insert into pg_temp.qv_btx_props (owner, n, m, act, id, alias, value)
+  select s.owner, s.n, s.m,
+         qv_xml_action(s.action, s.id, format('%s/%s[%s]/%s[%s]', s.list, s.item, s.n, s.props, s.m),
+                       s.item || 'PropAction', 'IdProperty'),
+         s.id,
+         qv_xml_text(s.alias, format('%s/%s[%s]/%s[%s]/PropertyAlias', s.list, s.item, s.n, s.props, s.m)),
+         qv_xml_text(s.value, format('%s/%s[%s]/%s[%s]/PropertyValue', s.list, s.item, s.n, s.props, s.m))
+  from (select o.owner, o.list, o.item, o.props, o.n, p.m,
+               case o.owner when 'A' then p.a_action else p.d_action end as action,
+               qv_xml_int(p.id, format('%s/%s[%s]/%s[%s]/IdProperty', o.list, o.item, o.n, o.props, p.m), 0) as id,
+               p.alias, p.value
+        from (select 'A'::char(1) as owner, 'BaseAttribs' as list, 'BaseAttrib' as item, 'BaseAttribProps' as props,
+                     r.n, r.a_props as xml_props
+              from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'BaseAttribs' and r.a_props is not null
+              union all
+              select 'D', 'DerivedAttribs', 'DerivedAttrib', 'DerivedAttribProps', r.n, r.d_props
+              from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'DerivedAttribs' and r.d_props is not null) o
+        cross join lateral xmltable('/*/*' passing o.xml_props columns
+               m for ordinality, a_action text path 'BaseAttribPropAction', d_action text path 'DerivedAttribPropAction',
+               id text path 'IdProperty', alias text path 'PropertyAlias', value text path 'PropertyValue') p
         offset 0) s;
 
-  -- Parameters: the methods named by the entries, in order; 0 or a negative number is no method.
+  -- Method parameters: the methods named by the entries, in order; 0 or a negative number is no method.
   insert into pg_temp.qv_btx_params (n, m, id_param)
-  select a.n, p.m,
-         qv_xml_int(p.v, format('BaseMethods/BaseMethod[%s]/BaseMethodParams/*[%s]', a.n, p.m))
-  from xmltable('/*/*' passing list columns n for ordinality, params xml path 'BaseMethodParams') a
-  cross join lateral xmltable('/*/*' passing a.params columns m for ordinality, v text path '.') p
-  where a.params is not null;
+  select r.n, p.m, qv_xml_int(p.v, format('BaseMethods/BaseMethod[%s]/BaseMethodParams/*[%s]', r.n, p.m))
+  from pg_temp.qv_btx_raw r
+  cross join lateral xmltable('/*/*' passing r.m_params columns m for ordinality, v text path '.') p
+  where r.depth = 3 and r.parent = 'BaseMethods' and r.m_params is not null;
 end
 $$;
 
@@ -819,7 +836,8 @@ begin
 end
 $$;
 
--- Refuses a document text that holds a character XML cannot carry, raw or as a character reference,
+-- Refuses a document text that holds a character XML cannot carry, raw or as a character reference
+-- (called when the document does not parse, to say why in terms of the document),
 -- naming the element it stands in (the last start tag before it).
 create or replace function qv_basetype_check_chars(document text)
 returns void
@@ -877,22 +895,26 @@ declare
 begin
   perform qv_require_permission('sp_APP_BaseTypes', 'изменять базовые типы');
 
-  if XMLText is null or btrim(XMLText) = '' then
+  if XMLText is null or XMLText = '' then
     raise exception 'Не задано описание базового типа' using errcode = '22004';
   end if;
   if octet_length(XMLText) > qv_basetype_document_limit() then
     raise exception 'Описание базового типа слишком велико: % байт, допускается не более % МБ',
       octet_length(XMLText), qv_basetype_document_limit() / (1024 * 1024) using errcode = '54000';
   end if;
-  perform qv_basetype_check_chars(XMLText);
   begin
     doc := xmlparse(document XMLText);
   exception
     when others then
+      -- A character XML cannot carry is named with the element it stands in; other faults as the parser
+      -- reports them.
+      perform qv_basetype_check_chars(XMLText);
       raise exception 'Описание базового типа не является правильным XML-документом: %', sqlerrm
         using errcode = '2200M';
   end;
-  case (xpath('count(/*/BaseType)', doc))[1]::text::integer
+  perform qv_basetype_work_tables();
+  perform qv_basetype_read(doc);
+  case (select count(*) from pg_temp.qv_btx_raw where depth = 1)
     when 0 then
       raise exception 'Не найден элемент описания объекта (<BaseType>)' using errcode = '2200M';
     when 1 then
@@ -901,30 +923,16 @@ begin
       raise exception 'Описание базового типа содержит больше одного элемента <BaseType>: сохраняется один тип за вызов'
         using errcode = '2200M';
   end case;
-  select x.*, qv_xml_int(x.id_text, 'BaseType/IdBaseType', 0) as id into bt
-  from xmltable('/*/BaseType' passing doc columns
-           action text path 'Action', id_text text path 'IdBaseType', id_group text path 'IdBaseTypeGroup',
-           name text path 'BaseTypeName', alias text path 'BaseTypeAlias', descript text path 'BaseTypeDescript',
-           attribs xml path 'BaseAttribs', derived xml path 'DerivedAttribs', methods xml path 'BaseMethods') x;
+  select r.bt_action as action, qv_xml_int(r.bt_id, 'BaseType/IdBaseType', 0) as id, r.bt_group as id_group,
+         r.bt_name as name, r.bt_alias as alias, r.bt_descript as descript,
+         r.has_attribs, r.has_derived, r.has_methods into bt
+  from pg_temp.qv_btx_raw r where r.depth = 1;
 
-  -- Read and check the whole document before anything is written.
   act := qv_xml_action(bt.action, bt.id, 'BaseType', 'Action', 'IdBaseType');
   id_type := case when act = 0 then 0 else bt.id end;
   id_group := qv_xml_ref(bt.id_group, 'BaseType/IdBaseTypeGroup');
   perform qv_xml_text(bt.name, 'BaseType/BaseTypeName'), qv_xml_text(bt.alias, 'BaseType/BaseTypeAlias'),
           qv_xml_text(bt.descript, 'BaseType/BaseTypeDescript');
-  perform qv_basetype_work_tables();
-  if act <> 2 then
-    if bt.attribs is not null then
-      perform qv_basetype_read_attribs(bt.attribs);
-    end if;
-    if bt.methods is not null then
-      perform qv_basetype_read_methods(bt.methods);
-    end if;
-    if bt.derived is not null then
-      perform qv_basetype_read_derived(bt.derived);
-    end if;
-  end if;
   perform qv_basetype_check_time(started);
 
   if act <> 0 then
@@ -981,20 +989,20 @@ begin
     end if;
   end if;
 
-  if bt.attribs is not null then
+  if bt.has_attribs then
     perform qv_basetype_store_attribs(id_type);
     perform qv_basetype_check_time(started);
   end if;
-  if bt.methods is not null then
+  if bt.has_methods then
     perform qv_basetype_store_methods(id_type);
     perform qv_basetype_check_time(started);
   end if;
-  if bt.derived is not null then
+  if bt.has_derived then
     perform qv_basetype_store_derived(id_type);
     perform qv_basetype_check_time(started);
   end if;
 
-  ResultXML := qv_basetype_document(id_type)::text;
+  ResultXML := qv_basetype_document(id_type);
   perform qv_basetype_check_time(started);
   return_value := 0;
 end
