@@ -49,14 +49,6 @@ language sql immutable as $$
               else '<' || element_name || '>' || qv_xml_escape(value) || '</' || element_name || '>' end
 $$;
 
--- An element around content that is already XML; an empty element for Null content.
-create or replace function qv_xml_wrap(element_name text, content text)
-returns text
-language sql immutable as $$
-  select case when content is null or content = '' then '<' || element_name || '/>'
-              else '<' || element_name || '>' || content || '</' || element_name || '>' end
-$$;
-
 -- An element holding the text as one CDATA section, or as escaped text when the text contains "]]>"
 -- (which a CDATA section cannot hold). A Null or empty text gives an empty element.
 drop function if exists qv_xml_cdata_element(text, text);
@@ -191,7 +183,7 @@ language sql stable as $$
     || qv_xml_cdata('BaseTypeName', t.BaseTypeName)
     || qv_xml_cdata('BaseTypeAlias', t.BaseTypeAlias)
     || qv_xml_cdata('BaseTypeDescript', t.BaseTypeDescript)
-    || qv_xml_wrap('BaseAttribs', (
+    || coalesce('<BaseAttribs>' || (
       select string_agg('<BaseAttrib>'
                || qv_xml_element('IdBaseAttrib', a.IdBaseAttrib::text)
                || qv_xml_element('IdBaseAttribType', a.IdBaseAttribType::text)
@@ -203,20 +195,20 @@ language sql stable as $$
                || case when a.DefaultAttribValue is null or a.DefaultAttribValue = '' then ''
                        when a.DataKind in (1, 3, 5, 6) then qv_xml_cdata('DefaultAttribValue', a.DefaultAttribValue)
                        else qv_xml_element('DefaultAttribValue', a.DefaultAttribValue) end
-               || qv_xml_wrap('BaseAttribProps', (
+               || coalesce('<BaseAttribProps>' || (
                     select string_agg('<BaseAttribProp>'
                              || qv_xml_element('IdProperty', p.IdProperty::text)
                              || qv_xml_cdata('PropertyAlias', p.PropertyAlias)
                              || qv_xml_cdata('PropertyValue', p.PropertyValue)
                              || '</BaseAttribProp>', '' order by p.IdProperty)
-                    from MD_BaseAttribProps p where p.IdBaseAttrib = a.IdBaseAttrib))
+                    from MD_BaseAttribProps p where p.IdBaseAttrib = a.IdBaseAttrib) || '</BaseAttribProps>', '<BaseAttribProps/>')
                || qv_xml_element('DataType', d.DataType)
                || '</BaseAttrib>', '' order by a.Ordinal, a.IdBaseAttrib)
       from MD_BaseAttribs a
       join MD_BaseAttribTypes bt on bt.IdBaseAttribType = a.IdBaseAttribType
       join MD_Domains d on d.IdDomain = bt.IdDomain
-      where a.IdBaseType = t.IdBaseType))
-    || qv_xml_wrap('DerivedAttribs', (
+      where a.IdBaseType = t.IdBaseType) || '</BaseAttribs>', '<BaseAttribs/>')
+    || coalesce('<DerivedAttribs>' || (
       select string_agg('<DerivedAttrib>'
                || qv_xml_element('IdDerivedAttrib', r.IdDerivedAttrib::text)
                || qv_xml_element('IdBaseTypeDerived', r.IdBaseTypeDerived::text)
@@ -225,19 +217,19 @@ language sql stable as $$
                || qv_xml_cdata('DerivedAttribAlias', r.DerivedAttribAlias)
                || qv_xml_cdata('DerivedAttribDescript', r.DerivedAttribDescript)
                || qv_xml_element('IdBaseMethod', r.IdBaseMethod::text)
-               || qv_xml_wrap('DerivedAttribProps', (
+               || coalesce('<DerivedAttribProps>' || (
                     select string_agg('<DerivedAttribProp>'
                              || qv_xml_element('IdProperty', p.IdProperty::text)
                              || qv_xml_cdata('PropertyAlias', p.PropertyAlias)
                              || qv_xml_cdata('PropertyValue', p.PropertyValue)
                              || '</DerivedAttribProp>', '' order by p.IdProperty)
-                    from MD_DerivedAttribProps p where p.IdDerivedAttrib = r.IdDerivedAttrib))
+                    from MD_DerivedAttribProps p where p.IdDerivedAttrib = r.IdDerivedAttrib) || '</DerivedAttribProps>', '<DerivedAttribProps/>')
                || qv_xml_cdata('BaseTypeDerivedAlias', dt.BaseTypeAlias)
                || '</DerivedAttrib>', '' order by r.Ordinal, r.IdDerivedAttrib)
       from MD_DerivedAttribs r
       join MD_BaseTypes dt on dt.IdBaseType = r.IdBaseTypeDerived
-      where r.IdBaseType = t.IdBaseType))
-    || qv_xml_wrap('BaseMethods', (
+      where r.IdBaseType = t.IdBaseType) || '</DerivedAttribs>', '<DerivedAttribs/>')
+    || coalesce('<BaseMethods>' || (
       select string_agg('<BaseMethod>'
                || qv_xml_element('IdBaseMethod', m.IdBaseMethod::text)
                || qv_xml_cdata('BaseMethodName', m.BaseMethodName)
@@ -253,7 +245,7 @@ language sql stable as $$
                             having count(*) > 0), '')
                || '</BaseMethod>', '' order by m.Ordinal, m.IdBaseMethod)
       from MD_BaseMethods m
-      where m.IdBaseType = t.IdBaseType))
+      where m.IdBaseType = t.IdBaseType) || '</BaseMethods>', '<BaseMethods/>')
     || '</BaseType></BaseTypes>'
   from MD_BaseTypes t
   where t.IdBaseType = id_type
@@ -476,6 +468,11 @@ begin
   from pg_temp.qv_btx_raw r
   cross join lateral xmltable('/*/*' passing r.m_params columns m for ordinality, v text path '.') p
   where r.depth = 3 and r.parent = 'BaseMethods' and r.m_params is not null;
+
+  -- The steps that store the lists join these tables with each other and with the stored items: with
+  -- their statistics the planner joins them by hash, not item by item.
+  analyze pg_temp.qv_btx_attribs, pg_temp.qv_btx_derived, pg_temp.qv_btx_props, pg_temp.qv_btx_methods,
+          pg_temp.qv_btx_params;
 end
 $$;
 
