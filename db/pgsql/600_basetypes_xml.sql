@@ -442,14 +442,14 @@ begin
   -- Properties of base attributes ('A') and related attributes ('D').
   insert into pg_temp.qv_btx_props (owner, n, m, act, id, alias, value)
   select s.owner, s.n, s.m,
-         qv_xml_action(s.action, s.id, format('%s/%s[%s]/%s[%s]', s.list, s.item, s.n, s.props, s.m),
+         qv_xml_action(s.action, s.id, format('%s/%s[%s]/%s/%sProp[%s]', s.list, s.item, s.n, s.props, s.item, s.m),
                        s.item || 'PropAction', 'IdProperty'),
          s.id,
-         qv_xml_text(s.alias, format('%s/%s[%s]/%s[%s]/PropertyAlias', s.list, s.item, s.n, s.props, s.m)),
-         qv_xml_text(s.value, format('%s/%s[%s]/%s[%s]/PropertyValue', s.list, s.item, s.n, s.props, s.m))
+         qv_xml_text(s.alias, format('%s/%s[%s]/%s/%sProp[%s]/PropertyAlias', s.list, s.item, s.n, s.props, s.item, s.m)),
+         qv_xml_text(s.value, format('%s/%s[%s]/%s/%sProp[%s]/PropertyValue', s.list, s.item, s.n, s.props, s.item, s.m))
   from (select o.owner, o.list, o.item, o.props, o.n, p.m,
                case o.owner when 'A' then p.a_action else p.d_action end as action,
-               qv_xml_int(p.id, format('%s/%s[%s]/%s[%s]/IdProperty', o.list, o.item, o.n, o.props, p.m), 0) as id,
+               qv_xml_int(p.id, format('%s/%s[%s]/%s/%sProp[%s]/IdProperty', o.list, o.item, o.n, o.props, o.item, p.m), 0) as id,
                p.alias, p.value
         from (select 'A'::char(1) as owner, 'BaseAttribs' as list, 'BaseAttrib' as item, 'BaseAttribProps' as props,
                      r.n, r.a_props as xml_props
@@ -464,7 +464,7 @@ begin
 
   -- Method parameters: the methods named by the entries, in order; 0 or a negative number is no method.
   insert into pg_temp.qv_btx_params (n, m, id_param)
-  select r.n, p.m, qv_xml_int(p.v, format('BaseMethods/BaseMethod[%s]/BaseMethodParams/*[%s]', r.n, p.m))
+  select r.n, p.m, qv_xml_int(p.v, format('BaseMethods/BaseMethod[%s]/BaseMethodParams/IdBaseMethodParam[%s]', r.n, p.m))
   from pg_temp.qv_btx_raw r
   cross join lateral xmltable('/*/*' passing r.m_params columns m for ordinality, v text path '.') p
   where r.depth = 3 and r.parent = 'BaseMethods' and r.m_params is not null;
@@ -501,10 +501,11 @@ begin
   select q.n, q.m into r from pg_temp.qv_btx_props q
   where q.owner = kind and q.act <> 2 and coalesce(btrim(q.alias), '') = '' order by q.n, q.m limit 1;
   if found then
-    perform qv_xml_require(null, format('%s/%s[%s]/%s[%s]/PropertyAlias',
+    perform qv_xml_require(null, format('%s/%s[%s]/%s/%s[%s]/PropertyAlias',
       case kind when 'A' then 'BaseAttribs' else 'DerivedAttribs' end,
       case kind when 'A' then 'BaseAttrib' else 'DerivedAttrib' end, r.n,
-      case kind when 'A' then 'BaseAttribProps' else 'DerivedAttribProps' end, r.m));
+      case kind when 'A' then 'BaseAttribProps' else 'DerivedAttribProps' end,
+      case kind when 'A' then 'BaseAttribProp' else 'DerivedAttribProp' end, r.m));
   end if;
   select q.n, q.alias into r from pg_temp.qv_btx_props q
   where q.owner = kind and q.act <> 2
