@@ -327,10 +327,11 @@ begin
       bt_action text, bt_id text, bt_group text, bt_name text, bt_alias text, bt_descript text,
       has_attribs boolean, has_derived boolean, has_methods boolean,
       a_action text, a_id text, a_type text, a_name text, a_alias text, a_descript text, allow_null text,
-      default_value text, a_props xml,
+      default_value text, a_props xml, a_has_props boolean,
       d_action text, d_id text, d_derived text, d_relation text, d_name text, d_alias text, d_descript text,
-      id_method text, d_props xml,
-      m_action text, m_name text, m_alias text, m_descript text, parsed_value text, is_param_set text, m_params xml
+      id_method text, d_props xml, d_has_props boolean,
+      m_action text, m_name text, m_alias text, m_descript text, parsed_value text, is_param_set text, m_params xml,
+      m_has_params boolean
     ) on commit drop;
     create temp table qv_btx_attribs (
       n integer primary key, act smallint not null, id integer, id_attribtype integer, name text, alias text,
@@ -380,15 +381,18 @@ begin
            a_action text path 'BaseAttribAction', a_id text path 'IdBaseAttrib', a_type text path 'IdBaseAttribType',
            a_name text path 'BaseAttribName', a_alias text path 'BaseAttribAlias',
            a_descript text path 'BaseAttribDescript', allow_null text path 'AllowNull',
-           default_value text path 'DefaultAttribValue', a_props xml path 'BaseAttribProps',
+           default_value text path 'DefaultAttribValue',
+           -- The lists inside an item as xml only when they hold entries (most are empty).
+           a_props xml path 'BaseAttribProps[*]', a_has_props boolean path 'boolean(BaseAttribProps)',
            d_action text path 'DerivedAttribAction', d_id text path 'IdDerivedAttrib',
            d_derived text path 'IdBaseTypeDerived', d_relation text path 'IdRelationType',
            d_name text path 'DerivedAttribName', d_alias text path 'DerivedAttribAlias',
            d_descript text path 'DerivedAttribDescript', id_method text path 'IdBaseMethod',
-           d_props xml path 'DerivedAttribProps',
+           d_props xml path 'DerivedAttribProps[*]', d_has_props boolean path 'boolean(DerivedAttribProps)',
            m_action text path 'BaseMethodAction', m_name text path 'BaseMethodName', m_alias text path 'BaseMethodAlias',
            m_descript text path 'BaseMethodDescript', parsed_value text path 'ParsedValue',
-           is_param_set text path 'IsParamSet', m_params xml path 'BaseMethodParams') x;
+           is_param_set text path 'IsParamSet', m_params xml path 'BaseMethodParams[*]',
+           m_has_params boolean path 'boolean(BaseMethodParams)') x;
   exception
     when cardinality_violation then
       raise exception 'Описание базового типа содержит повторяющийся элемент там, где допускается один: %', sqlerrm
@@ -406,7 +410,7 @@ begin
          qv_xml_text(s.a_descript, format('BaseAttribs/BaseAttrib[%s]/BaseAttribDescript', s.n)),
          qv_xml_flag(s.allow_null, format('BaseAttribs/BaseAttrib[%s]/AllowNull', s.n)),
          qv_xml_text(s.default_value, format('BaseAttribs/BaseAttrib[%s]/DefaultAttribValue', s.n)),
-         s.a_props is not null
+         s.a_has_props
   from (select r.*, qv_xml_int(r.a_id, format('BaseAttribs/BaseAttrib[%s]/IdBaseAttrib', r.n), 0) as id
         from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'BaseAttribs' offset 0) s;
 
@@ -422,7 +426,7 @@ begin
          qv_xml_text(s.d_name, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribName', s.n)),
          qv_xml_text(s.d_alias, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribAlias', s.n)),
          qv_xml_text(s.d_descript, format('DerivedAttribs/DerivedAttrib[%s]/DerivedAttribDescript', s.n)),
-         s.d_props is not null
+         s.d_has_props
   from (select r.*, qv_xml_int(r.d_id, format('DerivedAttribs/DerivedAttrib[%s]/IdDerivedAttrib', r.n), 0) as id
         from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'DerivedAttribs' offset 0) s;
 
@@ -435,7 +439,7 @@ begin
          qv_xml_text(s.m_descript, format('BaseMethods/BaseMethod[%s]/BaseMethodDescript', s.n)),
          qv_xml_text(s.parsed_value, format('BaseMethods/BaseMethod[%s]/ParsedValue', s.n)),
          qv_xml_flag(s.is_param_set, format('BaseMethods/BaseMethod[%s]/IsParamSet', s.n)),
-         s.m_params is not null
+         s.m_has_params
   from (select r.*, qv_xml_int(r.id_method, format('BaseMethods/BaseMethod[%s]/IdBaseMethod', r.n), 0) as id
         from pg_temp.qv_btx_raw r where r.depth = 3 and r.parent = 'BaseMethods' offset 0) s;
 
