@@ -354,6 +354,12 @@ begin
     create temp table qv_btx_params (
       n integer not null, m integer not null, id_param integer, primary key (n, m)
     ) on commit drop;
+    -- Stored items are looked up by id whichever way the planner joins them with the stored tables
+    -- (their statistics may be older than the items just written).
+    create index on qv_btx_attribs (id);
+    create index on qv_btx_derived (id);
+    create index on qv_btx_methods (id);
+    create index on qv_btx_props (id);
   else
     truncate pg_temp.qv_btx_raw, pg_temp.qv_btx_attribs, pg_temp.qv_btx_derived, pg_temp.qv_btx_props, pg_temp.qv_btx_methods,
              pg_temp.qv_btx_params;
