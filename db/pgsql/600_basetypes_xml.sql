@@ -886,6 +886,9 @@ $$;
 -- The document is refused, with nothing written, when a number or action code cannot be read, an update
 -- or delete lacks its id, there is more than one BaseType, a text holds a character XML cannot carry,
 -- the document is longer than qv_basetype_document_limit, or another login holds the type checked out.
+-- One call is bounded: a wait for rows that another transaction is changing ends after lock_timeout,
+-- and the call stops between its steps once it has run longer than qv_basetype_time_limit (a
+-- statement_timeout set on the function would not apply to the statement already running).
 -- ResultXML: the stored type's document with all ids (for a deleted type just its IdBaseType).
 create or replace function sp_APP_BaseTypes(XMLText text, inout ResultXML text default null,
                                             out return_value integer)
@@ -1013,6 +1016,11 @@ begin
   ResultXML := qv_basetype_document(id_type);
   perform qv_basetype_check_time(started);
   return_value := 0;
+exception
+  when lock_not_available then
+    raise exception 'Базовый тип с кодом % сейчас сохраняет другой пользователь: ожидание прервано через % с',
+      coalesce(id_type, 0), extract(epoch from current_setting('lock_timeout')::interval)::integer
+      using errcode = '55P03';
 end
 $$;
 
