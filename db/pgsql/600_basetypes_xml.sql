@@ -401,8 +401,8 @@ begin
            m_has_params boolean path 'boolean(BaseMethodParams)') x;
   exception
     when cardinality_violation then
-      raise exception 'Описание базового типа содержит повторяющийся элемент там, где допускается один: %', sqlerrm
-        using errcode = '2200M';
+      raise exception 'Описание базового типа содержит повторяющийся элемент там, где допускается только один '
+                      '(например, два элемента IdBaseAttrib в одном атрибуте)' using errcode = '2200M';
   end;
 
   insert into pg_temp.qv_btx_attribs (n, act, id, id_attribtype, name, alias, descript, allow_null, default_value,

@@ -127,6 +127,9 @@ TEST_F(BaseTypeDocuments, EachBadDocumentIsRefusedWithItsMessageAndTheTypeStaysA
              return replaced(d, "IdBaseAttrib", idInt, "<BaseAttribAction>1</BaseAttribAction>");
          },
          {"Для действия 1", "BaseAttribs/BaseAttrib[2]", "IdBaseAttrib"}},
+        {"attribute id given twice",
+         [&](const QString &d) { return replaced(d, "IdBaseAttrib", idInt, attribInt + "<IdBaseAttrib>0</IdBaseAttrib>"); },
+         {"повторяющийся элемент"}},
         {"non-numeric attribute type",
          [&](const QString &d) {
              return replaced(d, "IdBaseAttribType", "5", "<IdBaseAttribType>5x</IdBaseAttribType>");
