@@ -249,11 +249,12 @@ TEST_F(BaseTypeDocuments, AStoredValueWithAControlCharacterStillGivesAReadableDo
     EXPECT_EQ(admin.scalar("select count(*) from MD_BaseAttribs where IdBaseType = $1", {typeA}), "3");
 }
 
-TEST_F(BaseTypeDocuments, ALoginWithoutTheRightChangesNothing)
+TEST_F(BaseTypeDocuments, ALoginChangesBaseTypesOnlyWithTheRightToDoSo)
 {
     const QString login = QStringLiteral("qvt_%1_btdoc").arg(::getpid());
     const QString password = QStringLiteral("Пароль;'x");
-    admin.exec("select qv_create_user($1, $2, array['Без прав ' || $1])", {login, password});
+    const QString role = "Базовые типы " + login;
+    admin.exec("select qv_create_user($1, $2, array[$3])", {login, password, role});
     {
         PgSession user(login, password);
         ASSERT_TRUE(user.isOpen());
@@ -261,14 +262,26 @@ TEST_F(BaseTypeDocuments, ALoginWithoutTheRightChangesNothing)
         QString doc = document();
         doc.replace("<![CDATA[Число]]>", "<![CDATA[Количество]]>");
         EXPECT_THAT(user.error(store, {doc}).toStdString(),
-                    testing::AllOf(HasSubstr("Недостаточно прав"), HasSubstr("изменять базовые типы")));
+                    testing::AllOf(HasSubstr("Недостаточно прав"), HasSubstr(login.toStdString()),
+                                   HasSubstr("изменять базовые типы")));
         EXPECT_EQ(snapshot(), before);
-        // Empty and wiping documents are refused the same way, before anything is read.
+        // A document that would wipe the type is refused the same way, before it is read.
         EXPECT_THAT(user.error(store, {"<BaseTypes><BaseType><IdBaseType>" + QString::number(typeA) +
                                        "</IdBaseType><BaseAttribs/></BaseType></BaseTypes>"})
                         .toStdString(),
                     HasSubstr("Недостаточно прав"));
         EXPECT_EQ(snapshot(), before);
+
+        // With the operation named after the procedure, given to the login's role, the document is stored.
+        const int action = id("insert into USR_Actions (ActionDescription, ActionAlias, ObjectName) "
+                              "values ('Изменение базовых типов', $1, 'sp_APP_BaseTypes') returning IdAction",
+                              {prefix + ".basetypes"});
+        admin.exec("insert into USR_Permissions (IdRole, IdAction) select IdRole, $1 from USR_Roles where RoleName = $2",
+                   {action, role});
+        EXPECT_EQ(user.scalar(store, {doc}), "0");
+        EXPECT_EQ(admin.scalar("select BaseAttribName from MD_BaseAttribs where IdBaseAttrib = $1", {attrAInt}),
+                  "Количество");
+        admin.exec("delete from USR_Actions where IdAction = $1", {action});
     }
     admin.exec("select qv_drop_user($1)", {login});
 }
