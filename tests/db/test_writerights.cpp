@@ -9,7 +9,6 @@
 
 #include <QSet>
 
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -128,19 +127,6 @@ protected:
         for (const QString &statement : c.setup)
             value = admin.scalar(statement, params(statement, value));
         return value;
-    }
-
-    // The storing of base-type documents checks its caller in its own file; until it does, its rows
-    // cannot pass and are left out (with a note in the output).
-    bool skipped(const QString &text)
-    {
-        if (!text.contains(QLatin1String("sp_APP_BaseTypes")))
-            return false;
-        const bool checks = admin.scalar("select pg_get_functiondef('sp_APP_BaseTypes(text, text)'::regprocedure) "
-                                         "like '%qv_require_permission%'") == "t";
-        if (!checks)
-            std::printf("note: sp_APP_BaseTypes does not check its caller yet; its rows are left out\n");
-        return !checks;
     }
 
     QString description(const QString &procedure)
@@ -292,8 +278,6 @@ TEST_F(WriteRights, EveryWriteProcedureRefusesALoginWithoutItsOperationAndWrites
     for (const WriteCase &c : cases()) {
         const QString procedure = QString::fromLatin1(c.procedure);
         SCOPED_TRACE(c.procedure);
-        if (skipped(c.call))
-            continue;
         const QString what = description(procedure);
         ASSERT_FALSE(what.isEmpty()) << "no operation for " << c.procedure;
 
@@ -521,8 +505,6 @@ TEST_F(WriteRights, HostileAttemptsAreRefusedWithNothingWritten)
     PgSession reading(reader(), password());
     for (const HostileCase &c : cases) {
         SCOPED_TRACE(c.what);
-        if (skipped(c.statement))
-            continue;
         if (!c.setup.isEmpty())
             admin.exec(c.setup);
         const QString before = contents(c.tables);
