@@ -412,8 +412,9 @@ TEST_F(WriteRights, AReaderSeesNoInstanceValueLinkOrVersionOfAHiddenTypeThroughA
         seenByAdmin += admin.scalar(hidden).toInt();
         EXPECT_EQ(reading.scalar(hidden), "0");
         // What the reader may see stays visible.
-        if (view == "vw_md_instancename")
+        if (view == "vw_md_instancename") {
             EXPECT_EQ(reading.scalar(QStringLiteral("select count(*) from %1 where IdInstance = %2").arg(view).arg(a1)), "1");
+        }
     }
     EXPECT_GE(seenByAdmin, 8) << "the administrator sees the hidden type's rows";
     // The link from a visible instance to a hidden one is hidden too, also from the procedures that read
