@@ -254,9 +254,18 @@ TEST(GraphicUtils, FiltersNameTheStoreFormats)
     EXPECT_EQ(OtherStoreFormatsFilter(TPNGGraphic::staticClass()), gif + QLatin1Char('|') + jpeg + QLatin1Char('|') + bmp);
 }
 
-TEST(GraphicUtils, MissingResourceBitmapLeavesTheBitmapAsItWas)
+TEST(GraphicUtils, NamedBitmapsComeFromTheProgramResources)
 {
     TBitmap bitmap(colouredPicture(3, 2));
     LoadBitmapFromAnyModule(QStringLiteral("NO_SUCH_BITMAP"), bitmap);
     EXPECT_EQ(bitmap.image().size(), QSize(3, 2));
+
+    // Found by the name as given or in upper case, with the file's extension left out.
+    for (const QString &name : {QStringLiteral("ARROWS"), QStringLiteral("arrows"), QStringLiteral("ARROWS.bmp")}) {
+        TBitmap arrows;
+        LoadBitmapFromAnyModule(name, arrows);
+        ASSERT_EQ(arrows.image().size(), QSize(2, 2)) << name.toStdString();
+        EXPECT_EQ(arrows.image().pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(arrows.image().pixel(0, 1), qRgb(0, 0, 255)); // rows are stored bottom up
+    }
 }
