@@ -25,10 +25,10 @@ using qv::grid::TreeListControl;
 
 namespace {
 
-constexpr int WayForward = 0;
-constexpr int WayBackward = 1;
-constexpr int WayEverywhere = 2;
-constexpr int WayFilter = 3;
+constexpr int TreeSearchForward = 0;
+constexpr int TreeSearchBackward = 1;
+constexpr int TreeSearchEverywhere = 2;
+constexpr int TreeSearchFilter = 3;
 
 const QString NothingFound = QStringLiteral("Совпадений не найдено");
 
@@ -53,7 +53,7 @@ void TdxTreeListSearch::Search(TreeListControl *control, const TSearchDlgOpt &op
     auto *grid = qobject_cast<DBGrid *>(control);
     // A grid in grid mode searches its data set. The replace page replaces there too, over the records,
     // with the texts typed on it.
-    if (grid != nullptr && !grid->holdsAllRecords() && opt.Way != WayFilter && !opt.Replace) {
+    if (grid != nullptr && !grid->holdsAllRecords() && opt.Way != TreeSearchFilter && !opt.Replace) {
         GridColumn *column = opt.ColumnIndex >= 0 ? grid->visibleColumn(opt.ColumnIndex) : grid->focusedColumn();
         Field *field = column != nullptr ? column->field() : nullptr;
         if (field == nullptr || !FindInDataSet(field, opt.Text, opt.Way, opt.Match, opt.CaseSensitive))
@@ -139,7 +139,7 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
     const int way = replace ? opt.RepWay : opt.Way;
     const int match = replace ? opt.RepMatch : opt.Match;
     const bool cs = replace ? opt.RepCaseSensitive : opt.CaseSensitive;
-    if (way == WayFilter) {
+    if (way == TreeSearchFilter) {
         if (auto *grid = qobject_cast<DBGrid *>(control))
             FilterSearch(grid, control->focusedColumn(), text, match, cs);
         return;
@@ -204,7 +204,7 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
     };
 
     const QModelIndex start = control->focusedNode();
-    if (way == WayBackward) {
+    if (way == TreeSearchBackward) {
         current = start;
         for (QModelIndex n = control->prevNode(current); n.isValid() && !stopped; n = control->prevNode(current)) {
             current = n;
@@ -227,7 +227,7 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
             }
             for (QModelIndex n = control->nextNode(start); n.isValid(); n = control->nextNode(n))
                 ++steps;
-            if (way == WayEverywhere) {
+            if (way == TreeSearchEverywhere) {
                 const QModelIndex top = topLevelOf(start);
                 for (QModelIndex n = control->topNode(0); n.isValid() && n != top; n = control->nextNode(n))
                     ++steps;

@@ -1,0 +1,129 @@
+#include "platform/graphics/tgifimage.h"
+
+#include <QHash>
+
+#include <gif_lib.h>
+
+namespace {
+
+bool gifImageCanLoad(const QByteArray &data)
+{
+    return data.startsWith("GIF87a") || data.startsWith("GIF89a");
+}
+
+int gifImageWrite(GifFileType *file, const GifByteType *bytes, int length)
+{
+    static_cast<QByteArray *>(file->UserData)->append(reinterpret_cast<const char *>(bytes), length);
+    return length;
+}
+
+// The picture with its own colours when it has at most 256 of them (every mostly transparent pixel
+// counting as one transparent colour); a null image otherwise.
+QImage gifImageExactPalette(const QImage &source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    QHash<QRgb, int> index;
+    QList<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *out = indexed.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = qAlpha(line[x]) < 128 ? qRgba(0, 0, 0, 0) : (line[x] | 0xFF000000u);
+            auto it = index.constFind(c);
+            if (it == index.constEnd()) {
+                if (colours.size() == 256)
+                    return QImage();
+                it = index.insert(c, int(colours.size()));
+                colours.append(c);
+            }
+            out[x] = uchar(*it);
+        }
+    }
+    indexed.setColorTable(colours);
+    return indexed;
+}
+
+struct GifImageCloser {
+    void operator()(GifFileType *file) const
+    {
+        int error = 0;
+        EGifCloseFile(file, &error);
+    }
+};
+
+} // namespace
+
+TGraphicClass TGIFImage::staticClass()
+{
+    static const TGraphicClassInfo info{"TGIFImage", []() -> std::unique_ptr<TGraphic> { return std::make_unique<TGIFImage>(); },
+                                        &gifImageCanLoad};
+    return &info;
+}
+
+QByteArray TGIFImage::encode(const QImage &source) const
+{
+    if (source.isNull())
+        throw EInvalidGraphic(QStringLiteral("Не удалось записать изображение %1: пустое изображение").arg(className()));
+    QImage indexed = gifImageExactPalette(source);
+    if (indexed.isNull())
+        indexed = source.convertToFormat(QImage::Format_Indexed8, Qt::AutoColor | Qt::DiffuseDither);
+    QList<QRgb> colours = indexed.colorTable();
+    if (colours.isEmpty())
+        colours.append(qRgb(0, 0, 0));
+
+    // Every colour that is mostly transparent becomes the one transparent entry.
+    int transparent = -1;
+    for (int i = 0; i < colours.size(); ++i) {
+        if (qAlpha(colours[i]) < 128) {
+            transparent = i;
+            break;
+        }
+    }
+    if (transparent >= 0) {
+        QList<uchar> remap(colours.size());
+        for (int i = 0; i < colours.size(); ++i)
+            remap[i] = uchar(qAlpha(colours[i]) < 128 ? transparent : i);
+        for (int y = 0; y < indexed.height(); ++y) {
+            uchar *line = indexed.scanLine(y);
+            for (int x = 0; x < indexed.width(); ++x)
+                line[x] = remap[line[x] < remap.size() ? line[x] : 0];
+        }
+    }
+
+    int bits = 1;
+    while ((1 << bits) < colours.size())
+        ++bits;
+    ColorMapObject *map = GifMakeMapObject(1 << bits, nullptr);
+    if (!map)
+        throw std::bad_alloc();
+    for (int i = 0; i < (1 << bits); ++i) {
+        const QRgb c = i < colours.size() ? colours[i] : qRgb(0, 0, 0);
+        map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+    }
+
+    QByteArray bytes;
+    int error = 0;
+    std::unique_ptr<GifFileType, GifImageCloser> file(EGifOpen(&bytes, &gifImageWrite, &error));
+    bool ok = bool(file);
+    if (ok) {
+        EGifSetGifVersion(file.get(), true);
+        ok = EGifPutScreenDesc(file.get(), indexed.width(), indexed.height(), bits, 0, map) == GIF_OK;
+    }
+    if (ok && transparent >= 0) {
+        const GifByteType control[4] = {0x01, 0, 0, GifByteType(transparent)};
+        ok = EGifPutExtension(file.get(), GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+    }
+    if (ok)
+        ok = EGifPutImageDesc(file.get(), 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < indexed.height(); ++y)
+        ok = EGifPutLine(file.get(), indexed.scanLine(y), indexed.width()) == GIF_OK;
+    GifFreeMapObject(map);
+    if (ok) {
+        GifFileType *raw = file.release();
+        ok = EGifCloseFile(raw, &error) == GIF_OK;
+    }
+    if (!ok)
+        throw EInvalidGraphic(QStringLiteral("Не удалось записать изображение %1").arg(className()));
+    return bytes;
+}
