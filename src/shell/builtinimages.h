@@ -93,13 +93,13 @@ enum : int {
 }
 
 // One built-in picture: its index, its name in BuiltInImage, how it is drawn on a 16 x 16 canvas, and
-// where its number is fixed ("piece-01 2.103; piece-02 8.109"); empty when the number is the program's
-// own choice.
+// the windows that show it by its number, which therefore must not change ("database menu, menu setup");
+// empty when only the main window's own actions use it and the number is free to move.
 struct TBuiltInImage {
     int Index;
     const char *Name;
     void (*Draw)(QPainter &painter);
-    const char *NamedBy;
+    const char *ShownIn;
 };
 
 // Every built-in picture, in the order of the indexes.

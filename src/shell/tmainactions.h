@@ -31,7 +31,8 @@ class TRefreshDataSet;
 // order of the list. The main window connects the handlers of its own actions; the dataset actions work
 // on the focused data-aware control by themselves, the grid, list and search actions on the focused grid
 // or tree list, the edit and symbol actions on the focused text control. Printer setup, replace, find
-// next, grid printing, preview, saving and the error reports stay disabled.
+// next, grid printing, preview and saving are disabled while the program has no grid printing and
+// export; the error reports while it has no error-report manager.
 class TMainActions : public QObject {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 
 #include <set>
@@ -61,12 +62,14 @@ TEST(BuiltInImages, TableIsOrderedWithoutRepeatedNumbersOrNamesAndBelowCount)
 
 TEST(BuiltInImages, WhereEachNumberIsFixedIsWellFormed)
 {
-    const QRegularExpression form(
-        QStringLiteral(R"(^piece-0[12] \d\.\d+(, \d\.\d+)*(; piece-0[12] \d\.\d+(, \d\.\d+)*)*$)"));
+    // A list of the places that show the picture by its number, each named once.
+    const QRegularExpression form(QStringLiteral(R"(^[a-z][a-z -]*[a-z](, [a-z][a-z -]*[a-z])*$)"));
     for (const TBuiltInImage &entry : BuiltInImageTable()) {
-        const QString namedBy = QString::fromUtf8(entry.NamedBy);
-        if (!namedBy.isEmpty()) {
-            EXPECT_TRUE(form.match(namedBy).hasMatch()) << entry.Name << ": " << entry.NamedBy;
+        const QString shownIn = QString::fromUtf8(entry.ShownIn);
+        if (!shownIn.isEmpty()) {
+            EXPECT_TRUE(form.match(shownIn).hasMatch()) << entry.Name << ": " << entry.ShownIn;
+            const QStringList places = shownIn.split(QStringLiteral(", "));
+            EXPECT_EQ(QSet<QString>(places.begin(), places.end()).size(), places.size()) << entry.ShownIn;
         }
     }
 }
@@ -83,7 +86,7 @@ TEST(BuiltInImages, AddBuiltInImagesFillsCountPicturesVisibleExactlyWhereTheTabl
             EXPECT_TRUE(fullyTransparent(picture)) << "unused number " << i << " has a picture";
         } else {
             EXPECT_FALSE(fullyTransparent(picture))
-                << i << " " << entry->Name << " (fixed by: " << entry->NamedBy << ") is empty";
+                << i << " " << entry->Name << " (shown in: " << entry->ShownIn << ") is empty";
         }
     }
 }
@@ -112,10 +115,10 @@ TEST(BuiltInImages, StatusBarAndMenuBuilderPicturesSitOnTheirFixedNumbers)
         const char *fixedBy;
     };
     const Case cases[] = {
-        {BuiltInImage::MenuButton, 37, "MenuButton", "piece-01 2.103"},
-        {BuiltInImage::Database, 49, "Database", "piece-01 2.101"},
-        {BuiltInImage::NotConnected, 56, "NotConnected", "piece-01 2.101"},
-        {BuiltInImage::User, 57, "User", "piece-01 2.101"},
+        {BuiltInImage::MenuButton, 37, "MenuButton", "database menu"},
+        {BuiltInImage::Database, 49, "Database", "main window"},
+        {BuiltInImage::NotConnected, 56, "NotConnected", "main window"},
+        {BuiltInImage::User, 57, "User", "main window"},
     };
     const TImageList images = filledList();
     for (const Case &c : cases) {
@@ -124,7 +127,7 @@ TEST(BuiltInImages, StatusBarAndMenuBuilderPicturesSitOnTheirFixedNumbers)
         const TBuiltInImage *entry = entryAt(c.number);
         ASSERT_NE(entry, nullptr);
         EXPECT_STREQ(entry->Name, c.name);
-        EXPECT_TRUE(QString::fromUtf8(entry->NamedBy).startsWith(QString::fromUtf8(c.fixedBy))) << entry->NamedBy;
+        EXPECT_TRUE(QString::fromUtf8(entry->ShownIn).startsWith(QString::fromUtf8(c.fixedBy))) << entry->ShownIn;
         EXPECT_FALSE(fullyTransparent(pictureAt(images, c.number)));
     }
 }

@@ -12,7 +12,8 @@ class TSqlTargets;
 // lists the main connection ("<Основная>", ticked at first), each group with its targets, and the
 // targets of no group; a target listed in several groups has a node in each, ticked together. A group
 // shows ticked when all its targets are, unticked when none is, and grey otherwise. The window hides
-// itself when it loses activation; the ticks stay until the tree is built again.
+// itself when it loses activation and keeps its ticks; building the tree anew ticks only the main
+// connection again.
 class TfmTargetConns : public QWidget {
     Q_OBJECT
 
