@@ -149,4 +149,7 @@ function(qv_bench target)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE benchmark::benchmark qv_warnings ${ARG_LIBS})
+  # The benchmarks that log in to the private database find its password as the test programs do.
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
+  target_compile_definitions(${target} PRIVATE QVTEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()

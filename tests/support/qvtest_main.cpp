@@ -1,5 +1,7 @@
 #include "qvtest.h"
 
+#include "adminpassword.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,38 +118,6 @@ struct PgConn {
     ~PgConn() { if (conn) PQfinish(conn); }
 };
 
-// The administrator's password of the private cluster: QV_DB_ADMIN_PASSWORD, else the first line of the
-// file QV_DB_ADMIN_PASSWORD_FILE names (scripts/test sets it), else of the file that scripts/db keeps
-// for the cluster of QV_DB_PORT (so a test program also runs by hand after scripts/db start).
-bool adminPassword(QString *password, QString *problem)
-{
-    *password = qEnvironmentVariable("QV_DB_ADMIN_PASSWORD");
-    if (!password->isEmpty())
-        return true;
-    QString path = qEnvironmentVariable("QV_DB_ADMIN_PASSWORD_FILE");
-    if (path.isEmpty()) {
-        QProcess script;
-        script.start(QStringLiteral(QVTEST_SOURCE_DIR "/scripts/db"), {QStringLiteral("admin-password-file")});
-        if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-            const QString said = QString::fromLocal8Bit(script.readAllStandardError()).trimmed();
-            *problem = QStringLiteral("scripts/db admin-password-file: %1").arg(said.isEmpty() ? script.errorString() : said);
-            return false;
-        }
-        path = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed();
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    *password = QString::fromUtf8(file.readLine()).trimmed();
-    if (password->isEmpty()) {
-        *problem = QStringLiteral("%1 holds no password").arg(path);
-        return false;
-    }
-    return true;
-}
-
 bool adminExec(const DatabaseInfo &info, const QString &sql, QString *error)
 {
     DatabaseInfo admin = info;
@@ -194,7 +164,7 @@ int main(int argc, char **argv)
     g_database.port = qvtest::env("QV_DB_PORT", QStringLiteral("55432")).toInt();
     g_database.user = qvtest::env("QV_DB_ADMIN", QStringLiteral("qv_admin"));
     QString error;
-    if (!qvtest::adminPassword(&g_database.password, &error)) {
+    if (!qvtest::adminPassword(QStringLiteral(QVTEST_SOURCE_DIR), &g_database.password, &error)) {
         std::fprintf(stderr,
                      "The administrator's password of the database cluster on 127.0.0.1:%d is unknown:\n  %s\n"
                      "Start the reference database with scripts/db start (scripts/test does it), or set\n"
