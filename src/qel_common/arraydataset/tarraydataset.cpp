@@ -172,6 +172,7 @@ void TArrayDataSet::openCursor()
         array = std::make_shared<TVariantRows>();
 
     QList<ColumnInfo> columns;
+    m_columns.clear();
     m_valuePos.assign(static_cast<std::size_t>(fieldCount()), 0);
     int position = 0;
     for (Field *f : fields()) {
@@ -182,6 +183,14 @@ void TArrayDataSet::openCursor()
             info.size = f->size();
             info.precision = f->precision();
             columns.append(info);
+            const FieldType t = f->dataType();
+            StoredColumn c;
+            c.pos = position;
+            c.type = t;
+            c.cut = isStringType(t) ? f->size() : 0;
+            c.plainText = t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo || t == FieldType::WideMemo;
+            c.plainInteger = t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::AutoInc;
+            m_columns.push_back(c);
             m_valuePos[static_cast<std::size_t>(f->index())] = position++;
         } else {
             m_valuePos[static_cast<std::size_t>(f->index())] = f->index();
@@ -243,24 +252,61 @@ void TArrayDataSet::internalRefresh()
 void TArrayDataSet::fillRow(quint32 row, const TVariantArray &element)
 {
     RowStore &store = m_recordset.store();
-    for (Field *f : fields()) {
-        if (f->fieldKind() != FieldKind::Data)
-            continue;
-        // The stored rows have one column per data field, at its value position.
-        const int col = storedColumn(f);
-        if (col < 0)
-            continue;
-        const int pos = col;
-        if (pos >= element.size()) {
-            store.setNull(row, col);
+    for (const StoredColumn &c : m_columns) {
+        if (c.pos >= element.size()) {
+            store.setNull(row, c.pos);
             continue;
         }
-        const QVariant &v = element.at(pos);
-        if (f->size() > 0 && isStringType(f->dataType()) && v.metaType().id() == QMetaType::QString &&
-            v.toString().size() > f->size())
-            store.setValue(row, col, v.toString().left(f->size()));
+        const QVariant &v = element.at(c.pos);
+        // Values already of the column's natural kind go straight into their cells (opening reads every
+        // value of the array); the rest are converted.
+        switch (v.metaType().id()) {
+        case QMetaType::QString:
+            if (c.plainText) {
+                const QString &text = *static_cast<const QString *>(v.constData());
+                store.setText(row, c.pos, c.cut > 0 ? QStringView(text).left(c.cut) : QStringView(text));
+                continue;
+            }
+            break;
+        case QMetaType::Int:
+            if (c.plainInteger) {
+                store.setInteger(row, c.pos, *static_cast<const int *>(v.constData()));
+                continue;
+            }
+            break;
+        case QMetaType::LongLong:
+            if (c.plainInteger) {
+                store.setInteger(row, c.pos, *static_cast<const qlonglong *>(v.constData()));
+                continue;
+            }
+            break;
+        case QMetaType::Bool:
+            if (c.type == FieldType::Boolean) {
+                store.setInteger(row, c.pos, *static_cast<const bool *>(v.constData()) ? 1 : 0);
+                continue;
+            }
+            break;
+        case QMetaType::Double:
+            if (c.type == FieldType::Float) {
+                store.setReal(row, c.pos, *static_cast<const double *>(v.constData()));
+                continue;
+            }
+            break;
+        case QMetaType::QDate: {
+            const QDate &date = *static_cast<const QDate *>(v.constData());
+            if (c.type == FieldType::Date && date.isValid()) {
+                store.setInteger(row, c.pos, date.toJulianDay() - RowStore::DateEpochJulianDay);
+                continue;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (c.cut > 0 && v.metaType().id() == QMetaType::QString)
+            store.setValue(row, c.pos, v.toString().left(c.cut));
         else
-            store.setValue(row, col, v);
+            store.setValue(row, c.pos, v);
     }
 }
 

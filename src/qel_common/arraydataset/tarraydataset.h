@@ -141,6 +141,15 @@ private:
         bool changed = false;
     };
 
+    // A data field's column of the stored rows (its value position) and how its values are read.
+    struct StoredColumn {
+        int pos = 0;
+        qv::data::FieldType type = qv::data::FieldType::Unknown;
+        int cut = 0; // texts are cut to this length (0: not at all)
+        bool plainText = false;
+        bool plainInteger = false;
+    };
+
     void checkElementType() const;
     void checkFieldTypes() const;
     // The stored column (and value position) of a data field of the last open; -1 for other fields.
@@ -168,6 +177,7 @@ private:
     mutable bool m_posDirty = true;
     quint32 m_lastArrayId = 0;
     std::vector<int> m_valuePos; // by field index
+    std::vector<StoredColumn> m_columns; // one per data field, in field order
     int m_dataFieldCount = 0;
     bool m_autoClear = false;
     bool m_cachedUpdates = false;

@@ -330,6 +330,26 @@ TEST_F(ArrayDataSetTest, RecNoAndRecordCountFollowTheState)
     EXPECT_EQ(messageOf([&] { ds.gotoBookmark(77); }), QStringLiteral("Bookmark not found"));
 }
 
+TEST_F(ArrayDataSetTest, DirectInsertsGoBeforeTheCurrentElementAndEditsNeedEditMode)
+{
+    openWith(Forum);
+    EXPECT_EQ(messageOf([&] { f("name")->setValue(QStringLiteral("x")); }),
+              QStringLiteral("Набор данных (Dataset) не в режиме редактирования или вставки"));
+    ds.setRecNo(2);
+    ds.insert();
+    f("id")->setValue(9);
+    f("name")->setValue(QStringLiteral("Между"));
+    ds.post();
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(arrayNames(), (QStringList{"Анна", "Между", "Борис", "Вера"}));
+    EXPECT_EQ(recordNames(), arrayNames());
+    ds.last();
+    ds.insert(); // before the last record
+    f("name")->setValue(QStringLiteral("Предпоследний"));
+    ds.post();
+    EXPECT_EQ(arrayNames(), (QStringList{"Анна", "Между", "Борис", "Предпоследний", "Вера"}));
+}
+
 TEST_F(ArrayDataSetTest, DeletingTheOnlyAndTheLastRecord)
 {
     for (const bool cached : {false, true}) {
