@@ -25,9 +25,9 @@ std::shared_ptr<TVariantRows> makeRows()
     rows->reserve(RowCount);
     const QDate start(2020, 1, 1);
     for (int i = 0; i < RowCount; ++i) {
-        rows->append(TVariantArray{i + 1, QStringLiteral("Сообщение номер %1").arg(i + 1), QStringLiteral("Автор %1").arg(i % 500),
-                                   i % 7, (i % 1000) / 10.0, start.addDays(i % 2000), (i % 2) == 0,
-                                   QStringLiteral("Текст сообщения %1").arg(i)});
+        rows->append(TVariantArray{i + 1, QStringLiteral("Сообщение номер %1").arg(i + 1),
+                                   QStringLiteral("Автор %1").arg(i % 500), i % 7, (i % 1000) / 10.0,
+                                   start.addDays(i % 2000), (i % 2) == 0, QStringLiteral("Текст сообщения %1").arg(i)});
     }
     return rows;
 }

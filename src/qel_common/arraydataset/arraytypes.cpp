@@ -21,7 +21,8 @@ void RegisterArrayType(const TArrayTypeInfo *typeInfo)
         return;
     if (typeInfo->kind != TArrayTypeKind::DynArray || typeInfo->name.isEmpty())
         throw qv::Exception(qv::formatMessage(
-            QCoreApplication::translate("TArrayDataSet", "Невозможно зарегистрировать тип %s как массив"), {typeInfo->name}));
+            QCoreApplication::translate("TArrayDataSet", "Невозможно зарегистрировать тип %s как массив"),
+            {typeInfo->name}));
     QList<const TArrayTypeInfo *> &types = registeredArrayTypes();
     if (!types.contains(typeInfo))
         types.append(typeInfo);

@@ -188,7 +188,8 @@ void TArrayDataSet::openCursor()
             c.pos = position;
             c.type = t;
             c.cut = isStringType(t) ? f->size() : 0;
-            c.plainText = t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo || t == FieldType::WideMemo;
+            c.plainText = t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo ||
+                          t == FieldType::WideMemo;
             c.plainInteger = t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::AutoInc;
             m_columns.push_back(c);
             m_valuePos[static_cast<std::size_t>(f->index())] = position++;
@@ -618,7 +619,8 @@ int TArrayDataSet::findRecord(const QList<Field *> &keyFields, const QVariantLis
         keys.push_back(std::move(key));
     }
     QCollator collator{QLocale()};
-    collator.setCaseSensitivity(options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    collator.setCaseSensitivity(options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
+                                                                                : Qt::CaseSensitive);
     const bool partial = options.testFlag(LocateOption::PartialKey);
     const RowStore &store = m_recordset.store();
     const int insertAt = state() == DataSetState::Insert ? displayRow() : -1;

@@ -176,7 +176,7 @@ private:
     mutable std::vector<int> m_posOfId; // element position by array id, rebuilt after the order changed
     mutable bool m_posDirty = true;
     quint32 m_lastArrayId = 0;
-    std::vector<int> m_valuePos; // by field index
+    std::vector<int> m_valuePos;         // by field index
     std::vector<StoredColumn> m_columns; // one per data field, in field order
     int m_dataFieldCount = 0;
     bool m_autoClear = false;

@@ -1,5 +1,6 @@
 #include "qel_common/arraydataset/tarrayblobstream.h"
 #include "qel_common/arraydataset/tarraydataset.h"
+#include "qel_common/data/datasetroutines.h"
 
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
@@ -43,7 +44,9 @@ protected:
         ds.OnGetArray = [this](TArrayDataSet *) { return rows; };
         ds.OnApplyRecord = [this](TArrayDataSet *, QVariant &value, TUpdateReason reason) {
             const QVariantList row = value.toList();
-            const QString what = reason == urInsert ? QStringLiteral("insert") : reason == urUpdate ? QStringLiteral("update") : QStringLiteral("delete");
+            const QString what = reason == urInsert   ? QStringLiteral("insert")
+                                 : reason == urUpdate ? QStringLiteral("update")
+                                                      : QStringLiteral("delete");
             applied << what + u' ' + (row.isEmpty() ? QString() : row.value(1).toString());
             if (onApply)
                 onApply(value, reason);
@@ -119,11 +122,14 @@ TEST(ArrayTypes, RegistrationAndBindingErrorsKeepTheirTexts)
         QString message;
     };
     const Case cases[] = {
-        {"a record type", [] { RegisterArrayType(&point); }, QStringLiteral("Невозможно зарегистрировать тип TPoint как массив")},
-        {"an unnamed array", [] { RegisterArrayType(&unnamed); }, QStringLiteral("Невозможно зарегистрировать тип  как массив")},
+        {"a record type", [] { RegisterArrayType(&point); },
+         QStringLiteral("Невозможно зарегистрировать тип TPoint как массив")},
+        {"an unnamed array", [] { RegisterArrayType(&unnamed); },
+         QStringLiteral("Невозможно зарегистрировать тип  как массив")},
         {"an unregistered name", [&] { ds.setArrayTypeName(QStringLiteral("TNothing")); },
          QStringLiteral("Незарегистрированный тип массива TNothing")},
-        {"no element type", [&] { ds.setArrayTypeName(QStringLiteral("TNoElements")); }, QStringLiteral("Неизвестный тип элементов массива")},
+        {"no element type", [&] { ds.setArrayTypeName(QStringLiteral("TNoElements")); },
+         QStringLiteral("Неизвестный тип элементов массива")},
         {"no nested element type", [&] { ds.setArrayTypeName(QStringLiteral("TNoNested")); },
          QStringLiteral("Неизвестный тип элементов вложенного массива")},
         {"object elements", [&] { ds.setArrayTypeName(QStringLiteral("TPosts")); },
@@ -262,6 +268,10 @@ TEST_F(ArrayDataSetTest, LookupGivesTheRecordNumberOrNull)
     EXPECT_EQ(ds.lookup(QStringLiteral("id"), 9, QString()), Null());
     EXPECT_EQ(ds.lookup(QStringLiteral("id"), QStringLiteral("не число"), QString()), Null());
     EXPECT_EQ(ds.recNo(), 3); // never moves
+
+    // The common routine finds through the same search.
+    EXPECT_TRUE(LocateFieldValue(&ds, QStringLiteral("name"), QStringLiteral("Борис")));
+    EXPECT_EQ(ds.recNo(), 2);
 }
 
 TEST_F(ArrayDataSetTest, LocateTestsTheCurrentRecordFirstUnlessLocateFromFirst)
@@ -375,7 +385,8 @@ TEST_F(ArrayDataSetTest, DeletingTheOnlyAndTheLastRecord)
 
 TEST_F(ArrayDataSetTest, MoveRecordInBothModes)
 {
-    const TVariantRows four = {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}, {3, QStringLiteral("C")}, {4, QStringLiteral("D")}};
+    const TVariantRows four = {
+        {1, QStringLiteral("A")}, {2, QStringLiteral("B")}, {3, QStringLiteral("C")}, {4, QStringLiteral("D")}};
     struct Case {
         bool cached;
         int from, to;
@@ -390,7 +401,8 @@ TEST_F(ArrayDataSetTest, MoveRecordInBothModes)
         {true, 4, 1, {"D", "A", "B", "C"}, {"A", "B", "C", "D"}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2->%3").arg(c.cached ? "cached" : "direct").arg(c.from).arg(c.to).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2->%3").arg(c.cached ? "cached" : "direct").arg(c.from).arg(c.to).toStdString());
         ds.close();
         openWith(four, c.cached);
         ds.setRecNo(c.from);
@@ -486,7 +498,9 @@ TEST_F(ArrayDataSetTest, ApplyingRecordsInRecordOrder)
     };
     ds.ApplyUpdates();
     EXPECT_EQ(applied, (QStringList{"update Борис Б.", "update Анна А.", "insert Ответ"}));
-    EXPECT_EQ(*rows, (TVariantRows{{1, QStringLiteral("Анна А.")}, {2, QStringLiteral("Борис Б.")}, {3, QStringLiteral("Вера")},
+    EXPECT_EQ(*rows, (TVariantRows{{1, QStringLiteral("Анна А.")},
+                                   {2, QStringLiteral("Борис Б.")},
+                                   {3, QStringLiteral("Вера")},
                                    {501, QStringLiteral("Ответ сервера")}}));
     ds.last();
     EXPECT_EQ(f("id")->asInteger(), 501);
@@ -579,7 +593,8 @@ TEST_F(ArrayDataSetTest, BlobStreamReadsWritesAndSeeksInTheRecordBuffer)
     EXPECT_EQ(messageOf([&] { ds.CreateBlobStream(f("body"), QIODevice::WriteOnly); }),
               QStringLiteral("Набор данных (Dataset) не в режиме редактирования или вставки"));
     ds.edit();
-    EXPECT_EQ(messageOf([&] { ds.CreateBlobStream(locked, QIODevice::ReadWrite); }), QStringLiteral("Поле 'sign' не может быть изменено"));
+    EXPECT_EQ(messageOf([&] { ds.CreateBlobStream(locked, QIODevice::ReadWrite); }),
+              QStringLiteral("Поле 'sign' не может быть изменено"));
 
     int changes = 0;
     f("body")->OnChange = [&](Field *) { ++changes; };
@@ -591,7 +606,7 @@ TEST_F(ArrayDataSetTest, BlobStreamReadsWritesAndSeeksInTheRecordBuffer)
             qint64 offset;
             Origin origin;
             QByteArray write;
-            qint64 position; // after the seek
+            qint64 position;      // after the seek
             QByteArray readAfter; // the rest read from the position after the write
         };
         const Step steps[] = {

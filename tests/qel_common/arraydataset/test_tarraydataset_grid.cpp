@@ -24,7 +24,9 @@ protected:
     void SetUp() override
     {
         RegisterArrayType(ArrayOfVarinatArrayType());
-        *rows = {{1, QStringLiteral("Первое сообщение")}, {2, QStringLiteral("Второе сообщение")}, {3, QStringLiteral("Третье")}};
+        *rows = {{1, QStringLiteral("Первое сообщение")},
+                 {2, QStringLiteral("Второе сообщение")},
+                 {3, QStringLiteral("Третье")}};
         ds.setArrayTypeName(QStringLiteral("ArrayOfVarinatArray"));
         new Field(&ds, QStringLiteral("id"), FieldType::Integer);
         new Field(&ds, QStringLiteral("subject"), FieldType::String, 100);
@@ -33,7 +35,8 @@ protected:
         source.setDataSet(&ds);
         grid.resize(500, 300);
         grid.setDataSource(&source);
-        tester = std::make_unique<QAbstractItemModelTester>(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(grid.model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
         ds.open();
     }
 
@@ -73,14 +76,16 @@ TEST_P(ArrayDataSetGridTest, EditsInsertsAndDeletesReachTheRowsAndTheArray)
     EXPECT_EQ(gridSubjects(), original);
 
     // In-place edit of the second row; moving away posts it.
-    ASSERT_TRUE(grid.model()->setData(grid.cell(grid.topNode(1), subject()), QStringLiteral("Исправлено"), Qt::EditRole));
+    ASSERT_TRUE(
+        grid.model()->setData(grid.cell(grid.topNode(1), subject()), QStringLiteral("Исправлено"), Qt::EditRole));
     ds.first();
     EXPECT_EQ(gridSubjects(), (QStringList{"Первое сообщение", "Исправлено", "Третье"}));
 
     // A new row typed into the grid's new-item row.
     grid.setShowNewItemRow(true);
     auto *model = static_cast<DBGridModel *>(grid.model());
-    ASSERT_TRUE(grid.model()->setData(grid.cell(model->newItemNode(), subject()), QStringLiteral("Новое"), Qt::EditRole));
+    ASSERT_TRUE(
+        grid.model()->setData(grid.cell(model->newItemNode(), subject()), QStringLiteral("Новое"), Qt::EditRole));
     ds.post();
     grid.setShowNewItemRow(false);
     EXPECT_EQ(gridSubjects(), (QStringList{"Первое сообщение", "Исправлено", "Третье", "Новое"}));
@@ -90,7 +95,8 @@ TEST_P(ArrayDataSetGridTest, EditsInsertsAndDeletesReachTheRowsAndTheArray)
     ds.deleteRecord();
     const QStringList shown{"Исправлено", "Третье", "Новое"};
     EXPECT_EQ(gridSubjects(), shown);
-    qvtest::saveScreenshot(&grid, cached ? QStringLiteral("arraydataset-grid-cached") : QStringLiteral("arraydataset-grid"));
+    qvtest::saveScreenshot(&grid,
+                           cached ? QStringLiteral("arraydataset-grid-cached") : QStringLiteral("arraydataset-grid"));
 
     if (cached) {
         EXPECT_EQ(arraySubjects(), original);
