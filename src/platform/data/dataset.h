@@ -74,20 +74,20 @@ public:
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool isEmpty() const;
-    int recordCount() const;
+    virtual int recordCount() const;
     // Position of the current record from 1; -1 without one (and while inserting).
-    int recNo() const;
+    virtual int recNo() const;
     void setRecNo(int recNo);
 
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
-    void gotoBookmark(Bookmark b);
+    virtual void gotoBookmark(Bookmark b);
 
     // Makes the first record whose fields (names separated by ';') hold the values current. Values: the
     // value itself for one field, a QVariantList for several. False (not moving) when none matches.
     bool locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options = {});
     // The result fields' values at the first record matching the key (without moving); Null when none.
-    QVariant lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+    virtual QVariant lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
 
     // ---- editing
     void edit();
@@ -190,6 +190,9 @@ protected:
     virtual void doAfterRefresh();
     virtual void doOnNewRecord();
     virtual bool canModifyData() const { return !m_readOnly; }
+    // The search behind locate and lookup: the index (in the recordset's order) of the first record whose
+    // fields hold the values, -1 when none does. Values come one per field.
+    virtual int findRecord(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
 
     // Raises "Поле '%s' должно иметь значение" (after focusing it) for the first required data field
     // that is Null.
@@ -202,6 +205,9 @@ protected:
     void setState(DataSetState state);
     // The value a data field holds in the edit buffer.
     const QVariant &bufferValue(const Field *field) const;
+    // Stores a value into the edit buffer as it is, with no conversion and no event (for a writer that
+    // fills a field piece by piece and notifies once when it is done).
+    void setBufferValue(const Field *field, const QVariant &value);
     bool isInserting() const { return m_state == DataSetState::Insert; }
 
     Recordset m_recordset;

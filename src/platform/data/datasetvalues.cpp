@@ -32,6 +32,11 @@ const QVariant &DataSet::bufferValue(const Field *field) const
     return m_buffer.at(static_cast<std::size_t>(field->index()));
 }
 
+void DataSet::setBufferValue(const Field *field, const QVariant &value)
+{
+    m_buffer.at(static_cast<std::size_t>(field->index())) = value;
+}
+
 QVariant DataSet::fieldValue(const Field *field) const
 {
     const int index = field->index();
@@ -188,43 +193,45 @@ QVariant DataSet::lookupValue(const Field *field) const
 
 // ---- search -------------------------------------------------------------------------------------------
 
-bool DataSet::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
+int DataSet::findRecord(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
 {
-    checkBrowseMode();
-    doBeforeScroll();
-    const QList<Field *> fields = fieldList(keyFields);
-    const QVariantList values = valueList(keyValues, fields.size());
-    int found = -1;
     bool allData = true;
     std::vector<int> columns;
     for (Field *f : fields) {
         allData = allData && f->fieldKind() == FieldKind::Data && f->column() >= 0;
         columns.push_back(f->column());
     }
-    if (allData) {
-        found = m_recordset.find(columns, values, options);
-    } else {
-        for (int i = 0; i < m_recordset.count() && found < 0; ++i) {
-            const bool match = withDisplayRow(i, [&] {
-                for (qsizetype k = 0; k < fields.size(); ++k) {
-                    const QVariant v = fields[k]->value();
-                    const QVariant want = values[k];
-                    if (isNullOrEmpty(v) || isNullOrEmpty(want)) {
-                        if (isNullOrEmpty(v) != isNullOrEmpty(want))
-                            return false;
-                        continue;
-                    }
-                    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                    if (options.testFlag(LocateOption::PartialKey) ? !v.toString().startsWith(want.toString(), cs)
-                                                                  : v.toString().compare(want.toString(), cs) != 0)
+    if (allData)
+        return m_recordset.find(columns, values, options);
+    for (int i = 0; i < m_recordset.count(); ++i) {
+        const bool match = withDisplayRow(i, [&] {
+            for (qsizetype k = 0; k < fields.size(); ++k) {
+                const QVariant v = fields[k]->value();
+                const QVariant want = values[k];
+                if (isNullOrEmpty(v) || isNullOrEmpty(want)) {
+                    if (isNullOrEmpty(v) != isNullOrEmpty(want))
                         return false;
+                    continue;
                 }
-                return true;
-            });
-            if (match)
-                found = i;
-        }
+                const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                if (options.testFlag(LocateOption::PartialKey) ? !v.toString().startsWith(want.toString(), cs)
+                                                              : v.toString().compare(want.toString(), cs) != 0)
+                    return false;
+            }
+            return true;
+        });
+        if (match)
+            return i;
     }
+    return -1;
+}
+
+bool DataSet::locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
+{
+    checkBrowseMode();
+    doBeforeScroll();
+    const QList<Field *> fields = fieldList(keyFields);
+    const int found = findRecord(fields, valueList(keyValues, fields.size()), options);
     if (found < 0)
         return false;
     moveTo(found);
@@ -237,14 +244,11 @@ QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, co
 {
     requireActive(this);
     const QList<Field *> fields = fieldList(keyFields);
-    const QVariantList values = valueList(keyValues, fields.size());
-    std::vector<int> columns;
     for (Field *f : fields) {
         if (f->fieldKind() != FieldKind::Data || f->column() < 0)
             return nullVariant();
-        columns.push_back(f->column());
     }
-    const int found = m_recordset.find(columns, values, {});
+    const int found = findRecord(fields, valueList(keyValues, fields.size()), {});
     if (found < 0)
         return nullVariant();
     const int row = (m_state == DataSetState::Insert && found >= m_insertIndex) ? found + 1 : found;

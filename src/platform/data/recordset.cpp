@@ -132,6 +132,19 @@ void Recordset::removeAt(int index)
     m_pos = n == 0 ? -1 : std::min(index, n - 1);
 }
 
+void Recordset::moveRow(int from, int to)
+{
+    syncDeletions();
+    const int n = static_cast<int>(m_order.size());
+    Q_ASSERT(from >= 0 && from < n);
+    to = std::clamp(to, 0, n - 1);
+    const auto first = m_order.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else if (to < from)
+        std::rotate(first + to, first + from, first + from + 1);
+}
+
 bool Recordset::bookmarkValid(Bookmark b) const
 {
     return m_store && b < m_store->size() && !m_store->isDeleted(b) && indexOfRow(b) >= 0;

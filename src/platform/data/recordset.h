@@ -67,6 +67,9 @@ public:
     // Deletes the row at index from the store; the position stays on the row that follows, or on the
     // new last row.
     void removeAt(int index);
+    // Takes the row at index `from` out of the order and puts it back so that it ends at index `to` (the
+    // last index when `to` lies beyond); the stored row stays the same and the position index is kept.
+    void moveRow(int from, int to);
 
     Bookmark bookmark() const { return currentRow(); }
     bool bookmarkValid(Bookmark b) const;
