@@ -1,0 +1,1395 @@
+#include "platform/richview/rvdocument.h"
+
+#include "platform/richview/iqelrvitemowner.h"
+#include "platform/richview/irvhostedcontrol.h"
+#include "platform/richview/rvobjectpainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+namespace {
+
+const QChar kEmptyItemChar(0x200B); // the one character of an empty text item
+const QChar kLineBreakChar(QChar::LineSeparator);
+const QChar kObjectChar(QChar::ObjectReplacementCharacter);
+
+// Ids are stored as int: Qt hashes formats by their property values, and it hashes int values but
+// not 64-bit ones, so formats differing only by a 64-bit id would all share one hash.
+int storedItemId(qint64 id)
+{
+    return int(id);
+}
+
+int objectTypeOfKind(RvItemKind kind)
+{
+    switch (kind) {
+    case RvItemKind::Picture: return rvprop::ObjectPicture;
+    case RvItemKind::HotPicture: return rvprop::ObjectHotPicture;
+    case RvItemKind::HorizontalLine: return rvprop::ObjectLine;
+    case RvItemKind::Control: return rvprop::ObjectControl;
+    case RvItemKind::ListMarker: return rvprop::ObjectMarker;
+    default: return 0;
+    }
+}
+
+QTextCharFormat::VerticalAlignment qtVAlign(RvVAlign align)
+{
+    switch (align) {
+    case RvVAlign::Baseline: return QTextCharFormat::AlignBaseline;
+    case RvVAlign::Middle:
+    case RvVAlign::AbsMiddle: return QTextCharFormat::AlignMiddle;
+    case RvVAlign::AbsTop: return QTextCharFormat::AlignTop;
+    case RvVAlign::AbsBottom: return QTextCharFormat::AlignBottom;
+    }
+    return QTextCharFormat::AlignBaseline;
+}
+
+bool blockHasMarker(const QTextBlock &block, RvItem *marker = nullptr)
+{
+    if (block.length() <= 1)
+        return false;
+    const QList<RvItem> runs = RvData::blockItems(block);
+    if (runs.isEmpty() || runs.first().kind != RvItemKind::ListMarker)
+        return false;
+    if (marker)
+        *marker = runs.first();
+    return true;
+}
+
+QTextCharFormat formatAtPosition(QTextDocument *doc, int position)
+{
+    QTextCursor cursor(doc);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+QString toRoman(int n, bool upper)
+{
+    static const std::pair<int, const char *> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                         {1, "i"}};
+    QString out;
+    for (const auto &[value, text] : table)
+        while (n >= value) {
+            out += QLatin1String(text);
+            n -= value;
+        }
+    return upper ? out.toUpper() : out;
+}
+
+QString toAlpha(int n, bool upper)
+{
+    QString out;
+    while (n > 0) {
+        --n;
+        out.prepend(QChar(char16_t((upper ? 'A' : 'a') + n % 26)));
+        n /= 26;
+    }
+    return out;
+}
+
+} // namespace
+
+ERichViewError::ERichViewError(QString message)
+    : qv::Exception(std::move(message))
+{
+}
+
+ERichViewError::~ERichViewError() = default;
+
+// Marks edits of the model's own, which need no checking afterwards.
+class RvDocument::InternalEdit {
+public:
+    explicit InternalEdit(RvDocument *document)
+        : m_document(document)
+    {
+        ++m_document->m_internal;
+    }
+    ~InternalEdit() { --m_document->m_internal; }
+    InternalEdit(const InternalEdit &) = delete;
+    InternalEdit &operator=(const InternalEdit &) = delete;
+
+private:
+    RvDocument *m_document;
+};
+
+RvDocument::RvDocument(QObject *parent)
+    : QObject(parent)
+    , m_doc(new QTextDocument(this))
+{
+    m_doc->setUndoRedoEnabled(true);
+    // The document reports its changes (contentsChange) only while it has a layout. A null page
+    // size keeps that layout idle until a view gives the document a width or reformat() runs.
+    auto *painter = new RvObjectPainter(this);
+    for (int type : {rvprop::ObjectPicture, rvprop::ObjectHotPicture, rvprop::ObjectLine, rvprop::ObjectControl,
+                     rvprop::ObjectMarker})
+        m_doc->documentLayout()->registerHandler(type, painter);
+    m_doc->setPageSize(QSizeF(0, 0));
+    rebuildFormatCache();
+    connect(m_doc, &QTextDocument::undoCommandAdded, this, &RvDocument::onUndoCommandAdded);
+    connect(m_doc, &QTextDocument::contentsChange, this, &RvDocument::onContentsChange);
+}
+
+RvDocument::~RvDocument()
+{
+    delete m_groupCursor;
+}
+
+// ---- style sheet ----
+
+void RvDocument::rebuildFormatCache()
+{
+    m_styleFormats.clear();
+    for (int i = 0; i < m_sheet.TextStyles.size(); ++i)
+        m_styleFormats.push_back(m_sheet.charFormat(i));
+    if (m_styleFormats.empty())
+        m_styleFormats.push_back(QTextCharFormat());
+}
+
+QTextCharFormat RvDocument::styleFormat(int styleNo) const
+{
+    const int n = m_sheet.validTextStyle(styleNo);
+    QTextCharFormat format = n < int(m_styleFormats.size()) ? m_styleFormats[size_t(n)] : m_styleFormats.front();
+    format.setProperty(rvprop::StyleNo, styleNo);
+    return format;
+}
+
+QTextCharFormat RvDocument::deriveFormat(const QTextCharFormat &old) const
+{
+    const QVariant storedStyle = old.property(rvprop::StyleNo);
+    QTextCharFormat format = styleFormat(storedStyle.isValid() ? storedStyle.toInt() : m_options.DefaultStyleNo);
+    const QMap<int, QVariant> props = old.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it) {
+        if (it.key() >= QTextFormat::UserProperty && it.key() != rvprop::StyleNo && it.key() != rvprop::HoverColor)
+            format.setProperty(it.key(), it.value());
+    }
+    if (old.objectType() != QTextFormat::NoObject) {
+        format.setObjectType(old.objectType());
+        format.setVerticalAlignment(qtVAlign(RvVAlign(old.intProperty(rvprop::VAlign))));
+    }
+    if (format.isAnchor())
+        format.setAnchorHref(format.stringProperty(rvprop::Tag));
+    return format;
+}
+
+QTextCharFormat RvDocument::itemFormat(const RvNewItem &item, qint64 id) const
+{
+    QTextCharFormat format = styleFormat(item.styleNo);
+    format.setProperty(rvprop::ItemId, storedItemId(id));
+    if (!item.tag.isEmpty())
+        format.setProperty(rvprop::Tag, item.tag);
+    if (item.checkpoint) {
+        format.setProperty(rvprop::HasCheckpoint, true);
+        format.setProperty(rvprop::CheckpointName, item.checkpoint->name);
+        format.setProperty(rvprop::CheckpointTag, item.checkpoint->tag);
+    }
+    if (const int type = objectTypeOfKind(item.kind)) {
+        format.setObjectType(type);
+        switch (item.kind) {
+        case RvItemKind::Picture:
+        case RvItemKind::HotPicture:
+            format.setProperty(rvprop::VAlign, int(item.picture.vAlign));
+            format.setProperty(rvprop::VShift, item.picture.vShift);
+            format.setProperty(rvprop::VShiftRelative, item.picture.vShiftRelative);
+            format.setProperty(rvprop::DisplayWidth, item.picture.displayWidth);
+            format.setProperty(rvprop::DisplayHeight, item.picture.displayHeight);
+            format.setProperty(rvprop::Transparency, int(item.picture.transparency));
+            if (item.picture.transparentColor.isValid())
+                format.setProperty(rvprop::TransparentColor, item.picture.transparentColor);
+            format.setVerticalAlignment(qtVAlign(item.picture.vAlign));
+            break;
+        case RvItemKind::HorizontalLine:
+            if (item.line.color.isValid())
+                format.setProperty(rvprop::LineColor, item.line.color);
+            format.setProperty(rvprop::LineWidth, qBound(1, item.line.width, 6));
+            format.setProperty(rvprop::LineStyle, int(item.line.style));
+            break;
+        case RvItemKind::ListMarker:
+            format.setProperty(rvprop::ListNo, item.listNo);
+            format.setProperty(rvprop::ListLevel, item.listLevel);
+            break;
+        case RvItemKind::Control:
+            format.setProperty(rvprop::VAlign, int(item.picture.vAlign));
+            format.setVerticalAlignment(qtVAlign(item.picture.vAlign));
+            break;
+        default: break;
+        }
+    }
+    if (format.isAnchor())
+        format.setAnchorHref(item.tag);
+    return format;
+}
+
+// The format of a part split off an item: a new id and none of the item's identity (owner,
+// checkpoint; the tag only stays on links).
+QTextCharFormat RvDocument::splitFormat(const QTextCharFormat &old, qint64 id) const
+{
+    QTextCharFormat format = old;
+    format.setProperty(rvprop::ItemId, storedItemId(id));
+    format.clearProperty(rvprop::HasCheckpoint);
+    format.clearProperty(rvprop::CheckpointName);
+    format.clearProperty(rvprop::CheckpointTag);
+    if (!styleFormat(old.intProperty(rvprop::StyleNo)).isAnchor() || old.objectType() != QTextFormat::NoObject) {
+        format.clearProperty(rvprop::Tag);
+        if (format.isAnchor())
+            format.setAnchorHref(QString());
+    }
+    return format;
+}
+
+QTextBlockFormat RvDocument::deriveBlockFormat(const QTextBlock &block, const QTextBlockFormat &old) const
+{
+    const int paraNo = old.intProperty(rvprop::ParaNo);
+    QTextBlockFormat format = m_sheet.blockFormat(paraNo);
+    const QMap<int, QVariant> props = old.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it)
+        if (it.key() >= QTextFormat::UserProperty && it.key() != rvprop::ParaNo)
+            format.setProperty(it.key(), it.value());
+    format.setPageBreakPolicy(old.boolProperty(rvprop::PageBreak) ? QTextFormat::PageBreak_AlwaysBefore
+                                                                   : QTextFormat::PageBreak_Auto);
+    RvItem marker;
+    if (blockHasMarker(block, &marker)) {
+        const QTextCharFormat mf = formatAtPosition(m_doc, marker.position);
+        const int listNo = mf.intProperty(rvprop::ListNo);
+        if (m_sheet.hasListStyle(listNo)) {
+            const RvListStyle &list = m_sheet.ListStyles.at(listNo);
+            if (!list.Levels.isEmpty()) {
+                const RvListLevel &level = list.Levels.at(qBound(0, mf.intProperty(rvprop::ListLevel),
+                                                                  int(list.Levels.size()) - 1));
+                format.setLeftMargin(level.LeftIndent);
+                format.setTextIndent(level.MarkerIndent - level.LeftIndent);
+            }
+        }
+    }
+    return format;
+}
+
+void RvDocument::rederive(const std::function<bool(const QTextCharFormat &)> &charTest,
+                          const std::function<bool(const QTextBlockFormat &)> &blockTest)
+{
+    struct Range {
+        int start;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Range> ranges;
+    QList<qint64> remeasure;
+    const bool undo = m_doc->isUndoRedoEnabled();
+    InternalEdit guard(this);
+    m_doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!charTest(format))
+                continue;
+            ranges.append({fragment.position(), fragment.length(), deriveFormat(format)});
+            if (format.objectType() == rvprop::ObjectControl)
+                remeasure.append(format.property(rvprop::ItemId).toLongLong());
+        }
+        if (blockTest(block.blockFormat())) {
+            QTextCursor blockCursor(block);
+            blockCursor.setBlockFormat(deriveBlockFormat(block, block.blockFormat()));
+        }
+    }
+    for (const Range &range : ranges)
+        setRange(range.start, range.length, range.format);
+    cursor.endEditBlock();
+    m_doc->setUndoRedoEnabled(undo);
+    for (qint64 id : remeasure)
+        if (IRvHostedControl *control = hostedControl(id))
+            control->message(RV_MSG_MEASURE_AGAIN, id);
+}
+
+void RvDocument::setStyleSheet(const RvStyleSheet &sheet)
+{
+    m_sheet = sheet;
+    rebuildFormatCache();
+    rederive([](const QTextCharFormat &) { return true; }, [](const QTextBlockFormat &) { return true; });
+}
+
+void RvDocument::setTextStyle(int styleNo, const RvTextStyle &style)
+{
+    if (styleNo < 0 || styleNo >= m_sheet.TextStyles.size())
+        return;
+    m_sheet.TextStyles[styleNo] = style;
+    rebuildFormatCache();
+    // Style 0 is the base of relative sizes, and numbers beyond the sheet look like it.
+    const int count = int(m_sheet.TextStyles.size());
+    rederive(
+        [styleNo, count](const QTextCharFormat &f) {
+            if (!f.hasProperty(rvprop::StyleNo))
+                return false;
+            const int n = f.intProperty(rvprop::StyleNo);
+            return n == styleNo || styleNo == 0 || n < 0 || n >= count;
+        },
+        [](const QTextBlockFormat &) { return false; });
+}
+
+void RvDocument::setParaStyle(int paraNo, const RvParaStyle &style)
+{
+    if (paraNo < 0 || paraNo >= m_sheet.ParaStyles.size())
+        return;
+    m_sheet.ParaStyles[paraNo] = style;
+    const int count = int(m_sheet.ParaStyles.size());
+    rederive([](const QTextCharFormat &) { return false; },
+             [paraNo, count](const QTextBlockFormat &f) {
+                 const int n = f.intProperty(rvprop::ParaNo);
+                 return n == paraNo || n < 0 || n >= count;
+             });
+}
+
+void RvDocument::setListStyle(int listNo, const RvListStyle &style)
+{
+    if (!m_sheet.hasListStyle(listNo))
+        return;
+    m_sheet.ListStyles[listNo] = style;
+    InternalEdit guard(this);
+    const bool undo = m_doc->isUndoRedoEnabled();
+    m_doc->setUndoRedoEnabled(false);
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        RvItem marker;
+        if (blockHasMarker(block, &marker)
+            && formatAtPosition(m_doc, marker.position).intProperty(rvprop::ListNo) == listNo)
+            updateListBlock(block);
+    }
+    m_doc->setUndoRedoEnabled(undo);
+}
+
+// ---- items ----
+
+RvNewItem RvDocument::newItem(RvItemKind kind) const
+{
+    RvNewItem item;
+    item.kind = kind;
+    item.styleNo = m_options.DefaultStyleNo;
+    item.paraNo = m_options.DefaultParaNo;
+    item.picture.vAlign = m_options.DefaultVAlign;
+    item.line.color = m_options.DefaultBreakColor;
+    item.line.width = m_options.DefaultBreakWidth;
+    return item;
+}
+
+RvItemKind RvDocument::kindOfFormat(const QTextCharFormat &format)
+{
+    switch (format.objectType()) {
+    case rvprop::ObjectPicture: return RvItemKind::Picture;
+    case rvprop::ObjectHotPicture: return RvItemKind::HotPicture;
+    case rvprop::ObjectLine: return RvItemKind::HorizontalLine;
+    case rvprop::ObjectControl: return RvItemKind::Control;
+    case rvprop::ObjectMarker: return RvItemKind::ListMarker;
+    default: return RvItemKind::Text;
+    }
+}
+
+qint64 RvDocument::tableId(const QTextTable *table)
+{
+    return table ? table->format().property(rvprop::ItemId).toLongLong() : 0;
+}
+
+void RvDocument::registerNewItem(qint64 id, const RvNewItem &item)
+{
+    m_known.insert(id);
+    if (item.owner || item.control) {
+        m_extra.insert(id, Extra{item.owner, item.control});
+        if (item.owner)
+            ++m_ownedCount;
+    }
+    if (!item.pictureData.isEmpty())
+        m_pictures.insert(id, item.pictureData);
+}
+
+void RvDocument::attachOwned(const RvItem &item)
+{
+    IQELRVItemOwner *itemOwner = m_extra.value(item.id).owner;
+    if (!itemOwner)
+        return;
+    m_ownedPresent.insert(item.id);
+    itemOwner->AttachItem(item, dataOf(item));
+}
+
+QTextTable *RvDocument::insertTableItem(QTextCursor &cursor, const RvNewItem &item, qint64 id)
+{
+    QTextTableFormat format;
+    format.setProperty(rvprop::ItemId, storedItemId(id));
+    QVariantList rows;
+    for (int r = 0; r < qMax(1, item.rows); ++r)
+        rows.append(QVariantMap{{QStringLiteral("valign"), int(RvCellVAlign::Top)}, {QStringLiteral("class"), QString()}});
+    format.setProperty(rvprop::RowData, rows);
+    QTextTable *table = cursor.insertTable(qMax(1, item.rows), qMax(1, item.columns), format);
+    rvtable::setTableProps(table, item.table);
+    return table;
+}
+
+RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode mode)
+{
+    position = qBound(0, position, m_doc->characterCount() - 1);
+    if (item.checkpoint && item.kind != RvItemKind::Table) {
+        const RvItem there = itemAt(position);
+        if (there.isValid() && there.position == position && checkpoint(there))
+            throw ERichViewError(QStringLiteral("Checkpoint error"));
+    }
+    const qint64 id = newId();
+    registerNewItem(id, item);
+    RvItem inserted;
+    {
+        InternalEdit guard(this);
+        QTextCursor cursor(m_doc);
+        if (mode == RvInsertMode::UndoStep)
+            cursor.beginEditBlock();
+        else
+            cursor.joinPreviousEditBlock();
+        cursor.setPosition(position);
+        if (item.kind == RvItemKind::Table) {
+            QTextTable *table = insertTableItem(cursor, item, id);
+            const int start = table->firstPosition() - 1;
+            inserted = RvItem{RvItemKind::Table, id, start, table->lastPosition() + 1 - start, table};
+        } else {
+            const QTextCharFormat format = itemFormat(item, id);
+            if (!item.continuesLine) {
+                QTextBlockFormat blockFormat;
+                blockFormat.setProperty(rvprop::ParaNo, item.paraNo);
+                blockFormat.setProperty(rvprop::PageBreak, item.pageBreakBefore);
+                const QTextBlock block = cursor.block();
+                if (block.length() > 1 && cursor.positionInBlock() == 0) {
+                    // A new paragraph in front of the paragraph's content.
+                    cursor.insertBlock(block.blockFormat(), block.charFormat());
+                    cursor.movePosition(QTextCursor::PreviousBlock);
+                } else if (block.length() > 1) {
+                    cursor.insertBlock(blockFormat);
+                }
+                cursor.setBlockFormat(deriveBlockFormat(cursor.block(), blockFormat));
+            }
+            const int start = cursor.position();
+            if (item.continuesLine && item.lineBreakBefore)
+                cursor.insertText(QString(kLineBreakChar), format);
+            QString content;
+            if (item.kind == RvItemKind::Text)
+                content = item.text.isEmpty() ? QString(kEmptyItemChar) : item.text;
+            else
+                content = QString(kObjectChar);
+            cursor.insertText(content, format);
+            inserted = RvItem{item.kind, id, start, cursor.position() - start, nullptr};
+        }
+        cursor.endEditBlock();
+    }
+    if (item.kind == RvItemKind::ListMarker)
+        updateListBlock(m_doc->findBlock(inserted.position));
+    if (item.owner)
+        attachOwned(inserted);
+    if (item.control)
+        item.control->message(RV_MSG_ATTACHED, id);
+    return inserted;
+}
+
+RvItem RvDocument::appendItem(const RvNewItem &item, RvInsertMode mode)
+{
+    return insertItem(m_doc->rootFrame()->lastPosition(), item, mode);
+}
+
+void RvDocument::deleteItem(qint64 id)
+{
+    const RvItem item = findItem(id);
+    if (!item.isValid())
+        return;
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    if (item.kind == RvItemKind::Table) {
+        cursor.setPosition(item.position);
+        cursor.setPosition(item.position + item.length, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    } else {
+        const QTextBlock block = m_doc->findBlock(item.position);
+        const bool alone = block.length() - 1 == item.length;
+        QTextFrame *frame = QTextCursor(block).currentFrame();
+        const QTextBlock previous = block.previous();
+        const QTextBlock next = block.next();
+        const bool previousInFrame = previous.isValid() && QTextCursor(previous).currentFrame() == frame
+            && m_doc->characterAt(block.position() - 1) == QChar(QChar::ParagraphSeparator);
+        const bool nextInFrame = next.isValid() && QTextCursor(next).currentFrame() == frame
+            && next.position() == block.position() + block.length();
+        if (alone && previousInFrame) {
+            // The whole paragraph goes, its separator with it.
+            cursor.setPosition(item.position - 1);
+            cursor.setPosition(item.position + item.length, QTextCursor::KeepAnchor);
+        } else if (alone && nextInFrame) {
+            // The first paragraph of its container: the next one takes its place.
+            const QTextBlockFormat nextFormat = next.blockFormat();
+            cursor.setPosition(item.position);
+            cursor.setPosition(item.position + item.length + 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            cursor.setBlockFormat(nextFormat);
+        } else {
+            cursor.setPosition(item.position);
+            cursor.setPosition(item.position + item.length, QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    m_ownedPresent.remove(id);
+    if (item.kind == RvItemKind::Table && m_ownedCount > 0)
+        rescanOwned();
+}
+
+void RvDocument::beginUndoGroup()
+{
+    if (m_groupDepth++ == 0) {
+        m_groupCursor = new QTextCursor(m_doc);
+        m_groupCursor->beginEditBlock();
+    }
+}
+
+void RvDocument::endUndoGroup()
+{
+    if (m_groupDepth > 0 && --m_groupDepth == 0) {
+        InternalEdit guard(this);
+        m_groupCursor->endEditBlock();
+        delete m_groupCursor;
+        m_groupCursor = nullptr;
+    }
+}
+
+void RvDocument::undo()
+{
+    m_doc->undo();
+}
+
+void RvDocument::redo()
+{
+    m_doc->redo();
+}
+
+RvItem RvDocument::findItem(qint64 id) const
+{
+    if (id == 0)
+        return {};
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().property(rvprop::ItemId).toLongLong() != id)
+                continue;
+            for (const RvItem &item : RvData::blockItems(block))
+                if (item.id == id)
+                    return item;
+        }
+    }
+    if (QTextTable *table = findTable(id)) {
+        const int start = table->firstPosition() - 1;
+        return RvItem{RvItemKind::Table, id, start, table->lastPosition() + 1 - start, table};
+    }
+    return {};
+}
+
+QTextTable *RvDocument::findTable(qint64 id) const
+{
+    std::function<QTextTable *(QTextFrame *)> search = [&](QTextFrame *frame) -> QTextTable * {
+        for (QTextFrame *child : frame->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(child);
+            if (table && tableId(table) == id)
+                return table;
+            if (QTextTable *found = search(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(m_doc->rootFrame());
+}
+
+RvItem RvDocument::itemAt(int position) const
+{
+    const QTextBlock block = m_doc->findBlock(position);
+    if (!block.isValid())
+        return {};
+    for (const RvItem &item : RvData::blockItems(block))
+        if (position >= item.position && position < item.position + item.length)
+            return item;
+    return {};
+}
+
+RvData RvDocument::dataOf(const RvItem &item) const
+{
+    QTextTable *table = nullptr;
+    int position = item.position;
+    if (item.kind == RvItemKind::Table && item.table) {
+        table = qobject_cast<QTextTable *>(item.table->parentFrame());
+    } else {
+        QTextCursor cursor(m_doc);
+        cursor.setPosition(qBound(0, position, m_doc->characterCount() - 1));
+        table = cursor.currentTable();
+    }
+    if (!table)
+        return root();
+    const QTextTableCell cell = table->cellAt(position);
+    return RvData::cell(this, table, cell.row(), cell.column());
+}
+
+QTextCharFormat RvDocument::contentFormat(const RvItem &item) const
+{
+    if (item.kind == RvItemKind::Table || item.length <= 0)
+        return {};
+    return formatAtPosition(m_doc, item.position);
+}
+
+int RvDocument::contentStart(const RvItem &item) const
+{
+    if (item.length > 0 && m_doc->characterAt(item.position) == kLineBreakChar)
+        return item.position + 1;
+    return item.position;
+}
+
+QString RvDocument::itemText(const RvItem &item) const
+{
+    if (item.kind != RvItemKind::Text || item.length <= 0)
+        return {};
+    const QTextBlock block = m_doc->findBlock(item.position);
+    const int start = contentStart(item);
+    QString text = block.text().mid(start - block.position(), item.position + item.length - start);
+    if (text == QString(kEmptyItemChar))
+        text.clear();
+    return text;
+}
+
+int RvDocument::styleNo(const RvItem &item) const
+{
+    if (item.kind == RvItemKind::Text && item.length == 0)
+        return m_doc->findBlock(item.position).charFormat().intProperty(rvprop::StyleNo);
+    return contentFormat(item).intProperty(rvprop::StyleNo);
+}
+
+int RvDocument::paraNo(const RvItem &item) const
+{
+    if (item.kind == RvItemKind::Table)
+        return 0;
+    return m_doc->findBlock(item.position).blockFormat().intProperty(rvprop::ParaNo);
+}
+
+bool RvDocument::continuesLine(const RvItem &item) const
+{
+    if (item.kind == RvItemKind::Table)
+        return false;
+    const QTextBlock block = m_doc->findBlock(item.position);
+    return item.position > block.position() && !lineBreakBefore(item);
+}
+
+bool RvDocument::lineBreakBefore(const RvItem &item) const
+{
+    return item.kind != RvItemKind::Table && item.length > 0 && m_doc->characterAt(item.position) == kLineBreakChar;
+}
+
+bool RvDocument::pageBreakBefore(const RvItem &item) const
+{
+    if (item.kind == RvItemKind::Table || continuesLine(item) || lineBreakBefore(item))
+        return false;
+    return m_doc->findBlock(item.position).blockFormat().boolProperty(rvprop::PageBreak);
+}
+
+QString RvDocument::itemTag(const RvItem &item) const
+{
+    if (item.kind == RvItemKind::Table)
+        return item.table ? rvtable::tableProps(item.table).Tag : QString();
+    return contentFormat(item).stringProperty(rvprop::Tag);
+}
+
+std::optional<RvCheckpoint> RvDocument::checkpoint(const RvItem &item) const
+{
+    const QTextCharFormat format = contentFormat(item);
+    if (!format.boolProperty(rvprop::HasCheckpoint))
+        return std::nullopt;
+    return RvCheckpoint{format.stringProperty(rvprop::CheckpointName), format.intProperty(rvprop::CheckpointTag)};
+}
+
+IQELRVItemOwner *RvDocument::owner(const RvItem &item) const
+{
+    return item.id ? m_extra.value(item.id).owner : nullptr;
+}
+
+bool RvDocument::itemHasValue(const RvItem &item) const
+{
+    IQELRVItemOwner *itemOwner = owner(item);
+    return !itemOwner || itemOwner->HasValue();
+}
+
+RvPictureProps RvDocument::pictureProps(const RvItem &item) const
+{
+    const QTextCharFormat f = contentFormat(item);
+    RvPictureProps p;
+    p.transparency = RvTransparency(f.intProperty(rvprop::Transparency));
+    if (f.hasProperty(rvprop::TransparentColor))
+        p.transparentColor = f.property(rvprop::TransparentColor).value<QColor>();
+    p.vAlign = RvVAlign(f.intProperty(rvprop::VAlign));
+    p.vShift = f.intProperty(rvprop::VShift);
+    p.vShiftRelative = f.boolProperty(rvprop::VShiftRelative);
+    p.displayWidth = f.intProperty(rvprop::DisplayWidth);
+    p.displayHeight = f.intProperty(rvprop::DisplayHeight);
+    return p;
+}
+
+RvLineProps RvDocument::lineProps(const RvItem &item) const
+{
+    const QTextCharFormat f = contentFormat(item);
+    RvLineProps p;
+    if (f.hasProperty(rvprop::LineColor))
+        p.color = f.property(rvprop::LineColor).value<QColor>();
+    p.width = f.hasProperty(rvprop::LineWidth) ? f.intProperty(rvprop::LineWidth) : 1;
+    p.style = RvLineStyle(f.intProperty(rvprop::LineStyle));
+    return p;
+}
+
+IRvHostedControl *RvDocument::hostedControl(qint64 id) const
+{
+    return m_extra.value(id).control;
+}
+
+int RvDocument::listNo(const RvItem &item) const
+{
+    return contentFormat(item).intProperty(rvprop::ListNo);
+}
+
+int RvDocument::listLevel(const RvItem &item) const
+{
+    return contentFormat(item).intProperty(rvprop::ListLevel);
+}
+
+QString RvDocument::markerText(const RvItem &item) const
+{
+    const int list = listNo(item);
+    const int level = listLevel(item);
+    if (!m_sheet.hasListStyle(list) || m_sheet.ListStyles.at(list).Levels.isEmpty())
+        return {};
+    const RvListStyle &style = m_sheet.ListStyles.at(list);
+    const RvListLevel &lv = style.Levels.at(qBound(0, level, int(style.Levels.size()) - 1));
+    if (lv.ListType == RvListType::Bullet || lv.ListType == RvListType::UnicodeBullet)
+        return lv.ListType == RvListType::UnicodeBullet && !lv.FormatStringW.isEmpty() ? lv.FormatStringW
+                                                                                         : lv.FormatString;
+    // Count the markers of the same list and level before this one, back to a lower level.
+    const QTextBlock block = m_doc->findBlock(item.position);
+    QTextFrame *frame = QTextCursor(block).currentFrame();
+    int number = lv.StartFrom;
+    for (QTextBlock b = block.previous(); b.isValid(); b = b.previous()) {
+        if (QTextCursor(b).currentFrame() != frame)
+            continue;
+        RvItem marker;
+        if (!blockHasMarker(b, &marker))
+            continue;
+        const QTextCharFormat mf = formatAtPosition(m_doc, marker.position);
+        if (mf.intProperty(rvprop::ListNo) != list)
+            continue;
+        const int l = mf.intProperty(rvprop::ListLevel);
+        if (l < level)
+            break;
+        if (l == level)
+            ++number;
+    }
+    QString numberText;
+    switch (lv.ListType) {
+    case RvListType::LowerAlpha: numberText = toAlpha(number, false); break;
+    case RvListType::UpperAlpha: numberText = toAlpha(number, true); break;
+    case RvListType::LowerRoman: numberText = toRoman(number, false); break;
+    case RvListType::UpperRoman: numberText = toRoman(number, true); break;
+    default: numberText = QString::number(number); break;
+    }
+    QString text = lv.FormatString;
+    text.replace(QStringLiteral("%%1:s").arg(level), numberText);
+    return text;
+}
+
+void RvDocument::setRange(int start, int length, const QTextCharFormat &format)
+{
+    QTextCursor cursor(m_doc);
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(format);
+}
+
+void RvDocument::setItemText(qint64 id, const QString &text)
+{
+    const RvItem item = findItem(id);
+    if (item.kind != RvItemKind::Text || item.length <= 0)
+        return;
+    InternalEdit guard(this);
+    const int start = contentStart(item);
+    const QTextCharFormat format = contentFormat(item);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(start);
+    cursor.setPosition(item.position + item.length, QTextCursor::KeepAnchor);
+    cursor.insertText(text.isEmpty() ? QString(kEmptyItemChar) : text, format);
+    cursor.endEditBlock();
+}
+
+void RvDocument::setItemContinuesLine(qint64 id, bool continues)
+{
+    const RvItem item = findItem(id);
+    if (!item.isValid() || item.kind == RvItemKind::Table || continuesLine(item) == continues)
+        return;
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    if (continues) {
+        if (lineBreakBefore(item)) {
+            cursor.setPosition(item.position);
+            cursor.deleteChar();
+        } else {
+            const QTextBlock block = m_doc->findBlock(item.position);
+            const QTextBlock previous = block.previous();
+            if (previous.isValid() && QTextCursor(previous).currentFrame() == QTextCursor(block).currentFrame()) {
+                cursor.setPosition(item.position);
+                cursor.deletePreviousChar();
+            }
+        }
+    } else {
+        const QTextBlock block = m_doc->findBlock(item.position);
+        cursor.setPosition(item.position);
+        if (lineBreakBefore(item))
+            cursor.deleteChar();
+        cursor.insertBlock(block.blockFormat(), block.charFormat());
+    }
+    cursor.endEditBlock();
+}
+
+void RvDocument::setItemTag(qint64 id, const QString &tag)
+{
+    const RvItem item = findItem(id);
+    if (!item.isValid())
+        return;
+    InternalEdit guard(this);
+    if (item.kind == RvItemKind::Table) {
+        RvTableProps props = rvtable::tableProps(item.table);
+        props.Tag = tag;
+        rvtable::setTableProps(item.table, props);
+        return;
+    }
+    QTextCharFormat format = contentFormat(item);
+    if (tag.isEmpty())
+        format.clearProperty(rvprop::Tag);
+    else
+        format.setProperty(rvprop::Tag, tag);
+    setRange(item.position, item.length, deriveFormat(format));
+}
+
+void RvDocument::setItemStyleNo(qint64 id, int styleNo)
+{
+    const RvItem item = findItem(id);
+    if (!item.isValid() || item.kind == RvItemKind::Table)
+        return;
+    InternalEdit guard(this);
+    QTextCharFormat format = contentFormat(item);
+    format.setProperty(rvprop::StyleNo, styleNo);
+    setRange(item.position, item.length, deriveFormat(format));
+    if (item.kind == RvItemKind::Control)
+        if (IRvHostedControl *control = hostedControl(id))
+            control->message(RV_MSG_MEASURE_AGAIN, id);
+}
+
+void RvDocument::setPictureProps(qint64 id, const RvPictureProps &props)
+{
+    const RvItem item = findItem(id);
+    if (item.kind != RvItemKind::Picture && item.kind != RvItemKind::HotPicture)
+        return;
+    InternalEdit guard(this);
+    QTextCharFormat f = contentFormat(item);
+    f.setProperty(rvprop::VAlign, int(props.vAlign));
+    f.setProperty(rvprop::VShift, props.vShift);
+    f.setProperty(rvprop::VShiftRelative, props.vShiftRelative);
+    f.setProperty(rvprop::DisplayWidth, props.displayWidth);
+    f.setProperty(rvprop::DisplayHeight, props.displayHeight);
+    f.setProperty(rvprop::Transparency, int(props.transparency));
+    if (props.transparentColor.isValid())
+        f.setProperty(rvprop::TransparentColor, props.transparentColor);
+    else
+        f.clearProperty(rvprop::TransparentColor);
+    setRange(item.position, item.length, deriveFormat(f));
+}
+
+void RvDocument::setLineProps(qint64 id, const RvLineProps &props)
+{
+    const RvItem item = findItem(id);
+    if (item.kind != RvItemKind::HorizontalLine)
+        return;
+    InternalEdit guard(this);
+    QTextCharFormat f = contentFormat(item);
+    if (props.color.isValid())
+        f.setProperty(rvprop::LineColor, props.color);
+    else
+        f.clearProperty(rvprop::LineColor);
+    f.setProperty(rvprop::LineWidth, qBound(1, props.width, 6));
+    f.setProperty(rvprop::LineStyle, int(props.style));
+    setRange(item.position, item.length, deriveFormat(f));
+}
+
+void RvDocument::detachOwner(IQELRVItemOwner *itemOwner)
+{
+    for (auto it = m_extra.begin(); it != m_extra.end(); ++it) {
+        if (it->owner == itemOwner) {
+            it->owner = nullptr;
+            m_ownedPresent.remove(it.key());
+            --m_ownedCount;
+        }
+    }
+}
+
+// ---- range operations ----
+
+void RvDocument::applyTextStyle(int from, int to, int styleNo)
+{
+    if (to < from)
+        std::swap(from, to);
+    struct Change {
+        int start;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Change> changes;
+    QList<IQELRVItemOwner *> owners;
+    QList<RvItem> ownedItems;
+    QList<qint64> controls;
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        for (const RvItem &item : RvData::blockItems(block)) {
+            const int s = qMax(from, item.position);
+            const int e = qMin(to, item.position + item.length);
+            if (e <= s && !(from == to && item.position <= from && from < item.position + item.length))
+                continue;
+            if (IQELRVItemOwner *itemOwner = owner(item)) {
+                if (!owners.contains(itemOwner)) {
+                    owners.append(itemOwner);
+                    ownedItems.append(item);
+                }
+                continue;
+            }
+            QTextCharFormat format = formatAtPosition(m_doc, item.position + item.length - 1);
+            if (item.kind == RvItemKind::Control) {
+                format.setProperty(rvprop::StyleNo, styleNo);
+                changes.append({item.position, item.length, deriveFormat(format)});
+                controls.append(item.id);
+                continue;
+            }
+            if (item.kind != RvItemKind::Text)
+                continue;
+            format.setProperty(rvprop::StyleNo, styleNo);
+            if (s <= item.position && e >= item.position + item.length) {
+                changes.append({item.position, item.length, deriveFormat(format)});
+                continue;
+            }
+            // Part of an item: the restyled part and what follows it become items of their own.
+            const qint64 restyledId = newId();
+            m_known.insert(restyledId);
+            changes.append({s, e - s, deriveFormat(splitFormat(format, restyledId))});
+            if (e < item.position + item.length) {
+                const qint64 restId = newId();
+                m_known.insert(restId);
+                changes.append({e, item.position + item.length - e,
+                                splitFormat(formatAtPosition(m_doc, item.position + item.length - 1), restId)});
+            }
+        }
+    }
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    for (const Change &change : changes)
+        setRange(change.start, change.length, change.format);
+    for (qsizetype i = 0; i < owners.size(); ++i)
+        owners.at(i)->SetItemsStyle(dataOf(ownedItems.at(i)), styleNo);
+    cursor.endEditBlock();
+    for (qint64 id : controls)
+        if (IRvHostedControl *control = hostedControl(id))
+            control->message(RV_MSG_MEASURE_AGAIN, id);
+}
+
+void RvDocument::applyParaStyle(int from, int to, int paraNo)
+{
+    if (to < from)
+        std::swap(from, to);
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setProperty(rvprop::ParaNo, paraNo);
+        QTextCursor(block).setBlockFormat(deriveBlockFormat(block, format));
+    }
+    cursor.endEditBlock();
+}
+
+void RvDocument::updateListBlock(const QTextBlock &block)
+{
+    InternalEdit guard(this);
+    QTextCursor(block).setBlockFormat(deriveBlockFormat(block, block.blockFormat()));
+}
+
+void RvDocument::applyListStyle(int from, int to, int list, int level)
+{
+    if (to < from)
+        std::swap(from, to);
+    QList<int> starts;
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+        starts.append(block.position());
+    beginUndoGroup();
+    // From the end, so that inserted markers do not move the positions still to visit.
+    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
+        const QTextBlock block = m_doc->findBlock(*it);
+        RvItem marker;
+        if (blockHasMarker(block, &marker)) {
+            InternalEdit guard(this);
+            QTextCharFormat format = contentFormat(marker);
+            format.setProperty(rvprop::ListNo, list);
+            if (level >= 0)
+                format.setProperty(rvprop::ListLevel, level);
+            setRange(marker.position, marker.length, format);
+            updateListBlock(block);
+            continue;
+        }
+        RvNewItem item = newItem(RvItemKind::ListMarker);
+        item.listNo = list;
+        item.listLevel = qMax(0, level);
+        item.continuesLine = true;
+        item.styleNo = block.length() > 1 ? formatAtPosition(m_doc, block.position()).intProperty(rvprop::StyleNo)
+                                          : m_options.DefaultStyleNo;
+        insertItem(block.position(), item, RvInsertMode::Direct);
+    }
+    endUndoGroup();
+}
+
+void RvDocument::removeLists(int from, int to)
+{
+    if (to < from)
+        std::swap(from, to);
+    QList<int> starts;
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+        starts.append(block.position());
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
+        const QTextBlock block = m_doc->findBlock(*it);
+        RvItem marker;
+        if (!blockHasMarker(block, &marker))
+            continue;
+        QTextCursor markerCursor(m_doc);
+        markerCursor.setPosition(marker.position);
+        markerCursor.setPosition(marker.position + marker.length, QTextCursor::KeepAnchor);
+        markerCursor.removeSelectedText();
+        updateListBlock(m_doc->findBlock(*it));
+    }
+    cursor.endEditBlock();
+}
+
+void RvDocument::changeListLevel(int from, int to, int delta)
+{
+    if (to < from)
+        std::swap(from, to);
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        RvItem marker;
+        if (!blockHasMarker(block, &marker))
+            continue;
+        QTextCharFormat format = contentFormat(marker);
+        const int list = format.intProperty(rvprop::ListNo);
+        const int levels = m_sheet.hasListStyle(list) ? int(m_sheet.ListStyles.at(list).Levels.size()) : 1;
+        const int level = format.intProperty(rvprop::ListLevel) + delta;
+        if (level < 0 || level >= qMax(1, levels))
+            continue;
+        format.setProperty(rvprop::ListLevel, level);
+        setRange(marker.position, marker.length, format);
+        updateListBlock(block);
+    }
+    cursor.endEditBlock();
+}
+
+// ---- checkpoints ----
+
+void RvDocument::setCheckpoint(qint64 id, const QString &name, int tag)
+{
+    const RvItem item = findItem(id);
+    if (!item.isValid() || item.kind == RvItemKind::Table)
+        return;
+    InternalEdit guard(this);
+    QTextCharFormat format = contentFormat(item);
+    format.setProperty(rvprop::HasCheckpoint, true);
+    format.setProperty(rvprop::CheckpointName, name);
+    format.setProperty(rvprop::CheckpointTag, tag);
+    setRange(item.position, item.length, format);
+}
+
+void RvDocument::removeCheckpoint(qint64 id)
+{
+    const RvItem item = findItem(id);
+    if (!item.isValid() || item.kind == RvItemKind::Table)
+        return;
+    InternalEdit guard(this);
+    QTextCharFormat format = contentFormat(item);
+    format.clearProperty(rvprop::HasCheckpoint);
+    format.clearProperty(rvprop::CheckpointName);
+    format.clearProperty(rvprop::CheckpointTag);
+    setRange(item.position, item.length, format);
+}
+
+QList<RvCheckpointEntry> RvDocument::listCheckpoints(const RvData &data) const
+{
+    QList<RvCheckpointEntry> out;
+    rvWalkItems(data, RvWalk::Forwards, [&](const RvData &container, const RvItem &item) {
+        if (const auto cp = checkpoint(item))
+            out.append({container, item, *cp});
+        return true;
+    });
+    return out;
+}
+
+std::optional<RvCheckpointEntry> RvDocument::findCheckpoint(const QString &name) const
+{
+    for (const RvCheckpointEntry &entry : listCheckpoints(root()))
+        if (entry.checkpoint.name == name)
+            return entry;
+    return std::nullopt;
+}
+
+// ---- tables ----
+
+void RvDocument::insertRows(QTextTable *table, int row, int count)
+{
+    if (!table || count <= 0)
+        return;
+    InternalEdit guard(this);
+    QList<RvRowProps> rows = rvtable::rowProps(table);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    table->insertRows(row, count);
+    for (int i = 0; i < count; ++i)
+        rows.insert(qBound(0, row, int(rows.size())), RvRowProps{});
+    QVariantList data;
+    for (const RvRowProps &p : rows)
+        data.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
+    QTextTableFormat format = table->format();
+    format.setProperty(rvprop::RowData, data);
+    table->setFormat(format);
+    cursor.endEditBlock();
+}
+
+void RvDocument::deleteRows(QTextTable *table, int row, int count)
+{
+    if (!table || count <= 0 || row < 0 || row >= table->rows())
+        return;
+    count = qMin(count, table->rows() - row);
+    InternalEdit guard(this);
+    QList<RvRowProps> rows = rvtable::rowProps(table);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    rows.remove(row, count);
+    QVariantList data;
+    for (const RvRowProps &p : rows)
+        data.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
+    QTextTableFormat format = table->format();
+    format.setProperty(rvprop::RowData, data);
+    table->setFormat(format);
+    table->removeRows(row, count);
+    cursor.endEditBlock();
+    if (m_ownedCount > 0)
+        rescanOwned();
+}
+
+void RvDocument::setTableProps(QTextTable *table, const RvTableProps &props)
+{
+    InternalEdit guard(this);
+    rvtable::setTableProps(table, props);
+}
+
+void RvDocument::setRowProps(QTextTable *table, int row, const RvRowProps &props)
+{
+    InternalEdit guard(this);
+    rvtable::setRowProps(table, row, props);
+}
+
+void RvDocument::setCellProps(QTextTable *table, int row, int column, const RvCellProps &props)
+{
+    InternalEdit guard(this);
+    QTextTableCell cell = table->cellAt(row, column);
+    if (cell.isValid())
+        rvtable::setCellProps(cell, props);
+}
+
+void RvDocument::setCellColor(QTextTable *table, int row, int column, const QColor &color)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return;
+    RvCellProps props = rvtable::cellProps(cell);
+    props.Color = color;
+    setCellProps(table, row, column, props);
+}
+
+// ---- layout ----
+
+void RvDocument::reformat(const RvData &data)
+{
+    if (m_doc->pageSize().isNull())
+        m_doc->setTextWidth(-1);
+    int from = 0;
+    int length = m_doc->characterCount();
+    if (data.isCell()) {
+        const QTextTableCell cell = data.table()->cellAt(data.row(), data.column());
+        from = cell.firstPosition();
+        length = cell.lastPosition() - from;
+    }
+    m_doc->markContentsDirty(from, length);
+    m_doc->documentLayout()->documentSize();
+}
+
+void RvDocument::reformatAll()
+{
+    reformat(root());
+}
+
+QList<QObject *> RvDocument::swapPlaceholders(QList<QObject *> list)
+{
+    std::swap(list, m_placeholders);
+    return list;
+}
+
+// ---- checking edits made outside the model ----
+
+void RvDocument::onUndoCommandAdded()
+{
+    if (m_internal == 0)
+        m_userEdit = true;
+}
+
+void RvDocument::onContentsChange(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    if (m_internal > 0)
+        return;
+    const bool userEdit = m_userEdit;
+    m_userEdit = false;
+    if (userEdit && added > 0)
+        normalize(position, position + added);
+    if (m_ownedCount > 0)
+        rescanOwned();
+}
+
+// Keeps the item layer sound after an edit on [from, to): text without an id or with an id that
+// is already used elsewhere becomes an item of its own, text typed at the boundary of an item with
+// an owner, checkpoint or (non-link) tag does not join it, and a line break inside an item starts
+// a new item.
+void RvDocument::normalize(int from, int to)
+{
+    struct Fix {
+        int start;
+        int length;
+        QTextCharFormat format;
+        qint64 copyPictureFrom;
+    };
+    QList<Fix> fixes;
+    QSet<qint64> seen;
+    auto identity = [this](const QTextCharFormat &f, qint64 id) {
+        if (m_extra.value(id).owner || f.boolProperty(rvprop::HasCheckpoint))
+            return true;
+        return !f.stringProperty(rvprop::Tag).isEmpty()
+            && (f.objectType() != QTextFormat::NoObject || !styleFormat(f.intProperty(rvprop::StyleNo)).isAnchor());
+    };
+    auto fresh = [this](const QTextCharFormat &old) {
+        const qint64 id = newId();
+        m_known.insert(id);
+        return splitFormat(old, id);
+    };
+    auto usedElsewhere = [this](qint64 id, int start, int end) {
+        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                if ((fr.position() >= end || fr.position() + fr.length() <= start)
+                    && fr.charFormat().property(rvprop::ItemId).toLongLong() == id)
+                    return true;
+            }
+        return false;
+    };
+    const QTextBlock stop = m_doc->findBlock(to).next().isValid() ? m_doc->findBlock(to).next().next() : QTextBlock();
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block != stop; block = block.next()) {
+        const QString text = block.text();
+        for (const RvItem &run : RvData::blockItems(block)) {
+            const int s = run.position;
+            const int e = run.position + run.length;
+            const QTextCharFormat format = formatAtPosition(m_doc, s);
+            if (run.id == 0 || !m_known.contains(run.id)) {
+                QTextCharFormat f = format;
+                if (!f.hasProperty(rvprop::StyleNo))
+                    f.setProperty(rvprop::StyleNo, m_options.DefaultStyleNo);
+                fixes.append({s, run.length, deriveFormat(fresh(f)), 0});
+                continue;
+            }
+            if (seen.contains(run.id)) {
+                fixes.append({s, run.length, fresh(format), run.id});
+                continue;
+            }
+            seen.insert(run.id);
+            const int o0 = qMax(s, from);
+            const int o1 = qMin(e, to);
+            if (o0 < o1) {
+                if (o0 == s && o1 == e) {
+                    if (usedElsewhere(run.id, s, e))
+                        fixes.append({s, run.length, fresh(format), run.id});
+                } else if ((o1 == e || o0 == s) && identity(format, run.id)) {
+                    fixes.append({o0, o1 - o0, fresh(format), run.id});
+                }
+            }
+            // An object item is one object character (after an optional line break).
+            if (format.objectType() != QTextFormat::NoObject) {
+                const int content = text.at(s - block.position()) == kLineBreakChar ? s + 1 : s;
+                for (int i = content + 1; i < e; ++i) {
+                    if (text.at(i - block.position()) == kLineBreakChar)
+                        continue;
+                    const int start = text.at(i - 1 - block.position()) == kLineBreakChar && i - 1 > content ? i - 1 : i;
+                    fixes.append({start, i - start + 1, fresh(format), run.id});
+                }
+                continue;
+            }
+            // A line break inside the run starts a new item.
+            for (int i = s + 1; i < e; ++i)
+                if (text.at(i - block.position()) == kLineBreakChar) {
+                    int j = i + 1;
+                    while (j < e && text.at(j - block.position()) != kLineBreakChar)
+                        ++j;
+                    fixes.append({i, j - i, fresh(format), run.id});
+                    i = j - 1;
+                }
+        }
+    }
+    if (fixes.isEmpty())
+        return;
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.joinPreviousEditBlock();
+    for (const Fix &fix : fixes) {
+        setRange(fix.start, fix.length, fix.format);
+        if (fix.copyPictureFrom && m_pictures.contains(fix.copyPictureFrom))
+            m_pictures.insert(fix.format.property(rvprop::ItemId).toLongLong(), m_pictures.value(fix.copyPictureFrom));
+    }
+    cursor.endEditBlock();
+}
+
+void RvDocument::rescanOwned()
+{
+    QSet<qint64> present;
+    QList<RvItem> appeared;
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const qint64 id = it.fragment().charFormat().property(rvprop::ItemId).toLongLong();
+            if (!id || present.contains(id) || !m_extra.value(id).owner)
+                continue;
+            present.insert(id);
+            if (!m_ownedPresent.contains(id))
+                appeared.append(findItem(id));
+        }
+    }
+    m_ownedPresent = present;
+    for (const RvItem &item : appeared)
+        if (item.isValid())
+            if (IQELRVItemOwner *itemOwner = owner(item))
+                itemOwner->AttachItem(item, dataOf(item));
+}
