@@ -1,4 +1,5 @@
 #include "platform/richview/rvdocument.h"
+#include "platform/richview/rvdocumentinternal.h"
 
 #include "platform/richview/iqelrvitemowner.h"
 #include "platform/richview/irvhostedcontrol.h"
@@ -11,18 +12,39 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+using rvinternal::blockHasMarker;
+using rvinternal::formatAtPosition;
+using rvinternal::kEmptyItemChar;
+using rvinternal::kLineBreakChar;
+using rvinternal::kObjectChar;
+using rvinternal::storedItemId;
+
+namespace rvinternal {
+
+bool blockHasMarker(const QTextBlock &block, RvItem *marker)
+{
+    if (block.length() <= 1)
+        return false;
+    const QList<RvItem> runs = RvData::blockItems(block);
+    if (runs.isEmpty() || runs.first().kind != RvItemKind::ListMarker)
+        return false;
+    if (marker)
+        *marker = runs.first();
+    return true;
+}
+
+QTextCharFormat formatAtPosition(QTextDocument *doc, int position)
+{
+    QTextCursor cursor(doc);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+} // namespace rvinternal
+
 namespace {
 
-const QChar kEmptyItemChar(0x200B); // the one character of an empty text item
-const QChar kLineBreakChar(QChar::LineSeparator);
-const QChar kObjectChar(QChar::ObjectReplacementCharacter);
 
-// Ids are stored as int: Qt hashes formats by their property values, and it hashes int values but
-// not 64-bit ones, so formats differing only by a 64-bit id would all share one hash.
-int storedItemId(qint64 id)
-{
-    return int(id);
-}
 
 int objectTypeOfKind(RvItemKind kind)
 {
@@ -48,24 +70,7 @@ QTextCharFormat::VerticalAlignment qtVAlign(RvVAlign align)
     return QTextCharFormat::AlignBaseline;
 }
 
-bool blockHasMarker(const QTextBlock &block, RvItem *marker = nullptr)
-{
-    if (block.length() <= 1)
-        return false;
-    const QList<RvItem> runs = RvData::blockItems(block);
-    if (runs.isEmpty() || runs.first().kind != RvItemKind::ListMarker)
-        return false;
-    if (marker)
-        *marker = runs.first();
-    return true;
-}
 
-QTextCharFormat formatAtPosition(QTextDocument *doc, int position)
-{
-    QTextCursor cursor(doc);
-    cursor.setPosition(position + 1);
-    return cursor.charFormat();
-}
 
 QString toRoman(int n, bool upper)
 {
@@ -94,29 +99,12 @@ QString toAlpha(int n, bool upper)
 }
 
 } // namespace
-
 ERichViewError::ERichViewError(QString message)
     : qv::Exception(std::move(message))
 {
 }
 
 ERichViewError::~ERichViewError() = default;
-
-// Marks edits of the model's own, which need no checking afterwards.
-class RvDocument::InternalEdit {
-public:
-    explicit InternalEdit(RvDocument *document)
-        : m_document(document)
-    {
-        ++m_document->m_internal;
-    }
-    ~InternalEdit() { --m_document->m_internal; }
-    InternalEdit(const InternalEdit &) = delete;
-    InternalEdit &operator=(const InternalEdit &) = delete;
-
-private:
-    RvDocument *m_document;
-};
 
 RvDocument::RvDocument(QObject *parent)
     : QObject(parent)
@@ -935,461 +923,3 @@ void RvDocument::detachOwner(IQELRVItemOwner *itemOwner)
     }
 }
 
-// ---- range operations ----
-
-void RvDocument::applyTextStyle(int from, int to, int styleNo)
-{
-    if (to < from)
-        std::swap(from, to);
-    struct Change {
-        int start;
-        int length;
-        QTextCharFormat format;
-    };
-    QList<Change> changes;
-    QList<IQELRVItemOwner *> owners;
-    QList<RvItem> ownedItems;
-    QList<qint64> controls;
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        for (const RvItem &item : RvData::blockItems(block)) {
-            const int s = qMax(from, item.position);
-            const int e = qMin(to, item.position + item.length);
-            if (e <= s && !(from == to && item.position <= from && from < item.position + item.length))
-                continue;
-            if (IQELRVItemOwner *itemOwner = owner(item)) {
-                if (!owners.contains(itemOwner)) {
-                    owners.append(itemOwner);
-                    ownedItems.append(item);
-                }
-                continue;
-            }
-            QTextCharFormat format = formatAtPosition(m_doc, item.position + item.length - 1);
-            if (item.kind == RvItemKind::Control) {
-                format.setProperty(rvprop::StyleNo, styleNo);
-                changes.append({item.position, item.length, deriveFormat(format)});
-                controls.append(item.id);
-                continue;
-            }
-            if (item.kind != RvItemKind::Text)
-                continue;
-            format.setProperty(rvprop::StyleNo, styleNo);
-            if (s <= item.position && e >= item.position + item.length) {
-                changes.append({item.position, item.length, deriveFormat(format)});
-                continue;
-            }
-            // Part of an item: the restyled part and what follows it become items of their own.
-            const qint64 restyledId = newId();
-            m_known.insert(restyledId);
-            changes.append({s, e - s, deriveFormat(splitFormat(format, restyledId))});
-            if (e < item.position + item.length) {
-                const qint64 restId = newId();
-                m_known.insert(restId);
-                changes.append({e, item.position + item.length - e,
-                                splitFormat(formatAtPosition(m_doc, item.position + item.length - 1), restId)});
-            }
-        }
-    }
-    InternalEdit guard(this);
-    QTextCursor cursor(m_doc);
-    cursor.beginEditBlock();
-    for (const Change &change : changes)
-        setRange(change.start, change.length, change.format);
-    for (qsizetype i = 0; i < owners.size(); ++i)
-        owners.at(i)->SetItemsStyle(dataOf(ownedItems.at(i)), styleNo);
-    cursor.endEditBlock();
-    for (qint64 id : controls)
-        if (IRvHostedControl *control = hostedControl(id))
-            control->message(RV_MSG_MEASURE_AGAIN, id);
-}
-
-void RvDocument::applyParaStyle(int from, int to, int paraNo)
-{
-    if (to < from)
-        std::swap(from, to);
-    InternalEdit guard(this);
-    QTextCursor cursor(m_doc);
-    cursor.beginEditBlock();
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        format.setProperty(rvprop::ParaNo, paraNo);
-        QTextCursor(block).setBlockFormat(deriveBlockFormat(block, format));
-    }
-    cursor.endEditBlock();
-}
-
-void RvDocument::updateListBlock(const QTextBlock &block)
-{
-    InternalEdit guard(this);
-    QTextCursor(block).setBlockFormat(deriveBlockFormat(block, block.blockFormat()));
-}
-
-void RvDocument::applyListStyle(int from, int to, int list, int level)
-{
-    if (to < from)
-        std::swap(from, to);
-    QList<int> starts;
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
-        starts.append(block.position());
-    beginUndoGroup();
-    // From the end, so that inserted markers do not move the positions still to visit.
-    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
-        const QTextBlock block = m_doc->findBlock(*it);
-        RvItem marker;
-        if (blockHasMarker(block, &marker)) {
-            InternalEdit guard(this);
-            QTextCharFormat format = contentFormat(marker);
-            format.setProperty(rvprop::ListNo, list);
-            if (level >= 0)
-                format.setProperty(rvprop::ListLevel, level);
-            setRange(marker.position, marker.length, format);
-            updateListBlock(block);
-            continue;
-        }
-        RvNewItem item = newItem(RvItemKind::ListMarker);
-        item.listNo = list;
-        item.listLevel = qMax(0, level);
-        item.continuesLine = true;
-        item.styleNo = block.length() > 1 ? formatAtPosition(m_doc, block.position()).intProperty(rvprop::StyleNo)
-                                          : m_options.DefaultStyleNo;
-        insertItem(block.position(), item, RvInsertMode::Direct);
-    }
-    endUndoGroup();
-}
-
-void RvDocument::removeLists(int from, int to)
-{
-    if (to < from)
-        std::swap(from, to);
-    QList<int> starts;
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
-        starts.append(block.position());
-    InternalEdit guard(this);
-    QTextCursor cursor(m_doc);
-    cursor.beginEditBlock();
-    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
-        const QTextBlock block = m_doc->findBlock(*it);
-        RvItem marker;
-        if (!blockHasMarker(block, &marker))
-            continue;
-        QTextCursor markerCursor(m_doc);
-        markerCursor.setPosition(marker.position);
-        markerCursor.setPosition(marker.position + marker.length, QTextCursor::KeepAnchor);
-        markerCursor.removeSelectedText();
-        updateListBlock(m_doc->findBlock(*it));
-    }
-    cursor.endEditBlock();
-}
-
-void RvDocument::changeListLevel(int from, int to, int delta)
-{
-    if (to < from)
-        std::swap(from, to);
-    InternalEdit guard(this);
-    QTextCursor cursor(m_doc);
-    cursor.beginEditBlock();
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        RvItem marker;
-        if (!blockHasMarker(block, &marker))
-            continue;
-        QTextCharFormat format = contentFormat(marker);
-        const int list = format.intProperty(rvprop::ListNo);
-        const int levels = m_sheet.hasListStyle(list) ? int(m_sheet.ListStyles.at(list).Levels.size()) : 1;
-        const int level = format.intProperty(rvprop::ListLevel) + delta;
-        if (level < 0 || level >= qMax(1, levels))
-            continue;
-        format.setProperty(rvprop::ListLevel, level);
-        setRange(marker.position, marker.length, format);
-        updateListBlock(block);
-    }
-    cursor.endEditBlock();
-}
-
-// ---- checkpoints ----
-
-void RvDocument::setCheckpoint(qint64 id, const QString &name, int tag)
-{
-    const RvItem item = findItem(id);
-    if (!item.isValid() || item.kind == RvItemKind::Table)
-        return;
-    InternalEdit guard(this);
-    QTextCharFormat format = contentFormat(item);
-    format.setProperty(rvprop::HasCheckpoint, true);
-    format.setProperty(rvprop::CheckpointName, name);
-    format.setProperty(rvprop::CheckpointTag, tag);
-    setRange(item.position, item.length, format);
-}
-
-void RvDocument::removeCheckpoint(qint64 id)
-{
-    const RvItem item = findItem(id);
-    if (!item.isValid() || item.kind == RvItemKind::Table)
-        return;
-    InternalEdit guard(this);
-    QTextCharFormat format = contentFormat(item);
-    format.clearProperty(rvprop::HasCheckpoint);
-    format.clearProperty(rvprop::CheckpointName);
-    format.clearProperty(rvprop::CheckpointTag);
-    setRange(item.position, item.length, format);
-}
-
-QList<RvCheckpointEntry> RvDocument::listCheckpoints(const RvData &data) const
-{
-    QList<RvCheckpointEntry> out;
-    rvWalkItems(data, RvWalk::Forwards, [&](const RvData &container, const RvItem &item) {
-        if (const auto cp = checkpoint(item))
-            out.append({container, item, *cp});
-        return true;
-    });
-    return out;
-}
-
-std::optional<RvCheckpointEntry> RvDocument::findCheckpoint(const QString &name) const
-{
-    for (const RvCheckpointEntry &entry : listCheckpoints(root()))
-        if (entry.checkpoint.name == name)
-            return entry;
-    return std::nullopt;
-}
-
-// ---- tables ----
-
-void RvDocument::insertRows(QTextTable *table, int row, int count)
-{
-    if (!table || count <= 0)
-        return;
-    InternalEdit guard(this);
-    QList<RvRowProps> rows = rvtable::rowProps(table);
-    QTextCursor cursor(m_doc);
-    cursor.beginEditBlock();
-    table->insertRows(row, count);
-    for (int i = 0; i < count; ++i)
-        rows.insert(qBound(0, row, int(rows.size())), RvRowProps{});
-    QVariantList data;
-    for (const RvRowProps &p : rows)
-        data.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
-    QTextTableFormat format = table->format();
-    format.setProperty(rvprop::RowData, data);
-    table->setFormat(format);
-    cursor.endEditBlock();
-}
-
-void RvDocument::deleteRows(QTextTable *table, int row, int count)
-{
-    if (!table || count <= 0 || row < 0 || row >= table->rows())
-        return;
-    count = qMin(count, table->rows() - row);
-    InternalEdit guard(this);
-    QList<RvRowProps> rows = rvtable::rowProps(table);
-    QTextCursor cursor(m_doc);
-    cursor.beginEditBlock();
-    rows.remove(row, count);
-    QVariantList data;
-    for (const RvRowProps &p : rows)
-        data.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
-    QTextTableFormat format = table->format();
-    format.setProperty(rvprop::RowData, data);
-    table->setFormat(format);
-    table->removeRows(row, count);
-    cursor.endEditBlock();
-    if (m_ownedCount > 0)
-        rescanOwned();
-}
-
-void RvDocument::setTableProps(QTextTable *table, const RvTableProps &props)
-{
-    InternalEdit guard(this);
-    rvtable::setTableProps(table, props);
-}
-
-void RvDocument::setRowProps(QTextTable *table, int row, const RvRowProps &props)
-{
-    InternalEdit guard(this);
-    rvtable::setRowProps(table, row, props);
-}
-
-void RvDocument::setCellProps(QTextTable *table, int row, int column, const RvCellProps &props)
-{
-    InternalEdit guard(this);
-    QTextTableCell cell = table->cellAt(row, column);
-    if (cell.isValid())
-        rvtable::setCellProps(cell, props);
-}
-
-void RvDocument::setCellColor(QTextTable *table, int row, int column, const QColor &color)
-{
-    const QTextTableCell cell = table->cellAt(row, column);
-    if (!cell.isValid())
-        return;
-    RvCellProps props = rvtable::cellProps(cell);
-    props.Color = color;
-    setCellProps(table, row, column, props);
-}
-
-// ---- layout ----
-
-void RvDocument::reformat(const RvData &data)
-{
-    if (m_doc->pageSize().isNull())
-        m_doc->setTextWidth(-1);
-    int from = 0;
-    int length = m_doc->characterCount();
-    if (data.isCell()) {
-        const QTextTableCell cell = data.table()->cellAt(data.row(), data.column());
-        from = cell.firstPosition();
-        length = cell.lastPosition() - from;
-    }
-    m_doc->markContentsDirty(from, length);
-    m_doc->documentLayout()->documentSize();
-}
-
-void RvDocument::reformatAll()
-{
-    reformat(root());
-}
-
-QList<QObject *> RvDocument::swapPlaceholders(QList<QObject *> list)
-{
-    std::swap(list, m_placeholders);
-    return list;
-}
-
-// ---- checking edits made outside the model ----
-
-void RvDocument::onUndoCommandAdded()
-{
-    if (m_internal == 0)
-        m_userEdit = true;
-}
-
-void RvDocument::onContentsChange(int position, int removed, int added)
-{
-    Q_UNUSED(removed);
-    if (m_internal > 0)
-        return;
-    const bool userEdit = m_userEdit;
-    m_userEdit = false;
-    if (userEdit && added > 0)
-        normalize(position, position + added);
-    if (m_ownedCount > 0)
-        rescanOwned();
-}
-
-// Keeps the item layer sound after an edit on [from, to): text without an id or with an id that
-// is already used elsewhere becomes an item of its own, text typed at the boundary of an item with
-// an owner, checkpoint or (non-link) tag does not join it, and a line break inside an item starts
-// a new item.
-void RvDocument::normalize(int from, int to)
-{
-    struct Fix {
-        int start;
-        int length;
-        QTextCharFormat format;
-        qint64 copyPictureFrom;
-    };
-    QList<Fix> fixes;
-    QSet<qint64> seen;
-    auto identity = [this](const QTextCharFormat &f, qint64 id) {
-        if (m_extra.value(id).owner || f.boolProperty(rvprop::HasCheckpoint))
-            return true;
-        return !f.stringProperty(rvprop::Tag).isEmpty()
-            && (f.objectType() != QTextFormat::NoObject || !styleFormat(f.intProperty(rvprop::StyleNo)).isAnchor());
-    };
-    auto fresh = [this](const QTextCharFormat &old) {
-        const qint64 id = newId();
-        m_known.insert(id);
-        return splitFormat(old, id);
-    };
-    auto usedElsewhere = [this](qint64 id, int start, int end) {
-        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fr = it.fragment();
-                if ((fr.position() >= end || fr.position() + fr.length() <= start)
-                    && fr.charFormat().property(rvprop::ItemId).toLongLong() == id)
-                    return true;
-            }
-        return false;
-    };
-    const QTextBlock stop = m_doc->findBlock(to).next().isValid() ? m_doc->findBlock(to).next().next() : QTextBlock();
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block != stop; block = block.next()) {
-        const QString text = block.text();
-        for (const RvItem &run : RvData::blockItems(block)) {
-            const int s = run.position;
-            const int e = run.position + run.length;
-            const QTextCharFormat format = formatAtPosition(m_doc, s);
-            if (run.id == 0 || !m_known.contains(run.id)) {
-                QTextCharFormat f = format;
-                if (!f.hasProperty(rvprop::StyleNo))
-                    f.setProperty(rvprop::StyleNo, m_options.DefaultStyleNo);
-                fixes.append({s, run.length, deriveFormat(fresh(f)), 0});
-                continue;
-            }
-            if (seen.contains(run.id)) {
-                fixes.append({s, run.length, fresh(format), run.id});
-                continue;
-            }
-            seen.insert(run.id);
-            const int o0 = qMax(s, from);
-            const int o1 = qMin(e, to);
-            if (o0 < o1) {
-                if (o0 == s && o1 == e) {
-                    if (usedElsewhere(run.id, s, e))
-                        fixes.append({s, run.length, fresh(format), run.id});
-                } else if ((o1 == e || o0 == s) && identity(format, run.id)) {
-                    fixes.append({o0, o1 - o0, fresh(format), run.id});
-                }
-            }
-            // An object item is one object character (after an optional line break).
-            if (format.objectType() != QTextFormat::NoObject) {
-                const int content = text.at(s - block.position()) == kLineBreakChar ? s + 1 : s;
-                for (int i = content + 1; i < e; ++i) {
-                    if (text.at(i - block.position()) == kLineBreakChar)
-                        continue;
-                    const int start = text.at(i - 1 - block.position()) == kLineBreakChar && i - 1 > content ? i - 1 : i;
-                    fixes.append({start, i - start + 1, fresh(format), run.id});
-                }
-                continue;
-            }
-            // A line break inside the run starts a new item.
-            for (int i = s + 1; i < e; ++i)
-                if (text.at(i - block.position()) == kLineBreakChar) {
-                    int j = i + 1;
-                    while (j < e && text.at(j - block.position()) != kLineBreakChar)
-                        ++j;
-                    fixes.append({i, j - i, fresh(format), run.id});
-                    i = j - 1;
-                }
-        }
-    }
-    if (fixes.isEmpty())
-        return;
-    InternalEdit guard(this);
-    QTextCursor cursor(m_doc);
-    cursor.joinPreviousEditBlock();
-    for (const Fix &fix : fixes) {
-        setRange(fix.start, fix.length, fix.format);
-        if (fix.copyPictureFrom && m_pictures.contains(fix.copyPictureFrom))
-            m_pictures.insert(fix.format.property(rvprop::ItemId).toLongLong(), m_pictures.value(fix.copyPictureFrom));
-    }
-    cursor.endEditBlock();
-}
-
-void RvDocument::rescanOwned()
-{
-    QSet<qint64> present;
-    QList<RvItem> appeared;
-    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const qint64 id = it.fragment().charFormat().property(rvprop::ItemId).toLongLong();
-            if (!id || present.contains(id) || !m_extra.value(id).owner)
-                continue;
-            present.insert(id);
-            if (!m_ownedPresent.contains(id))
-                appeared.append(findItem(id));
-        }
-    }
-    m_ownedPresent = present;
-    for (const RvItem &item : appeared)
-        if (item.isValid())
-            if (IQELRVItemOwner *itemOwner = owner(item))
-                itemOwner->AttachItem(item, dataOf(item));
-}

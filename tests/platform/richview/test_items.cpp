@@ -311,6 +311,14 @@ TEST(RichViewItems, OwnersHearOfAttachmentsAndRestylesInOrder)
     doc.undo();
     EXPECT_EQ(log, QStringList({"A attach a2"}));
 
+    // Redo brings back an insertion that undo took away.
+    log.clear();
+    item.text = QStringLiteral("a3");
+    doc.appendItem(item);
+    doc.undo();
+    doc.redo();
+    EXPECT_EQ(log, QStringList({"A attach a3", "A attach a3"}));
+
     // An item in a table cell reports its cell.
     log.clear();
     RvNewItem table = doc.newItem(RvItemKind::Table);
