@@ -12,13 +12,6 @@
 #include <QTextFrame>
 #include <QTextTable>
 
-using rvinternal::blockHasMarker;
-using rvinternal::formatAtPosition;
-using rvinternal::kEmptyItemChar;
-using rvinternal::kLineBreakChar;
-using rvinternal::kObjectChar;
-using rvinternal::storedItemId;
-
 namespace rvinternal {
 
 bool blockHasMarker(const QTextBlock &block, RvItem *marker)
@@ -35,9 +28,12 @@ bool blockHasMarker(const QTextBlock &block, RvItem *marker)
 
 QTextCharFormat formatAtPosition(QTextDocument *doc, int position)
 {
-    QTextCursor cursor(doc);
-    cursor.setPosition(position + 1);
-    return cursor.charFormat();
+    // Not through a cursor: placing a cursor lays the paragraph out, and this runs during layout too.
+    const QTextBlock block = doc->findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().contains(position))
+            return it.fragment().charFormat();
+    return block.charFormat();
 }
 
 } // namespace rvinternal
@@ -407,11 +403,8 @@ QTextTable *RvDocument::insertTableItem(QTextCursor &cursor, const RvNewItem &it
 {
     QTextTableFormat format;
     format.setProperty(rvprop::ItemId, storedItemId(id));
-    QVariantList rows;
-    for (int r = 0; r < qMax(1, item.rows); ++r)
-        rows.append(QVariantMap{{QStringLiteral("valign"), int(RvCellVAlign::Top)}, {QStringLiteral("class"), QString()}});
-    format.setProperty(rvprop::RowData, rows);
     QTextTable *table = cursor.insertTable(qMax(1, item.rows), qMax(1, item.columns), format);
+    rvtable::setRowProps(table, QList<RvRowProps>(table->rows()));
     rvtable::setTableProps(table, item.table);
     return table;
 }

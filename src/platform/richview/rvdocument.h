@@ -226,6 +226,7 @@ private:
                   const std::function<bool(const QTextBlockFormat &)> &blockTest);
     void rebuildFormatCache();
     void updateListBlock(const QTextBlock &block);
+    void editBlocks(int from, int to, const std::function<void(const QTextBlock &)> &edit);
     QTextTable *insertTableItem(QTextCursor &cursor, const RvNewItem &item, qint64 id);
     void registerNewItem(qint64 id, const RvNewItem &item);
     void attachOwned(const RvItem &item);

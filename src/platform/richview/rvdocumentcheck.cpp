@@ -9,13 +9,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-using rvinternal::blockHasMarker;
-using rvinternal::formatAtPosition;
-using rvinternal::kEmptyItemChar;
-using rvinternal::kLineBreakChar;
-using rvinternal::kObjectChar;
-using rvinternal::storedItemId;
-
 // ---- checking edits made outside the model ----
 
 void RvDocument::onUndoCommandAdded()

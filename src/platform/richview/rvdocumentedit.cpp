@@ -10,13 +10,6 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-using rvinternal::blockHasMarker;
-using rvinternal::formatAtPosition;
-using rvinternal::kEmptyItemChar;
-using rvinternal::kLineBreakChar;
-using rvinternal::kObjectChar;
-using rvinternal::storedItemId;
-
 // ---- range operations ----
 
 void RvDocument::applyTextStyle(int from, int to, int styleNo)
@@ -86,19 +79,25 @@ void RvDocument::applyTextStyle(int from, int to, int styleNo)
             control->message(RV_MSG_MEASURE_AGAIN, id);
 }
 
-void RvDocument::applyParaStyle(int from, int to, int paraNo)
+void RvDocument::editBlocks(int from, int to, const std::function<void(const QTextBlock &)> &edit)
 {
     if (to < from)
         std::swap(from, to);
     InternalEdit guard(this);
     QTextCursor cursor(m_doc);
     cursor.beginEditBlock();
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+        edit(block);
+    cursor.endEditBlock();
+}
+
+void RvDocument::applyParaStyle(int from, int to, int paraNo)
+{
+    editBlocks(from, to, [&](const QTextBlock &block) {
         QTextBlockFormat format = block.blockFormat();
         format.setProperty(rvprop::ParaNo, paraNo);
         QTextCursor(block).setBlockFormat(deriveBlockFormat(block, format));
-    }
-    cursor.endEditBlock();
+    });
 }
 
 void RvDocument::updateListBlock(const QTextBlock &block)
@@ -166,26 +165,20 @@ void RvDocument::removeLists(int from, int to)
 
 void RvDocument::changeListLevel(int from, int to, int delta)
 {
-    if (to < from)
-        std::swap(from, to);
-    InternalEdit guard(this);
-    QTextCursor cursor(m_doc);
-    cursor.beginEditBlock();
-    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+    editBlocks(from, to, [&](const QTextBlock &block) {
         RvItem marker;
         if (!blockHasMarker(block, &marker))
-            continue;
+            return;
         QTextCharFormat format = contentFormat(marker);
         const int list = format.intProperty(rvprop::ListNo);
         const int levels = m_sheet.hasListStyle(list) ? int(m_sheet.ListStyles.at(list).Levels.size()) : 1;
         const int level = format.intProperty(rvprop::ListLevel) + delta;
         if (level < 0 || level >= qMax(1, levels))
-            continue;
+            return;
         format.setProperty(rvprop::ListLevel, level);
         setRange(marker.position, marker.length, format);
         updateListBlock(block);
-    }
-    cursor.endEditBlock();
+    });
 }
 
 // ---- checkpoints ----
@@ -248,12 +241,7 @@ void RvDocument::insertRows(QTextTable *table, int row, int count)
     table->insertRows(row, count);
     for (int i = 0; i < count; ++i)
         rows.insert(qBound(0, row, int(rows.size())), RvRowProps{});
-    QVariantList data;
-    for (const RvRowProps &p : rows)
-        data.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
-    QTextTableFormat format = table->format();
-    format.setProperty(rvprop::RowData, data);
-    table->setFormat(format);
+    rvtable::setRowProps(table, rows);
     cursor.endEditBlock();
 }
 
@@ -267,12 +255,7 @@ void RvDocument::deleteRows(QTextTable *table, int row, int count)
     QTextCursor cursor(m_doc);
     cursor.beginEditBlock();
     rows.remove(row, count);
-    QVariantList data;
-    for (const RvRowProps &p : rows)
-        data.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
-    QTextTableFormat format = table->format();
-    format.setProperty(rvprop::RowData, data);
-    table->setFormat(format);
+    rvtable::setRowProps(table, rows);
     table->removeRows(row, count);
     cursor.endEditBlock();
     if (m_ownedCount > 0)

@@ -28,6 +28,13 @@ QTextCharFormat formatAtPosition(QTextDocument *doc, int position);
 
 } // namespace rvinternal
 
+using rvinternal::blockHasMarker;
+using rvinternal::formatAtPosition;
+using rvinternal::kEmptyItemChar;
+using rvinternal::kLineBreakChar;
+using rvinternal::kObjectChar;
+using rvinternal::storedItemId;
+
 // Marks edits of the model's own, which need no checking afterwards.
 class RvDocument::InternalEdit {
 public:

@@ -28,8 +28,10 @@ QSizeF RvObjectPainter::intrinsicSize(QTextDocument *doc, int posInDocument, con
         return QSizeF(w > 0 ? w : image.width(), h > 0 ? h : image.height());
     }
     case rvprop::ObjectLine: {
-        const qreal width = doc->textWidth() > 0 ? doc->textWidth() : doc->pageSize().width();
-        return QSizeF(qMax<qreal>(1, width - 2 * doc->documentMargin()), charFormat.intProperty(rvprop::LineWidth) + 4);
+        // Across the text width; a document without width (no view yet) gets a width of its own.
+        constexpr qreal kWidthWithoutView = 400;
+        const qreal width = doc->textWidth() > 0 ? doc->textWidth() - 2 * doc->documentMargin() : kWidthWithoutView;
+        return QSizeF(qMax<qreal>(1, width), charFormat.intProperty(rvprop::LineWidth) + 4);
     }
     case rvprop::ObjectControl:
         if (IRvHostedControl *control = m_document->hostedControl(id))

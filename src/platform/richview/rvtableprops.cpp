@@ -131,11 +131,16 @@ void setRowProps(QTextTable *table, int row, const RvRowProps &props)
     if (row < 0 || row >= all.size())
         return;
     all[row] = props;
-    QVariantList rows;
-    for (const RvRowProps &p : all)
-        rows.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
+    setRowProps(table, all);
+}
+
+void setRowProps(QTextTable *table, const QList<RvRowProps> &rows)
+{
+    QVariantList data;
+    for (const RvRowProps &p : rows)
+        data.append(QVariantMap{{QStringLiteral("valign"), int(p.VAlign)}, {QStringLiteral("class"), p.Class}});
     QTextTableFormat f = table->format();
-    f.setProperty(rvprop::RowData, rows);
+    f.setProperty(rvprop::RowData, data);
     table->setFormat(f);
 }
 

@@ -61,6 +61,8 @@ void setTableProps(QTextTable *table, const RvTableProps &props);
 QList<RvRowProps> rowProps(const QTextTable *table);
 RvRowProps rowProps(const QTextTable *table, int row);
 void setRowProps(QTextTable *table, int row, const RvRowProps &props);
+// Writes the props of every row (a list as long as the table has rows once the edit under way is done).
+void setRowProps(QTextTable *table, const QList<RvRowProps> &rows);
 RvCellProps cellProps(const QTextTableCell &cell);
 void setCellProps(QTextTableCell &cell, const RvCellProps &props);
 } // namespace rvtable
