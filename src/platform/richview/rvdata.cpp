@@ -32,8 +32,8 @@ void appendBlockItems(const QTextBlock &block, QList<RvItem> &out)
         const QTextCharFormat format = fragment.charFormat();
         const qint64 id = format.property(rvprop::ItemId).toLongLong();
         const RvItemKind kind = RvDocument::kindOfFormat(format);
-        const bool joins = current.isValid() && id != 0 && id == current.id
-            && current.position + current.length == fragment.position();
+        const bool joins = current.isValid() && id != 0 && id == current.id &&
+                           current.position + current.length == fragment.position();
         if (joins) {
             current.length += fragment.length();
             if (current.kind == RvItemKind::Text && kind != RvItemKind::Text)
@@ -107,8 +107,9 @@ QList<RvItem> RvData::items() const
         // An empty paragraph: the layout's own paragraphs around tables and the single empty
         // paragraph of an empty container are no items.
         const bool alone = children.size() == 1;
-        const bool besideTable = (i > 0 && children.at(i - 1).frame && isTableFrame(children.at(i - 1).frame))
-            || (i + 1 < children.size() && children.at(i + 1).frame && isTableFrame(children.at(i + 1).frame));
+        const bool besideTable =
+            (i > 0 && children.at(i - 1).frame && isTableFrame(children.at(i - 1).frame)) ||
+            (i + 1 < children.size() && children.at(i + 1).frame && isTableFrame(children.at(i + 1).frame));
         if (!alone && !besideTable)
             out.append(RvItem{RvItemKind::Text, 0, child.block.position(), 0, nullptr});
     }

@@ -57,8 +57,8 @@ public:
 
     bool operator==(const RvData &other) const
     {
-        return m_document == other.m_document && m_table == other.m_table && m_row == other.m_row
-            && m_column == other.m_column;
+        return m_document == other.m_document && m_table == other.m_table && m_row == other.m_row &&
+               m_column == other.m_column;
     }
 
 private:

@@ -40,40 +40,69 @@ QTextCharFormat formatAtPosition(QTextDocument *doc, int position)
 
 namespace {
 
-
-
 int objectTypeOfKind(RvItemKind kind)
 {
     switch (kind) {
-    case RvItemKind::Picture: return rvprop::ObjectPicture;
-    case RvItemKind::HotPicture: return rvprop::ObjectHotPicture;
-    case RvItemKind::HorizontalLine: return rvprop::ObjectLine;
-    case RvItemKind::Control: return rvprop::ObjectControl;
-    case RvItemKind::ListMarker: return rvprop::ObjectMarker;
-    default: return 0;
+    case RvItemKind::Picture:
+        return rvprop::ObjectPicture;
+    case RvItemKind::HotPicture:
+        return rvprop::ObjectHotPicture;
+    case RvItemKind::HorizontalLine:
+        return rvprop::ObjectLine;
+    case RvItemKind::Control:
+        return rvprop::ObjectControl;
+    case RvItemKind::ListMarker:
+        return rvprop::ObjectMarker;
+    default:
+        return 0;
     }
 }
 
 QTextCharFormat::VerticalAlignment qtVAlign(RvVAlign align)
 {
     switch (align) {
-    case RvVAlign::Baseline: return QTextCharFormat::AlignBaseline;
+    case RvVAlign::Baseline:
+        return QTextCharFormat::AlignBaseline;
     case RvVAlign::Middle:
-    case RvVAlign::AbsMiddle: return QTextCharFormat::AlignMiddle;
-    case RvVAlign::AbsTop: return QTextCharFormat::AlignTop;
-    case RvVAlign::AbsBottom: return QTextCharFormat::AlignBottom;
+    case RvVAlign::AbsMiddle:
+        return QTextCharFormat::AlignMiddle;
+    case RvVAlign::AbsTop:
+        return QTextCharFormat::AlignTop;
+    case RvVAlign::AbsBottom:
+        return QTextCharFormat::AlignBottom;
     }
     return QTextCharFormat::AlignBaseline;
 }
 
+void writePictureProps(QTextCharFormat &format, const RvPictureProps &props)
+{
+    format.setProperty(rvprop::VAlign, int(props.vAlign));
+    format.setProperty(rvprop::VShift, props.vShift);
+    format.setProperty(rvprop::VShiftRelative, props.vShiftRelative);
+    format.setProperty(rvprop::DisplayWidth, props.displayWidth);
+    format.setProperty(rvprop::DisplayHeight, props.displayHeight);
+    format.setProperty(rvprop::Transparency, int(props.transparency));
+    if (props.transparentColor.isValid())
+        format.setProperty(rvprop::TransparentColor, props.transparentColor);
+    else
+        format.clearProperty(rvprop::TransparentColor);
+}
 
+void writeLineProps(QTextCharFormat &format, const RvLineProps &props)
+{
+    if (props.color.isValid())
+        format.setProperty(rvprop::LineColor, props.color);
+    else
+        format.clearProperty(rvprop::LineColor);
+    format.setProperty(rvprop::LineWidth, qBound(1, props.width, 6));
+    format.setProperty(rvprop::LineStyle, int(props.style));
+}
 
 QString toRoman(int n, bool upper)
 {
-    static const std::pair<int, const char *> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                         {1, "i"}};
+    static const std::pair<int, const char *> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                         {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                                                         {5, "v"},    {4, "iv"},   {1, "i"}};
     QString out;
     for (const auto &[value, text] : table)
         while (n >= value) {
@@ -95,16 +124,11 @@ QString toAlpha(int n, bool upper)
 }
 
 } // namespace
-ERichViewError::ERichViewError(QString message)
-    : qv::Exception(std::move(message))
-{
-}
+ERichViewError::ERichViewError(QString message) : qv::Exception(std::move(message)) {}
 
 ERichViewError::~ERichViewError() = default;
 
-RvDocument::RvDocument(QObject *parent)
-    : QObject(parent)
-    , m_doc(new QTextDocument(this))
+RvDocument::RvDocument(QObject *parent) : QObject(parent), m_doc(new QTextDocument(this))
 {
     m_doc->setUndoRedoEnabled(true);
     // The document reports its changes (contentsChange) only while it has a layout. A null page
@@ -177,21 +201,11 @@ QTextCharFormat RvDocument::itemFormat(const RvNewItem &item, qint64 id) const
         switch (item.kind) {
         case RvItemKind::Picture:
         case RvItemKind::HotPicture:
-            format.setProperty(rvprop::VAlign, int(item.picture.vAlign));
-            format.setProperty(rvprop::VShift, item.picture.vShift);
-            format.setProperty(rvprop::VShiftRelative, item.picture.vShiftRelative);
-            format.setProperty(rvprop::DisplayWidth, item.picture.displayWidth);
-            format.setProperty(rvprop::DisplayHeight, item.picture.displayHeight);
-            format.setProperty(rvprop::Transparency, int(item.picture.transparency));
-            if (item.picture.transparentColor.isValid())
-                format.setProperty(rvprop::TransparentColor, item.picture.transparentColor);
+            writePictureProps(format, item.picture);
             format.setVerticalAlignment(qtVAlign(item.picture.vAlign));
             break;
         case RvItemKind::HorizontalLine:
-            if (item.line.color.isValid())
-                format.setProperty(rvprop::LineColor, item.line.color);
-            format.setProperty(rvprop::LineWidth, qBound(1, item.line.width, 6));
-            format.setProperty(rvprop::LineStyle, int(item.line.style));
+            writeLineProps(format, item.line);
             break;
         case RvItemKind::ListMarker:
             format.setProperty(rvprop::ListNo, item.listNo);
@@ -201,7 +215,8 @@ QTextCharFormat RvDocument::itemFormat(const RvNewItem &item, qint64 id) const
             format.setProperty(rvprop::VAlign, int(item.picture.vAlign));
             format.setVerticalAlignment(qtVAlign(item.picture.vAlign));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (format.isAnchor())
@@ -235,7 +250,7 @@ QTextBlockFormat RvDocument::deriveBlockFormat(const QTextBlock &block, const QT
         if (it.key() >= QTextFormat::UserProperty && it.key() != rvprop::ParaNo)
             format.setProperty(it.key(), it.value());
     format.setPageBreakPolicy(old.boolProperty(rvprop::PageBreak) ? QTextFormat::PageBreak_AlwaysBefore
-                                                                   : QTextFormat::PageBreak_Auto);
+                                                                  : QTextFormat::PageBreak_Auto);
     RvItem marker;
     if (blockHasMarker(block, &marker)) {
         const QTextCharFormat mf = formatAtPosition(m_doc, marker.position);
@@ -243,8 +258,8 @@ QTextBlockFormat RvDocument::deriveBlockFormat(const QTextBlock &block, const QT
         if (m_sheet.hasListStyle(listNo)) {
             const RvListStyle &list = m_sheet.ListStyles.at(listNo);
             if (!list.Levels.isEmpty()) {
-                const RvListLevel &level = list.Levels.at(qBound(0, mf.intProperty(rvprop::ListLevel),
-                                                                  int(list.Levels.size()) - 1));
+                const RvListLevel &level =
+                    list.Levels.at(qBound(0, mf.intProperty(rvprop::ListLevel), int(list.Levels.size()) - 1));
                 format.setLeftMargin(level.LeftIndent);
                 format.setTextIndent(level.MarkerIndent - level.LeftIndent);
             }
@@ -340,8 +355,8 @@ void RvDocument::setListStyle(int listNo, const RvListStyle &style)
     m_doc->setUndoRedoEnabled(false);
     for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
         RvItem marker;
-        if (blockHasMarker(block, &marker)
-            && formatAtPosition(m_doc, marker.position).intProperty(rvprop::ListNo) == listNo)
+        if (blockHasMarker(block, &marker) &&
+            formatAtPosition(m_doc, marker.position).intProperty(rvprop::ListNo) == listNo)
             updateListBlock(block);
     }
     m_doc->setUndoRedoEnabled(undo);
@@ -364,12 +379,18 @@ RvNewItem RvDocument::newItem(RvItemKind kind) const
 RvItemKind RvDocument::kindOfFormat(const QTextCharFormat &format)
 {
     switch (format.objectType()) {
-    case rvprop::ObjectPicture: return RvItemKind::Picture;
-    case rvprop::ObjectHotPicture: return RvItemKind::HotPicture;
-    case rvprop::ObjectLine: return RvItemKind::HorizontalLine;
-    case rvprop::ObjectControl: return RvItemKind::Control;
-    case rvprop::ObjectMarker: return RvItemKind::ListMarker;
-    default: return RvItemKind::Text;
+    case rvprop::ObjectPicture:
+        return RvItemKind::Picture;
+    case rvprop::ObjectHotPicture:
+        return RvItemKind::HotPicture;
+    case rvprop::ObjectLine:
+        return RvItemKind::HorizontalLine;
+    case rvprop::ObjectControl:
+        return RvItemKind::Control;
+    case rvprop::ObjectMarker:
+        return RvItemKind::ListMarker;
+    default:
+        return RvItemKind::Text;
     }
 }
 
@@ -493,10 +514,10 @@ void RvDocument::deleteItem(qint64 id)
         QTextFrame *frame = QTextCursor(block).currentFrame();
         const QTextBlock previous = block.previous();
         const QTextBlock next = block.next();
-        const bool previousInFrame = previous.isValid() && QTextCursor(previous).currentFrame() == frame
-            && m_doc->characterAt(block.position() - 1) == QChar(QChar::ParagraphSeparator);
-        const bool nextInFrame = next.isValid() && QTextCursor(next).currentFrame() == frame
-            && next.position() == block.position() + block.length();
+        const bool previousInFrame = previous.isValid() && QTextCursor(previous).currentFrame() == frame &&
+                                     m_doc->characterAt(block.position() - 1) == QChar(QChar::ParagraphSeparator);
+        const bool nextInFrame = next.isValid() && QTextCursor(next).currentFrame() == frame &&
+                                 next.position() == block.position() + block.length();
         if (alone && previousInFrame) {
             // The whole paragraph goes, its separator with it.
             cursor.setPosition(item.position - 1);
@@ -748,7 +769,7 @@ QString RvDocument::markerText(const RvItem &item) const
     const RvListLevel &lv = style.Levels.at(qBound(0, level, int(style.Levels.size()) - 1));
     if (lv.ListType == RvListType::Bullet || lv.ListType == RvListType::UnicodeBullet)
         return lv.ListType == RvListType::UnicodeBullet && !lv.FormatStringW.isEmpty() ? lv.FormatStringW
-                                                                                         : lv.FormatString;
+                                                                                       : lv.FormatString;
     // Count the markers of the same list and level before this one, back to a lower level.
     const QTextBlock block = m_doc->findBlock(item.position);
     QTextFrame *frame = QTextCursor(block).currentFrame();
@@ -770,11 +791,21 @@ QString RvDocument::markerText(const RvItem &item) const
     }
     QString numberText;
     switch (lv.ListType) {
-    case RvListType::LowerAlpha: numberText = toAlpha(number, false); break;
-    case RvListType::UpperAlpha: numberText = toAlpha(number, true); break;
-    case RvListType::LowerRoman: numberText = toRoman(number, false); break;
-    case RvListType::UpperRoman: numberText = toRoman(number, true); break;
-    default: numberText = QString::number(number); break;
+    case RvListType::LowerAlpha:
+        numberText = toAlpha(number, false);
+        break;
+    case RvListType::UpperAlpha:
+        numberText = toAlpha(number, true);
+        break;
+    case RvListType::LowerRoman:
+        numberText = toRoman(number, false);
+        break;
+    case RvListType::UpperRoman:
+        numberText = toRoman(number, true);
+        break;
+    default:
+        numberText = QString::number(number);
+        break;
     }
     QString text = lv.FormatString;
     text.replace(QStringLiteral("%%1:s").arg(level), numberText);
@@ -837,72 +868,51 @@ void RvDocument::setItemContinuesLine(qint64 id, bool continues)
 
 void RvDocument::setItemTag(qint64 id, const QString &tag)
 {
-    const RvItem item = findItem(id);
-    if (!item.isValid())
-        return;
-    InternalEdit guard(this);
-    if (item.kind == RvItemKind::Table) {
-        RvTableProps props = rvtable::tableProps(item.table);
+    if (QTextTable *table = findTable(id)) {
+        InternalEdit guard(this);
+        RvTableProps props = rvtable::tableProps(table);
         props.Tag = tag;
-        rvtable::setTableProps(item.table, props);
+        rvtable::setTableProps(table, props);
         return;
     }
-    QTextCharFormat format = contentFormat(item);
-    if (tag.isEmpty())
-        format.clearProperty(rvprop::Tag);
-    else
-        format.setProperty(rvprop::Tag, tag);
-    setRange(item.position, item.length, deriveFormat(format));
+    changeItemFormat(id, {}, [&](QTextCharFormat &format) {
+        if (tag.isEmpty())
+            format.clearProperty(rvprop::Tag);
+        else
+            format.setProperty(rvprop::Tag, tag);
+    });
 }
 
 void RvDocument::setItemStyleNo(qint64 id, int styleNo)
 {
-    const RvItem item = findItem(id);
-    if (!item.isValid() || item.kind == RvItemKind::Table)
-        return;
-    InternalEdit guard(this);
-    QTextCharFormat format = contentFormat(item);
-    format.setProperty(rvprop::StyleNo, styleNo);
-    setRange(item.position, item.length, deriveFormat(format));
-    if (item.kind == RvItemKind::Control)
-        if (IRvHostedControl *control = hostedControl(id))
-            control->message(RV_MSG_MEASURE_AGAIN, id);
+    changeItemFormat(id, {}, [&](QTextCharFormat &format) { format.setProperty(rvprop::StyleNo, styleNo); });
+    if (IRvHostedControl *control = hostedControl(id))
+        control->message(RV_MSG_MEASURE_AGAIN, id);
 }
 
 void RvDocument::setPictureProps(qint64 id, const RvPictureProps &props)
 {
-    const RvItem item = findItem(id);
-    if (item.kind != RvItemKind::Picture && item.kind != RvItemKind::HotPicture)
-        return;
-    InternalEdit guard(this);
-    QTextCharFormat f = contentFormat(item);
-    f.setProperty(rvprop::VAlign, int(props.vAlign));
-    f.setProperty(rvprop::VShift, props.vShift);
-    f.setProperty(rvprop::VShiftRelative, props.vShiftRelative);
-    f.setProperty(rvprop::DisplayWidth, props.displayWidth);
-    f.setProperty(rvprop::DisplayHeight, props.displayHeight);
-    f.setProperty(rvprop::Transparency, int(props.transparency));
-    if (props.transparentColor.isValid())
-        f.setProperty(rvprop::TransparentColor, props.transparentColor);
-    else
-        f.clearProperty(rvprop::TransparentColor);
-    setRange(item.position, item.length, deriveFormat(f));
+    changeItemFormat(id, {RvItemKind::Picture, RvItemKind::HotPicture},
+                     [&](QTextCharFormat &format) { writePictureProps(format, props); });
 }
 
 void RvDocument::setLineProps(qint64 id, const RvLineProps &props)
 {
+    changeItemFormat(id, {RvItemKind::HorizontalLine}, [&](QTextCharFormat &format) { writeLineProps(format, props); });
+}
+
+bool RvDocument::changeItemFormat(qint64 id, std::initializer_list<RvItemKind> kinds,
+                                  const std::function<void(QTextCharFormat &)> &change)
+{
     const RvItem item = findItem(id);
-    if (item.kind != RvItemKind::HorizontalLine)
-        return;
+    if (!item.isValid() || item.kind == RvItemKind::Table ||
+        (kinds.size() > 0 && std::find(kinds.begin(), kinds.end(), item.kind) == kinds.end()))
+        return false;
     InternalEdit guard(this);
-    QTextCharFormat f = contentFormat(item);
-    if (props.color.isValid())
-        f.setProperty(rvprop::LineColor, props.color);
-    else
-        f.clearProperty(rvprop::LineColor);
-    f.setProperty(rvprop::LineWidth, qBound(1, props.width, 6));
-    f.setProperty(rvprop::LineStyle, int(props.style));
-    setRange(item.position, item.length, deriveFormat(f));
+    QTextCharFormat format = contentFormat(item);
+    change(format);
+    setRange(item.position, item.length, deriveFormat(format));
+    return true;
 }
 
 void RvDocument::detachOwner(IQELRVItemOwner *itemOwner)
@@ -915,4 +925,3 @@ void RvDocument::detachOwner(IQELRVItemOwner *itemOwner)
         }
     }
 }
-

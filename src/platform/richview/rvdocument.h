@@ -14,6 +14,7 @@
 #include <QTextCharFormat>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -65,7 +66,7 @@ struct RvPictureProps {
 };
 
 struct RvLineProps {
-    QColor color; // invalid = none (the text colour)
+    QColor color;  // invalid = none (the text colour)
     int width = 1; // 1-6
     RvLineStyle style = RvLineStyle::Normal;
     bool operator==(const RvLineProps &) const = default;
@@ -226,6 +227,9 @@ private:
                   const std::function<bool(const QTextBlockFormat &)> &blockTest);
     void rebuildFormatCache();
     void updateListBlock(const QTextBlock &block);
+    // Changes the format of an item (of one of the kinds; any but a table when none are given).
+    bool changeItemFormat(qint64 id, std::initializer_list<RvItemKind> kinds,
+                          const std::function<void(QTextCharFormat &)> &change);
     void editBlocks(int from, int to, const std::function<void(const QTextBlock &)> &edit);
     QTextTable *insertTableItem(QTextCursor &cursor, const RvNewItem &item, qint64 id);
     void registerNewItem(qint64 id, const RvNewItem &item);

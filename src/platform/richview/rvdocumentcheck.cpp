@@ -47,8 +47,8 @@ void RvDocument::normalize(int from, int to)
     auto identity = [this](const QTextCharFormat &f, qint64 id) {
         if (m_extra.value(id).owner || f.boolProperty(rvprop::HasCheckpoint))
             return true;
-        return !f.stringProperty(rvprop::Tag).isEmpty()
-            && (f.objectType() != QTextFormat::NoObject || !styleFormat(f.intProperty(rvprop::StyleNo)).isAnchor());
+        return !f.stringProperty(rvprop::Tag).isEmpty() &&
+               (f.objectType() != QTextFormat::NoObject || !styleFormat(f.intProperty(rvprop::StyleNo)).isAnchor());
     };
     auto fresh = [this](const QTextCharFormat &old) {
         const qint64 id = newId();
@@ -59,8 +59,8 @@ void RvDocument::normalize(int from, int to)
         for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fr = it.fragment();
-                if ((fr.position() >= end || fr.position() + fr.length() <= start)
-                    && fr.charFormat().property(rvprop::ItemId).toLongLong() == id)
+                if ((fr.position() >= end || fr.position() + fr.length() <= start) &&
+                    fr.charFormat().property(rvprop::ItemId).toLongLong() == id)
                     return true;
             }
         return false;
@@ -100,7 +100,8 @@ void RvDocument::normalize(int from, int to)
                 for (int i = content + 1; i < e; ++i) {
                     if (text.at(i - block.position()) == kLineBreakChar)
                         continue;
-                    const int start = text.at(i - 1 - block.position()) == kLineBreakChar && i - 1 > content ? i - 1 : i;
+                    const int start =
+                        text.at(i - 1 - block.position()) == kLineBreakChar && i - 1 > content ? i - 1 : i;
                     fixes.append({start, i - start + 1, fresh(format), run.id});
                 }
                 continue;
@@ -149,4 +150,3 @@ void RvDocument::rescanOwned()
             if (IQELRVItemOwner *itemOwner = owner(item))
                 itemOwner->AttachItem(item, dataOf(item));
 }
-

@@ -71,7 +71,9 @@ struct DumpWriter {
             text += QStringLiteral(" cp=%1:%2").arg(dumpQuoted(cp->name)).arg(cp->tag);
         text += ownerText(item);
         switch (item.kind) {
-        case RvItemKind::Text: text += QLatin1Char(' ') + dumpQuoted(doc->itemText(item)); break;
+        case RvItemKind::Text:
+            text += QLatin1Char(' ') + dumpQuoted(doc->itemText(item));
+            break;
         case RvItemKind::Picture:
         case RvItemKind::HotPicture: {
             const RvPictureProps p = doc->pictureProps(item);
@@ -88,7 +90,10 @@ struct DumpWriter {
         }
         case RvItemKind::HorizontalLine: {
             const RvLineProps p = doc->lineProps(item);
-            text += QStringLiteral(" color=%1 width=%2 linestyle=%3").arg(dumpColor(p.color)).arg(p.width).arg(int(p.style));
+            text += QStringLiteral(" color=%1 width=%2 linestyle=%3")
+                        .arg(dumpColor(p.color))
+                        .arg(p.width)
+                        .arg(int(p.style));
             break;
         }
         case RvItemKind::Control:
@@ -97,7 +102,8 @@ struct DumpWriter {
         case RvItemKind::ListMarker:
             text += QStringLiteral(" list=%1 level=%2").arg(doc->listNo(item)).arg(doc->listLevel(item));
             break;
-        default: break;
+        default:
+            break;
         }
         line(depth, text);
     }

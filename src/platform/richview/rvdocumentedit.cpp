@@ -185,28 +185,20 @@ void RvDocument::changeListLevel(int from, int to, int delta)
 
 void RvDocument::setCheckpoint(qint64 id, const QString &name, int tag)
 {
-    const RvItem item = findItem(id);
-    if (!item.isValid() || item.kind == RvItemKind::Table)
-        return;
-    InternalEdit guard(this);
-    QTextCharFormat format = contentFormat(item);
-    format.setProperty(rvprop::HasCheckpoint, true);
-    format.setProperty(rvprop::CheckpointName, name);
-    format.setProperty(rvprop::CheckpointTag, tag);
-    setRange(item.position, item.length, format);
+    changeItemFormat(id, {}, [&](QTextCharFormat &format) {
+        format.setProperty(rvprop::HasCheckpoint, true);
+        format.setProperty(rvprop::CheckpointName, name);
+        format.setProperty(rvprop::CheckpointTag, tag);
+    });
 }
 
 void RvDocument::removeCheckpoint(qint64 id)
 {
-    const RvItem item = findItem(id);
-    if (!item.isValid() || item.kind == RvItemKind::Table)
-        return;
-    InternalEdit guard(this);
-    QTextCharFormat format = contentFormat(item);
-    format.clearProperty(rvprop::HasCheckpoint);
-    format.clearProperty(rvprop::CheckpointName);
-    format.clearProperty(rvprop::CheckpointTag);
-    setRange(item.position, item.length, format);
+    changeItemFormat(id, {}, [](QTextCharFormat &format) {
+        format.clearProperty(rvprop::HasCheckpoint);
+        format.clearProperty(rvprop::CheckpointName);
+        format.clearProperty(rvprop::CheckpointTag);
+    });
 }
 
 QList<RvCheckpointEntry> RvDocument::listCheckpoints(const RvData &data) const
@@ -319,4 +311,3 @@ QList<QObject *> RvDocument::swapPlaceholders(QList<QObject *> list)
     std::swap(list, m_placeholders);
     return list;
 }
-

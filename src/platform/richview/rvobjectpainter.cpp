@@ -8,11 +8,7 @@
 #include <QPainter>
 #include <QTextDocument>
 
-RvObjectPainter::RvObjectPainter(RvDocument *document)
-    : QObject(document)
-    , m_document(document)
-{
-}
+RvObjectPainter::RvObjectPainter(RvDocument *document) : QObject(document), m_document(document) {}
 
 QSizeF RvObjectPainter::intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format)
 {
@@ -41,7 +37,8 @@ QSizeF RvObjectPainter::intrinsicSize(QTextDocument *doc, int posInDocument, con
         const QFontMetricsF metrics(charFormat.font());
         return QSizeF(metrics.horizontalAdvance(m_document->markerText(item) + QLatin1Char(' ')), metrics.height());
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -58,8 +55,8 @@ void RvObjectPainter::drawObject(QPainter *painter, const QRectF &rect, QTextDoc
         break;
     case rvprop::ObjectLine: {
         const QColor color = charFormat.hasProperty(rvprop::LineColor)
-            ? charFormat.property(rvprop::LineColor).value<QColor>()
-            : charFormat.foreground().color();
+                                 ? charFormat.property(rvprop::LineColor).value<QColor>()
+                                 : charFormat.foreground().color();
         const int width = charFormat.intProperty(rvprop::LineWidth);
         painter->fillRect(QRectF(rect.left(), rect.center().y() - width / 2.0, rect.width(), width), color);
         break;
@@ -70,8 +67,10 @@ void RvObjectPainter::drawObject(QPainter *painter, const QRectF &rect, QTextDoc
         break;
     case rvprop::ObjectMarker:
         painter->setFont(charFormat.font());
-        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, m_document->markerText(m_document->itemAt(posInDocument)));
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
+                          m_document->markerText(m_document->itemAt(posInDocument)));
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -6,14 +6,22 @@
 QString rvItemKindName(RvItemKind kind)
 {
     switch (kind) {
-    case RvItemKind::None: return QStringLiteral("none");
-    case RvItemKind::Text: return QStringLiteral("text");
-    case RvItemKind::Picture: return QStringLiteral("picture");
-    case RvItemKind::HotPicture: return QStringLiteral("hotpicture");
-    case RvItemKind::HorizontalLine: return QStringLiteral("line");
-    case RvItemKind::Control: return QStringLiteral("control");
-    case RvItemKind::ListMarker: return QStringLiteral("marker");
-    case RvItemKind::Table: return QStringLiteral("table");
+    case RvItemKind::None:
+        return QStringLiteral("none");
+    case RvItemKind::Text:
+        return QStringLiteral("text");
+    case RvItemKind::Picture:
+        return QStringLiteral("picture");
+    case RvItemKind::HotPicture:
+        return QStringLiteral("hotpicture");
+    case RvItemKind::HorizontalLine:
+        return QStringLiteral("line");
+    case RvItemKind::Control:
+        return QStringLiteral("control");
+    case RvItemKind::ListMarker:
+        return QStringLiteral("marker");
+    case RvItemKind::Table:
+        return QStringLiteral("table");
     }
     return {};
 }
@@ -26,8 +34,8 @@ RvStyleSheet::RvStyleSheet()
 
 bool RvStyleSheet::operator==(const RvStyleSheet &other) const
 {
-    return TextStyles == other.TextStyles && ParaStyles == other.ParaStyles && ListStyles == other.ListStyles
-        && DefUnicodeStyle == other.DefUnicodeStyle;
+    return TextStyles == other.TextStyles && ParaStyles == other.ParaStyles && ListStyles == other.ListStyles &&
+           DefUnicodeStyle == other.DefUnicodeStyle;
 }
 
 int RvStyleSheet::validTextStyle(int styleNo) const
@@ -43,15 +51,24 @@ int RvStyleSheet::validParaStyle(int paraNo) const
 double RvStyleSheet::toPoints(double value, RvFontSizeUnit unit, double basePt)
 {
     switch (unit) {
-    case fsPt: return value;
-    case fsPx: return value * 72.0 / 96.0;
-    case fsPc: return value * 12.0;
-    case fsIn: return value * 72.0;
-    case fsCm: return value * 72.0 / 2.54;
-    case fsMm: return value * 72.0 / 25.4;
-    case fsEm: return value * basePt;
-    case fsEx: return value * basePt / 2.0;
-    case fsPercent: return value * basePt / 100.0;
+    case fsPt:
+        return value;
+    case fsPx:
+        return value * 72.0 / 96.0;
+    case fsPc:
+        return value * 12.0;
+    case fsIn:
+        return value * 72.0;
+    case fsCm:
+        return value * 72.0 / 2.54;
+    case fsMm:
+        return value * 72.0 / 25.4;
+    case fsEm:
+        return value * basePt;
+    case fsEx:
+        return value * basePt / 2.0;
+    case fsPercent:
+        return value * basePt / 100.0;
     }
     return value;
 }
@@ -114,10 +131,18 @@ QTextBlockFormat RvStyleSheet::blockFormat(int paraNo) const
     format.setTopMargin(style.SpaceBefore);
     format.setBottomMargin(style.SpaceAfter);
     switch (style.Alignment) {
-    case RvAlignment::Left: format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-    case RvAlignment::Right: format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
-    case RvAlignment::Center: format.setAlignment(Qt::AlignHCenter); break;
-    case RvAlignment::Justify: format.setAlignment(Qt::AlignJustify); break;
+    case RvAlignment::Left:
+        format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        break;
+    case RvAlignment::Right:
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        break;
+    case RvAlignment::Center:
+        format.setAlignment(Qt::AlignHCenter);
+        break;
+    case RvAlignment::Justify:
+        format.setAlignment(Qt::AlignJustify);
+        break;
     }
     if (style.LineSpacing != 100)
         format.setLineHeight(style.LineSpacing, QTextBlockFormat::ProportionalHeight);

@@ -26,10 +26,13 @@ QTextFrameFormat::BorderStyle qtBorderStyle(RvTableBorderStyle style)
 {
     switch (style) {
     case RvTableBorderStyle::Raised:
-    case RvTableBorderStyle::RaisedColor: return QTextFrameFormat::BorderStyle_Outset;
+    case RvTableBorderStyle::RaisedColor:
+        return QTextFrameFormat::BorderStyle_Outset;
     case RvTableBorderStyle::Lowered:
-    case RvTableBorderStyle::LoweredColor: return QTextFrameFormat::BorderStyle_Inset;
-    case RvTableBorderStyle::Color: return QTextFrameFormat::BorderStyle_Solid;
+    case RvTableBorderStyle::LoweredColor:
+        return QTextFrameFormat::BorderStyle_Inset;
+    case RvTableBorderStyle::Color:
+        return QTextFrameFormat::BorderStyle_Solid;
     }
     return QTextFrameFormat::BorderStyle_Solid;
 }
@@ -177,10 +180,18 @@ void setCellProps(QTextTableCell &cell, const RvCellProps &p)
     else
         f.clearBackground();
     switch (p.VAlign) {
-    case RvCellVAlign::Top: f.setVerticalAlignment(QTextCharFormat::AlignTop); break;
-    case RvCellVAlign::Middle: f.setVerticalAlignment(QTextCharFormat::AlignMiddle); break;
-    case RvCellVAlign::Bottom: f.setVerticalAlignment(QTextCharFormat::AlignBottom); break;
-    case RvCellVAlign::Default: f.clearProperty(QTextFormat::TextVerticalAlignment); break;
+    case RvCellVAlign::Top:
+        f.setVerticalAlignment(QTextCharFormat::AlignTop);
+        break;
+    case RvCellVAlign::Middle:
+        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        break;
+    case RvCellVAlign::Bottom:
+        f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+        break;
+    case RvCellVAlign::Default:
+        f.clearProperty(QTextFormat::TextVerticalAlignment);
+        break;
     }
     cell.setFormat(f);
 }

@@ -45,18 +45,13 @@ inline RvStyleSheet sampleSheet()
 // An owner that writes every call into a shared log and restyles its items when asked.
 class LoggingOwner : public QObject, public IQELRVItemOwner {
 public:
-    LoggingOwner(QString name, QStringList *log, RvDocument *doc)
-        : m_name(std::move(name))
-        , m_log(log)
-        , m_doc(doc)
-    {
-    }
+    LoggingOwner(QString name, QStringList *log, RvDocument *doc) : m_name(std::move(name)), m_log(log), m_doc(doc) {}
 
     void AttachItem(const RvItem &item, const RvData &data) override
     {
         items.append(item.id);
-        m_log->append(QStringLiteral("%1 attach %2%3").arg(m_name, m_doc->itemText(item),
-                                                            data.isCell() ? QStringLiteral(" in cell") : QString()));
+        m_log->append(QStringLiteral("%1 attach %2%3")
+                          .arg(m_name, m_doc->itemText(item), data.isCell() ? QStringLiteral(" in cell") : QString()));
     }
     void SetItemsStyle(const RvData &, int styleNo) override
     {
@@ -78,10 +73,7 @@ private:
 
 class LoggingControl : public IRvHostedControl {
 public:
-    QSizeF measure(const QTextCharFormat &hostFormat) override
-    {
-        return QSizeF(40, hostFormat.fontPointSize());
-    }
+    QSizeF measure(const QTextCharFormat &hostFormat) override { return QSizeF(40, hostFormat.fontPointSize()); }
     void paint(QPainter *, const QRectF &, const QTextCharFormat &) override {}
     QString hint() const override { return QStringLiteral("hint"); }
     void doubleClick() override {}

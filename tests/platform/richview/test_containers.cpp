@@ -53,13 +53,14 @@ struct NestedFixture {
     {
         QStringList out;
         rvWalkItems(doc.root(), direction, [&](const RvData &data, const RvItem &item) {
-            QString where = data.isDocument() ? QStringLiteral("doc")
-                                              : QStringLiteral("%1:%2,%3")
-                                                    .arg(data.table() == outer ? QStringLiteral("outer") : QStringLiteral("inner"))
-                                                    .arg(data.row())
-                                                    .arg(data.column());
-            out.append(where + QLatin1Char(' ')
-                       + (item.kind == RvItemKind::Table ? QStringLiteral("table") : doc.itemText(item)));
+            QString where = data.isDocument()
+                                ? QStringLiteral("doc")
+                                : QStringLiteral("%1:%2,%3")
+                                      .arg(data.table() == outer ? QStringLiteral("outer") : QStringLiteral("inner"))
+                                      .arg(data.row())
+                                      .arg(data.column());
+            out.append(where + QLatin1Char(' ') +
+                       (item.kind == RvItemKind::Table ? QStringLiteral("table") : doc.itemText(item)));
             return true;
         });
         return out;
@@ -72,9 +73,9 @@ TEST(RichViewContainers, WalksGoDepthFirstBothWaysAndSkipMergedCells)
 {
     NestedFixture f;
     const QStringList forwards = {
-        "doc before",     "doc table",     "outer:0,0 o00", "outer:0,2 o02", "outer:1,0 o10", "outer:1,1 o11",
-        "outer:1,1 table", "inner:0,0 i00", "inner:0,1 i01", "outer:1,2 o12", "outer:2,0 o20", "outer:2,1 o21",
-        "outer:2,2 o22",  "doc after",
+        "doc before",    "doc table",       "outer:0,0 o00", "outer:0,2 o02", "outer:1,0 o10",
+        "outer:1,1 o11", "outer:1,1 table", "inner:0,0 i00", "inner:0,1 i01", "outer:1,2 o12",
+        "outer:2,0 o20", "outer:2,1 o21",   "outer:2,2 o22", "doc after",
     };
     EXPECT_EQ(f.walk(RvWalk::Forwards), forwards);
     QStringList backwards = forwards;
@@ -152,8 +153,8 @@ TEST(RichViewContainers, RowDataFollowsRowInsertionAndDeletionThroughUndo)
         QTextTable *table = doc.findTable(doc.appendItem(t).id);
         for (int r = 0; r < 3; ++r)
             doc.setRowProps(table, r, RvRowProps{RvCellVAlign(r), QStringLiteral("r%1").arg(r)});
-        const RvCellProps cell{10, -50, Qt::red, RvCellVAlign::Bottom, rvsLeft | rvsTop, Qt::blue, Qt::white,
-                               QStringLiteral("c")};
+        const RvCellProps cell{
+            10, -50, Qt::red, RvCellVAlign::Bottom, rvsLeft | rvsTop, Qt::blue, Qt::white, QStringLiteral("c")};
         doc.setCellProps(table, 2, 1, cell);
         const QStringList before = classes(table);
         const QString dumpBefore = doc.dump();

@@ -133,14 +133,12 @@ TEST(RichViewItems, PropertiesAndIdsSurviveEditsUndoAndRedo)
              EXPECT_EQ(f.doc.itemTag(f.doc.findItem(f.plain)), QString());
              EXPECT_EQ(f.doc.itemTag(f.doc.findItem(f.link)), QStringLiteral("url_type=0,address=a.htm"));
          }},
-        {"delete the link",
-         [](ItemsFixture &f) { f.doc.deleteItem(f.link); },
+        {"delete the link", [](ItemsFixture &f) { f.doc.deleteItem(f.link); },
          [](ItemsFixture &f) {
              EXPECT_FALSE(f.doc.findItem(f.link).isValid());
              EXPECT_TRUE(f.doc.continuesLine(f.doc.findItem(f.plain)));
          }},
-        {"delete the table",
-         [](ItemsFixture &f) { f.doc.deleteItem(f.table); },
+        {"delete the table", [](ItemsFixture &f) { f.doc.deleteItem(f.table); },
          [](ItemsFixture &f) { EXPECT_FALSE(f.doc.findItem(f.table).isValid()); }},
         {"change texts and line starts",
          [](ItemsFixture &f) {

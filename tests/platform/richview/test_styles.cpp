@@ -30,8 +30,8 @@ TEST(RichViewStyles, SizeUnitsAreConvertedAgainstTextStyleZero)
         double points;
     };
     const Case cases[] = {
-        {fsPt, 10, 10},   {fsPx, 16, 12},    {fsPc, 1, 12},     {fsIn, 1, 72},  {fsCm, 2.54, 72},
-        {fsMm, 25.4, 72}, {fsEm, 2, 24},     {fsEx, 2, 12},     {fsPercent, 150, 18},
+        {fsPt, 10, 10},   {fsPx, 16, 12}, {fsPc, 1, 12}, {fsIn, 1, 72},        {fsCm, 2.54, 72},
+        {fsMm, 25.4, 72}, {fsEm, 2, 24},  {fsEx, 2, 12}, {fsPercent, 150, 18},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.unit));
@@ -59,24 +59,35 @@ TEST(RichViewStyles, FlagsMapToQtFormatsAndTheRestIsKept)
         std::function<bool(const QTextCharFormat &)> holds;
     };
     const Case cases[] = {
-        {"bold", [](RvTextStyle &s) { s.Style = rvfsBold; }, [](const QTextCharFormat &f) { return f.fontWeight() == QFont::Bold; }},
-        {"italic", [](RvTextStyle &s) { s.Style = rvfsItalic; }, [](const QTextCharFormat &f) { return f.fontItalic(); }},
-        {"underline", [](RvTextStyle &s) { s.Style = rvfsUnderline; }, [](const QTextCharFormat &f) { return f.fontUnderline(); }},
-        {"strike-out", [](RvTextStyle &s) { s.Style = rvfsStrikeOut; }, [](const QTextCharFormat &f) { return f.fontStrikeOut(); }},
-        {"overline", [](RvTextStyle &s) { s.StyleEx = rvfsOverline; }, [](const QTextCharFormat &f) { return f.fontOverline(); }},
+        {"bold", [](RvTextStyle &s) { s.Style = rvfsBold; },
+         [](const QTextCharFormat &f) { return f.fontWeight() == QFont::Bold; }},
+        {"italic", [](RvTextStyle &s) { s.Style = rvfsItalic; },
+         [](const QTextCharFormat &f) { return f.fontItalic(); }},
+        {"underline", [](RvTextStyle &s) { s.Style = rvfsUnderline; },
+         [](const QTextCharFormat &f) { return f.fontUnderline(); }},
+        {"strike-out", [](RvTextStyle &s) { s.Style = rvfsStrikeOut; },
+         [](const QTextCharFormat &f) { return f.fontStrikeOut(); }},
+        {"overline", [](RvTextStyle &s) { s.StyleEx = rvfsOverline; },
+         [](const QTextCharFormat &f) { return f.fontOverline(); }},
         {"capitals", [](RvTextStyle &s) { s.StyleEx = rvfsAllCaps; },
          [](const QTextCharFormat &f) { return f.fontCapitalization() == QFont::AllUppercase; }},
-        {"font and colour", [](RvTextStyle &s) { s.FontName = QStringLiteral("Courier New"); s.Color = Qt::red; },
+        {"font and colour",
+         [](RvTextStyle &s) {
+             s.FontName = QStringLiteral("Courier New");
+             s.Color = Qt::red;
+         },
          [](const QTextCharFormat &f) {
-             return f.fontFamilies().toStringList() == QStringList{QStringLiteral("Courier New")}
-                 && f.foreground().color() == QColor(Qt::red);
+             return f.fontFamilies().toStringList() == QStringList{QStringLiteral("Courier New")} &&
+                    f.foreground().color() == QColor(Qt::red);
          }},
-        {"shift up", [](RvTextStyle &s) { s.VShift = 30; }, [](const QTextCharFormat &f) { return f.baselineOffset() == 30; }},
+        {"shift up", [](RvTextStyle &s) { s.VShift = 30; },
+         [](const QTextCharFormat &f) { return f.baselineOffset() == 30; }},
         {"condensed", [](RvTextStyle &s) { s.CharSpacing = -3; },
          [](const QTextCharFormat &f) {
              return f.fontLetterSpacingType() == QFont::AbsoluteSpacing && f.fontLetterSpacing() == -3;
          }},
-        {"scale", [](RvTextStyle &s) { s.CharScale = 150; }, [](const QTextCharFormat &f) { return f.fontStretch() == 150; }},
+        {"scale", [](RvTextStyle &s) { s.CharScale = 150; },
+         [](const QTextCharFormat &f) { return f.fontStretch() == 150; }},
         {"jump", [](RvTextStyle &s) { s.Jump = true; }, [](const QTextCharFormat &f) { return f.isAnchor(); }},
         {"hover colour", [](RvTextStyle &s) { s.HoverColor = Qt::green; },
          [](const QTextCharFormat &f) { return f.property(rvprop::HoverColor).value<QColor>() == QColor(Qt::green); }},
