@@ -770,45 +770,51 @@ QString RvDocument::markerText(const RvItem &item) const
     if (lv.ListType == RvListType::Bullet || lv.ListType == RvListType::UnicodeBullet)
         return lv.ListType == RvListType::UnicodeBullet && !lv.FormatStringW.isEmpty() ? lv.FormatStringW
                                                                                        : lv.FormatString;
-    // Count the markers of the same list and level before this one, back to a lower level.
+    // The number of each level up to this one: markers of the same list counted back, each level
+    // from its parent marker on.
+    const int top = qBound(0, level, int(style.Levels.size()) - 1);
+    QList<int> numbers;
+    for (int k = 0; k <= top; ++k)
+        numbers.append(style.Levels.at(k).StartFrom);
     const QTextBlock block = m_doc->findBlock(item.position);
     QTextFrame *frame = QTextCursor(block).currentFrame();
-    int number = lv.StartFrom;
-    for (QTextBlock b = block.previous(); b.isValid(); b = b.previous()) {
-        if (QTextCursor(b).currentFrame() != frame)
-            continue;
+    int current = top;
+    for (QTextBlock b = block.previous(); b.isValid() && current >= 0; b = b.previous()) {
         RvItem marker;
-        if (!blockHasMarker(b, &marker))
+        if (QTextCursor(b).currentFrame() != frame || !blockHasMarker(b, &marker))
             continue;
         const QTextCharFormat mf = formatAtPosition(m_doc, marker.position);
         if (mf.intProperty(rvprop::ListNo) != list)
             continue;
         const int l = mf.intProperty(rvprop::ListLevel);
-        if (l < level)
-            break;
-        if (l == level)
-            ++number;
-    }
-    QString numberText;
-    switch (lv.ListType) {
-    case RvListType::LowerAlpha:
-        numberText = toAlpha(number, false);
-        break;
-    case RvListType::UpperAlpha:
-        numberText = toAlpha(number, true);
-        break;
-    case RvListType::LowerRoman:
-        numberText = toRoman(number, false);
-        break;
-    case RvListType::UpperRoman:
-        numberText = toRoman(number, true);
-        break;
-    default:
-        numberText = QString::number(number);
-        break;
+        if (l == current)
+            ++numbers[current];
+        else if (l < current)
+            current = l;
     }
     QString text = lv.FormatString;
-    text.replace(QStringLiteral("%%1:s").arg(level), numberText);
+    for (int k = 0; k <= top; ++k) {
+        const int n = numbers.at(k);
+        QString numberText;
+        switch (style.Levels.at(k).ListType) {
+        case RvListType::LowerAlpha:
+            numberText = toAlpha(n, false);
+            break;
+        case RvListType::UpperAlpha:
+            numberText = toAlpha(n, true);
+            break;
+        case RvListType::LowerRoman:
+            numberText = toRoman(n, false);
+            break;
+        case RvListType::UpperRoman:
+            numberText = toRoman(n, true);
+            break;
+        default:
+            numberText = QString::number(n);
+            break;
+        }
+        text.replace(QStringLiteral("%%1:s").arg(k), numberText);
+    }
     return text;
 }
 

@@ -36,7 +36,8 @@ inline RvStyleSheet sampleSheet()
     level.ListType = RvListType::Decimal;
     level.FormatString = QStringLiteral("%0:s.");
     numbers.Levels = {level, level};
-    numbers.Levels[1].FormatString = QStringLiteral("%1:s)");
+    numbers.Levels[1].FormatString = QStringLiteral("%0:s.%1:s)");
+    numbers.Levels[1].ListType = RvListType::LowerAlpha;
     numbers.Levels[1].LeftIndent = 48;
     sheet.ListStyles.append(numbers);
     return sheet;

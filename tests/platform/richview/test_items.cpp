@@ -396,7 +396,7 @@ TEST(RichViewItems, ListsAreAppliedLeveledAndRemoved)
     doc.changeListLevel(items.at(2).position, items.at(2).position, 1);
     items = doc.root().items();
     EXPECT_EQ(doc.listLevel(items.at(2)), 1);
-    EXPECT_EQ(doc.markerText(items.at(2)), QStringLiteral("1)"));
+    EXPECT_EQ(doc.markerText(items.at(2)), QStringLiteral("1.a)"));
     EXPECT_EQ(doc.markerText(items.at(4)), QStringLiteral("2."));
     EXPECT_EQ(doc.textDocument()->findBlock(items.at(2).position).blockFormat().leftMargin(), 48);
     doc.changeListLevel(items.at(2).position, items.at(2).position, 1); // beyond the levels: nothing
