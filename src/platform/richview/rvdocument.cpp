@@ -653,8 +653,8 @@ QString RvDocument::itemText(const RvItem &item) const
     const QTextBlock block = m_doc->findBlock(item.position);
     const int start = contentStart(item);
     QString text = block.text().mid(start - block.position(), item.position + item.length - start);
-    if (text == QString(kEmptyItemChar))
-        text.clear();
+    // The placeholder character of an empty item stays when text is typed into the item.
+    text.remove(kEmptyItemChar);
     return text;
 }
 
