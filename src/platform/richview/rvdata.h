@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/richview/rvtypes.h"
+
+#include <QList>
+
+#include <functional>
+
+class QTextBlock;
+class QTextFrame;
+class QTextTable;
+class RvDocument;
+class RvData;
+
+// One item of a container, as found at the moment of asking: its kind, its id and where its
+// characters are. Positions change with every edit; the id stays.
+struct RvItem {
+    RvItemKind kind = RvItemKind::None;
+    qint64 id = 0;
+    int position = -1; // first character (for a table: the table's frame start)
+    int length = 0;
+    QTextTable *table = nullptr;
+
+    bool isValid() const { return kind != RvItemKind::None; }
+    bool operator==(const RvItem &) const = default;
+};
+
+// A container of items: the document itself or one table cell (an existing one: cells merged away
+// are not containers). A light handle, valid while the table and cell exist.
+class RvData {
+public:
+    RvData() = default;
+    static RvData document(const RvDocument *document);
+    static RvData cell(const RvDocument *document, QTextTable *table, int row, int column);
+
+    bool isValid() const { return m_document != nullptr; }
+    bool isDocument() const { return m_document && !m_table; }
+    bool isCell() const { return m_table != nullptr; }
+    const RvDocument *rvDocument() const { return m_document; }
+    QTextTable *table() const { return m_table; }
+    int row() const { return m_row; }
+    int column() const { return m_column; }
+
+    // The items in order. Paragraphs without characters count as one empty text item (id 0), except
+    // the empty paragraphs that the text layout keeps around tables.
+    QList<RvItem> items() const;
+    // The first item, the item after or before a given one (invalid at the ends).
+    RvItem firstItem() const;
+    RvItem lastItem() const;
+    RvItem nextItem(const RvItem &item) const;
+    RvItem previousItem(const RvItem &item) const;
+
+    // The items of one paragraph (runs of one item id), without the empty-paragraph rule.
+    static QList<RvItem> blockItems(const QTextBlock &block);
+    // The cells of a table item in row order, merged-away cells left out.
+    static QList<RvData> cells(const RvDocument *document, QTextTable *table);
+
+    bool operator==(const RvData &other) const
+    {
+        return m_document == other.m_document && m_table == other.m_table && m_row == other.m_row &&
+               m_column == other.m_column;
+    }
+
+private:
+    const RvDocument *m_document = nullptr;
+    QTextTable *m_table = nullptr;
+    int m_row = -1;
+    int m_column = -1;
+};
+
+enum class RvWalk { Forwards, Backwards };
+
+// Visits every item of a container and, depth first, of the cells of its tables: forwards, a table
+// item before its cells' items; backwards, the exact reverse. The visitor returns false to stop.
+void rvWalkItems(const RvData &data, RvWalk direction,
+                 const std::function<bool(const RvData &data, const RvItem &item)> &visit);

@@ -1,0 +1,152 @@
+// RvDocument: keeping the item layer sound after edits made on the text document directly, and
+// telling owners of items that came back.
+
+#include "platform/richview/iqelrvitemowner.h"
+#include "platform/richview/rvdocumentinternal.h"
+
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+// ---- checking edits made outside the model ----
+
+void RvDocument::onUndoCommandAdded()
+{
+    if (m_internal == 0)
+        m_userEdit = true;
+}
+
+void RvDocument::onContentsChange(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    if (m_internal > 0)
+        return;
+    const bool userEdit = m_userEdit;
+    m_userEdit = false;
+    if (userEdit && added > 0)
+        normalize(position, position + added);
+    if (m_ownedCount > 0)
+        rescanOwned();
+}
+
+// Keeps the item layer sound after an edit on [from, to): text without an id or with an id that
+// is already used elsewhere becomes an item of its own, text typed at the boundary of an item with
+// an owner, checkpoint or (non-link) tag does not join it, and a line break inside an item starts
+// a new item.
+void RvDocument::normalize(int from, int to)
+{
+    struct Fix {
+        int start;
+        int length;
+        QTextCharFormat format;
+        qint64 copyPictureFrom;
+    };
+    QList<Fix> fixes;
+    QSet<qint64> seen;
+    auto identity = [this](const QTextCharFormat &f, qint64 id) {
+        if (m_extra.value(id).owner || f.boolProperty(rvprop::HasCheckpoint))
+            return true;
+        return !f.stringProperty(rvprop::Tag).isEmpty() &&
+               (f.objectType() != QTextFormat::NoObject || !styleFormat(f.intProperty(rvprop::StyleNo)).isAnchor());
+    };
+    auto fresh = [this](const QTextCharFormat &old) {
+        const qint64 id = newId();
+        m_known.insert(id);
+        return splitFormat(old, id);
+    };
+    auto usedElsewhere = [this](qint64 id, int start, int end) {
+        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                if ((fr.position() >= end || fr.position() + fr.length() <= start) &&
+                    fr.charFormat().property(rvprop::ItemId).toLongLong() == id)
+                    return true;
+            }
+        return false;
+    };
+    const QTextBlock stop = m_doc->findBlock(to).next().isValid() ? m_doc->findBlock(to).next().next() : QTextBlock();
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block != stop; block = block.next()) {
+        const QString text = block.text();
+        for (const RvItem &run : RvData::blockItems(block)) {
+            const int s = run.position;
+            const int e = run.position + run.length;
+            const QTextCharFormat format = formatAtPosition(m_doc, s);
+            if (run.id == 0 || !m_known.contains(run.id)) {
+                QTextCharFormat f = format;
+                if (!f.hasProperty(rvprop::StyleNo))
+                    f.setProperty(rvprop::StyleNo, m_options.DefaultStyleNo);
+                fixes.append({s, run.length, deriveFormat(fresh(f)), 0});
+                continue;
+            }
+            if (seen.contains(run.id)) {
+                fixes.append({s, run.length, fresh(format), run.id});
+                continue;
+            }
+            seen.insert(run.id);
+            const int o0 = qMax(s, from);
+            const int o1 = qMin(e, to);
+            if (o0 < o1) {
+                if (o0 == s && o1 == e) {
+                    if (usedElsewhere(run.id, s, e))
+                        fixes.append({s, run.length, fresh(format), run.id});
+                } else if ((o1 == e || o0 == s) && identity(format, run.id)) {
+                    fixes.append({o0, o1 - o0, fresh(format), run.id});
+                }
+            }
+            // An object item is one object character (after an optional line break).
+            if (format.objectType() != QTextFormat::NoObject) {
+                const int content = text.at(s - block.position()) == kLineBreakChar ? s + 1 : s;
+                for (int i = content + 1; i < e; ++i) {
+                    if (text.at(i - block.position()) == kLineBreakChar)
+                        continue;
+                    const int start =
+                        text.at(i - 1 - block.position()) == kLineBreakChar && i - 1 > content ? i - 1 : i;
+                    fixes.append({start, i - start + 1, fresh(format), run.id});
+                }
+                continue;
+            }
+            // A line break inside the run starts a new item.
+            for (int i = s + 1; i < e; ++i)
+                if (text.at(i - block.position()) == kLineBreakChar) {
+                    int j = i + 1;
+                    while (j < e && text.at(j - block.position()) != kLineBreakChar)
+                        ++j;
+                    fixes.append({i, j - i, fresh(format), run.id});
+                    i = j - 1;
+                }
+        }
+    }
+    if (fixes.isEmpty())
+        return;
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.joinPreviousEditBlock();
+    for (const Fix &fix : fixes) {
+        setRange(fix.start, fix.length, fix.format);
+        if (fix.copyPictureFrom && m_pictures.contains(fix.copyPictureFrom))
+            m_pictures.insert(fix.format.property(rvprop::ItemId).toLongLong(), m_pictures.value(fix.copyPictureFrom));
+    }
+    cursor.endEditBlock();
+}
+
+void RvDocument::rescanOwned()
+{
+    QSet<qint64> present;
+    QList<RvItem> appeared;
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const qint64 id = it.fragment().charFormat().property(rvprop::ItemId).toLongLong();
+            if (!id || present.contains(id) || !m_extra.value(id).owner)
+                continue;
+            present.insert(id);
+            if (!m_ownedPresent.contains(id))
+                appeared.append(findItem(id));
+        }
+    }
+    m_ownedPresent = present;
+    for (const RvItem &item : appeared)
+        if (item.isValid())
+            if (IQELRVItemOwner *itemOwner = owner(item))
+                itemOwner->AttachItem(item, dataOf(item));
+}
