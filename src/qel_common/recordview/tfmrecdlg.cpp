@@ -14,13 +14,35 @@
 #include "qel_common/gridactions/tdxdbcontrolprev.h"
 #include "qel_common/ui/guardedcall.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 using qv::data::DataSetState;
+
+namespace {
+
+// A small picture of a sign, for the toolbar buttons of the data-set actions.
+QIcon recCardGlyph(const QString &glyph)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QApplication::palette().color(QPalette::ButtonText));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 TfmRecDlg::TfmRecDlg(QWidget *parent) : QDialog(parent)
 {
@@ -61,6 +83,18 @@ TfmRecDlg::TfmRecDlg(QWidget *parent) : QDialog(parent)
     aRefresh = new TRefreshDataSet(this);
     aRefresh->setText(tr("Обновить"));
     aRefresh->setToolTip(tr("Обновить"));
+    const QStyle *st = style();
+    aFirst->setIcon(st->standardIcon(QStyle::SP_MediaSkipBackward));
+    aPrev->setIcon(st->standardIcon(QStyle::SP_MediaSeekBackward));
+    aNext->setIcon(st->standardIcon(QStyle::SP_MediaSeekForward));
+    aLast->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
+    aInsert->setIcon(recCardGlyph(QStringLiteral("+")));
+    aDelete->setIcon(recCardGlyph(QStringLiteral("−")));
+    aEdit->setIcon(recCardGlyph(QStringLiteral("✎")));
+    aPost->setIcon(recCardGlyph(QStringLiteral("✓")));
+    aCancel->setIcon(recCardGlyph(QStringLiteral("✕")));
+    aRefresh->setIcon(recCardGlyph(QStringLiteral("↻")));
+    pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     pBar->addActions({aFirst, aPrev, aNext, aLast});
     pBar->addSeparator();
     pBar->addActions({aInsert, aDelete, aEdit, aPost, aCancel, aRefresh});

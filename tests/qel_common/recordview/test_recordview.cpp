@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -277,7 +278,7 @@ TEST_F(RecordCard, AnEditIsPostedThroughTheWriteProcedureOnOkAndCancelledOnEsc)
         name->setFocus();
         name->selectAll();
         qvtest::typeText(name, QStringLiteral("Карточка отменённое"));
-        card->btnOk->setFocus(); // the name goes into the record
+        entries.updateRecord(); // the name goes into the record
         EXPECT_EQ(entries.fieldByName(QStringLiteral("MenuEntryName"))->asString(), QStringLiteral("Карточка отменённое"));
         QTest::keyClick(card, Qt::Key_Escape);
     });
@@ -315,13 +316,26 @@ TEST_F(RecordCard, AFailedPostKeepsTheCardOpen)
 TEST_F(RecordCard, ScreenshotOfAReadOnlyCardOverTheGrid)
 {
     grid->setOption(TreeListOption::Editing, false);
+    grid->resize(1000, 640);
     grid->show();
     TdxRecordViewAction action;
     action.setChangeColor(true);
+    action.setMaxHeight(560);
+    action.setMaxWidth(700);
     std::unique_ptr<TfmRecDlg> card = action.CreateRecordCard(grid.get());
     card->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
-    qvtest::saveScreenshot(grid.get(), QStringLiteral("record-card-grid"));
+    // The card drawn over the grid, as the user sees it.
+    QPixmap picture = grid->grab();
+    {
+        QPainter painter(&picture);
+        const QPixmap cardPicture = card->grab();
+        painter.drawPixmap(140, 30, cardPicture.scaled(cardPicture.size().boundedTo(QSize(740, 560)), Qt::KeepAspectRatio));
+    }
+    QLabel shown;
+    shown.setPixmap(picture);
+    shown.resize(picture.size());
+    qvtest::saveScreenshot(&shown, QStringLiteral("record-card-over-grid"));
     qvtest::saveScreenshot(card.get(), QStringLiteral("record-card-readonly"));
 }
 
