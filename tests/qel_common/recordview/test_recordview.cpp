@@ -313,6 +313,52 @@ TEST_F(RecordCard, AFailedPostKeepsTheCardOpen)
     EXPECT_EQ(entries.state(), DataSetState::Browse);
 }
 
+TEST_F(RecordCard, TheActionIsEnabledOverAnOpenDataSetAndItsEventsTakeOver)
+{
+    TdxRecordViewAction action;
+    action.SetControl(grid.get());
+    EXPECT_EQ(action.text(), QStringLiteral("Карточка"));
+    EXPECT_EQ(action.CardCaption(), QStringLiteral("Карточка"));
+    ASSERT_TRUE(action.Update());
+    EXPECT_TRUE(action.isEnabled());
+
+    bool seen = false;
+    action.OnUpdateTarget = [&](QObject *, QObject *target, bool &done) {
+        EXPECT_EQ(target, grid.get());
+        seen = done; // comes in with the action's own answer
+        done = false;
+    };
+    action.Update();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(action.isEnabled());
+    action.OnUpdateTarget = nullptr;
+    entries.close();
+    action.Update();
+    EXPECT_FALSE(action.isEnabled());
+    entries.open();
+
+    // A handler that takes the execution over: no card shows.
+    int handled = 0;
+    action.OnExecuteTarget = [&](QObject *, QObject *, bool &done) {
+        ++handled;
+        done = true;
+    };
+    action.Execute();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Without it, the card shows with the caption given.
+    action.OnExecuteTarget = nullptr;
+    action.setCardCaption(QStringLiteral("Пункт меню"));
+    QString caption;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        caption = modal->windowTitle();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    action.Execute();
+    EXPECT_EQ(caption, QStringLiteral("Пункт меню"));
+}
+
 TEST_F(RecordCard, ScreenshotOfAReadOnlyCardOverTheGrid)
 {
     grid->setOption(TreeListOption::Editing, false);
