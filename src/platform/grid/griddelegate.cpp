@@ -162,13 +162,10 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         // An unchanged text writes nothing, so that merely opening an editor does not start an edit.
         if (line->text() == index.data(Qt::EditRole).toString())
             return;
-        // Dates are completed as typed ("5" is the 5th of this month); a text that makes no date is refused.
-        if (isDateField(column) && !line->text().trimmed().isEmpty()) {
-            QDateTime value;
-            if (!CompleteDateText(line->text(), value)) {
-                m_control->showError(tr("'%1' - неверная дата").arg(line->text().trimmed()));
-                return;
-            }
+        // Dates are completed as typed ("5" is the 5th of this month); other texts (an ISO date) are read as
+        // the field reads them, which refuses a text that makes no date.
+        QDateTime value;
+        if (isDateField(column) && CompleteDateText(line->text(), value)) {
             model->setData(index, column->field()->dataType() == data::FieldType::Date ? QVariant(value.date()) : QVariant(value),
                            Role::Value);
             return;

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using qv::data::DataSetState;
@@ -202,6 +204,44 @@ TEST_F(FieldEditors, AColumnCanSupplyItsOwnInplaceEditor)
     EXPECT_EQ(editor->value(), 10);
     grid.view()->itemDelegate()->setModelData(editor, grid.view()->model(), cell);
     EXPECT_EQ(people.fieldByName(QStringLiteral("Score"))->asInteger(), 20);
+    people.cancel();
+}
+
+TEST_F(FieldEditors, TheGridsDateEditorCompletesTypedDates)
+{
+    qv::grid::DBGrid grid;
+    grid.setDataSource(&source);
+    grid.createDefaultColumns();
+    grid.setOption(qv::grid::TreeListOption::Editing, true);
+    QStringList shown;
+    grid.OnError = [&](qv::grid::TreeListControl *, const QString &message) { shown << message; };
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    qv::grid::GridColumn *born = grid.columnByFieldName(QStringLiteral("Born"));
+    const QModelIndex cell = grid.cell(grid.focusedNode(), born);
+    struct Case {
+        const char *typed;
+        QDate stored; // invalid: refused, the value stays
+    };
+    const Case cases[] = {
+        {"0512", QDate(QDate::currentDate().year(), 12, 5)},
+        {"7.3.24", QDate(2024, 3, 7)},
+        {"2023-02-01", QDate(2023, 2, 1)}, // an ISO date, read as the field reads it
+        {"abc", QDate()},
+    };
+    for (const Case &c : cases) {
+        const QDate before = people.fieldByName(QStringLiteral("Born"))->asDateTime().date();
+        QAbstractItemDelegate *delegate = grid.view()->itemDelegate();
+        std::unique_ptr<QWidget> made(delegate->createEditor(grid.view()->viewport(), QStyleOptionViewItem(), cell));
+        auto *editor = qobject_cast<QLineEdit *>(made.get());
+        ASSERT_NE(editor, nullptr) << c.typed;
+        delegate->setEditorData(editor, cell);
+        editor->setText(QString::fromUtf8(c.typed));
+        delegate->setModelData(editor, grid.view()->model(), cell);
+        const QDate now = people.fieldByName(QStringLiteral("Born"))->asDateTime().date();
+        EXPECT_EQ(now, c.stored.isValid() ? c.stored : before) << c.typed;
+        EXPECT_EQ(shown.size(), c.stored.isValid() ? 0 : 1) << c.typed;
+    }
     people.cancel();
 }
 

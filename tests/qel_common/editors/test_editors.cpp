@@ -5,7 +5,9 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/datasource.h"
+#include "platform/grid/dbgrid.h"
 #include "platform/grid/dblookupcombobox.h"
+#include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"
 #include "qel_common/editors/completedatetext.h"
 #include "qel_common/editors/einvalidoperation.h"
 #include "qel_common/editors/tdxqeldblookupedit.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -390,6 +393,53 @@ TEST_F(LookupData, ClosingTheListSwallowsOnlyAnInvalidOperation)
     combo.closeList = [] { throw qv::Exception(QStringLiteral("другая ошибка")); };
     EXPECT_THROW(combo.CloseUp(false), qv::Exception);
     EXPECT_FALSE(combo.ListVisible());
+}
+
+TEST_F(LookupData, TheQELLookupColumnHandsItsSettingsToItsInplaceEditor)
+{
+    // Items with a lookup field that shows the name of their kind.
+    qv::data::DataSet things;
+    new qv::data::Field(&things, QStringLiteral("IdItem"), FieldType::Integer);
+    new qv::data::Field(&things, QStringLiteral("IdKind"), FieldType::Integer);
+    auto *kindName = new qv::data::Field(&things, QStringLiteral("KindName"), FieldType::String, 50, qv::data::FieldKind::Lookup);
+    kindName->setLookupDataSet(&kinds);
+    kindName->setKeyFields(QStringLiteral("IdKind"));
+    kindName->setLookupKeyFields(QStringLiteral("IdKind"));
+    kindName->setLookupResultField(QStringLiteral("KindName"));
+    things.open();
+    addMemoryRows(things, {{10, 1}, {11, 3}});
+    qv::data::DataSource thingSource(nullptr, &things);
+
+    qv::grid::DBGrid grid;
+    grid.setDataSource(&thingSource);
+    auto *column = new TdxDBGridQELLookupColumn(&grid);
+    grid.addColumn(column, QStringLiteral("KindName"));
+    int clicks = 0;
+    column->OnButtonClick = [&](QObject *) { ++clicks; };
+    column->setMouseWheelScroll(false);
+    column->setListFieldIndex(1);
+    column->setClickKey(QKeySequence(Qt::CTRL | Qt::Key_Space));
+    grid.setOption(qv::grid::TreeListOption::Editing, true);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(column->isLookup());
+
+    const QModelIndex cell = grid.cell(grid.focusedNode(), column);
+    grid.view()->edit(cell);
+    auto *editor = grid.view()->findChild<TdxInplaceQELLookupEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->MouseWheelScroll());
+    EXPECT_EQ(editor->ListFieldIndex(), 1);
+    EXPECT_EQ(editor->ClickKey(), QKeySequence(Qt::CTRL | Qt::Key_Space));
+    EXPECT_EQ(editor->lookup()->currentText(), QStringLiteral("Альфа"));
+    QTest::keyClick(editor->lookup(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+
+    // Choosing another kind writes its key into the record's key field.
+    editor->lookup()->setCurrentIndex(2);
+    grid.view()->itemDelegate()->setModelData(editor, grid.view()->model(), cell);
+    EXPECT_EQ(things.fieldByName(QStringLiteral("IdKind"))->value(), QVariant(3));
+    things.cancel();
 }
 
 TEST_F(LookupData, ScreenshotOfTheEditors)
