@@ -272,4 +272,28 @@ void GridColumn::bindField(data::Field *field)
     m_field = field;
 }
 
+QWidget *GridColumn::createInplaceEditor(QWidget *parent) const
+{
+    Q_UNUSED(parent);
+    return nullptr;
+}
+
+void GridColumn::prepareInplaceEditor(QWidget *editor) const
+{
+    Q_UNUSED(editor);
+}
+
+void GridColumn::setInplaceEditorData(QWidget *editor, const QModelIndex &cell) const
+{
+    Q_UNUSED(editor);
+    Q_UNUSED(cell);
+}
+
+void GridColumn::setInplaceModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &cell) const
+{
+    Q_UNUSED(editor);
+    Q_UNUSED(model);
+    Q_UNUSED(cell);
+}
+
 } // namespace qv::grid

@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QVariant>
 
+class QAbstractItemModel;
+class QModelIndex;
+class QWidget;
+
 namespace qv::grid {
 
 class TreeListControl;
@@ -130,6 +134,15 @@ public:
 
     // Called by data-aware controls when their data set opens or its fields change.
     void bindField(data::Field *field);
+
+    // ---- an in-place editor of the column's own (columns of other classes override these)
+    // The grid's delegate asks the column first: nullptr means the usual editor of the column's kind.
+    virtual QWidget *createInplaceEditor(QWidget *parent) const;
+    // Hands the column's settings to its editor; called each time the grid prepares the editor.
+    virtual void prepareInplaceEditor(QWidget *editor) const;
+    // Shows the cell's value in the editor, and writes the editor's value into the cell.
+    virtual void setInplaceEditorData(QWidget *editor, const QModelIndex &cell) const;
+    virtual void setInplaceModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &cell) const;
 
 private:
     friend class TreeListControl;

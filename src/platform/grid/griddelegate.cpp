@@ -1,5 +1,7 @@
 #include "platform/grid/griddelegate.h"
 
+#include "platform/core/completedatetext.h"
+#include "platform/data/field.h"
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/treelistcontrol.h"
 #include "platform/grid/treelistview.h"
@@ -13,6 +15,18 @@
 #include <QPainter>
 
 namespace qv::grid {
+
+namespace {
+// Marks an in-place editor that its column made itself.
+const char *const ColumnMadeEditor = "qvColumnMadeEditor";
+
+bool isDateField(const GridColumn *column)
+{
+    const data::Field *f = column ? column->field() : nullptr;
+    return f && (f->dataType() == data::FieldType::Date || f->dataType() == data::FieldType::DateTime ||
+                 f->dataType() == data::FieldType::TimeStamp);
+}
+} // namespace
 
 GridDelegate::GridDelegate(TreeListControl *control, TreeListView *view)
     : QStyledItemDelegate(view), m_control(control), m_view(view)
@@ -92,6 +106,12 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const GridColumn *column = m_control->column(index.column());
+    if (column) {
+        if (QWidget *own = column->createInplaceEditor(parent)) {
+            own->setProperty(ColumnMadeEditor, true);
+            return own;
+        }
+    }
     if (column && column->kind() != GridColumn::Kind::Text)
         return nullptr;
     if (column && column->isLookup()) {
@@ -111,6 +131,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (editor->property(ColumnMadeEditor).toBool()) {
+        if (const GridColumn *column = m_control->column(index.column())) {
+            column->prepareInplaceEditor(editor);
+            column->setInplaceEditorData(editor, index);
+        }
+        return;
+    }
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         combo->setCurrentIndex(combo->findText(index.data(Qt::DisplayRole).toString()));
         return;
@@ -120,6 +147,12 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    const GridColumn *column = m_control->column(index.column());
+    if (editor->property(ColumnMadeEditor).toBool()) {
+        if (column)
+            column->setInplaceModelData(editor, model, index);
+        return;
+    }
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         if (combo->currentIndex() >= 0 && combo->currentText() != index.data(Qt::DisplayRole).toString())
             model->setData(index, combo->currentData(), Role::Value);
@@ -129,6 +162,14 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         // An unchanged text writes nothing, so that merely opening an editor does not start an edit.
         if (line->text() == index.data(Qt::EditRole).toString())
             return;
+        // Dates are completed as typed ("5" is the 5th of this month); other texts (an ISO date) are read as
+        // the field reads them, which refuses a text that makes no date.
+        QDateTime value;
+        if (isDateField(column) && CompleteDateText(line->text(), value)) {
+            model->setData(index, column->field()->dataType() == data::FieldType::Date ? QVariant(value.date()) : QVariant(value),
+                           Role::Value);
+            return;
+        }
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }

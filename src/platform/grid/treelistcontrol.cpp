@@ -99,7 +99,11 @@ void TreeListControl::setModel(ControlModel *model)
 
 GridColumn *TreeListControl::createColumn(const QString &fieldName, const QString &name)
 {
-    auto *c = new GridColumn(this);
+    return addColumn(new GridColumn(this), fieldName, name);
+}
+
+GridColumn *TreeListControl::addColumn(GridColumn *c, const QString &fieldName, const QString &name)
+{
     c->m_fieldName = fieldName;
     QString component = name;
     if (component.isEmpty()) {

@@ -57,6 +57,9 @@ public:
     // ---- columns
     // A new column at the end, named (component name) by name or, when empty, after the field.
     GridColumn *createColumn(const QString &fieldName = QString(), const QString &name = QString());
+    // The same for a column of a class of its own (made with this control as its control); the control
+    // owns it.
+    GridColumn *addColumn(GridColumn *column, const QString &fieldName = QString(), const QString &name = QString());
     void removeColumn(GridColumn *column);
     void clearColumns();
     const QList<GridColumn *> &columns() const { return m_columns; }
