@@ -24,19 +24,6 @@ constexpr int kGroups = 20;
 constexpr int kTypesPerGroup = 25;
 constexpr int kAttributes = 40;
 
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-QString connectionString(const QString &database)
-{
-    return QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=%4")
-        .arg(env("QV_DB_PORT", QStringLiteral("55432")), database, env("QV_DB_ADMIN", QStringLiteral("qv_admin")),
-             benchAdminPassword());
-}
-
 struct Setup {
     QString database = QStringLiteral("bench_metadata_%1").arg(QCoreApplication::applicationPid());
     std::unique_ptr<qv::data::Connection> admin;
@@ -46,12 +33,12 @@ struct Setup {
     Setup()
     {
         admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(connectionString(QStringLiteral("postgres")));
+        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
         admin->open();
         admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, env("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
+                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
         connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(connectionString(database));
+        connection->setConnectionString(benchConnectionString(database));
         connection->open();
         connection->execute(
             QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName, Ordinal) "

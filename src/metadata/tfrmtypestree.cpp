@@ -11,7 +11,7 @@
 #include "shell/ttreedragitem.h"
 
 #include <QKeyEvent>
-#include <QScrollBar>
+#include <QStyle>
 #include <QTreeView>
 
 using qv::grid::TreeListNode;
@@ -322,7 +322,8 @@ void TfrmTypesTree::resizeEvent(QResizeEvent *event)
 {
     TreeList::resizeEvent(event);
     if (columnCount() == 1) {
-        const int scroll = view()->verticalScrollBar()->isVisible() ? view()->verticalScrollBar()->width() : 0;
+        // Room for the vertical scroll bar is always left, so that no horizontal one appears with it.
+        const int scroll = view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view());
         column(0)->setWidth(qMax(50, view()->width() - scroll - 2 * view()->frameWidth()));
     }
 }

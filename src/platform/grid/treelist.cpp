@@ -1,5 +1,6 @@
 #include "platform/grid/treelist.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/grid/griddelegate.h"
 #include "platform/grid/gridcolumn.h"
@@ -84,15 +85,8 @@ void TreeList::notifyDeletion(TreeListNode *node)
     }
 }
 
-void TreeList::viewExpanded(const QModelIndex &index)
+bool TreeList::askExpand(TreeListNode *node)
 {
-    TreeListNode *node = nodeOf(index);
-    if (!node)
-        return;
-    if (m_expandingByCode > 0) {
-        loadChildren(node);
-        return;
-    }
     bool allow = true;
     try {
         if (OnBeforeExpand)
@@ -101,9 +95,29 @@ void TreeList::viewExpanded(const QModelIndex &index)
         treeView()->collapse(indexOf(node));
         throw;
     }
-    if (!allow) {
+    if (!allow)
         treeView()->collapse(indexOf(node));
+    return allow;
+}
+
+void TreeList::viewExpanded(const QModelIndex &index)
+{
+    TreeListNode *node = nodeOf(index);
+    if (!node)
         return;
+    if (m_expandingByCode == 0) {
+        // Expanded by the user: a failure of the hook is shown here, since it must not leave the view's
+        // event handling.
+        try {
+            if (!askExpand(node))
+                return;
+        } catch (const qv::Exception &e) {
+            showError(e.message());
+            return;
+        } catch (const std::exception &e) {
+            showError(QString::fromLocal8Bit(e.what()));
+            return;
+        }
     }
     loadChildren(node);
 }
@@ -117,19 +131,8 @@ bool TreeList::expandOne(TreeListNode *node)
     // A node that is open already is not asked again (its children stay as they are).
     if (treeView()->isExpanded(indexOf(node)))
         return true;
-    bool allow = true;
-    if (OnBeforeExpand) {
-        try {
-            OnBeforeExpand(this, node, allow);
-        } catch (...) {
-            treeView()->collapse(indexOf(node));
-            throw;
-        }
-    }
-    if (!allow) {
-        treeView()->collapse(indexOf(node));
+    if (!askExpand(node))
         return false;
-    }
     loadChildren(node);
     ++m_expandingByCode;
     treeView()->expand(indexOf(node));

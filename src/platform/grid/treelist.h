@@ -63,7 +63,8 @@ public:
     // Called once for a node that announced children, before it first expands; it adds them.
     std::function<void(TreeList *, TreeListNode *)> OnExpanding;
     // Asked before every expansion of a node (by the user, by code or within a recursive expand);
-    // clearing allow keeps the node collapsed. An exception keeps it collapsed and passes on.
+    // clearing allow keeps the node collapsed. An exception keeps it collapsed and passes on (to the
+    // error box of the tree when the user expanded the node).
     std::function<void(TreeList *, TreeListNode *, bool &allow)> OnBeforeExpand;
     // Called for every node that goes (deleted alone, with its parent or with the tree), children
     // before their parent, while the node still holds its data.
@@ -117,6 +118,8 @@ private:
     void computeSummaries() const;
     // Asks the hook and expands one node; false when it stays collapsed (refused, or nothing below it).
     bool expandOne(TreeListNode *node);
+    // Asks OnBeforeExpand; a refused node (or one whose hook failed, the failure passed on) is collapsed.
+    bool askExpand(TreeListNode *node);
     void viewExpanded(const QModelIndex &index);
 
     TreeListModel *m_model;
