@@ -16,6 +16,7 @@
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
 
+#include "demologin.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -28,22 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The demo files as one script for the administrator, without the psql commands and the logins (those
-// are the cluster's, not this database's).
-QString demoScript()
-{
-    QString script;
-    const QStringList files = QDir(QStringLiteral(QV_DEMO_DIR)).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (const QString &name : files) {
-        QFile file(QStringLiteral(QV_DEMO_DIR) + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        lines.removeIf([](const QString &l) { return l.startsWith(u'\\') || l.startsWith(QStringLiteral("select qv_create_user(")); });
-        script += lines.join(u'\n') + u'\n';
-    }
-    return script;
-}
 
 QAction *findEntry(const QList<QAction *> &actions, const QString &text)
 {
@@ -61,40 +46,15 @@ QAction *findEntry(const QList<QAction *> &actions, const QString &text)
 TEST(DemoBaseTypes, TheMenuEntryOpensTheList)
 {
     RegisterMetadataLibrary();
-    {
-        qv::data::Connection admin;
-        admin.setConnectionString(qvtest::database().connectionString());
-        admin.open();
-        admin.execute(demoScript());
-    }
     SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
         ADD_FAILURE() << text.toStdString();
         return int(mrYes);
     });
-    const auto &db = qvtest::database();
-    {
-        TConnectConfigList list;
-        auto info = TConnectInfo::CreateNew();
-        info->ServerKind = qv::data::ServerKind::PostgreSQL;
-        info->Server = QStringLiteral("%1,%2").arg(db.host).arg(db.port);
-        info->Database = db.name;
-        info->UseNT = false;
-        info->User = db.user;
-        list.Add(QStringLiteral("Демонстрационная база"), std::move(info));
-        SaveConnectionConfigs(ShellText::RegistryRoot(), list, 0);
-    }
     TMainForm form;
     Tdm data(*form.MainConn);
     form.resize(1280, 800);
     form.show();
-    qvtest::whenModalShown([&](QWidget *modal) {
-        auto *login = qobject_cast<TfmSQLLogin *>(modal);
-        ASSERT_NE(login, nullptr);
-        login->edUser->setText(db.user);
-        login->edPassword->setText(db.password);
-        qvtest::clickButton(login, QStringLiteral("OK"));
-    });
-    form.Reconnect();
+    LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
 
     QAction *entry = findEntry(form.menuBar()->actions(), QStringLiteral("Управление базовыми типами"));
