@@ -21,3 +21,19 @@ inline QString benchAdminPassword()
     }
     return password;
 }
+
+// An environment variable, or the fallback when it is not set or empty.
+inline QString benchEnv(const char *name, const QString &fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+// The client's connection string to a database of the private cluster as its administrator (QV_DB_PORT,
+// QV_DB_ADMIN).
+inline QString benchConnectionString(const QString &database)
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=%4")
+        .arg(benchEnv("QV_DB_PORT", QStringLiteral("55432")), database,
+             benchEnv("QV_DB_ADMIN", QStringLiteral("qv_admin")), benchAdminPassword());
+}

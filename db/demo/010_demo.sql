@@ -388,3 +388,13 @@ commit;
 -- The demo login: an administrator of the information space. Logins are cluster-wide, so this is done
 -- outside the transaction above and works also when the login exists already.
 select qv_create_user('qv_demo', :'demo_password', array['Администраторы'], 'Демонстрационный пользователь');
+
+-- The base-type list: an empty group, and the type "Автор" held checked out by an editor, so that the
+-- list shows a locked type (in red) that an administrator can unlock. The editor logs in with the demo
+-- password too.
+insert into MD_BaseTypeGroups (BaseTypeGroupName, Ordinal)
+select 'Архив', 3
+where not exists (select 1 from MD_BaseTypeGroups where BaseTypeGroupName = 'Архив');
+select qv_create_user('qv_editor', :'demo_password', array['Редакторы'], 'Демонстрационный редактор');
+insert into APP_CheckOuts (ItemType, DBID, UserName) values ('T', 2, 'qv_editor')
+on conflict (ItemType, DBID) do nothing;

@@ -1,14 +1,52 @@
 #include "platform/grid/treelist.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/variant.h"
+#include "platform/grid/griddelegate.h"
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/summaryaccumulator.h"
 #include "platform/grid/treelistmodel.h"
 #include "platform/grid/treelistnode.h"
 #include "platform/grid/treelistview.h"
 #include "platform/grid/valuecompare.h"
+#include "platform/registry/registry.h"
+
+#include <QMimeData>
 
 namespace qv::grid {
+
+namespace {
+
+// The tree list's own drag format: the address of the tree and the rows from the top to the node.
+const QString treeNodeFormat = QStringLiteral("application/x-quorvane-treelist-node");
+
+// The cells of an unbound tree list in the colour its OnGetCellColor gives, also while selected.
+class TreeListCellDelegate : public GridDelegate {
+public:
+    TreeListCellDelegate(TreeList *list, TreeListView *view) : GridDelegate(list, view), m_list(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        GridDelegate::initStyleOption(option, index);
+        if (!m_list->OnGetCellColor)
+            return;
+        TreeListNode *node = m_list->nodeOf(index);
+        if (!node)
+            return;
+        const bool selected = option->state.testFlag(QStyle::State_Selected) || node == m_list->focusedTreeNode();
+        const QColor color = m_list->cellColor(node, index.column(), selected);
+        if (color.isValid()) {
+            option->palette.setColor(QPalette::Text, color);
+            option->palette.setColor(QPalette::HighlightedText, color);
+        }
+    }
+
+private:
+    TreeList *m_list;
+};
+
+} // namespace
 
 TreeList::TreeList(QWidget *parent) : TreeListControl(parent)
 {
@@ -16,13 +54,203 @@ TreeList::TreeList(QWidget *parent) : TreeListControl(parent)
     m_model = new TreeListModel(this);
     setModel(m_model);
     treeView()->setRootIsDecorated(true);
-    // Expanding with the mouse or keyboard asks for announced children first.
-    connect(treeView(), &QTreeView::expanded, this, [this](const QModelIndex &index) { loadChildren(nodeOf(index)); });
+    treeView()->setItemDelegate(new TreeListCellDelegate(this, treeView()));
+    // Expanding with the mouse or keyboard asks the expanding hook and for announced children first.
+    connect(treeView(), &QTreeView::expanded, this, &TreeList::viewExpanded);
 }
 
 TreeList::~TreeList()
 {
+    // The nodes go first, each through the deletion hook, while the tree is whole.
+    clearNodes();
     releaseView();
+}
+
+void TreeList::notifyDeletion(TreeListNode *node)
+{
+    if (!OnDeletion || !node)
+        return;
+    // Children before their parent.
+    std::vector<std::pair<TreeListNode *, bool>> stack{{node, false}};
+    while (!stack.empty()) {
+        auto [n, visited] = stack.back();
+        stack.pop_back();
+        if (visited) {
+            OnDeletion(this, n);
+            continue;
+        }
+        stack.push_back({n, true});
+        for (int i = n->count() - 1; i >= 0; --i)
+            stack.push_back({n->item(i), false});
+    }
+}
+
+bool TreeList::askExpand(TreeListNode *node)
+{
+    bool allow = true;
+    try {
+        if (OnBeforeExpand)
+            OnBeforeExpand(this, node, allow);
+    } catch (...) {
+        treeView()->collapse(indexOf(node));
+        throw;
+    }
+    if (!allow)
+        treeView()->collapse(indexOf(node));
+    return allow;
+}
+
+void TreeList::viewExpanded(const QModelIndex &index)
+{
+    TreeListNode *node = nodeOf(index);
+    if (!node)
+        return;
+    if (m_expandingByCode == 0) {
+        // Expanded by the user: a failure of the hook is shown here, since it must not leave the view's
+        // event handling.
+        try {
+            if (!askExpand(node))
+                return;
+        } catch (const qv::Exception &e) {
+            showError(e.message());
+            return;
+        } catch (const std::exception &e) {
+            showError(QString::fromLocal8Bit(e.what()));
+            return;
+        }
+    }
+    loadChildren(node);
+}
+
+bool TreeList::expandOne(TreeListNode *node)
+{
+    if (!node || node == m_root.get())
+        return true;
+    if (node->count() == 0 && node->childrenLoaded())
+        return false;
+    // A node that is open already is not asked again (its children stay as they are).
+    if (treeView()->isExpanded(indexOf(node)))
+        return true;
+    if (!askExpand(node))
+        return false;
+    loadChildren(node);
+    ++m_expandingByCode;
+    treeView()->expand(indexOf(node));
+    --m_expandingByCode;
+    return true;
+}
+
+void TreeList::expandNode(TreeListNode *node, bool recursive)
+{
+    if (!node)
+        return;
+    if (!expandOne(node) || !recursive)
+        return;
+    struct Depth {
+        int &count;
+        explicit Depth(int &c) : count(c) { ++count; }
+        ~Depth() { --count; }
+    } depth(m_recursiveExpand);
+    std::vector<TreeListNode *> stack;
+    for (int i = node->count() - 1; i >= 0; --i)
+        stack.push_back(node->item(i));
+    while (!stack.empty()) {
+        TreeListNode *n = stack.back();
+        stack.pop_back();
+        if (!expandOne(n))
+            continue;
+        for (int i = n->count() - 1; i >= 0; --i)
+            stack.push_back(n->item(i));
+    }
+}
+
+QColor TreeList::cellColor(TreeListNode *node, int column, bool selected) const
+{
+    QColor color;
+    if (OnGetCellColor && node)
+        OnGetCellColor(const_cast<TreeList *>(this), node, column, selected, color);
+    return color;
+}
+
+void TreeList::setNodeDragging(bool on)
+{
+    m_nodeDragging = on;
+    QTreeView *view = treeView();
+    view->setDragEnabled(on);
+    view->setAcceptDrops(on);
+    view->viewport()->setAcceptDrops(on);
+    view->setDropIndicatorShown(on);
+    view->setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    // A drop never moves rows by itself: the drop hook decides what happens.
+    view->setDefaultDropAction(Qt::CopyAction);
+}
+
+QMimeData *TreeList::dragData(TreeListNode *node) const
+{
+    auto *data = new QMimeData;
+    if (!node || node == m_root.get())
+        return data;
+    QStringList path;
+    for (const TreeListNode *n = node; n; n = n->parent())
+        path.prepend(QString::number(n->index()));
+    data->setData(treeNodeFormat, (QString::number(reinterpret_cast<quintptr>(this)) + u':' + path.join(u'/')).toLatin1());
+    if (OnGetDragData)
+        OnGetDragData(const_cast<TreeList *>(this), node, data);
+    return data;
+}
+
+TreeListNode *TreeList::draggedNode(const QMimeData *data) const
+{
+    if (!data || !data->hasFormat(treeNodeFormat))
+        return nullptr;
+    const QString text = QString::fromLatin1(data->data(treeNodeFormat));
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0 || text.left(colon) != QString::number(reinterpret_cast<quintptr>(this)))
+        return nullptr;
+    TreeListNode *node = m_root.get();
+    const QStringList rows = text.mid(colon + 1).split(u'/', Qt::SkipEmptyParts);
+    if (rows.isEmpty())
+        return nullptr;
+    for (const QString &row : rows) {
+        bool ok = false;
+        const int index = row.toInt(&ok);
+        if (!ok || index < 0 || index >= node->count())
+            return nullptr;
+        node = node->item(index);
+    }
+    return node;
+}
+
+bool TreeList::acceptsDrop(const QMimeData *data, TreeListNode *target) const
+{
+    TreeListNode *source = draggedNode(data);
+    if (!source || !target || target == m_root.get())
+        return false;
+    bool accept = true;
+    if (OnDragOverNode)
+        OnDragOverNode(const_cast<TreeList *>(this), source, target, accept);
+    return accept;
+}
+
+bool TreeList::dropOn(const QMimeData *data, TreeListNode *target)
+{
+    if (!acceptsDrop(data, target))
+        return false;
+    if (OnDragDropNode)
+        OnDragDropNode(this, draggedNode(data), target);
+    return true;
+}
+
+void TreeList::saveExtraLayout(Registry &registry) const
+{
+    if (m_storesShowPreview)
+        registry.writeBool(QStringLiteral("ShowPreview"), testOption(TreeListOption::Preview));
+}
+
+void TreeList::restoreExtraLayout(Registry &registry)
+{
+    if (m_storesShowPreview)
+        setOption(TreeListOption::Preview, registry.readBool(QStringLiteral("ShowPreview"), true));
 }
 
 int TreeList::count() const
@@ -54,6 +282,7 @@ void TreeList::deleteNode(TreeListNode *node)
 {
     if (!node || node == m_root.get())
         return;
+    notifyDeletion(node);
     TreeListNode *parent = node->m_parent;
     const int index = node->index();
     m_model->beginRemove(parent, index, index);
@@ -113,6 +342,13 @@ QString TreeList::previewText(const QModelIndex &node) const
 void TreeList::fullExpand()
 {
     beginUpdate();
+    if (OnBeforeExpand) {
+        // Every top node is expanded as the first of a recursive expand of its own.
+        for (int i = 0; i < m_root->count(); ++i)
+            expandNode(m_root->item(i), true);
+        endUpdate();
+        return;
+    }
     std::vector<TreeListNode *> stack{m_root.get()};
     while (!stack.empty()) {
         TreeListNode *n = stack.back();

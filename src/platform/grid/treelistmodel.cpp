@@ -4,6 +4,8 @@
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistnode.h"
 
+#include <QMimeData>
+
 #include <algorithm>
 
 namespace qv::grid {
@@ -122,7 +124,57 @@ Qt::ItemFlags TreeListModel::flags(const QModelIndex &index) const
         f |= Qt::ItemIsUserCheckable;
     if (column && m_list->testOption(TreeListOption::Editing) && column->canEdit())
         f |= Qt::ItemIsEditable;
+    if (m_list->nodeDragging())
+        f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     return f;
+}
+
+QStringList TreeListModel::mimeTypes() const
+{
+    return {QStringLiteral("application/x-quorvane-treelist-node")};
+}
+
+QMimeData *TreeListModel::mimeData(const QModelIndexList &indexes) const
+{
+    return indexes.isEmpty() ? nullptr : m_list->dragData(nodeOf(indexes.first()));
+}
+
+TreeListNode *TreeListModel::dropTarget(int row, const QModelIndex &parent) const
+{
+    if (row < 0)
+        return parent.isValid() ? nodeOf(parent) : nullptr;
+    const TreeListNode *p = nodeOf(parent);
+    if (p->count() == 0)
+        return parent.isValid() ? nodeOf(parent) : nullptr;
+    return p->item(qBound(0, row, p->count() - 1));
+}
+
+bool TreeListModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                    const QModelIndex &parent) const
+{
+    Q_UNUSED(action);
+    Q_UNUSED(column);
+    return m_list->acceptsDrop(data, dropTarget(row, parent));
+}
+
+bool TreeListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex &parent)
+{
+    Q_UNUSED(action);
+    Q_UNUSED(column);
+    m_list->dropOn(data, dropTarget(row, parent));
+    // Nothing is moved by the view afterwards.
+    return false;
+}
+
+Qt::DropActions TreeListModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+Qt::DropActions TreeListModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
 }
 
 bool TreeListModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -23,6 +23,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent) const override;
+    // Dragging nodes inside the tree (TreeList::setNodeDragging).
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
     void fetchMore(const QModelIndex &parent) override;
 
     TreeListNode *nodeOf(const QModelIndex &index) const;
@@ -38,6 +47,9 @@ public:
     void sortNodes(const std::function<bool(const TreeListNode *, const TreeListNode *)> &less);
 
 private:
+    // The node a drop at (row, parent) lands on: the parent itself, or the row between which it falls.
+    TreeListNode *dropTarget(int row, const QModelIndex &parent) const;
+
     TreeList *m_list;
 };
 

@@ -51,10 +51,20 @@ TreeListNode *TreeListNode::insertChild(int index)
     return m_children[static_cast<std::size_t>(index)].get();
 }
 
+TreeListNode *TreeListNode::addPlaceholder(const QString &text)
+{
+    TreeListNode *child = addChild();
+    child->m_placeholder = true;
+    child->m_values = {text};
+    return child;
+}
+
 void TreeListNode::deleteChildren()
 {
     if (m_children.empty())
         return;
+    for (auto &child : m_children)
+        m_list->notifyDeletion(child.get());
     TreeListModel *model = m_list->treeModel();
     model->beginRemove(this, 0, count() - 1);
     m_children.clear();

@@ -31,6 +31,10 @@ public:
     TreeListNode *item(int index) const { return m_children.at(static_cast<std::size_t>(index)).get(); }
     TreeListNode *addChild();
     TreeListNode *insertChild(int index);
+    // A child that only makes the node show an expand button until the real children replace it: no
+    // data, no images, the text in the first column.
+    TreeListNode *addPlaceholder(const QString &text);
+    bool isPlaceholder() const { return m_placeholder; }
     void deleteChildren();
     // Whether the node shows an expand button before its children are there.
     bool hasChildren() const { return m_hasChildren; }
@@ -68,6 +72,7 @@ private:
     QVariant m_data;
     bool m_hasChildren = false;
     bool m_loaded = true;
+    bool m_placeholder = false;
 };
 
 } // namespace qv::grid

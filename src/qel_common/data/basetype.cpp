@@ -16,6 +16,11 @@ QString BaseTypeName(TBaseType kind)
     return i >= 0 && i < 7 ? QString::fromUtf8(BaseTypeNames[i]) : QString();
 }
 
+bool IsCDataBaseType(TBaseType Kind)
+{
+    return Kind == btDate || Kind == btBlob || Kind == btText || Kind == btString;
+}
+
 FieldType BaseTypeToFieldType(int kind)
 {
     switch (kind) {

@@ -18,6 +18,9 @@ enum TBaseType { btFloat = 0, btDate = 1, btBool = 2, btBlob = 3, btInt = 4, btT
 // Russian display names, indexed by code.
 extern const char *const BaseTypeNames[7];
 QString BaseTypeName(TBaseType kind);
+// True for the kinds whose values an instance document carries as character data: date, binary, text
+// and string (codes 1, 3, 5, 6); False for decimal, boolean and integer.
+bool IsCDataBaseType(TBaseType Kind);
 
 qv::data::FieldType BaseTypeToFieldType(int kind);
 TBaseType FieldTypeToBaseType(qv::data::FieldType type);

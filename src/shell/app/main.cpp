@@ -1,4 +1,6 @@
+#include "metadata/metadatalibrary.h"
 #include "platform/odbc/odbcdriver.h"
+#include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
 #include "shell/tprogram.h"
 
@@ -10,5 +12,9 @@ int main(int argc, char **argv)
     TApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     // SQL Server is reached through ODBC; the driver lives in its own library.
     qv::odbc::OdbcDriver::registerWithDataLayer();
+    // The parts above the shell register their windows and fill the services they provide.
+    RegisterMetadataLibrary();
+    for (const QString &service : UnfilledNeighbourServices())
+        qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
 }

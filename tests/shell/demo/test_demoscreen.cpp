@@ -16,6 +16,7 @@
 #include "shell/tmainform.h"
 #include "shell/tmenubutton.h"
 
+#include "demologin.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -70,66 +71,20 @@ void registerStandIns()
     }
 }
 
-// The demo files as one script for the administrator: without the psql commands and without the
-// demo login, which is the cluster's and not this database's.
-QString demoScript()
-{
-    QString script;
-    const QStringList files = QDir(QStringLiteral(QV_DEMO_DIR)).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (const QString &name : files) {
-        QFile file(QStringLiteral(QV_DEMO_DIR) + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(file.readAll());
-        const qsizetype login = text.indexOf(QStringLiteral("select qv_create_user('qv_demo'"));
-        if (login >= 0)
-            text.truncate(login);
-        QStringList lines = text.split(u'\n');
-        lines.removeIf([](const QString &l) { return l.startsWith(u'\\'); });
-        script += lines.join(u'\n') + u'\n';
-    }
-    return script;
-}
-
 } // namespace
 
 TEST(DemoScreen, TheMainWindowAfterLoginWithTheDemoContent)
 {
     registerStandIns();
-    {
-        qv::data::Connection admin;
-        admin.setConnectionString(qvtest::database().connectionString());
-        admin.open();
-        admin.execute(demoScript());
-    }
     SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
         ADD_FAILURE() << text.toStdString();
         return int(mrYes);
     });
-    const auto &db = qvtest::database();
-    {
-        TConnectConfigList list;
-        auto info = TConnectInfo::CreateNew();
-        info->ServerKind = qv::data::ServerKind::PostgreSQL;
-        info->Server = QStringLiteral("%1,%2").arg(db.host).arg(db.port);
-        info->Database = db.name;
-        info->UseNT = false;
-        info->User = db.user;
-        list.Add(QStringLiteral("Демонстрационная база"), std::move(info));
-        SaveConnectionConfigs(ShellText::RegistryRoot(), list, 0);
-    }
-
     TMainForm form;
     Tdm data(*form.MainConn);
     form.resize(1280, 800);
     form.show();
-    qvtest::whenModalShown([&](QWidget *modal) {
-        auto *login = qobject_cast<TfmSQLLogin *>(modal);
-        ASSERT_NE(login, nullptr);
-        login->edUser->setText(db.user);
-        login->edPassword->setText(db.password);
-        qvtest::clickButton(login, QStringLiteral("OK"));
-    });
-    form.Reconnect();
+    LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
 
     QStringList top;

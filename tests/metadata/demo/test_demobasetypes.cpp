@@ -1,0 +1,104 @@
+// The demo's "Управление базовыми типами": after a login to the demo information space the menu entry
+// opens the base-type list with the demo's groups, the empty group without an expand button and the
+// type "Автор", held by the demo editor, in red.
+
+#include "metadata/metadatalibrary.h"
+#include "metadata/tfmbasetypes.h"
+#include "metadata/tfrmtypestree.h"
+#include "metadata/ttypenodeinfo.h"
+#include "platform/data/connection.h"
+#include "platform/grid/treelistnode.h"
+#include "qel_common/connect/connectionconfigs.h"
+#include "qel_common/connect/tconnectconfiglist.h"
+#include "qel_common/connect/tfmsqllogin.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/shelltexts.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction *findEntry(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions) {
+        if (a->text() == text)
+            return a;
+        if (a->menu()) {
+            if (QAction *found = findEntry(a->menu()->actions(), text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(DemoBaseTypes, TheMenuEntryOpensTheList)
+{
+    RegisterMetadataLibrary();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    QAction *entry = findEntry(form.menuBar()->actions(), QStringLiteral("Управление базовыми типами"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QCoreApplication::processEvents();
+    TfmBaseTypes *list = nullptr;
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (auto *b = qobject_cast<TfmBaseTypes *>(w))
+            list = b;
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Управление базовыми типами"));
+
+    TfrmTypesTree *tree = list->Tree;
+    QStringList groups;
+    qv::grid::TreeListNode *references = nullptr;
+    for (int i = 0; i < tree->count(); ++i) {
+        groups << tree->item(i)->text(0);
+        if (tree->item(i)->text(0) == QStringLiteral("Справочники"))
+            references = tree->item(i);
+        if (tree->item(i)->text(0) == QStringLiteral("Архив")) {
+            EXPECT_EQ(tree->item(i)->count(), 0) << "the empty group has no expand button";
+        }
+    }
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("Публикации"), QStringLiteral("Справочники"), QStringLiteral("Архив")}));
+    ASSERT_NE(references, nullptr);
+    tree->expandNode(references, false);
+    qv::grid::TreeListNode *author = nullptr;
+    for (int i = 0; i < references->count(); ++i) {
+        if (references->item(i)->text(0) == QStringLiteral("Автор"))
+            author = references->item(i);
+    }
+    ASSERT_NE(author, nullptr);
+    EXPECT_TRUE(tree->GetNodeInfo(author)->IsCheckedOut);
+    tree->setFocusedTreeNode(author);
+    list->UpdateActions();
+    EXPECT_TRUE(list->aUnlock->isEnabled());
+    tree->expandNode(author, false);
+    tree->setFocusedTreeNode(references);
+    QCoreApplication::processEvents();
+    qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_basetypes"));
+    SetMessageBoxHandler({});
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "demologin.h"
+
+#include "platform/data/connection.h"
+#include "qel_common/connect/connectionconfigs.h"
+#include "qel_common/connect/tconnectconfiglist.h"
+#include "qel_common/connect/tfmsqllogin.h"
+#include "shell/shelltexts.h"
+#include "shell/tmainform.h"
+
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+QString DemoScript()
+{
+    QString script;
+    const QStringList files = QDir(QStringLiteral(QV_DEMO_DIR)).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(QStringLiteral(QV_DEMO_DIR) + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        lines.removeIf([](const QString &l) {
+            return l.startsWith(u'\\') || l.startsWith(QStringLiteral("select qv_create_user("));
+        });
+        script += lines.join(u'\n') + u'\n';
+    }
+    return script;
+}
+
+void LogInToDemo(TMainForm &form)
+{
+    {
+        qv::data::Connection admin;
+        admin.setConnectionString(qvtest::database().connectionString());
+        admin.open();
+        admin.execute(DemoScript());
+    }
+    const auto &db = qvtest::database();
+    {
+        TConnectConfigList list;
+        auto info = TConnectInfo::CreateNew();
+        info->ServerKind = qv::data::ServerKind::PostgreSQL;
+        info->Server = QStringLiteral("%1,%2").arg(db.host).arg(db.port);
+        info->Database = db.name;
+        info->UseNT = false;
+        info->User = db.user;
+        list.Add(QStringLiteral("Демонстрационная база"), std::move(info));
+        SaveConnectionConfigs(ShellText::RegistryRoot(), list, 0);
+    }
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *login = qobject_cast<TfmSQLLogin *>(modal);
+        ASSERT_NE(login, nullptr);
+        login->edUser->setText(db.user);
+        login->edPassword->setText(db.password);
+        qvtest::clickButton(login, QStringLiteral("OK"));
+    });
+    form.Reconnect();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Support of the tests that run the main window on the demo information space: the demo content loaded
+// into the program's own database and the login through the real login form.
+
+#include <QString>
+
+class TMainForm;
+
+// The demo files as one script for the administrator: without the psql commands and without the
+// logins, which are the cluster's and not this database's.
+QString DemoScript();
+
+// Loads DemoScript into the program's database, makes "Демонстрационная база" the last used
+// configuration and logs the main window in as the database's administrator.
+void LogInToDemo(TMainForm &form);
