@@ -389,11 +389,11 @@ commit;
 -- outside the transaction above and works also when the login exists already.
 select qv_create_user('qv_demo', :'demo_password', array['Администраторы'], 'Демонстрационный пользователь');
 
--- The instance controller: editors save and delete instances and hand over binary values. The article
+-- The instance controller: editors save and delete instances. The article
 -- "Открытие года в биологии" carries a signature that matches its data; the first article's does not.
 insert into USR_Permissions (IdRole, IdAction)
 select 2, IdAction from USR_Actions
-where ObjectName in ('sp_MD_SaveInstanceXML', 'sp_MD_DeleteInstanceXML', 'sp_MD_InstanceUploadChunk')
+where ObjectName in ('sp_MD_SaveInstanceXML', 'sp_MD_DeleteInstanceXML')
 on conflict do nothing;
 update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, 'UTF8'))
 where IdInstance = 8;

@@ -1,24 +1,11 @@
 -- The database side of the instance controller (library pellion2): an instance as the rows of its
--- document, the save of a document's changes, the delete, the signature test and the chunked read and
--- upload of binary values.
+-- document, the save of a document's changes with their binary values, the delete, the signature test
+-- and the chunked read of binary values.
 --
 -- The controller reads and checks the incoming document itself and hands the changes over as one JSON
 -- text (a bound value); nothing of the document is ever spliced into SQL. Every procedure works only on
 -- types the current user may see. The save and the delete are refused while another login holds the
 -- instance's check-out.
-
--- Bytes of binary values on their way in: the controller pulls a value in chunks from the client and
--- stages them here, in its own session (BackendPid), until the save puts them together. The save and
--- the controller's clean-up remove them again; a lost session's rows are removed by the next session
--- that gets the same process id.
-create table if not exists MD_InstanceUploads (
-  BackendPid   integer not null,
-  AttribAlias  varchar(100) not null,
-  StartAt     bigint not null check (StartAt >= 0),
-  Chunk        bytea not null,
-  primary key (BackendPid, AttribAlias, StartAt)
-);
-alter table MD_InstanceUploads alter column Chunk set storage external;
 
 -- The base type of an instance the current user may see; refused with a message when the instance does
 -- not exist or the user may not see its type.
@@ -181,24 +168,6 @@ begin
 end
 $$;
 
--- Stages one chunk of a binary value for the next save in this session. A Null alias removes what this
--- session has staged.
-create or replace function sp_MD_InstanceUploadChunk(AttribAlias varchar, StartAt bigint, Chunk bytea,
-                                                     out return_value integer)
-language plpgsql as $$
-begin
-  perform qv_require_permission('sp_MD_InstanceUploadChunk', 'передавать двоичные значения экземпляров');
-  if sp_md_instanceuploadchunk.AttribAlias is null then
-    delete from MD_InstanceUploads u where u.BackendPid = pg_backend_pid();
-  else
-    insert into MD_InstanceUploads (BackendPid, AttribAlias, StartAt, Chunk)
-    values (pg_backend_pid(), lower(sp_md_instanceuploadchunk.AttribAlias), sp_md_instanceuploadchunk.StartAt,
-            coalesce(sp_md_instanceuploadchunk.Chunk, ''::bytea));
-  end if;
-  return_value := 0;
-end
-$$;
-
 -- Converts the text of a value of the client's documents to the value kind's type and stores it; Null
 -- removes the value. A text value drops the attribute's rich-text storage text.
 create or replace function qv_instance_store_value(id_instance integer, attrib MD_BaseAttribs, value text)
@@ -255,13 +224,15 @@ $$;
 -- Saves the changes of an instance document. IdInstance 0 or below creates an instance of the type
 -- BaseTypeAlias in the state "Новый"; an existing instance must be of that type and must not be checked
 -- out by another login. Changes (JSON): "values" [{"a": alias, "v": text or null}], "blobs" [{"a": alias,
--- "size": bytes}] (size 0 removes the value, above 0 takes the bytes this session staged), "links"
+-- "size": bytes}] (size 0 removes the value, above 0 takes the next size bytes of BinaryData, which holds
+-- the values' bytes one after the other in this order), "links"
 -- [{"a": alias, "ids": [id, ...]}] (the attribute's links become these, in order). Ids of instances that
 -- no longer exist are dropped and named in Warning. The instance's name becomes the value of the type's
 -- first string attribute (the type's name and the id when that is empty), a published instance becomes
 -- "Изменён", and a version is recorded.
 create or replace function sp_MD_SaveInstanceXML(inout IdInstance integer, BaseTypeAlias varchar, Changes text,
-                                                 out Warning varchar, out return_value integer)
+                                                 BinaryData bytea default null, out Warning varchar,
+                                                 out return_value integer)
 language plpgsql as $$
 declare
   id_type integer;
@@ -273,7 +244,8 @@ declare
   attrib MD_BaseAttribs;
   derived MD_DerivedAttribs;
   wanted bigint;
-  got bigint;
+  taken bigint := 0;
+  available bigint := coalesce(octet_length(sp_md_saveinstancexml.BinaryData), 0);
   link_id integer;
   dropped text[] := array[]::text[];
   first_string text;
@@ -319,16 +291,21 @@ begin
     end if;
     wanted := (e->>'size')::bigint;
     delete from MD_DStoreBlob where MD_DStoreBlob.IdInstance = id_instance and IdBaseAttrib = attrib.IdBaseAttrib;
+    if wanted is null or wanted < 0 then
+      raise exception 'Неверный размер значения атрибута "%"', attrib.BaseAttribAlias using errcode = '22023';
+    end if;
     if wanted > 0 then
-      insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, AttribValue, FileName)
-      select id_instance, attrib.IdBaseAttrib, coalesce(string_agg(u.Chunk, ''::bytea order by u.StartAt), ''::bytea), null
-      from MD_InstanceUploads u
-      where u.BackendPid = pg_backend_pid() and u.AttribAlias = lower(attrib.BaseAttribAlias);
-      select v.DataSize into got from MD_DStoreBlob v where v.IdInstance = id_instance and v.IdBaseAttrib = attrib.IdBaseAttrib;
-      if got <> wanted then
-        raise exception 'Значение атрибута "%" получено не полностью: % байт из %', attrib.BaseAttribAlias, got, wanted
-          using errcode = '22023';
+      if available - taken < wanted then
+        raise exception 'Значение атрибута "%" получено не полностью: % байт из %', attrib.BaseAttribAlias,
+          greatest(available - taken, 0), wanted using errcode = '22023';
       end if;
+      -- A single value is stored as it came, without a copy.
+      insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, AttribValue, FileName)
+      values (id_instance, attrib.IdBaseAttrib,
+              case when taken = 0 and wanted = available then sp_md_saveinstancexml.BinaryData
+                   else substring(sp_md_saveinstancexml.BinaryData from (taken + 1)::integer for wanted::integer) end,
+              null);
+      taken := taken + wanted;
     end if;
   end loop;
 
@@ -360,8 +337,11 @@ begin
                              else first_string end,
          GeneratorStatus = case when i.GeneratorStatus = 0 then 2 else i.GeneratorStatus end
    where i.IdInstance = id_instance;
+  if taken <> available then
+    raise exception 'Получены двоичные данные, которых нет в описании объекта (% байт из %)', available - taken, available
+      using errcode = '22023';
+  end if;
   perform qv_instance_new_version(id_instance);
-  delete from MD_InstanceUploads u where u.BackendPid = pg_backend_pid();
 
   sp_md_saveinstancexml.IdInstance := id_instance;
   if cardinality(dropped) > 0 then

@@ -67,8 +67,7 @@ insert into USR_Actions (ObjectName, ActionAlias, ActionDescription)
 select o.name, o.name, o.description
 from (values
   ('sp_MD_SaveInstanceXML', 'Сохранять экземпляры'),
-  ('sp_MD_DeleteInstanceXML', 'Удалять экземпляры'),
-  ('sp_MD_InstanceUploadChunk', 'Передавать двоичные значения экземпляров')
+  ('sp_MD_DeleteInstanceXML', 'Удалять экземпляры')
 ) as o(name, description)
 where not exists (select 1 from USR_Actions a where lower(a.ObjectName) = lower(o.name))
 on conflict (ActionAlias) do nothing;

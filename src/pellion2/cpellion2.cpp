@@ -33,6 +33,9 @@ struct Argument {
     QVariant value;
 };
 
+// The most bytes of binary values one save takes: a database value holds less than 1 GiB.
+constexpr qint64 kMaxBinaryData = 1000LL * 1024 * 1024;
+
 // The client's connection behind the interface it handed over; refused when there is none, when it is
 // closed, or when it leads to a server the controller has no database objects on.
 qv::data::Connection *openConnection(IUnknown *connection)
@@ -66,28 +69,6 @@ qv::data::Recordset callProcedure(qv::data::Connection *connection, const QStrin
         p->setValue(a.value);
     }
     return cmd.open();
-}
-
-// Work that writes in several statements: one transaction, the client's own when it has one open (a
-// failed statement leaves it as it was), otherwise a transaction of this call.
-template <class Work> void inTransaction(qv::data::Connection *connection, const Work &work)
-{
-    if (connection->inTransaction()) {
-        work();
-        return;
-    }
-    connection->beginTrans();
-    try {
-        work();
-    } catch (...) {
-        try {
-            if (connection->inTransaction())
-                connection->rollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
-    connection->commitTrans();
 }
 
 QDomElement appendElement(QDomDocument &dom, QDomNode parent, const QString &name)
@@ -244,65 +225,51 @@ HRESULT CPellion2::SaveInstanceXML(qint32 *IdInstance, IUnknown *Connection, qv:
         const pellion2::InstanceChanges changes = pellion2::readInstanceChanges(Doc->dom());
         qv::data::Connection *c = openConnection(Connection);
         const qint32 number = *IdInstance;
-        const bool uploads = std::any_of(changes.binaries.cbegin(), changes.binaries.cend(),
-                                         [](const pellion2::InstanceChanges::Binary &b) { return b.size > 0; });
-        const QString stage = QStringLiteral("select * from sp_MD_InstanceUploadChunk(:AttribAlias, :StartAt, :Chunk)");
-        const auto clearStage = [&] {
-            callProcedure(c, stage,
-                          {{u"AttribAlias", FieldType::String, QVariant()},
-                           {u"StartAt", FieldType::LargeInt, QVariant()},
-                           {u"Chunk", FieldType::Blob, QVariant()}});
-        };
-        try {
-            inTransaction(c, [&] {
-                if (uploads)
-                    clearStage();
-                QByteArray buffer;
-                for (const pellion2::InstanceChanges::Binary &b : changes.binaries) {
-                    if (b.size <= 0)
-                        continue;
-                    if (buffer.isEmpty())
-                        buffer.resize(ChunkSize);
-                    qint64 position = 0;
-                    while (position < b.size) {
-                        const qint32 count = static_cast<qint32>(std::min<qint64>(ChunkSize, b.size - position));
-                        qint32 read = 0;
-                        const qint32 answer = UploadProc ? UploadProc(number, b.alias, buffer.data(), count, position, &read) : -1;
-                        if (answer == -1)
-                            throw PellionFailure{hresult(0x80004004), QStringLiteral("Сохранение экземпляра прервано: значение атрибута "
-                                                                         "\"%1\" не передано")
-                                                              .arg(b.alias)};
-                        if (read <= 0 || read > count)
-                            throw PellionFailure{E_FAIL, QStringLiteral("Значение атрибута \"%1\" передано не полностью: "
-                                                                        "%2 байт из %3")
-                                                             .arg(b.alias)
-                                                             .arg(position + std::max(read, 0))
-                                                             .arg(b.size)};
-                        callProcedure(c, stage,
-                                      {{u"AttribAlias", FieldType::String, b.alias},
-                                       {u"StartAt", FieldType::LargeInt, position},
-                                       {u"Chunk", FieldType::Blob, QByteArray(buffer.constData(), read)}});
-                        position += read;
-                    }
-                }
-                const qv::data::Recordset rows = callProcedure(
-                    c, QStringLiteral("select * from sp_MD_SaveInstanceXML(:IdInstance, :BaseTypeAlias, :Changes)"),
-                    {{u"IdInstance", FieldType::Integer, number},
-                     {u"BaseTypeAlias", FieldType::String, changes.baseTypeAlias},
-                     {u"Changes", FieldType::Memo, changes.toJson()}});
-                *IdInstance = rows.valueAt(0, 0).toInt();
-                warning = rows.valueAt(0, 1).toString();
-            });
-        } catch (...) {
-            // In the client's transaction the staged bytes would stay until its end: remove them now.
-            if (uploads && c->inTransaction()) {
-                try {
-                    clearStage();
-                } catch (...) {
-                }
+        // The bytes of every binary value to store, one after the other in document order, pulled in
+        // chunks straight into one buffer of their total size and sent with the save as one value.
+        qint64 total = 0;
+        for (const pellion2::InstanceChanges::Binary &b : changes.binaries)
+            total += b.size;
+        if (total > kMaxBinaryData)
+            throw PellionFailure{E_INVALIDARG, QStringLiteral("Двоичные значения экземпляра слишком велики: %1 байт, "
+                                                              "допускается не более %2")
+                                                   .arg(total)
+                                                   .arg(kMaxBinaryData)};
+        QByteArray data;
+        if (total > 0)
+            data.resize(total);
+        qint64 filled = 0;
+        for (const pellion2::InstanceChanges::Binary &b : changes.binaries) {
+            qint64 position = 0;
+            while (position < b.size) {
+                const qint32 count = static_cast<qint32>(std::min<qint64>(ChunkSize, b.size - position));
+                qint32 read = 0;
+                const qint32 answer =
+                    UploadProc ? UploadProc(number, b.alias, data.data() + filled, count, position, &read) : -1;
+                if (answer == -1)
+                    throw PellionFailure{hresult(0x80004004), QStringLiteral("Сохранение экземпляра прервано: значение "
+                                                                             "атрибута \"%1\" не передано")
+                                                                  .arg(b.alias)};
+                if (read <= 0 || read > count)
+                    throw PellionFailure{E_FAIL, QStringLiteral("Значение атрибута \"%1\" передано не полностью: "
+                                                                "%2 байт из %3")
+                                                     .arg(b.alias)
+                                                     .arg(position + std::max(read, 0))
+                                                     .arg(b.size)};
+                position += read;
+                filled += read;
             }
-            throw;
         }
+        // One statement writes the whole instance: in the client's transaction the data layer guards it
+        // with a savepoint of its own, outside of one it is a transaction by itself.
+        const qv::data::Recordset rows = callProcedure(
+            c, QStringLiteral("select * from sp_MD_SaveInstanceXML(:IdInstance, :BaseTypeAlias, :Changes, :BinaryData)"),
+            {{u"IdInstance", FieldType::Integer, number},
+             {u"BaseTypeAlias", FieldType::String, changes.baseTypeAlias},
+             {u"Changes", FieldType::Memo, changes.toJson()},
+             {u"BinaryData", FieldType::Blob, total > 0 ? QVariant(data) : QVariant()}});
+        *IdInstance = rows.valueAt(0, 0).toInt();
+        warning = rows.valueAt(0, 1).toString();
     });
     if (hr == S_OK && !warning.isEmpty()) {
         m_lastError = warning;

@@ -10,9 +10,9 @@ class Connection;
 }
 
 // The controller object. It has no connection of its own: every call works on the connection the
-// client hands over, in the client's session and inside its open transaction, if any (a call that
-// writes in several statements opens a transaction of its own when the client has none). It works only
-// on the reference database; on any other server every call fails at once.
+// client hands over, in the client's session and inside its open transaction, if any; each call writes
+// with one statement, so it is one transaction (a savepoint inside the client's). It works only on the
+// reference database; on any other server every call fails at once.
 class CPellion2 final : public qv::com::ComObject<IADODBPellion2> {
 public:
     explicit CPellion2(qv::com::ServerLocks *locks);

@@ -249,9 +249,6 @@ protected:
               " returning 0"},
              "select sp_APP_ApproveInstance(" + n(a1) + ", " + transition.arg("AllowedStatus") + ")", {"MD_Instances"}},
             // The instance controller's procedures.
-            {"sp_MD_InstanceUploadChunk", Runs::AdminOnly, {},
-             "select sp_MD_InstanceUploadChunk('x', (random() * 1000000000)::bigint, decode('00', 'hex'))",
-             {"MD_InstanceUploads"}},
             {"sp_MD_SaveInstanceXML", Runs::AdminOnly, {},
              "select sp_MD_SaveInstanceXML(0, '" + prefix + "A', '{\"values\": [{\"a\": \"" + prefix +
                  "A.s\", \"v\": \"x\"}]}')",

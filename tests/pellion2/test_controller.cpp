@@ -11,6 +11,8 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <gmock/gmock.h>
 
@@ -92,7 +94,9 @@ TEST_F(ControllerErrors, CheckControllerErrorComposition)
         // test calls the progress callback, which runs the check.
         QString raised;
         bool returned = false;
+        bool hourglass = false;
         exchange->VerifySignature(1, [&](QObject *, int, const QString &, qint64, qint64) {
+            hourglass = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             try {
                 exchange->CheckControllerError(c.code, c.context);
                 returned = true;
@@ -101,6 +105,11 @@ TEST_F(ControllerErrors, CheckControllerErrorComposition)
             }
             return true;
         });
+        // The hourglass while the controller works; the object and the cursor are gone afterwards.
+        EXPECT_TRUE(hourglass) << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+        EXPECT_EQ(fake->AddRef(), 2u) << c.name;
+        fake->Release();
         if (c.code == S_OK || c.warns) {
             EXPECT_TRUE(returned) << c.name;
             EXPECT_TRUE(raised.isEmpty()) << c.name;

@@ -159,7 +159,6 @@ TEST_F(InstanceExchange, NewArticleWithEveryValueKindTwoLinksAndThreeMegabytesLo
     EXPECT_EQ(sql("select GeneratorStatus from MD_Instances where IdInstance = :i", {id}).toInt(), 1);
     EXPECT_EQ(sql("select InstanceName from MD_Instances where IdInstance = :i", {id}).toString(), QStringLiteral("Новая статья"));
     EXPECT_EQ(sql("select count(*) from MD_InstanceVersions where IdInstance = :i", {id}).toInt(), 1);
-    EXPECT_EQ(sql("select count(*) from MD_InstanceUploads").toInt(), 0);
 }
 
 TEST_F(InstanceExchange, OnlyElementsWithActionChangeAnything)
@@ -354,7 +353,6 @@ TEST_F(InstanceExchange, StoppedUploadStoresNothing)
     ASSERT_EQ(end.calls.size(), 1u);
     EXPECT_EQ(end.calls[0].number, 0);
     EXPECT_EQ(end.calls[0].position, -1);
-    EXPECT_EQ(sql("select count(*) from MD_InstanceUploads").toInt(), 0);
 }
 
 TEST_F(InstanceExchange, ClientRollbackUndoesASave)
@@ -472,8 +470,7 @@ TEST_F(InstanceExchange, RoleThatMayNotSeeTheTypeIsRefused)
     const int id = newArticle(QStringLiteral("Скрытая"));
     qv::data::Connection login;
     makeLogin(QStringLiteral("blind"),
-              {QStringLiteral("sp_MD_SaveInstanceXML"), QStringLiteral("sp_MD_DeleteInstanceXML"),
-               QStringLiteral("sp_MD_InstanceUploadChunk")},
+              {QStringLiteral("sp_MD_SaveInstanceXML"), QStringLiteral("sp_MD_DeleteInstanceXML")},
               {authorType}, login);
     TInstanceExchange theirs(login, &m_sender);
     qv::xml::XmlDocument doc;
@@ -531,4 +528,28 @@ TEST_F(InstanceExchange, VerifySignatureThreeOutcomesWithTheirBoxes)
         qv::xml::XmlDocument doc;
         EXPECT_EQ(exchange->LoadInstanceXML(articleType, id, doc), c.result) << c.sign;
     }
+}
+
+TEST_F(InstanceExchange, VersionsKeepAReplacedBinaryValueOnceAndGiveItBack)
+{
+    const int id = newArticle(QStringLiteral("Версии"));
+    const QByteArray first = randomBytes(300000, 21);
+    const auto kept = [&](const QByteArray &bytes) {
+        return sql("select count(*) from MD_InstanceVersionBlobs where Checksum = :c",
+                   {QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)})
+            .toInt();
+    };
+    saveFile(id, first);
+    // Saving copies nothing: the version names the value by its checksum.
+    EXPECT_EQ(kept(first), 0);
+    const int withFirst = sql("select IdCurrentVersion from MD_Instances where IdInstance = :i", {id}).toInt();
+    saveFile(id, QByteArrayLiteral("second"));
+    saveFile(id, QByteArrayLiteral("third"));
+    EXPECT_EQ(kept(first), 1);
+    EXPECT_EQ(kept(QByteArrayLiteral("second")), 1);
+    EXPECT_EQ(kept(QByteArrayLiteral("third")), 0);
+
+    sql("select sp_MD_InstanceVersionsSet(:v)", {withFirst});
+    EXPECT_EQ(download(id, aFile, QCryptographicHash::hash(first, QCryptographicHash::Sha256)), first);
+    EXPECT_EQ(kept(QByteArrayLiteral("third")), 1);
 }
