@@ -7,6 +7,18 @@
 -- types the current user may see. The save and the delete are refused while another login holds the
 -- instance's check-out.
 
+-- A binary value given with its base type (as the save below gives it) skips the check trigger on
+-- insert: the composite foreign keys hold it to the instance's type and to the store's kind all the same,
+-- and the trigger, written in PL/pgSQL, would copy a large value several times (a 100 MB value took
+-- seconds). Without the base type, and on a change of instance or attribute, the trigger runs as before.
+drop trigger if exists tr_md_dstoreblob_check on MD_DStoreBlob;
+create or replace trigger tr_md_dstoreblob_check_insert
+  before insert on MD_DStoreBlob
+  for each row when (new.IdBaseType is null) execute function qv_md_value_check();
+create or replace trigger tr_md_dstoreblob_check_update
+  before update of IdInstance, IdBaseAttrib on MD_DStoreBlob
+  for each row execute function qv_md_value_check();
+
 -- The base type of an instance the current user may see; refused with a message when the instance does
 -- not exist or the user may not see its type.
 create or replace function qv_instance_visible_type(id_instance integer)
@@ -300,8 +312,8 @@ begin
           greatest(available - taken, 0), wanted using errcode = '22023';
       end if;
       -- A single value is stored as it came, without a copy.
-      insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, AttribValue, FileName)
-      values (id_instance, attrib.IdBaseAttrib,
+      insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, IdBaseType, AttribValue, FileName)
+      values (id_instance, attrib.IdBaseAttrib, id_type,
               case when taken = 0 and wanted = available then sp_md_saveinstancexml.BinaryData
                    else substring(sp_md_saveinstancexml.BinaryData from (taken + 1)::integer for wanted::integer) end,
               null);
