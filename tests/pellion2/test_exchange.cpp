@@ -553,3 +553,19 @@ TEST_F(InstanceExchange, VersionsKeepAReplacedBinaryValueOnceAndGiveItBack)
     EXPECT_EQ(download(id, aFile, QCryptographicHash::hash(first, QCryptographicHash::Sha256)), first);
     EXPECT_EQ(kept(QByteArrayLiteral("third")), 1);
 }
+
+TEST_F(InstanceExchange, BinaryValueOfAnotherTypeIsRefusedWithOrWithoutItsBaseType)
+{
+    const int attrib = sql("select IdBaseAttrib from MD_BaseAttribs where BaseAttribAlias = :a", {aFile}).toInt();
+    const QString insert = QStringLiteral("insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, IdBaseType, AttribValue) "
+                                          "values (:i, :a, :t, :v)");
+    // Without the base type the check trigger names the fault; with one, the keys refuse it.
+    EXPECT_THAT(messageOf([&] {
+                    sql("insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, AttribValue) values (:i, :a, :v)",
+                        {author1, attrib, QByteArray("x")});
+                }).toStdString(),
+                HasSubstr("не принадлежит базовому типу экземпляра"));
+    for (const int type : {articleType, authorType})
+        EXPECT_FALSE(messageOf([&] { sql(insert, {author1, attrib, type, QByteArray("x")}); }).isEmpty()) << type;
+    EXPECT_EQ(sql("select count(*) from MD_DStoreBlob where IdInstance = :i", {author1}).toInt(), 0);
+}
