@@ -8,6 +8,8 @@
 #include "platform/com/comruntime.h"
 #include "platform/com/connectionobject.h"
 #include "platform/core/exception.h"
+#include "platform/data/driver.h"
+#include "platform/data/driverregistry.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -51,6 +53,27 @@ public:
     {
         return callResult;
     }
+};
+
+// A driver of a SQL Server connection that counts the statements it is given and answers none.
+class CountingSqlServerDriver : public qv::data::Driver {
+public:
+    static inline int statements = 0;
+    void open(const qv::data::ConnectParams &) override { m_open = true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    std::vector<qv::data::DriverResult> execute(const qv::data::SqlStatement &, int) override
+    {
+        ++statements;
+        return std::vector<qv::data::DriverResult>(1);
+    }
+    qv::data::TransactionState transactionState() const override { return qv::data::TransactionState::Idle; }
+    QString serverVersion() const override { return QStringLiteral("15.00.2000"); }
+    QString databaseName() const override { return QStringLiteral("Space"); }
+    QString userName() const override { return QStringLiteral("editor"); }
+
+private:
+    bool m_open = false;
 };
 
 } // namespace
@@ -245,4 +268,41 @@ TEST_F(Controller, DocumentIsReadBeforeAnythingReachesTheDatabase)
     qint32 id = 0;
     EXPECT_EQ(object->SaveInstanceXML(&id, connection.get(), &doc, {}), E_FAIL);
     EXPECT_EQ(lastError(object.get()), QStringLiteral("Соединение с базой данных не открыто"));
+}
+
+TEST_F(Controller, OnASqlServerSpaceEveryOperationFailsAtOnce)
+{
+    qv::data::DriverRegistry::registerDriver(qv::data::DriverRegistry::Odbc.toString(),
+                                             [] { return std::make_unique<CountingSqlServerDriver>(); });
+    qv::data::Connection sqlServer;
+    sqlServer.setConnectionString(QStringLiteral("Provider=SQLOLEDB;Persist Security Info=False;Data Source=SRV;"
+                                                 "Initial Catalog=Space;User ID=editor;Password=p"));
+    sqlServer.open();
+    ASSERT_EQ(sqlServer.serverKind(), qv::data::ServerKind::SqlServer);
+    CountingSqlServerDriver::statements = 0;
+    TInstanceExchange theirs(sqlServer, &m_sender);
+    const QString text = QStringLiteral("Операции с экземплярами доступны только в информационном пространстве на "
+                                        "PostgreSQL: на сервере Microsoft SQL Server у контроллера экземпляров нет "
+                                        "своих объектов базы данных");
+    qv::xml::XmlDocument doc;
+    exchange->LoadInstanceXML(articleType, 0, doc);
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    const std::vector<std::pair<const char *, std::function<void()>>> operations = {
+        {"load", [&] { qv::xml::XmlDocument d; theirs.LoadInstanceXML(articleType, 0, d); }},
+        {"save", [&] { theirs.SaveInstanceXML(0, doc, {}, {}); }},
+        {"delete", [&] { theirs.DeleteInstance(5); }},
+        {"signature", [&] { theirs.VerifySignature(5, {}); }},
+        {"read", [&] { theirs.LoadAttributeData(5, aFile, stream, 0, {}, {}); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        QString raised;
+        try {
+            operation();
+        } catch (const qv::Exception &e) {
+            raised = e.message();
+        }
+        EXPECT_THAT(raised.toStdString(), HasSubstr(text.toStdString())) << name;
+    }
+    EXPECT_EQ(CountingSqlServerDriver::statements, 0);
 }
