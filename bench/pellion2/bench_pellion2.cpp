@@ -163,16 +163,22 @@ Setup &setup()
     return s;
 }
 
-void BM_LoadWideInstance(benchmark::State &state)
+// Loads the document of one instance per iteration, each with a controller object of its own.
+void loadRepeatedly(benchmark::State &state, int Setup::*instance)
 {
     Setup &s = setup();
     for (auto _ : state) {
         ComPtr<IADODBPellion2> c = s.controller();
         qv::xml::XmlDocument doc;
         qint32 result = 0;
-        if (c->GetInstanceXML(s.wideInstance, 0, s.ado.get(), &doc, &result) != S_OK)
+        if (c->GetInstanceXML(s.*instance, 0, s.ado.get(), &doc, &result) != S_OK)
             state.SkipWithError("GetInstanceXML failed");
     }
+}
+
+void BM_LoadWideInstance(benchmark::State &state)
+{
+    loadRepeatedly(state, &Setup::wideInstance);
 }
 BENCHMARK(BM_LoadWideInstance)->Unit(benchmark::kMillisecond);
 
@@ -256,14 +262,7 @@ BENCHMARK(BM_ReadBigValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 // One document of the generated space of 100,000 instances.
 void BM_LoadInBigSpace(benchmark::State &state)
 {
-    Setup &s = setup();
-    for (auto _ : state) {
-        ComPtr<IADODBPellion2> c = s.controller();
-        qv::xml::XmlDocument doc;
-        qint32 result = 0;
-        if (c->GetInstanceXML(s.bigDocument, 0, s.ado.get(), &doc, &result) != S_OK)
-            state.SkipWithError("GetInstanceXML failed");
-    }
+    loadRepeatedly(state, &Setup::bigDocument);
 }
 BENCHMARK(BM_LoadInBigSpace)->Unit(benchmark::kMillisecond);
 
