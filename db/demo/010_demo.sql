@@ -398,3 +398,11 @@ where not exists (select 1 from MD_BaseTypeGroups where BaseTypeGroupName = 'А�
 select qv_create_user('qv_editor', :'demo_password', array['Редакторы'], 'Демонстрационный редактор');
 insert into APP_CheckOuts (ItemType, DBID, UserName) values ('T', 2, 'qv_editor')
 on conflict (ItemType, DBID) do nothing;
+-- The instance controller: editors save and delete instances. The article
+-- "Открытие года в биологии" carries a signature that matches its data; the first article's does not.
+insert into USR_Permissions (IdRole, IdAction)
+select 2, IdAction from USR_Actions
+where ObjectName in ('sp_MD_SaveInstanceXML', 'sp_MD_DeleteInstanceXML')
+on conflict do nothing;
+update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, 'UTF8'))
+where IdInstance = 8;

@@ -143,6 +143,14 @@ create table if not exists MD_InstanceVersions (
   Snapshot           jsonb not null,
   constraint ux_md_instanceversions_number unique (IdInstance, VersionNumber)
 );
+-- The binary values that versions hold, once per value (by its SHA-256 checksum): a snapshot names a
+-- binary value by its checksum, so a version does not copy the bytes of a value that an earlier version
+-- or another instance holds already. Stored uncompressed out of line, like the live values.
+create table if not exists MD_InstanceVersionBlobs (
+  Checksum     bytea primary key,
+  AttribValue  bytea not null
+);
+alter table MD_InstanceVersionBlobs alter column AttribValue set storage external;
 select qv_add_constraint('MD_Instances', 'fk_md_instances_currentversion',
   'foreign key (IdCurrentVersion) references MD_InstanceVersions on delete set null');
 

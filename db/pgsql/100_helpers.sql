@@ -123,8 +123,9 @@ language sql as $$
 $$;
 
 -- ---------------------------------------------------------------------------------------------------
--- Instance snapshots: the name, every stored value (binary values in Base64, with their file names),
--- the rich-text storage texts and the links of an instance, as one JSON document.
+-- Instance snapshots: the name, every stored value (a binary value as {"sha256": its checksum in hex},
+-- with its file name; the bytes are kept in MD_InstanceVersionBlobs), the rich-text storage texts and
+-- the links of an instance, as one JSON document.
 
 create or replace function qv_instance_snapshot(id_instance integer)
 returns jsonb
@@ -140,7 +141,7 @@ language sql stable as $$
         union all
         select IdBaseAttrib, 2, to_jsonb(AttribValue), null from MD_DStoreBool where IdInstance = id_instance
         union all
-        select IdBaseAttrib, 3, to_jsonb(encode(AttribValue, 'base64')), FileName from MD_DStoreBlob where IdInstance = id_instance
+        select IdBaseAttrib, 3, jsonb_build_object('sha256', encode(Checksum, 'hex')), FileName from MD_DStoreBlob where IdInstance = id_instance
         union all
         select IdBaseAttrib, 4, to_jsonb(AttribValue), null from MD_DStoreInt where IdInstance = id_instance
         union all
@@ -202,7 +203,14 @@ begin
   insert into MD_DStoreBool (IdInstance, IdBaseAttrib, AttribValue)
     select id_instance, a, (v #>> '{}')::boolean from qv_snapshot_values(snapshot, id_type) where k = 2;
   insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, AttribValue, FileName)
-    select id_instance, a, decode(v #>> '{}', 'base64'), f from qv_snapshot_values(snapshot, id_type) where k = 3;
+    select id_instance, a,
+           case when jsonb_typeof(v) = 'object'
+                then coalesce(
+                  (select b.AttribValue from MD_InstanceVersionBlobs b where b.Checksum = decode(v->>'sha256', 'hex')),
+                  (select b.AttribValue from MD_DStoreBlob b where b.Checksum = decode(v->>'sha256', 'hex') limit 1))
+                else decode(v #>> '{}', 'base64') end,
+           f
+    from qv_snapshot_values(snapshot, id_type) where k = 3;
   insert into MD_DStoreInt (IdInstance, IdBaseAttrib, AttribValue)
     select id_instance, a, (v #>> '{}')::integer from qv_snapshot_values(snapshot, id_type) where k = 4;
   insert into MD_DStoreText (IdInstance, IdBaseAttrib, AttribValue)
@@ -248,6 +256,27 @@ begin
   return id_version;
 end
 $$;
+
+-- A version names a binary value by its checksum; the bytes stay in the live store until the value is
+-- replaced or removed, and only then are they kept in MD_InstanceVersionBlobs (once per value, and only
+-- when the instance has versions). So saving a value copies nothing, and restoring a version finds the
+-- bytes in one of the two stores.
+create or replace function qv_md_blob_keep_for_versions()
+returns trigger
+language plpgsql as $$
+begin
+  if old.Checksum is not null
+     and (tg_op = 'DELETE' or new.Checksum is distinct from old.Checksum)
+     and exists (select 1 from MD_InstanceVersions v where v.IdInstance = old.IdInstance)
+     and not exists (select 1 from MD_InstanceVersionBlobs b where b.Checksum = old.Checksum) then
+    insert into MD_InstanceVersionBlobs (Checksum, AttribValue) values (old.Checksum, old.AttribValue);
+  end if;
+  return null;
+end
+$$;
+create or replace trigger tr_md_dstoreblob_keep_for_versions
+  after update of AttribValue or delete on MD_DStoreBlob
+  for each row execute function qv_md_blob_keep_for_versions();
 
 insert into qv_schema_version (version, description)
 values (100, 'helpers: visible base types, check-outs, instance snapshots and versions')

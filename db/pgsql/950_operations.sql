@@ -61,3 +61,13 @@ on conflict (ActionAlias) do nothing;
 insert into qv_schema_version (version, description)
 values (950, 'operations of the write procedures')
 on conflict (version) do nothing;
+
+-- The operations of the instance controller's write procedures.
+insert into USR_Actions (ObjectName, ActionAlias, ActionDescription)
+select o.name, o.name, o.description
+from (values
+  ('sp_MD_SaveInstanceXML', 'Сохранять экземпляры'),
+  ('sp_MD_DeleteInstanceXML', 'Удалять экземпляры')
+) as o(name, description)
+where not exists (select 1 from USR_Actions a where lower(a.ObjectName) = lower(o.name))
+on conflict (ActionAlias) do nothing;

@@ -58,6 +58,7 @@ qv::data::Field *field(qv::data::DataSet *ds, const char *name, FieldType type, 
 
 Tdm::Tdm(qv::data::Connection &connection, QObject *parent)
     : QObject(parent), m_connection(connection), m_typeControl(std::make_unique<TBaseTypeExchange>(connection)),
+      m_instanceControl(std::make_unique<TInstanceExchange>(connection, this)),
       m_locks(std::make_unique<TLockService>(connection, &OpenInstances)),
       m_cardInfos(std::make_unique<TCardInfoCache>(connection)), m_lookups(std::make_unique<TMetadataLookups>(connection))
 {

@@ -2,6 +2,7 @@
 
 #include "platform/com/hresult.h"
 #include "qel_common/data/basetype.h"
+#include "shell/tinstanceexchange.h"
 #include "shell/tidrec.h"
 #include "shell/timagelist.h"
 #include "shell/tmodifyinfo.h"
@@ -136,6 +137,19 @@ public:
     void CheckTypeControlError(qv::com::HRESULT Code);
     TBaseTypeExchange &TypeControl() { return *m_typeControl; }
 
+    // The instance exchange with the instance controller (TInstanceExchange; each call creates and
+    // releases its object). Its StreamProvider and ProgressProc are set only while a save or a
+    // signature test runs.
+    int LoadInstanceXML(int IdBaseType, int IdInstance, qv::xml::XmlDocument &Doc);
+    int SaveInstanceXML(int IdInstance, qv::xml::XmlDocument &Doc, TAttribStreamEvent StreamProvider = {},
+                        TDataProgressEvent ProgressProc = {});
+    void DeleteInstance(int IdInstance);
+    int VerifySignature(int IdInstance, TDataProgressEvent ProgressProc = {});
+    void LoadAttributeData(int IdInstance, const QString &AttribAlias, QIODevice &Stream, qint64 Size,
+                           const QByteArray &Checksum, const TDataProgressEvent &ProgressProc = {});
+    void CheckControllerError(qv::com::HRESULT Code, const QString &Context);
+    TInstanceExchange &InstanceControl() { return *m_instanceControl; }
+
     // Locks, check-out, versions and publishing (TLockService; OpenInstances is its list).
     bool IsInstanceOpen(int IdInstance) const;
     bool IsInstanceLocked(int IdInstance, bool AskUnlock);
@@ -203,6 +217,7 @@ private:
 
     qv::data::Connection &m_connection;
     std::unique_ptr<TBaseTypeExchange> m_typeControl;
+    std::unique_ptr<TInstanceExchange> m_instanceControl;
     std::unique_ptr<TLockService> m_locks;
     std::unique_ptr<TCardInfoCache> m_cardInfos;
     std::unique_ptr<TMetadataLookups> m_lookups;

@@ -21,22 +21,4 @@ qv::com::ServerModule &module()
 
 } // namespace
 
-QV_COM_EXPORT qv::com::HRESULT DllGetClassObject(const qv::com::CLSID &clsid, const qv::com::IID &iid, void **object)
-{
-    return module().DllGetClassObject(clsid, iid, object);
-}
-
-QV_COM_EXPORT qv::com::HRESULT DllCanUnloadNow()
-{
-    return module().DllCanUnloadNow();
-}
-
-QV_COM_EXPORT qv::com::HRESULT DllRegisterServer()
-{
-    return module().DllRegisterServer();
-}
-
-QV_COM_EXPORT qv::com::HRESULT DllUnregisterServer()
-{
-    return module().DllUnregisterServer();
-}
+QV_COM_SERVER_ENTRY_POINTS(module)

@@ -248,6 +248,14 @@ protected:
              {"update MD_Instances set GeneratorStatus = " + transition.arg("CurrentStatus") + " where IdInstance = " + n(a1) +
               " returning 0"},
              "select sp_APP_ApproveInstance(" + n(a1) + ", " + transition.arg("AllowedStatus") + ")", {"MD_Instances"}},
+            // The instance controller's procedures.
+            {"sp_MD_SaveInstanceXML", Runs::AdminOnly, {},
+             "select sp_MD_SaveInstanceXML(0, '" + prefix + "A', '{\"values\": [{\"a\": \"" + prefix +
+                 "A.s\", \"v\": \"x\"}]}')",
+             {"MD_Instances", "MD_DStoreString", "MD_InstanceVersions"}},
+            {"sp_MD_DeleteInstanceXML", Runs::AdminOnly,
+             {"insert into MD_Instances (IdBaseType) values (" + n(typeA) + ") returning IdInstance"},
+             "select sp_MD_DeleteInstanceXML($1::integer)", {"MD_Instances"}},
         };
     }
 

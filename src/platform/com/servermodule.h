@@ -62,3 +62,15 @@ private:
 };
 
 } // namespace qv::com
+
+// Defines the four exported entry points of a server library, each handing the call to the
+// ServerModule that moduleFunction (a function of the library that returns it) gives.
+#define QV_COM_SERVER_ENTRY_POINTS(moduleFunction)                                                                     \
+    QV_COM_EXPORT qv::com::HRESULT DllGetClassObject(const qv::com::CLSID &clsid, const qv::com::IID &iid,             \
+                                                     void **object)                                                    \
+    {                                                                                                                  \
+        return moduleFunction().DllGetClassObject(clsid, iid, object);                                                 \
+    }                                                                                                                  \
+    QV_COM_EXPORT qv::com::HRESULT DllCanUnloadNow() { return moduleFunction().DllCanUnloadNow(); }                    \
+    QV_COM_EXPORT qv::com::HRESULT DllRegisterServer() { return moduleFunction().DllRegisterServer(); }                \
+    QV_COM_EXPORT qv::com::HRESULT DllUnregisterServer() { return moduleFunction().DllUnregisterServer(); }

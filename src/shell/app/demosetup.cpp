@@ -2,7 +2,7 @@
 // connection configuration for the reference database, made the last used one so the login form offers
 // it, and registers the base-type controller library in the class registry.
 //
-//   qvdemo-setup --config NAME --server HOST,PORT --database DB --user USER [--register-library PATH]
+//   qvdemo-setup --config NAME --server HOST,PORT --database DB --user USER [--register-library PATH]...
 //
 // The password is not stored: the user types it at the login.
 
@@ -55,8 +55,9 @@ int main(int argc, char **argv)
         info->CommandTimeout = 30;
         SaveConnectionConfigs(root, list, line);
     }
-    if (parser.isSet(library)) {
-        const QString path = QFileInfo(parser.value(library)).absoluteFilePath();
+    // The option may be given once per library.
+    for (const QString &value : parser.values(library)) {
+        const QString path = QFileInfo(value).absoluteFilePath();
         const qv::com::HRESULT hr = qv::com::RegisterServerLibrary(path);
         if (hr != qv::com::S_OK) {
             std::fprintf(stderr, "qvdemo-setup: %s could not be registered (0x%08x)\n", qPrintable(path),

@@ -1,0 +1,311 @@
+#include "pellion2/cpellion2.h"
+
+#include "pellion2/instancechanges.h"
+#include "platform/com/comptr.h"
+#include "platform/com/iadoconnection.h"
+#include "platform/data/command.h"
+#include "platform/data/connection.h"
+#include "platform/data/servererror.h"
+#include "platform/xml/xmldocument.h"
+
+#include <QDomDocument>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+using namespace qv::com;
+using qv::data::FieldType;
+
+namespace {
+
+// A failure with its result code and text, raised by the steps below and turned into the method's
+// result by CPellion2::guarded.
+struct PellionFailure {
+    HRESULT code;
+    QString text;
+};
+
+// One bound argument of a procedure call.
+struct Argument {
+    const char16_t *name;
+    FieldType type;
+    QVariant value;
+};
+
+// The most bytes of binary values one save takes: a database value holds less than 1 GiB.
+constexpr qint64 kMaxBinaryData = 1000LL * 1024 * 1024;
+
+// The client's connection behind the interface it handed over; refused when there is none, when it is
+// closed, or when it leads to a server the controller has no database objects on.
+qv::data::Connection *openConnection(IUnknown *connection)
+{
+    if (!connection)
+        throw PellionFailure{E_POINTER, QStringLiteral("Не передано соединение с базой данных")};
+    ComPtr<IAdoConnection> ado;
+    const HRESULT hr = connection->QueryInterface(IAdoConnection::Iid, ado.put());
+    if (failed(hr) || !ado)
+        throw PellionFailure{failed(hr) ? hr : E_POINTER, QStringLiteral("Переданный объект не является соединением с базой данных")};
+    qv::data::Connection *c = ado->Connection();
+    if (ado->State() != adStateOpen || !c)
+        throw PellionFailure{E_FAIL, QStringLiteral("Соединение с базой данных не открыто")};
+    if (c->serverKind() != qv::data::ServerKind::PostgreSQL)
+        throw PellionFailure{E_FAIL, QStringLiteral("Операции с экземплярами доступны только в информационном пространстве "
+                                                    "на PostgreSQL: на сервере Microsoft SQL Server у контроллера "
+                                                    "экземпляров нет своих объектов базы данных")};
+    return c;
+}
+
+// Runs one statement with bound arguments and returns its rows.
+qv::data::Recordset callProcedure(qv::data::Connection *connection, const QString &sql,
+                                  const std::initializer_list<Argument> &arguments)
+{
+    qv::data::Command cmd;
+    cmd.setConnection(connection);
+    cmd.setCommandText(sql);
+    for (const Argument &a : arguments) {
+        qv::data::Parameter *p = cmd.parameters().paramByName(QStringView(a.name));
+        p->setDataType(a.type);
+        p->setValue(a.value);
+    }
+    return cmd.open();
+}
+
+QDomElement appendElement(QDomDocument &dom, QDomNode parent, const QString &name)
+{
+    QDomElement element = dom.createElement(name);
+    parent.appendChild(element);
+    return element;
+}
+
+// The value kinds whose values the document holds as CDATA sections: dates, binary values, texts and
+// strings.
+bool isCDataKind(int kind)
+{
+    return kind == 1 || kind == 3 || kind == 5 || kind == 6;
+}
+
+// Fills the document from the rows of sp_MD_GetInstanceXML; returns the signature state.
+qint32 fillDocument(QDomDocument &dom, const qv::data::Recordset &rows)
+{
+    enum Column { RowKind, TypeAlias, AttribAlias, DataKind, Graphic, AttribValue, DataSize, Checksum, SignState };
+    QDomElement root = appendElement(dom, dom, QStringLiteral("InstanceDocument"));
+    QDomElement instance = appendElement(dom, root, QStringLiteral("Instance"));
+    QDomElement attributes = appendElement(dom, instance, QStringLiteral("attributes"));
+    qint32 state = 0;
+    for (int i = 0; i < rows.count(); ++i) {
+        const int kind = rows.valueAt(i, RowKind).toInt();
+        if (kind == 0) {
+            instance.setAttribute(QStringLiteral("BaseTypeAlias"), rows.valueAt(i, TypeAlias).toString());
+            state = rows.valueAt(i, SignState).toInt();
+            continue;
+        }
+        const QString alias = rows.valueAt(i, AttribAlias).toString();
+        const QString value = rows.valueAt(i, AttribValue).toString();
+        if (kind == 1) {
+            QDomElement element = appendElement(dom, attributes, QStringLiteral("BaseAttrib"));
+            element.setAttribute(QStringLiteral("BaseAttribAlias"), alias);
+            const int dataKind = rows.valueAt(i, DataKind).toInt();
+            if (dataKind == 3) {
+                element.setAttribute(QStringLiteral("size"), QString::number(rows.valueAt(i, DataSize).toLongLong()));
+                if (rows.valueAt(i, Graphic).toBool())
+                    element.setAttribute(QStringLiteral("type"), QStringLiteral("image"));
+            }
+            if (!value.isEmpty()) {
+                if (isCDataKind(dataKind))
+                    element.appendChild(dom.createCDATASection(value));
+                else
+                    element.appendChild(dom.createTextNode(value));
+            }
+        } else {
+            QDomElement element = appendElement(dom, attributes, QStringLiteral("DerivedAttrib"));
+            element.setAttribute(QStringLiteral("DerivedAttribAlias"), alias);
+            for (const QString &id : value.split(u',', Qt::SkipEmptyParts))
+                appendElement(dom, element, QStringLiteral("IdDerivedInstance")).appendChild(dom.createTextNode(id));
+        }
+    }
+    return state;
+}
+
+} // namespace
+
+CPellion2::CPellion2(ServerLocks *locks) : ComObject<IADODBPellion2>(locks) {}
+
+CPellion2::~CPellion2() = default;
+
+HRESULT CPellion2::guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+        return S_OK;
+    } catch (const PellionFailure &f) {
+        m_lastError = f.text;
+        return f.code;
+    } catch (const pellion2::InstanceDocumentError &e) {
+        m_lastError = e.text;
+        return E_INVALIDARG;
+    } catch (const qv::data::ServerError &e) {
+        m_lastError = e.message();
+        return static_cast<HRESULT>(e.errorCode());
+    } catch (const qv::Exception &e) {
+        m_lastError = e.message();
+        return E_FAIL;
+    } catch (const std::bad_alloc &) {
+        m_lastError = QStringLiteral("Недостаточно памяти");
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        m_lastError = QStringLiteral("Непредвиденная ошибка контроллера экземпляров");
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT CPellion2::GetLastError(QString *Text)
+{
+    if (m_lastError.isEmpty())
+        return S_OK;
+    if (!Text)
+        return E_POINTER;
+    *Text = m_lastError;
+    m_lastError.clear();
+    return S_OK;
+}
+
+HRESULT CPellion2::GetInstanceXML(qint32 IdInstance, qint32 IdBaseType, IUnknown *Connection, qv::xml::XmlDocument *Doc,
+                                  qint32 *Result)
+{
+    if (!Doc || !Result)
+        return E_POINTER;
+    *Result = 0;
+    return guarded([&] {
+        qv::data::Connection *c = openConnection(Connection);
+        const qv::data::Recordset rows =
+            callProcedure(c, QStringLiteral("select * from sp_MD_GetInstanceXML(:IdInstance, :IdBaseType)"),
+                          {{u"IdInstance", FieldType::Integer, IdInstance}, {u"IdBaseType", FieldType::Integer, IdBaseType}});
+        Doc->clear();
+        *Result = fillDocument(Doc->dom(), rows);
+    });
+}
+
+HRESULT CPellion2::DeleteInstance(qint32 IdInstance, IUnknown *Connection)
+{
+    return guarded([&] {
+        qv::data::Connection *c = openConnection(Connection);
+        callProcedure(c, QStringLiteral("select * from sp_MD_DeleteInstanceXML(:IdInstance)"),
+                      {{u"IdInstance", FieldType::Integer, IdInstance}});
+    });
+}
+
+HRESULT CPellion2::VerifySignature(qint32 IdInstance, IUnknown *Connection, qint32 *Result,
+                                   const SignatureProgressProc &ProgressProc)
+{
+    if (!Result)
+        return E_POINTER;
+    *Result = 0;
+    return guarded([&] {
+        qv::data::Connection *c = openConnection(Connection);
+        if (ProgressProc)
+            ProgressProc(0);
+        const qv::data::Recordset rows =
+            callProcedure(c, QStringLiteral("select * from sp_MD_VerifyInstanceSignature(:IdInstance)"),
+                          {{u"IdInstance", FieldType::Integer, IdInstance}});
+        *Result = rows.count() > 0 ? rows.valueAt(0, 0).toInt() : 0;
+        if (ProgressProc)
+            ProgressProc(100);
+    });
+}
+
+HRESULT CPellion2::SaveInstanceXML(qint32 *IdInstance, IUnknown *Connection, qv::xml::XmlDocument *Doc,
+                                   const UploadProc &UploadProc)
+{
+    if (!IdInstance || !Doc)
+        return E_POINTER;
+    QString warning;
+    const HRESULT hr = guarded([&] {
+        // The document is read and checked here, before anything reaches the database.
+        const pellion2::InstanceChanges changes = pellion2::readInstanceChanges(Doc->dom());
+        qv::data::Connection *c = openConnection(Connection);
+        const qint32 number = *IdInstance;
+        // The bytes of every binary value to store, one after the other in document order, pulled in
+        // chunks straight into one buffer of their total size and sent with the save as one value.
+        qint64 total = 0;
+        for (const pellion2::InstanceChanges::Binary &b : changes.binaries)
+            total += b.size;
+        if (total > kMaxBinaryData)
+            throw PellionFailure{E_INVALIDARG, QStringLiteral("Двоичные значения экземпляра слишком велики: %1 байт, "
+                                                              "допускается не более %2")
+                                                   .arg(total)
+                                                   .arg(kMaxBinaryData)};
+        QByteArray data;
+        if (total > 0)
+            data.resize(total);
+        qint64 filled = 0;
+        for (const pellion2::InstanceChanges::Binary &b : changes.binaries) {
+            qint64 position = 0;
+            while (position < b.size) {
+                const qint32 count = static_cast<qint32>(std::min<qint64>(ChunkSize, b.size - position));
+                qint32 read = 0;
+                const qint32 answer =
+                    UploadProc ? UploadProc(number, b.alias, data.data() + filled, count, position, &read) : -1;
+                if (answer == -1)
+                    throw PellionFailure{hresult(0x80004004), QStringLiteral("Сохранение экземпляра прервано: значение "
+                                                                             "атрибута \"%1\" не передано")
+                                                                  .arg(b.alias)};
+                if (read <= 0 || read > count)
+                    throw PellionFailure{E_FAIL, QStringLiteral("Значение атрибута \"%1\" передано не полностью: "
+                                                                "%2 байт из %3")
+                                                     .arg(b.alias)
+                                                     .arg(position + std::max(read, 0))
+                                                     .arg(b.size)};
+                position += read;
+                filled += read;
+            }
+        }
+        // One statement writes the whole instance: in the client's transaction the data layer guards it
+        // with a savepoint of its own, outside of one it is a transaction by itself.
+        const qv::data::Recordset rows = callProcedure(
+            c, QStringLiteral("select * from sp_MD_SaveInstanceXML(:IdInstance, :BaseTypeAlias, :Changes, :BinaryData)"),
+            {{u"IdInstance", FieldType::Integer, number},
+             {u"BaseTypeAlias", FieldType::String, changes.baseTypeAlias},
+             {u"Changes", FieldType::Memo, changes.toJson()},
+             {u"BinaryData", FieldType::Blob, total > 0 ? QVariant(data) : QVariant()}});
+        *IdInstance = rows.valueAt(0, 0).toInt();
+        warning = rows.valueAt(0, 1).toString();
+    });
+    if (hr == S_OK && !warning.isEmpty()) {
+        m_lastError = warning;
+        return pellion2::WarningCode;
+    }
+    return hr;
+}
+
+HRESULT CPellion2::ReadAttributeData(IUnknown *Connection, qint32 IdInstance, const QString &AttribAlias, char *Buffer,
+                                     qint32 Count, qint64 Position, qint32 *Read, quint8 *Checksum)
+{
+    if (!Read || !Checksum || (!Buffer && Count > 0))
+        return E_POINTER;
+    *Read = 0;
+    std::memset(Checksum, 0, ChecksumSize);
+    return guarded([&] {
+        if (Count < 0 || Position < 0)
+            throw PellionFailure{E_INVALIDARG, QStringLiteral("Неверная часть значения: позиция %1, длина %2")
+                                                   .arg(Position)
+                                                   .arg(Count)};
+        qv::data::Connection *c = openConnection(Connection);
+        const qv::data::Recordset rows = callProcedure(
+            c, QStringLiteral("select * from sp_MD_ReadAttributeData(:IdInstance, :AttribAlias, :StartAt, :Count)"),
+            {{u"IdInstance", FieldType::Integer, IdInstance},
+             {u"AttribAlias", FieldType::String, AttribAlias},
+             {u"StartAt", FieldType::LargeInt, Position},
+             {u"Count", FieldType::Integer, Count}});
+        if (rows.count() == 0)
+            return;
+        const QByteArray data = rows.valueAt(0, 0).toByteArray();
+        const QByteArray checksum = rows.valueAt(0, 1).toByteArray();
+        const qint32 n = static_cast<qint32>(std::min<qint64>(data.size(), Count));
+        if (n > 0)
+            std::memcpy(Buffer, data.constData(), static_cast<size_t>(n));
+        *Read = n;
+        if (checksum.size() == ChecksumSize)
+            std::memcpy(Checksum, checksum.constData(), ChecksumSize);
+    });
+}

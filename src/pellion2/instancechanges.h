@@ -1,0 +1,51 @@
+#pragma once
+
+// What an incoming instance document asks to change, read from the document before anything reaches
+// the database. Only elements with an `action` attribute are read.
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QDomDocument;
+
+namespace pellion2 {
+
+struct InstanceChanges {
+    // A value of a base attribute given as text; none: the value is removed.
+    struct Value {
+        QString alias;
+        std::optional<QString> text;
+    };
+    // A binary value: size 0 removes it, above 0 its bytes are pulled from the client.
+    struct Binary {
+        QString alias;
+        qint64 size = 0;
+    };
+    // The links a related attribute is to have, in order.
+    struct Links {
+        QString alias;
+        QList<qint32> ids;
+    };
+
+    QString baseTypeAlias;
+    QList<Value> values;
+    QList<Binary> binaries;
+    QList<Links> links;
+
+    // The changes as the JSON text that the save procedure reads.
+    QString toJson() const;
+};
+
+// A document that cannot be read; its text is for the user.
+struct InstanceDocumentError {
+    QString text;
+};
+
+// Reads the changes of an instance document. Throws InstanceDocumentError for a document without root,
+// `Instance` or base type, an element with `action` that names no attribute, an attribute named twice,
+// a size that is not a number of bytes or a link id that is not a number.
+InstanceChanges readInstanceChanges(const QDomDocument &doc);
+
+} // namespace pellion2
