@@ -12,9 +12,9 @@ using namespace qv::data;
 
 namespace {
 
-const QString Go = QStringLiteral("\r\nGO\r\n\r\n");
+const QString PgGo = QStringLiteral("\r\nGO\r\n\r\n");
 
-bool isPlainName(QStringView name)
+bool isPlainPgName(QStringView name)
 {
     if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_'))
         return false;
@@ -79,7 +79,7 @@ QString PostgresRoutines::tableName(const QString &name)
         return TemporaryTables(ServerKind::PostgreSQL).name(name);
     QStringList parts = nameParts(name);
     for (QString &p : parts) {
-        if (!isPlainName(p))
+        if (!isPlainPgName(p))
             p = quoteIdentifier(p);
     }
     return parts.join(u'.');
@@ -87,7 +87,7 @@ QString PostgresRoutines::tableName(const QString &name)
 
 QString PostgresRoutines::columnName(const QString &name)
 {
-    return isPlainName(name) ? name : quoteIdentifier(name);
+    return isPlainPgName(name) ? name : quoteIdentifier(name);
 }
 
 QString PostgresRoutines::mkdirCommand(const QString &folder)
@@ -326,13 +326,13 @@ void PostgresRoutines::scriptTable(const QString &tableName, bool raiseErrors, b
         script += QStringLiteral(" NULL,");
         if (withConstraints && !def.isEmpty()) {
             defaults += QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + name +
-                        QStringLiteral(" SET DEFAULT ") + def + Go;
+                        QStringLiteral(" SET DEFAULT ") + def + PgGo;
         }
     }
     if (withCreate) {
         if (script.endsWith(u','))
             script.chop(1);
-        script += QStringLiteral("\r\n)") + Go;
+        script += QStringLiteral("\r\n)") + PgGo;
     } else {
         script.clear();
     }
@@ -349,7 +349,7 @@ void PostgresRoutines::scriptTable(const QString &tableName, bool raiseErrors, b
         }
         for (int row = 0; row < rs.count(); ++row) {
             const QString statement = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") +
-                                      quoteIdentifier(cell(rs, row, 0)) + u' ' + cell(rs, row, 2) + Go;
+                                      quoteIdentifier(cell(rs, row, 0)) + u' ' + cell(rs, row, 2) + PgGo;
             if (cell(rs, row, 1) == QLatin1String("f"))
                 keys += statement;
             else
@@ -363,7 +363,7 @@ void PostgresRoutines::scriptTable(const QString &tableName, bool raiseErrors, b
         }
         for (int row = 0; row < rs.count(); ++row) {
             script += QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") +
-                      quoteIdentifier(cell(rs, row, 0)) + u' ' + cell(rs, row, 1) + Go;
+                      quoteIdentifier(cell(rs, row, 0)) + u' ' + cell(rs, row, 1) + PgGo;
         }
     }
 
@@ -414,7 +414,7 @@ void PostgresRoutines::scriptTable(const QString &tableName, bool raiseErrors, b
             const QString predicate = cell(rs, row, 4);
             if (!predicate.isEmpty())
                 script += QStringLiteral(" WHERE ") + predicate;
-            script += Go;
+            script += PgGo;
         }
     }
     finish();
