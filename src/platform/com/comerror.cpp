@@ -1,5 +1,7 @@
 #include "platform/com/comerror.h"
 
+#include "platform/com/comruntime.h"
+
 namespace qv::com {
 
 ComError::ComError(HRESULT code) : ComError(code, messageOf(code)) {}
@@ -43,8 +45,12 @@ QString ComError::messageOf(HRESULT code)
 
 void ComError::check(HRESULT code)
 {
-    if (failed(code))
-        throw ComError(code);
+    if (!failed(code))
+        return;
+    ComError error(code);
+    if (code == REGDB_E_CLASSNOTREG)
+        error.setDetail(LastClassFailure());
+    throw error;
 }
 
 } // namespace qv::com

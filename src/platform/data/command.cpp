@@ -99,13 +99,20 @@ std::vector<SqlStatement> Command::statements() const
     return out;
 }
 
+int Command::commandTimeout() const
+{
+    if (m_timeout >= 0)
+        return m_timeout;
+    return m_connection ? m_connection->commandTimeout() : 30;
+}
+
 std::vector<DriverResult> Command::runCall(const ProcedureCall &call)
 {
     Connection *c = m_connection.data();
     const SqlStatement st = c->dialect().procedureStatement(call, m_parameters);
     SqlStatement withText = st;
     withText.original = m_text;
-    auto results = c->run(withText, m_timeout);
+    auto results = c->run(withText, commandTimeout());
     c->dialect().readProcedureOutputs(call, m_parameters, results);
     return results;
 }
@@ -135,7 +142,7 @@ std::vector<DriverResult> Command::run()
         return runCall(*call);
     std::vector<DriverResult> all;
     for (const SqlStatement &st : statements()) {
-        auto results = c->run(st, m_timeout);
+        auto results = c->run(st, commandTimeout());
         for (auto &r : results)
             all.push_back(std::move(r));
     }

@@ -232,8 +232,22 @@ std::vector<DriverResult> Connection::run(const SqlStatement &statement, int tim
             e.setStatement(statement.original);
         if (OnExecuteComplete)
             OnExecuteComplete(this, info, &e);
+        if (e.errorCode() == ErrorCode::ConnectionFailed && m_connected && !m_driver->isOpen())
+            closeLost();
         throw;
     }
+}
+
+void Connection::closeLost()
+{
+    // The server rolled back whatever the lost session had open; the connection closes as on a
+    // disconnect, so that nothing goes on as if it were still there.
+    try {
+        close();
+    } catch (...) {
+        m_connected = false;
+    }
+    emit connectionLost();
 }
 
 qint64 Connection::execute(const QString &text)

@@ -43,6 +43,13 @@ Connection *SqlDataSet::connection() const
     return m_connection.data();
 }
 
+int SqlDataSet::commandTimeout() const
+{
+    if (m_timeout >= 0)
+        return m_timeout;
+    return m_connection ? m_connection->commandTimeout() : 30;
+}
+
 void SqlDataSet::setConnection(Connection *connection)
 {
     if (m_connection == connection)
@@ -146,7 +153,7 @@ Recordset SqlDataSet::readRows()
     cmd.setParamCheck(false);
     cmd.setCommandType(commandType());
     cmd.setCommandText(commandText());
-    cmd.setCommandTimeout(m_timeout);
+    cmd.setCommandTimeout(commandTimeout());
     cmd.parameters() = m_parameters;
     Recordset rs = EAdoOleException::guardAs(this, [&cmd] { return cmd.open(); });
     for (const auto &p : cmd.parameters()) {
