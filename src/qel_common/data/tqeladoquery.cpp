@@ -136,8 +136,7 @@ void TQELADOQuery::doBeforeDelete()
 
 void TQELADOQuery::cancel()
 {
-    if (state() != DataSetState::Edit && state() != DataSetState::Insert)
-        return;
+    // The event comes first whatever the state; a cancel outside editing does nothing more.
     if (BeforeCancelPost)
         BeforeCancelPost(this);
     Query::cancel();

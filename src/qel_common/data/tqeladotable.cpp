@@ -42,8 +42,7 @@ void TQELADOTable::doAfterOpen()
 
 void TQELADOTable::cancel()
 {
-    if (state() != DataSetState::Edit && state() != DataSetState::Insert)
-        return;
+    // The event comes first whatever the state; a cancel outside editing does nothing more.
     if (BeforeCancelPost)
         BeforeCancelPost(this);
     Table::cancel();

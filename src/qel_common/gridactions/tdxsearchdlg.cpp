@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 using qv::data::Field;
@@ -250,6 +251,8 @@ QStringList TdxSearchDlg::ReadItems(const QString &countSection, const QString &
     reg.closeKey();
     if (count <= 0 || !reg.openKeyReadOnly(m_registryPath + u'\\' + itemSection))
         return items;
+    // A damaged count reads no further than the items that are there.
+    count = std::min(count, int(reg.getValueNames().size()));
     for (int i = 0; i < count; ++i) {
         const QString text = reg.readString(QStringLiteral("Item") + QString::number(i));
         if (!text.isEmpty() && !items.contains(text))

@@ -496,6 +496,12 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
 
     if (failure)
         logServerError(label, failure, source);
+    if (failure && copy) {
+        // A failed copy still reports its time, as every command without rows does.
+        pc->setCurrentWidget(tsMsg);
+        AddMessage(label, QStringLiteral("Команда выполнена за ") + secondsText(start.elapsed()) + QStringLiteral(" секунд(у)"),
+                   mkPlain);
+    }
     if (session.cancelRequested()) {
         AddMessage(label, QStringLiteral("Выполнение прервано пользователем"), mkError);
         const QString cancelError = session.cancelError();

@@ -43,9 +43,16 @@ TSqlTargets::ProgramSettings TSqlTargets::ReadProgramSettings(const QString &ini
     s.dbPrefix = ini.readString(section, QStringLiteral("DBPrefix"));
     s.url = ini.readString(section, QStringLiteral("URL"));
     s.user = ini.readString(section, QStringLiteral("USER"));
-    // Kept scrambled like the other passwords of the settings.
-    s.password = UnscrambleText(ini.readString(section, QStringLiteral("PASSWORD")));
+    const QString password = ini.readString(section, QStringLiteral("PASSWORD"));
+    s.password = password.startsWith(ScrambledMarker) ? UnscrambleText(password.mid(ScrambledMarker.size())) : password;
     return s;
+}
+
+const QString TSqlTargets::ScrambledMarker = QStringLiteral("{scrambled}");
+
+QString TSqlTargets::ScrambledPassword(const QString &password)
+{
+    return ScrambledMarker + ScrambleText(password);
 }
 
 int TSqlTargets::indexOf(const QString &name) const

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -42,7 +43,7 @@ bool IsControlShowing(const QWidget *control)
 }
 
 TOkCancelForm::TOkCancelForm(const QString &caption, bool sizeable, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), m_sizeable(sizeable)
 {
     setWindowTitle(caption);
     ClientArea = new QWidget(this);
@@ -69,6 +70,17 @@ TOkCancelForm::TOkCancelForm(const QString &caption, bool sizeable, QWidget *par
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (!sizeable)
         setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+void TOkCancelForm::showEvent(QShowEvent *event)
+{
+    if (!m_sizeable && !event->spontaneous()) {
+        // The size the caller gave it with its contents, fixed, in the middle of the screen.
+        setFixedSize(size().expandedTo(minimumSizeHint()));
+        if (const QScreen *s = parentWidget() != nullptr ? parentWidget()->screen() : screen())
+            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
 }
 
 TOkCancelForm *CreateOkCancelForm(const QString &caption, bool sizeable)

@@ -516,10 +516,10 @@ void appendSubfoldersBelow(const QString &folder, const QString &relative, TObje
 
 int ListSubfolders(const QString &folder, TObjectStringList &list)
 {
-    const int before = list.Count();
     FindFiles(folder + QStringLiteral("*.*"), faAnyFile, list, true, false, false, QString());
+    // Every line the list holds now, those it had before included, is a folder to descend into.
     const int after = list.Count();
-    for (int i = before; i < after; ++i)
+    for (int i = 0; i < after; ++i)
         appendSubfoldersBelow(folder, list.Strings(i), list);
     return list.Count();
 }
