@@ -1,5 +1,6 @@
 #include "shell/tapplication.h"
 
+#include "platform/com/comerror.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
@@ -44,6 +45,9 @@ QString TApplication::Title()
 void TApplication::SetTitle(const QString &text)
 {
     title() = text;
+    // The window system shows the application's display name with the windows' titles, and the error
+    // box without a window takes it as its caption.
+    QGuiApplication::setApplicationDisplayName(text);
 }
 
 TApplication::ExceptionHandler TApplication::SetExceptionHandler(ExceptionHandler h)
@@ -65,7 +69,9 @@ void TApplication::ShowException(const std::exception &e)
 {
     if (dynamic_cast<const qv::data::SilentAbort *>(&e) != nullptr)
         return;
-    if (const auto *ex = dynamic_cast<const qv::Exception *>(&e))
+    if (const auto *com = dynamic_cast<const qv::com::ComError *>(&e); com != nullptr && !com->detail().isEmpty())
+        ShowError(com->message() + QStringLiteral("\n\n") + com->detail());
+    else if (const auto *ex = dynamic_cast<const qv::Exception *>(&e))
         ShowError(ex->message());
     else
         ShowError(QString::fromUtf8(e.what()));

@@ -3,13 +3,30 @@
 #include "platform/core/exception.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 TDebugLog::TDebugLog(QString fileName) : m_fileName(std::move(fileName)) {}
 
+QString TDebugLog::MaskSecrets(const QString &text)
+{
+    static const QRegularExpression assigned(QStringLiteral(R"(\b(password|pwd)(\s*=\s*)("[^"]*"|'[^']*'|[^;]*))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quoted(QStringLiteral(R"(\b(password)(\s+)('(?:[^']|'')*'?))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(assigned, QStringLiteral("\\1\\2***"));
+    out.replace(quoted, QStringLiteral("\\1\\2***"));
+    return out;
+}
+
 void TDebugLog::Write(const QString &Name, const QString &Message)
 {
-    m_lines.prepend(Name + u'\t' + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + u'\t' + Message);
+    QString message = MaskSecrets(Message);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    message.replace(u'\n', u' ');
+    message.replace(u'\r', u' ');
+    m_lines.prepend(Name + u'\t' + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + u'\t' + message);
     while (m_lines.size() > MaxLines)
         m_lines.removeLast();
     QSaveFile file(m_fileName);

@@ -1,5 +1,6 @@
 #include "shell/tdm.h"
 
+#include "platform/com/comerror.h"
 #include "platform/data/connection.h"
 #include "platform/data/connectionstring.h"
 #include "platform/data/datasource.h"
@@ -253,22 +254,38 @@ void Tdm::NotifyInstanceSaved(int IdInstance)
 
 // ---- base-type exchange ----
 
+void Tdm::withClassFailuresLogged(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const qv::com::ComError &e) {
+        WriteDebugLog(QStringLiteral("COM"), e.detail().isEmpty() ? e.message() : e.message() + QStringLiteral(" | ") + e.detail());
+        throw;
+    }
+}
+
 void Tdm::GetBaseTypeXML(int IdBaseType, QString &XML)
 {
     m_typeControl->DebugMode = IsDebugMode();
-    m_typeControl->GetBaseTypeXML(IdBaseType, XML);
+    WriteDebugLog(QStringLiteral("Serialize"), QString::number(IdBaseType));
+    withClassFailuresLogged([&] { m_typeControl->GetBaseTypeXML(IdBaseType, XML); });
+    WriteDebugLog(QStringLiteral("Serialize"), XML);
 }
 
 int Tdm::ApplyBaseTypeXML(const QString &XML)
 {
     m_typeControl->DebugMode = IsDebugMode();
-    return m_typeControl->ApplyBaseTypeXML(XML);
+    WriteDebugLog(QStringLiteral("Process"), XML);
+    int id = 0;
+    withClassFailuresLogged([&] { id = m_typeControl->ApplyBaseTypeXML(XML); });
+    WriteDebugLog(QStringLiteral("Process"), QString::number(id));
+    return id;
 }
 
 void Tdm::ExecBaseTypeAction(int IdBaseType, int Action, int IdBaseTypeGroup)
 {
     m_typeControl->DebugMode = IsDebugMode();
-    m_typeControl->ExecBaseTypeAction(IdBaseType, Action, IdBaseTypeGroup);
+    withClassFailuresLogged([&] { m_typeControl->ExecBaseTypeAction(IdBaseType, Action, IdBaseTypeGroup); });
 }
 
 void Tdm::CheckTypeControlError(qv::com::HRESULT Code)

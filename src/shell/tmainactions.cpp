@@ -10,7 +10,7 @@
 #include "shell/shortcutcodes.h"
 #include "shell/teditaction.h"
 #include "shell/timagelist.h"
-#include "shell/tinsertcharaction.h"
+#include "qel_common/gridactions/tdxinsertchar.h"
 
 #include <map>
 
@@ -179,16 +179,16 @@ void TMainActions::addSymbols()
         {"dxInsertChar30", "Знак суммы", 0, "&#8721;"},
     };
     for (const Symbol &s : symbols) {
-        auto *action = add(new TInsertCharAction(this), s.name, QString::fromUtf8(s.caption), BuiltInImage::Symbol);
+        auto *action = add(new TdxInsertChar(this), s.name, QString::fromUtf8(s.caption), BuiltInImage::Symbol);
         if (s.code != 0)
-            action->SetCharCode(s.code);
+            action->setCharCode(s.code);
         else
-            action->SetCharString(QString::fromLatin1(s.text));
+            action->setCharString(QString::fromLatin1(s.text));
         SymbolActions.append(action);
     }
-    aLt = static_cast<TInsertCharAction *>(Find(QStringLiteral("aLt")));
-    aGt = static_cast<TInsertCharAction *>(Find(QStringLiteral("aGt")));
-    aAmp = static_cast<TInsertCharAction *>(Find(QStringLiteral("aAmp")));
+    aLt = static_cast<TdxInsertChar *>(Find(QStringLiteral("aLt")));
+    aGt = static_cast<TdxInsertChar *>(Find(QStringLiteral("aGt")));
+    aAmp = static_cast<TdxInsertChar *>(Find(QStringLiteral("aAmp")));
 }
 
 QAction *TMainActions::Find(const QString &name) const
@@ -199,7 +199,7 @@ QAction *TMainActions::Find(const QString &name) const
     return nullptr;
 }
 
-int TMainActions::SymbolShortCut(const TInsertCharAction *action) const
+int TMainActions::SymbolShortCut(const TdxInsertChar *action) const
 {
     if (action->CharCode() == 0) {
         if (action == aLt)
@@ -216,7 +216,7 @@ int TMainActions::SymbolShortCut(const TInsertCharAction *action) const
 
 void TMainActions::AssignSymbolShortCuts()
 {
-    for (TInsertCharAction *a : SymbolActions) {
+    for (TdxInsertChar *a : SymbolActions) {
         a->setShortcut(ShortCutToKeySequence(SymbolShortCut(a)));
         a->setToolTip(HintWithShortCut(a->statusTip(), a->shortcut()));
     }
@@ -227,4 +227,6 @@ void TMainActions::UpdateTextActions()
     for (QAction *a : m_all)
         if (auto *t = qobject_cast<TFocusedTextAction *>(a))
             t->Update();
+        else if (auto *c = qobject_cast<TdxInsertChar *>(a))
+            c->Update();
 }

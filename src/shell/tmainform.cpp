@@ -1,5 +1,6 @@
 #include "shell/tmainform.h"
 
+#include "platform/com/comerror.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/servererror.h"
 #include "platform/registry/registry.h"
@@ -14,6 +15,7 @@
 #include "qel_common/datasetactions/tcanceldataset.h"
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
+#include "qel_common/gridactions/tdxinsertchar.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/tfminputdlg.h"
 #include "qel_common/ui/uihelpers.h"
@@ -27,7 +29,6 @@
 #include "shell/teditpopup.h"
 #include "shell/tfmabout.h"
 #include "shell/timagelist.h"
-#include "shell/tinsertcharaction.h"
 #include "shell/tmainactions.h"
 #include "shell/twindowlist.h"
 
@@ -107,6 +108,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     };
     MainConn->OnExecuteComplete = [this](qv::data::Connection *, const qv::data::Connection::ExecuteInfo &,
                                          const qv::data::ServerError *error) { MainConnExecuteComplete(error); };
+    // The offer comes once the failing statement has reported its own error to its caller.
+    connect(MainConn, &qv::data::Connection::connectionLost, this,
+            [this] { QTimer::singleShot(0, this, &TMainForm::OfferReconnect); });
 
     ConnectDialog = new TQELConnectDialog(this);
     ConnectDialog->setObjectName(QStringLiteral("ConnectDialog"));
@@ -153,7 +157,16 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     };
 
     // Unhandled exceptions go to the standard error box.
-    TApplication::SetExceptionHandler([](const std::exception &e) { TApplication::ShowException(e); });
+    TApplication::SetExceptionHandler([](const std::exception &e) {
+        if (dynamic_cast<const qv::data::SilentAbort *>(&e) == nullptr) {
+            const auto *own = dynamic_cast<const qv::Exception *>(&e);
+            QString text = own != nullptr ? own->message() : QString::fromUtf8(e.what());
+            if (const auto *com = dynamic_cast<const qv::com::ComError *>(&e); com != nullptr && !com->detail().isEmpty())
+                text += QStringLiteral(" | ") + com->detail();
+            writeDebugLog(QStringLiteral("Error"), text);
+        }
+        TApplication::ShowException(e);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -221,7 +234,7 @@ void TMainForm::createMenusAndBars()
         mEdit->addAction(x);
     mEdit->addSeparator();
     QMenu *symbols = mEdit->addMenu(ShellText::InsertSymbol());
-    for (TInsertCharAction *s : a.SymbolActions)
+    for (TdxInsertChar *s : a.SymbolActions)
         symbols->addAction(s);
     mEdit->addSeparator();
     mEdit->addAction(a.SearchFind1);
@@ -393,6 +406,14 @@ void TMainForm::Reconnect()
     ConnectDialog->Execute();
 }
 
+void TMainForm::OfferReconnect()
+{
+    if (MainConn->connected())
+        return;
+    if (AskYesNo(tr("Соединение с сервером базы данных потеряно. Подключиться снова?")))
+        Reconnect();
+}
+
 void TMainForm::MainConnBeforeConnect()
 {
     if (MainConn->connectionString().isEmpty())
@@ -462,10 +483,28 @@ void TMainForm::MainConnAfterDisconnect()
 void TMainForm::MainConnWillExecute(qv::data::Connection::ExecuteInfo &info)
 {
     info.timeout = MainConn->commandTimeout();
+    writeDebugLog(QStringLiteral("SQL"), info.statement);
+}
+
+void TMainForm::writeDebugLog(const QString &name, const QString &message)
+{
+    if (dm == nullptr)
+        return;
+    try {
+        dm->WriteDebugLog(name, message);
+    } catch (const std::exception &) {
+        // A log that cannot be written does not stop the work it describes.
+    }
 }
 
 void TMainForm::MainConnExecuteComplete(const qv::data::ServerError *error)
 {
+    if (error != nullptr) {
+        QString text = error->message();
+        if (!error->serverText().isEmpty() && error->serverText() != text)
+            text += QStringLiteral(" | ") + error->serverText();
+        writeDebugLog(QStringLiteral("SQL error"), text);
+    }
     if (error == nullptr || error->errorCode() != qv::data::ErrorCode::Timeout || m_rollingBack)
         return;
     m_rollingBack = true;
@@ -591,7 +630,7 @@ bool TMainForm::event(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!AskYesNo(QStringLiteral("Вы действительно хотите завершить работу с программой?"))) {
+    if (!AskYesNo(tr("Вы действительно хотите завершить работу с программой?"))) {
         event->ignore();
         return;
     }
@@ -599,6 +638,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     MainConn->AfterDisconnect = nullptr;
     saveBarLayout();
     event->accept();
+    emit closed();
 }
 
 void TMainForm::saveBarLayout()

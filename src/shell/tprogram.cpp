@@ -1,6 +1,10 @@
 #include "shell/tprogram.h"
 
+#include "platform/registry/registry.h"
+#include "qel_common/connect/connectionconfigs.h"
+#include "qel_common/connect/tavailalelanguages.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
+#include "qel_common/ui/messageboxes.h"
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
 #include "shell/tdm.h"
@@ -8,6 +12,11 @@
 #include "shell/tmainform.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+#include <QCoreApplication>
 
 TProgramObjects::TProgramObjects() = default;
 TProgramObjects::TProgramObjects(TProgramObjects &&) noexcept = default;
@@ -26,8 +35,35 @@ void JoinProgramParts(TMainForm &mainForm)
     };
 }
 
+QString SettingsProblem()
+{
+    const QString file = qv::Registry::fileProblem();
+    if (!file.isEmpty())
+        return file + u'\n' +
+               QCoreApplication::translate("TProgram", "Программа работает с настройками по умолчанию; файл оставлен "
+                                                       "без изменений и не будет перезаписан.");
+    return ConnectionConfigsProblem(ShellText::RegistryRoot());
+}
+
+void InstallProgramTranslations()
+{
+    static QPointer<QTranslator> qtTexts;
+    if (!qtTexts) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            qtTexts = translator;
+        } else {
+            delete translator;
+        }
+    }
+    TAvailaleLanguages::InstallSelectedTranslation(QCoreApplication::applicationFilePath());
+}
+
 TProgramObjects StartProgram()
 {
+    InstallProgramTranslations();
     TApplication::SetTitle(ShellText::ApplicationTitle());
 
     auto splash = std::make_unique<TfmAbout>();
@@ -48,6 +84,11 @@ TProgramObjects StartProgram()
         splash->move(at);
         splash->show();
         QApplication::processEvents();
+        const QString settingsProblem = SettingsProblem();
+        if (!settingsProblem.isEmpty()) {
+            program.DataModule->WriteDebugLog(QStringLiteral("Settings"), settingsProblem);
+            ShowWarning(settingsProblem);
+        }
         // The login dialog appears while the splash is still shown.
         program.MainForm->Reconnect();
     } catch (const std::exception &e) {
@@ -57,8 +98,14 @@ TProgramObjects StartProgram()
     return program;
 }
 
+void EndWithMainWindow(TMainForm &mainForm)
+{
+    QObject::connect(&mainForm, &TMainForm::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
 int RunProgram()
 {
     TProgramObjects program = StartProgram();
+    EndWithMainWindow(*program.MainForm);
     return QApplication::exec();
 }
