@@ -4,6 +4,7 @@
 #include "platform/core/exception.h"
 #include "platform/data/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -32,7 +33,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         HandleException(e);
     } catch (...) {
-        HandleException(qv::Exception(QStringLiteral("Неизвестная ошибка")));
+        HandleException(qv::Exception(QCoreApplication::translate("tapplication", "Неизвестная ошибка")));
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QCoreApplication>
 
 TDebugLog::TDebugLog(QString fileName) : m_fileName(std::move(fileName)) {}
 
@@ -31,11 +32,11 @@ void TDebugLog::Write(const QString &Name, const QString &Message)
         m_lines.removeLast();
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw qv::Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(m_fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("tdebuglog", "Не удалось записать файл %1: %2").arg(m_fileName, file.errorString()));
     for (const QString &line : std::as_const(m_lines)) {
         file.write(line.toUtf8());
         file.write("\n");
     }
     if (!file.commit())
-        throw qv::Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(m_fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("tdebuglog", "Не удалось записать файл %1: %2").arg(m_fileName, file.errorString()));
 }

@@ -144,9 +144,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
         QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
     };
     ConfirmRestart = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), text, QMessageBox::Ok | QMessageBox::Cancel,
+        QMessageBox box(QMessageBox::Question, QCoreApplication::translate("tmainform", "Подтверждение"), text, QMessageBox::Ok | QMessageBox::Cancel,
                         this);
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+        box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("tmainform", "Отмена"));
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok;
     };
@@ -198,7 +198,7 @@ TMainForm::~TMainForm()
 void TMainForm::createMenusAndBars()
 {
     TMainActions &a = *Actions;
-    mConnection = new QMenu(QStringLiteral("&Подключение"), this);
+    mConnection = new QMenu(QCoreApplication::translate("tmainform", "&Подключение"), this);
     mConnection->addAction(a.aChangeUser);
     mConnection->addAction(a.RefreshDataSet1);
     mConnection->addSeparator();
@@ -206,7 +206,7 @@ void TMainForm::createMenusAndBars()
     mConnection->addSeparator();
     mConnection->addAction(a.FileExit1);
 
-    mWindow = new QMenu(QStringLiteral("&Окно"), this);
+    mWindow = new QMenu(QCoreApplication::translate("tmainform", "&Окно"), this);
     mWindow->addAction(a.WindowCascade1);
     mWindow->addAction(a.WindowTileHorizontal1);
     mWindow->addAction(a.WindowTileVertical1);
@@ -217,14 +217,14 @@ void TMainForm::createMenusAndBars()
     mWindow->addAction(a.WindowClose1);
     mWindow->addMenu(iWindows->Menu());
 
-    mLocal = new QMenu(QStringLiteral("Локальные настройки"), this);
-    iLanguages = mLocal->addMenu(QStringLiteral("Выбрать &язык"));
+    mLocal = new QMenu(QCoreApplication::translate("tmainform", "Локальные настройки"), this);
+    iLanguages = mLocal->addMenu(QCoreApplication::translate("tmainform", "Выбрать &язык"));
     iLanguages->setObjectName(QStringLiteral("iLanguages"));
 
     mHelp = new QMenu(QStringLiteral("&?"), this);
     mHelp->addAction(a.aAbout);
 
-    mEdit = new QMenu(QStringLiteral("&Правка"), this);
+    mEdit = new QMenu(QCoreApplication::translate("tmainform", "&Правка"), this);
     for (QAction *x : {static_cast<QAction *>(a.dxEditUndo1), static_cast<QAction *>(a.dxEditRedo1)})
         mEdit->addAction(x);
     mEdit->addSeparator();
@@ -241,7 +241,7 @@ void TMainForm::createMenusAndBars()
     mEdit->addAction(a.SearchReplace1);
     mEdit->addAction(a.SearchFindNext1);
 
-    mData = new QMenu(QStringLiteral("&Данные"), this);
+    mData = new QMenu(QCoreApplication::translate("tmainform", "&Данные"), this);
     for (QAction *x : {static_cast<QAction *>(a.ADOInsertDataset1), static_cast<QAction *>(a.ADODeleteDataset1),
                        static_cast<QAction *>(a.PostDataSet1), static_cast<QAction *>(a.CancelDataSet1),
                        static_cast<QAction *>(a.RefreshDataSet1)})
@@ -257,17 +257,17 @@ void TMainForm::createMenusAndBars()
     menuBar()->addAction(mLocal->menuAction());
     menuBar()->addAction(mHelp->menuAction());
 
-    bConnection = newBar(this, QStringLiteral("Подключение"), "bConnection",
+    bConnection = newBar(this, QCoreApplication::translate("tmainform", "Подключение"), "bConnection",
                          {a.aChangeUser, a.aConnSet, a.RefreshDataSet1, nullptr, a.FileExit1});
-    bEdit = newBar(this, QStringLiteral("Правка"), "bEdit", {a.dxEditCut1, a.dxEditCopy1, a.dxEditPaste1, nullptr, a.SearchFind1});
-    bDataSet = newBar(this, QStringLiteral("Данные"), "bDataSet",
+    bEdit = newBar(this, QCoreApplication::translate("tmainform", "Правка"), "bEdit", {a.dxEditCut1, a.dxEditCopy1, a.dxEditPaste1, nullptr, a.SearchFind1});
+    bDataSet = newBar(this, QCoreApplication::translate("tmainform", "Данные"), "bDataSet",
                       {a.ADOInsertDataset1, a.ADODeleteDataset1, a.PostDataSet1, nullptr, a.dxDBGridAutoFilter1,
                        a.dxDBGridAutoSearch1});
-    bData = newBar(this, QStringLiteral("Объекты"), "bData", {});
+    bData = newBar(this, QCoreApplication::translate("tmainform", "Объекты"), "bData", {});
     bData->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bWindow = newBar(this, QStringLiteral("Окно"), "bWindow",
+    bWindow = newBar(this, QCoreApplication::translate("tmainform", "Окно"), "bWindow",
                      {a.WindowCascade1, a.WindowTileHorizontal1, a.WindowTileVertical1, a.WindowClose1});
-    bHelp = newBar(this, QStringLiteral("Справка"), "bHelp", {a.aAbout});
+    bHelp = newBar(this, QCoreApplication::translate("tmainform", "Справка"), "bHelp", {a.aAbout});
     bEdit->hide();
     bDataSet->hide();
     bWindow->hide();
@@ -558,9 +558,9 @@ void TMainForm::LanguageClick(int index)
 {
     TAvailaleLanguages &languages = Languages();
     languages.SelectLanguage(index);
-    const QString text = QStringLiteral("Вы изменили язык интерфейса на") + u' ' + languages.Name(index) + u' ' +
-                         QStringLiteral("Чтобы изменения вступили в силу необходимо перезагрузить приложение") +
-                         u'\n' + QStringLiteral("Перезагрузить?");
+    const QString text = QCoreApplication::translate("tmainform", "Вы изменили язык интерфейса на") + u' ' + languages.Name(index) + u' ' +
+                         QCoreApplication::translate("tmainform", "Чтобы изменения вступили в силу необходимо перезагрузить приложение") +
+                         u'\n' + QCoreApplication::translate("tmainform", "Перезагрузить?");
     if (!ConfirmRestart(text))
         return;
     // The main window asks its own closing question; only when it closed does the program start again.

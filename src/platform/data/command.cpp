@@ -6,6 +6,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/procedurecall.h"
 #include "platform/data/sqltext.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -67,7 +68,7 @@ SqlStatement Command::statementFor(const QString &text) const
     for (const ParameterRef &r : refs) {
         const Parameter *p = m_parameters.findParam(r.name);
         if (!p)
-            throw DataError(formatMessage(QStringLiteral("Параметр '%s' не найден"), {r.name}));
+            throw DataError(formatMessage(QCoreApplication::translate("command", "Параметр '%s' не найден"), {r.name}));
         int index = static_cast<int>(used.indexOf(p->name()));
         if (index < 0) {
             index = static_cast<int>(used.size());
@@ -121,7 +122,7 @@ std::vector<DriverResult> Command::run()
 {
     Connection *c = m_connection.data();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("command", "Не задано соединение с базой данных"));
     c->ensureOpen();
     if (m_type == CommandType::StoredProc) {
         ProcedureCall call;
@@ -172,7 +173,7 @@ Recordset Command::open()
 {
     auto sets = execute();
     if (sets.empty())
-        throw DataError(QStringLiteral("Команда не возвращает набор записей"));
+        throw DataError(QCoreApplication::translate("command", "Команда не возвращает набор записей"));
     return std::move(sets.front());
 }
 

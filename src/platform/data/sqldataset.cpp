@@ -5,6 +5,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/rowwriter.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -93,7 +94,7 @@ DataSource *SqlDataSet::dataSource() const
 void SqlDataSet::setDataSource(DataSource *source)
 {
     if (source && source->dataSet() == this)
-        throw DataError(QStringLiteral("Набор данных не может быть главным для самого себя"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Набор данных не может быть главным для самого себя"));
     m_master->setDataSource(source);
 }
 
@@ -146,7 +147,7 @@ Recordset SqlDataSet::readRows()
 {
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Не задано соединение с базой данных"));
     c->ensureOpen();
     Command cmd;
     cmd.setConnection(c);
@@ -181,7 +182,7 @@ void SqlDataSet::internalPost()
     checkRequiredFields();
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Не задано соединение с базой данных"));
     RowWriter writer(*c, m_recordset.store());
     QList<int> columns;
     QVariantList values;
@@ -213,7 +214,7 @@ void SqlDataSet::internalDelete()
 {
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Не задано соединение с базой данных"));
     RowWriter(*c, m_recordset.store()).remove(m_recordset.currentRow());
     DataSet::internalDelete();
 }

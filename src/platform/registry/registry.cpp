@@ -397,7 +397,7 @@ int Registry::readInteger(const QString &name) const
     const QVariant v = m_settings->value(valueKey(name));
     int result = 0;
     if (!v.isValid() || !toInteger(v, &result))
-        throw RegistryException(QStringLiteral("Неверный тип данных для '%1'").arg(name));
+        throw RegistryException(QCoreApplication::translate("registry", "Неверный тип данных для '%1'").arg(name));
     return result;
 }
 

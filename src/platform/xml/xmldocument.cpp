@@ -166,7 +166,7 @@ bool XmlDocument::load(const QByteArray &bytes)
     const XmlEncoding encoding = XmlEncoding::detect(bytes, &name);
     if (!encoding.isValid()) {
         fail(QString::fromLatin1(bytes.left(bytes.indexOf('\n'))),
-             qv::formatMessage(QStringLiteral("Неподдерживаемая кодировка документа \"%s\""), {name}), 1, 1,
+             qv::formatMessage(QCoreApplication::translate("xmldocument", "Неподдерживаемая кодировка документа \"%s\""), {name}), 1, 1,
              XmlParseError::CodeEncoding);
         return false;
     }
@@ -176,7 +176,7 @@ bool XmlDocument::load(const QByteArray &bytes)
         int line = 0;
         int column = 0;
         locate(text, bad, line, column);
-        fail(text, QStringLiteral("Байты документа не соответствуют его кодировке"), line, column,
+        fail(text, QCoreApplication::translate("xmldocument", "Байты документа не соответствуют его кодировке"), line, column,
              XmlParseError::CodeEncoding);
         return false;
     }
@@ -188,7 +188,7 @@ bool XmlDocument::loadFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = XmlParseError();
-        fail(QString(), qv::formatMessage(QStringLiteral("Не удалось открыть файл \"%s\": %s"), {fileName, file.errorString()}),
+        fail(QString(), qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось открыть файл \"%s\": %s"), {fileName, file.errorString()}),
              0, 0, XmlParseError::CodeFile);
         return false;
     }
@@ -220,7 +220,7 @@ QByteArray XmlDocument::save() const
 {
     const XmlEncoding target = encoding();
     if (!target.isValid())
-        throw qv::Exception(QStringLiteral("Неподдерживаемая кодировка документа"));
+        throw qv::Exception(QCoreApplication::translate("xmldocument", "Неподдерживаемая кодировка документа"));
     return target.encode(XmlWriter(target).write(m_dom));
 }
 
@@ -230,7 +230,7 @@ void XmlDocument::saveFile(const QString &fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw qv::Exception(
-            qv::formatMessage(QStringLiteral("Не удалось записать файл \"%s\": %s"), {fileName, file.errorString()}));
+            qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось записать файл \"%s\": %s"), {fileName, file.errorString()}));
 }
 
 } // namespace qv::xml

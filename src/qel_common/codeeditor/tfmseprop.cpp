@@ -11,11 +11,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 TfmSEProp::TfmSEProp(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Параметры редактора"));
+    setWindowTitle(QCoreApplication::translate("tfmseprop", "Параметры редактора"));
     const struct {
         const char *caption;
         TCodeEditControl::TSynEditorOption option;
@@ -61,18 +62,18 @@ TfmSEProp::TfmSEProp(QWidget *parent)
     seRightEdge->setRange(0, 100);
     seTabWidth->setMaximumWidth(80);
     seRightEdge->setMaximumWidth(80);
-    form->addRow(QStringLiteral("Кол-во пробелов в табуляции: "), seTabWidth);
-    form->addRow(QStringLiteral("Кол-во сиволов в строке"), seRightEdge);
+    form->addRow(QCoreApplication::translate("tfmseprop", "Кол-во пробелов в табуляции: "), seTabWidth);
+    form->addRow(QCoreApplication::translate("tfmseprop", "Кол-во сиволов в строке"), seRightEdge);
     layout->addLayout(form);
 
-    cbAutoCompleteTags = new QCheckBox(QStringLiteral("Автозакрытие тагов"), this);
+    cbAutoCompleteTags = new QCheckBox(QCoreApplication::translate("tfmseprop", "Автозакрытие тагов"), this);
     cbAutoCompleteTags->setProperty("tag", 0);
     cbAutoCompleteTags->hide();
     layout->addWidget(cbAutoCompleteTags);
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QCoreApplication::translate("tfmseprop", "Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -67,7 +67,7 @@ Values storedValues(const QString &name, const TConnectInfo &info)
 
 QString DefaultConfigName()
 {
-    return QStringLiteral("Без имени");
+    return QCoreApplication::translate("connectionconfigs", "Без имени");
 }
 
 void ClearConfigList(TConnectConfigList &list)

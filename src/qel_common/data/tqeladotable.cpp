@@ -5,6 +5,7 @@
 #include "platform/data/servererror.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/ui/messageboxes.h"
+#include <QCoreApplication>
 
 using namespace qv::data;
 
@@ -51,7 +52,7 @@ void TQELADOTable::cancel()
 void TQELADOTable::post()
 {
     if (m_promptBeforePost) {
-        const int answer = AskYesNoCancel(QStringLiteral("Были сделаны изменения. Хотите их сохранить?"));
+        const int answer = AskYesNoCancel(QCoreApplication::translate("tqeladotable", "Были сделаны изменения. Хотите их сохранить?"));
         if (answer == mrNo) {
             cancel();
             return;
@@ -116,7 +117,7 @@ void TQELADOTable::internalPost()
         refreshAndLocate(runOnce(text));
     } catch (const ServerError &e) {
         if (e.isDuplicateKey()) {
-            throw ServerError(QStringLiteral("Невозможно создать запись с дублирующимеся значениями"), e.errorCode(),
+            throw ServerError(QCoreApplication::translate("tqeladotable", "Невозможно создать запись с дублирующимеся значениями"), e.errorCode(),
                               e.serverText().isEmpty() ? e.message() : e.serverText(), e.sqlState(), e.statement());
         }
         throw;

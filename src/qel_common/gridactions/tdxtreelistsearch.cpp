@@ -13,6 +13,7 @@
 #include "qel_common/ui/yestoallbox.h"
 
 #include <QPointer>
+#include <QCoreApplication>
 
 using qv::data::DataSet;
 using qv::data::Field;
@@ -30,7 +31,7 @@ constexpr int TreeSearchBackward = 1;
 constexpr int TreeSearchEverywhere = 2;
 constexpr int TreeSearchFilter = 3;
 
-const QString NothingFound = QStringLiteral("Совпадений не найдено");
+const QString NothingFound = QCoreApplication::translate("tdxtreelistsearch", "Совпадений не найдено");
 
 bool isRecord(const TreeListControl *control, const QModelIndex &node)
 {
@@ -180,7 +181,7 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
             return;
         }
         if (!yesToAll) {
-            const int answer = AskYesNoCancelAll(QStringLiteral("Заменить?"));
+            const int answer = AskYesNoCancelAll(QCoreApplication::translate("tdxtreelistsearch", "Заменить?"));
             if (answer == mrCancel) {
                 stopped = true;
                 return;

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <QCoreApplication>
 
 bool IsControlShowing(const QWidget *control)
 {
@@ -49,7 +50,7 @@ TOkCancelForm::TOkCancelForm(const QString &caption, bool sizeable, QWidget *par
     ClientArea = new QWidget(this);
     ButtonPanel = new QWidget(this);
     auto *ok = new QPushButton(QStringLiteral("OK"), ButtonPanel);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), ButtonPanel);
+    auto *cancel = new QPushButton(QCoreApplication::translate("uihelpers", "Отмена"), ButtonPanel);
     ok->setObjectName(QStringLiteral("OKButton"));
     cancel->setObjectName(QStringLiteral("CancelButton"));
     ok->setDefault(true);
@@ -318,7 +319,7 @@ int ChooseFromList(const QString &caption, const QString &groupCaption, const QS
 
     auto *box = new QDialogButtonBox(&dialog);
     box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("OKButton"));
-    box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelButton"));
+    box->addButton(QCoreApplication::translate("uihelpers", "Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelButton"));
     QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto *layout = new QVBoxLayout(&dialog);
