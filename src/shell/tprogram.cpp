@@ -1,6 +1,7 @@
 #include "shell/tprogram.h"
 
 #include "platform/registry/registry.h"
+#include "platform/registry/settingsfileproblem.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tavailalelanguages.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <QCoreApplication>
+#include <QDir>
 
 TProgramObjects::TProgramObjects() = default;
 TProgramObjects::TProgramObjects(TProgramObjects &&) noexcept = default;
@@ -37,12 +39,19 @@ void JoinProgramParts(TMainForm &mainForm)
 
 QString SettingsProblem()
 {
-    const QString file = qv::Registry::fileProblem();
-    if (!file.isEmpty())
-        return file + u'\n' +
-               QCoreApplication::translate("TProgram", "Программа работает с настройками по умолчанию; файл оставлен "
-                                                       "без изменений и не будет перезаписан.");
-    return ConnectionConfigsProblem(ShellText::RegistryRoot());
+    QString problem = qv::Registry::fileProblem();
+    if (problem.isEmpty()) {
+        const QString configs = ConnectionConfigsProblem(ShellText::RegistryRoot());
+        if (configs.isEmpty())
+            return QString();
+        // A damaged count is damage to the file: it is kept as it is, like a file that does not parse.
+        problem = QCoreApplication::translate("TProgram", "Файл настроек \"%1\" повреждён: %2")
+                      .arg(QDir::toNativeSeparators(qv::Registry::fileName()), configs);
+        qv::SetSettingsFileProblem(problem);
+    }
+    return problem + u'\n' +
+           QCoreApplication::translate("TProgram", "Программа работает с настройками по умолчанию; файл оставлен "
+                                                   "без изменений и не будет перезаписан.");
 }
 
 void InstallProgramTranslations()
@@ -63,6 +72,8 @@ void InstallProgramTranslations()
 
 TProgramObjects StartProgram()
 {
+    // Before anything reads or writes the settings, so that a damaged file is never written.
+    const QString settingsProblem = SettingsProblem();
     InstallProgramTranslations();
     TApplication::SetTitle(ShellText::ApplicationTitle());
 
@@ -84,7 +95,6 @@ TProgramObjects StartProgram()
         splash->move(at);
         splash->show();
         QApplication::processEvents();
-        const QString settingsProblem = SettingsProblem();
         if (!settingsProblem.isEmpty()) {
             program.DataModule->WriteDebugLog(QStringLiteral("Settings"), settingsProblem);
             ShowWarning(settingsProblem);
@@ -100,7 +110,9 @@ TProgramObjects StartProgram()
 
 void EndWithMainWindow(TMainForm &mainForm)
 {
-    QObject::connect(&mainForm, &TMainForm::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: quit would first try to close every other window, and one that refuses (or a
+    // window that is not meant to close) would keep the program running.
+    QObject::connect(&mainForm, &TMainForm::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 int RunProgram()

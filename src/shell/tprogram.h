@@ -22,7 +22,8 @@ struct TProgramObjects {
 void JoinProgramParts(TMainForm &mainForm);
 
 // What is wrong with the settings the program starts with (a settings file that does not parse, a
-// damaged count of connection configurations), in Russian; empty when nothing is.
+// damaged count of connection configurations), in Russian; empty when nothing is. A damaged count
+// marks the file as broken (SetSettingsFileProblem), so that it is not written either.
 QString SettingsProblem();
 
 // Installs the program's translations: Qt's own Russian texts (dialog buttons, parser messages), then

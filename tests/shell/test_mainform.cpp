@@ -643,7 +643,7 @@ TEST(ProgramBlock, ABadSettingsFileIsNamedAtStartAndLeftAsItWas)
         QByteArray text;  // written by the test unless empty
         QStringList messageHas;
     } cases[] = {
-        {"huge count", hugeCount, QByteArray(), {QStringLiteral("ConfigCount = 2000000000")}},
+        {"huge count", hugeCount, QByteArray(), {hugeCount, QStringLiteral("ConfigCount = 2000000000")}},
         {"unterminated quote", dir.filePath(QStringLiteral("quote.ini")),
          "[Software]\nQuorvane\\2.0\\Connection\\ConfigCount=\"1\nQuorvane\\2.0\\Connection\\LastConfig=0\n",
          {dir.filePath(QStringLiteral("quote.ini")), QStringLiteral("строка 2: не закрыта кавычка")}},

@@ -380,8 +380,9 @@ TEST_F(LookupsTest, AMalformedDocumentGivesTheParsersCodeAndARussianReason)
         captions.insert(boxes.boxes[0].caption);
         const QString reason = boxes.boxes[0].text.section(QStringLiteral("\r\n"), 0, 0);
         EXPECT_TRUE(reason.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << reason.toStdString();
-        if (*c.reason)
+        if (*c.reason) {
             EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason))) << reason.toStdString();
+        }
     }
     EXPECT_EQ(captions.size(), qsizetype(std::size(cases)));
 }

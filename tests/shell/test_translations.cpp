@@ -71,9 +71,7 @@ TEST_F(ShellTest, AChosenLanguageTranslatesTheCaptionAndTheMessagesAfterTheResta
         }
     } cleanup{qm, exe};
 
-    form.reset();
-    form = std::make_unique<TMainForm>();  // the language menu is built with the file there
-    form->show();
+    restart();  // the language menu is built with the file there
     const int english = indexOf(form->Languages(), QStringLiteral("ENU"));
     ASSERT_GT(english, 0);
     bool restarted = false;

@@ -1,4 +1,5 @@
 #include "platform/registry/registry.h"
+#include "platform/registry/settingsfileproblem.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -214,6 +215,17 @@ Registry::ParseProblem Registry::checkText(const QByteArray &text)
 QString Registry::fileProblem()
 {
     return problemOfSettingsFile(fileName());
+}
+
+void SetSettingsFileProblem(const QString &problem)
+{
+    const QString file = Registry::fileName();
+    const QFileInfo info(file);
+    QMutexLocker lock(&settingsCheckMutex());
+    SettingsFileCheck &check = settingsChecks()[file];
+    check.size = info.size();
+    check.modified = info.lastModified();
+    check.problem = problem;
 }
 
 Registry::Registry()

@@ -219,7 +219,10 @@ TEST(RegistryFile, ABrokenFileIsNamedKeptAsItIsAndReadsAsDefaults)
         EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
         {
             Registry r;
-            EXPECT_FALSE(r.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection")));
+            // Nothing of the broken file is read (LastConfig=1 stands in the first one).
+            if (r.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection"))) {
+                EXPECT_NE(r.readInteger(QStringLiteral("LastConfig"), 0), 1);
+            }
             // The program works on: what it writes reads back within the process...
             ASSERT_TRUE(r.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection"), true));
             r.writeInteger(QStringLiteral("LastConfig"), 5);

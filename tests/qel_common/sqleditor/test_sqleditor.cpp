@@ -411,7 +411,7 @@ TEST_F(SqlEditorTest, ResultGridsStartFilteringAndNavigateOnlyWithAKey)
     const struct {
         int page;
         const char *key;
-    } cases[] = {{0, ""}, {1, "KeyField"}, {2, ""}};
+    } cases[] = {{0, ""}, {1, "keyfield"}, {2, ""}};  // the server gives names in lower case
     for (const auto &c : cases) {
         SCOPED_TRACE(c.page);
         TfmResultSet *page = editor->ResultPage(c.page);
