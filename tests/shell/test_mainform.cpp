@@ -39,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -351,6 +352,42 @@ TEST_F(ShellTest, ALostServerConnectionDisconnectsTheMainWindowAndOffersToConnec
     ASSERT_TRUE(form->MainConn->connected());
     EXPECT_NE(form->iDatabase->text(), ShellText::NotConnected());
     EXPECT_NE(who.open().valueAt(0, 0).toInt(), second);
+}
+
+// Stops and starts the test database server itself, so it is run by hand only (the other test programs
+// share the server): --gtest_also_run_disabled_tests --gtest_filter='*StoppedAndRestarted*'.
+TEST_F(ShellTest, DISABLED_AStoppedAndRestartedServerLeavesTheMainWindowDisconnectedAndTheReconnectWorks)
+{
+    login();
+    ASSERT_TRUE(form->MainConn->connected());
+    auto db = [](const QString &verb) {
+        QProcess p;
+        p.start(QStringLiteral(QV_SCRIPTS_DIR "/db"), {verb});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    db(QStringLiteral("stop"));
+    db(QStringLiteral("start"));
+    boxes.answer({mrYes});
+    EXPECT_THROW(form->MainConn->execute(QStringLiteral("select 1")), qv::data::ServerError);
+    EXPECT_FALSE(form->MainConn->connected());
+    EXPECT_EQ(form->iDatabase->text(), ShellText::NotConnected());
+    EXPECT_EQ(texts(form->menuBar()->actions()),
+              (QStringList{"&Подключение", "&Окно", "Локальные настройки", "&?"}));
+    bool loginShown = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *loginForm = qobject_cast<TfmSQLLogin *>(modal);
+        ASSERT_NE(loginForm, nullptr);
+        loginShown = true;
+        loginForm->edUser->setText(qvtest::database().user);
+        loginForm->edPassword->setText(qvtest::database().password);
+        qvtest::clickButton(loginForm, QStringLiteral("OK"));
+    });
+    flush();
+    EXPECT_EQ(boxes.texts.last(), QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?"));
+    EXPECT_TRUE(loginShown);
+    ASSERT_TRUE(form->MainConn->connected());
+    EXPECT_EQ(form->MainConn->execute(QStringLiteral("select 1")), 1);
 }
 
 TEST_F(ShellTest, TheDebugSwitchLogsTheStatementsOfALoginAndTheirErrorsWithoutPasswords)
