@@ -597,15 +597,21 @@ void TMainForm::AttachEditPopup(QWidget *Control)
 
 QString TMainForm::ClockText(const QDateTime &moment)
 {
-    static const char *const months[] = {"янв", "фев", "мар", "апр", "май", "июн",
-                                         "июл", "авг", "сен", "окт", "ноя", "дек"};
-    static const char *const days[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+    static const char *const months[] = {
+        QT_TRANSLATE_NOOP("tmainform", "янв"), QT_TRANSLATE_NOOP("tmainform", "фев"), QT_TRANSLATE_NOOP("tmainform", "мар"),
+        QT_TRANSLATE_NOOP("tmainform", "апр"), QT_TRANSLATE_NOOP("tmainform", "май"), QT_TRANSLATE_NOOP("tmainform", "июн"),
+        QT_TRANSLATE_NOOP("tmainform", "июл"), QT_TRANSLATE_NOOP("tmainform", "авг"), QT_TRANSLATE_NOOP("tmainform", "сен"),
+        QT_TRANSLATE_NOOP("tmainform", "окт"), QT_TRANSLATE_NOOP("tmainform", "ноя"), QT_TRANSLATE_NOOP("tmainform", "дек")};
+    static const char *const days[] = {QT_TRANSLATE_NOOP("tmainform", "Пн"), QT_TRANSLATE_NOOP("tmainform", "Вт"),
+                                       QT_TRANSLATE_NOOP("tmainform", "Ср"), QT_TRANSLATE_NOOP("tmainform", "Чт"),
+                                       QT_TRANSLATE_NOOP("tmainform", "Пт"), QT_TRANSLATE_NOOP("tmainform", "Сб"),
+                                       QT_TRANSLATE_NOOP("tmainform", "Вс")};
     const QDate d = moment.date();
     return QStringLiteral("%1 %2. %3 (%4) %5")
         .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QString::fromUtf8(months[d.month() - 1]))
+        .arg(QCoreApplication::translate("tmainform", months[d.month() - 1]))
         .arg(d.year())
-        .arg(QString::fromUtf8(days[d.dayOfWeek() - 1]), moment.time().toString(QStringLiteral("hh:mm")));
+        .arg(QCoreApplication::translate("tmainform", days[d.dayOfWeek() - 1]), moment.time().toString(QStringLiteral("hh:mm")));
 }
 
 void TMainForm::Timer1Timer()

@@ -28,7 +28,7 @@ void TAvailaleLanguages::AddLocale(const QString &localeText, bool isDefault)
         m_defaultAbbreviation = abbreviation;
     if (abbreviation.isEmpty() || (!isDefault && !HasResourceFile(abbreviation)))
         return;
-    m_entries.push_back(Entry{QString::fromUtf8(locale->Name), id, abbreviation});
+    m_entries.push_back(Entry{QCoreApplication::translate("windowslocales", locale->Name), id, abbreviation});
 }
 
 QString TAvailaleLanguages::Name(int index) const
