@@ -78,6 +78,19 @@ bool samePicture(const QIcon &icon, const QPixmap &picture)
            picture.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// Answers the next login form with the test database's login and notes that it came.
+void answerNextLogin(bool &shown)
+{
+    qvtest::whenModalShown([&shown](QWidget *modal) {
+        auto *loginForm = qobject_cast<TfmSQLLogin *>(modal);
+        ASSERT_NE(loginForm, nullptr);
+        shown = true;
+        loginForm->edUser->setText(qvtest::database().user);
+        loginForm->edPassword->setText(qvtest::database().password);
+        qvtest::clickButton(loginForm, QStringLiteral("OK"));
+    });
+}
+
 QList<QMdiSubWindow *> windows(TMainForm &form)
 {
     QList<QMdiSubWindow *> out;
@@ -339,14 +352,7 @@ TEST_F(ShellTest, ALostServerConnectionDisconnectsTheMainWindowAndOffersToConnec
     EXPECT_THROW(form->MainConn->execute(QStringLiteral("select 1")), qv::data::ServerError);
     boxes.answer({mrYes});
     bool loginShown = false;
-    qvtest::whenModalShown([&](QWidget *modal) {
-        auto *loginForm = qobject_cast<TfmSQLLogin *>(modal);
-        ASSERT_NE(loginForm, nullptr);
-        loginShown = true;
-        loginForm->edUser->setText(qvtest::database().user);
-        loginForm->edPassword->setText(qvtest::database().password);
-        qvtest::clickButton(loginForm, QStringLiteral("OK"));
-    });
+    answerNextLogin(loginShown);
     flush();
     EXPECT_TRUE(loginShown);
     ASSERT_TRUE(form->MainConn->connected());
@@ -375,14 +381,7 @@ TEST_F(ShellTest, DISABLED_AStoppedAndRestartedServerLeavesTheMainWindowDisconne
     EXPECT_EQ(texts(form->menuBar()->actions()),
               (QStringList{"&Подключение", "&Окно", "Локальные настройки", "&?"}));
     bool loginShown = false;
-    qvtest::whenModalShown([&](QWidget *modal) {
-        auto *loginForm = qobject_cast<TfmSQLLogin *>(modal);
-        ASSERT_NE(loginForm, nullptr);
-        loginShown = true;
-        loginForm->edUser->setText(qvtest::database().user);
-        loginForm->edPassword->setText(qvtest::database().password);
-        qvtest::clickButton(loginForm, QStringLiteral("OK"));
-    });
+    answerNextLogin(loginShown);
     flush();
     EXPECT_EQ(boxes.texts.last(), QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?"));
     EXPECT_TRUE(loginShown);
