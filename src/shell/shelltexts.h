@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Texts of the shell that several of its classes show.
@@ -7,12 +8,12 @@ namespace ShellText {
 
 inline QString ApplicationTitle()
 {
-    return QStringLiteral("Quorvane - система управления информационным пространством");
+    return QCoreApplication::translate("ShellText", "Quorvane - система управления информационным пространством");
 }
 // The main window's caption when the database gives none, and while disconnected.
 inline QString DefaultCaption()
 {
-    return QStringLiteral("Система управления информационным пространством");
+    return QCoreApplication::translate("ShellText", "Система управления информационным пространством");
 }
 // "Quorvane - " + caption: the application title of a caption.
 inline QString TitleOf(const QString &caption)
@@ -21,19 +22,19 @@ inline QString TitleOf(const QString &caption)
 }
 inline QString NotConnected()
 {
-    return QStringLiteral("<Не подключено>");
+    return QCoreApplication::translate("ShellText", "<Не подключено>");
 }
 inline QString InsertSymbol()
 {
-    return QStringLiteral("Вставить символ");
+    return QCoreApplication::translate("ShellText", "Вставить символ");
 }
 inline QString MenuBuildError()
 {
-    return QStringLiteral("Ошибка при построении системы меню.");
+    return QCoreApplication::translate("ShellText", "Ошибка при построении системы меню.");
 }
 inline QString IconListError()
 {
-    return QStringLiteral("Ошибка при построении списка иконок.");
+    return QCoreApplication::translate("ShellText", "Ошибка при построении списка иконок.");
 }
 // The registry root of the program's settings.
 inline QString RegistryRoot()

@@ -1,8 +1,10 @@
 #include "shell/tapplication.h"
 
+#include "platform/com/comerror.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -31,7 +33,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         HandleException(e);
     } catch (...) {
-        HandleException(qv::Exception(QStringLiteral("Неизвестная ошибка")));
+        HandleException(qv::Exception(QCoreApplication::translate("tapplication", "Неизвестная ошибка")));
     }
     return false;
 }
@@ -44,6 +46,9 @@ QString TApplication::Title()
 void TApplication::SetTitle(const QString &text)
 {
     title() = text;
+    // The window system shows the application's display name with the windows' titles, and the error
+    // box without a window takes it as its caption.
+    QGuiApplication::setApplicationDisplayName(text);
 }
 
 TApplication::ExceptionHandler TApplication::SetExceptionHandler(ExceptionHandler h)
@@ -65,7 +70,9 @@ void TApplication::ShowException(const std::exception &e)
 {
     if (dynamic_cast<const qv::data::SilentAbort *>(&e) != nullptr)
         return;
-    if (const auto *ex = dynamic_cast<const qv::Exception *>(&e))
+    if (const auto *com = dynamic_cast<const qv::com::ComError *>(&e); com != nullptr && !com->detail().isEmpty())
+        ShowError(com->message() + QStringLiteral("\n\n") + com->detail());
+    else if (const auto *ex = dynamic_cast<const qv::Exception *>(&e))
         ShowError(ex->message());
     else
         ShowError(QString::fromUtf8(e.what()));

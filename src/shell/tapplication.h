@@ -17,7 +17,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // The application title (the program's name with the information space's title).
+    // The application title (the program's name with the information space's title); it is also the
+    // application's display name, which reaches the window system.
     static QString Title();
     static void SetTitle(const QString &title);
 

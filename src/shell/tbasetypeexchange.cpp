@@ -95,9 +95,9 @@ void TBaseTypeExchange::CheckTypeControlError(HRESULT Code)
     QString text;
     const HRESULT got = m_typeControl ? m_typeControl->GetLastError(&text) : E_POINTER;
     if (failed(got) || text.isEmpty())
-        throw qv::Exception(QStringLiteral("При выполнении операции произошла ошибка"));
+        throw qv::Exception(QCoreApplication::translate("tbasetypeexchange", "При выполнении операции произошла ошибка"));
     if (Code == WarningCode) {
-        ShowWarning(text, QStringLiteral("Внимание"));
+        ShowWarning(text, QCoreApplication::translate("tbasetypeexchange", "Внимание"));
         return;
     }
     throw qv::Exception(text);

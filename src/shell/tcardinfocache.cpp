@@ -4,6 +4,7 @@
 #include "platform/data/field.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/util/econverterror.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -28,7 +29,7 @@ int idOf(const QString &text)
     bool ok = false;
     const int id = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(qv::formatMessage(QStringLiteral("'%s' не является целым числом"), {text}));
+        throw EConvertError(qv::formatMessage(QCoreApplication::translate("tcardinfocache", "'%s' не является целым числом"), {text}));
     return id;
 }
 

@@ -14,8 +14,13 @@ public:
     const QString &FileName() const { return m_fileName; }
     const QStringList &Lines() const { return m_lines; }
     // Inserts Name TAB "hh:nn:ss.zzz" TAB Message at the top, drops the oldest lines beyond MaxLines and
-    // saves the file. Raises qv::Exception when the file cannot be written.
+    // saves the file. Line breaks of the message become spaces, and passwords in it are masked
+    // (MaskSecrets). Raises qv::Exception when the file cannot be written.
     void Write(const QString &Name, const QString &Message);
+
+    // The text with every password it holds replaced by "***": "Password=..." and "PWD=..." of
+    // connection strings, "PASSWORD '...'" of statements.
+    static QString MaskSecrets(const QString &text);
 
 private:
     QString m_fileName;

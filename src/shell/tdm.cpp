@@ -1,5 +1,6 @@
 #include "shell/tdm.h"
 
+#include "platform/com/comerror.h"
 #include "platform/data/connection.h"
 #include "platform/data/connectionstring.h"
 #include "platform/data/datasource.h"
@@ -82,7 +83,7 @@ void Tdm::createDataSets()
 {
     stat = newQuery(this, "stat", {QStringLiteral("SELECT * FROM vw_APP_InstanceStatus ORDER BY InstanceStatus")});
     field(stat, "InstanceStatus", FieldType::Integer, 0)->setVisible(false);
-    field(stat, "StatusName", FieldType::String, 50, QStringLiteral("Статус"));
+    field(stat, "StatusName", FieldType::String, 50, QCoreApplication::translate("tdm", "Статус"));
     field(stat, "IdIcon", FieldType::Integer, 0);
     field(stat, "ToolBar", FieldType::Integer, 0);
 
@@ -109,9 +110,9 @@ void Tdm::createDataSets()
     spQueue->setSQLUpdate({QStringLiteral("EXEC st_CFG_ServiceQueue :IdQueue, :QueueName, :QueueDesc, 1")});
     spQueue->setSQLDelete({QStringLiteral("EXEC st_CFG_ServiceQueue :IdQueue, :QueueName, :QueueDesc, 2")});
     spQueue->setKeyField(QStringLiteral("IdQueue"));
-    field(spQueue, "IdQueue", FieldType::Integer, 0, QStringLiteral("Код"));
-    field(spQueue, "QueueName", FieldType::String, 100, QStringLiteral("Наименование службы"), true);
-    field(spQueue, "QueueDesc", FieldType::String, 250, QStringLiteral("Описание службы"));
+    field(spQueue, "IdQueue", FieldType::Integer, 0, QCoreApplication::translate("tdm", "Код"));
+    field(spQueue, "QueueName", FieldType::String, 100, QCoreApplication::translate("tdm", "Наименование службы"), true);
+    field(spQueue, "QueueDesc", FieldType::String, 250, QCoreApplication::translate("tdm", "Описание службы"));
     dsQueue = new qv::data::DataSource(this, spQueue);
     dsQueue->setObjectName(QStringLiteral("dsQueue"));
 
@@ -129,12 +130,12 @@ void Tdm::createDataSets()
         {QStringLiteral("EXEC st_CFG_QueueSchedules :IdSchedule, :IdQueue, :ScheduleName, :Schedule, :enabled, 2")});
     spSched->setKeyField(QStringLiteral("IdSchedule"));
     spSched->setMasterSource(dsQueue);
-    field(spSched, "IdSchedule", FieldType::Integer, 0, QStringLiteral("Код"));
-    field(spSched, "IdQueue", FieldType::Integer, 0, QStringLiteral("Код службы"), true);
-    field(spSched, "ScheduleName", FieldType::String, 100, QStringLiteral("Наименование"));
-    field(spSched, "Schedule", FieldType::DateTime, 0, QStringLiteral("Запуск"), true)
+    field(spSched, "IdSchedule", FieldType::Integer, 0, QCoreApplication::translate("tdm", "Код"));
+    field(spSched, "IdQueue", FieldType::Integer, 0, QCoreApplication::translate("tdm", "Код службы"), true);
+    field(spSched, "ScheduleName", FieldType::String, 100, QCoreApplication::translate("tdm", "Наименование"));
+    field(spSched, "Schedule", FieldType::DateTime, 0, QCoreApplication::translate("tdm", "Запуск"), true)
         ->setDisplayFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
-    field(spSched, "Enabled", FieldType::Integer, 0, QStringLiteral("Включен"), true);
+    field(spSched, "Enabled", FieldType::Integer, 0, QCoreApplication::translate("tdm", "Включен"), true);
     spSched->OnNewRecord = [this](qv::data::DataSet *) { scheduleNewRecord(); };
     spSched->BeforeInsert = [this](qv::data::DataSet *) { scheduleBeforeInsert(); };
 
@@ -254,22 +255,38 @@ void Tdm::NotifyInstanceSaved(int IdInstance)
 
 // ---- base-type exchange ----
 
+void Tdm::withClassFailuresLogged(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const qv::com::ComError &e) {
+        WriteDebugLog(QStringLiteral("COM"), e.detail().isEmpty() ? e.message() : e.message() + QStringLiteral(" | ") + e.detail());
+        throw;
+    }
+}
+
 void Tdm::GetBaseTypeXML(int IdBaseType, QString &XML)
 {
     m_typeControl->DebugMode = IsDebugMode();
-    m_typeControl->GetBaseTypeXML(IdBaseType, XML);
+    WriteDebugLog(QStringLiteral("Serialize"), QString::number(IdBaseType));
+    withClassFailuresLogged([&] { m_typeControl->GetBaseTypeXML(IdBaseType, XML); });
+    WriteDebugLog(QStringLiteral("Serialize"), XML);
 }
 
 int Tdm::ApplyBaseTypeXML(const QString &XML)
 {
     m_typeControl->DebugMode = IsDebugMode();
-    return m_typeControl->ApplyBaseTypeXML(XML);
+    WriteDebugLog(QStringLiteral("Process"), XML);
+    int id = 0;
+    withClassFailuresLogged([&] { id = m_typeControl->ApplyBaseTypeXML(XML); });
+    WriteDebugLog(QStringLiteral("Process"), QString::number(id));
+    return id;
 }
 
 void Tdm::ExecBaseTypeAction(int IdBaseType, int Action, int IdBaseTypeGroup)
 {
     m_typeControl->DebugMode = IsDebugMode();
-    m_typeControl->ExecBaseTypeAction(IdBaseType, Action, IdBaseTypeGroup);
+    withClassFailuresLogged([&] { m_typeControl->ExecBaseTypeAction(IdBaseType, Action, IdBaseTypeGroup); });
 }
 
 void Tdm::CheckTypeControlError(qv::com::HRESULT Code)

@@ -210,6 +210,9 @@ public:
     void AddCache(std::function<void()> Drop);
 
 private:
+    // Runs a call of the base-type controller; a class that could not be created goes into the debug
+    // log with its reason before the error goes on.
+    void withClassFailuresLogged(const std::function<void()> &call);
     void createDataSets();
     void scheduleNewRecord();
     void scheduleBeforeInsert();

@@ -185,6 +185,6 @@ int Tdm::ModifyBaseTypeGroup(int IdGroup, const QString &Name, int Action)
     bool ok = false;
     const int result = id.isNull() || !id.isValid() ? 0 : id.toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("Не удалось преобразовать значение '%1' в целое число").arg(id.toString()));
+        throw EConvertError(QCoreApplication::translate("tdmservices", "Не удалось преобразовать значение '%1' в целое число").arg(id.toString()));
     return result;
 }

@@ -3,7 +3,7 @@
 #include "shell/shelltexts.h"
 #include "shell/teditaction.h"
 #include "shell/tfocusedtext.h"
-#include "shell/tinsertcharaction.h"
+#include "qel_common/gridactions/tdxinsertchar.h"
 #include "shell/tmainactions.h"
 
 #include <QMenu>
@@ -46,7 +46,7 @@ void TEditPopup::FillEditPopup(QMenu *popup, bool hadPopup, TMainActions &action
     }
     popup->addSeparator();
     QMenu *symbols = popup->addMenu(ShellText::InsertSymbol());
-    for (TInsertCharAction *a : actions.SymbolActions)
+    for (TdxInsertChar *a : actions.SymbolActions)
         symbols->addAction(a);
     if (hadPopup)
         return;

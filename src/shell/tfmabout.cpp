@@ -42,7 +42,7 @@ QPixmap aboutPicture()
     p.setFont(subtitle);
     p.setPen(QColor(0xdd, 0xe6, 0xf5));
     p.drawText(QRectF(120, 76, 290, 50), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               QStringLiteral("Система управления информационным пространством"));
+               QCoreApplication::translate("tfmabout", "Система управления информационным пространством"));
     return picture;
 }
 
@@ -51,7 +51,7 @@ QPixmap aboutPicture()
 TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAbout"));
-    setWindowTitle(QStringLiteral("О программе"));
+    setWindowTitle(QCoreApplication::translate("tfmabout", "О программе"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
     Image1 = new QLabel(this);
@@ -60,7 +60,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent)
 
     auto *version = new QHBoxLayout;
     version->setContentsMargins(14, 4, 14, 0);
-    version->addWidget(new QLabel(QStringLiteral("Версия файла:"), this));
+    version->addWidget(new QLabel(QCoreApplication::translate("tfmabout", "Версия файла:"), this));
     lbVersion = new QLabel(FileVersionText(QCoreApplication::applicationFilePath()), this);
     version->addWidget(lbVersion, 1);
     btnOK = new QPushButton(QStringLiteral("OK"), this);

@@ -22,6 +22,9 @@ TfmMDIOwner::TfmMDIOwner(QWidget *parent) : QMdiSubWindow(parent)
     ClientArea->resize(618, 415);
     setWidget(ClientArea);
     resize(618, 415);
+    // Every such window is an MDI child of the main window from its creation, wherever it is created.
+    if (parent == nullptr && MainForm != nullptr && MainForm->MdiArea != nullptr)
+        MainForm->MdiArea->addSubWindow(this);
 }
 
 TfmMDIOwner::~TfmMDIOwner()

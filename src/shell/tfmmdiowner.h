@@ -10,7 +10,8 @@ class TRegistryIniFile;
 // The base of every window that the database menu opens as an MDI child. It receives the menu entry's
 // parameters, keeps its size in the settings under its layout key, and fills the main window's MDI area
 // when the user maximises it instead of entering the maximised state. A new window has a client area of
-// 618 x 415 (ClientArea, where descendants put their controls); closing frees it.
+// 618 x 415 (ClientArea, where descendants put their controls); closing frees it. Created without a
+// parent while the main window exists, it is at once an MDI child of the main window's MDI area.
 class TfmMDIOwner : public QMdiSubWindow {
     Q_OBJECT
 public:

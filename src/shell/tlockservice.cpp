@@ -6,6 +6,7 @@
 #include "platform/data/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/hourglasscursor.h"
+#include <QCoreApplication>
 
 using qv::data::FieldType;
 using qv::data::ParameterDirection;
@@ -176,8 +177,8 @@ bool TLockService::checkOut(StoredProc &procedure)
     }
     if (procedure.parameters().paramByName(u"@RETURN_VALUE")->value().toInt() != -1)
         return true;
-    ShowWarning(QStringLiteral("Произошла ошибка при операции с данными. Процедура ") + procedure.procedureName(),
-                QStringLiteral("Внимание"));
+    ShowWarning(QCoreApplication::translate("tlockservice", "Произошла ошибка при операции с данными. Процедура ") + procedure.procedureName(),
+                QCoreApplication::translate("tlockservice", "Внимание"));
     return false;
 }
 
@@ -190,7 +191,7 @@ bool TLockService::SetInstanceCheckOut(int IdInstance, int Action)
         OpenInstances.removeAll(id);
     } else {
         if (IsInstanceOpen(IdInstance))
-            throw qv::Exception(QStringLiteral("Карточка объекта уже открыта"));
+            throw qv::Exception(QCoreApplication::translate("tlockservice", "Карточка объекта уже открыта"));
         OpenInstances.append(id);
     }
     setParam(spSetCheckOut, QStringLiteral("@IdInstance"), IdInstance);

@@ -10,9 +10,10 @@
 #include "shell/shortcutcodes.h"
 #include "shell/teditaction.h"
 #include "shell/timagelist.h"
-#include "shell/tinsertcharaction.h"
+#include "qel_common/gridactions/tdxinsertchar.h"
 
 #include <map>
+#include <QCoreApplication>
 
 namespace {
 
@@ -62,62 +63,62 @@ QAction *TMainActions::add(const char *name, const QString &caption, int image, 
 TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(parent), m_images(images)
 {
     using namespace BuiltInImage;
-    FileExit1 = add("FileExit1", QStringLiteral("Выход"), Exit);
-    aChangeUser = add("aChangeUser", QStringLiteral("Смена пользователя"), ChangeUser, Ctrl + 'U');
-    WindowClose1 = add("WindowClose1", QStringLiteral("Закрыть"), CloseWindow, Ctrl + 0x73);
-    WindowCascade1 = add("WindowCascade1", QStringLiteral("Каскадом"), Cascade);
-    WindowTileHorizontal1 = add("WindowTileHorizontal1", QStringLiteral("Выстроить по горизонтали"), TileHorizontal);
-    WindowTileVertical1 = add("WindowTileVertical1", QStringLiteral("Выстроить по вертикали"), TileVertical);
-    WindowMinimizeAll1 = add("WindowMinimizeAll1", QStringLiteral("Свернуть все"), MinimizeAll);
-    WindowArrange1 = add("WindowArrange1", QStringLiteral("Упорядочить значки"), Arrange);
-    FilePrintSetup1 = add("FilePrintSetup1", QStringLiteral("Настройка принтера..."), PrintSetup);
-    SearchFind1 = add(new TdxSearchFind(this), "SearchFind1", QStringLiteral("Поиск..."), BuiltInImage::Find, Ctrl + 'F');
+    FileExit1 = add("FileExit1", QCoreApplication::translate("tmainactions", "Выход"), Exit);
+    aChangeUser = add("aChangeUser", QCoreApplication::translate("tmainactions", "Смена пользователя"), ChangeUser, Ctrl + 'U');
+    WindowClose1 = add("WindowClose1", QCoreApplication::translate("tmainactions", "Закрыть"), CloseWindow, Ctrl + 0x73);
+    WindowCascade1 = add("WindowCascade1", QCoreApplication::translate("tmainactions", "Каскадом"), Cascade);
+    WindowTileHorizontal1 = add("WindowTileHorizontal1", QCoreApplication::translate("tmainactions", "Выстроить по горизонтали"), TileHorizontal);
+    WindowTileVertical1 = add("WindowTileVertical1", QCoreApplication::translate("tmainactions", "Выстроить по вертикали"), TileVertical);
+    WindowMinimizeAll1 = add("WindowMinimizeAll1", QCoreApplication::translate("tmainactions", "Свернуть все"), MinimizeAll);
+    WindowArrange1 = add("WindowArrange1", QCoreApplication::translate("tmainactions", "Упорядочить значки"), Arrange);
+    FilePrintSetup1 = add("FilePrintSetup1", QCoreApplication::translate("tmainactions", "Настройка принтера..."), PrintSetup);
+    SearchFind1 = add(new TdxSearchFind(this), "SearchFind1", QCoreApplication::translate("tmainactions", "Поиск..."), BuiltInImage::Find, Ctrl + 'F');
     SearchFind1->setRegistryPath(ShellText::RegistryRoot() + QStringLiteral("Application\\SearchOpt"));
-    SearchReplace1 = add("SearchReplace1", QStringLiteral("Замена..."), Replace, Ctrl + 'R');
-    SearchFindNext1 = add("SearchFindNext1", QStringLiteral("Найти далее"), FindNext, 0x72);
-    dxEditCut1 = add(new TEditAction(TEditAction::Cut, this), "dxEditCut1", QStringLiteral("Вырезать"), Cut, Ctrl + 'X');
+    SearchReplace1 = add("SearchReplace1", QCoreApplication::translate("tmainactions", "Замена..."), Replace, Ctrl + 'R');
+    SearchFindNext1 = add("SearchFindNext1", QCoreApplication::translate("tmainactions", "Найти далее"), FindNext, 0x72);
+    dxEditCut1 = add(new TEditAction(TEditAction::Cut, this), "dxEditCut1", QCoreApplication::translate("tmainactions", "Вырезать"), Cut, Ctrl + 'X');
     dxEditCopy1 =
-        add(new TEditAction(TEditAction::Copy, this), "dxEditCopy1", QStringLiteral("Копировать"), Copy, Ctrl + 'C');
+        add(new TEditAction(TEditAction::Copy, this), "dxEditCopy1", QCoreApplication::translate("tmainactions", "Копировать"), Copy, Ctrl + 'C');
     dxEditPaste1 =
-        add(new TEditAction(TEditAction::Paste, this), "dxEditPaste1", QStringLiteral("Вставить"), Paste, Ctrl + 'V');
+        add(new TEditAction(TEditAction::Paste, this), "dxEditPaste1", QCoreApplication::translate("tmainactions", "Вставить"), Paste, Ctrl + 'V');
     dxEditSelectAll1 = add(new TEditAction(TEditAction::SelectAll, this), "dxEditSelectAll1",
-                           QStringLiteral("Выделить все"), SelectAll);
+                           QCoreApplication::translate("tmainactions", "Выделить все"), SelectAll);
     dxEditUndo1 =
-        add(new TEditAction(TEditAction::Undo, this), "dxEditUndo1", QStringLiteral("Отменить"), Undo, Ctrl + 'Z');
+        add(new TEditAction(TEditAction::Undo, this), "dxEditUndo1", QCoreApplication::translate("tmainactions", "Отменить"), Undo, Ctrl + 'Z');
     dxEditRedo1 =
-        add(new TEditAction(TEditAction::Redo, this), "dxEditRedo1", QStringLiteral("Вернуть"), Redo, Ctrl + 'Y');
-    dxEditClear1 = add(new TEditAction(TEditAction::Clear, this), "dxEditClear1", QStringLiteral("Очистить"), Clear);
-    RefreshDataSet1 = add(new TRefreshDataSet(this), "RefreshDataSet1", QStringLiteral("Обновить"), Refresh, 0x74);
-    PostDataSet1 = add(new TPostDataSet(this), "PostDataSet1", QStringLiteral("Сохранить изменения"), SaveRecord, 0x71);
+        add(new TEditAction(TEditAction::Redo, this), "dxEditRedo1", QCoreApplication::translate("tmainactions", "Вернуть"), Redo, Ctrl + 'Y');
+    dxEditClear1 = add(new TEditAction(TEditAction::Clear, this), "dxEditClear1", QCoreApplication::translate("tmainactions", "Очистить"), Clear);
+    RefreshDataSet1 = add(new TRefreshDataSet(this), "RefreshDataSet1", QCoreApplication::translate("tmainactions", "Обновить"), Refresh, 0x74);
+    PostDataSet1 = add(new TPostDataSet(this), "PostDataSet1", QCoreApplication::translate("tmainactions", "Сохранить изменения"), SaveRecord, 0x71);
     PostDataSet1->setShowQuestion(false);
-    CancelDataSet1 = add(new TCancelDataSet(this), "CancelDataSet1", QStringLiteral("Отменить изменения"), CancelRecord);
+    CancelDataSet1 = add(new TCancelDataSet(this), "CancelDataSet1", QCoreApplication::translate("tmainactions", "Отменить изменения"), CancelRecord);
     ADOInsertDataset1 =
-        add(new TADOInsertDataset(this), "ADOInsertDataset1", QStringLiteral("Добавить запись"), InsertRecord, 0x75);
+        add(new TADOInsertDataset(this), "ADOInsertDataset1", QCoreApplication::translate("tmainactions", "Добавить запись"), InsertRecord, 0x75);
     ADOInsertDataset1->setAppend(false);
     ADODeleteDataset1 =
-        add(new TADODeleteDataset(this), "ADODeleteDataset1", QStringLiteral("Удалить запись"), DeleteRecord, Ctrl + 0x2E);
-    dxDBGridPrint1 = add("dxDBGridPrint1", QStringLiteral("Печать"), Print, Ctrl + 'P');
-    dxDBGridPreview1 = add("dxDBGridPreview1", QStringLiteral("Предварительный просмотр..."), Preview);
-    dxDBGridCustomize1 = add(new TdxDBGridCustomize(this), "dxDBGridCustomize1", QStringLiteral("Настроить вид списка..."));
-    dxDBGridAutoWidth1 = add(new TdxDBGridAutoWidth(this), "dxDBGridAutoWidth1", QStringLiteral("Подобрать ширину"));
-    dxDBGridAutoSearch1 = add(new TdxDBGridAutoSearch(this), "dxDBGridAutoSearch1", QStringLiteral("Режим поиска"));
+        add(new TADODeleteDataset(this), "ADODeleteDataset1", QCoreApplication::translate("tmainactions", "Удалить запись"), DeleteRecord, Ctrl + 0x2E);
+    dxDBGridPrint1 = add("dxDBGridPrint1", QCoreApplication::translate("tmainactions", "Печать"), Print, Ctrl + 'P');
+    dxDBGridPreview1 = add("dxDBGridPreview1", QCoreApplication::translate("tmainactions", "Предварительный просмотр..."), Preview);
+    dxDBGridCustomize1 = add(new TdxDBGridCustomize(this), "dxDBGridCustomize1", QCoreApplication::translate("tmainactions", "Настроить вид списка..."));
+    dxDBGridAutoWidth1 = add(new TdxDBGridAutoWidth(this), "dxDBGridAutoWidth1", QCoreApplication::translate("tmainactions", "Подобрать ширину"));
+    dxDBGridAutoSearch1 = add(new TdxDBGridAutoSearch(this), "dxDBGridAutoSearch1", QCoreApplication::translate("tmainactions", "Режим поиска"));
     dxDBGridAutoSearch1->setChecked(true);
-    dxDBGridAutoFilter1 = add(new TdxDBGridAutoFilter(this), "dxDBGridAutoFilter1", QStringLiteral("Режим фильтра"));
-    dxDBGridGroups1 = add(new TdxDBGridGroups(this), "dxDBGridGroups1", QStringLiteral("Панель группировки"));
-    dxDBGridSave1 = add("dxDBGridSave1", QStringLiteral("Сохранить как..."));
-    dxDBGridFooter1 = add(new TdxDBGridFooter(this), "dxDBGridFooter1", QStringLiteral("Итоги..."));
+    dxDBGridAutoFilter1 = add(new TdxDBGridAutoFilter(this), "dxDBGridAutoFilter1", QCoreApplication::translate("tmainactions", "Режим фильтра"));
+    dxDBGridGroups1 = add(new TdxDBGridGroups(this), "dxDBGridGroups1", QCoreApplication::translate("tmainactions", "Панель группировки"));
+    dxDBGridSave1 = add("dxDBGridSave1", QCoreApplication::translate("tmainactions", "Сохранить как..."));
+    dxDBGridFooter1 = add(new TdxDBGridFooter(this), "dxDBGridFooter1", QCoreApplication::translate("tmainactions", "Итоги..."));
     dxDBGridFooter1->setCanLoadAllRecords(false);
     dxDBGridSearchDlg1 =
-        add(new TdxDBGridSearchDlg(this), "dxDBGridSearchDlg1", QStringLiteral("Поиск..."), BuiltInImage::Find);
+        add(new TdxDBGridSearchDlg(this), "dxDBGridSearchDlg1", QCoreApplication::translate("tmainactions", "Поиск..."), BuiltInImage::Find);
     dxDBGridAutoHeight1 =
-        add(new TdxDBGridAutoHeight(this), "dxDBGridAutoHeight1", QStringLiteral("Подбирать высоту строк"));
+        add(new TdxDBGridAutoHeight(this), "dxDBGridAutoHeight1", QCoreApplication::translate("tmainactions", "Подбирать высоту строк"));
     dxDBControlStatus1 = add(new TdxDBControlStatus(this), "dxDBControlStatus1", QString());
-    aExpand = add(new TdxDBControlExpand(this), "aExpand", QStringLiteral("Развернуть все"), Expand, Ctrl + 0x6A);
-    aCollapse = add(new TdxDBControlCollapse(this), "aCollapse", QStringLiteral("Свернуть все"), Collapse, Ctrl + 0x6D);
-    aConnSet = add("aConnSet", QStringLiteral("Настройка подключения..."), ConnectionSetup);
-    aAbout = add("aAbout", QStringLiteral("О программе"), About);
+    aExpand = add(new TdxDBControlExpand(this), "aExpand", QCoreApplication::translate("tmainactions", "Развернуть все"), Expand, Ctrl + 0x6A);
+    aCollapse = add(new TdxDBControlCollapse(this), "aCollapse", QCoreApplication::translate("tmainactions", "Свернуть все"), Collapse, Ctrl + 0x6D);
+    aConnSet = add("aConnSet", QCoreApplication::translate("tmainactions", "Настройка подключения..."), ConnectionSetup);
+    aAbout = add("aAbout", QCoreApplication::translate("tmainactions", "О программе"), About);
     aWindow = add("aWindow", QStringLiteral("aWindow"), -1, Ctrl + Shift + Alt + 0x26);
-    aErrorReports = add("aErrorReports", QStringLiteral("Отчеты об ошибках..."), ErrorReports);
+    aErrorReports = add("aErrorReports", QCoreApplication::translate("tmainactions", "Отчеты об ошибках..."), ErrorReports);
     addSymbols();
 
     // Printer setup and the grid's printing, preview and saving wait for the grid export and printing
@@ -179,16 +180,16 @@ void TMainActions::addSymbols()
         {"dxInsertChar30", "Знак суммы", 0, "&#8721;"},
     };
     for (const Symbol &s : symbols) {
-        auto *action = add(new TInsertCharAction(this), s.name, QString::fromUtf8(s.caption), BuiltInImage::Symbol);
+        auto *action = add(new TdxInsertChar(this), s.name, QString::fromUtf8(s.caption), BuiltInImage::Symbol);
         if (s.code != 0)
-            action->SetCharCode(s.code);
+            action->setCharCode(s.code);
         else
-            action->SetCharString(QString::fromLatin1(s.text));
+            action->setCharString(QString::fromLatin1(s.text));
         SymbolActions.append(action);
     }
-    aLt = static_cast<TInsertCharAction *>(Find(QStringLiteral("aLt")));
-    aGt = static_cast<TInsertCharAction *>(Find(QStringLiteral("aGt")));
-    aAmp = static_cast<TInsertCharAction *>(Find(QStringLiteral("aAmp")));
+    aLt = static_cast<TdxInsertChar *>(Find(QStringLiteral("aLt")));
+    aGt = static_cast<TdxInsertChar *>(Find(QStringLiteral("aGt")));
+    aAmp = static_cast<TdxInsertChar *>(Find(QStringLiteral("aAmp")));
 }
 
 QAction *TMainActions::Find(const QString &name) const
@@ -199,7 +200,7 @@ QAction *TMainActions::Find(const QString &name) const
     return nullptr;
 }
 
-int TMainActions::SymbolShortCut(const TInsertCharAction *action) const
+int TMainActions::SymbolShortCut(const TdxInsertChar *action) const
 {
     if (action->CharCode() == 0) {
         if (action == aLt)
@@ -216,7 +217,7 @@ int TMainActions::SymbolShortCut(const TInsertCharAction *action) const
 
 void TMainActions::AssignSymbolShortCuts()
 {
-    for (TInsertCharAction *a : SymbolActions) {
+    for (TdxInsertChar *a : SymbolActions) {
         a->setShortcut(ShortCutToKeySequence(SymbolShortCut(a)));
         a->setToolTip(HintWithShortCut(a->statusTip(), a->shortcut()));
     }
@@ -227,4 +228,6 @@ void TMainActions::UpdateTextActions()
     for (QAction *a : m_all)
         if (auto *t = qobject_cast<TFocusedTextAction *>(a))
             t->Update();
+        else if (auto *c = qobject_cast<TdxInsertChar *>(a))
+            c->Update();
 }

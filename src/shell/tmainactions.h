@@ -23,7 +23,7 @@ class TADOInsertDataset;
 class TCancelDataSet;
 class TEditAction;
 class TImageList;
-class TInsertCharAction;
+class TdxInsertChar;
 class TPostDataSet;
 class TRefreshDataSet;
 
@@ -82,10 +82,10 @@ public:
     // "Отчеты об ошибках...": the options of the error-report manager.
     QAction *aErrorReports;
     // The symbol actions in the order of the list; aLt, aGt and aAmp are three of them.
-    QList<TInsertCharAction *> SymbolActions;
-    TInsertCharAction *aLt;
-    TInsertCharAction *aGt;
-    TInsertCharAction *aAmp;
+    QList<TdxInsertChar *> SymbolActions;
+    TdxInsertChar *aLt;
+    TdxInsertChar *aGt;
+    TdxInsertChar *aAmp;
 
     // Every action in the order of the list.
     const QList<QAction *> &All() const { return m_all; }
@@ -94,7 +94,7 @@ public:
 
     // The shortcut code a symbol action gets for its character code (0: by its identity as aLt, aGt or
     // aAmp); 0 for none.
-    int SymbolShortCut(const TInsertCharAction *action) const;
+    int SymbolShortCut(const TdxInsertChar *action) const;
     // Gives every symbol action its shortcut by its character code.
     void AssignSymbolShortCuts();
     // Re-evaluates the edit and symbol actions for the focused control.

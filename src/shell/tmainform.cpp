@@ -1,5 +1,6 @@
 #include "shell/tmainform.h"
 
+#include "platform/com/comerror.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/servererror.h"
 #include "platform/registry/registry.h"
@@ -14,6 +15,7 @@
 #include "qel_common/datasetactions/tcanceldataset.h"
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
+#include "qel_common/gridactions/tdxinsertchar.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/tfminputdlg.h"
 #include "qel_common/ui/uihelpers.h"
@@ -27,7 +29,6 @@
 #include "shell/teditpopup.h"
 #include "shell/tfmabout.h"
 #include "shell/timagelist.h"
-#include "shell/tinsertcharaction.h"
 #include "shell/tmainactions.h"
 #include "shell/twindowlist.h"
 
@@ -107,6 +108,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     };
     MainConn->OnExecuteComplete = [this](qv::data::Connection *, const qv::data::Connection::ExecuteInfo &,
                                          const qv::data::ServerError *error) { MainConnExecuteComplete(error); };
+    // The offer comes once the failing statement has reported its own error to its caller.
+    connect(MainConn, &qv::data::Connection::connectionLost, this,
+            [this] { QTimer::singleShot(0, this, &TMainForm::OfferReconnect); });
 
     ConnectDialog = new TQELConnectDialog(this);
     ConnectDialog->setObjectName(QStringLiteral("ConnectDialog"));
@@ -140,9 +144,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
         QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
     };
     ConfirmRestart = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), text, QMessageBox::Ok | QMessageBox::Cancel,
+        QMessageBox box(QMessageBox::Question, QCoreApplication::translate("tmainform", "Подтверждение"), text, QMessageBox::Ok | QMessageBox::Cancel,
                         this);
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+        box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("tmainform", "Отмена"));
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok;
     };
@@ -153,7 +157,16 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     };
 
     // Unhandled exceptions go to the standard error box.
-    TApplication::SetExceptionHandler([](const std::exception &e) { TApplication::ShowException(e); });
+    TApplication::SetExceptionHandler([](const std::exception &e) {
+        if (dynamic_cast<const qv::data::SilentAbort *>(&e) == nullptr) {
+            const auto *own = dynamic_cast<const qv::Exception *>(&e);
+            QString text = own != nullptr ? own->message() : QString::fromUtf8(e.what());
+            if (const auto *com = dynamic_cast<const qv::com::ComError *>(&e); com != nullptr && !com->detail().isEmpty())
+                text += QStringLiteral(" | ") + com->detail();
+            writeDebugLog(QStringLiteral("Error"), text);
+        }
+        TApplication::ShowException(e);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -185,7 +198,7 @@ TMainForm::~TMainForm()
 void TMainForm::createMenusAndBars()
 {
     TMainActions &a = *Actions;
-    mConnection = new QMenu(QStringLiteral("&Подключение"), this);
+    mConnection = new QMenu(QCoreApplication::translate("tmainform", "&Подключение"), this);
     mConnection->addAction(a.aChangeUser);
     mConnection->addAction(a.RefreshDataSet1);
     mConnection->addSeparator();
@@ -193,7 +206,7 @@ void TMainForm::createMenusAndBars()
     mConnection->addSeparator();
     mConnection->addAction(a.FileExit1);
 
-    mWindow = new QMenu(QStringLiteral("&Окно"), this);
+    mWindow = new QMenu(QCoreApplication::translate("tmainform", "&Окно"), this);
     mWindow->addAction(a.WindowCascade1);
     mWindow->addAction(a.WindowTileHorizontal1);
     mWindow->addAction(a.WindowTileVertical1);
@@ -204,14 +217,14 @@ void TMainForm::createMenusAndBars()
     mWindow->addAction(a.WindowClose1);
     mWindow->addMenu(iWindows->Menu());
 
-    mLocal = new QMenu(QStringLiteral("Локальные настройки"), this);
-    iLanguages = mLocal->addMenu(QStringLiteral("Выбрать &язык"));
+    mLocal = new QMenu(QCoreApplication::translate("tmainform", "Локальные настройки"), this);
+    iLanguages = mLocal->addMenu(QCoreApplication::translate("tmainform", "Выбрать &язык"));
     iLanguages->setObjectName(QStringLiteral("iLanguages"));
 
     mHelp = new QMenu(QStringLiteral("&?"), this);
     mHelp->addAction(a.aAbout);
 
-    mEdit = new QMenu(QStringLiteral("&Правка"), this);
+    mEdit = new QMenu(QCoreApplication::translate("tmainform", "&Правка"), this);
     for (QAction *x : {static_cast<QAction *>(a.dxEditUndo1), static_cast<QAction *>(a.dxEditRedo1)})
         mEdit->addAction(x);
     mEdit->addSeparator();
@@ -221,14 +234,14 @@ void TMainForm::createMenusAndBars()
         mEdit->addAction(x);
     mEdit->addSeparator();
     QMenu *symbols = mEdit->addMenu(ShellText::InsertSymbol());
-    for (TInsertCharAction *s : a.SymbolActions)
+    for (TdxInsertChar *s : a.SymbolActions)
         symbols->addAction(s);
     mEdit->addSeparator();
     mEdit->addAction(a.SearchFind1);
     mEdit->addAction(a.SearchReplace1);
     mEdit->addAction(a.SearchFindNext1);
 
-    mData = new QMenu(QStringLiteral("&Данные"), this);
+    mData = new QMenu(QCoreApplication::translate("tmainform", "&Данные"), this);
     for (QAction *x : {static_cast<QAction *>(a.ADOInsertDataset1), static_cast<QAction *>(a.ADODeleteDataset1),
                        static_cast<QAction *>(a.PostDataSet1), static_cast<QAction *>(a.CancelDataSet1),
                        static_cast<QAction *>(a.RefreshDataSet1)})
@@ -244,17 +257,17 @@ void TMainForm::createMenusAndBars()
     menuBar()->addAction(mLocal->menuAction());
     menuBar()->addAction(mHelp->menuAction());
 
-    bConnection = newBar(this, QStringLiteral("Подключение"), "bConnection",
+    bConnection = newBar(this, QCoreApplication::translate("tmainform", "Подключение"), "bConnection",
                          {a.aChangeUser, a.aConnSet, a.RefreshDataSet1, nullptr, a.FileExit1});
-    bEdit = newBar(this, QStringLiteral("Правка"), "bEdit", {a.dxEditCut1, a.dxEditCopy1, a.dxEditPaste1, nullptr, a.SearchFind1});
-    bDataSet = newBar(this, QStringLiteral("Данные"), "bDataSet",
+    bEdit = newBar(this, QCoreApplication::translate("tmainform", "Правка"), "bEdit", {a.dxEditCut1, a.dxEditCopy1, a.dxEditPaste1, nullptr, a.SearchFind1});
+    bDataSet = newBar(this, QCoreApplication::translate("tmainform", "Данные"), "bDataSet",
                       {a.ADOInsertDataset1, a.ADODeleteDataset1, a.PostDataSet1, nullptr, a.dxDBGridAutoFilter1,
                        a.dxDBGridAutoSearch1});
-    bData = newBar(this, QStringLiteral("Объекты"), "bData", {});
+    bData = newBar(this, QCoreApplication::translate("tmainform", "Объекты"), "bData", {});
     bData->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bWindow = newBar(this, QStringLiteral("Окно"), "bWindow",
+    bWindow = newBar(this, QCoreApplication::translate("tmainform", "Окно"), "bWindow",
                      {a.WindowCascade1, a.WindowTileHorizontal1, a.WindowTileVertical1, a.WindowClose1});
-    bHelp = newBar(this, QStringLiteral("Справка"), "bHelp", {a.aAbout});
+    bHelp = newBar(this, QCoreApplication::translate("tmainform", "Справка"), "bHelp", {a.aAbout});
     bEdit->hide();
     bDataSet->hide();
     bWindow->hide();
@@ -393,6 +406,14 @@ void TMainForm::Reconnect()
     ConnectDialog->Execute();
 }
 
+void TMainForm::OfferReconnect()
+{
+    if (MainConn->connected())
+        return;
+    if (AskYesNo(tr("Соединение с сервером базы данных потеряно. Подключиться снова?")))
+        Reconnect();
+}
+
 void TMainForm::MainConnBeforeConnect()
 {
     if (MainConn->connectionString().isEmpty())
@@ -462,10 +483,28 @@ void TMainForm::MainConnAfterDisconnect()
 void TMainForm::MainConnWillExecute(qv::data::Connection::ExecuteInfo &info)
 {
     info.timeout = MainConn->commandTimeout();
+    writeDebugLog(QStringLiteral("SQL"), info.statement);
+}
+
+void TMainForm::writeDebugLog(const QString &name, const QString &message)
+{
+    if (dm == nullptr)
+        return;
+    try {
+        dm->WriteDebugLog(name, message);
+    } catch (const std::exception &) {
+        // A log that cannot be written does not stop the work it describes.
+    }
 }
 
 void TMainForm::MainConnExecuteComplete(const qv::data::ServerError *error)
 {
+    if (error != nullptr) {
+        QString text = error->message();
+        if (!error->serverText().isEmpty() && error->serverText() != text)
+            text += QStringLiteral(" | ") + error->serverText();
+        writeDebugLog(QStringLiteral("SQL error"), text);
+    }
     if (error == nullptr || error->errorCode() != qv::data::ErrorCode::Timeout || m_rollingBack)
         return;
     m_rollingBack = true;
@@ -519,9 +558,9 @@ void TMainForm::LanguageClick(int index)
 {
     TAvailaleLanguages &languages = Languages();
     languages.SelectLanguage(index);
-    const QString text = QStringLiteral("Вы изменили язык интерфейса на") + u' ' + languages.Name(index) + u' ' +
-                         QStringLiteral("Чтобы изменения вступили в силу необходимо перезагрузить приложение") +
-                         u'\n' + QStringLiteral("Перезагрузить?");
+    const QString text = QCoreApplication::translate("tmainform", "Вы изменили язык интерфейса на") + u' ' + languages.Name(index) + u' ' +
+                         QCoreApplication::translate("tmainform", "Чтобы изменения вступили в силу необходимо перезагрузить приложение") +
+                         u'\n' + QCoreApplication::translate("tmainform", "Перезагрузить?");
     if (!ConfirmRestart(text))
         return;
     // The main window asks its own closing question; only when it closed does the program start again.
@@ -558,15 +597,21 @@ void TMainForm::AttachEditPopup(QWidget *Control)
 
 QString TMainForm::ClockText(const QDateTime &moment)
 {
-    static const char *const months[] = {"янв", "фев", "мар", "апр", "май", "июн",
-                                         "июл", "авг", "сен", "окт", "ноя", "дек"};
-    static const char *const days[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+    static const char *const months[] = {
+        QT_TRANSLATE_NOOP("tmainform", "янв"), QT_TRANSLATE_NOOP("tmainform", "фев"), QT_TRANSLATE_NOOP("tmainform", "мар"),
+        QT_TRANSLATE_NOOP("tmainform", "апр"), QT_TRANSLATE_NOOP("tmainform", "май"), QT_TRANSLATE_NOOP("tmainform", "июн"),
+        QT_TRANSLATE_NOOP("tmainform", "июл"), QT_TRANSLATE_NOOP("tmainform", "авг"), QT_TRANSLATE_NOOP("tmainform", "сен"),
+        QT_TRANSLATE_NOOP("tmainform", "окт"), QT_TRANSLATE_NOOP("tmainform", "ноя"), QT_TRANSLATE_NOOP("tmainform", "дек")};
+    static const char *const days[] = {QT_TRANSLATE_NOOP("tmainform", "Пн"), QT_TRANSLATE_NOOP("tmainform", "Вт"),
+                                       QT_TRANSLATE_NOOP("tmainform", "Ср"), QT_TRANSLATE_NOOP("tmainform", "Чт"),
+                                       QT_TRANSLATE_NOOP("tmainform", "Пт"), QT_TRANSLATE_NOOP("tmainform", "Сб"),
+                                       QT_TRANSLATE_NOOP("tmainform", "Вс")};
     const QDate d = moment.date();
     return QStringLiteral("%1 %2. %3 (%4) %5")
         .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QString::fromUtf8(months[d.month() - 1]))
+        .arg(QCoreApplication::translate("tmainform", months[d.month() - 1]))
         .arg(d.year())
-        .arg(QString::fromUtf8(days[d.dayOfWeek() - 1]), moment.time().toString(QStringLiteral("hh:mm")));
+        .arg(QCoreApplication::translate("tmainform", days[d.dayOfWeek() - 1]), moment.time().toString(QStringLiteral("hh:mm")));
 }
 
 void TMainForm::Timer1Timer()
@@ -591,7 +636,7 @@ bool TMainForm::event(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!AskYesNo(QStringLiteral("Вы действительно хотите завершить работу с программой?"))) {
+    if (!AskYesNo(tr("Вы действительно хотите завершить работу с программой?"))) {
         event->ignore();
         return;
     }
@@ -599,6 +644,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     MainConn->AfterDisconnect = nullptr;
     saveBarLayout();
     event->accept();
+    emit closed();
 }
 
 void TMainForm::saveBarLayout()

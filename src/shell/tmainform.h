@@ -75,6 +75,9 @@ public:
 
     // Closes MainConn, empties its connection string and runs the login dialog.
     void Reconnect();
+    // After MainConn found its server connection lost (and closed as on a disconnect): asks whether to
+    // connect again and, on yes, runs the login dialog.
+    void OfferReconnect();
     // Gives a text control the standard edit popup; other controls and nullptr are left alone.
     void AttachEditPopup(QWidget *Control);
     // Fills "Выбрать язык" with the interface languages; the current one disabled.
@@ -117,11 +120,18 @@ public:
     // The list of interface languages, made on first use.
     TAvailaleLanguages &Languages();
 
+signals:
+    // Sent when the window has agreed to close (the program ends with it).
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    // Writes a line of the data module's debug log, if there is a data module; a log that cannot be
+    // written is passed over.
+    static void writeDebugLog(const QString &name, const QString &message);
     void createMenusAndBars();
     void createStatusBar();
     void connectActions();

@@ -97,10 +97,8 @@ void TMenuEntry::Execute()
     SetImageIndex(ImageIndex);
 
     if (auto *mdi = qobject_cast<TfmMDIOwner *>(window)) {
-        if (MainForm != nullptr) {
-            MainForm->MdiArea->addSubWindow(mdi);
+        if (MainForm != nullptr)
             MainForm->iWindows->Add(Caption, mdi);
-        }
         mdi->show();
         mdi->MenuEntry = this;
         mdi->InitFromMenu(ClassFormParam, BTforBrowse, Caption, ImageIndex, ExtFilter);

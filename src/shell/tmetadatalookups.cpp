@@ -9,6 +9,7 @@
 #include "qel_common/data/adoutils.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/xml/xmlhelpers.h"
+#include <QCoreApplication>
 
 using qv::data::LocateOption;
 using qv::data::Query;
@@ -326,7 +327,7 @@ void TMetadataLookups::GetAttributeValueText(int IdInstance, const QString &Attr
     } catch (const std::exception &e) {
         Text.clear();
         const auto *own = dynamic_cast<const qv::Exception *>(&e);
-        ShowError(QStringLiteral("Ошибка при получении значения атрибута ") + AttribAlias + QStringLiteral(":\r") +
+        ShowError(QCoreApplication::translate("tmetadatalookups", "Ошибка при получении значения атрибута ") + AttribAlias + QStringLiteral(":\r") +
                   (own ? own->message() : QString::fromUtf8(e.what())));
     }
 }
@@ -353,9 +354,9 @@ bool TMetadataLookups::ValidateXMLText(const QString &Text, QPoint &Pos)
         return true;
     const qv::xml::XmlParseError &error = XMLDoc.parseError();
     Pos = QPoint(error.linePos, error.line);
-    ShowWarning(error.reason + error.srcText + QStringLiteral("\r\n(строка ") + QString::number(error.line) +
-                    QStringLiteral(", символ ") + QString::number(error.linePos) + u')',
-                QStringLiteral("Ошибка в документе [0x") +
+    ShowWarning(error.reason + error.srcText + QCoreApplication::translate("tmetadatalookups", "\r\n(строка ") + QString::number(error.line) +
+                    QCoreApplication::translate("tmetadatalookups", ", символ ") + QString::number(error.linePos) + u')',
+                QCoreApplication::translate("tmetadatalookups", "Ошибка в документе [0x") +
                     QStringLiteral("%1").arg(static_cast<quint32>(error.errorCode), 8, 16, QLatin1Char('0')).toUpper() +
                     u']');
     return false;

@@ -1,6 +1,11 @@
 #include "shell/tprogram.h"
 
+#include "platform/registry/registry.h"
+#include "platform/registry/settingsfileproblem.h"
+#include "qel_common/connect/connectionconfigs.h"
+#include "qel_common/connect/tavailalelanguages.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
+#include "qel_common/ui/messageboxes.h"
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
 #include "shell/tdm.h"
@@ -8,6 +13,12 @@
 #include "shell/tmainform.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+#include <QCoreApplication>
+#include <QDir>
 
 TProgramObjects::TProgramObjects() = default;
 TProgramObjects::TProgramObjects(TProgramObjects &&) noexcept = default;
@@ -26,8 +37,44 @@ void JoinProgramParts(TMainForm &mainForm)
     };
 }
 
+QString SettingsProblem()
+{
+    QString problem = qv::Registry::fileProblem();
+    if (problem.isEmpty()) {
+        const QString configs = ConnectionConfigsProblem(ShellText::RegistryRoot());
+        if (configs.isEmpty())
+            return QString();
+        // A damaged count is damage to the file: it is kept as it is, like a file that does not parse.
+        problem = QCoreApplication::translate("TProgram", "Файл настроек \"%1\" повреждён: %2")
+                      .arg(QDir::toNativeSeparators(qv::Registry::fileName()), configs);
+        qv::SetSettingsFileProblem(problem);
+    }
+    return problem + u'\n' +
+           QCoreApplication::translate("TProgram", "Программа работает с настройками по умолчанию; файл оставлен "
+                                                   "без изменений и не будет перезаписан.");
+}
+
+void InstallProgramTranslations()
+{
+    static QPointer<QTranslator> qtTexts;
+    if (!qtTexts) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            qtTexts = translator;
+        } else {
+            delete translator;
+        }
+    }
+    TAvailaleLanguages::InstallSelectedTranslation(QCoreApplication::applicationFilePath());
+}
+
 TProgramObjects StartProgram()
 {
+    // Before anything reads or writes the settings, so that a damaged file is never written.
+    const QString settingsProblem = SettingsProblem();
+    InstallProgramTranslations();
     TApplication::SetTitle(ShellText::ApplicationTitle());
 
     auto splash = std::make_unique<TfmAbout>();
@@ -48,6 +95,10 @@ TProgramObjects StartProgram()
         splash->move(at);
         splash->show();
         QApplication::processEvents();
+        if (!settingsProblem.isEmpty()) {
+            program.DataModule->WriteDebugLog(QStringLiteral("Settings"), settingsProblem);
+            ShowWarning(settingsProblem);
+        }
         // The login dialog appears while the splash is still shown.
         program.MainForm->Reconnect();
     } catch (const std::exception &e) {
@@ -57,8 +108,16 @@ TProgramObjects StartProgram()
     return program;
 }
 
+void EndWithMainWindow(TMainForm &mainForm)
+{
+    // exit, not quit: quit would first try to close every other window, and one that refuses (or a
+    // window that is not meant to close) would keep the program running.
+    QObject::connect(&mainForm, &TMainForm::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
 int RunProgram()
 {
     TProgramObjects program = StartProgram();
+    EndWithMainWindow(*program.MainForm);
     return QApplication::exec();
 }

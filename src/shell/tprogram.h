@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class TMainForm;
@@ -19,10 +21,24 @@ struct TProgramObjects {
 // shown, no OK and Cancel).
 void JoinProgramParts(TMainForm &mainForm);
 
+// What is wrong with the settings the program starts with (a settings file that does not parse, a
+// damaged count of connection configurations), in Russian; empty when nothing is. A damaged count
+// marks the file as broken (SetSettingsFileProblem), so that it is not written either.
+QString SettingsProblem();
+
+// Installs the program's translations: Qt's own Russian texts (dialog buttons, parser messages), then
+// the translation of the interface language the user chose (TAvailaleLanguages), replacing those of an
+// earlier call. The program block calls it first.
+void InstallProgramTranslations();
+
 // The program block up to its message loop: sets the application title, shows the splash window,
 // creates the main window and then the data module, runs the login dialog while the splash is shown and
 // frees the splash, whatever the login gave.
 TProgramObjects StartProgram();
+
+// Makes the program's message loop end once the main window has closed, whatever other top-level
+// windows are still open.
+void EndWithMainWindow(TMainForm &mainForm);
 
 // StartProgram, then the message loop until the main window closes. Returns the loop's exit code.
 int RunProgram();

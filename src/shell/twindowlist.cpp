@@ -3,10 +3,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QCoreApplication>
 
 TWindowList::TWindowList(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area)
 {
-    m_menu = new QMenu(QStringLiteral("Открыте формы"));
+    m_menu = new QMenu(QCoreApplication::translate("twindowlist", "Открыте формы"));
     connect(m_menu, &QMenu::aboutToShow, this, &TWindowList::fillMenu);
 }
 

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <new>
+#include <QCoreApplication>
 
 using namespace qv::com;
 
@@ -184,7 +185,7 @@ void CValdrin::store(const QString &basetypeXML, qint32 *idBaseType)
     qv::data::ProcedureParameters::refresh(cmd);
     // By position: the return value, the document in, the stored document out.
     if (cmd.parameters().count() < 3)
-        throw Failure{kItemNotFound, QStringLiteral("Процедура sp_APP_BaseTypes не имеет параметров документа")};
+        throw Failure{kItemNotFound, QCoreApplication::translate("cvaldrin", "Процедура sp_APP_BaseTypes не имеет параметров документа")};
     cmd.parameters().at(1)->setValue(basetypeXML);
     cmd.executeNoRecords();
 

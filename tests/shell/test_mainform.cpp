@@ -7,6 +7,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/query.h"
 #include "platform/data/servererror.h"
+#include "platform/registry/registry.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/connect/tfmsqllogin.h"
 #include "qel_common/sqleditor/tqelsqleditor.h"
@@ -15,6 +16,7 @@
 #include "shell/defaultconnection.h"
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
+#include "shell/tdebuglog.h"
 #include "shell/tdatabasemenu.h"
 #include "shell/tfmabout.h"
 #include "shell/timagelist.h"
@@ -27,12 +29,19 @@
 #include "qvtest.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +76,19 @@ bool samePicture(const QIcon &icon, const QPixmap &picture)
 {
     return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32) ==
            picture.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Answers the next login form with the test database's login and notes that it came.
+void answerNextLogin(bool &shown)
+{
+    qvtest::whenModalShown([&shown](QWidget *modal) {
+        auto *loginForm = qobject_cast<TfmSQLLogin *>(modal);
+        ASSERT_NE(loginForm, nullptr);
+        shown = true;
+        loginForm->edUser->setText(qvtest::database().user);
+        loginForm->edPassword->setText(qvtest::database().password);
+        qvtest::clickButton(loginForm, QStringLiteral("OK"));
+    });
 }
 
 QList<QMdiSubWindow *> windows(TMainForm &form)
@@ -294,6 +316,173 @@ TEST_F(ShellTest, ACommandTimeOutRollsBackTheOpenTransaction)
     form->MainConn->rollbackTrans();
 }
 
+TEST_F(ShellTest, ALostServerConnectionDisconnectsTheMainWindowAndOffersToConnectAgain)
+{
+    login();
+    qv::data::Command who;
+    who.setConnection(form->MainConn);
+    who.setCommandText(QStringLiteral("select pg_backend_pid()"));
+    const int backend = who.open().valueAt(0, 0).toInt();
+    form->MainConn->beginTrans();
+    form->MainConn->execute(QStringLiteral("insert into APP_MenuParams (ParamName, ParamValue) values ('lost', 'x')"));
+    // The server ends the session, as a restart of the server does.
+    AdminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(backend));
+
+    boxes.answer({mrNo});
+    EXPECT_THROW(form->MainConn->execute(QStringLiteral("select 1")), qv::data::ServerError);
+    EXPECT_FALSE(form->MainConn->connected());
+    EXPECT_EQ(form->iDatabase->text(), ShellText::NotConnected());
+    EXPECT_EQ(form->iUser->text(), ShellText::NotConnected());
+    EXPECT_EQ(texts(form->menuBar()->actions()),
+              (QStringList{"&Подключение", "&Окно", "Локальные настройки", "&?"}));
+    EXPECT_EQ(DefaultConnection, nullptr);
+    flush();
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts.last(), QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?"));
+    EXPECT_EQ(boxes.kinds.last(), MessageBoxKind::YesNo);
+    EXPECT_FALSE(form->MainConn->connected());
+    // Nothing half-written remains.
+    EXPECT_EQ(AdminScalar(QStringLiteral("select count(*) from APP_MenuParams where ParamName = 'lost'")).toInt(), 0);
+
+    // Lost once more, and this time the offer is taken: the login form comes and the connection works.
+    login();
+    ASSERT_TRUE(form->MainConn->connected());
+    const int second = who.open().valueAt(0, 0).toInt();
+    AdminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(second));
+    EXPECT_THROW(form->MainConn->execute(QStringLiteral("select 1")), qv::data::ServerError);
+    boxes.answer({mrYes});
+    bool loginShown = false;
+    answerNextLogin(loginShown);
+    flush();
+    EXPECT_TRUE(loginShown);
+    ASSERT_TRUE(form->MainConn->connected());
+    EXPECT_NE(form->iDatabase->text(), ShellText::NotConnected());
+    EXPECT_NE(who.open().valueAt(0, 0).toInt(), second);
+}
+
+// Stops and starts the test database server itself, so it is run by hand only (the other test programs
+// share the server): --gtest_also_run_disabled_tests --gtest_filter='*StoppedAndRestarted*'.
+TEST_F(ShellTest, DISABLED_AStoppedAndRestartedServerLeavesTheMainWindowDisconnectedAndTheReconnectWorks)
+{
+    login();
+    ASSERT_TRUE(form->MainConn->connected());
+    auto db = [](const QString &verb) {
+        QProcess p;
+        p.start(QStringLiteral(QV_SCRIPTS_DIR "/db"), {verb});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    db(QStringLiteral("stop"));
+    db(QStringLiteral("start"));
+    boxes.answer({mrYes});
+    EXPECT_THROW(form->MainConn->execute(QStringLiteral("select 1")), qv::data::ServerError);
+    EXPECT_FALSE(form->MainConn->connected());
+    EXPECT_EQ(form->iDatabase->text(), ShellText::NotConnected());
+    EXPECT_EQ(texts(form->menuBar()->actions()),
+              (QStringList{"&Подключение", "&Окно", "Локальные настройки", "&?"}));
+    bool loginShown = false;
+    answerNextLogin(loginShown);
+    flush();
+    EXPECT_EQ(boxes.texts.last(), QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?"));
+    EXPECT_TRUE(loginShown);
+    ASSERT_TRUE(form->MainConn->connected());
+    EXPECT_EQ(form->MainConn->execute(QStringLiteral("select 1")), 1);
+}
+
+TEST_F(ShellTest, TheDebugSwitchLogsTheStatementsOfALoginAndTheirErrorsWithoutPasswords)
+{
+    data->CommandLine = [] { return QStringList{QStringLiteral("qvclient"), QStringLiteral("DEBUG")}; };
+    data->DebugLog.reset();
+    QFile::remove(QDir(Tdm::DebugFolder()).filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                                                   QStringLiteral(".log")));
+    login();
+    ASSERT_TRUE(form->MainConn->connected());
+    EXPECT_THROW(form->MainConn->execute(QStringLiteral("alter role qv_no_such_role password 'Sekret-77'")),
+                 qv::data::ServerError);
+    ASSERT_NE(data->DebugLog, nullptr);
+    QFile file(data->DebugLog->FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    // The statements of the login: the menu and the icons read after the connect.
+    EXPECT_TRUE(log.contains(QStringLiteral("vw_APP_MenuEntry"))) << log.left(2000).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("vw_APP_Icons")));
+    EXPECT_TRUE(log.contains(QStringLiteral("SQL\t")));
+    // The failed statement and its error, with the password masked.
+    EXPECT_TRUE(log.contains(QStringLiteral("alter role qv_no_such_role password ***")));
+    EXPECT_TRUE(log.contains(QStringLiteral("SQL error\t")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Sekret-77")));
+    EXPECT_FALSE(log.contains(qvtest::database().password));
+    data->CommandLine = nullptr;
+}
+
+TEST(DebugLog, PasswordsAreMaskedWhereverTheyStand)
+{
+    const struct {
+        const char *text;
+        const char *masked;
+    } cases[] = {
+        {"Provider=PostgreSQL;User ID=a;Password=x y;Data Source=h", "Provider=PostgreSQL;User ID=a;Password=***;Data Source=h"},
+        {"DRIVER={x};PWD=\"a;b\";UID=u", "DRIVER={x};PWD=***;UID=u"},
+        {"create role r login password 'it''s'", "create role r login password ***"},
+        {"ALTER USER u PASSWORD 'p' VALID UNTIL 'x'", "ALTER USER u PASSWORD *** VALID UNTIL 'x'"},
+        {"select passwords from t", "select passwords from t"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TDebugLog::MaskSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked)) << c.text;
+}
+
+TEST_F(ShellTest, TheProgramEndsWhenTheMainWindowClosesWhileAnotherWindowIsOpen)
+{
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Другое окно"));
+    other.show();
+    EndWithMainWindow(*form);
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    bool timedOut = false;
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    failsafe.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    failsafe.stop();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ShellTest, AWindowOfTheBaseFormIsAnMdiChildFromItsCreation)
+{
+    QPointer<TfmTestOther> window = new TfmTestOther;
+    EXPECT_EQ(window->mdiArea(), form->MdiArea);
+    EXPECT_TRUE(form->MdiArea->subWindowList().contains(window.data()));
+    window->show();
+    EXPECT_EQ(window->parentWidget()->parentWidget(), form->MdiArea);
+    EXPECT_EQ(window->MenuEntry, nullptr);
+    window->close();
+    flush();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(form->MdiArea->subWindowList().contains(window.data()));
+}
+
+TEST_F(ShellTest, TheApplicationTitleReachesTheWindowSystemAndTheErrorBox)
+{
+    login();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Quorvane - Тестовое пространство"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Тестовое пространство"));
+    form->MainConn->close();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(),
+              QStringLiteral("Quorvane - Система управления информационным пространством"));
+    // Without a main window the error box takes the application title as its caption.
+    TApplication::SetTitle(ShellText::ApplicationTitle());
+    data.reset();
+    form.reset();
+    flush();
+    EXPECT_EQ(DefaultMessageCaption(MessageBoxKind::Error), ShellText::ApplicationTitle());
+}
+
 TEST_F(ShellTest, WindowLayoutsSurviveARestart)
 {
     login();
@@ -458,4 +647,82 @@ TEST(ProgramBlock, TheLoginRunsWhileTheSplashIsShownAndTheSplashGoesAfterIt)
     // The auto-start windows are open once the login returned, before the user can act.
     EXPECT_EQ(windows(*program.MainForm).size(), 2);
     EXPECT_EQ(program.MainForm->windowTitle(), QStringLiteral("Тестовое пространство"));
+}
+
+TEST(ProgramBlock, ABadSettingsFileIsNamedAtStartAndLeftAsItWas)
+{
+    RegisterTestForms();
+    QTemporaryDir dir;
+    const QByteArray previous = qgetenv("QV_REGISTRY_FILE");
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("QV_REGISTRY_FILE", value); }
+    } restore{previous};
+
+    // A count that would make the program read two thousand million configurations: written by the
+    // program itself, so that the file parses.
+    const QString hugeCount = dir.filePath(QStringLiteral("huge.ini"));
+    qputenv("QV_REGISTRY_FILE", hugeCount.toLocal8Bit());
+    {
+        qv::Registry r;
+        r.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection"), true);
+        r.writeString(QStringLiteral("ConfigCount"), QStringLiteral("2000000000"));
+        r.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection\\Configs\\Config0"), true);
+        r.writeString(QStringLiteral("ConfName"), QStringLiteral("Первая"));
+    }
+    QByteArray random(2048, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        QString file;
+        QByteArray text;  // written by the test unless empty
+        QStringList messageHas;
+    } cases[] = {
+        {"huge count", hugeCount, QByteArray(), {hugeCount, QStringLiteral("ConfigCount = 2000000000")}},
+        {"unterminated quote", dir.filePath(QStringLiteral("quote.ini")),
+         "[Software]\nQuorvane\\2.0\\Connection\\ConfigCount=\"1\nQuorvane\\2.0\\Connection\\LastConfig=0\n",
+         {dir.filePath(QStringLiteral("quote.ini")), QStringLiteral("строка 2: не закрыта кавычка")}},
+        {"random bytes", dir.filePath(QStringLiteral("random.ini")), random,
+         {dir.filePath(QStringLiteral("random.ini")), QStringLiteral("строка 1: ")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.text.isEmpty()) {
+            QFile f(c.file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        QByteArray before;
+        {
+            QFile f(c.file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+        qputenv("QV_REGISTRY_FILE", c.file.toLocal8Bit());
+        BoxAnswers boxes{{}, mrYes};
+        int configsOffered = -1;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *login = qobject_cast<TfmSQLLogin *>(modal);
+            ASSERT_NE(login, nullptr);
+            configsOffered = login->cbConfig->count();
+            qvtest::clickButton(login, QStringLiteral("Отмена"));
+        });
+        QElapsedTimer started;
+        started.start();
+        {
+            TProgramObjects program = StartProgram();
+            ASSERT_NE(program.MainForm, nullptr);
+            EXPECT_FALSE(program.MainForm->MainConn->connected());
+        }
+        EXPECT_LT(started.elapsed(), 20000);
+        EXPECT_EQ(configsOffered, 0);
+        ASSERT_EQ(boxes.kinds.size(), 1);
+        EXPECT_EQ(boxes.kinds[0], MessageBoxKind::Warning);
+        for (const QString &part : c.messageHas)
+            EXPECT_TRUE(boxes.texts[0].contains(part)) << boxes.texts[0].toStdString();
+        QFile f(c.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
 }

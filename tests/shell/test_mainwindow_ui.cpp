@@ -15,7 +15,7 @@
 #include "shell/teditaction.h"
 #include "shell/teditpopup.h"
 #include "shell/timagelist.h"
-#include "shell/tinsertcharaction.h"
+#include "qel_common/gridactions/tdxinsertchar.h"
 #include "shell/tmainactions.h"
 #include "shell/tmenuentry.h"
 #include "shell/tregistryinifile.h"
@@ -94,12 +94,12 @@ TEST_F(ShellTest, SymbolActionsGetTheirShortcutsByCharacter)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
-        TInsertCharAction *found = nullptr;
-        for (TInsertCharAction *s : a.SymbolActions)
+        TdxInsertChar *found = nullptr;
+        for (TdxInsertChar *s : a.SymbolActions)
             if (s->text() == QString::fromUtf8(c.caption))
                 found = s;
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->InsertedText(), c.text);
+        EXPECT_EQ(found->Text(), c.text);
         EXPECT_EQ(found->shortcut(), c.keys);
     }
     // The bars show the shortcut in the hint; the status bar the hint alone.
@@ -112,13 +112,13 @@ TEST_F(ShellTest, SymbolActionsGetTheirShortcutsByCharacter)
     EXPECT_EQ(a.aExpand->shortcut(), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Asterisk)));
     EXPECT_EQ(a.aWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_Up));
     // A character code gets its shortcut whatever action holds it.
-    TInsertCharAction notSign;
-    notSign.SetCharCode(172);
+    TdxInsertChar notSign;
+    notSign.setCharCode(172);
     EXPECT_EQ(a.SymbolShortCut(&notSign), 24765);
     // Code and text exclude each other.
-    notSign.SetCharString(QStringLiteral("&amp;"));
+    notSign.setCharString(QStringLiteral("&amp;"));
     EXPECT_EQ(notSign.CharCode(), 0);
-    notSign.SetCharCode(169);
+    notSign.setCharCode(169);
     EXPECT_TRUE(notSign.CharString().isEmpty());
 }
 
@@ -133,8 +133,8 @@ TEST_F(ShellTest, SymbolAndEditActionsWorkOnTheFocusedTextControl)
     ASSERT_EQ(QApplication::focusWidget(), edit);
     TMainActions &a = *form->Actions;
     a.UpdateTextActions();
-    TInsertCharAction *dash = nullptr;
-    for (TInsertCharAction *s : a.SymbolActions)
+    TdxInsertChar *dash = nullptr;
+    for (TdxInsertChar *s : a.SymbolActions)
         if (s->text() == QStringLiteral("Длинное тире"))
             dash = s;
     ASSERT_TRUE(dash->isEnabled());

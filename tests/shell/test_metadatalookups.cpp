@@ -4,10 +4,15 @@
 #include "platform/xml/xmldocument.h"
 #include "shell/echeckerror.h"
 #include "shell/tmetadatalookups.h"
+#include "shell/tprogram.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <iterator>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -348,6 +353,38 @@ TEST_F(LookupsTest, ValidatingAnXmlTextLocatesItsError)
                                           QStringLiteral("%1").arg(quint32(e.errorCode), 8, 16, QLatin1Char('0')).toUpper() +
                                           u']');
     EXPECT_EQ(boxes.boxes[0].text, e.reason + e.srcText + QStringLiteral("\r\n(строка 3, символ 7)"));
+}
+
+TEST_F(LookupsTest, AMalformedDocumentGivesTheParsersCodeAndARussianReason)
+{
+    InstallProgramTranslations();
+    const struct {
+        const char *name;
+        const char *text;
+        const char *caption;
+        const char *reason;  // empty: only that it is Russian
+    } cases[] = {
+        {"tag mismatch", "<a>\n<b></a>", "Ошибка в документе [0xC00CE516]", "Открывающий тег не совпадает с закрывающим."},
+        {"unquoted attribute", "<a x=1/>", "Ошибка в документе [0xC00CE513]", ""},
+        {"premature end", "<a>\n<b>", "Ошибка в документе [0xC00CE511]", ""},
+        {"content after the root", "<a/><b/>", "Ошибка в документе [0xC00CE501]", ""},
+    };
+    QSet<QString> captions;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxRecorder boxes;
+        QPoint pos;
+        EXPECT_FALSE(lookups.ValidateXMLText(QString::fromUtf8(c.text), pos));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, QString::fromUtf8(c.caption));
+        captions.insert(boxes.boxes[0].caption);
+        const QString reason = boxes.boxes[0].text.section(QStringLiteral("\r\n"), 0, 0);
+        EXPECT_TRUE(reason.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << reason.toStdString();
+        if (*c.reason) {
+            EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason))) << reason.toStdString();
+        }
+    }
+    EXPECT_EQ(captions.size(), qsizetype(std::size(cases)));
 }
 
 TEST_F(LookupsTest, ValuesBecomeTheirXmlTexts)

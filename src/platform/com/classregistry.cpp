@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <QCoreApplication>
 
 namespace qv::com {
 
@@ -129,7 +130,7 @@ void ClassRegistry::update(const std::function<void(ClassRegistry &)> &change, c
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QLockFile lock(fileName + QStringLiteral(".lock"));
     if (!lock.tryLock(10000))
-        throw qv::Exception(formatMessage(QStringLiteral("Реестр классов занят другим процессом: %s"), {fileName}));
+        throw qv::Exception(formatMessage(QCoreApplication::translate("classregistry", "Реестр классов занят другим процессом: %s"), {fileName}));
     ClassRegistry registry(fileName);
     change(registry);
     registry.save();
@@ -211,7 +212,7 @@ void ClassRegistry::save() const
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw qv::Exception(formatMessage(QStringLiteral("Не удалось записать реестр классов %s: %s"),
+        throw qv::Exception(formatMessage(QCoreApplication::translate("classregistry", "Не удалось записать реестр классов %s: %s"),
                                           {m_fileName, file.errorString()}));
     std::vector<const Key *> keys;
     for (const auto &[lower, k] : m_keys)
@@ -238,7 +239,7 @@ void ClassRegistry::save() const
     }
     out.flush();
     if (!file.commit())
-        throw qv::Exception(formatMessage(QStringLiteral("Не удалось записать реестр классов %s: %s"),
+        throw qv::Exception(formatMessage(QCoreApplication::translate("classregistry", "Не удалось записать реестр классов %s: %s"),
                                           {m_fileName, file.errorString()}));
 }
 

@@ -27,6 +27,8 @@ namespace qv::com {
 class ClassRegistry {
 public:
     static QString fileName();
+    // The file this registry was read from.
+    const QString &file() const { return m_fileName; }
 
     // Reads the file; a missing or unreadable file gives an empty registry.
     explicit ClassRegistry(const QString &fileName = ClassRegistry::fileName());

@@ -1,5 +1,8 @@
 #include "platform/com/comerror.h"
 
+#include "platform/com/comruntime.h"
+#include <QCoreApplication>
+
 namespace qv::com {
 
 ComError::ComError(HRESULT code) : ComError(code, messageOf(code)) {}
@@ -12,39 +15,43 @@ QString ComError::messageOf(HRESULT code)
 {
     switch (code) {
     case S_OK:
-        return QStringLiteral("Операция успешно завершена");
+        return QCoreApplication::translate("comerror", "Операция успешно завершена");
     case E_NOTIMPL:
-        return QStringLiteral("Не реализовано");
+        return QCoreApplication::translate("comerror", "Не реализовано");
     case E_NOINTERFACE:
-        return QStringLiteral("Интерфейс не поддерживается");
+        return QCoreApplication::translate("comerror", "Интерфейс не поддерживается");
     case E_POINTER:
-        return QStringLiteral("Недопустимый указатель");
+        return QCoreApplication::translate("comerror", "Недопустимый указатель");
     case E_FAIL:
-        return QStringLiteral("Неопознанная ошибка");
+        return QCoreApplication::translate("comerror", "Неопознанная ошибка");
     case E_UNEXPECTED:
-        return QStringLiteral("Разрушительный сбой");
+        return QCoreApplication::translate("comerror", "Разрушительный сбой");
     case E_OUTOFMEMORY:
-        return QStringLiteral("Недостаточно памяти для завершения операции");
+        return QCoreApplication::translate("comerror", "Недостаточно памяти для завершения операции");
     case E_INVALIDARG:
-        return QStringLiteral("Параметр задан неверно");
+        return QCoreApplication::translate("comerror", "Параметр задан неверно");
     case CLASS_E_NOAGGREGATION:
-        return QStringLiteral("Этот класс не может быть создан как часть агрегата");
+        return QCoreApplication::translate("comerror", "Этот класс не может быть создан как часть агрегата");
     case CLASS_E_CLASSNOTAVAILABLE:
-        return QStringLiteral("Класс не поддерживается библиотекой сервера");
+        return QCoreApplication::translate("comerror", "Класс не поддерживается библиотекой сервера");
     case REGDB_E_CLASSNOTREG:
-        return QStringLiteral("Класс не зарегистрирован");
+        return QCoreApplication::translate("comerror", "Класс не зарегистрирован");
     case SELFREG_E_CLASS:
-        return QStringLiteral("Не удалось зарегистрировать классы сервера");
+        return QCoreApplication::translate("comerror", "Не удалось зарегистрировать классы сервера");
     default:
-        return QStringLiteral("Ошибка 0x%1")
+        return QCoreApplication::translate("comerror", "Ошибка 0x%1")
             .arg(QString::number(static_cast<quint32>(code), 16).toUpper().rightJustified(8, u'0'));
     }
 }
 
 void ComError::check(HRESULT code)
 {
-    if (failed(code))
-        throw ComError(code);
+    if (!failed(code))
+        return;
+    ComError error(code);
+    if (code == REGDB_E_CLASSNOTREG)
+        error.setDetail(LastClassFailure());
+    throw error;
 }
 
 } // namespace qv::com

@@ -3,6 +3,8 @@
 #include "platform/com/classregistry.h"
 #include "platform/com/iclassfactory.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +21,12 @@ using GetClassObjectFn = HRESULT (*)(const CLSID &, const IID &, void **);
 using CanUnloadNowFn = HRESULT (*)();
 using RegisterFn = HRESULT (*)();
 
+QString loaderError()
+{
+    const char *text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
 // The server libraries loaded so far, by absolute path.
 class LoadedLibraries {
 public:
@@ -29,7 +37,8 @@ public:
     }
 
     // The loaded library; nullptr when it cannot be loaded.
-    void *load(const QString &path)
+    // The loaded library; nullptr when it cannot be loaded, with the loader's reason in error.
+    void *load(const QString &path, QString *error = nullptr)
     {
         const QString key = QFileInfo(path).absoluteFilePath();
         std::lock_guard guard(m_mutex);
@@ -39,6 +48,8 @@ public:
         void *handle = dlopen(QFile::encodeName(key).constData(), RTLD_NOW | RTLD_LOCAL);
         if (handle)
             m_handles.emplace(key, handle);
+        else if (error)
+            *error = loaderError();
         return handle;
     }
 
@@ -61,6 +72,14 @@ private:
     std::map<QString, void *> m_handles;
 };
 
+thread_local QString lastClassFailure;
+
+HRESULT classFailure(const QString &reason)
+{
+    lastClassFailure = reason;
+    return REGDB_E_CLASSNOTREG;
+}
+
 HRESULT callRegistration(const QString &path, const char *entry)
 {
     void *handle = LoadedLibraries::instance().load(path);
@@ -72,22 +91,45 @@ HRESULT callRegistration(const QString &path, const char *entry)
 
 } // namespace
 
+QString LastClassFailure()
+{
+    return lastClassFailure;
+}
+
 HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object)
 {
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    const QString path = ClassRegistry().serverLibrary(clsid);
+    lastClassFailure.clear();
+    const ClassRegistry registry;
+    const QString key = QStringLiteral("CLSID\\") + ClassRegistry::guidText(clsid) + QStringLiteral("\\InprocServer32");
+    const QString path = registry.serverLibrary(clsid);
     if (path.isEmpty())
-        return REGDB_E_CLASSNOTREG;
-    void *handle = LoadedLibraries::instance().load(path);
+        return classFailure(QCoreApplication::translate("qv::com", "В реестре классов \"%1\" нет ключа %2")
+                                .arg(QDir::toNativeSeparators(registry.file()), key));
+    if (QFileInfo(path).isRelative())
+        return classFailure(QCoreApplication::translate("qv::com", "Путь к библиотеке \"%1\" в реестре классов \"%2\" "
+                                                                   "не полный; такие пути не допускаются")
+                                .arg(path, QDir::toNativeSeparators(registry.file())));
+    const QFileInfo library(path);
+    if (!library.exists())
+        return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не найдена").arg(path));
+    if (!library.isFile() || !library.isReadable())
+        return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не читается").arg(path));
+    QString error;
+    void *handle = LoadedLibraries::instance().load(path, &error);
     if (!handle)
-        return REGDB_E_CLASSNOTREG;
+        return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не загружена: %2").arg(path, error));
     auto getClassObject = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
     if (!getClassObject)
-        return REGDB_E_CLASSNOTREG;
+        return classFailure(
+            QCoreApplication::translate("qv::com", "В библиотеке \"%1\" нет функции DllGetClassObject").arg(path));
     const HRESULT hr = getClassObject(clsid, iid, object);
-    return hr == CLASS_E_CLASSNOTAVAILABLE ? REGDB_E_CLASSNOTREG : hr;
+    if (hr == CLASS_E_CLASSNOTAVAILABLE)
+        return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не содержит класса %2")
+                                .arg(path, ClassRegistry::guidText(clsid)));
+    return hr;
 }
 
 HRESULT CoCreateInstance(const CLSID &clsid, IUnknown *outer, const IID &iid, void **object)
@@ -106,8 +148,13 @@ HRESULT CLSIDFromProgID(const QString &progId, CLSID *clsid)
 {
     if (!clsid)
         return E_POINTER;
-    *clsid = ClassRegistry().classIdOf(progId);
-    return clsid->isNull() ? REGDB_E_CLASSNOTREG : S_OK;
+    lastClassFailure.clear();
+    const ClassRegistry registry;
+    *clsid = registry.classIdOf(progId);
+    if (clsid->isNull())
+        return classFailure(QCoreApplication::translate("qv::com", "В реестре классов \"%1\" нет класса %2")
+                                .arg(QDir::toNativeSeparators(registry.file()), progId));
+    return S_OK;
 }
 
 void CoFreeUnusedLibraries()

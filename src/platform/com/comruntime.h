@@ -8,8 +8,14 @@
 // Creating objects of registered in-process server libraries. The class registry (ClassRegistry) names
 // the library of a class; the library is loaded with dlopen on first use and stays loaded until
 // CoFreeUnusedLibraries finds it unused. A class that is not registered, a library that is missing or
-// does not load, and a library that does not have the class all give REGDB_E_CLASSNOTREG.
+// does not load, and a library that does not have the class all give REGDB_E_CLASSNOTREG; LastClassFailure
+// then says which it was. A library path in the registry that is not absolute is refused, never looked up
+// in the current folder.
 namespace qv::com {
+
+// Why the last CoGetClassObject, CoCreateInstance or CLSIDFromProgID of this thread failed with
+// REGDB_E_CLASSNOTREG: the registry file or library and the reason (in Russian); empty after a success.
+QString LastClassFailure();
 
 // The class object of a registered class, asked for iid.
 HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object);

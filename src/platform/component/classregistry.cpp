@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QCoreApplication>
 
 namespace qv {
 
@@ -39,7 +40,7 @@ void ClassRegistry::registerClass(const QString &name, const QMetaObject &metaOb
     if (it != r.byName.constEnd()) {
         if (it->metaObject == &metaObject)
             return;
-        throw Exception(QStringLiteral("Класс с именем %1 уже существует").arg(name));
+        throw Exception(QCoreApplication::translate("classregistry", "Класс с именем %1 уже существует").arg(name));
     }
     r.byName.insert(key, Entry{name, &metaObject, std::move(factory)});
     if (!r.nameOf.contains(&metaObject))

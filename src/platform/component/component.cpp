@@ -1,6 +1,7 @@
 #include "platform/component/component.h"
 
 #include "platform/component/ecomponenterror.h"
+#include <QCoreApplication>
 
 namespace qv {
 
@@ -43,7 +44,7 @@ void Component::checkFreeName(const QString &name, const Component *except) cons
         return;
     const Component *other = findComponent(name);
     if (other && other != except)
-        throw EComponentError(QStringLiteral("Компонент с именем %1 уже существует").arg(name));
+        throw EComponentError(QCoreApplication::translate("component", "Компонент с именем %1 уже существует").arg(name));
 }
 
 void Component::insertComponent(Component *component)
@@ -98,7 +99,7 @@ void Component::setName(const QString &name)
     if (name == m_name)
         return;
     if (!name.isEmpty() && !isValidIdent(name))
-        throw EComponentError(QStringLiteral("\"%1\" не является допустимым именем компонента").arg(name));
+        throw EComponentError(QCoreApplication::translate("component", "\"%1\" не является допустимым именем компонента").arg(name));
     if (m_owner) {
         m_owner->checkFreeName(name, this);
         if (!m_name.isEmpty())

@@ -1,9 +1,10 @@
 #include "platform/component/eclassnotfound.h"
+#include <QCoreApplication>
 
 namespace qv {
 
 EClassNotFound::EClassNotFound(const QString &className, int line)
-    : EReadError(QStringLiteral("Класс %1 не найден").arg(className), line), m_className(className)
+    : EReadError(QCoreApplication::translate("eclassnotfound", "Класс %1 не найден").arg(className), line), m_className(className)
 {
 }
 

@@ -1,11 +1,12 @@
 #include "platform/component/ereaderror.h"
+#include <QCoreApplication>
 
 namespace qv {
 
 namespace {
 QString withLine(const QString &reason, int line)
 {
-    return line > 0 ? QStringLiteral("%1 (строка %2)").arg(reason).arg(line) : reason;
+    return line > 0 ? QCoreApplication::translate("ereaderror", "%1 (строка %2)").arg(reason).arg(line) : reason;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <QCoreApplication>
 
 namespace qv {
 
@@ -47,7 +48,7 @@ FormObject FormTextParser::parse(QStringView text)
     FormTextParser p(text);
     FormObject object = p.readObject();
     if (p.m_token != Token::EndOfText)
-        p.fail(QStringLiteral("Лишний текст после последнего 'end'"));
+        p.fail(QCoreApplication::translate("formtextparser", "Лишний текст после последнего 'end'"));
     return object;
 }
 
@@ -56,7 +57,7 @@ FormValue FormTextParser::parseValue(QStringView text)
     FormTextParser p(text);
     FormValue value = p.readValue();
     if (p.m_token != Token::EndOfText)
-        p.fail(QStringLiteral("Лишний текст после значения"));
+        p.fail(QCoreApplication::translate("formtextparser", "Лишний текст после значения"));
     return value;
 }
 
@@ -69,7 +70,7 @@ void FormTextParser::expected(const QString &what) const
 {
     // what is written to follow "expected", in lower case: "ожидалось 'end'".
     if (m_token == Token::EndOfText)
-        fail(QStringLiteral("Неожиданный конец текста: ") + what);
+        fail(QCoreApplication::translate("formtextparser", "Неожиданный конец текста: ") + what);
     fail(what.at(0).toUpper() + what.mid(1));
 }
 
@@ -86,7 +87,7 @@ bool FormTextParser::isObjectKeyword() const
 void FormTextParser::expectChar(char16_t c)
 {
     if (!isChar(c)) {
-        expected(QStringLiteral("ожидалось '%1'").arg(QChar(c)));
+        expected(QCoreApplication::translate("formtextparser", "ожидалось '%1'").arg(QChar(c)));
     }
     next();
 }
@@ -94,7 +95,7 @@ void FormTextParser::expectChar(char16_t c)
 QString FormTextParser::takeSymbol()
 {
     if (m_token != Token::Symbol)
-        expected(QStringLiteral("ожидался идентификатор"));
+        expected(QCoreApplication::translate("formtextparser", "ожидался идентификатор"));
     QString s = m_symbol.toString();
     next();
     return s;
@@ -156,7 +157,7 @@ void FormTextParser::scanString()
                 m_string.append(m_text.sliced(m_pos, run - m_pos));
                 m_pos = run;
                 if (m_pos >= size || m_text[m_pos] != u'\'')
-                    fail(QStringLiteral("Незавершённая строка"));
+                    fail(QCoreApplication::translate("formtextparser", "Незавершённая строка"));
                 ++m_pos;
                 if (m_pos < size && m_text[m_pos] == u'\'') {
                     m_string.append(u'\'');
@@ -189,7 +190,7 @@ void FormTextParser::scanString()
                 }
             }
             if (digits == 0 || code > 0x10FFFF)
-                fail(QStringLiteral("Недопустимый код символа"));
+                fail(QCoreApplication::translate("formtextparser", "Недопустимый код символа"));
             if (code > 0xFFFF) {
                 const char32_t ucs4 = char32_t(code);
                 m_string.append(QString::fromUcs4(&ucs4, 1));
@@ -218,12 +219,12 @@ void FormTextParser::scanNumber()
         int digits = 0, h;
         while (m_pos < size && (h = hexDigit(m_text[m_pos].unicode())) >= 0) {
             if (++digits > 16)
-                fail(QStringLiteral("Недопустимое число"));
+                fail(QCoreApplication::translate("formtextparser", "Недопустимое число"));
             value = value * 16 + quint64(h);
             ++m_pos;
         }
         if (digits == 0)
-            fail(QStringLiteral("Недопустимое число"));
+            fail(QCoreApplication::translate("formtextparser", "Недопустимое число"));
         m_integer = negative ? -qint64(value) : qint64(value);
         m_token = Token::Integer;
         return;
@@ -251,7 +252,7 @@ void FormTextParser::scanNumber()
     char buffer[64];
     const qsizetype length = m_pos - start;
     if (length >= qsizetype(sizeof buffer))
-        fail(QStringLiteral("Недопустимое число"));
+        fail(QCoreApplication::translate("formtextparser", "Недопустимое число"));
     for (qsizetype i = 0; i < length; ++i)
         buffer[i] = char(m_text[start + i].unicode());
     m_floatSuffix = 0;
@@ -267,12 +268,12 @@ void FormTextParser::scanNumber()
     if (isFloat) {
         const auto r = std::from_chars(buffer, buffer + length, m_float);
         if (r.ec != std::errc() || r.ptr != buffer + length)
-            fail(QStringLiteral("Недопустимое число"));
+            fail(QCoreApplication::translate("formtextparser", "Недопустимое число"));
         m_token = Token::Float;
     } else {
         const auto r = std::from_chars(buffer, buffer + length, m_integer);
         if (r.ec != std::errc() || r.ptr != buffer + length)
-            fail(QStringLiteral("Недопустимое число"));
+            fail(QCoreApplication::translate("formtextparser", "Недопустимое число"));
         m_token = Token::Integer;
     }
 }
@@ -290,7 +291,7 @@ FormObject FormTextParser::readObject()
     else if (isSymbol("inline"))
         object.kind = FormObject::Inline;
     else
-        expected(QStringLiteral("ожидалось 'object'"));
+        expected(QCoreApplication::translate("formtextparser", "ожидалось 'object'"));
     next();
     QString first = takeSymbol();
     if (isChar(u':')) {
@@ -303,7 +304,7 @@ FormObject FormTextParser::readObject()
     if (isChar(u'[')) {
         next();
         if (m_token != Token::Integer)
-            expected(QStringLiteral("ожидалось целое число"));
+            expected(QCoreApplication::translate("formtextparser", "ожидалось целое число"));
         object.position = int(m_integer);
         next();
         expectChar(u']');
@@ -313,7 +314,7 @@ FormObject FormTextParser::readObject()
     while (isObjectKeyword())
         object.children.push_back(readObject());
     if (!isSymbol("end"))
-        expected(QStringLiteral("ожидалось 'end'"));
+        expected(QCoreApplication::translate("formtextparser", "ожидалось 'end'"));
     next();
     return object;
 }
@@ -326,7 +327,7 @@ FormProperty FormTextParser::readProperty()
     while (isChar(u'.')) {
         next();
         if (m_token != Token::Symbol)
-            expected(QStringLiteral("ожидался идентификатор"));
+            expected(QCoreApplication::translate("formtextparser", "ожидался идентификатор"));
         property.name += u'.';
         property.name += m_symbol;
         next();
@@ -355,7 +356,7 @@ FormValue FormTextParser::readValue()
         while (isChar(u'+')) {
             next();
             if (m_token != Token::String)
-                expected(QStringLiteral("ожидалась строка"));
+                expected(QCoreApplication::translate("formtextparser", "ожидалась строка"));
             value.text += m_string;
             next();
         }
@@ -374,7 +375,7 @@ FormValue FormTextParser::readValue()
             while (isChar(u'.')) {
                 next();
                 if (m_token != Token::Symbol)
-                    expected(QStringLiteral("ожидался идентификатор"));
+                    expected(QCoreApplication::translate("formtextparser", "ожидался идентификатор"));
                 value.text += u'.';
                 value.text += m_symbol;
                 next();
@@ -386,7 +387,7 @@ FormValue FormTextParser::readValue()
     case Token::Char:
         break;
     case Token::EndOfText:
-        expected(QStringLiteral("ожидалось значение свойства"));
+        expected(QCoreApplication::translate("formtextparser", "ожидалось значение свойства"));
     }
 
     switch (m_char) {
@@ -408,7 +409,7 @@ FormValue FormTextParser::readValue()
         next();
         while (!isChar(u')')) {
             if (m_token == Token::EndOfText)
-                expected(QStringLiteral("ожидалось ')'"));
+                expected(QCoreApplication::translate("formtextparser", "ожидалось ')'"));
             value.list.push_back(readValue());
         }
         next();
@@ -418,7 +419,7 @@ FormValue FormTextParser::readValue()
         next();
         while (!isChar(u'>')) {
             if (!isSymbol("item"))
-                expected(QStringLiteral("ожидалось 'item'"));
+                expected(QCoreApplication::translate("formtextparser", "ожидалось 'item'"));
             readCollectionItem(value);
         }
         next();
@@ -429,7 +430,7 @@ FormValue FormTextParser::readValue()
         next();
         return value;
     default:
-        fail(QStringLiteral("Недопустимое значение свойства"));
+        fail(QCoreApplication::translate("formtextparser", "Недопустимое значение свойства"));
     }
 }
 
@@ -439,14 +440,14 @@ void FormTextParser::readCollectionItem(FormValue &value)
     if (isChar(u'[')) {
         next();
         if (m_token != Token::Integer)
-            expected(QStringLiteral("ожидалось целое число"));
+            expected(QCoreApplication::translate("formtextparser", "ожидалось целое число"));
         next();
         expectChar(u']');
     }
     std::vector<FormProperty> properties;
     while (!isSymbol("end")) {
         if (m_token != Token::Symbol)
-            expected(QStringLiteral("ожидалось 'end'"));
+            expected(QCoreApplication::translate("formtextparser", "ожидалось 'end'"));
         properties.push_back(readProperty());
     }
     next();
@@ -464,7 +465,7 @@ QByteArray FormTextParser::readBinary()
         if (m_pos >= size) {
             m_tokenLine = m_line;
             m_token = Token::EndOfText;
-            expected(QStringLiteral("ожидалось '}'"));
+            expected(QCoreApplication::translate("formtextparser", "ожидалось '}'"));
         }
         const char16_t c = m_text[m_pos].unicode();
         ++m_pos;
@@ -479,7 +480,7 @@ QByteArray FormTextParser::readBinary()
         const int h = hexDigit(c);
         if (h < 0) {
             m_tokenLine = m_line;
-            fail(QStringLiteral("Недопустимое двоичное значение"));
+            fail(QCoreApplication::translate("formtextparser", "Недопустимое двоичное значение"));
         }
         if (high < 0) {
             high = h;
@@ -490,7 +491,7 @@ QByteArray FormTextParser::readBinary()
     }
     if (high >= 0) {
         m_tokenLine = m_line;
-        fail(QStringLiteral("Недопустимое двоичное значение"));
+        fail(QCoreApplication::translate("formtextparser", "Недопустимое двоичное значение"));
     }
     return bytes;
 }

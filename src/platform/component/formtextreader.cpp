@@ -10,6 +10,7 @@
 #include "platform/component/propertytable.h"
 
 #include <QStringList>
+#include <QCoreApplication>
 
 namespace qv {
 
@@ -22,17 +23,17 @@ QString describe(const Component &component)
 
 [[noreturn]] void propertyMissing(const QString &name)
 {
-    throw Exception(QStringLiteral("Свойство %1 не существует").arg(name));
+    throw Exception(QCoreApplication::translate("formtextreader", "Свойство %1 не существует").arg(name));
 }
 
 [[noreturn]] void invalidValue()
 {
-    throw Exception(QStringLiteral("Недопустимое значение свойства"));
+    throw Exception(QCoreApplication::translate("formtextreader", "Недопустимое значение свойства"));
 }
 
 EReadError readError(const QString &where, const QString &property, const QString &reason, int line)
 {
-    return EReadError(QStringLiteral("Ошибка чтения %1.%2: %3").arg(where, property, reason), line);
+    return EReadError(QCoreApplication::translate("formtextreader", "Ошибка чтения %1.%2: %3").arg(where, property, reason), line);
 }
 
 // The component a reference names, looked up from the context outwards: "Edit1", "Frame1.Edit1",
@@ -146,7 +147,7 @@ void FormTextReader::readChild(const FormObject &object, Component &parent, Comp
     if (object.kind == FormObject::Inherited) {
         component = context.findComponent(object.name);
         if (!component)
-            throw EReadError(QStringLiteral("Не найден предок для \"%1\"").arg(object.name), object.line);
+            throw EReadError(QCoreApplication::translate("formtextreader", "Не найден предок для \"%1\"").arg(object.name), object.line);
         existing = true;
         markLoading(*component);
     } else {
@@ -211,7 +212,7 @@ void FormTextReader::readProperty(QObject &object, const FormProperty &property,
 
             switch (kind) {
             case PropertyKind::Unsupported:
-                throw Exception(QStringLiteral("Свойство %1 имеет неподдерживаемый тип").arg(path));
+                throw Exception(QCoreApplication::translate("formtextreader", "Свойство %1 имеет неподдерживаемый тип").arg(path));
             case PropertyKind::Collection: {
                 auto *collection = qobject_cast<Collection *>(entry->readObject(target));
                 if (!collection || property.value.kind != FormValue::Collection)
@@ -225,7 +226,7 @@ void FormTextReader::readProperty(QObject &object, const FormProperty &property,
                 break;
             }
             if (!entry->property().isWritable())
-                throw Exception(QStringLiteral("Свойство %1 доступно только для чтения").arg(path));
+                throw Exception(QCoreApplication::translate("formtextreader", "Свойство %1 доступно только для чтения").arg(path));
             if (kind == PropertyKind::Reference) {
                 if (property.value.kind == FormValue::Nil) {
                     if (existing)
@@ -288,7 +289,7 @@ void FormTextReader::resolveFixups()
                 save(*fixup.object, *fixup.entry);
             fixup.entry->writeObject(fixup.object, target);
         } catch (const Exception &e) {
-            throw EReadError(QStringLiteral("Ошибка чтения %1: %2").arg(fixup.where, e.message()), fixup.line);
+            throw EReadError(QCoreApplication::translate("formtextreader", "Ошибка чтения %1: %2").arg(fixup.where, e.message()), fixup.line);
         }
     }
     m_fixups.clear();

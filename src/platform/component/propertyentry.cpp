@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <limits>
+#include <QCoreApplication>
 
 namespace qv {
 
@@ -16,7 +17,7 @@ namespace {
 
 [[noreturn]] void invalidValue()
 {
-    throw Exception(QStringLiteral("Недопустимое значение свойства"));
+    throw Exception(QCoreApplication::translate("propertyentry", "Недопустимое значение свойства"));
 }
 
 PropertyKind kindOf(const QMetaProperty &property, const QMetaObject **objectClass)

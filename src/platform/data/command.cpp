@@ -6,6 +6,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/procedurecall.h"
 #include "platform/data/sqltext.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -67,7 +68,7 @@ SqlStatement Command::statementFor(const QString &text) const
     for (const ParameterRef &r : refs) {
         const Parameter *p = m_parameters.findParam(r.name);
         if (!p)
-            throw DataError(formatMessage(QStringLiteral("Параметр '%s' не найден"), {r.name}));
+            throw DataError(formatMessage(QCoreApplication::translate("command", "Параметр '%s' не найден"), {r.name}));
         int index = static_cast<int>(used.indexOf(p->name()));
         if (index < 0) {
             index = static_cast<int>(used.size());
@@ -99,13 +100,20 @@ std::vector<SqlStatement> Command::statements() const
     return out;
 }
 
+int Command::commandTimeout() const
+{
+    if (m_timeout >= 0)
+        return m_timeout;
+    return m_connection ? m_connection->commandTimeout() : 30;
+}
+
 std::vector<DriverResult> Command::runCall(const ProcedureCall &call)
 {
     Connection *c = m_connection.data();
     const SqlStatement st = c->dialect().procedureStatement(call, m_parameters);
     SqlStatement withText = st;
     withText.original = m_text;
-    auto results = c->run(withText, m_timeout);
+    auto results = c->run(withText, commandTimeout());
     c->dialect().readProcedureOutputs(call, m_parameters, results);
     return results;
 }
@@ -114,7 +122,7 @@ std::vector<DriverResult> Command::run()
 {
     Connection *c = m_connection.data();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("command", "Не задано соединение с базой данных"));
     c->ensureOpen();
     if (m_type == CommandType::StoredProc) {
         ProcedureCall call;
@@ -135,7 +143,7 @@ std::vector<DriverResult> Command::run()
         return runCall(*call);
     std::vector<DriverResult> all;
     for (const SqlStatement &st : statements()) {
-        auto results = c->run(st, m_timeout);
+        auto results = c->run(st, commandTimeout());
         for (auto &r : results)
             all.push_back(std::move(r));
     }
@@ -165,7 +173,7 @@ Recordset Command::open()
 {
     auto sets = execute();
     if (sets.empty())
-        throw DataError(QStringLiteral("Команда не возвращает набор записей"));
+        throw DataError(QCoreApplication::translate("command", "Команда не возвращает набор записей"));
     return std::move(sets.front());
 }
 

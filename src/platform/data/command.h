@@ -42,7 +42,8 @@ public:
     void setCommandText(const QString &text);
     CommandType commandType() const { return m_type; }
     void setCommandType(CommandType type) { m_type = type; }
-    int commandTimeout() const { return m_timeout; }
+    // The command's own time-out when one was set, otherwise its connection's (30 s without one).
+    int commandTimeout() const;
     void setCommandTimeout(int seconds) { m_timeout = seconds; }
     bool paramCheck() const { return m_paramCheck; }
     void setParamCheck(bool on) { m_paramCheck = on; }
@@ -70,7 +71,7 @@ private:
     std::unique_ptr<Connection> m_ownConnection;
     QString m_text;
     CommandType m_type = CommandType::Text;
-    int m_timeout = 30;
+    int m_timeout = -1;  // -1: the connection's
     bool m_paramCheck = true;
     Parameters m_parameters;
 };

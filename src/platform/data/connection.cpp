@@ -4,6 +4,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/providerfactory.h"
 #include "platform/data/servererror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -116,7 +117,7 @@ ServerKind Connection::serverKind() const
 const ServerDialect &Connection::dialect() const
 {
     if (!m_dialect)
-        throw DataError(QStringLiteral("Соединение с базой данных не открыто"));
+        throw DataError(QCoreApplication::translate("connection", "Соединение с базой данных не открыто"));
     return *m_dialect;
 }
 
@@ -144,17 +145,17 @@ void Connection::beginTrans()
 {
     ensureOpen();
     if (inTransaction())
-        throw DataError(QStringLiteral("Транзакция уже начата"));
+        throw DataError(QCoreApplication::translate("connection", "Транзакция уже начата"));
     run(SqlStatement::plain(m_dialect->beginTransactionSql()), m_commandTimeout);
 }
 
 void Connection::commitTrans()
 {
     if (!inTransaction())
-        throw DataError(QStringLiteral("Нет открытой транзакции"));
+        throw DataError(QCoreApplication::translate("connection", "Нет открытой транзакции"));
     if (m_driver->transactionState() == TransactionState::Failed) {
         run(SqlStatement::plain(m_dialect->rollbackSql()), m_commandTimeout);
-        throw DataError(QStringLiteral("Транзакция была прервана ошибкой и отменена"));
+        throw DataError(QCoreApplication::translate("connection", "Транзакция была прервана ошибкой и отменена"));
     }
     run(SqlStatement::plain(m_dialect->commitSql()), m_commandTimeout);
 }
@@ -162,7 +163,7 @@ void Connection::commitTrans()
 void Connection::rollbackTrans()
 {
     if (!inTransaction())
-        throw DataError(QStringLiteral("Нет открытой транзакции"));
+        throw DataError(QCoreApplication::translate("connection", "Нет открытой транзакции"));
     run(SqlStatement::plain(m_dialect->rollbackSql()), m_commandTimeout);
 }
 
@@ -232,8 +233,22 @@ std::vector<DriverResult> Connection::run(const SqlStatement &statement, int tim
             e.setStatement(statement.original);
         if (OnExecuteComplete)
             OnExecuteComplete(this, info, &e);
+        if (e.errorCode() == ErrorCode::ConnectionFailed && m_connected && !m_driver->isOpen())
+            closeLost();
         throw;
     }
+}
+
+void Connection::closeLost()
+{
+    // The server rolled back whatever the lost session had open; the connection closes as on a
+    // disconnect, so that nothing goes on as if it were still there.
+    try {
+        close();
+    } catch (...) {
+        m_connected = false;
+    }
+    emit connectionLost();
 }
 
 qint64 Connection::execute(const QString &text)

@@ -52,8 +52,8 @@ public:
     void open(const QString &user, const QString &password);
     // Closes the connection; open data sets on it close first.
     void close();
-    // True between a successful open and close; a connection lost meanwhile stays "connected" and
-    // reports the loss on its next statement.
+    // True between a successful open and close. A statement that finds the connection lost closes it
+    // (with the disconnect events) before its error reaches the caller, and connectionLost follows.
     bool connected() const { return m_connected; }
     void setConnected(bool on);
     // Opens the connection when it was never opened or was closed.
@@ -95,10 +95,13 @@ public:
 signals:
     // Sent before the connection closes, so that the data sets on it close first.
     void aboutToDisconnect();
+    // Sent after a statement found the server connection lost and the connection was closed.
+    void connectionLost();
 
 private:
     std::vector<DriverResult> runGuarded(const SqlStatement &statement, int timeout);
     std::vector<DriverResult> runTyped(const SqlStatement &statement, int timeout);
+    void closeLost();
 
     QString m_connectionString;
     int m_commandTimeout = 30;

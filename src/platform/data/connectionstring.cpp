@@ -1,6 +1,7 @@
 #include "platform/data/connectionstring.h"
 
 #include "platform/data/dataerror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -57,7 +58,7 @@ ConnectionString ConnectionString::parse(const QString &text)
                 value += text.at(i++);
             }
             if (!closed)
-                throw DataError(formatMessage(QStringLiteral("Ошибка в строке подключения: не закрыта кавычка в значении '%s'"), {key}));
+                throw DataError(formatMessage(QCoreApplication::translate("connectionstring", "Ошибка в строке подключения: не закрыта кавычка в значении '%s'"), {key}));
             while (i < n && text.at(i) != u';')
                 ++i;
         } else {

@@ -1,4 +1,5 @@
 #include "platform/data/dataerror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -6,7 +7,7 @@ DataError::DataError(QString message) : qv::Exception(std::move(message)) {}
 
 DataError::~DataError() = default;
 
-SilentAbort::SilentAbort() : qv::Exception(QStringLiteral("Операция прервана")) {}
+SilentAbort::SilentAbort() : qv::Exception(QCoreApplication::translate("dataerror", "Операция прервана")) {}
 
 SilentAbort::~SilentAbort() = default;
 

@@ -3,6 +3,7 @@
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/datasethelpers.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -61,7 +62,7 @@ Field *DataSet::fieldByName(QStringView name) const
 {
     Field *f = findField(name);
     if (!f)
-        error(formatMessage(QStringLiteral("Поле '%s' не найдено"), {name.toString()}));
+        error(formatMessage(QCoreApplication::translate("dataset", "Поле '%s' не найдено"), {name.toString()}));
     return f;
 }
 
@@ -134,7 +135,7 @@ void DataSet::bindFields()
             continue;
         f->m_column = m_recordset.columnIndex(f->fieldName());
         if (f->m_column < 0)
-            error(formatMessage(QStringLiteral("Поле '%s' не найдено"), {f->fieldName()}));
+            error(formatMessage(QCoreApplication::translate("dataset", "Поле '%s' не найдено"), {f->fieldName()}));
     }
 }
 
@@ -452,7 +453,7 @@ void DataSet::gotoBookmark(Bookmark b)
     doBeforeScroll();
     const int before = m_recordset.position();
     if (!m_recordset.gotoBookmark(b))
-        error(QStringLiteral("Закладка не найдена"));
+        error(QCoreApplication::translate("dataset", "Закладка не найдена"));
     if (m_recordset.position() != before)
         dataEvent(DataEvent::DataSetScroll, nullptr, m_recordset.position() - before);
     m_bof = m_eof = false;
@@ -608,7 +609,7 @@ void DataSet::edit()
         return;
     }
     if (!canModify())
-        error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+        error(QCoreApplication::translate("dataset", "Невозможно изменить набор данных, доступный только для чтения"));
     doBeforeEdit();
     startEditBuffer(false);
     setState(DataSetState::Edit);
@@ -620,7 +621,7 @@ void DataSet::beginInsertAppend(bool append)
 {
     checkBrowseMode();
     if (!canModify())
-        error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+        error(QCoreApplication::translate("dataset", "Невозможно изменить набор данных, доступный только для чтения"));
     doBeforeInsert();
     doBeforeScroll();
     const int n = m_recordset.count();
@@ -670,7 +671,7 @@ void DataSet::checkRequiredFields()
     for (Field *f : m_fields) {
         if (f->required() && !f->readOnly() && f->fieldKind() == FieldKind::Data && f->isNull()) {
             f->focusControl();
-            error(formatMessage(QStringLiteral("Поле '%s' должно иметь значение"), {f->displayName()}));
+            error(formatMessage(QCoreApplication::translate("dataset", "Поле '%s' должно иметь значение"), {f->displayName()}));
         }
     }
 }
@@ -741,9 +742,9 @@ void DataSet::deleteRecord()
         return;
     }
     if (m_recordset.count() == 0)
-        error(QStringLiteral("Невозможно выполнить операцию над пустым набором данных"));
+        error(QCoreApplication::translate("dataset", "Невозможно выполнить операцию над пустым набором данных"));
     if (!canModify())
-        error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+        error(QCoreApplication::translate("dataset", "Невозможно изменить набор данных, доступный только для чтения"));
     dataEvent(DataEvent::CheckBrowseMode);
     doBeforeDelete();
     doBeforeScroll();

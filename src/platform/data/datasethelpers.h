@@ -7,12 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QCoreApplication>
 
 namespace qv::data::datasethelpers {
 
 inline const QString &NotEditing()
 {
-    static const QString text = QStringLiteral("Набор данных (Dataset) не в режиме редактирования или вставки");
+    static const QString text = QCoreApplication::translate("datasethelpers", "Набор данных (Dataset) не в режиме редактирования или вставки");
     return text;
 }
 
@@ -36,7 +37,7 @@ inline QStringList splitNames(const QString &names)
 inline void requireActive(const DataSet *ds)
 {
     if (!ds->active())
-        throw DataError(QStringLiteral("Невозможно выполнить операцию над закрытым набором данных"));
+        throw DataError(QCoreApplication::translate("datasethelpers", "Невозможно выполнить операцию над закрытым набором данных"));
 }
 
 } // namespace qv::data::datasethelpers

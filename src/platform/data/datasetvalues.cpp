@@ -3,6 +3,7 @@
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/datasethelpers.h"
+#include <QCoreApplication>
 
 // The data set's field values: reading and writing them by state, calculated and lookup fields, and
 // searching the rows.
@@ -80,18 +81,18 @@ QVariant DataSet::fieldOldValue(const Field *field) const
 void DataSet::setFieldValue(Field *field, const QVariant &value)
 {
     if (field->index() < 0)
-        error(formatMessage(QStringLiteral("Поле '%s' не открыто в наборе данных"), {field->displayName()}));
+        error(formatMessage(QCoreApplication::translate("datasetvalues", "Поле '%s' не открыто в наборе данных"), {field->displayName()}));
     const std::size_t index = static_cast<std::size_t>(field->index());
     if (m_calcPass) {
         if (field->fieldKind() == FieldKind::Data)
-            error(formatMessage(QStringLiteral("Поле '%s' не может быть изменено"), {field->displayName()}));
+            error(formatMessage(QCoreApplication::translate("datasetvalues", "Поле '%s' не может быть изменено"), {field->displayName()}));
         (*m_calcValues)[index] = convertValue(value, field->dataType());
         return;
     }
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         error(NotEditing());
     if (field->readOnly() && field->fieldKind() == FieldKind::Data)
-        error(formatMessage(QStringLiteral("Поле '%s' не может быть изменено"), {field->displayName()}));
+        error(formatMessage(QCoreApplication::translate("datasetvalues", "Поле '%s' не может быть изменено"), {field->displayName()}));
     const QVariant converted = isUnassigned(value) ? nullVariant() : convertValue(value, field->dataType());
     const QVariant previous = m_buffer[index];
     m_buffer[index] = converted;

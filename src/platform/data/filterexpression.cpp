@@ -5,6 +5,7 @@
 #include "platform/data/rowstore.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -61,7 +62,7 @@ public:
 private:
     [[noreturn]] void error() const
     {
-        throw DataError(formatMessage(QStringLiteral("Неверное условие фильтра: %s"), {m_s}));
+        throw DataError(formatMessage(QCoreApplication::translate("filterexpression", "Неверное условие фильтра: %s"), {m_s}));
     }
 
     void skipSpace()
@@ -211,7 +212,7 @@ private:
         const QString name = parseName();
         const int column = m_store.columnIndex(name);
         if (column < 0)
-            throw DataError(formatMessage(QStringLiteral("Поле '%s' не найдено"), {name}));
+            throw DataError(formatMessage(QCoreApplication::translate("filterexpression", "Поле '%s' не найдено"), {name}));
         auto n = std::make_unique<Node>();
         n->column = column;
         skipSpace();

@@ -2,6 +2,7 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -21,7 +22,7 @@ void Parameter::setValue(const QVariant &value)
         m_value = convertValue(value, m_type);
     } catch (const qv::Exception &e) {
         // A parameter error says which parameter it is about.
-        throw DataError(e.message() + QStringLiteral(".\r\nПараметр: ") + m_name);
+        throw DataError(e.message() + QCoreApplication::translate("parameter", ".\r\nПараметр: ") + m_name);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/data/dataerror.h"
 #include "platform/data/sqltext.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -36,7 +37,7 @@ Parameter *Parameters::paramByName(QStringView name) const
 {
     Parameter *p = findParam(name);
     if (!p)
-        throw DataError(formatMessage(QStringLiteral("Параметр '%s' не найден"), {name.toString()}));
+        throw DataError(formatMessage(QCoreApplication::translate("parameters", "Параметр '%s' не найден"), {name.toString()}));
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -381,14 +382,14 @@ void PgDriver::open(const ConnectParams &params)
         PQfinish(m_conn);
         m_conn = nullptr;
         if (needsPassword || looksLikeLoginFailure(text)) {
-            throw ServerError(formatMessage(QStringLiteral("Не удалось войти на сервер от имени пользователя '%s'"), {params.user}),
+            throw ServerError(formatMessage(QCoreApplication::translate("pgdriver", "Не удалось войти на сервер от имени пользователя '%s'"), {params.user}),
                               ErrorCode::LoginFailed, text, QStringLiteral("28P01"));
         }
         if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist"))) {
-            throw ServerError(formatMessage(QStringLiteral("База данных '%s' не найдена на сервере"), {params.database}),
+            throw ServerError(formatMessage(QCoreApplication::translate("pgdriver", "База данных '%s' не найдена на сервере"), {params.database}),
                               ErrorCode::ConnectionFailed, text, QStringLiteral("3D000"));
         }
-        throw ServerError(formatMessage(QStringLiteral("Не удалось подключиться к серверу базы данных %s"),
+        throw ServerError(formatMessage(QCoreApplication::translate("pgdriver", "Не удалось подключиться к серверу базы данных %s"),
                                         {params.host + (params.port > 0 ? u',' + QString::number(params.port) : QString())}),
                           ErrorCode::ConnectionFailed, text, QStringLiteral("08001"));
     }
@@ -446,7 +447,7 @@ void PgDriver::throwConnectionLost(const QString &statement)
         PQfinish(m_conn);
         m_conn = nullptr;
     }
-    throw ServerError(QStringLiteral("Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed, text,
+    throw ServerError(QCoreApplication::translate("pgdriver", "Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed, text,
                       QStringLiteral("08006"), statement);
 }
 
@@ -575,7 +576,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
         case PGRES_COPY_OUT:
         case PGRES_COPY_BOTH:
             if (!error)
-                error.emplace(QStringLiteral("Команда COPY не поддерживается"), ErrorCode::General, QString(),
+                error.emplace(QCoreApplication::translate("pgdriver", "Команда COPY не поддерживается"), ErrorCode::General, QString(),
                               QString(), statement.original);
             break;
         default: {
@@ -594,11 +595,11 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
             if (primary.isEmpty())
                 serverText = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
             if (cancelled && state == QLatin1String("57014")) {
-                error.emplace(QStringLiteral("Превышено время ожидания выполнения команды"), ErrorCode::Timeout,
+                error.emplace(QCoreApplication::translate("pgdriver", "Превышено время ожидания выполнения команды"), ErrorCode::Timeout,
                               serverText, state, statement.original);
             } else if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
                        state == QLatin1String("57P02") || state == QLatin1String("57P03")) {
-                error.emplace(QStringLiteral("Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed,
+                error.emplace(QCoreApplication::translate("pgdriver", "Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed,
                               serverText, state, statement.original);
             } else {
                 const quint32 code = state.startsWith(QLatin1String("23")) ? ErrorCode::IntegrityViolation
@@ -620,7 +621,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     }
     if (cancelled) {
         // The statement finished although it was cancelled: the time-out still stands.
-        throw ServerError(QStringLiteral("Превышено время ожидания выполнения команды"), ErrorCode::Timeout, QString(),
+        throw ServerError(QCoreApplication::translate("pgdriver", "Превышено время ожидания выполнения команды"), ErrorCode::Timeout, QString(),
                           QStringLiteral("57014"), statement.original);
     }
     resolvePending(results);

@@ -6,6 +6,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/parameters.h"
 #include "platform/data/procedurecall.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -73,7 +74,7 @@ QString PostgresDialect::functionName(const QString &procedureName)
 SqlStatement PostgresDialect::procedureStatement(const ProcedureCall &call, const Parameters &params) const
 {
     if (!call.returnVariable.isEmpty())
-        throw DataError(formatMessage(QStringLiteral("Переменная @%s не может получить код возврата вне пакета команд"),
+        throw DataError(formatMessage(QCoreApplication::translate("postgresdialect", "Переменная @%s не может получить код возврата вне пакета команд"),
                                       {call.returnVariable}));
     SqlStatement st;
     st.original = call.name;
@@ -89,10 +90,10 @@ SqlStatement PostgresDialect::procedureStatement(const ProcedureCall &call, cons
         if (a.kind == ProcedureArgument::Kind::Default) {
             if (!a.name.isEmpty())
                 continue;
-            throw DataError(QStringLiteral("Значение DEFAULT может стоять только в конце списка аргументов процедуры"));
+            throw DataError(QCoreApplication::translate("postgresdialect", "Значение DEFAULT может стоять только в конце списка аргументов процедуры"));
         }
         if (a.kind == ProcedureArgument::Kind::Variable)
-            throw DataError(formatMessage(QStringLiteral("Переменная @%s не определена"), {a.text}));
+            throw DataError(formatMessage(QCoreApplication::translate("postgresdialect", "Переменная @%s не определена"), {a.text}));
         if (!first)
             current += QStringLiteral(", ");
         first = false;
@@ -101,7 +102,7 @@ SqlStatement PostgresDialect::procedureStatement(const ProcedureCall &call, cons
         if (a.kind == ProcedureArgument::Kind::Parameter) {
             const Parameter *p = params.findParam(a.text);
             if (!p)
-                throw DataError(formatMessage(QStringLiteral("Параметр '%s' не найден"), {a.text}));
+                throw DataError(formatMessage(QCoreApplication::translate("postgresdialect", "Параметр '%s' не найден"), {a.text}));
             const int index = static_cast<int>(st.values.size());
             st.values.append(BoundValue{p->value(), p->dataType(), false});
             st.parts.append(current);

@@ -5,6 +5,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/postgresdialect.h"
 #include "platform/data/servererror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -70,7 +71,7 @@ void ProcedureParameters::refresh(Command &command)
 {
     Connection *connection = command.connection();
     if (!connection)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("procedureparameters", "Не задано соединение с базой данных"));
     connection->ensureOpen();
     const bool postgres = connection->serverKind() == ServerKind::PostgreSQL;
     const QString procedure = command.commandText().trimmed();
@@ -87,7 +88,7 @@ void ProcedureParameters::refresh(Command &command)
     } catch (const ServerError &e) {
         // An unknown or ambiguous function name is refused by the cast to regproc.
         if (postgres && (e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42725")))
-            throw DataError(formatMessage(QStringLiteral("Процедура %s не найдена"), {procedure}));
+            throw DataError(formatMessage(QCoreApplication::translate("procedureparameters", "Процедура %s не найдена"), {procedure}));
         throw;
     }
 
@@ -110,7 +111,7 @@ void ProcedureParameters::refresh(Command &command)
         exists.parameters().paramByName(u"ProcName")->setValue(procedure);
         Recordset r = exists.open();
         if (r.count() == 0 || r.isNull(0))
-            throw DataError(formatMessage(QStringLiteral("Процедура %s не найдена"), {procedure}));
+            throw DataError(formatMessage(QCoreApplication::translate("procedureparameters", "Процедура %s не найдена"), {procedure}));
     }
     command.parameters() = std::move(params);
 }

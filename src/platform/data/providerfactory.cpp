@@ -5,6 +5,7 @@
 #include "platform/data/pgdriver.h"
 #include "platform/data/postgresdialect.h"
 #include "platform/data/sqlserverdialect.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -23,7 +24,7 @@ std::unique_ptr<Driver> odbcDriver(const QString &provider)
 {
     auto driver = DriverRegistry::create(DriverRegistry::Odbc);
     if (!driver) {
-        throw DataError(formatMessage(QStringLiteral("Поставщик данных '%s' недоступен: в программу не включён драйвер ODBC"),
+        throw DataError(formatMessage(QCoreApplication::translate("providerfactory", "Поставщик данных '%s' недоступен: в программу не включён драйвер ODBC"),
                                       {provider}));
     }
     return driver;
@@ -53,8 +54,8 @@ Provider ProviderFactory::create(const ConnectionString &cs)
                                  QLatin1StringView("MSOLEDBSQL")})) {
         return Provider{odbcDriver(provider), std::make_unique<SqlServerDialect>()};
     }
-    throw DataError(formatMessage(QStringLiteral("Поставщик данных '%s' недоступен в этой системе"),
-                                  {provider.isEmpty() ? QStringLiteral("(не указан)") : provider}));
+    throw DataError(formatMessage(QCoreApplication::translate("providerfactory", "Поставщик данных '%s' недоступен в этой системе"),
+                                  {provider.isEmpty() ? QCoreApplication::translate("providerfactory", "(не указан)") : provider}));
 }
 
 } // namespace qv::data

@@ -5,6 +5,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/procedurecall.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -32,7 +33,7 @@ qint64 Query::execSql()
 {
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("query", "Не задано соединение с базой данных"));
     c->ensureOpen();
     paramsFromMaster();
     Command cmd;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -189,7 +190,7 @@ std::vector<SortKey> parseSort(const QString &text, const RowStore &store)
             part = part.mid(1, part.size() - 2);
         const int col = store.columnIndex(part);
         if (col < 0)
-            throw DataError(formatMessage(QStringLiteral("Поле '%s' не найдено"), {part}));
+            throw DataError(formatMessage(QCoreApplication::translate("recordset", "Поле '%s' не найдено"), {part}));
         SortKey k;
         k.col = col;
         k.desc = desc;

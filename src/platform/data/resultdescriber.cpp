@@ -5,6 +5,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/procedurecall.h"
 #include "platform/data/sqltext.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -41,7 +42,7 @@ QList<ColumnInfo> ResultDescriber::describeOnPostgres(Connection &connection, co
         statement = connection.dialect().procedureStatement(*call, command.parameters());
     } else {
         if (SqlText::splitStatements(text).size() != 1)
-            throw DataError(QStringLiteral("Описать можно только одну команду"));
+            throw DataError(QCoreApplication::translate("resultdescriber", "Описать можно только одну команду"));
         statement = command.statements().front();
     }
     statement.parts.front().prepend(QStringLiteral("DECLARE ") + CursorName + QStringLiteral(" NO SCROLL CURSOR FOR "));

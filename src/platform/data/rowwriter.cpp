@@ -3,6 +3,7 @@
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -25,7 +26,7 @@ RowWriter::RowWriter(Connection &connection, const RowStore &rows) : m_connectio
         m_keyColumns.append(found);
     }
     if (m_table.name.isEmpty() || m_keyColumns.isEmpty())
-        throw DataError(QStringLiteral("Недостаточно сведений о ключевых полях для изменения записи"));
+        throw DataError(QCoreApplication::translate("rowwriter", "Недостаточно сведений о ключевых полях для изменения записи"));
 }
 
 QString RowWriter::whereKey(QStringList &refs) const
@@ -74,7 +75,7 @@ void RowWriter::update(quint32 row, const QList<int> &columns, const QVariantLis
     }
     bindKey(cmd, row);
     if (cmd.executeNoRecords() != 1)
-        throw DataError(QStringLiteral("Не удалось найти запись для изменения: возможно, её изменил или удалил другой пользователь"));
+        throw DataError(QCoreApplication::translate("rowwriter", "Не удалось найти запись для изменения: возможно, её изменил или удалил другой пользователь"));
 }
 
 QVariantList RowWriter::insert(const QList<int> &columns, const QVariantList &values)
@@ -135,7 +136,7 @@ void RowWriter::remove(quint32 row)
     cmd.setCommandText(QStringLiteral("DELETE FROM ") + m_table.name + whereKey(refs));
     bindKey(cmd, row);
     if (cmd.executeNoRecords() != 1)
-        throw DataError(QStringLiteral("Не удалось найти запись для удаления: возможно, её изменил или удалил другой пользователь"));
+        throw DataError(QCoreApplication::translate("rowwriter", "Не удалось найти запись для удаления: возможно, её изменил или удалил другой пользователь"));
 }
 
 } // namespace qv::data

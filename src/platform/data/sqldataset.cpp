@@ -5,6 +5,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/rowwriter.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -41,6 +42,13 @@ SqlDataSet::~SqlDataSet()
 Connection *SqlDataSet::connection() const
 {
     return m_connection.data();
+}
+
+int SqlDataSet::commandTimeout() const
+{
+    if (m_timeout >= 0)
+        return m_timeout;
+    return m_connection ? m_connection->commandTimeout() : 30;
 }
 
 void SqlDataSet::setConnection(Connection *connection)
@@ -86,7 +94,7 @@ DataSource *SqlDataSet::dataSource() const
 void SqlDataSet::setDataSource(DataSource *source)
 {
     if (source && source->dataSet() == this)
-        throw DataError(QStringLiteral("Набор данных не может быть главным для самого себя"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Набор данных не может быть главным для самого себя"));
     m_master->setDataSource(source);
 }
 
@@ -139,14 +147,14 @@ Recordset SqlDataSet::readRows()
 {
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Не задано соединение с базой данных"));
     c->ensureOpen();
     Command cmd;
     cmd.setConnection(c);
     cmd.setParamCheck(false);
     cmd.setCommandType(commandType());
     cmd.setCommandText(commandText());
-    cmd.setCommandTimeout(m_timeout);
+    cmd.setCommandTimeout(commandTimeout());
     cmd.parameters() = m_parameters;
     Recordset rs = EAdoOleException::guardAs(this, [&cmd] { return cmd.open(); });
     for (const auto &p : cmd.parameters()) {
@@ -174,7 +182,7 @@ void SqlDataSet::internalPost()
     checkRequiredFields();
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Не задано соединение с базой данных"));
     RowWriter writer(*c, m_recordset.store());
     QList<int> columns;
     QVariantList values;
@@ -206,7 +214,7 @@ void SqlDataSet::internalDelete()
 {
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("sqldataset", "Не задано соединение с базой данных"));
     RowWriter(*c, m_recordset.store()).remove(m_recordset.currentRow());
     DataSet::internalDelete();
 }

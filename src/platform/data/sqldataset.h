@@ -31,7 +31,8 @@ public:
     // A connection string of its own: the data set opens a private connection with it.
     QString connectionString() const;
     void setConnectionString(const QString &text);
-    int commandTimeout() const { return m_timeout; }
+    // The data set's own time-out when one was set, otherwise its connection's (30 s without one).
+    int commandTimeout() const;
     void setCommandTimeout(int seconds) { m_timeout = seconds; }
 
     Parameters &parameters() { return m_parameters; }
@@ -63,7 +64,7 @@ private:
     QPointer<Connection> m_connection;
     std::unique_ptr<Connection> m_ownConnection;
     QMetaObject::Connection m_closeHook;
-    int m_timeout = 30;
+    int m_timeout = -1;  // -1: the connection's
     Parameters m_parameters;
     std::unique_ptr<MasterLink> m_master;
 };

@@ -4,6 +4,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/parameters.h"
 #include "platform/data/procedurecall.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -131,7 +132,7 @@ SqlStatement SqlServerDialect::procedureStatement(const ProcedureCall &call, con
         if (a.kind == ProcedureArgument::Kind::Parameter && a.output) {
             const Parameter *p = params.findParam(a.text);
             if (!p)
-                throw DataError(formatMessage(QStringLiteral("Параметр '%s' не найден"), {a.text}));
+                throw DataError(formatMessage(QCoreApplication::translate("sqlserverdialect", "Параметр '%s' не найден"), {a.text}));
             var = QStringLiteral("@qv_p%1").arg(++n);
             current += QStringLiteral("DECLARE ") + var + u' ' + variableType(*p) + QStringLiteral(";\n");
             if (p->direction() != ParameterDirection::Output) {
@@ -167,7 +168,7 @@ SqlStatement SqlServerDialect::procedureStatement(const ProcedureCall &call, con
             } else {
                 const Parameter *p = params.findParam(a.text);
                 if (!p)
-                    throw DataError(formatMessage(QStringLiteral("Параметр '%s' не найден"), {a.text}));
+                    throw DataError(formatMessage(QCoreApplication::translate("sqlserverdialect", "Параметр '%s' не найден"), {a.text}));
                 bind(*p);
             }
             break;

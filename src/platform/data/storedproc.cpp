@@ -3,6 +3,7 @@
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -18,7 +19,7 @@ void StoredProc::execProc()
 {
     Connection *c = connection();
     if (!c)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("storedproc", "Не задано соединение с базой данных"));
     c->ensureOpen();
     paramsFromMaster();
     Command cmd;

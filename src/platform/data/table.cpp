@@ -2,6 +2,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -16,7 +17,7 @@ void Table::setTableName(const QString &name)
 QString Table::commandText() const
 {
     if (m_tableName.trimmed().isEmpty())
-        throw DataError(QStringLiteral("Не задано имя таблицы"));
+        throw DataError(QCoreApplication::translate("table", "Не задано имя таблицы"));
     // The name is a name, never a piece of SQL: each dotted part is quoted unless it is a plain word.
     QStringList parts;
     for (QString part : m_tableName.trimmed().split(u'.')) {

@@ -4,6 +4,7 @@
 #include "platform/data/dataerror.h"
 
 #include <QRegularExpression>
+#include <QCoreApplication>
 
 namespace qv::data {
 
@@ -15,7 +16,7 @@ QString TemporaryTables::name(const QString &hashName) const
 {
     static const QRegularExpression valid(QStringLiteral("^#[A-Za-z0-9_#@$]+$"));
     if (!valid.match(hashName).hasMatch())
-        throw DataError(formatMessage(QStringLiteral("Недопустимое имя временной таблицы: %s"), {hashName}));
+        throw DataError(formatMessage(QCoreApplication::translate("temporarytables", "Недопустимое имя временной таблицы: %s"), {hashName}));
     if (m_kind == ServerKind::SqlServer)
         return hashName;
     return QStringLiteral("pg_temp.\"") + hashName + u'"';

@@ -8,6 +8,7 @@
 #include "platform/graphics/tppmgraphic.h"
 #include "platform/graphics/ttargagraphic.h"
 #include "platform/graphics/ttiffgraphic.h"
+#include <QCoreApplication>
 
 TFileFormatList::TFileFormatList()
 {
@@ -15,14 +16,14 @@ TFileFormatList::TFileFormatList()
         for (const QString &ext : QString::fromLatin1(extensions).split(QLatin1Char(' ')))
             registerFormat(ext, description, cls, true, write);
     };
-    add("BMP DIB", QStringLiteral("Точечные рисунки Windows"), TBitmap::staticClass(), true);
-    add("JPG JPEG JPE JFIF", QStringLiteral("Изображения JPEG"), TJPEGImage::staticClass(), true);
-    add("PNG", QStringLiteral("Изображения Portable Network Graphics"), TPNGGraphic::staticClass(), true);
-    add("TIF TIFF", QStringLiteral("Изображения TIFF"), TTIFFGraphic::staticClass(), true);
-    add("TGA VST ICB VDA WIN", QStringLiteral("Изображения Truevision Targa"), TTargaGraphic::staticClass(), true);
-    add("PPM PGM PBM", QStringLiteral("Изображения Portable Pixel Map"), TPPMGraphic::staticClass(), true);
-    add("ICO", QStringLiteral("Значки"), TIcon::staticClass(), true);
-    add("WMF EMF", QStringLiteral("Метафайлы Windows"), TMetafile::staticClass(), false);
+    add("BMP DIB", QCoreApplication::translate("tfileformatlist", "Точечные рисунки Windows"), TBitmap::staticClass(), true);
+    add("JPG JPEG JPE JFIF", QCoreApplication::translate("tfileformatlist", "Изображения JPEG"), TJPEGImage::staticClass(), true);
+    add("PNG", QCoreApplication::translate("tfileformatlist", "Изображения Portable Network Graphics"), TPNGGraphic::staticClass(), true);
+    add("TIF TIFF", QCoreApplication::translate("tfileformatlist", "Изображения TIFF"), TTIFFGraphic::staticClass(), true);
+    add("TGA VST ICB VDA WIN", QCoreApplication::translate("tfileformatlist", "Изображения Truevision Targa"), TTargaGraphic::staticClass(), true);
+    add("PPM PGM PBM", QCoreApplication::translate("tfileformatlist", "Изображения Portable Pixel Map"), TPPMGraphic::staticClass(), true);
+    add("ICO", QCoreApplication::translate("tfileformatlist", "Значки"), TIcon::staticClass(), true);
+    add("WMF EMF", QCoreApplication::translate("tfileformatlist", "Метафайлы Windows"), TMetafile::staticClass(), false);
     registerClipboardFormat(QStringLiteral("image/png"), TPNGGraphic::staticClass());
     registerClipboardFormat(QStringLiteral("image/jpeg"), TJPEGImage::staticClass());
     registerClipboardFormat(QStringLiteral("image/bmp"), TBitmap::staticClass());

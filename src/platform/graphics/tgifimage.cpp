@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <gif_lib.h>
+#include <QCoreApplication>
 
 namespace {
 
@@ -64,7 +65,7 @@ TGraphicClass TGIFImage::staticClass()
 QByteArray TGIFImage::encode(const QImage &source) const
 {
     if (source.isNull())
-        throw EInvalidGraphic(QStringLiteral("Не удалось записать изображение %1: пустое изображение").arg(className()));
+        throw EInvalidGraphic(QCoreApplication::translate("tgifimage", "Не удалось записать изображение %1: пустое изображение").arg(className()));
     QImage indexed = gifImageExactPalette(source);
     if (indexed.isNull())
         indexed = source.convertToFormat(QImage::Format_Indexed8, Qt::AutoColor | Qt::DiffuseDither);
@@ -124,6 +125,6 @@ QByteArray TGIFImage::encode(const QImage &source) const
         ok = EGifCloseFile(raw, &error) == GIF_OK;
     }
     if (!ok)
-        throw EInvalidGraphic(QStringLiteral("Не удалось записать изображение %1").arg(className()));
+        throw EInvalidGraphic(QCoreApplication::translate("tgifimage", "Не удалось записать изображение %1").arg(className()));
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QCoreApplication>
 
 EInvalidGraphic::EInvalidGraphic(QString message) : qv::Exception(std::move(message)) {}
 EInvalidGraphic::~EInvalidGraphic() = default;
@@ -48,7 +49,7 @@ QByteArray TGraphic::encode(const QImage &image) const
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, qtFormat());
     if (!writer.write(image))
-        throw EInvalidGraphic(QStringLiteral("Не удалось записать изображение %1: %2").arg(className(), writer.errorString()));
+        throw EInvalidGraphic(QCoreApplication::translate("tgraphic", "Не удалось записать изображение %1: %2").arg(className(), writer.errorString()));
     return bytes;
 }
 
@@ -75,5 +76,5 @@ void TGraphic::draw(QPainter &painter, int x, int y) const
 
 void TGraphic::invalid() const
 {
-    throw EInvalidGraphic(QStringLiteral("Недопустимый формат изображения %1").arg(className()));
+    throw EInvalidGraphic(QCoreApplication::translate("tgraphic", "Недопустимый формат изображения %1").arg(className()));
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QCoreApplication>
 
 namespace {
 
@@ -34,6 +35,6 @@ QByteArray TJPEGImage::encode(const QImage &image) const
     QImageWriter writer(&buffer, qtFormat());
     writer.setQuality(m_quality);
     if (!writer.write(image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image))
-        throw EInvalidGraphic(QStringLiteral("Не удалось записать изображение %1: %2").arg(className(), writer.errorString()));
+        throw EInvalidGraphic(QCoreApplication::translate("tjpegimage", "Не удалось записать изображение %1: %2").arg(className(), writer.errorString()));
     return bytes;
 }

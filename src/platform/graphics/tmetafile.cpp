@@ -1,6 +1,7 @@
 #include "platform/graphics/tmetafile.h"
 
 #include <QtEndian>
+#include <QCoreApplication>
 
 namespace {
 
@@ -59,7 +60,7 @@ void TMetafile::assign(const TGraphic &source)
 {
     const auto *metafile = dynamic_cast<const TMetafile *>(&source);
     if (!metafile)
-        throw EInvalidGraphic(QStringLiteral("Нельзя присвоить %1 объекту %2").arg(source.className(), className()));
+        throw EInvalidGraphic(QCoreApplication::translate("tmetafile", "Нельзя присвоить %1 объекту %2").arg(source.className(), className()));
     if (metafile != this)
         *this = *metafile;
 }

@@ -1,6 +1,7 @@
 #include "platform/graphics/ttargagraphic.h"
 
 #include <QtEndian>
+#include <QCoreApplication>
 
 namespace {
 
@@ -59,7 +60,7 @@ void TTargaGraphic::loadFromData(const QByteArray &data)
 QByteArray TTargaGraphic::encode(const QImage &source) const
 {
     if (source.isNull() || source.width() > 0xFFFF || source.height() > 0xFFFF)
-        throw EInvalidGraphic(QStringLiteral("Не удалось записать изображение %1").arg(className()));
+        throw EInvalidGraphic(QCoreApplication::translate("ttargagraphic", "Не удалось записать изображение %1").arg(className()));
     const bool alpha = source.hasAlphaChannel();
     const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int bytesPerPixel = alpha ? 4 : 3;

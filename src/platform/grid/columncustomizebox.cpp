@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace qv::grid {
 
@@ -18,11 +19,11 @@ ColumnCustomizeBox::ColumnCustomizeBox(TreeListControl *control)
     : QDialog(control, Qt::Tool), m_control(control), m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("ColumnCustomizeBox"));
-    setWindowTitle(QStringLiteral("Настройка колонок"));
+    setWindowTitle(QCoreApplication::translate("columncustomizebox", "Настройка колонок"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(new QLabel(QStringLiteral("Отметьте колонки, которые нужно показывать;\nпорядок меняется перетаскиванием."), this));
+    layout->addWidget(new QLabel(QCoreApplication::translate("columncustomizebox", "Отметьте колонки, которые нужно показывать;\nпорядок меняется перетаскиванием."), this));
     layout->addWidget(m_list);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);

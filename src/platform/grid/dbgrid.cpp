@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QCoreApplication>
 
 namespace qv::grid {
 
@@ -414,10 +415,10 @@ void DBGrid::filterByText(GridColumn *column, const QString &text)
 void DBGrid::filterButtonClicked(GridColumn *column, const QPoint &globalPos)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("(Все)"), this, [this, column] { m_filter->removeConditions(column); });
+    menu.addAction(QCoreApplication::translate("dbgrid", "(Все)"), this, [this, column] { m_filter->removeConditions(column); });
     menu.addSeparator();
     for (const QString &text : distinctTexts(column))
-        menu.addAction(text.isEmpty() ? QStringLiteral("(Пустые)") : text, this, [this, column, text] { filterByText(column, text); });
+        menu.addAction(text.isEmpty() ? QCoreApplication::translate("dbgrid", "(Пустые)") : text, this, [this, column, text] { filterByText(column, text); });
     menu.exec(globalPos);
 }
 

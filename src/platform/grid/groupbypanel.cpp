@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
 
 namespace qv::grid {
 
@@ -66,7 +67,7 @@ void GroupByPanel::paintEvent(QPaintEvent *)
     if (groups.isEmpty()) {
         p.setPen(palette().color(QPalette::Light));
         p.drawText(rect().adjusted(Margin, 0, -Margin, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Перетащите сюда заголовок колонки, чтобы сгруппировать по ней"));
+                   QCoreApplication::translate("groupbypanel", "Перетащите сюда заголовок колонки, чтобы сгруппировать по ней"));
         return;
     }
     p.setRenderHint(QPainter::Antialiasing);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace qv::grid {
 
@@ -891,7 +892,7 @@ void TreeListControl::showError(const QString &message)
         defaultErrorHandler()(this, message);
         return;
     }
-    QMessageBox::critical(this, QStringLiteral("Ошибка"), message);
+    QMessageBox::critical(this, QCoreApplication::translate("treelistcontrol", "Ошибка"), message);
 }
 
 } // namespace qv::grid

@@ -15,6 +15,7 @@
 #include <sqlucode.h>
 
 #include <cstring>
+#include <QCoreApplication>
 
 namespace qv::odbc {
 
@@ -601,12 +602,12 @@ void OdbcDriver::open(const ConnectParams &params)
     close();
     const QString server = params.host + (params.port > 0 ? u',' + QString::number(params.port) : QString());
     if (!m_env) {
-        throw ServerError(QStringLiteral("Диспетчер драйверов ODBC недоступен"), ErrorCode::ConnectionFailed, QString(),
+        throw ServerError(QCoreApplication::translate("odbcdriver", "Диспетчер драйверов ODBC недоступен"), ErrorCode::ConnectionFailed, QString(),
                           QStringLiteral("IM004"));
     }
     SQLHDBC dbc = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &dbc))) {
-        throw ServerError(QStringLiteral("Диспетчер драйверов ODBC недоступен"), ErrorCode::ConnectionFailed, QString(),
+        throw ServerError(QCoreApplication::translate("odbcdriver", "Диспетчер драйверов ODBC недоступен"), ErrorCode::ConnectionFailed, QString(),
                           QStringLiteral("IM004"));
     }
     if (params.timeoutSeconds > 0) {
@@ -641,19 +642,19 @@ void OdbcDriver::open(const ConnectParams &params)
                 noDriver = true;
         }
         if (login) {
-            throw ServerError(formatMessage(QStringLiteral("Не удалось войти на сервер от имени пользователя '%s'"), {params.user}),
+            throw ServerError(formatMessage(QCoreApplication::translate("odbcdriver", "Не удалось войти на сервер от имени пользователя '%s'"), {params.user}),
                               ErrorCode::LoginFailed, serverText, state);
         }
         if (noDatabase) {
-            throw ServerError(formatMessage(QStringLiteral("База данных '%s' не найдена на сервере"), {params.database}),
+            throw ServerError(formatMessage(QCoreApplication::translate("odbcdriver", "База данных '%s' не найдена на сервере"), {params.database}),
                               ErrorCode::ConnectionFailed, serverText, state);
         }
         if (noDriver) {
-            throw ServerError(formatMessage(QStringLiteral("Драйвер ODBC '%s' не установлен"),
+            throw ServerError(formatMessage(QCoreApplication::translate("odbcdriver", "Драйвер ODBC '%s' не установлен"),
                                             {OdbcConnectionString::driverName(params)}),
                               ErrorCode::ConnectionFailed, serverText, state);
         }
-        throw ServerError(formatMessage(QStringLiteral("Не удалось подключиться к серверу базы данных %s"), {server}),
+        throw ServerError(formatMessage(QCoreApplication::translate("odbcdriver", "Не удалось подключиться к серверу базы данных %s"), {server}),
                           ErrorCode::ConnectionFailed, serverText, state);
     }
     m_dbc = dbc;
@@ -818,7 +819,7 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
 {
     auto lost = [&](const QString &serverText, const QString &state) -> ServerError {
         m_broken = true;
-        return ServerError(QStringLiteral("Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed,
+        return ServerError(QCoreApplication::translate("odbcdriver", "Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed,
                            serverText, state.isEmpty() ? QStringLiteral("08S01") : state, statement.original);
     };
     if (!isOpen())
@@ -866,7 +867,7 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
         const QString state = first.state;
         if (state == QLatin1String("HYT00") || state == QLatin1String("HYT01") ||
             (timeoutSeconds > 0 && state == QLatin1String("57014"))) {
-            throw ServerError(QStringLiteral("Превышено время ожидания выполнения команды"), ErrorCode::Timeout, serverText,
+            throw ServerError(QCoreApplication::translate("odbcdriver", "Превышено время ожидания выполнения команды"), ErrorCode::Timeout, serverText,
                               state, statement.original);
         }
         SQLUINTEGER dead = SQL_CD_FALSE;

@@ -4,6 +4,7 @@
 #include "platform/pascalscript/textformat.h"
 
 #include <cmath>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -50,12 +51,12 @@ void SetLengthExpr::evalDiscard(Frame &f)
     Value *p = target->address(f, nullptr);
     if (target->type->kind == TypeKind::String) {
         if (n > kMaxStringLength)
-            raiseError("ERangeError", QStringLiteral("Недопустимая длина строки: %1").arg(n), pos);
+            raiseError("ERangeError", QCoreApplication::translate("builtinnodes", "Недопустимая длина строки: %1").arg(n), pos);
         p->s.resize(qsizetype(n), QChar(u'\0'));
         return;
     }
     if (n > kMaxArrayLength)
-        raiseError("ERangeError", QStringLiteral("Недопустимая длина массива: %1").arg(n), pos);
+        raiseError("ERangeError", QCoreApplication::translate("builtinnodes", "Недопустимая длина массива: %1").arg(n), pos);
     if (n == 0) {
         p->setHeap(VT::DArray, nullptr);
         return;

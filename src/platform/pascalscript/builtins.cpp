@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -81,7 +82,7 @@ void intToStr(Frame &, const NativeCallExpr &, Value *a, Value &out)
 
 [[noreturn]] void notInteger(const QString &s, Pos pos)
 {
-    raiseError("EConvertError", QStringLiteral("'%1' не является целым числом").arg(s), pos);
+    raiseError("EConvertError", QCoreApplication::translate("builtins", "'%1' не является целым числом").arg(s), pos);
 }
 
 void strToInt(Frame &, const NativeCallExpr &call, Value *a, Value &out)
@@ -111,7 +112,7 @@ void strToFloat(Frame &f, const NativeCallExpr &call, Value *a, Value &out)
 {
     double d;
     if (!TextFormat::tryStrToFloat(a[0].s, f.rt->format, d))
-        raiseError("EConvertError", QStringLiteral("'%1' не является числом с плавающей точкой").arg(a[0].s), call.pos);
+        raiseError("EConvertError", QCoreApplication::translate("builtins", "'%1' не является числом с плавающей точкой").arg(a[0].s), call.pos);
     out.setFloat(d);
 }
 
@@ -119,7 +120,7 @@ void round(Frame &, const NativeCallExpr &call, Value *a, Value &out)
 {
     int64_t v;
     if (!VariantOps::roundToInt(a[0].d, v))
-        raiseError("EInvalidOp", QStringLiteral("Недопустимая операция с плавающей точкой"), call.pos);
+        raiseError("EInvalidOp", QCoreApplication::translate("builtins", "Недопустимая операция с плавающей точкой"), call.pos);
     out.setInt(v);
 }
 
@@ -127,7 +128,7 @@ void trunc(Frame &, const NativeCallExpr &call, Value *a, Value &out)
 {
     const double d = std::trunc(a[0].d);
     if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        raiseError("EInvalidOp", QStringLiteral("Недопустимая операция с плавающей точкой"), call.pos);
+        raiseError("EInvalidOp", QCoreApplication::translate("builtins", "Недопустимая операция с плавающей точкой"), call.pos);
     out.setInt(int64_t(d));
 }
 
@@ -145,7 +146,7 @@ void intPart(Frame &, const NativeCallExpr &, Value *a, Value &out)
 void sqrtFn(Frame &, const NativeCallExpr &call, Value *a, Value &out)
 {
     if (a[0].d < 0)
-        raiseError("EInvalidOp", QStringLiteral("Недопустимая операция с плавающей точкой"), call.pos);
+        raiseError("EInvalidOp", QCoreApplication::translate("builtins", "Недопустимая операция с плавающей точкой"), call.pos);
     out.setFloat(std::sqrt(a[0].d));
 }
 
@@ -169,7 +170,7 @@ void encodeDate(Frame &, const NativeCallExpr &call, Value *a, Value &out)
 {
     double d;
     if (!TextFormat::tryEncodeDate(int(a[0].i), int(a[1].i), int(a[2].i), d))
-        raiseError("EConvertError", QStringLiteral("Недопустимый аргумент для кодирования даты"), call.pos);
+        raiseError("EConvertError", QCoreApplication::translate("builtins", "Недопустимый аргумент для кодирования даты"), call.pos);
     out.setFloat(d);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/pascalscript/exprnodes.h"
 #include "platform/pascalscript/qtbinding.h"
 #include "platform/pascalscript/valuebridge.h"
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -45,7 +46,7 @@ void CallUserExpr::invoke(Frame &f, Value *result)
     rt->step();
     if (rt->depth >= rt->maxDepth)
         raiseError("EStackOverflow",
-                   QStringLiteral("Переполнение стека: слишком глубокая рекурсия (%1 вызовов)").arg(rt->maxDepth), pos);
+                   QCoreApplication::translate("callnodes", "Переполнение стека: слишком глубокая рекурсия (%1 вызовов)").arg(rt->maxDepth), pos);
     Frame *up = &f;
     for (int k = 0; k < hops; ++k)
         up = up->up;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -11,7 +12,7 @@ struct CompileMessage {
     QString text;
 
     // "[Ошибка] (3:5): text", as the script hosts show compiler messages.
-    QString toString() const { return QStringLiteral("[Ошибка] (%1:%2): %3").arg(line).arg(column).arg(text); }
+    QString toString() const { return QCoreApplication::translate("compilemessage", "[Ошибка] (%1:%2): %3").arg(line).arg(column).arg(text); }
 };
 
 } // namespace qv::ps

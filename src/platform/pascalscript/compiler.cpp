@@ -8,6 +8,7 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -80,7 +81,7 @@ void Compiler::expect(Tok kind)
 QString Compiler::expectIdent()
 {
     if (m_tok.kind != Tok::Ident)
-        failExpected(QStringLiteral("идентификатор"));
+        failExpected(QCoreApplication::translate("compiler", "идентификатор"));
     QString name = m_tok.text;
     next();
     return name;
@@ -96,13 +97,13 @@ void Compiler::failExpected(const QString &what) const
     QString found = Lexer::describe(m_tok.kind);
     if (m_tok.kind == Tok::Ident)
         found = u'\'' + m_tok.text + u'\'';
-    fail(here(), QStringLiteral("Ожидается %1, а найдено %2").arg(what, found));
+    fail(here(), QCoreApplication::translate("compiler", "Ожидается %1, а найдено %2").arg(what, found));
 }
 
 void Compiler::enterNesting()
 {
     if (++m_nesting > kMaxNesting)
-        fail(here(), QStringLiteral("Слишком глубокая вложенность конструкций"));
+        fail(here(), QCoreApplication::translate("compiler", "Слишком глубокая вложенность конструкций"));
 }
 
 // ---- scopes and symbols
@@ -121,7 +122,7 @@ void Compiler::declare(Symbol *s, Pos pos)
     Scope &scope = m_scopes.back();
     const QString key = s->name.toUpper();
     if (scope.names.contains(key))
-        fail(pos, QStringLiteral("Идентификатор '%1' уже объявлен").arg(s->name));
+        fail(pos, QCoreApplication::translate("compiler", "Идентификатор '%1' уже объявлен").arg(s->name));
     scope.names.insert(key, s);
 }
 
@@ -224,7 +225,7 @@ void Compiler::setupSystemScope()
     for (const auto &r : m_host.routines()) {
         const QString name = r->variadic ? r->name : declaredName(r->declaration);
         if (name.isEmpty())
-            fail({1, 1}, QStringLiteral("Недопустимое объявление подпрограммы программы: '%1'").arg(r->declaration));
+            fail({1, 1}, QCoreApplication::translate("compiler", "Недопустимое объявление подпрограммы программы: '%1'").arg(r->declaration));
         Symbol *s = newSymbol(Symbol::Kind::HostRoutine, name);
         s->host = r.get();
         if (r->variadic) {
@@ -232,7 +233,7 @@ void Compiler::setupSystemScope()
             if (!r->resultType.isEmpty()) {
                 const Symbol *t = lookup(r->resultType.toUpper());
                 if (!t || t->kind != Symbol::Kind::Type)
-                    fail({1, 1}, QStringLiteral("Неизвестный тип '%1'").arg(r->resultType));
+                    fail({1, 1}, QCoreApplication::translate("compiler", "Неизвестный тип '%1'").arg(r->resultType));
                 s->sig.result = t->type;
             }
         }
@@ -241,7 +242,7 @@ void Compiler::setupSystemScope()
     for (const ScriptHost::Variable &v : m_host.variables()) {
         const Symbol *t = lookup(v.typeName.toUpper());
         if (!t || t->kind != Symbol::Kind::Type)
-            fail({1, 1}, QStringLiteral("Неизвестный тип '%1' переменной '%2'").arg(v.typeName, v.name));
+            fail({1, 1}, QCoreApplication::translate("compiler", "Неизвестный тип '%1' переменной '%2'").arg(v.typeName, v.name));
         const Symbol *s = declareVariable(v.name, t->type, {1, 1});
         m_program.globals[size_t(s->slot)].host = true;
     }
@@ -283,11 +284,11 @@ void Compiler::parseProgram()
         if (accept(Tok::Dot) || m_tok.kind == Tok::End)
             break; // what follows "end." is not part of the program
         if (!accept(Tok::Semicolon))
-            failExpected(QStringLiteral("'.' или ';'"));
+            failExpected(QCoreApplication::translate("compiler", "'.' или ';'"));
     }
     for (const Symbol *f : m_forwards)
         if (!f->defined)
-            fail(f->routine->pos, QStringLiteral("Подпрограмма '%1' объявлена, но не описана").arg(f->name));
+            fail(f->routine->pos, QCoreApplication::translate("compiler", "Подпрограмма '%1' объявлена, но не описана").arg(f->name));
     m_program.main = main;
 }
 
@@ -312,10 +313,10 @@ void Compiler::parseDeclarations()
             parseRoutine();
             break;
         case Tok::Label:
-            fail(here(), QStringLiteral("Метки и goto не поддерживаются"));
+            fail(here(), QCoreApplication::translate("compiler", "Метки и goto не поддерживаются"));
         case Tok::Constructor:
         case Tok::Class:
-            fail(here(), QStringLiteral("Объявление классов в сценарии не поддерживается"));
+            fail(here(), QCoreApplication::translate("compiler", "Объявление классов в сценарии не поддерживается"));
         default:
             return;
         }
@@ -360,7 +361,7 @@ void Compiler::parseConstSection()
             const Pos vpos = here();
             Expr *e = parseExpression();
             if (!e->isConstant())
-                fail(vpos, QStringLiteral("Требуется константное выражение"));
+                fail(vpos, QCoreApplication::translate("compiler", "Требуется константное выражение"));
             Symbol *s = newSymbol(Symbol::Kind::Const, name);
             s->type = e->type;
             s->value = static_cast<ConstExpr *>(e)->value;
@@ -386,11 +387,11 @@ Value Compiler::parseConstValue(const ScriptType *type)
         }
         expect(Tok::RParen);
     } else if (type->kind == TypeKind::Record || type->kind == TypeKind::DynArray) {
-        fail(pos, QStringLiteral("Константы типа '%1' не поддерживаются").arg(typeName(type)));
+        fail(pos, QCoreApplication::translate("compiler", "Константы типа '%1' не поддерживаются").arg(typeName(type)));
     } else {
         Expr *e = coerce(parseExpression(), type, pos);
         if (!e->isConstant())
-            fail(pos, QStringLiteral("Требуется константное выражение"));
+            fail(pos, QCoreApplication::translate("compiler", "Требуется константное выражение"));
         result = static_cast<ConstExpr *>(e)->value;
     }
     leaveNesting();
@@ -427,7 +428,7 @@ void Compiler::parseVarSection()
         bool hasInitial = false;
         if (m_tok.kind == Tok::Eq) {
             if (m_ctx.level != 0 || names.size() != 1)
-                fail(here(), QStringLiteral("Начальное значение можно задать только одной глобальной переменной"));
+                fail(here(), QCoreApplication::translate("compiler", "Начальное значение можно задать только одной глобальной переменной"));
             next();
             initial = parseConstValue(type);
             hasInitial = true;
@@ -448,11 +449,11 @@ void Compiler::parseVarSection()
 const ScriptType *Compiler::parseTypeName()
 {
     if (m_tok.kind != Tok::Ident)
-        failExpected(QStringLiteral("имя типа"));
+        failExpected(QCoreApplication::translate("compiler", "имя типа"));
     const Symbol *s = lookup(m_tok.upper);
     if (!s || s->kind != Symbol::Kind::Type)
-        fail(here(), s ? QStringLiteral("'%1' не является типом").arg(m_tok.text)
-                       : QStringLiteral("Неизвестный тип '%1'").arg(m_tok.text));
+        fail(here(), s ? QCoreApplication::translate("compiler", "'%1' не является типом").arg(m_tok.text)
+                       : QCoreApplication::translate("compiler", "Неизвестный тип '%1'").arg(m_tok.text));
     next();
     if (s->type->kind == TypeKind::String && m_tok.kind == Tok::LBracket) {
         // string[N]: a string all the same
@@ -485,7 +486,7 @@ const ScriptType *Compiler::parseType(const QString &name)
         const ScriptType *elem = parseType();
         if (!elem->isOrdinal() || (elem->kind != TypeKind::Char && (elem->low < 0 || elem->high > 255)))
             fail(pos,
-                 QStringLiteral("Множество может состоять только из значений порядкового типа в диапазоне 0..255"));
+                 QCoreApplication::translate("compiler", "Множество может состоять только из значений порядкового типа в диапазоне 0..255"));
         ScriptType *s = m_program.makeType(TypeKind::Set, name);
         s->elem = elem;
         t = s;
@@ -502,11 +503,11 @@ const ScriptType *Compiler::parseType(const QString &name)
     case Tok::Procedure:
     case Tok::Function:
     case Tok::Caret:
-        fail(here(), QStringLiteral("Такие типы в сценариях не поддерживаются"));
+        fail(here(), QCoreApplication::translate("compiler", "Такие типы в сценариях не поддерживаются"));
     case Tok::Ident: {
         const Symbol *s = lookup(m_tok.upper);
         if (!s)
-            fail(here(), QStringLiteral("Неизвестный тип '%1'").arg(m_tok.text));
+            fail(here(), QCoreApplication::translate("compiler", "Неизвестный тип '%1'").arg(m_tok.text));
         t = s->kind == Symbol::Kind::Type ? parseTypeName() : parseSubrange(name);
         break;
     }
@@ -551,7 +552,7 @@ const ScriptType *Compiler::parseArray(const QString &name)
             const Pos ipos = here();
             const ScriptType *index = parseType();
             if (!index->isOrdinal())
-                fail(ipos, QStringLiteral("Индекс массива должен быть порядкового типа"));
+                fail(ipos, QCoreApplication::translate("compiler", "Индекс массива должен быть порядкового типа"));
             indexes.push_back(index);
         } while (accept(Tok::Comma));
         expect(Tok::RBracket);
@@ -561,7 +562,7 @@ const ScriptType *Compiler::parseArray(const QString &name)
             const ScriptType *index = *it;
             const int64_t count = index->high - index->low + 1;
             if (count <= 0 || count > kMaxStaticElements || elem->valueCount > kMaxStaticElements / count)
-                fail(pos, QStringLiteral("Слишком большой массив"));
+                fail(pos, QCoreApplication::translate("compiler", "Слишком большой массив"));
             ScriptType *a = m_program.makeType(TypeKind::StaticArray, it + 1 == indexes.rend() ? name : QString());
             a->valueCount = count * elem->valueCount;
             a->index = index;
@@ -574,7 +575,7 @@ const ScriptType *Compiler::parseArray(const QString &name)
     }
     expect(Tok::Of);
     if (m_tok.kind == Tok::Const)
-        fail(here(), QStringLiteral("Тип 'array of const' в сценариях не поддерживается"));
+        fail(here(), QCoreApplication::translate("compiler", "Тип 'array of const' в сценариях не поддерживается"));
     ScriptType *a = m_program.makeType(TypeKind::DynArray, name);
     a->elem = parseType();
     return a;
@@ -586,7 +587,7 @@ const ScriptType *Compiler::parseRecord(const QString &name)
     ScriptType *t = m_program.makeType(TypeKind::Record, name);
     while (m_tok.kind != Tok::End_) {
         if (m_tok.kind == Tok::Case)
-            fail(here(), QStringLiteral("Вариантные записи не поддерживаются"));
+            fail(here(), QCoreApplication::translate("compiler", "Вариантные записи не поддерживаются"));
         std::vector<std::pair<QString, Pos>> names;
         do {
             const Pos pos = here();
@@ -597,11 +598,11 @@ const ScriptType *Compiler::parseRecord(const QString &name)
         for (const auto &[n, pos] : names) {
             for (const ScriptType::Field &f : t->fields)
                 if (f.key == n.toUpper())
-                    fail(pos, QStringLiteral("Поле '%1' уже объявлено").arg(n));
+                    fail(pos, QCoreApplication::translate("compiler", "Поле '%1' уже объявлено").arg(n));
             t->fields.push_back({n, n.toUpper(), ft});
             t->valueCount += ft->valueCount;
             if (t->valueCount > kMaxStaticElements)
-                fail(pos, QStringLiteral("Слишком большая запись"));
+                fail(pos, QCoreApplication::translate("compiler", "Слишком большая запись"));
         }
         if (!accept(Tok::Semicolon))
             break;
@@ -615,14 +616,14 @@ const ScriptType *Compiler::parseSubrange(const QString &name)
     const Pos pos = here();
     Expr *lo = parseSimpleExpression();
     if (m_tok.kind != Tok::DotDot)
-        fail(pos, QStringLiteral("Ожидается тип"));
+        fail(pos, QCoreApplication::translate("compiler", "Ожидается тип"));
     next();
     Expr *hi = parseSimpleExpression();
     if (!lo->isConstant() || !hi->isConstant() || !lo->type->isOrdinal() || !hi->type->isOrdinal())
-        fail(pos, QStringLiteral("Границы диапазона должны быть константами порядкового типа"));
+        fail(pos, QCoreApplication::translate("compiler", "Границы диапазона должны быть константами порядкового типа"));
     if (lo->type->ordinalBase()->kind != hi->type->ordinalBase()->kind ||
         (lo->type->kind == TypeKind::Enum && lo->type->ordinalBase() != hi->type->ordinalBase()))
-        fail(pos, QStringLiteral("Границы диапазона разных типов"));
+        fail(pos, QCoreApplication::translate("compiler", "Границы диапазона разных типов"));
     return ordinalRange(static_cast<ConstExpr *>(lo)->value.i, static_cast<ConstExpr *>(hi)->value.i,
                         lo->type->ordinalBase(), name, pos);
 }
@@ -631,7 +632,7 @@ const ScriptType *Compiler::ordinalRange(int64_t low, int64_t high, const Script
                                          Pos pos)
 {
     if (low > high)
-        fail(pos, QStringLiteral("Нижняя граница диапазона больше верхней"));
+        fail(pos, QCoreApplication::translate("compiler", "Нижняя граница диапазона больше верхней"));
     ScriptType *t = m_program.makeType(base->kind, name);
     t->low = low;
     t->high = high;
@@ -683,13 +684,13 @@ void Compiler::parseParamList(Signature &sig)
             names.push_back(expectIdent());
         } while (accept(Tok::Comma));
         if (m_tok.kind != Tok::Colon)
-            failExpected(QStringLiteral("':' и тип параметра"));
+            failExpected(QCoreApplication::translate("compiler", "':' и тип параметра"));
         next();
         if (m_tok.kind == Tok::Array)
-            fail(here(), QStringLiteral("Открытые массивы в параметрах не поддерживаются; объявите тип массива"));
+            fail(here(), QCoreApplication::translate("compiler", "Открытые массивы в параметрах не поддерживаются; объявите тип массива"));
         const ScriptType *type = parseTypeName();
         if (m_tok.kind == Tok::Eq)
-            fail(here(), QStringLiteral("Значения параметров по умолчанию не поддерживаются"));
+            fail(here(), QCoreApplication::translate("compiler", "Значения параметров по умолчанию не поддерживаются"));
         for (const QString &n : names)
             sig.params.push_back({n, type, mode});
     } while (accept(Tok::Semicolon));
@@ -713,7 +714,7 @@ void Compiler::parseRoutine()
     const Pos pos = here();
     const QString name = expectIdent();
     if (m_tok.kind == Tok::Dot)
-        fail(here(), QStringLiteral("Методы классов в сценариях не поддерживаются"));
+        fail(here(), QCoreApplication::translate("compiler", "Методы классов в сценариях не поддерживаются"));
     Signature sig;
     if (m_tok.kind == Tok::LParen)
         parseParamList(sig);
@@ -727,7 +728,7 @@ void Compiler::parseRoutine()
         const QString d = m_tok.upper;
         if (d == QLatin1String("EXTERNAL"))
             fail(here(),
-                 QStringLiteral("Объявления external запрещены: сценарий не может вызывать внешние библиотеки"));
+                 QCoreApplication::translate("compiler", "Объявления external запрещены: сценарий не может вызывать внешние библиотеки"));
         if (d == QLatin1String("FORWARD"))
             forward = true;
         else if (d != QLatin1String("OVERLOAD") && d != QLatin1String("STDCALL") && d != QLatin1String("CDECL") &&
@@ -741,7 +742,7 @@ void Compiler::parseRoutine()
     if (s && s->kind == Symbol::Kind::Routine && !s->defined && !forward) {
         if (!sameSignature(s->sig, sig))
             fail(pos,
-                 QStringLiteral("Описание подпрограммы '%1' не совпадает с её предварительным объявлением").arg(name));
+                 QCoreApplication::translate("compiler", "Описание подпрограммы '%1' не совпадает с её предварительным объявлением").arg(name));
     } else {
         s = newSymbol(Symbol::Kind::Routine, name);
         s->sig = sig;
@@ -834,7 +835,7 @@ Compiler::Signature Compiler::readDeclaration(const QString &declaration, Pos po
         const bool isFunction = m_tok.kind == Tok::Function;
         if (m_tok.kind != Tok::Procedure && m_tok.kind != Tok::Function &&
             !(constructor && m_tok.kind == Tok::Constructor))
-            failExpected(QStringLiteral("'procedure' или 'function'"));
+            failExpected(QCoreApplication::translate("compiler", "'procedure' или 'function'"));
         next();
         expectIdent();
         if (m_tok.kind == Tok::LParen)
@@ -845,10 +846,10 @@ Compiler::Signature Compiler::readDeclaration(const QString &declaration, Pos po
         }
     } catch (const CompileError &e) {
         restore();
-        fail(pos, QStringLiteral("Недопустимое объявление '%1': %2").arg(declaration, e.message));
+        fail(pos, QCoreApplication::translate("compiler", "Недопустимое объявление '%1': %2").arg(declaration, e.message));
     } catch (const Lexer::LexError &e) {
         restore();
-        fail(pos, QStringLiteral("Недопустимое объявление '%1': %2").arg(declaration, e.message));
+        fail(pos, QCoreApplication::translate("compiler", "Недопустимое объявление '%1': %2").arg(declaration, e.message));
     }
     restore();
     return sig;
@@ -869,7 +870,7 @@ const ScriptType *Compiler::typeForMeta(QMetaType type, Pos pos)
         return m_host.classForMeta(type.metaObject())->type();
     const ScriptType *t = ScriptType::builtin(QtBinding::pascalTypeName(type).toUpper());
     if (!t)
-        fail(pos, QStringLiteral("Тип '%1' недоступен сценариям").arg(QString::fromLatin1(type.name())));
+        fail(pos, QCoreApplication::translate("compiler", "Тип '%1' недоступен сценариям").arg(QString::fromLatin1(type.name())));
     return t;
 }
 
@@ -907,7 +908,7 @@ const ScriptType *Compiler::propertyType(const ScriptClass::Property *p, Pos pos
     } else {
         const Symbol *s = lookup(p->typeName.toUpper());
         if (!s || s->kind != Symbol::Kind::Type)
-            fail(pos, QStringLiteral("Неизвестный тип '%1' свойства '%2'").arg(p->typeName, p->name));
+            fail(pos, QCoreApplication::translate("compiler", "Неизвестный тип '%1' свойства '%2'").arg(p->typeName, p->name));
         t = s->type;
     }
     m_propertyTypes.insert(p, t);

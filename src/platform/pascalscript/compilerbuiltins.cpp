@@ -2,6 +2,7 @@
 
 #include "platform/pascalscript/builtinnodes.h"
 #include "platform/pascalscript/exprnodes.h"
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -35,19 +36,19 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
     using S = Builtins::Special;
     auto argCount = [&](const std::vector<Expr *> &args, size_t min, size_t max) {
         if (args.size() < min)
-            fail(pos, QStringLiteral("Недостаточно параметров при вызове '%1'").arg(name));
+            fail(pos, QCoreApplication::translate("compilerbuiltins", "Недостаточно параметров при вызове '%1'").arg(name));
         if (args.size() > max)
-            fail(pos, QStringLiteral("Слишком много параметров при вызове '%1'").arg(name));
+            fail(pos, QCoreApplication::translate("compilerbuiltins", "Слишком много параметров при вызове '%1'").arg(name));
     };
     auto needVariable = [&](Expr *e, bool ok) {
         if (!e->isAddressable())
-            fail(e->pos, QStringLiteral("Параметр '%1' должен быть переменной").arg(name));
+            fail(e->pos, QCoreApplication::translate("compilerbuiltins", "Параметр '%1' должен быть переменной").arg(name));
         if (!ok)
-            fail(e->pos, QStringLiteral("Недопустимый тип параметра '%1': '%2'").arg(name, typeName(e->type)));
+            fail(e->pos, QCoreApplication::translate("compilerbuiltins", "Недопустимый тип параметра '%1': '%2'").arg(name, typeName(e->type)));
     };
     auto needOrdinal = [&](Expr *e) {
         if (!e->type->isOrdinal())
-            fail(e->pos, QStringLiteral("Параметр '%1' должен быть порядкового типа").arg(name));
+            fail(e->pos, QCoreApplication::translate("compilerbuiltins", "Параметр '%1' должен быть порядкового типа").arg(name));
     };
     auto native = [&](const ScriptType *t, NativeFunction fn, std::vector<Expr *> args) {
         bool pure = true;
@@ -104,7 +105,7 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
         if (a->type->kind == TypeKind::Variant)
             a = m_program.make<FromVariantExpr>(integer, a);
         if (a->type->kind != TypeKind::Integer)
-            fail(a->pos, QStringLiteral("Параметр Chr должен быть целым числом"));
+            fail(a->pos, QCoreApplication::translate("compilerbuiltins", "Параметр Chr должен быть целым числом"));
         Expr *e = m_program.make<OrdinalCastExpr>(ScriptType::character(), a);
         return a->isConstant() ? fold(e) : e;
     }
@@ -146,7 +147,7 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
                 return constant(integer, Value::fromInt(t->kind == TypeKind::String ? 1 : 0), pos);
             return m_program.make<HighExpr>(pos, a);
         }
-        fail(pos, QStringLiteral("%1 неприменима к типу '%2'").arg(name, typeName(t)));
+        fail(pos, QCoreApplication::translate("compilerbuiltins", "%1 неприменима к типу '%2'").arg(name, typeName(t)));
     }
     case S::Length: {
         std::vector<Expr *> args = parseRawArguments();
@@ -166,7 +167,7 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
         case TypeKind::Variant:
             return m_program.make<LengthExpr>(pos, m_program.make<FromVariantExpr>(ScriptType::string(), a));
         default:
-            fail(a->pos, QStringLiteral("Length неприменима к типу '%1'").arg(typeName(a->type)));
+            fail(a->pos, QCoreApplication::translate("compilerbuiltins", "Length неприменима к типу '%1'").arg(typeName(a->type)));
         }
     }
     case S::SetLength: {
@@ -219,7 +220,7 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
         else if (a->type->kind == TypeKind::Float)
             e = m_program.make<AbsExpr>(ScriptType::doubleType(), pos, a);
         else
-            fail(a->pos, QStringLiteral("Abs применима только к числам"));
+            fail(a->pos, QCoreApplication::translate("compilerbuiltins", "Abs применима только к числам"));
         return a->isConstant() ? fold(e) : e;
     }
     case S::Random: {
@@ -235,13 +236,13 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
         expect(Tok::Comma);
         const Pos apos = here();
         if (!accept(Tok::LBracket))
-            fail(apos, QStringLiteral("Второй параметр Format: список значений в квадратных скобках"));
+            fail(apos, QCoreApplication::translate("compilerbuiltins", "Второй параметр Format: список значений в квадратных скобках"));
         std::vector<Expr *> items;
         if (!accept(Tok::RBracket)) {
             do {
                 Expr *e = rvalue(parseExpression());
                 if (!isScalar(e->type) && !e->type->isObject())
-                    fail(e->pos, QStringLiteral("Значение типа '%1' нельзя передать в Format").arg(typeName(e->type)));
+                    fail(e->pos, QCoreApplication::translate("compilerbuiltins", "Значение типа '%1' нельзя передать в Format").arg(typeName(e->type)));
                 items.push_back(e);
             } while (accept(Tok::Comma));
             expect(Tok::RBracket);
@@ -260,7 +261,7 @@ Expr *Compiler::parseSpecial(Builtins::Special special, const QString &name, Pos
     case S::None:
         break;
     }
-    fail(pos, QStringLiteral("Неизвестная подпрограмма '%1'").arg(name));
+    fail(pos, QCoreApplication::translate("compilerbuiltins", "Неизвестная подпрограмма '%1'").arg(name));
 }
 
 } // namespace qv::ps

@@ -1,6 +1,7 @@
 #include "platform/pascalscript/compiler.h"
 
 #include "platform/pascalscript/exprnodes.h"
+#include <QCoreApplication>
 
 // Designators: variables, constants, types, calls and what follows them (fields, elements, members).
 
@@ -13,7 +14,7 @@ Expr *Compiler::parseDesignator()
     const Pos pos = here();
     Symbol *s = lookup(m_tok.upper);
     if (!s)
-        fail(pos, QStringLiteral("Неизвестный идентификатор '%1'").arg(m_tok.text));
+        fail(pos, QCoreApplication::translate("compilerdesignators", "Неизвестный идентификатор '%1'").arg(m_tok.text));
     next();
     Expr *e = nullptr;
     switch (s->kind) {
@@ -56,7 +57,7 @@ Expr *Compiler::parseSelectors(Expr *e)
             } while (accept(Tok::Comma));
             expect(Tok::RBracket);
         } else if (m_tok.kind == Tok::Caret) {
-            fail(pos, QStringLiteral("Указатели в сценариях не поддерживаются"));
+            fail(pos, QCoreApplication::translate("compilerdesignators", "Указатели в сценариях не поддерживаются"));
         } else {
             m_nesting = nesting;
             return e;
@@ -76,26 +77,26 @@ Expr *Compiler::index(Expr *base, Expr *idx, Pos pos)
         const ScriptType *it = t->index;
         if (!idx->type->isOrdinal() || idx->type->ordinalBase()->kind != it->ordinalBase()->kind ||
             (it->kind == TypeKind::Enum && idx->type->ordinalBase() != it->ordinalBase()))
-            fail(idx->pos, QStringLiteral("Индекс должен быть типа '%1'").arg(typeName(it)));
+            fail(idx->pos, QCoreApplication::translate("compilerdesignators", "Индекс должен быть типа '%1'").arg(typeName(it)));
         if (idx->isConstant()) {
             const int64_t k = static_cast<ConstExpr *>(idx)->value.i;
             if (k < t->low || k > t->high)
-                fail(idx->pos, QStringLiteral("Индекс %1 вне границ массива %2..%3").arg(k).arg(t->low).arg(t->high));
+                fail(idx->pos, QCoreApplication::translate("compilerdesignators", "Индекс %1 вне границ массива %2..%3").arg(k).arg(t->low).arg(t->high));
         }
         return m_program.make<IndexExpr>(t->elem, pos, base, idx, t->low, false);
     }
     case TypeKind::DynArray:
         if (idx->type->kind != TypeKind::Integer)
-            fail(idx->pos, QStringLiteral("Индекс должен быть целым числом"));
+            fail(idx->pos, QCoreApplication::translate("compilerdesignators", "Индекс должен быть целым числом"));
         return m_program.make<IndexExpr>(t->elem, pos, base, idx, 0, true);
     case TypeKind::String:
         if (idx->type->kind != TypeKind::Integer)
-            fail(idx->pos, QStringLiteral("Индекс должен быть целым числом"));
+            fail(idx->pos, QCoreApplication::translate("compilerdesignators", "Индекс должен быть целым числом"));
         return m_program.make<StrIndexExpr>(pos, base, idx);
     case TypeKind::Variant:
-        fail(pos, QStringLiteral("Массивы Variant в сценариях не поддерживаются"));
+        fail(pos, QCoreApplication::translate("compilerdesignators", "Массивы Variant в сценариях не поддерживаются"));
     default:
-        fail(pos, QStringLiteral("Значение типа '%1' нельзя индексировать").arg(typeName(t)));
+        fail(pos, QCoreApplication::translate("compilerdesignators", "Значение типа '%1' нельзя индексировать").arg(typeName(t)));
     }
 }
 
@@ -109,20 +110,20 @@ Expr *Compiler::parseMember(Expr *object, Pos pos)
         for (size_t k = 0; k < t->fields.size(); ++k)
             if (t->fields[k].key == name.toUpper())
                 return m_program.make<FieldExpr>(t->fields[k].type, npos, object, int(k));
-        fail(npos, QStringLiteral("В записи нет поля '%1'").arg(name));
+        fail(npos, QCoreApplication::translate("compilerdesignators", "В записи нет поля '%1'").arg(name));
     }
     if (t->kind == TypeKind::Variant)
-        fail(pos, QStringLiteral("Обращение к членам значения Variant не поддерживается"));
+        fail(pos, QCoreApplication::translate("compilerdesignators", "Обращение к членам значения Variant не поддерживается"));
     if (t->kind != TypeKind::Class)
-        fail(pos, QStringLiteral("Точка применима только к записям и объектам"));
+        fail(pos, QCoreApplication::translate("compilerdesignators", "Точка применима только к записям и объектам"));
     const ScriptClass *cls = t->cls;
     if (const ScriptClass::Property *p = cls->findProperty(name))
         return m_program.make<PropertyExpr>(propertyType(p, npos), npos, object, p);
     const ScriptClass::Method *m = cls->findMethod(name);
     if (!m)
-        fail(npos, QStringLiteral("У класса '%1' нет свойства или метода '%2'").arg(cls->name(), name));
+        fail(npos, QCoreApplication::translate("compilerdesignators", "У класса '%1' нет свойства или метода '%2'").arg(cls->name(), name));
     if (m->constructor)
-        fail(npos, QStringLiteral("Конструктор '%1' вызывается от имени класса: %2.%1").arg(m->name, cls->name()));
+        fail(npos, QCoreApplication::translate("compilerdesignators", "Конструктор '%1' вызывается от имени класса: %2.%1").arg(m->name, cls->name()));
     const Signature &sig = methodSignature(m, npos);
     std::vector<Expr *> args = parseArguments(sig, m->name, npos);
     auto *call = m_program.make<CallHostExpr>(sig.result ? sig.result : ScriptType::voidType(), npos);
@@ -151,13 +152,13 @@ Expr *Compiler::parseTypeUse(const Symbol *s, Pos pos)
         const QString name = expectIdent();
         const ScriptClass::Method *m = t->cls->findMethod(name);
         if (!m || !m->constructor)
-            fail(npos, QStringLiteral("У класса '%1' нет конструктора '%2'").arg(t->cls->name(), name));
+            fail(npos, QCoreApplication::translate("compilerdesignators", "У класса '%1' нет конструктора '%2'").arg(t->cls->name(), name));
         const Signature &sig = methodSignature(m, npos);
         std::vector<Expr *> args = parseArguments(sig, m->name, npos);
         if (t->cls->binding() == ScriptClass::Binding::Engine)
             return m_program.make<ExceptionCreateExpr>(t, npos, args.empty() ? nullptr : args.front());
         if (!m->fn)
-            fail(npos, QStringLiteral("Конструктор '%1.%2' недоступен").arg(t->cls->name(), name));
+            fail(npos, QCoreApplication::translate("compilerdesignators", "Конструктор '%1.%2' недоступен").arg(t->cls->name(), name));
         auto *call = m_program.make<CallHostExpr>(t, npos);
         call->fn = &m->fn;
         call->args = std::move(args);
@@ -167,7 +168,7 @@ Expr *Compiler::parseTypeUse(const Symbol *s, Pos pos)
         call->isCall = true;
         return call;
     }
-    fail(pos, QStringLiteral("Недопустимое использование типа '%1'").arg(s->name));
+    fail(pos, QCoreApplication::translate("compilerdesignators", "Недопустимое использование типа '%1'").arg(s->name));
 }
 
 std::vector<Expr *> Compiler::parseArguments(const Signature &sig, const QString &name, Pos pos)
@@ -177,15 +178,15 @@ std::vector<Expr *> Compiler::parseArguments(const Signature &sig, const QString
         do {
             const size_t k = args.size();
             if (k >= sig.params.size())
-                fail(here(), QStringLiteral("Слишком много параметров при вызове '%1'").arg(name));
+                fail(here(), QCoreApplication::translate("compilerdesignators", "Слишком много параметров при вызове '%1'").arg(name));
             const Param &p = sig.params[k];
             const Pos apos = here();
             Expr *a = rvalue(parseExpression());
             if (p.mode == Param::Mode::Var || p.mode == Param::Mode::Out) {
                 if (!a->isAddressable())
-                    fail(apos, QStringLiteral("Параметр '%1' передаётся по ссылке: нужна переменная").arg(p.name));
+                    fail(apos, QCoreApplication::translate("compilerdesignators", "Параметр '%1' передаётся по ссылке: нужна переменная").arg(p.name));
                 if (!varCompatible(p.type, a->type))
-                    fail(apos, QStringLiteral("Тип переменной ('%1') должен совпадать с типом параметра '%2' ('%3')")
+                    fail(apos, QCoreApplication::translate("compilerdesignators", "Тип переменной ('%1') должен совпадать с типом параметра '%2' ('%3')")
                                    .arg(typeName(a->type), p.name, typeName(p.type)));
             } else {
                 a = coerce(a, p.type, apos);
@@ -195,7 +196,7 @@ std::vector<Expr *> Compiler::parseArguments(const Signature &sig, const QString
         expect(Tok::RParen);
     }
     if (args.size() < sig.params.size())
-        fail(pos, QStringLiteral("Недостаточно параметров при вызове '%1'").arg(name));
+        fail(pos, QCoreApplication::translate("compilerdesignators", "Недостаточно параметров при вызове '%1'").arg(name));
     return args;
 }
 
@@ -229,7 +230,7 @@ Expr *Compiler::parseCall(const Symbol *cs, Pos pos)
         for (Expr *a : parseRawArguments()) {
             if (!isScalar(a->type) && !a->type->isObject())
                 fail(a->pos,
-                     QStringLiteral("Значение типа '%1' нельзя передать в '%2'").arg(typeName(a->type), s->name));
+                     QCoreApplication::translate("compilerdesignators", "Значение типа '%1' нельзя передать в '%2'").arg(typeName(a->type), s->name));
             call->args.push_back(a);
         }
         if (s->sig.result)

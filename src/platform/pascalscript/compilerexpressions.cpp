@@ -2,6 +2,7 @@
 
 #include "platform/pascalscript/exprnodes.h"
 #include "platform/pascalscript/scripterror.h"
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -111,9 +112,9 @@ Expr *Compiler::fold(Expr *e)
 Expr *Compiler::rvalue(Expr *e)
 {
     if (e->type->kind == TypeKind::Void)
-        fail(e->pos, QStringLiteral("Процедура не возвращает значения и не может быть частью выражения"));
+        fail(e->pos, QCoreApplication::translate("compilerexpressions", "Процедура не возвращает значения и не может быть частью выражения"));
     if (auto *p = dynamic_cast<PropertyExpr *>(e); p && !p->prop->readable)
-        fail(e->pos, QStringLiteral("Свойство '%1' доступно только для записи").arg(p->prop->name));
+        fail(e->pos, QCoreApplication::translate("compilerexpressions", "Свойство '%1' доступно только для записи").arg(p->prop->name));
     return e;
 }
 
@@ -125,7 +126,7 @@ bool Compiler::isScalar(const ScriptType *t) const
 int64_t Compiler::constInt(Expr *e, Pos pos)
 {
     if (!e->isConstant() || !e->type->isOrdinal())
-        fail(pos, QStringLiteral("Требуется константа порядкового типа"));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Требуется константа порядкового типа"));
     return static_cast<ConstExpr *>(e)->value.i;
 }
 
@@ -270,7 +271,7 @@ Expr *Compiler::coerce(Expr *e, const ScriptType *t, Pos pos)
     if (!r && s->kind == TypeKind::Variant && (isScalar(t) || t->kind == TypeKind::Class))
         r = m_program.make<FromVariantExpr>(t, e);
     if (!r)
-        fail(pos, QStringLiteral("Несовместимые типы: '%1' и '%2'").arg(typeName(t), typeName(s)));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Несовместимые типы: '%1' и '%2'").arg(typeName(t), typeName(s)));
     // conversions out of a Variant raise their errors when the script runs
     return c && r->type->kind != TypeKind::Variant && !dynamic_cast<FromVariantExpr *>(r) ? fold(r) : r;
 }
@@ -302,7 +303,7 @@ Expr *Compiler::castTo(const ScriptType *t, Expr *e, Pos pos)
         return e;
     }
     if (!r)
-        fail(pos, QStringLiteral("Недопустимое приведение типа '%1' к '%2'").arg(typeName(s), typeName(t)));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Недопустимое приведение типа '%1' к '%2'").arg(typeName(s), typeName(t)));
     return e->isConstant() ? fold(r) : r;
 }
 
@@ -320,7 +321,7 @@ Expr *Compiler::parseExpression()
             next();
             const ScriptType *t = parseTypeName();
             if (t->kind != TypeKind::Class || (l->type->kind != TypeKind::Class && l->type->kind != TypeKind::Nil))
-                fail(pos, QStringLiteral("Оператор 'is' применим только к объектам и классам"));
+                fail(pos, QCoreApplication::translate("compilerexpressions", "Оператор 'is' применим только к объектам и классам"));
             enterNesting();
             l = m_program.make<IsExpr>(pos, l, t->cls);
             continue;
@@ -365,7 +366,7 @@ Expr *Compiler::parseTerm()
             next();
             const ScriptType *t = parseTypeName();
             if (t->kind != TypeKind::Class || (l->type->kind != TypeKind::Class && l->type->kind != TypeKind::Nil))
-                fail(pos, QStringLiteral("Оператор 'as' применим только к объектам и классам"));
+                fail(pos, QCoreApplication::translate("compilerexpressions", "Оператор 'as' применим только к объектам и классам"));
             enterNesting();
             l = parseSelectors(m_program.make<AsExpr>(t, pos, l));
             continue;
@@ -429,12 +430,12 @@ Expr *Compiler::parseFactor()
         break;
     }
     case Tok::At:
-        fail(pos, QStringLiteral("Указатели в сценариях не поддерживаются"));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Указатели в сценариях не поддерживаются"));
     case Tok::Ident:
         e = parseDesignator();
         break;
     default:
-        failExpected(QStringLiteral("выражение"));
+        failExpected(QCoreApplication::translate("compilerexpressions", "выражение"));
     }
     leaveNesting();
     return rvalue(e);
@@ -456,12 +457,12 @@ Expr *Compiler::parseSetConstructor(Pos pos)
                 if (!x)
                     continue;
                 if (!x->type->isOrdinal())
-                    fail(ipos, QStringLiteral("Элемент множества должен быть порядкового типа"));
+                    fail(ipos, QCoreApplication::translate("compilerexpressions", "Элемент множества должен быть порядкового типа"));
                 if (!elem)
                     elem = x->type->ordinalBase();
                 else if (x->type->ordinalBase()->kind != elem->kind ||
                          (elem->kind == TypeKind::Enum && x->type->ordinalBase() != elem))
-                    fail(ipos, QStringLiteral("Элементы множества разных типов"));
+                    fail(ipos, QCoreApplication::translate("compilerexpressions", "Элементы множества разных типов"));
                 allConst = allConst && x->isConstant();
             }
             items.push_back({lo, hi});
@@ -507,7 +508,7 @@ Expr *Compiler::unary(Tok op, Expr *e, Pos pos)
         break;
     }
     if (!r)
-        fail(pos, QStringLiteral("Оператор %1 неприменим к типу '%2'").arg(opText(op), typeName(t)));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Оператор %1 неприменим к типу '%2'").arg(opText(op), typeName(t)));
     return e->isConstant() ? fold(r) : r;
 }
 
@@ -531,7 +532,7 @@ Expr *Compiler::binary(Tok op, Expr *l, Expr *r, Pos pos)
     }
     auto incompatible = [&]() -> Expr * {
         fail(pos,
-             QStringLiteral("Оператор %1 неприменим к типам '%2' и '%3'").arg(opText(op), typeName(lt), typeName(rt)));
+             QCoreApplication::translate("compilerexpressions", "Оператор %1 неприменим к типам '%2' и '%3'").arg(opText(op), typeName(lt), typeName(rt)));
     };
     if (lt->kind == TypeKind::Variant || rt->kind == TypeKind::Variant) {
         if (!isScalar(lt) || !isScalar(rt))
@@ -788,22 +789,22 @@ Expr *Compiler::comparison(Tok op, Expr *l, Expr *r, Pos pos)
             e = n;
     }
     if (!e)
-        fail(pos, QStringLiteral("Несовместимые типы в сравнении: '%1' и '%2'").arg(typeName(lt), typeName(rt)));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Несовместимые типы в сравнении: '%1' и '%2'").arg(typeName(lt), typeName(rt)));
     return allConst ? fold(e) : e;
 }
 
 Expr *Compiler::inSet(Expr *l, Expr *r, Pos pos)
 {
     if (r->type->kind != TypeKind::Set)
-        fail(pos, QStringLiteral("Справа от 'in' должно быть множество"));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Справа от 'in' должно быть множество"));
     const ScriptType *elem = r->type->elem;
     if (l->type->kind == TypeKind::Variant)
         l = m_program.make<FromVariantExpr>(elem ? elem->ordinalBase() : ScriptType::integer(), l);
     if (!l->type->isOrdinal())
-        fail(pos, QStringLiteral("Слева от 'in' должно быть значение порядкового типа"));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Слева от 'in' должно быть значение порядкового типа"));
     if (elem && (l->type->ordinalBase()->kind != elem->ordinalBase()->kind ||
                  (elem->kind == TypeKind::Enum && l->type->ordinalBase() != elem->ordinalBase())))
-        fail(pos, QStringLiteral("Несовместимые типы: '%1' и элементы множества '%2'")
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Несовместимые типы: '%1' и элементы множества '%2'")
                       .arg(typeName(l->type), typeName(elem)));
     auto *e = m_program.make<InSetExpr>(pos, l, r);
     if (r->isConstant())
@@ -817,7 +818,7 @@ Expr *Compiler::setOp(Tok op, Expr *l, Expr *r, Pos pos)
     if (a && b &&
         (a->ordinalBase()->kind != b->ordinalBase()->kind ||
          (a->kind == TypeKind::Enum && a->ordinalBase() != b->ordinalBase())))
-        fail(pos, QStringLiteral("Несовместимые множества"));
+        fail(pos, QCoreApplication::translate("compilerexpressions", "Несовместимые множества"));
     const ScriptType *t = a ? l->type : r->type;
     const SetOpExpr::Op sop = op == Tok::Plus    ? SetOpExpr::Op::Union
                               : op == Tok::Minus ? SetOpExpr::Op::Difference

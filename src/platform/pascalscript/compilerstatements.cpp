@@ -2,6 +2,7 @@
 
 #include "platform/pascalscript/exprnodes.h"
 #include "platform/pascalscript/stmtnodes.h"
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -116,9 +117,9 @@ Stmt *Compiler::parseStatement()
         s = parseRaise();
         break;
     case Tok::With:
-        fail(pos, QStringLiteral("Оператор with в сценариях не поддерживается"));
+        fail(pos, QCoreApplication::translate("compilerstatements", "Оператор with в сценариях не поддерживается"));
     case Tok::Goto:
-        fail(pos, QStringLiteral("Метки и goto не поддерживаются"));
+        fail(pos, QCoreApplication::translate("compilerstatements", "Метки и goto не поддерживаются"));
     case Tok::Semicolon:
     case Tok::End_:
     case Tok::End:
@@ -136,11 +137,11 @@ Stmt *Compiler::parseStatement()
             !lookup(u)) {
             const bool isExit = u == QLatin1String("EXIT");
             if (!isExit && m_loopDepth == 0)
-                fail(pos, QStringLiteral("%1 допустим только внутри цикла").arg(m_tok.text));
+                fail(pos, QCoreApplication::translate("compilerstatements", "%1 допустим только внутри цикла").arg(m_tok.text));
             const Flow flow = isExit ? Flow::Exit : (u == QLatin1String("BREAK") ? Flow::Break : Flow::Continue);
             next();
             if (isExit && m_tok.kind == Tok::LParen)
-                fail(here(), QStringLiteral("Exit с параметром не поддерживается; присвойте значение Result"));
+                fail(here(), QCoreApplication::translate("compilerstatements", "Exit с параметром не поддерживается; присвойте значение Result"));
             s = m_program.make<FlowStmt>(pos, flow);
             break;
         }
@@ -148,7 +149,7 @@ Stmt *Compiler::parseStatement()
         break;
     }
     default:
-        failExpected(QStringLiteral("оператор"));
+        failExpected(QCoreApplication::translate("compilerstatements", "оператор"));
     }
     leaveNesting();
     return s;
@@ -212,11 +213,11 @@ Stmt *Compiler::parseFor()
     const QString name = expectIdent();
     const Symbol *s = lookup(name.toUpper());
     if (!s || s->kind != Symbol::Kind::Var)
-        fail(vpos, QStringLiteral("Переменная цикла '%1' не объявлена").arg(name));
+        fail(vpos, QCoreApplication::translate("compilerstatements", "Переменная цикла '%1' не объявлена").arg(name));
     if (!s->type->isOrdinal())
-        fail(vpos, QStringLiteral("Переменная цикла должна быть порядкового типа"));
+        fail(vpos, QCoreApplication::translate("compilerstatements", "Переменная цикла должна быть порядкового типа"));
     if (s->readOnly)
-        fail(vpos, QStringLiteral("Переменной '%1' нельзя присвоить значение").arg(name));
+        fail(vpos, QCoreApplication::translate("compilerstatements", "Переменной '%1' нельзя присвоить значение").arg(name));
     Expr *var = variableExpr(s, vpos);
     expect(Tok::Assign);
     Expr *from = coerce(parseExpression(), s->type, here());
@@ -243,7 +244,7 @@ Stmt *Compiler::parseCase()
     const Pos spos = here();
     Expr *selector = rvalue(parseExpression());
     if (!selector->type->isOrdinal())
-        fail(spos, QStringLiteral("Выражение case должно быть порядкового типа"));
+        fail(spos, QCoreApplication::translate("compilerstatements", "Выражение case должно быть порядкового типа"));
     expect(Tok::Of);
     auto *c = m_program.make<CaseStmt>(pos, selector);
     while (m_tok.kind != Tok::End_ && m_tok.kind != Tok::Else && m_tok.kind != Tok::End) {
@@ -281,7 +282,7 @@ Stmt *Compiler::parseTry()
         return m_program.make<TryFinallyStmt>(pos, body, fin);
     }
     if (!accept(Tok::Except))
-        failExpected(QStringLiteral("'except' или 'finally'"));
+        failExpected(QCoreApplication::translate("compilerstatements", "'except' или 'finally'"));
     auto *t = m_program.make<TryExceptStmt>(pos, body);
     ++m_handlerDepth;
     if (m_tok.kind == Tok::Ident && m_tok.upper == QLatin1String("ON") && peek().kind == Tok::Ident) {
@@ -297,7 +298,7 @@ Stmt *Compiler::parseTry()
             const Pos cpos = here();
             cls = parseTypeName();
             if (cls->kind != TypeKind::Class || !cls->cls->inheritsFrom(m_host.exceptionClass()))
-                fail(cpos, QStringLiteral("'%1' не является классом исключения").arg(typeName(cls)));
+                fail(cpos, QCoreApplication::translate("compilerstatements", "'%1' не является классом исключения").arg(typeName(cls)));
             expect(Tok::Do);
             TryExceptStmt::Handler h{cls->cls, nullptr, nullptr};
             m_scopes.emplace_back();
@@ -340,7 +341,7 @@ Stmt *Compiler::parseRaise()
     const Pos epos = here();
     Expr *e = rvalue(parseExpression());
     if (e->type->kind != TypeKind::Class || !e->type->cls->inheritsFrom(m_host.exceptionClass()))
-        fail(epos, QStringLiteral("raise требует объект исключения"));
+        fail(epos, QCoreApplication::translate("compilerstatements", "raise требует объект исключения"));
     return m_program.make<RaiseStmt>(pos, e);
 }
 
@@ -379,13 +380,13 @@ Stmt *Compiler::parseAssignmentOrCall()
         Expr *value = rvalue(parseExpression());
         if (!target->isAssignable()) {
             if (auto *p = dynamic_cast<PropertyExpr *>(target))
-                fail(pos, QStringLiteral("Свойство '%1' доступно только для чтения").arg(p->prop->name));
-            fail(pos, QStringLiteral("Левой части нельзя присвоить значение"));
+                fail(pos, QCoreApplication::translate("compilerstatements", "Свойство '%1' доступно только для чтения").arg(p->prop->name));
+            fail(pos, QCoreApplication::translate("compilerstatements", "Левой части нельзя присвоить значение"));
         }
         return makeAssignment(target, coerce(value, target->type, vpos), pos);
     }
     if (!target->isCall)
-        fail(pos, QStringLiteral("Ожидается оператор: значение выражения не используется"));
+        fail(pos, QCoreApplication::translate("compilerstatements", "Ожидается оператор: значение выражения не используется"));
     return m_program.make<ExprStmt>(pos, target);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/pascalscript/valuebridge.h"
 
 #include <cmath>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -68,8 +69,8 @@ double FloatDivExpr::evalFloat(Frame &f)
     const double b = r->evalFloat(f);
     if (b == 0) {
         if (a == 0 || std::isnan(a))
-            raiseError("EInvalidOp", QStringLiteral("Недопустимая операция с плавающей точкой"), pos);
-        raiseError("EZeroDivide", QStringLiteral("Деление на ноль"), pos);
+            raiseError("EInvalidOp", QCoreApplication::translate("exprnodes", "Недопустимая операция с плавающей точкой"), pos);
+        raiseError("EZeroDivide", QCoreApplication::translate("exprnodes", "Деление на ноль"), pos);
     }
     return a / b;
 }
@@ -120,7 +121,7 @@ namespace {
 
 [[noreturn]] void indexError(int64_t k, Pos pos)
 {
-    raiseError("ERangeError", QStringLiteral("Индекс %1 вне допустимого диапазона").arg(k), pos);
+    raiseError("ERangeError", QCoreApplication::translate("exprnodes", "Индекс %1 вне допустимого диапазона").arg(k), pos);
 }
 
 } // namespace
@@ -257,7 +258,7 @@ void AsExpr::eval(Frame &f, Value &out)
     const ScriptClass *c = out.objectClass();
     if (!c || !c->inheritsFrom(type->cls))
         raiseError("EInvalidCast",
-                   QStringLiteral("Недопустимое приведение типа: объект класса %1 не является %2")
+                   QCoreApplication::translate("exprnodes", "Недопустимое приведение типа: объект класса %1 не является %2")
                        .arg(c ? c->name() : QStringLiteral("?"), type->cls->name()),
                    pos);
 }
@@ -265,10 +266,10 @@ void AsExpr::eval(Frame &f, Value &out)
 void *checkedObject(const Value &object, Pos pos)
 {
     if (object.isDestroyedObject())
-        raiseError("EAccessViolation", QStringLiteral("Обращение к уничтоженному объекту"), pos);
+        raiseError("EAccessViolation", QCoreApplication::translate("exprnodes", "Обращение к уничтоженному объекту"), pos);
     void *p = object.objectPointer();
     if (!p)
-        raiseError("EAccessViolation", QStringLiteral("Обращение к несуществующему объекту (nil)"), pos);
+        raiseError("EAccessViolation", QCoreApplication::translate("exprnodes", "Обращение к несуществующему объекту (nil)"), pos);
     return p;
 }
 

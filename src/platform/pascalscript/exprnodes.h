@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -234,7 +235,7 @@ public:
         const int64_t a = l->evalInt(f);
         const int64_t b = r->evalInt(f);
         if (b == 0)
-            raiseError("EDivByZero", QStringLiteral("Деление на ноль"), pos);
+            raiseError("EDivByZero", QCoreApplication::translate("exprnodes", "Деление на ноль"), pos);
         int64_t v;
         if (b == -1)
             v = Mod ? 0 : int64_t(0 - uint64_t(a));

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -122,7 +123,7 @@ void Lexer::skipBlanksAndComments()
             while (m_pos < m_text.size() && peekChar() != u'}')
                 advance();
             if (m_pos >= m_text.size())
-                fail(line, column, QStringLiteral("Незакрытый комментарий"));
+                fail(line, column, QCoreApplication::translate("lexer", "Незакрытый комментарий"));
             advance();
         } else if (c == u'(' && peekChar(1) == u'*') {
             const int line = m_line, column = m_column;
@@ -131,7 +132,7 @@ void Lexer::skipBlanksAndComments()
             while (m_pos < m_text.size() && !(peekChar() == u'*' && peekChar(1) == u')'))
                 advance();
             if (m_pos >= m_text.size())
-                fail(line, column, QStringLiteral("Незакрытый комментарий"));
+                fail(line, column, QCoreApplication::translate("lexer", "Незакрытый комментарий"));
             advance();
             advance();
         } else {
@@ -241,7 +242,7 @@ Token Lexer::next()
         }
         break;
     default:
-        fail(t.line, t.column, QStringLiteral("Недопустимый символ '%1'").arg(c));
+        fail(t.line, t.column, QCoreApplication::translate("lexer", "Недопустимый символ '%1'").arg(c));
     }
     return t;
 }
@@ -254,7 +255,7 @@ Token Lexer::readNumber(Token t)
         int digits = 0;
         while (hexValue(peekChar()) >= 0) {
             if (++digits > 16)
-                fail(t.line, t.column, QStringLiteral("Слишком большое число"));
+                fail(t.line, t.column, QCoreApplication::translate("lexer", "Слишком большое число"));
             v = v * 16 + uint64_t(hexValue(peekChar()));
             advance();
         }
@@ -287,7 +288,7 @@ Token Lexer::readNumber(Token t)
         t.kind = Tok::Real;
         t.realValue = QLocale::c().toDouble(text, &ok);
         if (!ok)
-            fail(t.line, t.column, QStringLiteral("Недопустимое число '%1'").arg(text));
+            fail(t.line, t.column, QCoreApplication::translate("lexer", "Недопустимое число '%1'").arg(text));
     } else {
         t.kind = Tok::Int;
         t.intValue = text.toLongLong(&ok);
@@ -313,7 +314,7 @@ int64_t Lexer::readCharCode()
             advance();
             ++digits;
             if (v > 0xFFFF)
-                fail(line, column, QStringLiteral("Недопустимый код символа"));
+                fail(line, column, QCoreApplication::translate("lexer", "Недопустимый код символа"));
         }
     } else {
         while (isDigit(peekChar())) {
@@ -321,11 +322,11 @@ int64_t Lexer::readCharCode()
             advance();
             ++digits;
             if (v > 0xFFFF)
-                fail(line, column, QStringLiteral("Недопустимый код символа"));
+                fail(line, column, QCoreApplication::translate("lexer", "Недопустимый код символа"));
         }
     }
     if (digits == 0)
-        fail(line, column, QStringLiteral("Ожидался код символа после '#'"));
+        fail(line, column, QCoreApplication::translate("lexer", "Ожидался код символа после '#'"));
     return v;
 }
 
@@ -339,7 +340,7 @@ Token Lexer::readString(Token t)
             advance();
             for (;;) {
                 if (m_pos >= m_text.size() || peekChar() == u'\n' || peekChar() == u'\r')
-                    fail(line, column, QStringLiteral("Незакрытая строка"));
+                    fail(line, column, QCoreApplication::translate("lexer", "Незакрытая строка"));
                 const QChar d = peekChar();
                 advance();
                 if (d == u'\'') {
@@ -367,14 +368,14 @@ QString Lexer::describe(Tok kind)
 {
     switch (kind) {
     case Tok::End:
-        return QStringLiteral("конец текста");
+        return QCoreApplication::translate("lexer", "конец текста");
     case Tok::Ident:
-        return QStringLiteral("идентификатор");
+        return QCoreApplication::translate("lexer", "идентификатор");
     case Tok::Int:
     case Tok::Real:
-        return QStringLiteral("число");
+        return QCoreApplication::translate("lexer", "число");
     case Tok::String:
-        return QStringLiteral("строка");
+        return QCoreApplication::translate("lexer", "строка");
     case Tok::Plus:
         return QStringLiteral("'+'");
     case Tok::Minus:

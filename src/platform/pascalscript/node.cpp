@@ -3,6 +3,7 @@
 #include "platform/pascalscript/scripterror.h"
 
 #include <QChar>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -14,7 +15,7 @@ void raiseError(const char *className, const QString &message, Pos pos)
 void checkStringLength(int64_t n, Pos pos)
 {
     if (n > kMaxStringLength)
-        raiseError("ERangeError", QStringLiteral("Строка слишком длинная (%1 символов)").arg(n), pos);
+        raiseError("ERangeError", QCoreApplication::translate("node", "Строка слишком длинная (%1 символов)").arg(n), pos);
 }
 
 Expr::~Expr() = default;

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QObject>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -149,10 +150,10 @@ void QtBinding::writeProperty(QObject *object, int index, const QVariant &value)
     QVariant v = value;
     if (!mp.isEnumType() && !convertTo(v, mp.metaType()))
         throw ScriptError(QStringLiteral("EConvertError"),
-                          QStringLiteral("Недопустимое значение свойства '%1'").arg(QString::fromLatin1(mp.name())));
+                          QCoreApplication::translate("qtbinding", "Недопустимое значение свойства '%1'").arg(QString::fromLatin1(mp.name())));
     if (!mp.write(object, v))
         throw ScriptError(QStringLiteral("EConvertError"),
-                          QStringLiteral("Не удалось записать свойство '%1'").arg(QString::fromLatin1(mp.name())));
+                          QCoreApplication::translate("qtbinding", "Не удалось записать свойство '%1'").arg(QString::fromLatin1(mp.name())));
 }
 
 QVariant QtBinding::invoke(QObject *object, int methodIndex, const QVariantList &args)
@@ -160,7 +161,7 @@ QVariant QtBinding::invoke(QObject *object, int methodIndex, const QVariantList 
     const QMetaMethod mm = object->metaObject()->method(methodIndex);
     const int n = mm.parameterCount();
     if (n > 10)
-        throw ScriptError(QStringLiteral("Exception"), QStringLiteral("Слишком много параметров метода"));
+        throw ScriptError(QStringLiteral("Exception"), QCoreApplication::translate("qtbinding", "Слишком много параметров метода"));
     QVariantList converted;
     converted.reserve(n);
     for (int a = 0; a < n; ++a) {
@@ -169,7 +170,7 @@ QVariant QtBinding::invoke(QObject *object, int methodIndex, const QVariantList 
         if (!convertTo(v, pt))
             throw ScriptError(
                 QStringLiteral("EConvertError"),
-                QStringLiteral("Недопустимый параметр %1 метода '%2'").arg(a + 1).arg(QString::fromLatin1(mm.name())));
+                QCoreApplication::translate("qtbinding", "Недопустимый параметр %1 метода '%2'").arg(a + 1).arg(QString::fromLatin1(mm.name())));
         converted.append(v);
     }
     QGenericArgument ga[10];
@@ -191,7 +192,7 @@ QVariant QtBinding::invoke(QObject *object, int methodIndex, const QVariantList 
     if (!mm.invoke(object, Qt::DirectConnection, ret, ga[0], ga[1], ga[2], ga[3], ga[4], ga[5], ga[6], ga[7], ga[8],
                    ga[9]))
         throw ScriptError(QStringLiteral("Exception"),
-                          QStringLiteral("Не удалось вызвать метод '%1'").arg(QString::fromLatin1(mm.name())));
+                          QCoreApplication::translate("qtbinding", "Не удалось вызвать метод '%1'").arg(QString::fromLatin1(mm.name())));
     return result;
 }
 

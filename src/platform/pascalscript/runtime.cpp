@@ -4,6 +4,7 @@
 #include "platform/pascalscript/scripttype.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -55,7 +56,7 @@ void Runtime::start()
 void Runtime::checkCancelled() const
 {
     if (cancelFlag && cancelFlag->load(std::memory_order_relaxed))
-        throw ScriptAborted(ScriptAborted::Reason::Cancelled, QStringLiteral("Выполнение сценария прервано"));
+        throw ScriptAborted(ScriptAborted::Reason::Cancelled, QCoreApplication::translate("runtime", "Выполнение сценария прервано"));
 }
 
 void Runtime::tick()
@@ -67,7 +68,7 @@ void Runtime::tick()
         m_chunk = 0;
         ticks = 0;
         throw ScriptAborted(ScriptAborted::Reason::StepLimit,
-                            QStringLiteral("Сценарий превысил предел в %1 шагов и был остановлен").arg(stepLimit));
+                            QCoreApplication::translate("runtime", "Сценарий превысил предел в %1 шагов и был остановлен").arg(stepLimit));
     }
     m_chunk = stepLimit > 0 ? std::min(stepLimit - m_steps, kTickInterval) : kTickInterval;
     ticks = m_chunk - 1;

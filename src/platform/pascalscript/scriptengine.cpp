@@ -6,6 +6,7 @@
 #include "platform/pascalscript/valuebridge.h"
 
 #include <atomic>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -89,7 +90,7 @@ void ScriptEngine::setMaxDepth(int depth)
 bool ScriptEngine::compile(const QString &source)
 {
     if (d->running)
-        throw qv::Exception(QStringLiteral("Нельзя компилировать сценарий во время его выполнения"));
+        throw qv::Exception(QCoreApplication::translate("scriptengine", "Нельзя компилировать сценарий во время его выполнения"));
     d->messages.clear();
     d->runtime.reset();
     d->program = std::make_unique<Program>();
@@ -123,7 +124,7 @@ void ScriptEngine::setVariable(const QString &name, const QVariant &value)
 {
     const int slot = d->slotOf(name);
     if (slot < 0)
-        throw qv::Exception(QStringLiteral("Переменная '%1' в сценарии не объявлена").arg(name));
+        throw qv::Exception(QCoreApplication::translate("scriptengine", "Переменная '%1' в сценарии не объявлена").arg(name));
     Value v;
     ValueBridge::fromVariant(value, d->program->globals[size_t(slot)].type, *d->runtime, v, Pos{});
     d->runtime->globals[size_t(slot)] = std::move(v);
@@ -140,9 +141,9 @@ QVariant ScriptEngine::variable(const QString &name) const
 void ScriptEngine::run()
 {
     if (!d->program)
-        throw qv::Exception(QStringLiteral("Сценарий не откомпилирован"));
+        throw qv::Exception(QCoreApplication::translate("scriptengine", "Сценарий не откомпилирован"));
     if (d->running)
-        throw qv::Exception(QStringLiteral("Сценарий уже выполняется"));
+        throw qv::Exception(QCoreApplication::translate("scriptengine", "Сценарий уже выполняется"));
     Runtime &rt = *d->runtime;
     d->resetGlobals(false);
     d->cancel.store(false);

@@ -1,4 +1,5 @@
 #include "platform/pascalscript/scripterror.h"
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -13,7 +14,7 @@ QString ScriptError::text() const
 {
     if (!hasPosition())
         return message();
-    return QStringLiteral("[Ошибка выполнения] (%1:%2): %3").arg(m_line).arg(m_column).arg(message());
+    return QCoreApplication::translate("scripterror", "[Ошибка выполнения] (%1:%2): %3").arg(m_line).arg(m_column).arg(message());
 }
 
 ScriptAborted::ScriptAborted(Reason reason, QString message)

@@ -3,6 +3,7 @@
 #include "platform/pascalscript/exceptionobject.h"
 #include "platform/pascalscript/scripterror.h"
 #include "platform/pascalscript/scripthost.h"
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -92,7 +93,7 @@ ExceptionObject *exceptionObject(const std::exception_ptr &ep, const ScriptHost 
     } catch (const std::exception &err) {
         e->message = QString::fromUtf8(err.what());
     } catch (...) {
-        e->message = QStringLiteral("Неизвестная ошибка");
+        e->message = QCoreApplication::translate("stmtnodes", "Неизвестная ошибка");
     }
     return e;
 }
@@ -129,7 +130,7 @@ QString messageOf(const std::exception_ptr &ep)
     } catch (const std::exception &err) {
         return QString::fromUtf8(err.what());
     } catch (...) {
-        return QStringLiteral("Неизвестная ошибка");
+        return QCoreApplication::translate("stmtnodes", "Неизвестная ошибка");
     }
 }
 
@@ -191,14 +192,14 @@ Flow RaiseStmt::exec(Frame &f)
     Runtime *rt = f.rt;
     if (!object) {
         if (rt->handling.empty())
-            raiseError("Exception", QStringLiteral("Нет исключения, которое можно возбудить повторно"), pos);
+            raiseError("Exception", QCoreApplication::translate("stmtnodes", "Нет исключения, которое можно возбудить повторно"), pos);
         const ExceptionObject *e = rt->handling.back();
         raiseAgain(e, pos, messageOf(e->original));
     }
     Value v;
     object->eval(f, v);
     if (v.tag != VT::RcObj || !v.rco.h)
-        raiseError("EAccessViolation", QStringLiteral("Возбуждаемое исключение не задано (nil)"), pos);
+        raiseError("EAccessViolation", QCoreApplication::translate("stmtnodes", "Возбуждаемое исключение не задано (nil)"), pos);
     const auto *e = static_cast<const ExceptionObject *>(v.rco.h);
     raiseAgain(e, pos, messageOf(e->original));
 }

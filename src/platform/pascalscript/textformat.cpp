@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -129,7 +130,7 @@ QString fixed(double v, int decimals, const FormatSettings &fs, bool thousands)
 [[noreturn]] void formatError(const QString &directive)
 {
     throw ScriptError(QStringLiteral("EConvertError"),
-                      QStringLiteral("Формат '%1' недопустим или несовместим с аргументом").arg(directive));
+                      QCoreApplication::translate("textformat", "Формат '%1' недопустим или несовместим с аргументом").arg(directive));
 }
 
 QString pad(const QString &s, int width, bool left)

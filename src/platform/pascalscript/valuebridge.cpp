@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -139,7 +140,7 @@ void variantValue(const QVariant &q, const Runtime &rt, Value &out, Pos pos)
         return;
     }
     raiseError("EVariantTypeCastError",
-               QStringLiteral("Значение типа %1 не может быть передано сценарию").arg(QString::fromLatin1(mt.name())),
+               QCoreApplication::translate("valuebridge", "Значение типа %1 не может быть передано сценарию").arg(QString::fromLatin1(mt.name())),
                pos);
 }
 
@@ -248,7 +249,7 @@ void ValueBridge::convert(const Value &v, const ScriptType *type, const Runtime 
         if (c && !c->inheritsFrom(type->cls))
             raiseError(
                 "EInvalidCast",
-                QStringLiteral("Объект класса %1 не может быть использован как %2").arg(c->name(), type->cls->name()),
+                QCoreApplication::translate("valuebridge", "Объект класса %1 не может быть использован как %2").arg(c->name(), type->cls->name()),
                 pos);
         out = v;
         return;
@@ -259,7 +260,7 @@ void ValueBridge::convert(const Value &v, const ScriptType *type, const Runtime 
             return;
         }
         raiseError("EVariantTypeCastError",
-                   QStringLiteral("Значение не может быть преобразовано в тип %1").arg(type->displayName()), pos);
+                   QCoreApplication::translate("valuebridge", "Значение не может быть преобразовано в тип %1").arg(type->displayName()), pos);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <QCoreApplication>
 
 namespace qv::ps {
 
@@ -126,7 +127,7 @@ QString VariantOps::typeName(const Value &v)
 void VariantOps::castError(const Value &v, const char *target, Pos pos)
 {
     raiseError("EVariantTypeCastError",
-               QStringLiteral("Невозможно преобразовать вариант типа (%1) в тип (%2)")
+               QCoreApplication::translate("variantops", "Невозможно преобразовать вариант типа (%1) в тип (%2)")
                    .arg(typeName(v), QString::fromLatin1(target)),
                pos);
 }
@@ -273,7 +274,7 @@ void VariantOps::binary(Op op, const Value &a, const Value &b, Value &out, const
         case Op::IntDiv:
         case Op::Mod:
             if (y == 0)
-                raiseError("EDivByZero", QStringLiteral("Деление на ноль"), pos);
+                raiseError("EDivByZero", QCoreApplication::translate("variantops", "Деление на ноль"), pos);
             if (y == -1) // INT64_MIN div -1 would trap
                 out.setInt(op == Op::IntDiv ? int64_t(0 - uint64_t(x)) : 0);
             else
@@ -294,8 +295,8 @@ void VariantOps::binary(Op op, const Value &a, const Value &b, Value &out, const
         const double dx = x.tag == VT::Int ? double(x.i) : x.d;
         if (dy == 0)
             raiseError(dx == 0 ? "EInvalidOp" : "EZeroDivide",
-                       dx == 0 ? QStringLiteral("Недопустимая операция с плавающей точкой")
-                               : QStringLiteral("Деление на ноль"),
+                       dx == 0 ? QCoreApplication::translate("variantops", "Недопустимая операция с плавающей точкой")
+                               : QCoreApplication::translate("variantops", "Деление на ноль"),
                        pos);
         out.setFloat(dx / dy);
         return;

@@ -1,8 +1,16 @@
 #include "platform/registry/registry.h"
+#include "platform/registry/settingsfileproblem.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 
 namespace qv {
 
@@ -98,16 +106,167 @@ bool toInteger(const QVariant &v, int *out)
     return ok;
 }
 
+// The verdict on one settings file, kept while the file stays as it was checked.
+struct SettingsFileCheck {
+    qint64 size = -1;
+    QDateTime modified;
+    QString problem;
+};
+
+QMutex &settingsCheckMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, SettingsFileCheck> &settingsChecks()
+{
+    static QHash<QString, SettingsFileCheck> checks;
+    return checks;
+}
+
+// The file the process works on while its settings file is broken; empty at first, gone at the end.
+QString privateSettingsFile()
+{
+    static QTemporaryDir dir;
+    return dir.isValid() ? dir.filePath(QStringLiteral("settings.ini")) : QString();
+}
+
+QString problemOfSettingsFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QString();
+    QMutexLocker lock(&settingsCheckMutex());
+    SettingsFileCheck &check = settingsChecks()[file];
+    if (check.size == info.size() && check.modified == info.lastModified())
+        return check.problem;
+    check.size = info.size();
+    check.modified = info.lastModified();
+    check.problem.clear();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        check.problem = QCoreApplication::translate("qv::Registry", "Файл настроек \"%1\" не читается: %2")
+                            .arg(QDir::toNativeSeparators(file), f.errorString());
+        return check.problem;
+    }
+    const Registry::ParseProblem parse = Registry::checkText(f.readAll());
+    if (parse.line > 0)
+        check.problem = QCoreApplication::translate("qv::Registry", "Файл настроек \"%1\" повреждён: строка %2: %3")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg(parse.line)
+                            .arg(parse.reason);
+    return check.problem;
+}
+
 } // namespace
 
-Registry::Registry()
-    : m_settings(std::make_unique<QSettings>(fileName(), QSettings::IniFormat))
+Registry::ParseProblem Registry::checkText(const QByteArray &text)
 {
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray raw = lines.at(i);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        ParseProblem problem;
+        problem.line = i + 1;
+        if (raw.contains('\0')) {
+            problem.reason = QCoreApplication::translate("qv::Registry", "нулевой байт");
+            return problem;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString line = QString(decoder(raw)).trimmed();
+        if (decoder.hasError()) {
+            problem.reason = QCoreApplication::translate("qv::Registry", "текст не в кодировке UTF-8");
+            return problem;
+        }
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']')) {
+                problem.reason = QCoreApplication::translate("qv::Registry", "не закрыта скобка имени раздела");
+                return problem;
+            }
+            continue;
+        }
+        if (!line.contains(u'=')) {
+            problem.reason = QCoreApplication::translate("qv::Registry", "строка без знака \"=\"");
+            return problem;
+        }
+        if (line.startsWith(u'=')) {
+            problem.reason = QCoreApplication::translate("qv::Registry", "значение без имени");
+            return problem;
+        }
+        bool quoted = false;
+        for (qsizetype c = line.indexOf(u'=') + 1; c < line.size(); ++c) {
+            if (line.at(c) == u'\\')
+                ++c;
+            else if (line.at(c) == u'"')
+                quoted = !quoted;
+        }
+        if (quoted) {
+            problem.reason = QCoreApplication::translate("qv::Registry", "не закрыта кавычка");
+            return problem;
+        }
+    }
+    return {};
+}
+
+QString Registry::fileProblem()
+{
+    return problemOfSettingsFile(fileName());
+}
+
+void SetSettingsFileProblem(const QString &problem)
+{
+    const QString file = Registry::fileName();
+    const QFileInfo info(file);
+    QMutexLocker lock(&settingsCheckMutex());
+    SettingsFileCheck &check = settingsChecks()[file];
+    check.size = info.size();
+    check.modified = info.lastModified();
+    check.problem = problem;
+}
+
+Registry::Registry()
+{
+    const QString file = fileName();
+    if (problemOfSettingsFile(file).isEmpty()) {
+        m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+        if (m_settings->status() == QSettings::NoError)
+            return;
+        // The ini reader refused what the check let through: the file stays untouched all the same.
+        QMutexLocker lock(&settingsCheckMutex());
+        SettingsFileCheck &check = settingsChecks()[file];
+        if (check.problem.isEmpty())
+            check.problem = QCoreApplication::translate("qv::Registry", "Файл настроек \"%1\" не читается как файл настроек")
+                                .arg(QDir::toNativeSeparators(file));
+    }
+    m_ownFile = false;
+    m_settings = std::make_unique<QSettings>(privateSettingsFile(), QSettings::IniFormat);
 }
 
 Registry::~Registry()
 {
     m_settings->sync();
+}
+
+void Registry::prepareWrite()
+{
+    if (m_writeReady)
+        return;
+    m_writeReady = true;
+    if (!m_ownFile)
+        return;
+    // A new settings file is made private before anything is written into it; QSettings keeps the
+    // permissions of the file it replaces.
+    const QString file = m_settings->fileName();
+    if (QFileInfo::exists(file))
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        f.close();
 }
 
 QString Registry::fileName()
@@ -159,6 +318,7 @@ bool Registry::openKey(const QString &key, bool canCreate)
     if (!groupExists(path)) {
         if (!canCreate)
             return false;
+        prepareWrite();
         m_settings->setValue(groupOf(path) + u'/' + kKeyMarker, 1);
     }
     m_current = path;
@@ -249,7 +409,7 @@ int Registry::readInteger(const QString &name) const
     const QVariant v = m_settings->value(valueKey(name));
     int result = 0;
     if (!v.isValid() || !toInteger(v, &result))
-        throw RegistryException(QStringLiteral("Неверный тип данных для '%1'").arg(name));
+        throw RegistryException(QCoreApplication::translate("registry", "Неверный тип данных для '%1'").arg(name));
     return result;
 }
 
@@ -277,21 +437,25 @@ QByteArray Registry::readBinaryData(const QString &name) const
 
 void Registry::writeString(const QString &name, const QString &value)
 {
+    prepareWrite();
     m_settings->setValue(valueKey(name), value);
 }
 
 void Registry::writeInteger(const QString &name, int value)
 {
+    prepareWrite();
     m_settings->setValue(valueKey(name), value);
 }
 
 void Registry::writeBool(const QString &name, bool value)
 {
+    prepareWrite();
     m_settings->setValue(valueKey(name), value ? 1 : 0);
 }
 
 void Registry::writeBinaryData(const QString &name, const QByteArray &value)
 {
+    prepareWrite();
     m_settings->setValue(valueKey(name), value);
 }
 
@@ -300,6 +464,7 @@ bool Registry::deleteValue(const QString &name)
     const QString key = valueKey(name);
     if (!m_settings->contains(key))
         return false;
+    prepareWrite();
     m_settings->remove(key);
     // Keep the key itself when its last value goes.
     if (!m_current.isEmpty() && !groupExists(m_current))
@@ -312,6 +477,7 @@ bool Registry::deleteKey(const QString &key)
     const QStringList path = resolve(key);
     if (path.isEmpty() || !groupExists(path))
         return false;
+    prepareWrite();
     m_settings->remove(groupOf(path));
     QStringList parent = path;
     parent.removeLast();

@@ -23,6 +23,11 @@ public:
 // Paths starting with "\" are absolute; others are relative to the open key. Several Registry objects
 // in one process see each other's writes at once; other processes see them after closeKey(), flush()
 // or destruction.
+//
+// The file is created readable and writable by its owner only (it may hold an obscured password). A
+// file that does not parse as settings is never written: the process then works on settings of its own
+// that start empty (every reader gets its default) and are dropped at its end, and fileProblem() says
+// what is wrong with the file.
 class Registry {
 public:
     Registry();
@@ -32,6 +37,16 @@ public:
 
     // The ini file that holds the tree.
     static QString fileName();
+    // Empty when the settings file parses (or does not exist yet); otherwise the file's name with the
+    // line and the reason it cannot be read, in Russian.
+    static QString fileProblem();
+    // Where the text of a settings file first breaks the ini form: the line (from 1) and the reason;
+    // line 0 when the text parses.
+    struct ParseProblem {
+        int line = 0;
+        QString reason;
+    };
+    static ParseProblem checkText(const QByteArray &text);
 
     // Opens the key; creates it (and its parents) when canCreate. False when it does not exist.
     bool openKey(const QString &key, bool canCreate);
@@ -76,8 +91,11 @@ private:
     QString valueKey(const QString &name) const;
     QString findValue(const QString &name) const;
     bool groupExists(const QStringList &path) const;
+    void prepareWrite();
 
     std::unique_ptr<QSettings> m_settings;
+    bool m_ownFile = true;  // false while working on the private settings of a broken file
+    bool m_writeReady = false;
     QStringList m_current;  // stored (encoded) group names of the open key
 };
 

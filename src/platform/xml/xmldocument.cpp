@@ -3,11 +3,15 @@
 #include "platform/core/exception.h"
 #include "platform/xml/xmlwriter.h"
 
+#include <QCoreApplication>
 #include <QDomDocumentType>
 #include <QDomProcessingInstruction>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <iterator>
 
 namespace qv::xml {
 
@@ -42,6 +46,67 @@ QString lineText(const QString &text, int line)
     return result;
 }
 
+// The parser's messages (as it words them before translation), each a kind of error with a code of its
+// own: CodeBase + 1 + its place here. Texts with "%1" are matched by the part before it.
+const char *const ParserMessages[] = {
+    "Extra content at end of document.",
+    "Invalid entity value.",
+    "Invalid XML character.",
+    "Sequence ']]>' not allowed in content.",
+    "Encountered incorrectly encoded content.",
+    "Namespace prefix '%1' not declared",
+    "Illegal namespace declaration.",
+    "Attribute '%1' redefined.",
+    "Unexpected character '%1' in public id literal.",
+    "Invalid XML version string.",
+    "Unsupported XML version.",
+    "The standalone pseudo attribute must appear after the encoding.",
+    "%1 is an invalid encoding name.",
+    "Encoding %1 is unsupported",
+    "Standalone accepts only yes or no.",
+    "Invalid attribute in XML declaration.",
+    "Premature end of document.",
+    "Invalid document.",
+    "Expected %1, but got '%2'.",
+    "Unexpected '%1'.",
+    "Expected character data.",
+    "Opening and ending tag mismatch.",
+    "Start tag expected.",
+    "XML declaration not at start of document.",
+    "Invalid processing instruction name.",
+    "%1 is an invalid processing instruction name.",
+    "Self-referencing entity detected.",
+    "Entity '%1' not declared.",
+    "Reference to unparsed entity '%1'.",
+    "Reference to external entity '%1' in attribute value.",
+    "Invalid character reference.",
+    "Entity expands to more characters than the entity expansion limit.",
+    "%1 is an invalid PUBLIC identifier.",
+    "Invalid XML name.",
+    "NDATA in parameter entity declaration.",
+};
+
+int parseErrorCode(QXmlStreamReader::Error error, const QString &message)
+{
+    int best = -1;
+    qsizetype bestLength = 0;
+    for (int i = 0; i < int(std::size(ParserMessages)); ++i) {
+        for (const QString &form : {QCoreApplication::translate("QXmlStream", ParserMessages[i]),
+                                    QString::fromLatin1(ParserMessages[i])}) {
+            const qsizetype cut = form.indexOf(QLatin1String("%1"));
+            const QString head = cut >= 0 ? form.left(cut) : form;
+            // The longest matching head wins ("Expected character data." over "Expected %1, ...").
+            const bool matches = cut == 0 ? message.endsWith(form.mid(2)) : message.startsWith(head);
+            const qsizetype length = cut == 0 ? form.size() - 2 : head.size();
+            if (length > 0 && matches && length > bestLength) {
+                best = i;
+                bestLength = length;
+            }
+        }
+    }
+    return best >= 0 ? XmlParseError::CodeBase + 1 + best : XmlParseError::CodeBase + 0x80 + int(error);
+}
+
 } // namespace
 
 namespace {
@@ -56,10 +121,10 @@ QDomDocument emptyDocument()
 
 XmlDocument::XmlDocument() : m_dom(emptyDocument()) {}
 
-void XmlDocument::fail(const QString &text, const QString &reason, int line, int column)
+void XmlDocument::fail(const QString &text, const QString &reason, int line, int column, int code)
 {
     m_dom = emptyDocument();
-    m_error.errorCode = 1;
+    m_error.errorCode = code;
     m_error.reason = reason;
     m_error.srcText = lineText(text, line);
     m_error.line = line;
@@ -75,7 +140,19 @@ bool XmlDocument::loadXML(const QString &text)
     int line = 0;
     int column = 0;
     if (!doc.setContent(text, false, &message, &line, &column)) {
-        fail(text, message, line, column);
+        // The DOM gives the message but not its kind: the stream reader under it, run over the same
+        // text, tells which error it is.
+        int code = XmlParseError::CodeBase + 0x80;
+        QXmlStreamReader reader(text);
+        reader.setNamespaceProcessing(false);
+        while (!reader.atEnd())
+            reader.readNext();
+        if (reader.hasError()) {
+            code = parseErrorCode(reader.error(), reader.errorString());
+            if (reader.lineNumber() == line && reader.columnNumber() == column)
+                message = reader.errorString();
+        }
+        fail(text, message, line, column, code);
         return false;
     }
     m_dom = doc;
@@ -89,7 +166,8 @@ bool XmlDocument::load(const QByteArray &bytes)
     const XmlEncoding encoding = XmlEncoding::detect(bytes, &name);
     if (!encoding.isValid()) {
         fail(QString::fromLatin1(bytes.left(bytes.indexOf('\n'))),
-             qv::formatMessage(QStringLiteral("Неподдерживаемая кодировка документа \"%s\""), {name}), 1, 1);
+             qv::formatMessage(QCoreApplication::translate("xmldocument", "Неподдерживаемая кодировка документа \"%s\""), {name}), 1, 1,
+             XmlParseError::CodeEncoding);
         return false;
     }
     QString text;
@@ -98,7 +176,8 @@ bool XmlDocument::load(const QByteArray &bytes)
         int line = 0;
         int column = 0;
         locate(text, bad, line, column);
-        fail(text, QStringLiteral("Байты документа не соответствуют его кодировке"), line, column);
+        fail(text, QCoreApplication::translate("xmldocument", "Байты документа не соответствуют его кодировке"), line, column,
+             XmlParseError::CodeEncoding);
         return false;
     }
     return loadXML(text);
@@ -109,8 +188,8 @@ bool XmlDocument::loadFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = XmlParseError();
-        fail(QString(), qv::formatMessage(QStringLiteral("Не удалось открыть файл \"%s\": %s"), {fileName, file.errorString()}),
-             0, 0);
+        fail(QString(), qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось открыть файл \"%s\": %s"), {fileName, file.errorString()}),
+             0, 0, XmlParseError::CodeFile);
         return false;
     }
     return load(file.readAll());
@@ -141,7 +220,7 @@ QByteArray XmlDocument::save() const
 {
     const XmlEncoding target = encoding();
     if (!target.isValid())
-        throw qv::Exception(QStringLiteral("Неподдерживаемая кодировка документа"));
+        throw qv::Exception(QCoreApplication::translate("xmldocument", "Неподдерживаемая кодировка документа"));
     return target.encode(XmlWriter(target).write(m_dom));
 }
 
@@ -151,7 +230,7 @@ void XmlDocument::saveFile(const QString &fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw qv::Exception(
-            qv::formatMessage(QStringLiteral("Не удалось записать файл \"%s\": %s"), {fileName, file.errorString()}));
+            qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось записать файл \"%s\": %s"), {fileName, file.errorString()}));
 }
 
 } // namespace qv::xml

@@ -44,7 +44,7 @@ public:
     void saveFile(const QString &fileName) const;
 
 private:
-    void fail(const QString &text, const QString &reason, int line, int column);
+    void fail(const QString &text, const QString &reason, int line, int column, int code);
 
     QDomDocument m_dom;
     XmlParseError m_error;

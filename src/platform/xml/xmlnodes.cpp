@@ -1,6 +1,7 @@
 #include "platform/xml/xmlnodes.h"
 
 #include "platform/core/exception.h"
+#include <QCoreApplication>
 
 namespace qv::xml {
 
@@ -24,7 +25,7 @@ bool isNameChar(char16_t c)
 void checkName(const QString &name)
 {
     if (!isValidName(name))
-        throw qv::Exception(qv::formatMessage(QStringLiteral("Недопустимое имя XML: \"%s\""), {name}));
+        throw qv::Exception(qv::formatMessage(QCoreApplication::translate("xmlnodes", "Недопустимое имя XML: \"%s\""), {name}));
 }
 
 } // namespace

@@ -6,11 +6,18 @@ namespace qv::xml {
 
 // Why a text did not parse, in the terms of a DOM parse-error object.
 struct XmlParseError {
-    int errorCode = 0;  // 0 when the text is well formed
+    // 0 when the text is well formed; otherwise the kind of error (XmlParseError::codeOf): one code per
+    // message of the parser, CodeBase + 0x80 + its error class for a message not in its table,
+    // CodeEncoding for bytes that do not decode, CodeFile for a file that cannot be read.
+    int errorCode = 0;
     QString reason;     // the parser's description of the error
     QString srcText;    // the text of the line that holds the error
     int line = 0;       // 1-based line of the error
     int linePos = 0;    // 1-based character position within that line
+
+    static constexpr int CodeBase = int(0xC00CE500);
+    static constexpr int CodeEncoding = CodeBase + 0xF0;
+    static constexpr int CodeFile = CodeBase + 0xF1;
 };
 
 } // namespace qv::xml

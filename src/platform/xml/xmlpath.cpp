@@ -4,6 +4,7 @@
 #include "platform/xml/xmlnodes.h"
 
 #include <QDomDocument>
+#include <QCoreApplication>
 
 namespace qv::xml {
 
@@ -36,7 +37,7 @@ void select(const QDomNode &context, const QString &expression, F visit)
     const bool descendants = expression.startsWith(QLatin1String("//"));
     const QString name = descendants ? expression.mid(2) : expression;
     if (!isValidName(name))
-        throw qv::Exception(qv::formatMessage(QStringLiteral("Выражение XPath не поддерживается: \"%s\""), {expression}));
+        throw qv::Exception(qv::formatMessage(QCoreApplication::translate("xmlpath", "Выражение XPath не поддерживается: \"%s\""), {expression}));
     if (context.isNull())
         return;
     if (descendants) {

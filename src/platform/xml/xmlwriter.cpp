@@ -10,6 +10,7 @@
 #include <QDomProcessingInstruction>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace qv::xml {
 
@@ -40,7 +41,7 @@ void forEachCodePoint(const QString &text, F f)
 
 [[noreturn]] void raiseBadChar(char32_t c)
 {
-    throw qv::Exception(qv::formatMessage(QStringLiteral("Символ с кодом %d недопустим в XML документе"),
+    throw qv::Exception(qv::formatMessage(QCoreApplication::translate("xmlwriter", "Символ с кодом %d недопустим в XML документе"),
                                           {QString::number(c)}));
 }
 
@@ -130,7 +131,7 @@ void XmlWriter::writeNode(QString &out, const QDomNode &node, bool closing) cons
     }
     case QDomNode::CommentNode:
         if (node.nodeValue().contains(QLatin1String("--")) || node.nodeValue().endsWith(QLatin1Char('-')))
-            throw qv::Exception(QStringLiteral("Комментарий XML не может содержать \"--\""));
+            throw qv::Exception(QCoreApplication::translate("xmlwriter", "Комментарий XML не может содержать \"--\""));
         out += QLatin1String("<!--");
         writeVerbatim(out, node.nodeValue());
         out += QLatin1String("-->");
@@ -296,7 +297,7 @@ void XmlWriter::writeVerbatim(QString &out, const QString &text) const
             raiseBadChar(c);
         if (!m_target.canEncode(c))
             throw qv::Exception(qv::formatMessage(
-                QStringLiteral("Символ с кодом %d в тексте \"%s\" не может быть записан в кодировке документа"),
+                QCoreApplication::translate("xmlwriter", "Символ с кодом %d в тексте \"%s\" не может быть записан в кодировке документа"),
                 {QString::number(c), text}));
     });
     out += text;

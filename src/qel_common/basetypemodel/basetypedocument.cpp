@@ -6,13 +6,14 @@
 #include "platform/xml/xmlpath.h"
 #include "platform/xml/xmlwriter.h"
 #include "qel_common/xml/xmlhelpers.h"
+#include <QCoreApplication>
 
 const QString BaseTypeDocument::Declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>");
 
 namespace {
 
-const QString kNoRoot = QStringLiteral("В описании объекта отсутствует корневой элемент");
-const QString kNoBaseType = QStringLiteral("Не найден элемент описания объекта (<BaseType>)");
+const QString kNoRoot = QCoreApplication::translate("basetypedocument", "В описании объекта отсутствует корневой элемент");
+const QString kNoBaseType = QCoreApplication::translate("basetypedocument", "Не найден элемент описания объекта (<BaseType>)");
 
 QString actionCode(int id)
 {

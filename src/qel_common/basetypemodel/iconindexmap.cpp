@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "qel_common/util/utils.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -9,7 +10,7 @@ void checkIndex(int index)
 {
     if (index >= IconIndexMap().size())
         throw qv::Exception(
-            qv::formatMessage(QStringLiteral("Индекс списка вышел за границы (%d)"), {QString::number(index)}));
+            qv::formatMessage(QCoreApplication::translate("iconindexmap", "Индекс списка вышел за границы (%d)"), {QString::number(index)}));
 }
 
 QString nameOf(const QString &line)

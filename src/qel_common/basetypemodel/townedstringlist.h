@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include <QCoreApplication>
 
 // A string list whose lines carry an owned object: unsorted, duplicates allowed, lines in the order
 // added; strings compare without regard to case. An index out of range raises
@@ -51,7 +52,7 @@ private:
     void checkIndex(int index) const
     {
         if (index < 0 || index >= Count())
-            throw qv::Exception(qv::formatMessage(QStringLiteral("Индекс списка вышел за границы (%d)"),
+            throw qv::Exception(qv::formatMessage(QCoreApplication::translate("townedstringlist", "Индекс списка вышел за границы (%d)"),
                                                   {QString::number(index)}));
     }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QCoreApplication>
 
 QString DecodeCodeText(const QByteArray &bytes)
 {
@@ -18,10 +19,10 @@ QStringList ReadCodeFileLines(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw qv::Exception(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw qv::Exception(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
     QString text = DecodeCodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.isEmpty())
@@ -40,5 +41,5 @@ void WriteCodeFileLines(const QString &fileName, const QStringList &lines)
         bytes.append('\n');
     }
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw qv::Exception(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
 }

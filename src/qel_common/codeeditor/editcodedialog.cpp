@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <QCoreApplication>
 
 bool EditCodeDialog(const QMetaObject &editorClass, QStringList &lines, const QString &caption)
 {
@@ -25,14 +26,14 @@ bool EditCodeDialog(const QMetaObject &editorClass, QStringList &lines, const QS
     auto *editor = qobject_cast<TQELSynEdit *>(created);
     if (!editor) {
         delete created;
-        throw qv::Exception(QStringLiteral("Класс %1 не является редактором кода").arg(QString::fromLatin1(editorClass.className())));
+        throw qv::Exception(QCoreApplication::translate("editcodedialog", "Класс %1 не является редактором кода").arg(QString::fromLatin1(editorClass.className())));
     }
     editor->Editor->setText(lines.join(QLatin1Char('\n')));
 
     auto *bottom = new QWidget(&form);
     auto *right = new QWidget(bottom);
     auto *ok = new QPushButton(QStringLiteral("OK"), right);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), right);
+    auto *cancel = new QPushButton(QCoreApplication::translate("editcodedialog", "Отмена"), right);
     ok->setObjectName(QStringLiteral("btnOK"));
     cancel->setObjectName(QStringLiteral("btnCancel"));
     ok->setAutoDefault(false);

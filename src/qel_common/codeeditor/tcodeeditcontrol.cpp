@@ -19,6 +19,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace {
 
@@ -216,7 +217,7 @@ QString TCodeEditControl::KeystrokeText(const TKeyBinding &binding) const
 {
     QString name;
     if (binding.Command == ecAutoCompletion) {
-        name = QStringLiteral("Развернуть шаблон");
+        name = QCoreApplication::translate("tcodeeditcontrol", "Развернуть шаблон");
     } else {
         const QList<QsciCommand *> &commands = const_cast<TCodeEditControl *>(this)->standardCommands()->commands();
         for (const QsciCommand *cmd : commands)
@@ -526,7 +527,7 @@ void TCodeEditControl::showScrollHint(int value)
 {
     if (!m_options.testFlag(eoShowScrollHint))
         return;
-    const QString hint = QStringLiteral("Строка: %1").arg(value + 1);
+    const QString hint = QCoreApplication::translate("tcodeeditcontrol", "Строка: %1").arg(value + 1);
     QPoint at;
     if (m_options.testFlag(eoScrollHintFollows))
         at = QPoint(verticalScrollBar()->mapToGlobal(QPoint(0, 0)).x(), QCursor::pos().y());

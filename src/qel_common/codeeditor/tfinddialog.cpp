@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 TFindDialog::TFindDialog(QWidget *parent)
     : TFindDialog(parent, false)
@@ -18,32 +19,32 @@ TFindDialog::TFindDialog(QWidget *parent)
 TFindDialog::TFindDialog(QWidget *parent, bool replaceMode)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Найти"));
+    setWindowTitle(QCoreApplication::translate("tfinddialog", "Найти"));
     setModal(false);
 
     auto *outer = new QHBoxLayout(this);
     m_grid = new QGridLayout;
     outer->addLayout(m_grid, 1);
 
-    auto *label = new QLabel(QStringLiteral("Что:"), this);
+    auto *label = new QLabel(QCoreApplication::translate("tfinddialog", "Что:"), this);
     edFind = new QLineEdit(this);
     label->setBuddy(edFind);
     m_grid->addWidget(label, 0, 0);
     m_grid->addWidget(edFind, 0, 1);
 
     auto *checks = new QVBoxLayout;
-    cbWholeWord = new QCheckBox(QStringLiteral("Только слово целиком"), this);
-    cbMatchCase = new QCheckBox(QStringLiteral("С учетом регистра"), this);
+    cbWholeWord = new QCheckBox(QCoreApplication::translate("tfinddialog", "Только слово целиком"), this);
+    cbMatchCase = new QCheckBox(QCoreApplication::translate("tfinddialog", "С учетом регистра"), this);
     checks->addWidget(cbWholeWord);
     checks->addWidget(cbMatchCase);
     checks->addStretch();
     m_grid->addLayout(checks, 2, 0, 1, 2);
 
-    rbUp = new QRadioButton(QStringLiteral("Вверх"), this);
-    rbDown = new QRadioButton(QStringLiteral("Вниз"), this);
+    rbUp = new QRadioButton(QCoreApplication::translate("tfinddialog", "Вверх"), this);
+    rbDown = new QRadioButton(QCoreApplication::translate("tfinddialog", "Вниз"), this);
     rbDown->setChecked(true);
     if (!replaceMode) {
-        auto *direction = new QGroupBox(QStringLiteral("Направление"), this);
+        auto *direction = new QGroupBox(QCoreApplication::translate("tfinddialog", "Направление"), this);
         auto *dirLayout = new QHBoxLayout(direction);
         dirLayout->addWidget(rbUp);
         dirLayout->addWidget(rbDown);
@@ -56,9 +57,9 @@ TFindDialog::TFindDialog(QWidget *parent, bool replaceMode)
     m_buttons = new QWidget(this);
     auto *buttons = new QVBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
-    btnFindNext = new QPushButton(QStringLiteral("Найти далее"), m_buttons);
+    btnFindNext = new QPushButton(QCoreApplication::translate("tfinddialog", "Найти далее"), m_buttons);
     btnFindNext->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), m_buttons);
+    btnCancel = new QPushButton(QCoreApplication::translate("tfinddialog", "Отмена"), m_buttons);
     buttons->addWidget(btnFindNext);
     if (!replaceMode)
         buttons->addWidget(btnCancel);

@@ -11,39 +11,40 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 TfmSEProp::TfmSEProp(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Параметры редактора"));
+    setWindowTitle(QCoreApplication::translate("tfmseprop", "Параметры редактора"));
     const struct {
         const char *caption;
         TCodeEditControl::TSynEditorOption option;
     } boxes[] = {
-        {"Alt устанавливает режим выделения колонок", TCodeEditControl::eoAltSetsColumnMode},
-        {"Автоотступ", TCodeEditControl::eoAutoIndent},
-        {"Разрешить перетаскивание текста", TCodeEditControl::eoDragDropEditing},
-        {"Home действует как в Visual Studio", TCodeEditControl::eoEnhanceHomeKey},
-        {"PageUp/PageDn перемещают на половину страницы", TCodeEditControl::eoHalfPageScroll},
-        {"Перемещать курсор независимо от конца строки", TCodeEditControl::eoKeepCaretX},
-        {"Скрыть курсор", TCodeEditControl::eoNoCaret},
-        {"Правая кнопка мыши перемещает курсор", TCodeEditControl::eoRightMouseMovesCursor},
-        {"Прокручивать по целой строке", TCodeEditControl::eoScrollByOneLess},
-        {"Разрешить ставить курсор ниже последней строки", TCodeEditControl::eoScrollPastEof},
-        {"Разрешить ставить курсор после конца строки", TCodeEditControl::eoScrollPastEol},
-        {"Показывать номера строк при прокрутке", TCodeEditControl::eoShowScrollHint},
-        {"Показывать специальные символы", TCodeEditControl::eoShowSpecialChars},
-        {"Интелектуальная табуляция", TCodeEditControl::eoSmartTabs},
-        {"Интелектуальное удаление", TCodeEditControl::eoSmartTabDelete},
-        {"Отступы табуляцией", TCodeEditControl::eoTabIndent},
-        {"Заменять табуляцию пробелами", TCodeEditControl::eoTabsToSpaces},
-        {"Удалять пробелы в конце текста", TCodeEditControl::eoTrimTrailingSpaces},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Alt устанавливает режим выделения колонок"), TCodeEditControl::eoAltSetsColumnMode},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Автоотступ"), TCodeEditControl::eoAutoIndent},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Разрешить перетаскивание текста"), TCodeEditControl::eoDragDropEditing},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Home действует как в Visual Studio"), TCodeEditControl::eoEnhanceHomeKey},
+        {QT_TRANSLATE_NOOP("tfmseprop", "PageUp/PageDn перемещают на половину страницы"), TCodeEditControl::eoHalfPageScroll},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Перемещать курсор независимо от конца строки"), TCodeEditControl::eoKeepCaretX},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Скрыть курсор"), TCodeEditControl::eoNoCaret},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Правая кнопка мыши перемещает курсор"), TCodeEditControl::eoRightMouseMovesCursor},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Прокручивать по целой строке"), TCodeEditControl::eoScrollByOneLess},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Разрешить ставить курсор ниже последней строки"), TCodeEditControl::eoScrollPastEof},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Разрешить ставить курсор после конца строки"), TCodeEditControl::eoScrollPastEol},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Показывать номера строк при прокрутке"), TCodeEditControl::eoShowScrollHint},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Показывать специальные символы"), TCodeEditControl::eoShowSpecialChars},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Интелектуальная табуляция"), TCodeEditControl::eoSmartTabs},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Интелектуальное удаление"), TCodeEditControl::eoSmartTabDelete},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Отступы табуляцией"), TCodeEditControl::eoTabIndent},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Заменять табуляцию пробелами"), TCodeEditControl::eoTabsToSpaces},
+        {QT_TRANSLATE_NOOP("tfmseprop", "Удалять пробелы в конце текста"), TCodeEditControl::eoTrimTrailingSpaces},
     };
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     const int rows = (int(std::size(boxes)) + 1) / 2;
     for (int i = 0; i < int(std::size(boxes)); ++i) {
-        auto *box = new QCheckBox(QString::fromUtf8(boxes[i].caption), this);
+        auto *box = new QCheckBox(QCoreApplication::translate("tfmseprop", boxes[i].caption), this);
         int ordinal = 0;
         while (TCodeEditControl::OptionOfOrdinal(ordinal) != boxes[i].option)
             ++ordinal;
@@ -61,18 +62,18 @@ TfmSEProp::TfmSEProp(QWidget *parent)
     seRightEdge->setRange(0, 100);
     seTabWidth->setMaximumWidth(80);
     seRightEdge->setMaximumWidth(80);
-    form->addRow(QStringLiteral("Кол-во пробелов в табуляции: "), seTabWidth);
-    form->addRow(QStringLiteral("Кол-во сиволов в строке"), seRightEdge);
+    form->addRow(QCoreApplication::translate("tfmseprop", "Кол-во пробелов в табуляции: "), seTabWidth);
+    form->addRow(QCoreApplication::translate("tfmseprop", "Кол-во сиволов в строке"), seRightEdge);
     layout->addLayout(form);
 
-    cbAutoCompleteTags = new QCheckBox(QStringLiteral("Автозакрытие тагов"), this);
+    cbAutoCompleteTags = new QCheckBox(QCoreApplication::translate("tfmseprop", "Автозакрытие тагов"), this);
     cbAutoCompleteTags->setProperty("tag", 0);
     cbAutoCompleteTags->hide();
     layout->addWidget(cbAutoCompleteTags);
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QCoreApplication::translate("tfmseprop", "Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 namespace {
 
@@ -44,7 +45,7 @@ QFont lineFont(const QTextEdit *box, const QTextBlock &block)
 TPageSetupDlg::TPageSetupDlg(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Параметры страницы"));
+    setWindowTitle(QCoreApplication::translate("tpagesetupdlg", "Параметры страницы"));
     auto *layout = new QVBoxLayout(this);
     auto *pages = new QTabWidget(this);
     pages->addTab(createMarginsPage(), QStringLiteral("Margins && Options"));
@@ -54,7 +55,7 @@ TPageSetupDlg::TPageSetupDlg(QWidget *parent)
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QCoreApplication::translate("tpagesetupdlg", "Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -115,7 +116,7 @@ QWidget *TPageSetupDlg::createMarginsPage()
     options->addWidget(cbWrap, 2, 1);
     layout->addLayout(options);
 
-    btnPrinterSetup = new QPushButton(QStringLiteral("Настройка принтера"), page);
+    btnPrinterSetup = new QPushButton(QCoreApplication::translate("tpagesetupdlg", "Настройка принтера"), page);
     connect(btnPrinterSetup, &QPushButton::clicked, this, &TPageSetupDlg::printerSetup);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace {
 
@@ -125,9 +126,9 @@ TQELSynEdit::TQELSynEdit(QWidget *parent)
     small.setPointSize(6);
     EditPrint->Header.DefaultFont = hf;
     EditPrint->Footer.DefaultFont = hf;
-    EditPrint->Header.Add(QStringLiteral("Страница: $PAGENUM$ из $PAGECOUNT$"), hf, THeaderFooterAlign::hfaRight, 1);
+    EditPrint->Header.Add(QCoreApplication::translate("tqelsynedit", "Страница: $PAGENUM$ из $PAGECOUNT$"), hf, THeaderFooterAlign::hfaRight, 1);
     EditPrint->Header.Add(QStringLiteral("$TITLE$"), hf, THeaderFooterAlign::hfaLeft, 2);
-    EditPrint->Header.Add(QStringLiteral("Текущая дата: $DATE$. Текущее время: $TIME$"), small,
+    EditPrint->Header.Add(QCoreApplication::translate("tqelsynedit", "Текущая дата: $DATE$. Текущее время: $TIME$"), small,
                           THeaderFooterAlign::hfaRight, 2);
     EditPrint->Footer.Add(QStringLiteral("$PAGENUM$/$PAGECOUNT$"), hf, THeaderFooterAlign::hfaRight, 1);
     EditPrint->Header.FrameTypes = ftBox | ftShaded;
@@ -181,45 +182,45 @@ QAction *TQELSynEdit::addAction(QAction *&field, const QString &caption, const Q
 
 void TQELSynEdit::createActions()
 {
-    addAction(aShow, QStringLiteral("Показывать специальные символы"), {}, &TQELSynEdit::actionShow);
+    addAction(aShow, QCoreApplication::translate("tqelsynedit", "Показывать специальные символы"), {}, &TQELSynEdit::actionShow);
     aShow->setCheckable(true);
     aShow->setIcon(CodeEditorIcon(QStringLiteral("format-show-special")));
-    addAction(aOpen, QStringLiteral("Загрузить..."), QKeySequence(Qt::CTRL | Qt::Key_O), &TQELSynEdit::actionOpen);
+    addAction(aOpen, QCoreApplication::translate("tqelsynedit", "Загрузить..."), QKeySequence(Qt::CTRL | Qt::Key_O), &TQELSynEdit::actionOpen);
     aOpen->setIcon(CodeEditorIcon(QStringLiteral("document-open")));
-    addAction(aSave, QStringLiteral("Сохранить в файл..."), QKeySequence(Qt::CTRL | Qt::Key_S), &TQELSynEdit::actionSave);
+    addAction(aSave, QCoreApplication::translate("tqelsynedit", "Сохранить в файл..."), QKeySequence(Qt::CTRL | Qt::Key_S), &TQELSynEdit::actionSave);
     aSave->setIcon(CodeEditorIcon(QStringLiteral("document-save")));
-    addAction(SearchFind1, QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F), &TQELSynEdit::actionFind);
+    addAction(SearchFind1, QCoreApplication::translate("tqelsynedit", "Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F), &TQELSynEdit::actionFind);
     SearchFind1->setIcon(CodeEditorIcon(QStringLiteral("edit-find")));
-    addAction(SearchFindNext1, QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3), &TQELSynEdit::actionFindNext);
+    addAction(SearchFindNext1, QCoreApplication::translate("tqelsynedit", "Найти далее"), QKeySequence(Qt::Key_F3), &TQELSynEdit::actionFindNext);
     SearchFindNext1->setIcon(CodeEditorIcon(QStringLiteral("edit-find-next")));
-    addAction(aReplace, QStringLiteral("Заменить"), QKeySequence(Qt::CTRL | Qt::Key_H), &TQELSynEdit::actionReplace);
+    addAction(aReplace, QCoreApplication::translate("tqelsynedit", "Заменить"), QKeySequence(Qt::CTRL | Qt::Key_H), &TQELSynEdit::actionReplace);
     aReplace->setIcon(CodeEditorIcon(QStringLiteral("edit-find-replace")));
-    addAction(aCut, QStringLiteral("Вырезать"), {}, &TQELSynEdit::actionCut);
+    addAction(aCut, QCoreApplication::translate("tqelsynedit", "Вырезать"), {}, &TQELSynEdit::actionCut);
     aCut->setIcon(CodeEditorIcon(QStringLiteral("edit-cut")));
-    addAction(aCopy, QStringLiteral("Копировать"), {}, &TQELSynEdit::actionCopy);
+    addAction(aCopy, QCoreApplication::translate("tqelsynedit", "Копировать"), {}, &TQELSynEdit::actionCopy);
     aCopy->setIcon(CodeEditorIcon(QStringLiteral("edit-copy")));
-    addAction(aPaste, QStringLiteral("Вставить"), {}, &TQELSynEdit::actionPaste);
+    addAction(aPaste, QCoreApplication::translate("tqelsynedit", "Вставить"), {}, &TQELSynEdit::actionPaste);
     aPaste->setIcon(CodeEditorIcon(QStringLiteral("edit-paste")));
-    addAction(aUndo, QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TQELSynEdit::actionUndo);
+    addAction(aUndo, QCoreApplication::translate("tqelsynedit", "Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TQELSynEdit::actionUndo);
     aUndo->setIcon(CodeEditorIcon(QStringLiteral("edit-undo")));
-    addAction(aRedo, QStringLiteral("Повторить"), QKeySequence(Qt::CTRL | Qt::Key_R), &TQELSynEdit::actionRedo);
+    addAction(aRedo, QCoreApplication::translate("tqelsynedit", "Повторить"), QKeySequence(Qt::CTRL | Qt::Key_R), &TQELSynEdit::actionRedo);
     aRedo->setIcon(CodeEditorIcon(QStringLiteral("edit-redo")));
-    addAction(aPrint, QStringLiteral("Печать"), {}, &TQELSynEdit::actionPrint);
+    addAction(aPrint, QCoreApplication::translate("tqelsynedit", "Печать"), {}, &TQELSynEdit::actionPrint);
     aPrint->setIcon(CodeEditorIcon(QStringLiteral("document-print")));
-    addAction(aPageSetup, QStringLiteral("Параметры страницы"), {}, &TQELSynEdit::actionPageSetup);
+    addAction(aPageSetup, QCoreApplication::translate("tqelsynedit", "Параметры страницы"), {}, &TQELSynEdit::actionPageSetup);
     aPageSetup->setIcon(CodeEditorIcon(QStringLiteral("document-page-setup")));
-    addAction(aPreview, QStringLiteral("Предварительный просмотр"), {}, &TQELSynEdit::actionPreview);
+    addAction(aPreview, QCoreApplication::translate("tqelsynedit", "Предварительный просмотр"), {}, &TQELSynEdit::actionPreview);
     aPreview->setIcon(CodeEditorIcon(QStringLiteral("document-print-preview")));
-    addAction(aFull, QStringLiteral("На весь экран"), {}, &TQELSynEdit::actionFull);
+    addAction(aFull, QCoreApplication::translate("tqelsynedit", "На весь экран"), {}, &TQELSynEdit::actionFull);
     aFull->setIcon(CodeEditorIcon(QStringLiteral("view-fullscreen")));
-    addAction(aParse, QStringLiteral("Проверить синтаксис"), QKeySequence(Qt::CTRL | Qt::Key_F5), &TQELSynEdit::actionParse);
+    addAction(aParse, QCoreApplication::translate("tqelsynedit", "Проверить синтаксис"), QKeySequence(Qt::CTRL | Qt::Key_F5), &TQELSynEdit::actionParse);
     aParse->setIcon(CodeEditorIcon(QStringLiteral("tools-check-spelling")));
-    addAction(aCompl, QStringLiteral("Список автоподстоновки"), {}, &TQELSynEdit::actionCompl);
+    addAction(aCompl, QCoreApplication::translate("tqelsynedit", "Список автоподстоновки"), {}, &TQELSynEdit::actionCompl);
     aCompl->setCheckable(true);
     aCompl->setIcon(CodeEditorIcon(QStringLiteral("view-list-text")));
-    addAction(aShortCuts, QStringLiteral("Горячие клавиши"), QKeySequence(Qt::Key_F1), &TQELSynEdit::actionShortCuts);
-    addAction(aProp, QStringLiteral("Параметры"), {}, &TQELSynEdit::actionProp);
-    aProp->setToolTip(QStringLiteral("Параметры ..."));
+    addAction(aShortCuts, QCoreApplication::translate("tqelsynedit", "Горячие клавиши"), QKeySequence(Qt::Key_F1), &TQELSynEdit::actionShortCuts);
+    addAction(aProp, QCoreApplication::translate("tqelsynedit", "Параметры"), {}, &TQELSynEdit::actionProp);
+    aProp->setToolTip(QCoreApplication::translate("tqelsynedit", "Параметры ..."));
     aProp->setIcon(CodeEditorIcon(QStringLiteral("preferences-system")));
 }
 

@@ -5,20 +5,21 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
 
 TReplaceDialog::TReplaceDialog(QWidget *parent)
     : TFindDialog(parent, true)
 {
-    setWindowTitle(QStringLiteral("Заменить"));
+    setWindowTitle(QCoreApplication::translate("treplacedialog", "Заменить"));
 
-    auto *label = new QLabel(QStringLiteral("Чем:"), this);
+    auto *label = new QLabel(QCoreApplication::translate("treplacedialog", "Чем:"), this);
     edReplace = new QLineEdit(this);
     label->setBuddy(edReplace);
     m_grid->addWidget(label, 1, 0);
     m_grid->addWidget(edReplace, 1, 1);
 
-    btnReplace = new QPushButton(QStringLiteral("Заменить"), m_buttons);
-    btnReplaceAll = new QPushButton(QStringLiteral("Заменить все"), m_buttons);
+    btnReplace = new QPushButton(QCoreApplication::translate("treplacedialog", "Заменить"), m_buttons);
+    btnReplaceAll = new QPushButton(QCoreApplication::translate("treplacedialog", "Заменить все"), m_buttons);
     m_buttons->layout()->addWidget(btnReplace);
     m_buttons->layout()->addWidget(btnReplaceAll);
     m_buttons->layout()->addWidget(btnCancel);

@@ -19,12 +19,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QCoreApplication>
 
 TTestPrintPreviewDlg::TTestPrintPreviewDlg(TCodePrint *print, QWidget *parent)
     : QDialog(parent)
     , m_print(print)
 {
-    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    setWindowTitle(QCoreApplication::translate("ttestprintpreviewdlg", "Предварительный просмотр"));
     setWindowState(windowState() | Qt::WindowMaximized);
     setSizeGripEnabled(true);
 
@@ -39,25 +40,25 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(TCodePrint *print, QWidget *parent)
             field->setShortcutContext(Qt::WindowShortcut);
         }
     };
-    add(aFirst, QStringLiteral("go-first"), QStringLiteral("Первая страница"), QKeySequence(Qt::ALT | Qt::Key_F));
-    add(aPrev, QStringLiteral("go-previous"), QStringLiteral("Предыдущая страница"), QKeySequence(Qt::ALT | Qt::Key_P));
-    add(aNext, QStringLiteral("go-next"), QStringLiteral("Следующая страница"), QKeySequence(Qt::ALT | Qt::Key_N));
-    add(aLast, QStringLiteral("go-last"), QStringLiteral("Последняя страница"), QKeySequence(Qt::ALT | Qt::Key_L));
+    add(aFirst, QStringLiteral("go-first"), QCoreApplication::translate("ttestprintpreviewdlg", "Первая страница"), QKeySequence(Qt::ALT | Qt::Key_F));
+    add(aPrev, QStringLiteral("go-previous"), QCoreApplication::translate("ttestprintpreviewdlg", "Предыдущая страница"), QKeySequence(Qt::ALT | Qt::Key_P));
+    add(aNext, QStringLiteral("go-next"), QCoreApplication::translate("ttestprintpreviewdlg", "Следующая страница"), QKeySequence(Qt::ALT | Qt::Key_N));
+    add(aLast, QStringLiteral("go-last"), QCoreApplication::translate("ttestprintpreviewdlg", "Последняя страница"), QKeySequence(Qt::ALT | Qt::Key_L));
     ToolBar->addSeparator();
-    add(aZoom, QStringLiteral("zoom-fit-best"), QStringLiteral("Масштаб"), QKeySequence(Qt::ALT | Qt::Key_Z));
+    add(aZoom, QStringLiteral("zoom-fit-best"), QCoreApplication::translate("ttestprintpreviewdlg", "Масштаб"), QKeySequence(Qt::ALT | Qt::Key_Z));
     ZoomMenu = new QMenu(this);
-    ZoomMenu->addAction(QStringLiteral("Страница целиком"), this, &TTestPrintPreviewDlg::SetWholePage);
-    ZoomMenu->addAction(QStringLiteral("По ширине страницы"), this, &TTestPrintPreviewDlg::SetPageWidth);
+    ZoomMenu->addAction(QCoreApplication::translate("ttestprintpreviewdlg", "Страница целиком"), this, &TTestPrintPreviewDlg::SetWholePage);
+    ZoomMenu->addAction(QCoreApplication::translate("ttestprintpreviewdlg", "По ширине страницы"), this, &TTestPrintPreviewDlg::SetPageWidth);
     for (int percent : {25, 50, 100, 200, 400})
         ZoomMenu->addAction(QString::number(percent) + QLatin1Char('%'), this, [this, percent] { SetZoomPercent(percent); });
     aZoom->setMenu(ZoomMenu);
     if (auto *button = qobject_cast<QToolButton *>(ToolBar->widgetForAction(aZoom)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar->addSeparator();
-    add(aPrinterSetup, QStringLiteral("printer-setup"), QStringLiteral("Настройка принтера"), {});
-    add(aPrint, QStringLiteral("document-print"), QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(aPrinterSetup, QStringLiteral("printer-setup"), QCoreApplication::translate("ttestprintpreviewdlg", "Настройка принтера"), {});
+    add(aPrint, QStringLiteral("document-print"), QCoreApplication::translate("ttestprintpreviewdlg", "Печать"), QKeySequence(Qt::CTRL | Qt::Key_P));
     ToolBar->addSeparator();
-    add(aClose, QStringLiteral("window-close"), QStringLiteral("Закрыть"), QKeySequence(Qt::ALT | Qt::Key_C));
+    add(aClose, QStringLiteral("window-close"), QCoreApplication::translate("ttestprintpreviewdlg", "Закрыть"), QKeySequence(Qt::ALT | Qt::Key_C));
 
     Preview = new QPrintPreviewWidget(print->Printer(), this);
     connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) { m_print->Print(printer); });
@@ -118,17 +119,17 @@ void TTestPrintPreviewDlg::updatePrintHint()
 {
     const QString printer = m_print->Printer()->printerName();
     if (printer.isEmpty()) {
-        aPrint->setToolTip(QStringLiteral("Печать"));
-        aPrint->setStatusTip(QStringLiteral("Печать"));
+        aPrint->setToolTip(QCoreApplication::translate("ttestprintpreviewdlg", "Печать"));
+        aPrint->setStatusTip(QCoreApplication::translate("ttestprintpreviewdlg", "Печать"));
     } else {
-        aPrint->setToolTip(QStringLiteral("Печать (") + printer + QLatin1Char(')'));
-        aPrint->setStatusTip(QStringLiteral("Печать документа на ") + printer);
+        aPrint->setToolTip(QCoreApplication::translate("ttestprintpreviewdlg", "Печать (") + printer + QLatin1Char(')'));
+        aPrint->setStatusTip(QCoreApplication::translate("ttestprintpreviewdlg", "Печать документа на ") + printer);
     }
 }
 
 void TTestPrintPreviewDlg::updateStatus()
 {
-    PagePanel->setText(QStringLiteral(" Страница: ") + QString::number(CurrentPage()));
+    PagePanel->setText(QCoreApplication::translate("ttestprintpreviewdlg", " Страница: ") + QString::number(CurrentPage()));
 }
 
 int TTestPrintPreviewDlg::CurrentPage() const

@@ -67,7 +67,7 @@ Values storedValues(const QString &name, const TConnectInfo &info)
 
 QString DefaultConfigName()
 {
-    return QStringLiteral("Без имени");
+    return QCoreApplication::translate("connectionconfigs", "Без имени");
 }
 
 void ClearConfigList(TConnectConfigList &list)
@@ -85,6 +85,8 @@ int LoadConnectionConfigs(const QString &rootKey, TConnectConfigList &list)
         count = reg.readInteger(QStringLiteral("ConfigCount"), 0);
         lastConfig = reg.readInteger(QStringLiteral("LastConfig"), 0);
     }
+    if (count < 0 || count > MaxConnectionConfigs)
+        count = 0;
     if (!reg.keyExists(configsKey(rootKey)))
         return lastConfig;
     for (int n = 0; n < count; ++n) {
@@ -113,6 +115,22 @@ int LoadConnectionConfigs(const QString &rootKey, TConnectConfigList &list)
         list.Add(name, std::move(info));
     }
     return lastConfig;
+}
+
+QString ConnectionConfigsProblem(const QString &rootKey)
+{
+    qv::Registry reg;
+    if (!reg.openKeyReadOnly(connectionKey(rootKey)) || !reg.valueExists(QStringLiteral("ConfigCount")))
+        return QString();
+    const QString stored = reg.readString(QStringLiteral("ConfigCount"));
+    const int count = reg.readInteger(QStringLiteral("ConfigCount"), -1);
+    if (count >= 0 && count <= MaxConnectionConfigs)
+        return QString();
+    return QCoreApplication::translate("ConnectionConfigs",
+                                       "Число конфигураций подключения в файле настроек (ConfigCount = %1) вне "
+                                       "допустимых пределов (0..%2): конфигурации не загружены.")
+        .arg(stored)
+        .arg(MaxConnectionConfigs);
 }
 
 void SaveConnectionConfigs(const QString &rootKey, TConnectConfigList &list, int lastConfig)

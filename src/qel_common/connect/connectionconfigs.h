@@ -12,6 +12,9 @@ class TConnectConfigList;
 // The name every new configuration gets, and the one a stored configuration without a name shows.
 QString DefaultConfigName();
 
+// The most configurations the settings may hold; a larger "ConfigCount" is damage and loads none.
+constexpr int MaxConnectionConfigs = 1000;
+
 // Empties list and fills it from the settings, with the defaults for missing values. Returns
 // "LastConfig" (0 when missing).
 int LoadConnectionConfigs(const QString &rootKey, TConnectConfigList &list);
@@ -21,6 +24,10 @@ int LoadConnectionConfigs(const QString &rootKey, TConnectConfigList &list);
 // first write, and keys that the new list no longer uses go only after it has been written. The
 // configurations' Index becomes their new number.
 void SaveConnectionConfigs(const QString &rootKey, TConnectConfigList &list, int lastConfig);
+
+// Empty when the stored configurations can be loaded; otherwise what is wrong with them (a
+// "ConfigCount" out of bounds), in Russian.
+QString ConnectionConfigsProblem(const QString &rootKey);
 
 // Records a successful login with configuration n: "LastConfig" := n and its "Quantity" plus 1.
 void CountConfigUse(const QString &rootKey, int n);

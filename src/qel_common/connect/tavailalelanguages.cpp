@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTranslator>
 
 TAvailaleLanguages::TAvailaleLanguages(const QString &exeName, const QString &defaultLocale)
@@ -27,7 +28,7 @@ void TAvailaleLanguages::AddLocale(const QString &localeText, bool isDefault)
         m_defaultAbbreviation = abbreviation;
     if (abbreviation.isEmpty() || (!isDefault && !HasResourceFile(abbreviation)))
         return;
-    m_entries.push_back(Entry{QString::fromUtf8(locale->Name), id, abbreviation});
+    m_entries.push_back(Entry{QCoreApplication::translate("windowslocales", locale->Name), id, abbreviation});
 }
 
 QString TAvailaleLanguages::Name(int index) const
@@ -115,6 +116,12 @@ bool TAvailaleLanguages::SelectLanguage(int index)
 
 bool TAvailaleLanguages::InstallSelectedTranslation(const QString &exeName)
 {
+    // A second call (a restart inside one process) replaces the translation of the first.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
     QString abbreviation;
     try {
         abbreviation = StoredAbbreviation(exeName);
@@ -132,5 +139,6 @@ bool TAvailaleLanguages::InstallSelectedTranslation(const QString &exeName)
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    installed = translator;
     return true;
 }

@@ -33,8 +33,8 @@ public:
     bool SelectLanguage(int index);
 
     static QString LocalesKey();
-    // Loads and installs the translation of the stored language for the program, when its file exists;
-    // true when a translation was installed.
+    // Loads and installs the translation of the stored language for the program, when its file exists,
+    // in place of the one an earlier call installed; true when a translation was installed.
     static bool InstallSelectedTranslation(const QString &exeName);
 
 private:

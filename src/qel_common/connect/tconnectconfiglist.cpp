@@ -1,11 +1,12 @@
 #include "qel_common/connect/tconnectconfiglist.h"
 
 #include "platform/core/exception.h"
+#include <QCoreApplication>
 
 void TConnectConfigList::checkIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw qv::Exception(QStringLiteral("Индекс списка вышел за границы (%1)").arg(index));
+        throw qv::Exception(QCoreApplication::translate("tconnectconfiglist", "Индекс списка вышел за границы (%1)").arg(index));
 }
 
 QString TConnectConfigList::Name(int index) const

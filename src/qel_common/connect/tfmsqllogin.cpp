@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace {
 
@@ -72,20 +73,20 @@ constexpr int MaxTopCount = 5;
 
 TfmSQLLogin::TfmSQLLogin(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Подключение к БД"));
+    setWindowTitle(QCoreApplication::translate("tfmsqllogin", "Подключение к БД"));
 
-    lbTitle = new QLabel(QStringLiteral("Введите параметры подключения"), this);
+    lbTitle = new QLabel(QCoreApplication::translate("tfmsqllogin", "Введите параметры подключения"), this);
     QFont bold = lbTitle->font();
     bold.setBold(true);
     lbTitle->setFont(bold);
 
-    auto *configLabel = new QLabel(QStringLiteral("Конфигурация:"), this);
+    auto *configLabel = new QLabel(QCoreApplication::translate("tfmsqllogin", "Конфигурация:"), this);
     cbConfig = new QComboBox(this);
     cbConfig->setEditable(false);
     cbConfig->setMinimumWidth(220);
     cbConfig->setItemDelegate(new ConfigLineDelegate(this));
     configLabel->setBuddy(cbConfig);
-    btnSetup = new QPushButton(QStringLiteral("настройка ..."), this);
+    btnSetup = new QPushButton(QCoreApplication::translate("tfmsqllogin", "настройка ..."), this);
     btnSetup->setFlat(true);
     btnSetup->setCursor(Qt::PointingHandCursor);
     btnSetup->setStyleSheet(QStringLiteral("QPushButton { color: #0000ee; text-decoration: underline; border: none; "
@@ -94,9 +95,9 @@ TfmSQLLogin::TfmSQLLogin(QWidget *parent) : QDialog(parent)
     pnUser = new QWidget(this);
     auto *userGrid = new QGridLayout(pnUser);
     userGrid->setContentsMargins(0, 0, 0, 0);
-    auto *userLabel = new QLabel(QStringLiteral("Пользователь:"), pnUser);
+    auto *userLabel = new QLabel(QCoreApplication::translate("tfmsqllogin", "Пользователь:"), pnUser);
     edUser = new QLineEdit(pnUser);
-    auto *passwordLabel = new QLabel(QStringLiteral("Пароль:"), pnUser);
+    auto *passwordLabel = new QLabel(QCoreApplication::translate("tfmsqllogin", "Пароль:"), pnUser);
     edPassword = new QLineEdit(pnUser);
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // masked with "*"
@@ -106,7 +107,7 @@ TfmSQLLogin::TfmSQLLogin(QWidget *parent) : QDialog(parent)
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
     btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(QCoreApplication::translate("tfmsqllogin", "Отмена"), this);
 
     // Labels in one column so that the edits line up with the list.
     auto *grid = new QGridLayout;
@@ -234,9 +235,9 @@ void TfmSQLLogin::Login()
 {
     const TConnectInfo *config = ConfigAt(cbConfig->currentIndex());
     if (config == nullptr)
-        throw qv::Exception(QStringLiteral("Выберите конфигурацию"));
+        throw qv::Exception(QCoreApplication::translate("tfmsqllogin", "Выберите конфигурацию"));
     if (m_connection == nullptr)
-        throw qv::Exception(QStringLiteral("Не задано соединение для подключения"));
+        throw qv::Exception(QCoreApplication::translate("tfmsqllogin", "Не задано соединение для подключения"));
     m_connection->close();
 
     const QString user = config->UseNT ? config->User : edUser->text();
@@ -268,7 +269,7 @@ void TfmSQLLogin::Login()
         } catch (const qv::data::ServerError &e) {
             if (!e.isLoginFailure())
                 throw;
-            ShowError(QStringLiteral("Неверное имя пользователя или пароль"));
+            ShowError(QCoreApplication::translate("tfmsqllogin", "Неверное имя пользователя или пароль"));
             return;
         }
     }

@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 namespace {
 
@@ -66,24 +67,24 @@ TfmSQLSetup::~TfmSQLSetup() = default;
 
 void TfmSQLSetup::buildControls()
 {
-    setWindowTitle(QStringLiteral("Настройка подключения"));
+    setWindowTitle(QCoreApplication::translate("tfmsqlsetup", "Настройка подключения"));
 
     // Left: the configurations.
     auto *left = new QVBoxLayout;
-    left->addWidget(boldLabel(QStringLiteral("Зарегистрированные конфигурации"), this));
+    left->addWidget(boldLabel(QCoreApplication::translate("tfmsqlsetup", "Зарегистрированные конфигурации"), this));
     lbConfigs = new QListWidget(this);
     lbConfigs->setSelectionMode(QAbstractItemView::SingleSelection);
     lbConfigs->setMinimumWidth(200);
     left->addWidget(lbConfigs, 1);
     auto *listButtons = new QHBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("Добавить"), this);
-    btnDelete = new QPushButton(QStringLiteral("Удалить"), this);
+    btnAdd = new QPushButton(QCoreApplication::translate("tfmsqlsetup", "Добавить"), this);
+    btnDelete = new QPushButton(QCoreApplication::translate("tfmsqlsetup", "Удалить"), this);
     btnUp = new QToolButton(this);
     btnUp->setArrowType(Qt::UpArrow);
-    btnUp->setToolTip(QStringLiteral("Переместить выше"));
+    btnUp->setToolTip(QCoreApplication::translate("tfmsqlsetup", "Переместить выше"));
     btnDown = new QToolButton(this);
     btnDown->setArrowType(Qt::DownArrow);
-    btnDown->setToolTip(QStringLiteral("Переместить ниже"));
+    btnDown->setToolTip(QCoreApplication::translate("tfmsqlsetup", "Переместить ниже"));
     listButtons->addWidget(btnAdd);
     listButtons->addWidget(btnDelete);
     listButtons->addStretch(1);
@@ -93,14 +94,14 @@ void TfmSQLSetup::buildControls()
 
     // Right: the shown configuration.
     auto *right = new QVBoxLayout;
-    right->addWidget(boldLabel(QStringLiteral("Название конфигурации:"), this));
+    right->addWidget(boldLabel(QCoreApplication::translate("tfmsqlsetup", "Название конфигурации:"), this));
     edName = new QLineEdit(this);
     right->addWidget(edName);
 
-    right->addWidget(boldLabel(QStringLiteral("Сервер:"), this));
+    right->addWidget(boldLabel(QCoreApplication::translate("tfmsqlsetup", "Сервер:"), this));
     auto *server = new QGridLayout;
     server->setColumnStretch(1, 1);
-    lbServerKind = new QLabel(QStringLiteral("тип сервера:"), this);
+    lbServerKind = new QLabel(QCoreApplication::translate("tfmsqlsetup", "тип сервера:"), this);
     cbServerKind = new QComboBox(this);
     cbServerKind->addItem(QStringLiteral("Microsoft SQL Server"), int(ServerKind::SqlServer));
     cbServerKind->addItem(QStringLiteral("PostgreSQL"), int(ServerKind::PostgreSQL));
@@ -109,13 +110,13 @@ void TfmSQLSetup::buildControls()
     cbServer = new TDropDownComboBox(this);
     cbServer->setEditable(true);
     cbServer->setInsertPolicy(QComboBox::NoInsert);
-    btnRefresh = new QPushButton(QStringLiteral("Обновить"), this);
+    btnRefresh = new QPushButton(QCoreApplication::translate("tfmsqlsetup", "Обновить"), this);
     server->addWidget(cbServer, 1, 0, 1, 2);
     server->addWidget(btnRefresh, 1, 2);
-    lbConnectTimeout = new QLabel(QStringLiteral("таймаут для подключения:"), this);
+    lbConnectTimeout = new QLabel(QCoreApplication::translate("tfmsqlsetup", "таймаут для подключения:"), this);
     seConnectTimeout = new QSpinBox(this);
     seConnectTimeout->setRange(0, 1500);
-    lbCommandTimeout = new QLabel(QStringLiteral("таймаут для комманд:"), this);
+    lbCommandTimeout = new QLabel(QCoreApplication::translate("tfmsqlsetup", "таймаут для комманд:"), this);
     seCommandTimeout = new QSpinBox(this);
     seCommandTimeout->setRange(0, 10000);
     server->addWidget(lbConnectTimeout, 2, 0, 1, 2);
@@ -124,9 +125,9 @@ void TfmSQLSetup::buildControls()
     server->addWidget(seCommandTimeout, 3, 2);
     right->addLayout(server);
 
-    right->addWidget(boldLabel(QStringLiteral("Для подключения использовать:"), this));
-    rbNT = new QRadioButton(QStringLiteral("учетные сведения Windows NT"), this);
-    rbUser = new QRadioButton(QStringLiteral("следующие имя и пароль пользователя:"), this);
+    right->addWidget(boldLabel(QCoreApplication::translate("tfmsqlsetup", "Для подключения использовать:"), this));
+    rbNT = new QRadioButton(QCoreApplication::translate("tfmsqlsetup", "учетные сведения Windows NT"), this);
+    rbUser = new QRadioButton(QCoreApplication::translate("tfmsqlsetup", "следующие имя и пароль пользователя:"), this);
     m_authGroup = new QButtonGroup(this);
     m_authGroup->addButton(rbNT);
     m_authGroup->addButton(rbUser);
@@ -135,13 +136,13 @@ void TfmSQLSetup::buildControls()
     auto *login = new QGridLayout;
     login->setContentsMargins(20, 0, 0, 0);
     login->setColumnStretch(1, 1);
-    lbUser = new QLabel(QStringLiteral("Пользователь:"), this);
+    lbUser = new QLabel(QCoreApplication::translate("tfmsqlsetup", "Пользователь:"), this);
     edUser = new QLineEdit(this);
-    lbPassword = new QLabel(QStringLiteral("Пароль:"), this);
+    lbPassword = new QLabel(QCoreApplication::translate("tfmsqlsetup", "Пароль:"), this);
     edPassword = new QLineEdit(this);
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // masked with "*"
-    chSavePassword = new QCheckBox(QStringLiteral("Разрешить сохранение пароля"), this);
+    chSavePassword = new QCheckBox(QCoreApplication::translate("tfmsqlsetup", "Разрешить сохранение пароля"), this);
     login->addWidget(lbUser, 0, 0);
     login->addWidget(edUser, 0, 1);
     login->addWidget(lbPassword, 1, 0);
@@ -149,17 +150,17 @@ void TfmSQLSetup::buildControls()
     login->addWidget(chSavePassword, 2, 1);
     right->addLayout(login);
 
-    chDatabase = new QCheckBox(QStringLiteral("Использовать по умолчанию базу данных:"), this);
+    chDatabase = new QCheckBox(QCoreApplication::translate("tfmsqlsetup", "Использовать по умолчанию базу данных:"), this);
     cbDatabase = new TDropDownComboBox(this);
     cbDatabase->setEditable(true);
     cbDatabase->setInsertPolicy(QComboBox::NoInsert);
     right->addWidget(chDatabase);
     right->addWidget(cbDatabase);
-    chRemote = new QCheckBox(QStringLiteral("Использовать удаленное подключение:"), this);
+    chRemote = new QCheckBox(QCoreApplication::translate("tfmsqlsetup", "Использовать удаленное подключение:"), this);
     edHttpServer = new QLineEdit(this);
     right->addWidget(chRemote);
     right->addWidget(edHttpServer);
-    btnTest = new QPushButton(QStringLiteral("Проверить подключение"), this);
+    btnTest = new QPushButton(QCoreApplication::translate("tfmsqlsetup", "Проверить подключение"), this);
     auto *testRow = new QHBoxLayout;
     testRow->addStretch(1);
     testRow->addWidget(btnTest);
@@ -176,8 +177,8 @@ void TfmSQLSetup::buildControls()
     bottom->addStretch(1);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnApply = new QPushButton(QStringLiteral("Применить"), this);
+    btnCancel = new QPushButton(QCoreApplication::translate("tfmsqlsetup", "Отмена"), this);
+    btnApply = new QPushButton(QCoreApplication::translate("tfmsqlsetup", "Применить"), this);
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
     bottom->addWidget(btnApply);
@@ -285,7 +286,7 @@ bool TfmSQLSetup::confirmPendingChanges()
 {
     if (!m_modified || m_shown == nullptr)
         return true;
-    switch (AskYesNoCancel(QStringLiteral("Сохранить изменения?"))) {
+    switch (AskYesNoCancel(QCoreApplication::translate("tfmsqlsetup", "Сохранить изменения?"))) {
     case mrYes:
         storeEditor(m_shown);
         return true;
@@ -410,7 +411,7 @@ void TfmSQLSetup::addConfig()
 void TfmSQLSetup::deleteConfig()
 {
     const int row = lbConfigs->currentRow();
-    if (row < 0 || !AskYesNo(QStringLiteral("Удалить выбранную конфигурацию?")))
+    if (row < 0 || !AskYesNo(QCoreApplication::translate("tfmsqlsetup", "Удалить выбранную конфигурацию?")))
         return;
     TConnectInfo *info = m_list.Info(row);
     if (m_lastUsed == info)
@@ -529,10 +530,10 @@ void TfmSQLSetup::TestConnection()
         }
     }
     if (loginFailed) {
-        ShowError(QStringLiteral("Неверное имя пользователя или пароль"));
+        ShowError(QCoreApplication::translate("tfmsqlsetup", "Неверное имя пользователя или пароль"));
         return;
     }
-    ShowInfo(QStringLiteral("Проверка подключения выполнена."));
+    ShowInfo(QCoreApplication::translate("tfmsqlsetup", "Проверка подключения выполнена."));
 }
 
 void ShowConnectionSetup(const QString &rootKey)

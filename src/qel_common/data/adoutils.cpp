@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/sqldataset.h"
+#include <QCoreApplication>
 
 using namespace qv::data;
 
@@ -29,7 +30,7 @@ QString loginPart(const QString &database, const QString &user, const QString &p
 std::unique_ptr<ServerRoutines> routines(Connection *connection)
 {
     if (!connection)
-        throw DataError(QStringLiteral("Не задано соединение с базой данных"));
+        throw DataError(QCoreApplication::translate("adoutils", "Не задано соединение с базой данных"));
     return ServerRoutines::create(*connection);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/data/parameters.h"
 #include "platform/data/query.h"
 #include "qel_common/util/econverterror.h"
+#include <QCoreApplication>
 
 using qv::data::FieldType;
 
@@ -101,7 +102,7 @@ TBaseType StrToBaseType(const QString &word)
                 return g.kind;
         }
     }
-    throw EConvertError(QStringLiteral("Неизвестный тип данных \"") + w + u'"');
+    throw EConvertError(QCoreApplication::translate("basetype", "Неизвестный тип данных \"") + w + u'"');
 }
 
 QString CleanParamName(const QString &name)

@@ -7,6 +7,7 @@
 #include "platform/data/query.h"
 #include "platform/data/recordset.h"
 #include "platform/data/temporarytables.h"
+#include <QCoreApplication>
 
 using namespace qv::data;
 
@@ -237,7 +238,7 @@ QString PostgresRoutines::procedureText(const QString &name, bool toAlter)
         // Several overloads are several statements: each is a batch of its own.
         return definitions.join(QStringLiteral("\ngo\n"));
     }
-    throw DataError(qv::formatMessage(QStringLiteral("Объект '%s' не найден в базе данных"), {object}));
+    throw DataError(qv::formatMessage(QCoreApplication::translate("postgresroutines", "Объект '%s' не найден в базе данных"), {object}));
 }
 
 void PostgresRoutines::scriptTable(const QString &tableName, bool raiseErrors, bool withCreate, bool withConstraints,
@@ -273,7 +274,7 @@ void PostgresRoutines::scriptTable(const QString &tableName, bool raiseErrors, b
         q->open();
         oid = q->field(0)->isNull() ? 0 : q->field(0)->asLargeInt();
         if (oid == 0)
-            throw DataError(qv::formatMessage(QStringLiteral("Таблица '%s' не найдена в базе данных"), {tableName}));
+            throw DataError(qv::formatMessage(QCoreApplication::translate("postgresroutines", "Таблица '%s' не найдена в базе данных"), {tableName}));
     } catch (const qv::Exception &) {
         if (raiseErrors)
             throw;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 
 using namespace qv::data;
 
@@ -62,9 +63,9 @@ void ServerRoutines::uploadFileToBlob(const QString &table, const QString &colum
     // A missing file is an error: emptying the value and writing nothing would pass for a copy.
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile())
-        throw DataError(qv::formatMessage(QStringLiteral("Файл не найден: %s"), {fileName}));
+        throw DataError(qv::formatMessage(QCoreApplication::translate("serverroutines", "Файл не найден: %s"), {fileName}));
     if (!file.open(QIODevice::ReadOnly))
-        throw DataError(qv::formatMessage(QStringLiteral("Не удалось открыть файл %s: %s"), {fileName, file.errorString()}));
+        throw DataError(qv::formatMessage(QCoreApplication::translate("serverroutines", "Не удалось открыть файл %s: %s"), {fileName, file.errorString()}));
     const ChunkWriter write = beginUpload(table, column, condition);
     const qint64 size = file.size();
     if (progress)
@@ -73,7 +74,7 @@ void ServerRoutines::uploadFileToBlob(const QString &table, const QString &colum
         const qint64 position = file.pos();
         const QByteArray chunk = file.read(UploadChunkSize);
         if (chunk.isEmpty())
-            throw DataError(qv::formatMessage(QStringLiteral("Не удалось прочитать файл %s: %s"), {fileName, file.errorString()}));
+            throw DataError(qv::formatMessage(QCoreApplication::translate("serverroutines", "Не удалось прочитать файл %s: %s"), {fileName, file.errorString()}));
         write(position, chunk);
         if (progress)
             progress(size, file.pos());
@@ -85,7 +86,7 @@ void ServerRoutines::uploadFileToBlob(const QString &table, const QString &colum
 void ServerRoutines::copyFileToServer(const QString &fileName, const QString &serverPath, const Progress &progress)
 {
     if (!QFileInfo(fileName).isFile())
-        throw DataError(qv::formatMessage(QStringLiteral("Файл не найден: %s"), {fileName}));
+        throw DataError(qv::formatMessage(QCoreApplication::translate("serverroutines", "Файл не найден: %s"), {fileName}));
     execute({createBlobTableSql(TransferTable, TransferColumn)});
     try {
         uploadFileToBlob(TransferTable, TransferColumn, QString(), progress, fileName);

@@ -6,12 +6,13 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/servererror.h"
 #include "qel_common/ui/messageboxes.h"
+#include <QCoreApplication>
 
 using namespace qv::data;
 
 namespace {
 
-const QString DuplicateMessage = QStringLiteral("Невозможно создать запись с дублирующимися значениями");
+const QString DuplicateMessage = QCoreApplication::translate("tqeladoquery", "Невозможно создать запись с дублирующимися значениями");
 
 bool isBlank(const QStringList &lines)
 {
@@ -136,8 +137,7 @@ void TQELADOQuery::doBeforeDelete()
 
 void TQELADOQuery::cancel()
 {
-    if (state() != DataSetState::Edit && state() != DataSetState::Insert)
-        return;
+    // The event comes first whatever the state; a cancel outside editing does nothing more.
     if (BeforeCancelPost)
         BeforeCancelPost(this);
     Query::cancel();
@@ -146,7 +146,7 @@ void TQELADOQuery::cancel()
 void TQELADOQuery::post()
 {
     if (m_promptBeforePost) {
-        const int answer = AskYesNoCancel(QStringLiteral("Были сделаны изменения. Хотите их сохранить?"));
+        const int answer = AskYesNoCancel(QCoreApplication::translate("tqeladoquery", "Были сделаны изменения. Хотите их сохранить?"));
         if (answer == mrNo) {
             cancel();
             return;
@@ -237,7 +237,7 @@ void TQELADOQuery::internalPostSql(Command &command)
     for (Field *f : fields()) {
         if (f->required() && !f->readOnly() && f->fieldKind() == FieldKind::Data && f->isNull()) {
             f->focusControl();
-            throw DataError(qv::formatMessage(QStringLiteral("Поле '%s' должно иметь значение"), {f->displayName()}));
+            throw DataError(qv::formatMessage(QCoreApplication::translate("tqeladoquery", "Поле '%s' должно иметь значение"), {f->displayName()}));
         }
     }
     m_written = true;

@@ -5,6 +5,7 @@
 #include "platform/data/servererror.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/ui/messageboxes.h"
+#include <QCoreApplication>
 
 using namespace qv::data;
 
@@ -42,8 +43,7 @@ void TQELADOTable::doAfterOpen()
 
 void TQELADOTable::cancel()
 {
-    if (state() != DataSetState::Edit && state() != DataSetState::Insert)
-        return;
+    // The event comes first whatever the state; a cancel outside editing does nothing more.
     if (BeforeCancelPost)
         BeforeCancelPost(this);
     Table::cancel();
@@ -52,7 +52,7 @@ void TQELADOTable::cancel()
 void TQELADOTable::post()
 {
     if (m_promptBeforePost) {
-        const int answer = AskYesNoCancel(QStringLiteral("Были сделаны изменения. Хотите их сохранить?"));
+        const int answer = AskYesNoCancel(QCoreApplication::translate("tqeladotable", "Были сделаны изменения. Хотите их сохранить?"));
         if (answer == mrNo) {
             cancel();
             return;
@@ -117,7 +117,7 @@ void TQELADOTable::internalPost()
         refreshAndLocate(runOnce(text));
     } catch (const ServerError &e) {
         if (e.isDuplicateKey()) {
-            throw ServerError(QStringLiteral("Невозможно создать запись с дублирующимеся значениями"), e.errorCode(),
+            throw ServerError(QCoreApplication::translate("tqeladotable", "Невозможно создать запись с дублирующимеся значениями"), e.errorCode(),
                               e.serverText().isEmpty() ? e.message() : e.serverText(), e.sqlState(), e.statement());
         }
         throw;

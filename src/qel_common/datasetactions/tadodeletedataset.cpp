@@ -2,10 +2,11 @@
 
 #include "qel_common/data/tqeladotable.h"
 #include "qel_common/ui/messageboxes.h"
+#include <QCoreApplication>
 
 TADODeleteDataset::TADODeleteDataset(QObject *parent) : TDataSetAction(parent)
 {
-    setToolTip(QStringLiteral("Удалить запись"));
+    setToolTip(QCoreApplication::translate("tadodeletedataset", "Удалить запись"));
 }
 
 bool TADODeleteDataset::HandlesTarget(QObject *target)
@@ -36,7 +37,7 @@ void TADODeleteDataset::ExecuteTarget(QObject *target)
     if (OnExecuteTarget)
         OnExecuteTarget(this, target, handled);
     qv::data::DataSet *ds = GetDataSet(target);
-    if (handled || ds == nullptr || !AskYesNo(QStringLiteral("Удалить запись?")))
+    if (handled || ds == nullptr || !AskYesNo(QCoreApplication::translate("tadodeletedataset", "Удалить запись?")))
         return;
     if (OnDelete)
         OnDelete(ds);

@@ -2,6 +2,7 @@
 
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/data/tqeladotable.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -14,7 +15,7 @@ bool belowLimit(int count, int maxCount)
 
 TADOInsertDataset::TADOInsertDataset(QObject *parent) : TDataSetAction(parent)
 {
-    setToolTip(QStringLiteral("Вставить запись"));
+    setToolTip(QCoreApplication::translate("tadoinsertdataset", "Вставить запись"));
 }
 
 void TADOInsertDataset::UpdateTarget(QObject *target)

@@ -1,10 +1,11 @@
 #include "qel_common/datasetactions/tcanceldataset.h"
 
 #include "platform/data/dataset.h"
+#include <QCoreApplication>
 
 TCancelDataSet::TCancelDataSet(QObject *parent) : TDataSetAction(parent)
 {
-    setToolTip(QStringLiteral("Отменить изменения"));
+    setToolTip(QCoreApplication::translate("tcanceldataset", "Отменить изменения"));
 }
 
 void TCancelDataSet::UpdateTarget(QObject *target)

@@ -1,10 +1,11 @@
 #include "qel_common/datasetactions/teditdataset.h"
 
 #include "platform/data/dataset.h"
+#include <QCoreApplication>
 
 TEditDataSet::TEditDataSet(QObject *parent) : TDataSetAction(parent)
 {
-    setToolTip(QStringLiteral("Изменить запись"));
+    setToolTip(QCoreApplication::translate("teditdataset", "Изменить запись"));
 }
 
 void TEditDataSet::UpdateTarget(QObject *target)

@@ -2,10 +2,11 @@
 
 #include "platform/data/dataset.h"
 #include "qel_common/ui/messageboxes.h"
+#include <QCoreApplication>
 
 TPostDataSet::TPostDataSet(QObject *parent) : TDataSetAction(parent)
 {
-    setToolTip(QStringLiteral("Сохранить изменения"));
+    setToolTip(QCoreApplication::translate("tpostdataset", "Сохранить изменения"));
 }
 
 void TPostDataSet::UpdateTarget(QObject *target)
@@ -26,7 +27,7 @@ void TPostDataSet::ExecuteTarget(QObject *target)
         ds->post();
         return;
     }
-    switch (AskYesNoCancel(QStringLiteral("Были сделаны изменения. Хотите их сохранить?"))) {
+    switch (AskYesNoCancel(QCoreApplication::translate("tpostdataset", "Были сделаны изменения. Хотите их сохранить?"))) {
     case mrYes:
         ds->post();
         break;

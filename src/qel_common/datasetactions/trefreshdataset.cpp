@@ -2,10 +2,11 @@
 
 #include "platform/data/dataset.h"
 #include "qel_common/ui/guardedcall.h"
+#include <QCoreApplication>
 
 TRefreshDataSet::TRefreshDataSet(QObject *parent) : TDataSetAction(parent)
 {
-    setToolTip(QStringLiteral("Обновить данные"));
+    setToolTip(QCoreApplication::translate("trefreshdataset", "Обновить данные"));
 }
 
 void TRefreshDataSet::UpdateTarget(QObject *target)

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QtEndian>
+#include <QCoreApplication>
 
 namespace {
 
@@ -27,7 +28,7 @@ void RegisterGraphicFormats()
 {
     static const bool registered = [] {
         TFileFormatList &list = TFileFormatList::instance();
-        list.registerFormat(QStringLiteral("GIF"), QStringLiteral("Изображения CompuServe GIF"), TGIFImage::staticClass(),
+        list.registerFormat(QStringLiteral("GIF"), QCoreApplication::translate("graphicutils", "Изображения CompuServe GIF"), TGIFImage::staticClass(),
                             true, true);
         list.registerClipboardFormat(QStringLiteral("image/gif"), TGIFImage::staticClass());
         return true;
@@ -138,8 +139,8 @@ void ConvertGraphic(const TGraphic &source, TGraphic &target)
     const TGraphicClass targetClass = target.graphicClass();
     if (!IsStoreGraphicClass(sourceClass) && targetClass != TGIFImage::staticClass()
         && targetClass != TJPEGImage::staticClass() && targetClass != TBitmap::staticClass())
-        throw qv::Exception(QStringLiteral("Нельзя преобразовать изображение ") + source.className()
-                            + QStringLiteral(" в ") + target.className());
+        throw qv::Exception(QCoreApplication::translate("graphicutils", "Нельзя преобразовать изображение ") + source.className()
+                            + QCoreApplication::translate("graphicutils", " в ") + target.className());
     if (sourceClass == targetClass || sourceClass == TBitmap::staticClass()) {
         target.assign(source);
         return;

@@ -1,12 +1,13 @@
 #include "qel_common/gridactions/tdxdbcontrolcollapse.h"
 
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 
 TdxDBControlCollapse::TdxDBControlCollapse(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Свернуть все"), QStringLiteral("Свернуть все"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrolcollapse", "Свернуть все"), QCoreApplication::translate("tdxdbcontrolcollapse", "Свернуть все"));
 }
 
 void TdxDBControlCollapse::ExecuteControl(TreeListControl *control)

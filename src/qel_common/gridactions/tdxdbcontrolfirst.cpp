@@ -2,12 +2,13 @@
 
 #include "platform/grid/treelistcontrol.h"
 #include "qel_common/gridactions/tdxnodenavigation.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 
 TdxDBControlFirst::TdxDBControlFirst(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Первая запись"), QStringLiteral("Первая запись|Перейти на первую запись"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrolfirst", "Первая запись"), QCoreApplication::translate("tdxdbcontrolfirst", "Первая запись|Перейти на первую запись"));
 }
 
 void TdxDBControlFirst::UpdateControl(TreeListControl *control)

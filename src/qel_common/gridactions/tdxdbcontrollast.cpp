@@ -2,12 +2,13 @@
 
 #include "platform/grid/treelistcontrol.h"
 #include "qel_common/gridactions/tdxnodenavigation.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 
 TdxDBControlLast::TdxDBControlLast(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Последняя запись"), QStringLiteral("Последняя запись|Перейти на последнюю запись"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrollast", "Последняя запись"), QCoreApplication::translate("tdxdbcontrollast", "Последняя запись|Перейти на последнюю запись"));
 }
 
 void TdxDBControlLast::UpdateControl(TreeListControl *control)

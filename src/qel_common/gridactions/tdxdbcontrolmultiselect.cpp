@@ -3,6 +3,7 @@
 #include "platform/data/dataset.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/dbtreelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::data::DataSetState;
 using qv::grid::DBGrid;
@@ -13,7 +14,7 @@ using qv::grid::TreeListOptions;
 
 TdxDBControlMultiselect::TdxDBControlMultiselect(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Множественный выбор записей"), QStringLiteral("Режим множественного выбора записей"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrolmultiselect", "Множественный выбор записей"), QCoreApplication::translate("tdxdbcontrolmultiselect", "Режим множественного выбора записей"));
     setCheckable(true);
 }
 

@@ -2,12 +2,13 @@
 
 #include "platform/grid/treelistcontrol.h"
 #include "qel_common/gridactions/tdxnodenavigation.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 
 TdxDBControlNext::TdxDBControlNext(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Следующая запись"), QStringLiteral("Следующая запись|Перейти на следующую запись"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrolnext", "Следующая запись"), QCoreApplication::translate("tdxdbcontrolnext", "Следующая запись|Перейти на следующую запись"));
 }
 
 void TdxDBControlNext::UpdateControl(TreeListControl *control)

@@ -2,12 +2,13 @@
 
 #include "platform/grid/treelistcontrol.h"
 #include "qel_common/gridactions/tdxnodenavigation.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 
 TdxDBControlPrev::TdxDBControlPrev(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Предыдущая запись"), QStringLiteral("Предыдущая запись|Перейти на предыдущую запись"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrolprev", "Предыдущая запись"), QCoreApplication::translate("tdxdbcontrolprev", "Предыдущая запись|Перейти на предыдущую запись"));
 }
 
 void TdxDBControlPrev::UpdateControl(TreeListControl *control)

@@ -4,6 +4,7 @@
 #include "platform/grid/treelist.h"
 
 #include <typeinfo>
+#include <QCoreApplication>
 
 using qv::grid::DBTreeListControl;
 using qv::grid::TreeList;
@@ -12,7 +13,7 @@ using qv::grid::TreeListOption;
 
 TdxDBControlShowPreview::TdxDBControlShowPreview(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Показывать описание"), QStringLiteral("Показывать описание"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrolshowpreview", "Показывать описание"), QCoreApplication::translate("tdxdbcontrolshowpreview", "Показывать описание"));
     setCheckable(true);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/grid/dbtreelistcontrol.h"
 #include "platform/grid/treelistcontrol.h"
 #include "qel_common/gridactions/tdxnodenavigation.h"
+#include <QCoreApplication>
 
 using qv::grid::DBTreeListControl;
 using qv::grid::NodeKind;
@@ -20,18 +21,18 @@ QString TdxDBControlStatus::StatusText(TreeListControl *control)
     if (focused.isValid() && TdxNodeNavigation::IsNode(control, focused) && control->holdsAllRecords()) {
         const int position = control->recordPosition(focused);
         const int count = control->recordCount();
-        QString text = QStringLiteral("Запись %1 из %2").arg(position + 1).arg(count);
+        QString text = QCoreApplication::translate("tdxdbcontrolstatus", "Запись %1 из %2").arg(position + 1).arg(count);
         const QModelIndex parent = focused.parent();
         if (parent.isValid()) {
             int siblings = control->childCount(parent);
             while (siblings > 0 && !TdxNodeNavigation::IsNode(control, control->childNode(parent, siblings - 1)))
                 --siblings;
-            text += QStringLiteral(" (%1 из %2)").arg(focused.row() + 1).arg(siblings);
+            text += QCoreApplication::translate("tdxdbcontrolstatus", " (%1 из %2)").arg(focused.row() + 1).arg(siblings);
         }
         return text;
     }
     if (data != nullptr && data->dataActive())
-        return QStringLiteral("Запись %1 из %2").arg(data->dataSet()->recNo()).arg(data->dataSet()->recordCount());
+        return QCoreApplication::translate("tdxdbcontrolstatus", "Запись %1 из %2").arg(data->dataSet()->recNo()).arg(data->dataSet()->recordCount());
     return QString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/grid/dbgrid.h"
+#include <QCoreApplication>
 
 using qv::grid::DBGrid;
 
@@ -10,7 +11,7 @@ TdxDBGridAction::TdxDBGridAction(QObject *parent) : TdxDBControlAction(parent) {
 void TdxDBGridAction::SetControl(QWidget *control)
 {
     if (control != nullptr && qobject_cast<DBGrid *>(control) == nullptr)
-        throw qv::Exception(QStringLiteral("Для этого свойства необходимо указать компонент TdxDBGrid"));
+        throw qv::Exception(QCoreApplication::translate("tdxdbgridaction", "Для этого свойства необходимо указать компонент TdxDBGrid"));
     TdxDBControlAction::SetControl(control);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridfilter.h"
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::DBGrid;
 using qv::grid::GridFilter;
@@ -10,7 +11,7 @@ using qv::grid::TreeListControl;
 
 TdxDBGridAutoFilter::TdxDBGridAutoFilter(QObject *parent) : TdxDBGridAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Режим фильтра"), QStringLiteral("Режим фильтра|Включение/Отключение режима автофильтра"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridautofilter", "Режим фильтра"), QCoreApplication::translate("tdxdbgridautofilter", "Режим фильтра|Включение/Отключение режима автофильтра"));
     setCheckable(true);
 }
 

@@ -1,13 +1,14 @@
 #include "qel_common/gridactions/tdxdbgridautoheight.h"
 
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 using qv::grid::TreeListOption;
 
 TdxDBGridAutoHeight::TdxDBGridAutoHeight(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Подбирать высоту строк"), QStringLiteral("Подбирать высоту строк|Автоматический подбор высоты строк"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridautoheight", "Подбирать высоту строк"), QCoreApplication::translate("tdxdbgridautoheight", "Подбирать высоту строк|Автоматический подбор высоты строк"));
     setCheckable(true);
 }
 

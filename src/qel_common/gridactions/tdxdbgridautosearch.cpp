@@ -1,13 +1,14 @@
 #include "qel_common/gridactions/tdxdbgridautosearch.h"
 
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 using qv::grid::TreeListOption;
 
 TdxDBGridAutoSearch::TdxDBGridAutoSearch(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Режим поиска"), QStringLiteral("Режим поиска|Включение/Отключение режима поиска по первым буквам"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridautosearch", "Режим поиска"), QCoreApplication::translate("tdxdbgridautosearch", "Режим поиска|Включение/Отключение режима поиска по первым буквам"));
     setCheckable(true);
 }
 

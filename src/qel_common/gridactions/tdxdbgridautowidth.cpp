@@ -1,12 +1,13 @@
 #include "qel_common/gridactions/tdxdbgridautowidth.h"
 
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 
 TdxDBGridAutoWidth::TdxDBGridAutoWidth(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Подобрать ширину"), QStringLiteral("Подобрать ширину колонок|Подобрать ширину колонок на основе их содержимого"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridautowidth", "Подобрать ширину"), QCoreApplication::translate("tdxdbgridautowidth", "Подобрать ширину колонок|Подобрать ширину колонок на основе их содержимого"));
 }
 
 void TdxDBGridAutoWidth::ExecuteControl(TreeListControl *control)

@@ -2,6 +2,7 @@
 
 #include "platform/grid/dbtreelistcontrol.h"
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::DBTreeListControl;
 using qv::grid::TreeListControl;
@@ -9,7 +10,7 @@ using qv::grid::TreeListOption;
 
 TdxDBGridCustomize::TdxDBGridCustomize(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Настроить вид списка..."), QStringLiteral("Настроить вид списка...|Настроить вид списка..."));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridcustomize", "Настроить вид списка..."), QCoreApplication::translate("tdxdbgridcustomize", "Настроить вид списка...|Настроить вид списка..."));
 }
 
 void TdxDBGridCustomize::UpdateControl(TreeListControl *control)

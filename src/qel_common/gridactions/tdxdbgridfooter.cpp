@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 
 using qv::grid::DBGrid;
 using qv::grid::DBTreeList;
@@ -23,7 +24,7 @@ const QString TdxDBGridFooter::NumericFooterFormat = QStringLiteral("### ### ###
 
 TdxDBGridFooter::TdxDBGridFooter(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Итоги..."), QStringLiteral("Итоги...|Настройка итогов по выбранной колонке"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridfooter", "Итоги..."), QCoreApplication::translate("tdxdbgridfooter", "Итоги...|Настройка итогов по выбранной колонке"));
     setCheckable(true);
 }
 
@@ -55,7 +56,7 @@ void TdxDBGridFooter::ExecuteControl(TreeListControl *control)
     dialog.edCol->setCurrentIndex(static_cast<int>(visible.indexOf(focused)));
     if (focused != nullptr) {
         dialog.edType->setCurrentIndex(static_cast<int>(focused->summaryFooterType()));
-        dialog.setWindowTitle(QStringLiteral("Итоги для ") + focused->caption());
+        dialog.setWindowTitle(QCoreApplication::translate("tdxdbgridfooter", "Итоги для ") + focused->caption());
     } else {
         dialog.edType->setCurrentIndex(-1);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::DBGrid;
 using qv::grid::TreeListControl;
@@ -9,7 +10,7 @@ using qv::grid::TreeListOption;
 
 TdxDBGridGroups::TdxDBGridGroups(QObject *parent) : TdxDBGridAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Панель группировки"), QStringLiteral("Панель группировки|Показать/скрыть панель группировки"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridgroups", "Панель группировки"), QCoreApplication::translate("tdxdbgridgroups", "Панель группировки|Показать/скрыть панель группировки"));
     setCheckable(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/grid/dbtreelistcontrol.h"
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::DBTreeListControl;
 using qv::grid::TreeListControl;
@@ -9,7 +10,7 @@ using qv::grid::TreeListOption;
 
 TdxDBGridNewItemRow::TdxDBGridNewItemRow(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Строка для новой записи"), QStringLiteral("Строка для новой записи|Показывать строку для новой записи"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridnewitemrow", "Строка для новой записи"), QCoreApplication::translate("tdxdbgridnewitemrow", "Строка для новой записи|Показывать строку для новой записи"));
     setCheckable(true);
 }
 

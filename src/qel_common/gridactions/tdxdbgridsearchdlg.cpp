@@ -2,12 +2,13 @@
 
 #include "qel_common/gridactions/tdxsearchdlg.h"
 #include "qel_common/gridactions/tdxtreelistsearch.h"
+#include <QCoreApplication>
 
 using qv::grid::TreeListControl;
 
 TdxDBGridSearchDlg::TdxDBGridSearchDlg(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Поиск..."), QStringLiteral("Поиск...|Диалог поиска"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridsearchdlg", "Поиск..."), QCoreApplication::translate("tdxdbgridsearchdlg", "Поиск...|Диалог поиска"));
 }
 
 bool TdxDBGridSearchDlg::ShowSearchDialog(TreeListControl *control)

@@ -2,13 +2,14 @@
 
 #include "platform/grid/dbtreelistcontrol.h"
 #include "platform/grid/treelistcontrol.h"
+#include <QCoreApplication>
 
 using qv::grid::DBTreeListControl;
 using qv::grid::TreeListControl;
 
 TdxDBGridShowGrid::TdxDBGridShowGrid(QObject *parent) : TdxDBControlAction(parent)
 {
-    SetCaptionHint(this, QStringLiteral("Показывать сетку"), QStringLiteral("Показывать сетку|Показывать сетку"));
+    SetCaptionHint(this, QCoreApplication::translate("tdxdbgridshowgrid", "Показывать сетку"), QCoreApplication::translate("tdxdbgridshowgrid", "Показывать сетку|Показывать сетку"));
     setCheckable(true);
 }
 

@@ -3,7 +3,9 @@
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/util/codepage.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -38,6 +40,11 @@ QString TdxInsertChar::Text() const
 QWidget *TdxInsertChar::Target()
 {
     QWidget *w = QApplication::focusWidget();
+    // The edit of an editable combo box or a spin box takes the text.
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo != nullptr && combo->isEditable())
+        w = combo->lineEdit();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+        w = spin->findChild<QLineEdit *>();
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
         return w;
     return nullptr;

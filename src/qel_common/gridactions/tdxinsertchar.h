@@ -21,7 +21,8 @@ public:
     // The text typed: the character of CharCode when it is not 0, else CharString.
     QString Text() const;
 
-    // The focused edit control (a line edit, a plain-text or rich-text edit), nullptr for none.
+    // The focused edit control (a line edit, the edit of an editable combo box or a spin box, a
+    // plain-text or rich-text edit), nullptr for none.
     static QWidget *Target();
     bool HandlesTarget(QObject *target) const;
     void UpdateTarget(QObject *target);

@@ -19,11 +19,24 @@ QModelIndex TdxNodeNavigation::Next(const TreeListControl *control, const QModel
     return n;
 }
 
+QModelIndex TdxNodeNavigation::StepBack(const QModelIndex &node)
+{
+    if (!node.isValid())
+        return QModelIndex();
+    const QModelIndex n = node.siblingAtColumn(0);
+    if (n.row() == 0)
+        return n.parent();
+    // One level down only: the last child of the previous sibling, not its deepest descendant.
+    const QModelIndex sibling = n.sibling(n.row() - 1, 0);
+    const int children = n.model()->rowCount(sibling);
+    return children > 0 ? n.model()->index(children - 1, 0, sibling) : sibling;
+}
+
 QModelIndex TdxNodeNavigation::Prev(const TreeListControl *control, const QModelIndex &node)
 {
-    QModelIndex n = control->prevNode(node);
+    QModelIndex n = StepBack(node);
     while (n.isValid() && !IsNode(control, n))
-        n = control->prevNode(n);
+        n = StepBack(n);
     return n;
 }
 

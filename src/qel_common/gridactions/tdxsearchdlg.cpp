@@ -21,7 +21,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <QCoreApplication>
 
 using qv::data::Field;
 using qv::data::FieldType;
@@ -36,11 +38,11 @@ namespace {
 
 constexpr int WayFilter = 3;
 
-const QString AllColumns = QStringLiteral("<Везде>");
+const QString AllColumns = QCoreApplication::translate("tdxsearchdlg", "<Везде>");
 
 QStringList ways()
 {
-    return {QStringLiteral("Вперед"), QStringLiteral("Назад"), QStringLiteral("Везде")};
+    return {QCoreApplication::translate("tdxsearchdlg", "Вперед"), QCoreApplication::translate("tdxsearchdlg", "Назад"), QCoreApplication::translate("tdxsearchdlg", "Везде")};
 }
 
 QRadioButton *checkedMatch(int match, QRadioButton *left, QRadioButton *exact, QRadioButton *like)
@@ -79,14 +81,14 @@ private:
 TdxSearchDlg::TdxSearchDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dxSearchDlg"));
-    setWindowTitle(QStringLiteral("Поиск значений"));
+    setWindowTitle(QCoreApplication::translate("tdxsearchdlg", "Поиск значений"));
     auto *layout = new QVBoxLayout(this);
     pc = new QTabWidget(this);
     layout->addWidget(pc);
     tsFind = buildFindPage();
     tsReplace = buildReplacePage();
-    pc->addTab(tsFind, QStringLiteral("Поиск"));
-    pc->addTab(tsReplace, QStringLiteral("Замена"));
+    pc->addTab(tsFind, QCoreApplication::translate("tdxsearchdlg", "Поиск"));
+    pc->addTab(tsReplace, QCoreApplication::translate("tdxsearchdlg", "Замена"));
     connect(pc, &QTabWidget::currentChanged, this, [this] {
         (pc->currentWidget() == tsReplace ? BitBtn3 : BitBtn2)->setDefault(true);
     });
@@ -113,29 +115,29 @@ QWidget *TdxSearchDlg::buildFindPage()
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label(QStringLiteral("Найт&и:"), edValue), 0, 0);
+    grid->addWidget(label(QCoreApplication::translate("tdxsearchdlg", "Найт&и:"), edValue), 0, 0);
     grid->addWidget(edValue, 0, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("И&скать в:"), edColumn), 1, 0);
+    grid->addWidget(label(QCoreApplication::translate("tdxsearchdlg", "И&скать в:"), edColumn), 1, 0);
     grid->addWidget(edColumn, 1, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("Н&аправление:"), edWay), 2, 0);
+    grid->addWidget(label(QCoreApplication::translate("tdxsearchdlg", "Н&аправление:"), edWay), 2, 0);
     grid->addWidget(edWay, 2, 1, 1, 2);
     auto *matchBox = new QGroupBox(page);
     auto *matchLayout = new QHBoxLayout(matchBox);
-    rbLeft = new QRadioButton(QStringLiteral("по началу"), matchBox);
-    rbExact = new QRadioButton(QStringLiteral("точно"), matchBox);
-    rbLike = new QRadioButton(QStringLiteral("содержит"), matchBox);
+    rbLeft = new QRadioButton(QCoreApplication::translate("tdxsearchdlg", "по началу"), matchBox);
+    rbExact = new QRadioButton(QCoreApplication::translate("tdxsearchdlg", "точно"), matchBox);
+    rbLike = new QRadioButton(QCoreApplication::translate("tdxsearchdlg", "содержит"), matchBox);
     rbLike->setChecked(true);
     matchLayout->addWidget(rbLeft);
     matchLayout->addWidget(rbExact);
     matchLayout->addWidget(rbLike);
     grid->addWidget(matchBox, 3, 0, 1, 3);
-    cbReg = new QCheckBox(QStringLiteral("&Учитывать регистр"), page);
+    cbReg = new QCheckBox(QCoreApplication::translate("tdxsearchdlg", "&Учитывать регистр"), page);
     grid->addWidget(cbReg, 4, 0, 1, 3);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn2 = new QPushButton(QStringLiteral("На&йти"), page);
+    BitBtn2 = new QPushButton(QCoreApplication::translate("tdxsearchdlg", "На&йти"), page);
     BitBtn2->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), page);
+    auto *cancel = new QPushButton(QCoreApplication::translate("tdxsearchdlg", "Отмена"), page);
     buttons->addWidget(BitBtn2);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 5, 0, 1, 3);
@@ -170,30 +172,30 @@ QWidget *TdxSearchDlg::buildReplacePage()
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label(QStringLiteral("Найт&и:"), edFind), 0, 0);
+    grid->addWidget(label(QCoreApplication::translate("tdxsearchdlg", "Найт&и:"), edFind), 0, 0);
     grid->addWidget(edFind, 0, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("За&менить на:"), edReplace), 1, 0);
+    grid->addWidget(label(QCoreApplication::translate("tdxsearchdlg", "За&менить на:"), edReplace), 1, 0);
     grid->addWidget(edReplace, 1, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("И&скать в:"), edRepColumn), 2, 0);
+    grid->addWidget(label(QCoreApplication::translate("tdxsearchdlg", "И&скать в:"), edRepColumn), 2, 0);
     grid->addWidget(edRepColumn, 2, 1, 1, 2);
-    grid->addWidget(label(QStringLiteral("Н&аправление:"), edRepWay), 3, 0);
+    grid->addWidget(label(QCoreApplication::translate("tdxsearchdlg", "Н&аправление:"), edRepWay), 3, 0);
     grid->addWidget(edRepWay, 3, 1, 1, 2);
     auto *matchBox = new QGroupBox(page);
     auto *matchLayout = new QHBoxLayout(matchBox);
-    rbRepLeft = new QRadioButton(QStringLiteral("по началу"), matchBox);
-    rbRepExact = new QRadioButton(QStringLiteral("точно"), matchBox);
-    rbRepLike = new QRadioButton(QStringLiteral("содержит"), matchBox);
+    rbRepLeft = new QRadioButton(QCoreApplication::translate("tdxsearchdlg", "по началу"), matchBox);
+    rbRepExact = new QRadioButton(QCoreApplication::translate("tdxsearchdlg", "точно"), matchBox);
+    rbRepLike = new QRadioButton(QCoreApplication::translate("tdxsearchdlg", "содержит"), matchBox);
     rbRepLeft->setChecked(true);
     matchLayout->addWidget(rbRepLeft);
     matchLayout->addWidget(rbRepExact);
     matchLayout->addWidget(rbRepLike);
     grid->addWidget(matchBox, 4, 0, 1, 3);
-    cbRepReg = new QCheckBox(QStringLiteral("&Учитывать регистр"), page);
+    cbRepReg = new QCheckBox(QCoreApplication::translate("tdxsearchdlg", "&Учитывать регистр"), page);
     grid->addWidget(cbRepReg, 5, 0, 1, 3);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn3 = new QPushButton(QStringLiteral("&Заменить"), page);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), page);
+    BitBtn3 = new QPushButton(QCoreApplication::translate("tdxsearchdlg", "&Заменить"), page);
+    auto *cancel = new QPushButton(QCoreApplication::translate("tdxsearchdlg", "Отмена"), page);
     buttons->addWidget(BitBtn3);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 6, 0, 1, 3);
@@ -250,6 +252,8 @@ QStringList TdxSearchDlg::ReadItems(const QString &countSection, const QString &
     reg.closeKey();
     if (count <= 0 || !reg.openKeyReadOnly(m_registryPath + u'\\' + itemSection))
         return items;
+    // A damaged count reads no further than the items that are there.
+    count = std::min(count, int(reg.getValueNames().size()));
     for (int i = 0; i < count; ++i) {
         const QString text = reg.readString(QStringLiteral("Item") + QString::number(i));
         if (!text.isEmpty() && !items.contains(text))
@@ -338,9 +342,9 @@ void TdxSearchDlg::Load(const TSearchDlgOpt &opt, const QString &style)
     const Field *focusedField = m_focused ? m_focused->field() : nullptr;
     if (grid != nullptr && m_focused != nullptr && grid->filter()->active() && focusedField != nullptr &&
         focusedField->fieldKind() != qv::data::FieldKind::Lookup) {
-        edWay->addItem(QStringLiteral("Фильтр"));
+        edWay->addItem(QCoreApplication::translate("tdxsearchdlg", "Фильтр"));
         if (focusedReplaceable)
-            edRepWay->addItem(QStringLiteral("Фильтр"));
+            edRepWay->addItem(QCoreApplication::translate("tdxsearchdlg", "Фильтр"));
         const FieldType t = focusedField->dataType();
         m_patternable = t == FieldType::String || t == FieldType::WideString || t == FieldType::FixedChar ||
                         t == FieldType::FixedWideChar;
@@ -498,7 +502,7 @@ bool TdxSearchDlg::CheckFilterValue(const QString &text, const QString &columnTe
         qv::data::convertValue(text, static_cast<FieldType>(m_valueType));
         return true;
     } catch (const qv::Exception &) {
-        ShowWarning(QStringLiteral("Значение \"%1\" не может быть использовано для фильтра по колонке \"%2\"").arg(text, columnText));
+        ShowWarning(QCoreApplication::translate("tdxsearchdlg", "Значение \"%1\" не может быть использовано для фильтра по колонке \"%2\"").arg(text, columnText));
         return false;
     }
 }

@@ -13,6 +13,7 @@
 #include "qel_common/ui/yestoallbox.h"
 
 #include <QPointer>
+#include <QCoreApplication>
 
 using qv::data::DataSet;
 using qv::data::Field;
@@ -30,7 +31,7 @@ constexpr int TreeSearchBackward = 1;
 constexpr int TreeSearchEverywhere = 2;
 constexpr int TreeSearchFilter = 3;
 
-const QString NothingFound = QStringLiteral("Совпадений не найдено");
+const QString NothingFound = QCoreApplication::translate("tdxtreelistsearch", "Совпадений не найдено");
 
 bool isRecord(const TreeListControl *control, const QModelIndex &node)
 {
@@ -180,7 +181,7 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
             return;
         }
         if (!yesToAll) {
-            const int answer = AskYesNoCancelAll(QStringLiteral("Заменить?"));
+            const int answer = AskYesNoCancelAll(QCoreApplication::translate("tdxtreelistsearch", "Заменить?"));
             if (answer == mrCancel) {
                 stopped = true;
                 return;
@@ -194,11 +195,11 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
         // The rows may have been read anew: go on from the record's node as it is now.
         current = control->focusedNode();
     };
-    auto tryRow = [&](bool backward) {
+    auto tryRow = [&] {
         if (!isRecord(control, current))
             return;
         for (qsizetype i = 0; i < columns.size() && !stopped; ++i) {
-            if (GridColumn *c = columns[backward ? columns.size() - 1 - i : i])
+            if (GridColumn *c = columns[i])
                 tryCell(current, c);
         }
     };
@@ -208,7 +209,8 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
         current = start;
         for (QModelIndex n = control->prevNode(current); n.isValid() && !stopped; n = control->prevNode(current)) {
             current = n;
-            tryRow(true);
+            // Rows go nearest first; within a row the columns go first to last, as forwards.
+            tryRow();
         }
     } else {
         int steps = 0;
@@ -241,7 +243,7 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
             current = current.isValid() ? control->nextNode(current) : QModelIndex();
             if (!current.isValid())
                 current = control->topNode(0);
-            tryRow(false);
+            tryRow();
         }
     }
     if (!stopped && !yesToAll)

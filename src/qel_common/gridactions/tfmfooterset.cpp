@@ -6,19 +6,20 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QCoreApplication>
 
 TfmFooterSet::TfmFooterSet(QWidget *parent) : QDialog(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("fmFooterSet"));
-    setWindowTitle(QStringLiteral("Настройка итогов"));
+    setWindowTitle(QCoreApplication::translate("tfmfooterset", "Настройка итогов"));
     auto *grid = new QGridLayout(this);
-    cbShow = new QCheckBox(QStringLiteral("Показывать итоги"), this);
-    lbCol = new QLabel(QStringLiteral("Колонка"), this);
+    cbShow = new QCheckBox(QCoreApplication::translate("tfmfooterset", "Показывать итоги"), this);
+    lbCol = new QLabel(QCoreApplication::translate("tfmfooterset", "Колонка"), this);
     edCol = new QComboBox(this);
-    lbType = new QLabel(QStringLiteral("Тип итогов:"), this);
+    lbType = new QLabel(QCoreApplication::translate("tfmfooterset", "Тип итогов:"), this);
     edType = new QComboBox(this);
-    edType->addItems({QStringLiteral("Нет итогов"), QStringLiteral("Сумма"), QStringLiteral("Минимум"),
-                      QStringLiteral("Максимум"), QStringLiteral("Количество"), QStringLiteral("Среднее")});
+    edType->addItems({QCoreApplication::translate("tfmfooterset", "Нет итогов"), QCoreApplication::translate("tfmfooterset", "Сумма"), QCoreApplication::translate("tfmfooterset", "Минимум"),
+                      QCoreApplication::translate("tfmfooterset", "Максимум"), QCoreApplication::translate("tfmfooterset", "Количество"), QCoreApplication::translate("tfmfooterset", "Среднее")});
     lbCol->setBuddy(edCol);
     lbType->setBuddy(edType);
     grid->addWidget(cbShow, 0, 0, 1, 2);
@@ -28,7 +29,7 @@ TfmFooterSet::TfmFooterSet(QWidget *parent) : QDialog(parent, Qt::Tool)
     grid->addWidget(edType, 2, 1);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QCoreApplication::translate("tfmfooterset", "Отмена"), QDialogButtonBox::RejectRole);
     grid->addWidget(buttons, 3, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -9,13 +9,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 QString EditSQLCommand(qv::data::Connection *connection, const QString &text, bool canExecute, bool showTimeOuts,
                        bool showOkCancel)
 {
     QDialog form(QApplication::activeWindow());
     form.setObjectName(QStringLiteral("fmEditSQLCommand"));
-    form.setWindowTitle(QStringLiteral("Редактирование команды"));
+    form.setWindowTitle(QCoreApplication::translate("editsqlcommand", "Редактирование команды"));
     form.setWindowFlag(Qt::WindowMaximizeButtonHint);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -10,12 +10,13 @@
 #include <QTimer>
 
 #include <memory>
+#include <QCoreApplication>
 
 QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs)
 {
     const QString where = url.toDisplayString(QUrl::RemoveUserInfo);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw qv::Exception(QStringLiteral("Неверный адрес: %1").arg(where));
+        throw qv::Exception(QCoreApplication::translate("httpgetblocking", "Неверный адрес: %1").arg(where));
 
     QNetworkAccessManager manager;
     int challenges = 0;
@@ -46,7 +47,7 @@ QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &
     timer.stop();
 
     if (timedOut)
-        throw qv::Exception(QStringLiteral("Нет ответа от %1").arg(where));
+        throw qv::Exception(QCoreApplication::translate("httpgetblocking", "Нет ответа от %1").arg(where));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -54,7 +55,7 @@ QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &
             // Qt's texts may quote the address as it was given, credentials and all.
             reason = reply->errorString().replace(url.toString(), where);
         }
-        throw qv::Exception(QStringLiteral("Ошибка запроса к %1: %2%3")
+        throw qv::Exception(QCoreApplication::translate("httpgetblocking", "Ошибка запроса к %1: %2%3")
                                 .arg(where, status ? QString::number(status) + u' ' : QString(), reason));
     }
     return reply->readAll();

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <QCoreApplication>
 
 using qv::data::FieldType;
 
@@ -36,7 +37,7 @@ QString editorName(int index)
 
 TfmParams::TfmParams(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Ввод параметров"));
+    setWindowTitle(QCoreApplication::translate("tfmparams", "Ввод параметров"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     pCont = new QScrollArea(this);
@@ -50,7 +51,7 @@ TfmParams::TfmParams(QWidget *parent) : QDialog(parent)
     btnOK = new QPushButton(QStringLiteral("OK"), BottomPanel);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), BottomPanel);
+    btnCancel = new QPushButton(QCoreApplication::translate("tfmparams", "Отмена"), BottomPanel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto *buttons = new QHBoxLayout(BottomPanel);
     buttons->setContentsMargins(4, 4, 4, 4);
@@ -217,10 +218,10 @@ bool EditQueryParams(qv::data::Query &query, const QString &caption)
         return true;
     TQueryParamList items;
     for (const auto &p : params) {
-        items.push_back(std::make_unique<TQueryParamRec>(p->name(), p->name(), QStringLiteral("Значение параметра ") + p->name(),
+        items.push_back(std::make_unique<TQueryParamRec>(p->name(), p->name(), QCoreApplication::translate("tfmparams", "Значение параметра ") + p->name(),
                                                          QString(), ParamKindOfFieldType(p->dataType())));
     }
-    const bool ok = ShowParamsDialog(items, caption.isEmpty() ? QStringLiteral("Параметры запроса") : caption);
+    const bool ok = ShowParamsDialog(items, caption.isEmpty() ? QCoreApplication::translate("tfmparams", "Параметры запроса") : caption);
     if (ok) {
         for (const auto &item : items) {
             // Every parameter of that name takes the value, should the list hold a name twice.

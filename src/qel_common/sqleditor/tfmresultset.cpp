@@ -5,6 +5,7 @@
 #include "platform/data/field.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
+#include "platform/grid/gridfilter.h"
 #include "qel_common/sqleditor/tresultdataset.h"
 
 #include <QVBoxLayout>
@@ -20,9 +21,9 @@ TfmResultSet::TfmResultSet(QWidget *parent) : QWidget(parent)
     DataSource->setDataSet(DataSet);
     Grid = new DBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setOptions(TreeListOption::CanNavigation | TreeListOption::LoadAllRecords | TreeListOption::AutoSort |
-                     TreeListOption::ColumnMoving | TreeListOption::Indicator | TreeListOption::ImmediateEditor |
-                     TreeListOption::EnterShowEditor);
+    Grid->setOptions(TreeListOption::LoadAllRecords | TreeListOption::AutoSort | TreeListOption::ColumnMoving |
+                     TreeListOption::Indicator | TreeListOption::ImmediateEditor | TreeListOption::EnterShowEditor);
+    Grid->filter()->setActive(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Grid);
@@ -53,7 +54,10 @@ void TfmResultSet::Bind(const qv::data::Recordset &rows, const QString &statemen
             break;
         }
     }
+    // Navigation needs a key: without one the grid stays without it, so that "Итоги..." works.
+    Grid->setOption(TreeListOption::CanNavigation, false);
     Grid->setKeyField(key);
+    Grid->setOption(TreeListOption::CanNavigation, !key.isEmpty());
     for (GridColumn *c : Grid->columns()) {
         if (c->width() > 500)
             c->setWidth(500);

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 using namespace qv::grid;
 
@@ -30,7 +31,7 @@ bool carriesTarget(const TreeListNode *node)
 TfmTargetConns::TfmTargetConns(QWidget *owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("fmTargetConns"));
-    setWindowTitle(QStringLiteral("Подключения"));
+    setWindowTitle(QCoreApplication::translate("tfmtargetconns", "Подключения"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(font().pointSize());
     setFont(f);
@@ -47,11 +48,11 @@ TfmTargetConns::TfmTargetConns(QWidget *owner) : QWidget(owner, Qt::Tool)
     check->setValueUnchecked(Unchecked);
     check->setWidth(51);
     GridColumn *name = Tree->createColumn(QString(), QStringLiteral("colName"));
-    name->setCaption(QStringLiteral("Источник"));
+    name->setCaption(QCoreApplication::translate("tfmtargetconns", "Источник"));
     name->setWidth(264);
     name->setReadOnly(true);
     GridColumn *connection = Tree->createColumn(QString(), QStringLiteral("colConnection"));
-    connection->setCaption(QStringLiteral("Подключение"));
+    connection->setCaption(QCoreApplication::translate("tfmtargetconns", "Подключение"));
     connection->setVisible(false);
     connection->setReadOnly(true);
 
@@ -111,7 +112,7 @@ void TfmTargetConns::BuildTree(const TSqlTargets &targets)
     Tree->clearNodes();
     TreeListNode *main = Tree->add();
     main->setValue(CheckColumn, Checked);
-    main->setValue(NameColumn, QStringLiteral("<Основная>"));
+    main->setValue(NameColumn, QCoreApplication::translate("tfmtargetconns", "<Основная>"));
     main->setData(MainConnection);
 
     QList<bool> grouped(targets.count(), false);

@@ -43,10 +43,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 using namespace qv::data;
 
-const QString TQELSQLEditor::MainLabel = QStringLiteral("<Основная>");
+const QString TQELSQLEditor::MainLabel = QCoreApplication::translate("tqelsqleditor", "<Основная>");
 
 namespace {
 
@@ -71,7 +72,7 @@ TQELSQLEditor::TQELSQLEditor(QWidget *parent) : QWidget(parent)
     createControls();
     createActions();
     edSQL->AddTemplate(QStringLiteral("$C"), QStringLiteral("$COPY 'c:\\local','c:\\server'"),
-                       QStringLiteral("Добавить команду копирования файла"));
+                       QCoreApplication::translate("tqelsqleditor", "Добавить команду копирования файла"));
 
     // The program's own settings: the database prefix and the directory service of targets.
     const QString ini = TSqlTargets::ProgramIniFileName();
@@ -100,7 +101,7 @@ void TQELSQLEditor::createControls()
     pnButtons->setObjectName(QStringLiteral("pnButtons"));
     btnOK = new QPushButton(QStringLiteral("OK"), pnButtons);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), pnButtons);
+    btnCancel = new QPushButton(QCoreApplication::translate("tqelsqleditor", "Отмена"), pnButtons);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(4, 4, 4, 4);
@@ -123,10 +124,10 @@ void TQELSQLEditor::createControls()
     Tree = new TSqlObjectTree(spMain);
     Tree->setObjectName(QStringLiteral("Tree"));
     pmTree = new QMenu(Tree);
-    miOpen = pmTree->addAction(QStringLiteral("Открыть"));
-    miEdit = pmTree->addAction(QStringLiteral("Изменить"));
+    miOpen = pmTree->addAction(QCoreApplication::translate("tqelsqleditor", "Открыть"));
+    miEdit = pmTree->addAction(QCoreApplication::translate("tqelsqleditor", "Изменить"));
     pmTree->addSeparator();
-    miRefresh = pmTree->addAction(QStringLiteral("Обновить"));
+    miRefresh = pmTree->addAction(QCoreApplication::translate("tqelsqleditor", "Обновить"));
     connect(Tree, &TSqlObjectTree::menuRequested, this, &TQELSQLEditor::showTreeMenu);
     connect(Tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { ExpandNode(item); });
     connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
@@ -151,7 +152,7 @@ void TQELSQLEditor::createControls()
     pnTop->setObjectName(QStringLiteral("pnTop"));
     Label2 = new QLabel(pnTop);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setToolTip(QStringLiteral("Двойной щелчок изменяет время на команду"));
+    Label2->setToolTip(QCoreApplication::translate("tqelsqleditor", "Двойной щелчок изменяет время на команду"));
     Label2->installEventFilter(this);
     auto *top = new QHBoxLayout(pnTop);
     top->setContentsMargins(4, 2, 4, 2);
@@ -219,9 +220,9 @@ void TQELSQLEditor::createControls()
     auto *propLayout = new QVBoxLayout(tsProp);
     propLayout->setContentsMargins(0, 0, 0, 0);
     propLayout->addWidget(mProp);
-    pc->addTab(tsRes, QStringLiteral("Результаты"));
-    pc->addTab(tsMsg, QStringLiteral("Сообщения"));
-    pc->addTab(tsProp, QStringLiteral("Свойства соединения"));
+    pc->addTab(tsRes, QCoreApplication::translate("tqelsqleditor", "Результаты"));
+    pc->addTab(tsMsg, QCoreApplication::translate("tqelsqleditor", "Сообщения"));
+    pc->addTab(tsProp, QCoreApplication::translate("tqelsqleditor", "Свойства соединения"));
     connect(pc, &QTabWidget::currentChanged, this, [this](int index) {
         if (pc->widget(index) == tsProp)
             FillProperties();
@@ -252,19 +253,19 @@ void TQELSQLEditor::createControls()
 
 void TQELSQLEditor::createActions()
 {
-    aExecOpen = makeAction(this, QStringLiteral("aExecOpen"), QStringLiteral("Открыть на редактирование"),
+    aExecOpen = makeAction(this, QStringLiteral("aExecOpen"), QCoreApplication::translate("tqelsqleditor", "Открыть на редактирование"),
                            QStringLiteral("exec-open"));
     aExecOpen->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), QKeySequence(Qt::SHIFT | Qt::Key_F5)});
-    aExec = makeAction(this, QStringLiteral("aExec"), QStringLiteral("Выполнить запрос"), QStringLiteral("exec"));
+    aExec = makeAction(this, QStringLiteral("aExec"), QCoreApplication::translate("tqelsqleditor", "Выполнить запрос"), QStringLiteral("exec"));
     aExec->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::Key_F5)});
-    aCheckParam = makeAction(this, QStringLiteral("aCheckParam"), QStringLiteral("Проверять параметры"),
+    aCheckParam = makeAction(this, QStringLiteral("aCheckParam"), QCoreApplication::translate("tqelsqleditor", "Проверять параметры"),
                              QStringLiteral("check-param"));
     aCheckParam->setCheckable(true);
-    aOpenExec = makeAction(this, QStringLiteral("aOpenExec"), QStringLiteral("Открыть и выполнить"),
+    aOpenExec = makeAction(this, QStringLiteral("aOpenExec"), QCoreApplication::translate("tqelsqleditor", "Открыть и выполнить"),
                            QStringLiteral("open-exec"));
-    aSaveBlob = makeAction(this, QStringLiteral("aSaveBlob"), QStringLiteral("Сохранить содержимое поля в файл"),
+    aSaveBlob = makeAction(this, QStringLiteral("aSaveBlob"), QCoreApplication::translate("tqelsqleditor", "Сохранить содержимое поля в файл"),
                            QStringLiteral("save-blob"));
-    aCancelRun = makeAction(this, QStringLiteral("aCancelRun"), QStringLiteral("Прервать выполнение"),
+    aCancelRun = makeAction(this, QStringLiteral("aCancelRun"), QCoreApplication::translate("tqelsqleditor", "Прервать выполнение"),
                             QStringLiteral("cancel"));
     for (QAction *a : {aExecOpen, aExec})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -272,8 +273,8 @@ void TQELSQLEditor::createActions()
 
     tbTarget = new QToolButton(tbExec);
     tbTarget->setObjectName(QStringLiteral("tbTarget"));
-    tbTarget->setText(QStringLiteral("Источники"));
-    tbTarget->setToolTip(QStringLiteral("Выполнять на источниках"));
+    tbTarget->setText(QCoreApplication::translate("tqelsqleditor", "Источники"));
+    tbTarget->setToolTip(QCoreApplication::translate("tqelsqleditor", "Выполнять на источниках"));
     tbTarget->setIcon(SqlEditorIcon(QStringLiteral("targets")));
     tbTarget->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(tbTarget, &QToolButton::clicked, fmTargetConns, &TfmTargetConns::ShowWindow);
@@ -355,7 +356,7 @@ void TQELSQLEditor::updateActions()
 
 void TQELSQLEditor::updateTimeoutLabel()
 {
-    Label2->setText(QStringLiteral("Время на команду: ") + QString::number(StatementTimeout()) + QStringLiteral(" сек."));
+    Label2->setText(QCoreApplication::translate("tqelsqleditor", "Время на команду: ") + QString::number(StatementTimeout()) + QCoreApplication::translate("tqelsqleditor", " сек."));
 }
 
 void TQELSQLEditor::updateTargetButton()
@@ -436,15 +437,15 @@ void TQELSQLEditor::SetStatementTimeout(int seconds)
 void TQELSQLEditor::editTimeout()
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("Таймаут для команд"),
-                                               QStringLiteral("Введите время в секундах"), QLineEdit::Normal,
+    const QString text = QInputDialog::getText(this, QCoreApplication::translate("tqelsqleditor", "Таймаут для команд"),
+                                               QCoreApplication::translate("tqelsqleditor", "Введите время в секундах"), QLineEdit::Normal,
                                                QString::number(StatementTimeout()), &ok);
     if (!ok)
         return;
     bool isNumber = false;
     const int seconds = text.trimmed().toInt(&isNumber);
     if (!isNumber)
-        throw EConvertError(qv::formatMessage(QStringLiteral("'%s' не является целым числом"), {text}));
+        throw EConvertError(qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "'%s' не является целым числом"), {text}));
     SetStatementTimeout(seconds);
 }
 
@@ -628,10 +629,10 @@ void TQELSQLEditor::SaveBlob(const QString &fileName, int offset)
         bytes = field->asString().toUtf8();
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qv::Exception(qv::formatMessage(QStringLiteral("Не удалось создать файл %s: %s"), {fileName, file.errorString()}));
+        throw qv::Exception(qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "Не удалось создать файл %s: %s"), {fileName, file.errorString()}));
     const QByteArray part = bytes.mid(std::max(0, offset));
     if (file.write(part) != part.size())
-        throw qv::Exception(qv::formatMessage(QStringLiteral("Не удалось записать файл %s: %s"), {fileName, file.errorString()}));
+        throw qv::Exception(qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "Не удалось записать файл %s: %s"), {fileName, file.errorString()}));
 }
 
 void TQELSQLEditor::actionSaveBlob()
@@ -646,21 +647,21 @@ void TQELSQLEditor::actionSaveBlob()
         QString fileName;
         if (const Field *nameField = page->DataSet->findField(field->fieldName() + QStringLiteral("_FileName")))
             fileName = nameField->asString();
-        if (!ExecuteSaveDialog(QStringLiteral("Сохранение значения"), QStringLiteral("Все файлы|*.*"), QString(), true,
+        if (!ExecuteSaveDialog(QCoreApplication::translate("tqelsqleditor", "Сохранение значения"), QCoreApplication::translate("tqelsqleditor", "Все файлы|*.*"), QString(), true,
                                fileName))
             return;
         int offset = 0;
         if (ctrl) {
             bool ok = false;
-            const QString text = QInputDialog::getText(this, QStringLiteral("Сохранение значения"),
-                                                       QStringLiteral("Введите смещение значения"), QLineEdit::Normal,
+            const QString text = QInputDialog::getText(this, QCoreApplication::translate("tqelsqleditor", "Сохранение значения"),
+                                                       QCoreApplication::translate("tqelsqleditor", "Введите смещение значения"), QLineEdit::Normal,
                                                        QStringLiteral("4"), &ok);
             if (!ok)
                 return;
             bool isNumber = false;
             offset = text.trimmed().toInt(&isNumber);
             if (!isNumber)
-                throw EConvertError(qv::formatMessage(QStringLiteral("'%s' не является целым числом"), {text}));
+                throw EConvertError(qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "'%s' не является целым числом"), {text}));
         }
         SaveBlob(fileName, offset);
     });

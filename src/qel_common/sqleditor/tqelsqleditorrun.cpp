@@ -35,6 +35,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 using namespace qv::data;
 
@@ -152,7 +153,7 @@ public:
     {
         QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
         editor->m_activeSession = session;
-        editor->lbRunning->setText(QStringLiteral("Выполняется: ") + elapsedText(0));
+        editor->lbRunning->setText(QCoreApplication::translate("tqelsqleditorrun", "Выполняется: ") + elapsedText(0));
         editor->lbRunningAction->setVisible(true);
         editor->aCancelRun->setVisible(true);
         editor->aCancelRun->setEnabled(true);
@@ -201,13 +202,13 @@ void TQELSQLEditor::CancelRun()
 
 std::function<void(qint64)> TQELSQLEditor::tick()
 {
-    return [this](qint64 ms) { lbRunning->setText(QStringLiteral("Выполняется: ") + elapsedText(ms)); };
+    return [this](qint64 ms) { lbRunning->setText(QCoreApplication::translate("tqelsqleditorrun", "Выполняется: ") + elapsedText(ms)); };
 }
 
 TSqlSession &TQELSQLEditor::mainSession()
 {
     if (!m_connection)
-        throw qv::Exception(QStringLiteral("Не задано соединение с базой данных"));
+        throw qv::Exception(QCoreApplication::translate("tqelsqleditorrun", "Не задано соединение с базой данных"));
     if (!m_session || m_session->connectionString() != m_connection->connectionString())
         m_session = std::make_unique<TSqlSession>(m_connection->connectionString());
     return *m_session;
@@ -339,7 +340,7 @@ void TQELSQLEditor::ParseCopyArguments(const QString &arguments, QString &client
     if (comma < 0) {
         comma = text.indexOf(u',');
         if (comma < 0)
-            throw qv::Exception(QStringLiteral("Неверный синтаксис команды $COPY."));
+            throw qv::Exception(QCoreApplication::translate("tqelsqleditorrun", "Неверный синтаксис команды $COPY."));
         clientFile = text.left(comma).trimmed();
         if (clientFile.size() >= 2 && clientFile.startsWith(u'\'') && clientFile.endsWith(u'\''))
             clientFile = clientFile.mid(1, clientFile.size() - 2);
@@ -390,7 +391,7 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
         try {
             ParseCopyArguments(trimmed.mid(5), clientFile, serverPath);
             if (!QFileInfo(clientFile).isFile())
-                throw qv::Exception(qv::formatMessage(QStringLiteral("Файл не найден: %s"), {clientFile}));
+                throw qv::Exception(qv::formatMessage(QCoreApplication::translate("tqelsqleditorrun", "Файл не найден: %s"), {clientFile}));
         } catch (const qv::Exception &e) {
             AddMessage(label, e.message(), mkError);
             runJob = false;
@@ -451,20 +452,20 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
                 const qint64 affected = results.empty() ? -1 : results.front().rowsAffected;
                 pc->setCurrentWidget(tsMsg);
                 if (affected >= 0)
-                    AddMessage(label, QStringLiteral("Изменено ") + QString::number(affected) + QStringLiteral(" записей"),
+                    AddMessage(label, QCoreApplication::translate("tqelsqleditorrun", "Изменено ") + QString::number(affected) + QCoreApplication::translate("tqelsqleditorrun", " записей"),
                                mkPlain);
                 AddMessage(label,
-                           QStringLiteral("Команда выполнена за ") + secondsText(start.elapsed()) + QStringLiteral(" секунд(у)"),
+                           QCoreApplication::translate("tqelsqleditorrun", "Команда выполнена за ") + secondsText(start.elapsed()) + QCoreApplication::translate("tqelsqleditorrun", " секунд(у)"),
                            mkPlain);
             } else {
-                AddMessage(label, secondsText(start.elapsed()) + QStringLiteral(" секунд(а) на команду"), mkPlain);
+                AddMessage(label, secondsText(start.elapsed()) + QCoreApplication::translate("tqelsqleditorrun", " секунд(а) на команду"), mkPlain);
                 int pages = 0;
                 for (std::size_t i = 0; i < results.size(); ++i) {
                     const DriverResult &r = results[i];
                     if (!r.rows) {
                         if (r.rowsAffected >= 0)
                             AddMessage(label,
-                                       QStringLiteral("Изменено ") + QString::number(r.rowsAffected) + QStringLiteral(" записей"),
+                                       QCoreApplication::translate("tqelsqleditorrun", "Изменено ") + QString::number(r.rowsAffected) + QCoreApplication::translate("tqelsqleditorrun", " записей"),
                                        mkPlain);
                         continue;
                     }
@@ -483,10 +484,10 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
                         page->Bind(Recordset(r.rows), text, nullptr);
                     }
                     AddMessage(label,
-                               QStringLiteral("Получено ") + QString::number(r.rows->size()) + QStringLiteral(" записей"),
+                               QCoreApplication::translate("tqelsqleditorrun", "Получено ") + QString::number(r.rows->size()) + QCoreApplication::translate("tqelsqleditorrun", " записей"),
                                mkPlain);
                 }
-                AddMessage(label, secondsText(start.elapsed()) + QStringLiteral(" секунд(а) на построение данных"), mkPlain);
+                AddMessage(label, secondsText(start.elapsed()) + QCoreApplication::translate("tqelsqleditorrun", " секунд(а) на построение данных"), mkPlain);
                 pc->setCurrentWidget(tsRes);
             }
         } catch (const qv::Exception &) {
@@ -496,11 +497,17 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
 
     if (failure)
         logServerError(label, failure, source);
+    if (failure && copy) {
+        // A failed copy still reports its time, as every command without rows does.
+        pc->setCurrentWidget(tsMsg);
+        AddMessage(label, QCoreApplication::translate("tqelsqleditorrun", "Команда выполнена за ") + secondsText(start.elapsed()) + QCoreApplication::translate("tqelsqleditorrun", " секунд(у)"),
+                   mkPlain);
+    }
     if (session.cancelRequested()) {
-        AddMessage(label, QStringLiteral("Выполнение прервано пользователем"), mkError);
+        AddMessage(label, QCoreApplication::translate("tqelsqleditorrun", "Выполнение прервано пользователем"), mkError);
         const QString cancelError = session.cancelError();
         if (!cancelError.isEmpty())
-            AddMessage(label, QStringLiteral("Не удалось прервать выполнение: ") + cancelError, mkError);
+            AddMessage(label, QCoreApplication::translate("tqelsqleditorrun", "Не удалось прервать выполнение: ") + cancelError, mkError);
         m_stopRun = true;
     }
     updateActions();
@@ -511,8 +518,8 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
 
 void TQELSQLEditor::actionOpenExec()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Выбор файла"), QString(),
-                                                            QStringLiteral("Скрипты (*.sql);;Все файлы (*)"));
+    const QStringList files = QFileDialog::getOpenFileNames(this, QCoreApplication::translate("tqelsqleditorrun", "Выбор файла"), QString(),
+                                                            QCoreApplication::translate("tqelsqleditorrun", "Скрипты (*.sql);;Все файлы (*)"));
     if (files.isEmpty())
         return;
     try {

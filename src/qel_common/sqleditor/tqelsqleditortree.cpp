@@ -128,7 +128,11 @@ void TQELSQLEditor::RefreshNode(QTreeWidgetItem *node)
     const int level = TSqlObjectTree::Level(node);
     if (level == 0) {
         const int root = Tree->indexOfTopLevelItem(node);
-        loadObjectList(root == rTables || root == rViews);
+        try {
+            loadObjectList(root == rTables || root == rViews);
+        } catch (const qv::Exception &) {
+            // The roots keep what was loaded, as a level-1 node does.
+        }
     } else if (level == 1) {
         qDeleteAll(node->takeChildren());
         try {

@@ -1,6 +1,7 @@
 #include "qel_common/sqleditor/tresultdataset.h"
 
 #include "platform/data/dataerror.h"
+#include <QCoreApplication>
 
 TResultDataSet::TResultDataSet(QObject *parent) : SqlDataSet(parent) {}
 
@@ -14,6 +15,6 @@ void TResultDataSet::SetRows(const qv::data::Recordset &rows, const QString &sta
 void TResultDataSet::openCursor()
 {
     if (!m_rows)
-        throw qv::data::DataError(QStringLiteral("Набор данных не получен"));
+        throw qv::data::DataError(QCoreApplication::translate("tresultdataset", "Набор данных не получен"));
     m_recordset = qv::data::Recordset(m_rows);
 }

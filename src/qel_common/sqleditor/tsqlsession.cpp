@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QCoreApplication>
 
 using namespace qv::data;
 
@@ -90,7 +91,7 @@ void TSqlSession::run(const Job &job, const Tick &tick)
 void TSqlSession::execute(const Job &job, const Tick &tick)
 {
     if (m_running)
-        throw qv::Exception(QStringLiteral("Выполняется другая команда"));
+        throw qv::Exception(QCoreApplication::translate("tsqlsession", "Выполняется другая команда"));
     m_running = true;
     m_cancelRequested = false;
     QElapsedTimer clock;

@@ -43,9 +43,16 @@ TSqlTargets::ProgramSettings TSqlTargets::ReadProgramSettings(const QString &ini
     s.dbPrefix = ini.readString(section, QStringLiteral("DBPrefix"));
     s.url = ini.readString(section, QStringLiteral("URL"));
     s.user = ini.readString(section, QStringLiteral("USER"));
-    // Kept scrambled like the other passwords of the settings.
-    s.password = UnscrambleText(ini.readString(section, QStringLiteral("PASSWORD")));
+    const QString password = ini.readString(section, QStringLiteral("PASSWORD"));
+    s.password = password.startsWith(ScrambledMarker) ? UnscrambleText(password.mid(ScrambledMarker.size())) : password;
     return s;
+}
+
+const QString TSqlTargets::ScrambledMarker = QStringLiteral("{scrambled}");
+
+QString TSqlTargets::ScrambledPassword(const QString &password)
+{
+    return ScrambledMarker + ScrambleText(password);
 }
 
 int TSqlTargets::indexOf(const QString &name) const
@@ -114,12 +121,12 @@ void TSqlTargets::loadDirectory(const QByteArray &answer)
     QString error;
     int line = 0;
     if (!doc.setContent(answer, &error, &line))
-        throw qv::Exception(QStringLiteral("Ответ службы источников не является документом XML: %1 (строка %2)")
+        throw qv::Exception(QCoreApplication::translate("tsqltargets", "Ответ службы источников не является документом XML: %1 (строка %2)")
                                 .arg(error)
                                 .arg(line));
     const QDomElement root = doc.documentElement();
     if (root.isNull())
-        throw qv::Exception(QStringLiteral("В ответе службы источников нет корневого элемента"));
+        throw qv::Exception(QCoreApplication::translate("tsqltargets", "В ответе службы источников нет корневого элемента"));
     for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         const QString name = ReadNodeText(item.attributeNode(QStringLiteral("soo_name")));
         const QString connection = ReadNodeText(item.attributeNode(QStringLiteral("connection")));
@@ -160,11 +167,11 @@ QString TSqlTargets::TerritoryGroup(const QString &territoryCode)
 
 QString TSqlTargets::KindGroup(const QString &name)
 {
-    if (name.contains(QStringLiteral("прав")))
-        return QStringLiteral("Управы");
-    if (name.contains(QStringLiteral("рефектур")))
-        return QStringLiteral("Префектуры");
-    return QStringLiteral("Прочие");
+    if (name.contains(QCoreApplication::translate("tsqltargets", "прав")))
+        return QCoreApplication::translate("tsqltargets", "Управы");
+    if (name.contains(QCoreApplication::translate("tsqltargets", "рефектур")))
+        return QCoreApplication::translate("tsqltargets", "Префектуры");
+    return QCoreApplication::translate("tsqltargets", "Прочие");
 }
 
 QString TSqlTargets::DatabaseStem(const QString &database)

@@ -22,7 +22,8 @@ public:
         QString members; // target names separated by ";"
     };
 
-    // Section "BRASKDOC" of the program's own ini file. The password is kept scrambled in the file.
+    // Section "BRASKDOC" of the program's own ini file. "PASSWORD" is read as it stands, unless it
+    // carries ScrambledMarker: then the rest is the scrambler's text and is read unscrambled.
     struct ProgramSettings {
         QString dbPrefix;
         QString url;
@@ -38,6 +39,10 @@ public:
     // The program's ini file: its path with the extension replaced by ".ini".
     static QString ProgramIniFileName();
     static ProgramSettings ReadProgramSettings(const QString &iniFileName);
+    // The mark that starts a "PASSWORD" written by the program's scrambler.
+    static const QString ScrambledMarker;
+    // The "PASSWORD" value the program writes for a password: the marker and the scrambled text.
+    static QString ScrambledPassword(const QString &password);
 
     int count() const { return static_cast<int>(m_targets.size()); }
     bool isEmpty() const { return m_targets.empty(); }

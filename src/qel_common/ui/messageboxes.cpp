@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QCoreApplication>
 
 namespace {
 
@@ -30,9 +31,9 @@ int showStandardBox(MessageBoxKind kind, const QString &text, const QString &cap
     case MessageBoxKind::YesNo:
     case MessageBoxKind::YesNoCancel:
         box.setIcon(QMessageBox::Question);
-        yes = first = add(QStringLiteral("Да"));
-        no = add(QStringLiteral("Нет"));
-        box.setEscapeButton(kind == MessageBoxKind::YesNoCancel ? add(QStringLiteral("Отмена")) : no);
+        yes = first = add(QCoreApplication::translate("messageboxes", "Да"));
+        no = add(QCoreApplication::translate("messageboxes", "Нет"));
+        box.setEscapeButton(kind == MessageBoxKind::YesNoCancel ? add(QCoreApplication::translate("messageboxes", "Отмена")) : no);
         break;
     case MessageBoxKind::Information:
     case MessageBoxKind::Warning:
@@ -76,18 +77,18 @@ QString DefaultMessageCaption(MessageBoxKind kind)
     switch (kind) {
     case MessageBoxKind::YesNo:
     case MessageBoxKind::YesNoCancel:
-        return QStringLiteral("Подтверждение");
+        return QCoreApplication::translate("messageboxes", "Подтверждение");
     case MessageBoxKind::Information:
-        return QStringLiteral("Информация");
+        return QCoreApplication::translate("messageboxes", "Информация");
     case MessageBoxKind::Warning:
-        return QStringLiteral("Внимание");
+        return QCoreApplication::translate("messageboxes", "Внимание");
     case MessageBoxKind::Error:
         if (!hasApplicationWindow()) {
             const QString title = QGuiApplication::applicationDisplayName();
             if (!title.isEmpty())
                 return title;
         }
-        return QStringLiteral("Ошибка");
+        return QCoreApplication::translate("messageboxes", "Ошибка");
     }
     return QString();
 }

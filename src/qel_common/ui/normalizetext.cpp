@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTime>
+#include <QCoreApplication>
 
 namespace {
 
@@ -53,7 +54,7 @@ bool NormalizeTimeText(QString &text)
     }
     close();
     if (tooMany) {
-        ShowError(qv::formatMessage(QStringLiteral("'%s' - неправильное время"), {text}));
+        ShowError(qv::formatMessage(QCoreApplication::translate("normalizetext", "'%s' - неправильное время"), {text}));
         return false;
     }
     const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm"));
@@ -61,7 +62,7 @@ bool NormalizeTimeText(QString &text)
     const QString minutes = groups.size() > 1 ? twoDigits(groups.at(1)) : now.mid(3, 2);
     text = hours + u':' + minutes;
     if (!QTime::fromString(text, QStringLiteral("hh:mm")).isValid()) {
-        ShowError(qv::formatMessage(QStringLiteral("'%s' не является допустимым временем"), {text}));
+        ShowError(qv::formatMessage(QCoreApplication::translate("normalizetext", "'%s' не является допустимым временем"), {text}));
         return false;
     }
     return true;
@@ -98,7 +99,7 @@ bool NormalizeDateText(QString &text, QChar separator)
     }
     close();
     if (error) {
-        ShowError(qv::formatMessage(QStringLiteral("'%s' - неправильная дата"), {text}));
+        ShowError(qv::formatMessage(QCoreApplication::translate("normalizetext", "'%s' - неправильная дата"), {text}));
         return false;
     }
     const QDate today = QDate::currentDate();
@@ -110,7 +111,7 @@ bool NormalizeDateText(QString &text, QChar separator)
     text = day + separator + month + separator + year;
     const QDate date(year.toInt(), month.toInt(), day.toInt());
     if (!date.isValid()) {
-        ShowError(qv::formatMessage(QStringLiteral("'%s' не является допустимой датой"), {text}));
+        ShowError(qv::formatMessage(QCoreApplication::translate("normalizetext", "'%s' не является допустимой датой"), {text}));
         return false;
     }
     return true;

@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 TfmDlgDat::TfmDlgDat(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Календарь"));
+    setWindowTitle(QCoreApplication::translate("tfmdlgdat", "Календарь"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     Calendar = new QCalendarWidget(this);
@@ -20,7 +21,7 @@ TfmDlgDat::TfmDlgDat(QWidget *parent) : QDialog(parent)
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(QCoreApplication::translate("tfmdlgdat", "Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     auto *buttons = new QVBoxLayout;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 namespace {
 
@@ -27,7 +28,7 @@ QString dateText(const QDateTime &value)
 
 TfmFingers::TfmFingers(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Информация об объекте"));
+    setWindowTitle(QCoreApplication::translate("tfmfingers", "Информация об объекте"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     edAuthor = readOnlyField(this, QStringLiteral("edAuthor"));
@@ -36,13 +37,13 @@ TfmFingers::TfmFingers(QWidget *parent) : QDialog(parent)
     edVersion = readOnlyField(this, QStringLiteral("edVersion"));
     edState = readOnlyField(this, QStringLiteral("edState"));
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Автор"), edAuthor);
-    fields->addRow(QStringLiteral("Дата создания"), edCreated);
-    fields->addRow(QStringLiteral("Дата изменения"), edModified);
-    fields->addRow(QStringLiteral("Версия"), edVersion);
-    fields->addRow(QStringLiteral("Состояние"), edState);
+    fields->addRow(QCoreApplication::translate("tfmfingers", "Автор"), edAuthor);
+    fields->addRow(QCoreApplication::translate("tfmfingers", "Дата создания"), edCreated);
+    fields->addRow(QCoreApplication::translate("tfmfingers", "Дата изменения"), edModified);
+    fields->addRow(QCoreApplication::translate("tfmfingers", "Версия"), edVersion);
+    fields->addRow(QCoreApplication::translate("tfmfingers", "Состояние"), edState);
 
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose = new QPushButton(QCoreApplication::translate("tfmfingers", "Закрыть"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

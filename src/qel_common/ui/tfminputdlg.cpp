@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace {
 
@@ -51,7 +52,7 @@ TfmInputDlg::TfmInputDlg(QWidget *parent) : QDialog(parent)
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(QCoreApplication::translate("tfminputdlg", "Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -11,26 +11,27 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 TfmInputText::TfmInputText(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("fmInputText"));
-    setWindowTitle(QStringLiteral("Текст"));
+    setWindowTitle(QCoreApplication::translate("tfminputtext", "Текст"));
     resize(520, 360);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    BitBtn3 = new QPushButton(QStringLiteral("Сохранить"), this);
+    BitBtn3 = new QPushButton(QCoreApplication::translate("tfminputtext", "Сохранить"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setVisible(false);
     BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setDefault(false);
     BitBtn2->setAutoDefault(false);
-    BitBtn1 = new QPushButton(QStringLiteral("Отмена"), this);
+    BitBtn1 = new QPushButton(QCoreApplication::translate("tfminputtext", "Отмена"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
 
@@ -99,7 +100,7 @@ void TfmInputText::appendLines(const QStringList &lines)
 bool TfmInputText::saveToFile()
 {
     QString fileName;
-    if (!ExecuteSaveDialog(QStringLiteral("Сохранение"), QStringLiteral("Текстовые файлы|*.txt|Все файлы|*.*"),
+    if (!ExecuteSaveDialog(QCoreApplication::translate("tfminputtext", "Сохранение"), QCoreApplication::translate("tfminputtext", "Текстовые файлы|*.txt|Все файлы|*.*"),
                            QStringLiteral("txt"), true, fileName))
         return false;
     QString text = lines().join(u'\n');

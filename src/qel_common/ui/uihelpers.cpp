@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <QCoreApplication>
 
 bool IsControlShowing(const QWidget *control)
 {
@@ -42,13 +44,13 @@ bool IsControlShowing(const QWidget *control)
 }
 
 TOkCancelForm::TOkCancelForm(const QString &caption, bool sizeable, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), m_sizeable(sizeable)
 {
     setWindowTitle(caption);
     ClientArea = new QWidget(this);
     ButtonPanel = new QWidget(this);
     auto *ok = new QPushButton(QStringLiteral("OK"), ButtonPanel);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), ButtonPanel);
+    auto *cancel = new QPushButton(QCoreApplication::translate("uihelpers", "Отмена"), ButtonPanel);
     ok->setObjectName(QStringLiteral("OKButton"));
     cancel->setObjectName(QStringLiteral("CancelButton"));
     ok->setDefault(true);
@@ -69,6 +71,17 @@ TOkCancelForm::TOkCancelForm(const QString &caption, bool sizeable, QWidget *par
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (!sizeable)
         setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+void TOkCancelForm::showEvent(QShowEvent *event)
+{
+    if (!m_sizeable && !event->spontaneous()) {
+        // The size the caller gave it with its contents, fixed, in the middle of the screen.
+        setFixedSize(size().expandedTo(minimumSizeHint()));
+        if (const QScreen *s = parentWidget() != nullptr ? parentWidget()->screen() : screen())
+            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
 }
 
 TOkCancelForm *CreateOkCancelForm(const QString &caption, bool sizeable)
@@ -306,7 +319,7 @@ int ChooseFromList(const QString &caption, const QString &groupCaption, const QS
 
     auto *box = new QDialogButtonBox(&dialog);
     box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("OKButton"));
-    box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelButton"));
+    box->addButton(QCoreApplication::translate("uihelpers", "Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelButton"));
     QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto *layout = new QVBoxLayout(&dialog);

@@ -16,12 +16,20 @@ class QWidget;
 bool IsControlShowing(const QWidget *control);
 
 // A dialog with OK and Cancel at the bottom right; the caller fills ClientArea, shows it and frees it.
+// Unless sizeable, it is shown centred on the screen with the size it has then, which the user cannot
+// change.
 class TOkCancelForm : public QDialog {
     Q_OBJECT
 public:
     TOkCancelForm(const QString &caption, bool sizeable, QWidget *parent = nullptr);
     QWidget *ClientArea;
     QWidget *ButtonPanel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_sizeable;
 };
 TOkCancelForm *CreateOkCancelForm(const QString &caption, bool sizeable);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QCoreApplication>
 
 namespace {
 
@@ -21,10 +22,10 @@ int showBox(const QString &text, const QString &caption)
     box.setText(text);
     box.setIcon(QMessageBox::Question);
     // One role for all buttons keeps them in the order added.
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::ActionRole);
-    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::ActionRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::ActionRole);
-    QPushButton *all = box.addButton(QStringLiteral("Да для всех"), QMessageBox::ActionRole);
+    QPushButton *yes = box.addButton(QCoreApplication::translate("yestoallbox", "Да"), QMessageBox::ActionRole);
+    QPushButton *no = box.addButton(QCoreApplication::translate("yestoallbox", "Нет"), QMessageBox::ActionRole);
+    QPushButton *cancel = box.addButton(QCoreApplication::translate("yestoallbox", "Отмена"), QMessageBox::ActionRole);
+    QPushButton *all = box.addButton(QCoreApplication::translate("yestoallbox", "Да для всех"), QMessageBox::ActionRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
     box.exec();

@@ -181,7 +181,7 @@ QVariant IsoTextToDate(const QString &text, bool showError)
             return QDateTime(date, time);
     }
     if (showError)
-        ShowError(QStringLiteral("Ошибка конвертации строки \"%1\" в дату").arg(text));
+        ShowError(QCoreApplication::translate("utils", "Ошибка конвертации строки \"%1\" в дату").arg(text));
     return qv::nullVariant();
 }
 
@@ -189,12 +189,12 @@ QString FormatDuration(const QDateTime &start, const QDateTime &finish)
 {
     const qint64 n = std::llabs(start.msecsTo(finish)) / 1000;
     if (n < 60)
-        return QStringLiteral("%1 сек").arg(n);
+        return QCoreApplication::translate("utils", "%1 сек").arg(n);
     if (n < 3600)
-        return QStringLiteral("%1 мин, %2 сек").arg(n / 60).arg(n % 60);
+        return QCoreApplication::translate("utils", "%1 мин, %2 сек").arg(n / 60).arg(n % 60);
     if (n < 86400)
-        return QStringLiteral("%1 ч, %2 мин, %3 сек").arg(n / 3600).arg((n % 3600) / 60).arg(n % 60);
-    return QStringLiteral("%1 дн, %2 ч, %3 мин, %4 сек")
+        return QCoreApplication::translate("utils", "%1 ч, %2 мин, %3 сек").arg(n / 3600).arg((n % 3600) / 60).arg(n % 60);
+    return QCoreApplication::translate("utils", "%1 дн, %2 ч, %3 мин, %4 сек")
         .arg(n / 86400)
         .arg((n % 86400) / 3600)
         .arg((n % 3600) / 60)
@@ -276,7 +276,7 @@ TListObject::~TListObject() = default;
 void TObjectStringList::checkIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw qv::Exception(QStringLiteral("Индекс списка вышел за границы (%1)").arg(index));
+        throw qv::Exception(QCoreApplication::translate("utils", "Индекс списка вышел за границы (%1)").arg(index));
 }
 
 QString TObjectStringList::Strings(int index) const
@@ -388,19 +388,19 @@ void WriteTextFile(const QString &fileName, const QString &text, bool append)
     const QIODevice::OpenMode mode = appending ? (QIODevice::WriteOnly | QIODevice::Append)
                                                : (QIODevice::WriteOnly | QIODevice::Truncate);
     if (!file.open(mode))
-        throw qv::Exception(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("utils", "Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
     QByteArray bytes = text.toUtf8();
     if (appending)
         bytes.prepend('\n');
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw qv::Exception(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("utils", "Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
 }
 
 QString ReadTextFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw qv::Exception(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("utils", "Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -516,10 +516,10 @@ void appendSubfoldersBelow(const QString &folder, const QString &relative, TObje
 
 int ListSubfolders(const QString &folder, TObjectStringList &list)
 {
-    const int before = list.Count();
     FindFiles(folder + QStringLiteral("*.*"), faAnyFile, list, true, false, false, QString());
+    // Every line the list holds now, those it had before included, is a folder to descend into.
     const int after = list.Count();
-    for (int i = before; i < after; ++i)
+    for (int i = 0; i < after; ++i)
         appendSubfoldersBelow(folder, list.Strings(i), list);
     return list.Count();
 }

@@ -12,6 +12,7 @@
 #include <QDomDocument>
 
 #include <cmath>
+#include <QCoreApplication>
 
 namespace {
 
@@ -33,7 +34,7 @@ void CheckXMLParseError(const qv::xml::XmlDocument &doc)
     if (e.errorCode == 0)
         return;
     throw qv::Exception(qv::formatMessage(
-        QStringLiteral("Ошибка при загруке XML документа.\r\n%s%s\r\n(строка %d, символ %d)"),
+        QCoreApplication::translate("xmlhelpers", "Ошибка при загруке XML документа.\r\n%s%s\r\n(строка %d, символ %d)"),
         {e.reason, e.srcText, QString::number(e.line), QString::number(e.linePos)}));
 }
 
@@ -56,7 +57,7 @@ QDomElement FindOrCreateElement(QDomNode node, const QString &name, bool alwaysC
         element = qv::xml::selectSingleNode(node, name).toElement();
     if (element.isNull()) {
         if (node.isDocument() && !node.toDocument().documentElement().isNull())
-            throw qv::Exception(QStringLiteral("XML документ может иметь только один корневой элемент"));
+            throw qv::Exception(QCoreApplication::translate("xmlhelpers", "XML документ может иметь только один корневой элемент"));
         element = qv::xml::createElement(documentOf(node), name);
         node.appendChild(element);
     }
@@ -97,7 +98,7 @@ QDomAttr SetAttributeValue(QDomNode node, const QString &name, const QVariant &v
 {
     QDomElement element = node.toElement();
     if (element.isNull())
-        throw qv::Exception(qv::formatMessage(QStringLiteral("Узел XML \"%s\" не может иметь атрибутов"),
+        throw qv::Exception(qv::formatMessage(QCoreApplication::translate("xmlhelpers", "Узел XML \"%s\" не может иметь атрибутов"),
                                               {node.nodeName()}));
     QDomAttr attr = element.attributeNode(name);
     if (attr.isNull()) {
@@ -169,7 +170,7 @@ QVariant TextToTypedValue(const QString &text, TBaseType dataType)
         const double value = trimmed.toDouble(&ok);
         if (!ok || !std::isfinite(value))
             throw EConvertError(qv::formatMessage(
-                QStringLiteral("'%s' не является правильным значением с плавающей точкой"), {text}));
+                QCoreApplication::translate("xmlhelpers", "'%s' не является правильным значением с плавающей точкой"), {text}));
         return value;
     }
     case btDate:

@@ -6,6 +6,7 @@
 #include "registryfile.h"
 #include "server/icounter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace qv::com;
@@ -167,25 +168,56 @@ TEST_F(ComRuntimeTest, BrokenRegistrationsGiveClassNotRegistered)
         r.setValue(QStringLiteral("Broken.Class\\CLSID"), QString(), ClassRegistry::guidText(missingLibrary));
     });
 
+    // Each failure keeps the system's text and says in its detail which file failed and why.
+    const QString registryFile = QDir::toNativeSeparators(ClassRegistry::fileName());
+    const QString missingPath = m_dir.filePath(QStringLiteral("missing.so"));
     const struct {
         const char *name;
         QString progIdOrClsid;
+        QStringList detailHas;
     } cases[] = {
-        {"unknown ProgID", QStringLiteral("No.Such.Class")},
-        {"unknown class id", ClassRegistry::guidText(QUuid::createUuid())},
-        {"library missing", ClassRegistry::guidText(missingLibrary)},
-        {"ProgID of a missing library", QStringLiteral("Broken.Class")},
-        {"file is no library", ClassRegistry::guidText(notALibrary)},
-        {"library is no server", ClassRegistry::guidText(notAServer)},
-        {"library lacks the class", ClassRegistry::guidText(classNotInLibrary)},
-        {"no library path", ClassRegistry::guidText(noLibraryPath)},
+        {"unknown ProgID", QStringLiteral("No.Such.Class"), {registryFile, QStringLiteral("нет класса No.Such.Class")}},
+        {"unknown class id", ClassRegistry::guidText(QUuid::createUuid()), {registryFile, QStringLiteral("нет ключа CLSID\\")}},
+        {"library missing", ClassRegistry::guidText(missingLibrary), {missingPath, QStringLiteral("не найдена")}},
+        {"ProgID of a missing library", QStringLiteral("Broken.Class"), {missingPath, QStringLiteral("не найдена")}},
+        {"file is no library", ClassRegistry::guidText(notALibrary), {m_file, QStringLiteral("не загружена: ")}},
+        {"relative library path", ClassRegistry::guidText(notAServer),
+         {QStringLiteral("\"libc.so.6\""), registryFile, QStringLiteral("не полный; такие пути не допускаются")}},
+        {"library lacks the class", ClassRegistry::guidText(classNotInLibrary), {kServer, QStringLiteral("не содержит класса")}},
+        {"no library path", ClassRegistry::guidText(noLibraryPath), {QStringLiteral("InprocServer32")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ComPtr<ICounter> counter;
         EXPECT_EQ(CreateObject(c.progIdOrClsid, counter), REGDB_E_CLASSNOTREG);
         EXPECT_FALSE(counter);
+        const QString detail = LastClassFailure();
+        for (const QString &part : c.detailHas)
+            EXPECT_TRUE(detail.contains(part)) << detail.toStdString() << " lacks " << part.toStdString();
+        try {
+            ComError::check(REGDB_E_CLASSNOTREG);
+        } catch (const ComError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Класс не зарегистрирован"));
+            EXPECT_EQ(e.detail(), detail);
+        }
     }
+    // A relative path never reaches the loader, even when the current folder holds that file.
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(kServer).absolutePath());
+    ClassRegistry::update([&](ClassRegistry &r) {
+        r.setValue(QStringLiteral("CLSID\\") + ClassRegistry::guidText(comtest::CLSID_Counter) + QStringLiteral("\\InprocServer32"),
+                   QString(), QFileInfo(kServer).fileName());
+    });
+    ComPtr<ICounter> fromHere;
+    EXPECT_EQ(CreateObject(ClassRegistry::guidText(comtest::CLSID_Counter), fromHere), REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(fromHere);
+    EXPECT_TRUE(LastClassFailure().contains(QStringLiteral("не полный"))) << LastClassFailure().toStdString();
+    QDir::setCurrent(here);
+    ComPtr<ICounter> found;
+    EXPECT_EQ(CreateObject(ClassRegistry::guidText(QUuid::createUuid()), found), REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(RegisterServerLibrary(kServer), S_OK);
+    EXPECT_EQ(CreateObject(ClassRegistry::guidText(comtest::CLSID_Counter), found), S_OK);
+    EXPECT_TRUE(LastClassFailure().isEmpty());
     EXPECT_EQ(RegisterServerLibrary(m_dir.filePath(QStringLiteral("missing.so"))), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(RegisterServerLibrary(QStringLiteral("libc.so.6")), REGDB_E_CLASSNOTREG);
 }

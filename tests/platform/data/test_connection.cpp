@@ -3,6 +3,8 @@
 #include "platform/core/variant.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/data/storedproc.h"
 #include "platform/data/servererror.h"
 
 #include <QDateTime>
@@ -346,6 +348,36 @@ TEST_F(ConnectionTest, ACommandTimeOutCancelsTheStatementAndKeepsTheConnection)
     conn->rollbackTrans();
 }
 
+TEST_F(ConnectionTest, CommandsAndDataSetsTakeTheConnectionsTimeOutUnlessTheySetTheirOwn)
+{
+    conn->setCommandTimeout(3);
+    Command cmd;
+    cmd.setConnection(conn.get());
+    EXPECT_EQ(cmd.commandTimeout(), 3);
+    cmd.setCommandText(QStringLiteral("select pg_sleep(30)"));
+    QElapsedTimer t;
+    t.start();
+    try {
+        cmd.execute();
+        FAIL() << "the statement ran past the connection's time-out";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.errorCode(), ErrorCode::Timeout);
+    }
+    EXPECT_GE(t.elapsed(), 2500);
+    EXPECT_LT(t.elapsed(), 6000);
+
+    Query query;
+    query.setConnection(conn.get());
+    EXPECT_EQ(query.commandTimeout(), 3);
+    query.setCommandTimeout(7);
+    EXPECT_EQ(query.commandTimeout(), 7);
+    StoredProc proc;
+    proc.setConnection(conn.get());
+    EXPECT_EQ(proc.commandTimeout(), 3);
+    Command unbound;
+    EXPECT_EQ(unbound.commandTimeout(), 30);
+}
+
 TEST_F(ConnectionTest, OnWillExecuteSetsTheTimeOut)
 {
     conn->OnWillExecute = [](Connection *, Connection::ExecuteInfo &info) { info.timeout = 1; };
@@ -361,8 +393,18 @@ TEST_F(ConnectionTest, OnWillExecuteSetsTheTimeOut)
 
 TEST_F(ConnectionTest, AKilledServerConnectionGivesAClearErrorWithoutHanging)
 {
+    int lost = 0;
+    int disconnects = 0;
+    bool connectedWhenLost = true;
+    QObject::connect(conn.get(), &Connection::connectionLost, [&] {
+        ++lost;
+        connectedWhenLost = conn->connected();
+    });
+    conn->AfterDisconnect = [&](Connection *) { ++disconnects; };
     const int pid = scalar(*conn, QStringLiteral("select pg_backend_pid()")).toInt();
-    // Killed while idle: the next statement reports the loss.
+    // Killed while idle (as a server restart leaves it): the next statement reports the loss, and the
+    // connection is closed with the disconnect events before the error reaches the caller.
+    conn->beginTrans();
     adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
     try {
         conn->execute(QStringLiteral("select 1"));
@@ -370,9 +412,17 @@ TEST_F(ConnectionTest, AKilledServerConnectionGivesAClearErrorWithoutHanging)
     } catch (const ServerError &e) {
         EXPECT_EQ(e.errorCode(), ErrorCode::ConnectionFailed);
         EXPECT_EQ(e.message(), QStringLiteral("Соединение с сервером базы данных потеряно"));
+        EXPECT_FALSE(conn->connected());
     }
-    EXPECT_THROW(conn->execute(QStringLiteral("select 1")), ServerError);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(connectedWhenLost);
+    EXPECT_FALSE(conn->inTransaction());
+    // Opening again works on a fresh session.
+    conn->open();
+    EXPECT_NE(scalar(*conn, QStringLiteral("select pg_backend_pid()")).toInt(), pid);
     conn->close();
+    conn->AfterDisconnect = nullptr;
 
     // Killed in the middle of a long statement without a time-out: the wait ends at once.
     conn->open();
@@ -395,4 +445,6 @@ TEST_F(ConnectionTest, AKilledServerConnectionGivesAClearErrorWithoutHanging)
     }
     killer.join();
     EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FALSE(conn->connected());
+    EXPECT_EQ(lost, 2);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using qv::Registry;
@@ -135,4 +136,122 @@ TEST_F(RegistryTest, ValuesSurviveANewProcess)
     r.flush();  // pick up the other process's write
     ASSERT_TRUE(r.openKey(kBase + QStringLiteral("\\Process"), false));
     EXPECT_EQ(r.readString(QStringLiteral("FromChild")), QStringLiteral("ответ"));
+}
+
+namespace {
+
+// Points the settings at a file of its own for one test and back again afterwards.
+class SettingsFileSwap {
+public:
+    explicit SettingsFileSwap(const QString &file) : m_previous(qgetenv("QV_REGISTRY_FILE"))
+    {
+        qputenv("QV_REGISTRY_FILE", file.toLocal8Bit());
+    }
+    ~SettingsFileSwap() { qputenv("QV_REGISTRY_FILE", m_previous); }
+    SettingsFileSwap(const SettingsFileSwap &) = delete;
+    SettingsFileSwap &operator=(const SettingsFileSwap &) = delete;
+
+private:
+    QByteArray m_previous;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(RegistryFile, TheTextCheckNamesTheFirstBadLineAndItsReason)
+{
+    const struct {
+        const char *name;
+        QByteArray text;
+        int line;
+        const char *reason;
+    } cases[] = {
+        {"written by the program",
+         "[General]\nA=1\n\n; note\n[Software]\nQuorvane%5C2.0%5CX\\Y=\"a, \\\"b\\\"\"\nB=@ByteArray(\\0\\x1)\r\n", 0, ""},
+        {"unterminated quote", "[S]\nA=1\nB=\"open\nC=2\n[T]\nD=3\n", 3, "не закрыта кавычка"},
+        {"line without a value", "[S]\nA=1\njust text\n", 3, "строка без знака \"=\""},
+        {"section without its bracket", "[S\nA=1\n", 1, "не закрыта скобка имени раздела"},
+        {"value without a name", "[S]\n=1\n", 2, "значение без имени"},
+        {"bytes that are no text", QByteArray("[S]\nA=\xff\xfe\x80\n", 10), 2, "текст не в кодировке UTF-8"},
+        {"zero byte", QByteArray("[S]\nA=1\0\n", 9), 2, "нулевой байт"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Registry::ParseProblem p = Registry::checkText(c.text);
+        EXPECT_EQ(p.line, c.line);
+        EXPECT_EQ(p.reason, QString::fromUtf8(c.reason));
+    }
+}
+
+TEST(RegistryFile, ABrokenFileIsNamedKeptAsItIsAndReadsAsDefaults)
+{
+    QTemporaryDir dir;
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *problem;
+    } cases[] = {
+        {"unterminated quote",
+         "[Software]\nQuorvane\\2.0\\Connection\\ConfigCount=\"2\n"
+         "Quorvane\\2.0\\Connection\\LastConfig=1\n",
+         "строка 2: не закрыта кавычка"},
+        {"random bytes", random, "строка 1: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".ini"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        SettingsFileSwap swap(file);
+        const QString problem = Registry::fileProblem();
+        EXPECT_TRUE(problem.contains(file)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
+        {
+            Registry r;
+            // Nothing of the broken file is read (LastConfig=1 stands in the first one).
+            if (r.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection"))) {
+                EXPECT_NE(r.readInteger(QStringLiteral("LastConfig"), 0), 1);
+            }
+            // The program works on: what it writes reads back within the process...
+            ASSERT_TRUE(r.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection"), true));
+            r.writeInteger(QStringLiteral("LastConfig"), 5);
+            r.flush();
+            Registry other;
+            ASSERT_TRUE(other.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection")));
+            EXPECT_EQ(other.readInteger(QStringLiteral("LastConfig"), 0), 5);
+        }
+        // ...and the file is left byte for byte as it was.
+        EXPECT_EQ(fileBytes(file), c.text);
+    }
+}
+
+TEST(RegistryFile, ANewFileIsReadableByItsOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sub/registry.ini"));
+    SettingsFileSwap swap(file);
+    EXPECT_TRUE(Registry::fileProblem().isEmpty());
+    {
+        Registry r;
+        ASSERT_TRUE(r.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Test"), true));
+        r.writeString(QStringLiteral("Password"), QStringLiteral("obscured"));
+    }
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(Registry::fileProblem().isEmpty());
+    Registry again;
+    ASSERT_TRUE(again.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Test")));
+    EXPECT_EQ(again.readString(QStringLiteral("Password")), QStringLiteral("obscured"));
 }

@@ -375,6 +375,10 @@ TEST_F(OperationsTest, TheSaveQuestionDecidesThePost)
     EXPECT_EQ(actions.state(), DataSetState::Browse);
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(actions.fieldByName(u"ActionDescription")->asString(), QStringLiteral("Просмотр"));
+    // A cancel outside editing still gives the event first, and changes nothing.
+    actions.cancel();
+    EXPECT_EQ(cancels, 2);
+    EXPECT_EQ(actions.state(), DataSetState::Browse);
     answer = mrYes;
     change();
     actions.next(); // leaving the record asks as well

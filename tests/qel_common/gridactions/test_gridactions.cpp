@@ -148,6 +148,46 @@ TEST_F(GridActions, NavigationFollowsTreeOrder)
     EXPECT_FALSE(last->isEnabled());
 }
 
+TEST(TreeNavigation, ThePreviousRecordIsTheLastChildOfThePreviousSiblingElseTheParent)
+{
+    // A (A1, A2 (A2a, A2b)), B
+    TreeList list;
+    list.createColumn();
+    TreeListNode *a = list.add();
+    a->setValue(0, QStringLiteral("A"));
+    a->addChild()->setValue(0, QStringLiteral("A1"));
+    TreeListNode *a2 = a->addChild();
+    a2->setValue(0, QStringLiteral("A2"));
+    a2->addChild()->setValue(0, QStringLiteral("A2a"));
+    a2->addChild()->setValue(0, QStringLiteral("A2b"));
+    list.add()->setValue(0, QStringLiteral("B"));
+    list.fullExpand();
+    auto nodeNamed = [&](const QString &name) {
+        for (QModelIndex n = list.topNode(0); n.isValid(); n = list.nextNode(n))
+            if (list.cellText(n, list.column(0)) == name)
+                return n;
+        return QModelIndex();
+    };
+    TdxDBControlPrev prev;
+    prev.SetControl(&list);
+    const struct {
+        const char *from;
+        const char *to;  // empty: the step is disabled
+    } cases[] = {
+        {"B", "A2"}, {"A2b", "A2a"}, {"A2a", "A2"}, {"A2", "A1"}, {"A1", "A"}, {"A", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        list.setFocusedNode(nodeNamed(QString::fromUtf8(c.from)));
+        prev.Update();
+        EXPECT_EQ(prev.isEnabled(), *c.to != 0);
+        if (!prev.isEnabled())
+            continue;
+        prev.trigger();
+        EXPECT_EQ(list.cellText(list.focusedNode(), list.column(0)), QString::fromUtf8(c.to));
+    }
+}
+
 TEST_F(GridActions, SwitchesToggleTwiceBackToWhereTheyWere)
 {
     struct Case {

@@ -12,6 +12,8 @@
 #include "platform/grid/gridfilter.h"
 #include "platform/grid/numberformat.h"
 #include "platform/grid/summarygroup.h"
+#include "platform/grid/treelist.h"
+#include "platform/grid/treelistnode.h"
 #include "platform/registry/registry.h"
 #include "qel_common/gridactions/tdxdbgridfooter.h"
 #include "qel_common/gridactions/tdxdbgridsearchdlg.h"
@@ -242,6 +244,38 @@ TEST_F(GridSearch, FindsForwardBackwardAndEverywhere)
     focus(QStringLiteral("Папка 1"), "BaseTypeName");
     TdxTreeListSearch::Search(&grid, find(QStringLiteral("Персона 5"), 0, 1));
     EXPECT_EQ(grid.focusedColumn(), col("InstanceName"));
+}
+
+TEST(TreeSearchOrder, BackwardSearchGoesUpRowByRowAndThroughEachRowFromItsFirstColumn)
+{
+    qv::grid::TreeList list;
+    list.createColumn(QString(), QStringLiteral("First"));
+    list.createColumn(QString(), QStringLiteral("Second"));
+    list.createColumn(QString(), QStringLiteral("Third"));
+    const char *const rows[][3] = {{"x-a", "", "x-b"}, {"", "x-c", "x-d"}, {"", "", ""}, {"y", "y", "y"}};
+    for (const auto &row : rows) {
+        qv::grid::TreeListNode *n = list.add();
+        for (int c = 0; c < 3; ++c)
+            n->setValue(c, QString::fromUtf8(row[c]));
+    }
+    auto cell = [&] { return list.cellText(list.focusedNode(), list.focusedColumn()); };
+    TSearchDlgOpt opt;
+    opt.Text = QStringLiteral("x");
+    opt.Way = 1;    // backward
+    opt.Match = 0;  // from the start of the cell
+    opt.ColumnIndex = -1;
+    list.setFocusedNode(list.topNode(3));
+    list.setFocusedColumn(list.column(2));
+    BoxAnswers boxes;
+    const char *const expected[] = {"x-c", "x-a"};
+    for (const char *text : expected) {
+        TdxTreeListSearch::Search(&list, opt);
+        EXPECT_EQ(cell(), QString::fromUtf8(text));
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    TdxTreeListSearch::Search(&list, opt);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Совпадений не найдено")});
+    EXPECT_EQ(cell(), QStringLiteral("x-a"));
 }
 
 TEST_F(GridSearch, NumbersMatchWithoutTheirThousandsSpace)

@@ -11,6 +11,8 @@
 #include "platform/data/query.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
+#include "platform/grid/gridfilter.h"
+#include "qel_common/gridactions/tdxdbgridfooter.h"
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 #include "qel_common/codeeditor/tcodeeditcontrol.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
@@ -397,6 +399,47 @@ TEST_F(SqlEditorTest, GridActionsWorkOnTheFocusedResultGrid)
     editor->aGridAutoSearch->trigger();
     EXPECT_TRUE(second->Grid->testOption(qv::grid::TreeListOption::AutoSearch));
     EXPECT_EQ(editor->aGridAutoFilter->text(), QStringLiteral("Режим фильтра"));
+}
+
+TEST_F(SqlEditorTest, ResultGridsStartFilteringAndNavigateOnlyWithAKey)
+{
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    run(QStringLiteral("select id, name from sqled_items order by id; select 1 as KeyField, 'a' as name; "
+                       "select 2 as one"));
+    ASSERT_EQ(editor->ResultCount(), 3);
+    const struct {
+        int page;
+        const char *key;
+    } cases[] = {{0, ""}, {1, "keyfield"}, {2, ""}};  // the server gives names in lower case
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        TfmResultSet *page = editor->ResultPage(c.page);
+        EXPECT_TRUE(page->Grid->filter()->active());
+        EXPECT_EQ(page->Grid->keyField(), QString::fromUtf8(c.key));
+        EXPECT_EQ(page->Grid->testOption(qv::grid::TreeListOption::CanNavigation), *c.key != 0);
+        // "Итоги..." works on every result, with a key column or without one.
+        editor->pcResult->setCurrentWidget(page);
+        page->Grid->view()->setFocus();
+        page->Grid->setFocusedColumn(page->Grid->columns().first());
+        QApplication::processEvents();
+        ASSERT_EQ(editor->ActiveResult(), page);
+        static_cast<TdxDBGridFooter *>(editor->aGridFooter)->Update();
+        EXPECT_TRUE(editor->aGridFooter->isEnabled());
+    }
+}
+
+TEST_F(SqlEditorTest, AFailedCopyStillLogsItsTime)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.txt"));
+    writeText(source, QStringLiteral("copied"));
+    run(QStringLiteral("$COPY '") + source + QStringLiteral("','/proc/qv_no_such_folder/out.txt'"));
+    const QStringList lines = editor->MessageLines();
+    ASSERT_GE(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lineColor(0), QColor(Qt::red));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Команда выполнена за "))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" секунд(у)")));
 }
 
 TEST_F(SqlEditorTest, EditSqlCommandReturnsTheEditedTextOnOkOnly)

@@ -100,17 +100,33 @@ TEST(SqlTargets, TextRules)
               QStringLiteral("select '$PFX$'"));
 }
 
-TEST(SqlTargets, ProgramSettingsKeepThePasswordScrambled)
+TEST(SqlTargets, ProgramSettingsReadThePasswordPlainOrMarkedAsScrambled)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("qvclient.ini"));
-    writeText(ini, QStringLiteral("[Other]\nURL=wrong\n[braskdoc]\nDBPrefix = $PFX$\nURL=http://dir/list\nUSER=reader\nPASSWORD=") +
-                       ScrambleText(QStringLiteral("s3cret")) + u'\n');
-    const TSqlTargets::ProgramSettings s = TSqlTargets::ReadProgramSettings(ini);
-    EXPECT_EQ(s.dbPrefix, QStringLiteral("$PFX$"));
-    EXPECT_EQ(s.url, QStringLiteral("http://dir/list"));
-    EXPECT_EQ(s.user, QStringLiteral("reader"));
-    EXPECT_EQ(s.password, QStringLiteral("s3cret"));
+    const struct {
+        const char *name;
+        QString stored;
+        QString password;
+    } cases[] = {
+        {"plain", QStringLiteral("s3cret"), QStringLiteral("s3cret")},
+        {"plain that the scrambler would change", QStringLiteral("пароль-1"), QStringLiteral("пароль-1")},
+        {"marked", TSqlTargets::ScrambledPassword(QStringLiteral("s3cret")), QStringLiteral("s3cret")},
+        {"marked, Cyrillic", TSqlTargets::ScrambledPassword(QStringLiteral("пароль-1")), QStringLiteral("пароль-1")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(ini, QStringLiteral("[Other]\nURL=wrong\n[braskdoc]\nDBPrefix = $PFX$\nURL=http://dir/list\nUSER=reader\nPASSWORD=") +
+                           c.stored + u'\n');
+        const TSqlTargets::ProgramSettings s = TSqlTargets::ReadProgramSettings(ini);
+        EXPECT_EQ(s.dbPrefix, QStringLiteral("$PFX$"));
+        EXPECT_EQ(s.url, QStringLiteral("http://dir/list"));
+        EXPECT_EQ(s.user, QStringLiteral("reader"));
+        EXPECT_EQ(s.password, c.password);
+    }
+    EXPECT_TRUE(TSqlTargets::ScrambledPassword(QStringLiteral("s3cret")).startsWith(TSqlTargets::ScrambledMarker));
+    EXPECT_FALSE(TSqlTargets::ScrambledPassword(QStringLiteral("s3cret")).contains(QStringLiteral("s3cret")));
     EXPECT_TRUE(TSqlTargets::ProgramIniFileName().endsWith(QStringLiteral("/test_qel_common_sqleditor.ini")));
 }
 

@@ -5,6 +5,7 @@
 
 #include "qvtest.h"
 
+#include <QScreen>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -281,8 +282,30 @@ TEST(UiHelpers, OkCancelForm)
 {
     std::unique_ptr<TOkCancelForm> form(CreateOkCancelForm(QStringLiteral("Выбор экземпляров"), false));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Выбор экземпляров"));
-    whenModalShown([](QWidget *w) { clickButton(w, QStringLiteral("OK")); });
+    form->resize(420, 260);
+    QSize sizeShown;
+    QPoint centreShown;
+    bool fixed = false;
+    whenModalShown([&](QWidget *w) {
+        sizeShown = w->size();
+        centreShown = w->geometry().center();
+        fixed = w->minimumSize() == w->maximumSize();
+        clickButton(w, QStringLiteral("OK"));
+    });
     EXPECT_EQ(form->exec(), QDialog::Accepted);
+    // Without sizing: the size the caller gave it, fixed, centred on the screen.
+    EXPECT_EQ(sizeShown, QSize(420, 260));
+    EXPECT_TRUE(fixed);
+    const QPoint screenCentre = form->screen()->availableGeometry().center();
+    EXPECT_LE((centreShown - screenCentre).manhattanLength(), 2) << centreShown.x() << "," << centreShown.y();
     whenModalShown([](QWidget *w) { clickButton(w, QStringLiteral("Отмена")); });
     EXPECT_EQ(form->exec(), QDialog::Rejected);
+
+    std::unique_ptr<TOkCancelForm> sizeable(CreateOkCancelForm(QStringLiteral("Размер"), true));
+    whenModalShown([&](QWidget *w) {
+        fixed = w->minimumSize() == w->maximumSize();
+        clickButton(w, QStringLiteral("OK"));
+    });
+    sizeable->exec();
+    EXPECT_FALSE(fixed);
 }

@@ -230,6 +230,12 @@ TEST_F(FileTree, SubfoldersAndPlainListings)
     EXPECT_EQ(ListSubfolders(root, list), 4);
     EXPECT_EQ(list.toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("a/b"),
                                                 QStringLiteral("a/c")}));
+    // Lines the list held before are descended into as well.
+    TObjectStringList held;
+    held.Add(QStringLiteral("a/b"));
+    EXPECT_EQ(ListSubfolders(root, held), 5);
+    EXPECT_EQ(held.toStringList(), (QStringList{QStringLiteral("a/b"), QStringLiteral("a"), QStringLiteral("d"),
+                                                QStringLiteral("a/b"), QStringLiteral("a/c")}));
 
     QStringList names{QStringLiteral("stale")};
     ListFiles(root + QStringLiteral("*.*"), names, false);

@@ -1,6 +1,7 @@
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
 
 TQELSQLSynEdit::TQELSQLSynEdit(QWidget *parent)
     : TQELSynEdit(parent)
@@ -24,15 +25,15 @@ TQELSQLSynEdit::TQELSQLSynEdit(QWidget *parent)
     const struct {
         const char *shortcut, *body, *hint;
     } templates[] = {
-        {"SEL", "SELECT * \r\nFROM |", "Добавить SELECT * FROM"},
-        {"SELW", "SELECT * \r\nFROM |\r\nWHERE ", "Добавить SELECT * FROM WHERE"},
-        {"SELF", "SELECT | \r\nFROM ", "Добавить SELECT | FROM"},
-        {"SELFW", "SELECT | \r\nFROM \r\nWHERE ", "Добавить SELECT | FROM WHERE"},
-        {"LJOIN", "LEFT OUTER JOIN | ON ", "Добавить LEFT OUTER JOIN"},
-        {"CAS", "CASE | \r\n\tWHEN  THEN \r\n\tELSE \r\nEND", "Добавить CASE"},
-        {"PRO", "CREATE PROCEDURE |\r\nAS\r\n\tset nocount on\r\n", "Добавить CREATE PROCEDURE"},
-        {"WHIL", "WHILE | BEGIN\r\n\t\r\nEND", "Добавить while | begin\r\nend"},
-        {"CUR", "declare | cursor for select  from  where", "Добавить declare | cursor for select  from  where"},
+        {"SEL", "SELECT * \r\nFROM |", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить SELECT * FROM")},
+        {"SELW", "SELECT * \r\nFROM |\r\nWHERE ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить SELECT * FROM WHERE")},
+        {"SELF", "SELECT | \r\nFROM ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить SELECT | FROM")},
+        {"SELFW", "SELECT | \r\nFROM \r\nWHERE ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить SELECT | FROM WHERE")},
+        {"LJOIN", "LEFT OUTER JOIN | ON ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить LEFT OUTER JOIN")},
+        {"CAS", "CASE | \r\n\tWHEN  THEN \r\n\tELSE \r\nEND", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить CASE")},
+        {"PRO", "CREATE PROCEDURE |\r\nAS\r\n\tset nocount on\r\n", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить CREATE PROCEDURE")},
+        {"WHIL", "WHILE | BEGIN\r\n\t\r\nEND", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить while | begin\r\nend")},
+        {"CUR", "declare | cursor for select  from  where", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить declare | cursor for select  from  where")},
         {"FETCHC",
          "OPEN |\r\nFETCH NEXT FROM  INTO \r\nWHILE @@FETCH_STATUS = 0 BEGIN\r\n\t\r\n\tFETCH NEXT FROM  INTO \r\nEND\r\n"
          "CLOSE \r\nDEALLOCATE ",
@@ -41,28 +42,28 @@ TQELSQLSynEdit::TQELSQLSynEdit(QWidget *parent)
          "declare | cursor for select  from  where \r\nOPEN \r\nFETCH NEXT FROM  INTO \r\nWHILE @@FETCH_STATUS = 0 "
          "BEGIN\r\n\t\r\n\tFETCH NEXT FROM  INTO \r\nEND\r\nCLOSE \r\nDEALLOCATE ",
          "Добавить declare cursor ... fetch cursor..."},
-        {"DT", "datetime |", "Добавить datetime"},
-        {"VC", "varchar (|)", "Добавить varchar (|)"},
-        {"DECI", "decimal (|, )", "Добавить decimal (|, )"},
-        {"CTAB", "CREATE TABLE | ()", "Добавить CREATE TABLE | ()"},
-        {"CPROC", "CREATE PROCEDURE |\r\nAS\r\n\tset nocount on\r\n", "Добавить CREATE PROCEDURE"},
-        {"CFUNC", "CREATE FUNCTION | () returns  as\r\nbegin\r\n\treturn\r\nend", "Добавить CREATE FUNCTION"},
-        {"CIND", "CREATE INDEX IX_| ON  ()", "Добавить CREATE INDEX"},
-        {"CUIND", "CREATE UNIQUE INDEX IX_| ON  ()", "Добавить CREATE UNIQUE INDEX"},
+        {"DT", "datetime |", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить datetime")},
+        {"VC", "varchar (|)", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить varchar (|)")},
+        {"DECI", "decimal (|, )", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить decimal (|, )")},
+        {"CTAB", "CREATE TABLE | ()", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить CREATE TABLE | ()")},
+        {"CPROC", "CREATE PROCEDURE |\r\nAS\r\n\tset nocount on\r\n", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить CREATE PROCEDURE")},
+        {"CFUNC", "CREATE FUNCTION | () returns  as\r\nbegin\r\n\treturn\r\nend", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить CREATE FUNCTION")},
+        {"CIND", "CREATE INDEX IX_| ON  ()", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить CREATE INDEX")},
+        {"CUIND", "CREATE UNIQUE INDEX IX_| ON  ()", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить CREATE UNIQUE INDEX")},
         {"CTRIG", "CREATE TRIGGER trg_| on  for insert, update, delete\r\nAS\r\n\tset nocount on\r\n",
          "Добавить CREATE TRIGGER"},
-        {"PK", "constraint PK_| primary key ()", "Добавить constraint PK_| primary key ()"},
-        {"FK", "constraint FK_| foreign key () references  ()", "Добавить constraint FK_| foreign key () references  ()"},
+        {"PK", "constraint PK_| primary key ()", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить constraint PK_| primary key ()")},
+        {"FK", "constraint FK_| foreign key () references  ()", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить constraint FK_| foreign key () references  ()")},
         {"FKC", "constraint FK_| foreign key () references  () on update cascade on delete cascade",
          "Добавить constraint FK_| foreign key () references  () on update cascade on delete cascade"},
-        {"UQ", "constraint UQ_| unique ()", "Добавить constraint UQ_| unique ()"},
-        {"ATAB", "ALTER TABLE | ADD ", "Добавить ALTER TABLE | ADD"},
-        {"ATABC", "ALTER TABLE | ADD CONSTRAINT ", "Добавить ALTER TABLE | ADD CONSTRAINT"},
-        {"ATABD", "ALTER TABLE | DROP COLUMN ", "Добавить ALTER TABLE | DROP COLUMN"},
-        {"ATABDC", "ALTER TABLE | DROP CONSTRAINT ", "Добавить ALTER TABLE | DROP CONSTRAINT"},
+        {"UQ", "constraint UQ_| unique ()", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить constraint UQ_| unique ()")},
+        {"ATAB", "ALTER TABLE | ADD ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить ALTER TABLE | ADD")},
+        {"ATABC", "ALTER TABLE | ADD CONSTRAINT ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить ALTER TABLE | ADD CONSTRAINT")},
+        {"ATABD", "ALTER TABLE | DROP COLUMN ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить ALTER TABLE | DROP COLUMN")},
+        {"ATABDC", "ALTER TABLE | DROP CONSTRAINT ", QT_TRANSLATE_NOOP("tqelsqlsynedit", "Добавить ALTER TABLE | DROP CONSTRAINT")},
     };
     for (const auto &t : templates)
-        AddTemplate(QString::fromUtf8(t.shortcut), QString::fromUtf8(t.body), QString::fromUtf8(t.hint));
+        AddTemplate(QString::fromUtf8(t.shortcut), QString::fromUtf8(t.body), QCoreApplication::translate("tqelsqlsynedit", t.hint));
 }
 
 QString TQELSQLSynEdit::GetFileSeparator(const QString &fileName) const

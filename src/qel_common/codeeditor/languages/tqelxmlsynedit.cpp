@@ -3,13 +3,14 @@
 #include "platform/registry/registry.h"
 
 #include <Qsci/qscilexerxml.h>
+#include <QCoreApplication>
 
 TQELXMLSynEdit::TQELXMLSynEdit(QWidget *parent)
     : TQELSynEdit(parent)
 {
     InitHighlighter();
-    AddTemplate(QStringLiteral("CDATA"), QStringLiteral("<![CDATA[|]]>"), QStringLiteral("Добавить секцию CDATA"));
-    AddTemplate(QStringLiteral("!-"), QStringLiteral("<!-- | -->"), QStringLiteral("Добавить комментарии"));
+    AddTemplate(QStringLiteral("CDATA"), QStringLiteral("<![CDATA[|]]>"), QCoreApplication::translate("tqelxmlsynedit", "Добавить секцию CDATA"));
+    AddTemplate(QStringLiteral("!-"), QStringLiteral("<!-- | -->"), QCoreApplication::translate("tqelxmlsynedit", "Добавить комментарии"));
     m_autoCompleteTags = true;
 }
 
