@@ -5,7 +5,10 @@
 #include "shell/shelltexts.h"
 
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
+
+#include <memory>
 
 using qv::grid::TBasedxReportLink;
 
@@ -52,8 +55,15 @@ bool Execute(QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(TBasedxReportLink::DefaultPageLayout());
-    QPageSetupDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    // Qt's page setup serves only the system's printers; without one (output to PDF) the print dialog,
+    // whose properties hold the same settings, takes its place.
+    std::unique_ptr<QDialog> dialog;
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        dialog = std::make_unique<QPageSetupDialog>(&printer, parent);
+    else
+        dialog = std::make_unique<QPrintDialog>(&printer, parent);
+    dialog->setWindowTitle(QObject::tr("Настройка принтера"));
+    if (dialog->exec() != QDialog::Accepted)
         return false;
     TBasedxReportLink::SetDefaultPageLayout(printer.pageLayout());
     Save();

@@ -102,6 +102,11 @@ TReplaceDialog *TTextSearchAction::State::Dialog()
     return m_dialog;
 }
 
+bool TTextSearchAction::State::HasDialog() const
+{
+    return !m_dialog.isNull();
+}
+
 TTextSearchAction::TTextSearchAction(Kind kind, State *state, QObject *parent)
     : QAction(parent)
     , m_kind(kind)

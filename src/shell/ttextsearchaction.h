@@ -21,7 +21,7 @@ public:
         using QObject::QObject;
         // The dialog, made on first use.
         TReplaceDialog *Dialog();
-        bool HasDialog() const { return m_dialog != nullptr; }
+        bool HasDialog() const;
         // The control the dialog works on: the one focused when it was opened or last searched.
         QPointer<QWidget> Control;
 

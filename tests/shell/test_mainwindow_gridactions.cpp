@@ -26,9 +26,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -380,18 +380,23 @@ TEST_F(ShellTest, NoGridSearchOrPrintActionIsAPlainPlaceholder)
     EXPECT_TRUE(a.dxDBGridPreview1->Modal());
     EXPECT_EQ(a.DBGridLink->objectName(), QStringLiteral("DBGridLink"));
 
-    // Printer setup is the page setup dialog; a confirmed setup is kept under Application\PrintStyle.
+    // Printer setup is the page setup dialog (the print dialog while there is no system printer); a
+    // confirmed setup is kept under Application\PrintStyle.
     ASSERT_TRUE(a.FilePrintSetup1->isEnabled());
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (auto *dialog = qobject_cast<QPageSetupDialog *>(QApplication::activeModalWidget())) {
-            shown = QString::fromLatin1(dialog->metaObject()->className());
-            dialog->printer()->setPageOrientation(QPageLayout::Landscape);
-            dialog->accept();
-        }
+    qvtest::whenModalShown([&shown](QWidget *modal) {
+        shown = modal->windowTitle();
+        QPrinter *printer = nullptr;
+        if (auto *setup = qobject_cast<QPageSetupDialog *>(modal))
+            printer = setup->printer();
+        else if (auto *print = qobject_cast<QPrintDialog *>(modal))
+            printer = print->printer();
+        ASSERT_NE(printer, nullptr);
+        printer->setPageOrientation(QPageLayout::Landscape);
+        qobject_cast<QDialog *>(modal)->accept();
     });
     a.FilePrintSetup1->trigger();
-    EXPECT_EQ(shown, QStringLiteral("QPageSetupDialog"));
+    EXPECT_EQ(shown, QStringLiteral("Настройка принтера"));
     EXPECT_EQ(qv::grid::TBasedxReportLink::DefaultPageLayout().orientation(), QPageLayout::Landscape);
     qv::Registry reg;
     ASSERT_TRUE(reg.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Application\\PrintStyle")));

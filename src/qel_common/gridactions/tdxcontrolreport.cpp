@@ -25,6 +25,11 @@ void TdxControlReport::SetControl(QObject *control)
     Update();
 }
 
+TBasedxReportLink *TdxControlReport::ReportLink() const
+{
+    return m_reportLink;
+}
+
 void TdxControlReport::SetReportLink(TBasedxReportLink *link)
 {
     m_reportLink = link;

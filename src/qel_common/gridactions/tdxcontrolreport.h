@@ -31,7 +31,7 @@ public:
 
     QObject *Control() const { return m_control; }
     void SetControl(QObject *control);
-    qv::grid::TBasedxReportLink *ReportLink() const { return m_reportLink; }
+    qv::grid::TBasedxReportLink *ReportLink() const;
     void SetReportLink(qv::grid::TBasedxReportLink *link);
 
     // The target seen as a component (nullptr for none), and its class (nullptr for no target).

@@ -12,8 +12,13 @@
 #include "qel_common/gridactions/tdxcontrolpreview.h"
 #include "qel_common/gridactions/tdxcontrolprint.h"
 #include "qel_common/gridactions/tdxdbgridsave.h"
+#include "qel_common/codeeditor/ttestprintpreviewdlg.h"
+#include "platform/grid/summarygroup.h"
+#include "qvtest.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPrintPreviewWidget>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPrinter>
@@ -173,7 +178,9 @@ TEST_F(GridSave, APlainTreeListOffersOnlyTextAndWritesItsNodes)
     QItemSelectionModel *selection = list.view()->selectionModel();
     selection->select(list.indexOf(list.item(1)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection->select(list.indexOf(list.item(0)->item(0)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    BoxAnswers boxes({mrYes});
     ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(boxes.texts.size(), 1) << "list.TXT exists and list.xml was confirmed";
     EXPECT_EQ(QString::fromUtf8(readAll(path("list.TXT"))), QStringLiteral("Название\tЧисло\nПодраздел 1\t\nРаздел 2\t2\n"));
 }
 
@@ -266,6 +273,34 @@ TEST_F(ReportActions, TheLinkFromOnGetLinkPrintsAndPreviewsUnlessOnWillExecuteSt
     print.Execute();
     EXPECT_EQ(printDialogs, 1);
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("p.pdf"))).size(), 0);
+}
+
+TEST_F(ReportActions, ThePreviewOfAGroupedGridShowsGroupRowsFootersAndPages)
+{
+    col("BaseTypeName")->setGroupIndex(0);
+    col("VersionNumber")->setSummaryFooterType(SummaryKind::Count);
+    col("Pages")->setSummaryFooterType(SummaryKind::Sum);
+    grid.defaultSummaryGroup()->setItem({col("Pages")->objectName(), QString(), QString(), SummaryKind::Sum});
+    grid.setShowFooter(true);
+    grid.setShowRowFooter(true);
+    grid.fullExpand();
+    gridLink.setComponent(&grid);
+    const int pages = gridLink.PageCount();
+    ASSERT_GT(pages, 1);
+
+    TTestPrintPreviewDlg dialog(&gridLink);
+    dialog.setWindowState(Qt::WindowNoState);
+    dialog.resize(1000, 900);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.SetZoomPercent(100);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.PageCount(), pages);
+    qvtest::saveScreenshot(&dialog, QStringLiteral("grid_preview_grouped"));
+    dialog.aLast->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.CurrentPage(), pages);
+    qvtest::saveScreenshot(&dialog, QStringLiteral("grid_preview_last_page"));
 }
 
 } // namespace
