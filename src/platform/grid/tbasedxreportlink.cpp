@@ -225,17 +225,22 @@ void TBasedxReportLink::paintPage(QPainter &painter, const Layout &lay, int page
         painter.drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
     };
 
-    // Column headers.
+    // A row of bold cells on grey: the column headers and the footer summaries.
+    auto band = [&](double top, const std::function<QString(const GridColumn *)> &cellText, bool aligned) {
+        painter.setFont(lay.boldFont);
+        for (int i = 0; i < lay.columns.size(); ++i) {
+            const QRectF r = cellRect(i, top);
+            painter.fillRect(r, QColor(230, 230, 230));
+            painter.setPen(line);
+            painter.drawRect(r);
+            painter.setPen(Qt::black);
+            text(r, cellText(lay.columns[i]),
+                 aligned ? lay.columns[i]->alignment() & Qt::AlignHorizontal_Mask : Qt::Alignment(Qt::AlignLeft));
+        }
+    };
+
     double y = 0;
-    painter.setFont(lay.boldFont);
-    for (int i = 0; i < lay.columns.size(); ++i) {
-        const QRectF r = cellRect(i, y);
-        painter.fillRect(r, QColor(230, 230, 230));
-        painter.setPen(line);
-        painter.drawRect(r);
-        painter.setPen(Qt::black);
-        text(r, lay.columns[i]->caption(), Qt::AlignLeft);
-    }
+    band(y, [](const GridColumn *c) { return c->caption(); }, false);
     y += lay.headerHeight;
 
     const qsizetype first = qsizetype(page) * lay.rowsPerPage;
@@ -300,17 +305,8 @@ void TBasedxReportLink::paintPage(QPainter &painter, const Layout &lay, int page
     }
 
     // The footer summaries after the last row.
-    if (lay.footer && page == lay.pages - 1) {
-        painter.setFont(lay.boldFont);
-        for (int i = 0; i < lay.columns.size(); ++i) {
-            const QRectF r = cellRect(i, y);
-            painter.fillRect(r, QColor(230, 230, 230));
-            painter.setPen(line);
-            painter.drawRect(r);
-            painter.setPen(Qt::black);
-            text(r, lay.control->footerText(lay.columns[i]), lay.columns[i]->alignment() & Qt::AlignHorizontal_Mask);
-        }
-    }
+    if (lay.footer && page == lay.pages - 1)
+        band(y, [&lay](const GridColumn *c) { return lay.control->footerText(c); }, true);
 
     // The page number at the foot of the page.
     painter.setFont(lay.font);

@@ -293,11 +293,12 @@ TEST_F(ReportActions, ThePreviewOfAGroupedGridShowsGroupRowsFootersAndPages)
     dialog.resize(1000, 900);
     dialog.show();
     QApplication::processEvents();
-    dialog.SetZoomPercent(100);
+    dialog.SetPageWidth();
     QApplication::processEvents();
     EXPECT_EQ(dialog.PageCount(), pages);
     qvtest::saveScreenshot(&dialog, QStringLiteral("grid_preview_grouped"));
     dialog.aLast->trigger();
+    dialog.SetWholePage();
     QApplication::processEvents();
     EXPECT_EQ(dialog.CurrentPage(), pages);
     qvtest::saveScreenshot(&dialog, QStringLiteral("grid_preview_last_page"));
