@@ -1,5 +1,6 @@
 #include "shell/tmainactions.h"
 
+#include "platform/grid/tbasedxreportlink.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"
 #include "qel_common/datasetactions/tcanceldataset.h"
@@ -11,6 +12,9 @@
 #include "shell/teditaction.h"
 #include "shell/timagelist.h"
 #include "qel_common/gridactions/tdxinsertchar.h"
+#include "shell/tprintstyle.h"
+
+#include <QApplication>
 
 #include <map>
 #include <QCoreApplication>
@@ -72,10 +76,14 @@ TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(
     WindowMinimizeAll1 = add("WindowMinimizeAll1", QCoreApplication::translate("tmainactions", "Свернуть все"), MinimizeAll);
     WindowArrange1 = add("WindowArrange1", QCoreApplication::translate("tmainactions", "Упорядочить значки"), Arrange);
     FilePrintSetup1 = add("FilePrintSetup1", QCoreApplication::translate("tmainactions", "Настройка принтера..."), PrintSetup);
+    connect(FilePrintSetup1, &QAction::triggered, this, [] { TPrintStyle::Execute(QApplication::activeWindow()); });
     SearchFind1 = add(new TdxSearchFind(this), "SearchFind1", QCoreApplication::translate("tmainactions", "Поиск..."), BuiltInImage::Find, Ctrl + 'F');
     SearchFind1->setRegistryPath(ShellText::RegistryRoot() + QStringLiteral("Application\\SearchOpt"));
-    SearchReplace1 = add("SearchReplace1", QCoreApplication::translate("tmainactions", "Замена..."), Replace, Ctrl + 'R');
-    SearchFindNext1 = add("SearchFindNext1", QCoreApplication::translate("tmainactions", "Найти далее"), FindNext, 0x72);
+    m_textSearch = new TTextSearchAction::State(this);
+    SearchReplace1 = add(new TTextSearchAction(TTextSearchAction::Replace, m_textSearch, this), "SearchReplace1",
+                         QCoreApplication::translate("tmainactions", "Замена..."), Replace, Ctrl + 'R');
+    SearchFindNext1 = add(new TTextSearchAction(TTextSearchAction::FindNext, m_textSearch, this), "SearchFindNext1",
+                          QCoreApplication::translate("tmainactions", "Найти далее"), FindNext, 0x72);
     dxEditCut1 = add(new TEditAction(TEditAction::Cut, this), "dxEditCut1", QCoreApplication::translate("tmainactions", "Вырезать"), Cut, Ctrl + 'X');
     dxEditCopy1 =
         add(new TEditAction(TEditAction::Copy, this), "dxEditCopy1", QCoreApplication::translate("tmainactions", "Копировать"), Copy, Ctrl + 'C');
@@ -97,15 +105,31 @@ TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(
     ADOInsertDataset1->setAppend(false);
     ADODeleteDataset1 =
         add(new TADODeleteDataset(this), "ADODeleteDataset1", QCoreApplication::translate("tmainactions", "Удалить запись"), DeleteRecord, Ctrl + 0x2E);
-    dxDBGridPrint1 = add("dxDBGridPrint1", QCoreApplication::translate("tmainactions", "Печать"), Print, Ctrl + 'P');
-    dxDBGridPreview1 = add("dxDBGridPreview1", QCoreApplication::translate("tmainactions", "Предварительный просмотр..."), Preview);
+    DBGridLink = new qv::grid::TdxDBGridReportLink(this);
+    DBGridLink->setObjectName(QStringLiteral("DBGridLink"));
+    DBTreeListLink = new qv::grid::TdxDBTreeListReportLink(this);
+    DBTreeListLink->setObjectName(QStringLiteral("DBTreeListLink"));
+    TreeListLink = new qv::grid::TdxTreeListReportLink(this);
+    TreeListLink->setObjectName(QStringLiteral("TreeListLink"));
+    TPrintStyle::Load();
+    dxDBGridPrint1 = add(new TdxControlPrint(this), "dxDBGridPrint1", QCoreApplication::translate("tmainactions", "Печать"), Print, Ctrl + 'P');
+    dxDBGridPreview1 = add(new TdxControlPreview(this), "dxDBGridPreview1", QCoreApplication::translate("tmainactions", "Предварительный просмотр..."),
+                           Preview);
+    dxDBGridPreview1->setModal(true);
+    // One handler gives both actions the link for the target's kind.
+    const auto getLink = [this](TdxControlReport *, QObject *target, qv::grid::TBasedxReportLink *&link) {
+        link = PrintLink(target);
+    };
+    dxDBGridPrint1->OnGetLink = getLink;
+    dxDBGridPreview1->OnGetLink = getLink;
     dxDBGridCustomize1 = add(new TdxDBGridCustomize(this), "dxDBGridCustomize1", QCoreApplication::translate("tmainactions", "Настроить вид списка..."));
     dxDBGridAutoWidth1 = add(new TdxDBGridAutoWidth(this), "dxDBGridAutoWidth1", QCoreApplication::translate("tmainactions", "Подобрать ширину"));
     dxDBGridAutoSearch1 = add(new TdxDBGridAutoSearch(this), "dxDBGridAutoSearch1", QCoreApplication::translate("tmainactions", "Режим поиска"));
     dxDBGridAutoSearch1->setChecked(true);
     dxDBGridAutoFilter1 = add(new TdxDBGridAutoFilter(this), "dxDBGridAutoFilter1", QCoreApplication::translate("tmainactions", "Режим фильтра"));
     dxDBGridGroups1 = add(new TdxDBGridGroups(this), "dxDBGridGroups1", QCoreApplication::translate("tmainactions", "Панель группировки"));
-    dxDBGridSave1 = add("dxDBGridSave1", QCoreApplication::translate("tmainactions", "Сохранить как..."));
+    dxDBGridSave1 = add(new TdxDBGridSave(this), "dxDBGridSave1", QCoreApplication::translate("tmainactions", "Сохранить как..."));
+    dxDBGridSave1->setSaveAll(false);
     dxDBGridFooter1 = add(new TdxDBGridFooter(this), "dxDBGridFooter1", QCoreApplication::translate("tmainactions", "Итоги..."));
     dxDBGridFooter1->setCanLoadAllRecords(false);
     dxDBGridSearchDlg1 =
@@ -121,19 +145,25 @@ TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(
     aErrorReports = add("aErrorReports", QCoreApplication::translate("tmainactions", "Отчеты об ошибках..."), ErrorReports);
     addSymbols();
 
-    // Printer setup and the grid's printing, preview and saving wait for the grid export and printing
-    // layer, replace and find next with them; the error reports wait for their manager. Until then these
-    // are shown disabled.
-    for (QAction *a : {FilePrintSetup1, SearchReplace1, SearchFindNext1, dxDBGridPrint1, dxDBGridPreview1,
-                       dxDBGridSave1, aErrorReports})
-        a->setEnabled(false);
+    // The error reports wait for their manager; until then the item is shown disabled.
+    aErrorReports->setEnabled(false);
     // The grid actions follow the focused grid or tree list from here on; until one has the focus they are
     // disabled.
     for (QAction *a : m_all)
         if (auto *grid = qobject_cast<TdxDBControlAction *>(a))
             grid->Update();
     SearchFind1->Update();
+    dxDBGridPrint1->Update();
+    dxDBGridPreview1->Update();
     UpdateTextActions();
+}
+
+qv::grid::TBasedxReportLink *TMainActions::PrintLink(QObject *target) const
+{
+    for (qv::grid::TBasedxReportLink *link : {DBGridLink, DBTreeListLink, TreeListLink})
+        if (link->Supports(target))
+            return link;
+    return nullptr;
 }
 
 void TMainActions::addSymbols()
@@ -225,9 +255,12 @@ void TMainActions::AssignSymbolShortCuts()
 
 void TMainActions::UpdateTextActions()
 {
-    for (QAction *a : m_all)
+    for (QAction *a : m_all) {
         if (auto *t = qobject_cast<TFocusedTextAction *>(a))
             t->Update();
         else if (auto *c = qobject_cast<TdxInsertChar *>(a))
             c->Update();
+        else if (auto *s = qobject_cast<TTextSearchAction *>(a))
+            s->Update();
+    }
 }

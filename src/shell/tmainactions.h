@@ -12,7 +12,11 @@
 #include "qel_common/gridactions/tdxdbgridfooter.h"
 #include "qel_common/gridactions/tdxdbgridgroups.h"
 #include "qel_common/gridactions/tdxdbgridsearchdlg.h"
+#include "qel_common/gridactions/tdxcontrolpreview.h"
+#include "qel_common/gridactions/tdxcontrolprint.h"
+#include "qel_common/gridactions/tdxdbgridsave.h"
 #include "qel_common/gridactions/tdxsearchfind.h"
+#include "shell/ttextsearchaction.h"
 
 #include <QList>
 #include <QObject>
@@ -26,13 +30,16 @@ class TImageList;
 class TdxInsertChar;
 class TPostDataSet;
 class TRefreshDataSet;
+namespace qv::grid {
+class TBasedxReportLink;
+}
 
 // The action list of the main window: every action with its caption, shortcut and picture, in the
 // order of the list. The main window connects the handlers of its own actions; the dataset actions work
 // on the focused data-aware control by themselves, the grid, list and search actions on the focused grid
-// or tree list, the edit and symbol actions on the focused text control. Printer setup, replace, find
-// next, grid printing, preview and saving are disabled while the program has no grid printing and
-// export; the error reports while it has no error-report manager.
+// or tree list, the edit, symbol, replace and find-next actions on the focused text control; printing,
+// preview and saving on the focused grid or tree list through the list's report links. The error reports
+// are disabled while the program has no error-report manager.
 class TMainActions : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +55,8 @@ public:
     QAction *WindowArrange1;
     QAction *FilePrintSetup1;
     TdxSearchFind *SearchFind1;
-    QAction *SearchReplace1;
-    QAction *SearchFindNext1;
+    TTextSearchAction *SearchReplace1;
+    TTextSearchAction *SearchFindNext1;
     TEditAction *dxEditCut1;
     TEditAction *dxEditCopy1;
     TEditAction *dxEditPaste1;
@@ -62,14 +69,14 @@ public:
     TCancelDataSet *CancelDataSet1;
     TADOInsertDataset *ADOInsertDataset1;
     TADODeleteDataset *ADODeleteDataset1;
-    QAction *dxDBGridPrint1;
-    QAction *dxDBGridPreview1;
+    TdxControlPrint *dxDBGridPrint1;
+    TdxControlPreview *dxDBGridPreview1;
     TdxDBGridCustomize *dxDBGridCustomize1;
     TdxDBGridAutoWidth *dxDBGridAutoWidth1;
     TdxDBGridAutoSearch *dxDBGridAutoSearch1;
     TdxDBGridAutoFilter *dxDBGridAutoFilter1;
     TdxDBGridGroups *dxDBGridGroups1;
-    QAction *dxDBGridSave1;
+    TdxDBGridSave *dxDBGridSave1;
     TdxDBGridFooter *dxDBGridFooter1;
     TdxDBGridSearchDlg *dxDBGridSearchDlg1;
     TdxDBGridAutoHeight *dxDBGridAutoHeight1;
@@ -86,6 +93,10 @@ public:
     TdxInsertChar *aLt;
     TdxInsertChar *aGt;
     TdxInsertChar *aAmp;
+    // The report links of the print and preview actions: data grids, data tree lists, plain tree lists.
+    qv::grid::TBasedxReportLink *DBGridLink;
+    qv::grid::TBasedxReportLink *DBTreeListLink;
+    qv::grid::TBasedxReportLink *TreeListLink;
 
     // Every action in the order of the list.
     const QList<QAction *> &All() const { return m_all; }
@@ -99,6 +110,9 @@ public:
     void AssignSymbolShortCuts();
     // Re-evaluates the edit and symbol actions for the focused control.
     void UpdateTextActions();
+    // The report link for a print target: DBGridLink, DBTreeListLink or TreeListLink by its kind;
+    // nullptr for any other control.
+    qv::grid::TBasedxReportLink *PrintLink(QObject *target) const;
 
 private:
     template <class A> A *add(A *action, const char *name, const QString &caption, int image = -1, int shortCut = 0);
@@ -106,5 +120,6 @@ private:
     void addSymbols();
 
     const TImageList &m_images;
+    TTextSearchAction::State *m_textSearch;
     QList<QAction *> m_all;
 };

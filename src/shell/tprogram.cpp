@@ -10,6 +10,7 @@
 #include "shell/tapplication.h"
 #include "shell/tdm.h"
 #include "shell/tfmabout.h"
+#include "shell/tmainactions.h"
 #include "shell/tmainform.h"
 
 #include <QApplication>
@@ -32,6 +33,10 @@ TProgramObjects::~TProgramObjects()
 
 void JoinProgramParts(TMainForm &mainForm)
 {
+    // The console is modal: it offers the main window's grid, search and print commands itself.
+    const TMainActions &a = *mainForm.Actions;
+    SetSQLCommandWindowActions({a.SearchFind1, a.dxDBGridPrint1, a.dxDBGridPreview1, a.dxDBGridSave1,
+                                a.dxDBGridSearchDlg1, a.aExpand, a.aCollapse});
     mainForm.SqlConsole = [](qv::data::Connection &connection) {
         EditSQLCommand(&connection, QString(), true, true, false);
     };

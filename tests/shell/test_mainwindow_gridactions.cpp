@@ -15,6 +15,8 @@
 #include "platform/registry/registry.h"
 #include "qel_common/gridactions/tdxsearchdlg.h"
 #include "qel_common/gridactions/tfmfooterset.h"
+#include "platform/grid/tbasedxreportlink.h"
+#include "qel_common/codeeditor/treplacedialog.h"
 #include "qvtest.h"
 #include "shell/tmainactions.h"
 
@@ -23,6 +25,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -143,30 +149,33 @@ TEST_F(MainWindowGrid, TheActionsServeTheFocusedGridOrTreeListOnly)
     TMainActions &a = *form->Actions;
     struct Case {
         QAction *action;
+        bool onEdit;
         bool onGrid;
         bool onList;
     };
     const Case cases[] = {
-        {a.SearchFind1, true, true},
-        {a.dxDBGridCustomize1, true, true},
-        {a.dxDBGridAutoWidth1, true, true},
-        {a.dxDBGridAutoSearch1, true, true},
-        {a.dxDBGridAutoFilter1, true, false},
-        {a.dxDBGridGroups1, true, false},
-        {a.dxDBGridFooter1, true, false},
-        {a.dxDBGridSearchDlg1, true, true},
-        {a.dxDBGridAutoHeight1, true, true},
-        {a.dxDBControlStatus1, true, true},
-        {a.aExpand, true, true},
-        {a.aCollapse, true, true},
-        // Waiting for the grid export and printing and the error-report manager.
-        {a.FilePrintSetup1, false, false},
-        {a.SearchReplace1, false, false},
-        {a.SearchFindNext1, false, false},
-        {a.dxDBGridPrint1, false, false},
-        {a.dxDBGridPreview1, false, false},
-        {a.dxDBGridSave1, false, false},
-        {a.aErrorReports, false, false},
+        {a.SearchFind1, false, true, true},
+        {a.dxDBGridCustomize1, false, true, true},
+        {a.dxDBGridAutoWidth1, false, true, true},
+        {a.dxDBGridAutoSearch1, false, true, true},
+        {a.dxDBGridAutoFilter1, false, true, false},
+        {a.dxDBGridGroups1, false, true, false},
+        {a.dxDBGridFooter1, false, true, false},
+        {a.dxDBGridSearchDlg1, false, true, true},
+        {a.dxDBGridAutoHeight1, false, true, true},
+        {a.dxDBControlStatus1, false, true, true},
+        {a.aExpand, false, true, true},
+        {a.aCollapse, false, true, true},
+        // Printing, preview and saving through the report link of the control's kind.
+        {a.dxDBGridPrint1, false, true, true},
+        {a.dxDBGridPreview1, false, true, true},
+        {a.dxDBGridSave1, false, true, true},
+        // Replace works on an editable text control; find next once something was searched for.
+        {a.SearchReplace1, true, false, false},
+        {a.SearchFindNext1, false, false, false},
+        {a.FilePrintSetup1, true, true, true},
+        // Waiting for the error-report manager.
+        {a.aErrorReports, false, false, false},
     };
     struct Place {
         const char *name;
@@ -174,17 +183,16 @@ TEST_F(MainWindowGrid, TheActionsServeTheFocusedGridOrTreeListOnly)
         bool Case::*expected;
     };
     const Place places[] = {
-        {"line edit", [this] { focusEdit(); }, nullptr},
+        {"line edit", [this] { focusEdit(); }, &Case::onEdit},
         {"grid", [this] { focusGrid(); }, &Case::onGrid},
         {"tree list", [this] { focusList(); }, &Case::onList},
-        {"line edit again", [this] { focusEdit(); }, nullptr},
+        {"line edit again", [this] { focusEdit(); }, &Case::onEdit},
     };
     for (const Place &p : places) {
         SCOPED_TRACE(p.name);
         p.focus();
         for (const Case &c : cases)
-            EXPECT_EQ(c.action->isEnabled(), p.expected != nullptr && c.*p.expected)
-                << c.action->objectName().toStdString();
+            EXPECT_EQ(c.action->isEnabled(), c.*p.expected) << c.action->objectName().toStdString();
     }
     // The grid's option shows in the check mark once the grid is served.
     focusGrid();
@@ -354,4 +362,129 @@ TEST_F(MainWindowGrid, TheDataBarsShowTheGridSwitchesOfTheFocusedGrid)
                        static_cast<QAction *>(form->Actions->SearchFind1)})
         EXPECT_TRUE(x->isEnabled()) << x->objectName().toStdString();
     qvtest::saveScreenshot(form.get(), QStringLiteral("shell_mainwindow_gridactions"));
+}
+
+TEST_F(ShellTest, NoGridSearchOrPrintActionIsAPlainPlaceholder)
+{
+    TMainActions &a = *form->Actions;
+    const char *names[] = {"SearchFind1", "SearchReplace1", "SearchFindNext1", "dxDBGridPrint1", "dxDBGridPreview1",
+                           "dxDBGridCustomize1", "dxDBGridAutoWidth1", "dxDBGridAutoSearch1", "dxDBGridAutoFilter1",
+                           "dxDBGridGroups1", "dxDBGridSave1", "dxDBGridFooter1", "dxDBGridSearchDlg1",
+                           "dxDBGridAutoHeight1", "dxDBControlStatus1", "aExpand", "aCollapse"};
+    for (const char *name : names) {
+        QAction *x = a.Find(QString::fromLatin1(name));
+        ASSERT_NE(x, nullptr) << name;
+        EXPECT_NE(x->metaObject(), &QAction::staticMetaObject) << name << " is still a plain action";
+    }
+    EXPECT_EQ(a.dxDBGridSave1->SaveAll(), false);
+    EXPECT_TRUE(a.dxDBGridPreview1->Modal());
+    EXPECT_EQ(a.DBGridLink->objectName(), QStringLiteral("DBGridLink"));
+
+    // Printer setup is the page setup dialog (the print dialog while there is no system printer); a
+    // confirmed setup is kept under Application\PrintStyle.
+    ASSERT_TRUE(a.FilePrintSetup1->isEnabled());
+    QString shown;
+    qvtest::whenModalShown([&shown](QWidget *modal) {
+        shown = modal->windowTitle();
+        QPrinter *printer = nullptr;
+        if (auto *setup = qobject_cast<QPageSetupDialog *>(modal))
+            printer = setup->printer();
+        else if (auto *print = qobject_cast<QPrintDialog *>(modal))
+            printer = print->printer();
+        ASSERT_NE(printer, nullptr);
+        printer->setPageOrientation(QPageLayout::Landscape);
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    a.FilePrintSetup1->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Настройка принтера"));
+    EXPECT_EQ(qv::grid::TBasedxReportLink::DefaultPageLayout().orientation(), QPageLayout::Landscape);
+    qv::Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Application\\PrintStyle")));
+    EXPECT_EQ(reg.readInteger(QStringLiteral("Orientation")), 1);
+    reg.closeKey();
+    qv::grid::TBasedxReportLink::SetDefaultPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+}
+
+TEST_F(MainWindowGrid, PrintPreviewAndSaveWorkOnTheFocusedGridOrTreeList)
+{
+    TMainActions &a = *form->Actions;
+    QTemporaryDir dir;
+    QList<QObject *> printed;
+    const auto printPrevious = qv::grid::TBasedxReportLink::SetPrintDialogFunction([&](QPrinter *printer, QWidget *) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        return true;
+    });
+    QList<QPair<qv::grid::TBasedxReportLink *, QObject *>> previews;
+    const auto previewPrevious = TdxControlPreview::SetPreviewFunction([&](qv::grid::TBasedxReportLink *link, QWidget *) {
+        previews.append({link, link->Component()});
+    });
+    const auto savePrevious = TdxDBGridSave::SetSaveDialogFunction([&](const QString &, const QString &, QString &name, int &index) {
+        name = dir.filePath(QStringLiteral("saved"));
+        index = TdxDBGridSave::sfText;
+        return true;
+    });
+
+    focusGrid();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size(), 0);
+    EXPECT_EQ(a.DBGridLink->Component(), grid);
+    a.dxDBGridPreview1->trigger();
+    a.dxDBGridSave1->trigger();
+    // Only the focused record: SaveAll is off on the main window.
+    QFile saved(dir.filePath(QStringLiteral("saved.TXT")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()).count(u'\n'), 2);
+
+    focusList();
+    a.dxDBGridPreview1->trigger();
+    ASSERT_EQ(previews.size(), 2);
+    EXPECT_EQ(previews[0].first, a.DBGridLink);
+    EXPECT_EQ(previews[0].second, grid);
+    EXPECT_EQ(previews[1].first, a.TreeListLink);
+    EXPECT_EQ(previews[1].second, list);
+    EXPECT_EQ(a.PrintLink(edit), nullptr);
+
+    qv::grid::TBasedxReportLink::SetPrintDialogFunction(printPrevious);
+    TdxControlPreview::SetPreviewFunction(previewPrevious);
+    TdxDBGridSave::SetSaveDialogFunction(savePrevious);
+}
+
+TEST_F(MainWindowGrid, ReplaceAndFindNextWorkOnTheFocusedTextControl)
+{
+    TMainActions &a = *form->Actions;
+    edit->setText(QStringLiteral("один два один два"));
+    focusEdit();
+    edit->setCursorPosition(0);
+    ASSERT_TRUE(a.SearchReplace1->isEnabled());
+    EXPECT_FALSE(a.SearchFindNext1->isEnabled());
+    a.SearchReplace1->trigger();
+    auto *dialog = qobject_cast<TReplaceDialog *>(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                                     : QApplication::activeWindow());
+    if (dialog == nullptr)
+        dialog = form->findChild<TReplaceDialog *>();
+    if (dialog == nullptr)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TReplaceDialog *>(w))
+                dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetFindText(QStringLiteral("два"));
+    dialog->SetReplaceText(QStringLiteral("три"));
+    emit dialog->find();
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("два"));
+    EXPECT_EQ(edit->selectionStart(), 5);
+    emit dialog->replace();
+    EXPECT_EQ(edit->text(), QStringLiteral("один три один два"));
+    EXPECT_EQ(edit->selectionStart(), 14) << "the next match is selected";
+    dialog->hide();
+
+    focusEdit();
+    edit->setCursorPosition(0);
+    a.UpdateTextActions();
+    ASSERT_TRUE(a.SearchFindNext1->isEnabled());
+    a.SearchFindNext1->trigger();
+    EXPECT_EQ(edit->selectionStart(), 14);
+    emit dialog->replaceAll();
+    EXPECT_EQ(edit->text(), QStringLiteral("один три один три"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/printpages.h"
 #include "qel_common/codeeditor/tcodeprintmargins.h"
 #include "qel_common/codeeditor/theaderfooter.h"
 
@@ -18,7 +19,7 @@ class QsciScintilla;
 // Prints the text of a code editor: pages laid out inside the margins, each with its header and
 // footer, optionally with line numbers, syntax colours and wrapped lines. Owns the printer whose paper
 // and output it uses.
-class TCodePrint : public QObject {
+class TCodePrint : public QObject, public qv::PrintPages {
     Q_OBJECT
 
 public:
@@ -28,7 +29,7 @@ public:
     // The editor whose text, highlighting and font are printed.
     void SetEditor(QsciScintilla *editor) { m_editor = editor; }
     QsciScintilla *Editor() const { return m_editor; }
-    QPrinter *Printer() const { return m_printer.get(); }
+    QPrinter *Printer() const override { return m_printer.get(); }
 
     TCodePrintMargins Margins;
     THeaderFooter Header{false};
@@ -46,7 +47,7 @@ public:
     // Lays the text out for the printer's paper and returns the number of pages.
     int PageCount(QPrinter *printer);
     // Prints every page on the printer (the own one when null).
-    void Print(QPrinter *printer = nullptr);
+    void Print(QPrinter *printer = nullptr) override;
 
 private:
     struct TRun {

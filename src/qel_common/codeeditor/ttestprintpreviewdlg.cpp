@@ -1,7 +1,7 @@
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
 
 #include "qel_common/codeeditor/codeeditoricons.h"
-#include "qel_common/codeeditor/tcodeprint.h"
+#include "platform/core/printpages.h"
 
 #include <QAction>
 #include <QGraphicsView>
@@ -21,7 +21,7 @@
 #include <cmath>
 #include <QCoreApplication>
 
-TTestPrintPreviewDlg::TTestPrintPreviewDlg(TCodePrint *print, QWidget *parent)
+TTestPrintPreviewDlg::TTestPrintPreviewDlg(qv::PrintPages *print, QWidget *parent)
     : QDialog(parent)
     , m_print(print)
 {

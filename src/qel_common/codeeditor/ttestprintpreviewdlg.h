@@ -9,16 +9,19 @@ class QPrintPreviewWidget;
 class QPrinter;
 class QStatusBar;
 class QToolBar;
-class TCodePrint;
 
-// The print preview of the code editor: the pages of a print with navigation, zoom (whole page, page
+namespace qv {
+class PrintPages;
+}
+
+// The print preview of the code editor and of the grids' report links: the pages of a print with navigation, zoom (whole page, page
 // width or a percentage), printer setup and printing. The hints of its commands show in the first
 // panel of its status bar; the second shows the current page.
 class TTestPrintPreviewDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TTestPrintPreviewDlg(TCodePrint *print, QWidget *parent = nullptr);
+    explicit TTestPrintPreviewDlg(qv::PrintPages *print, QWidget *parent = nullptr);
 
     // The zoom as a percentage; whole-page and page-width zooms count as their current percentage.
     int ZoomPercent() const;
@@ -57,5 +60,5 @@ private:
     void updateStatus();
     void updatePrintHint();
 
-    TCodePrint *m_print;
+    qv::PrintPages *m_print;
 };

@@ -213,6 +213,8 @@ QIcon SqlEditorIcon(const QString &name)
             p.drawLine(QPointF(18, 18), QPointF(20, 20));
             p.drawLine(QPointF(18, 22), QPointF(20, 20));
         });
+    } else if (name == QLatin1String("grid-save")) {
+        icon = CodeEditorIcon(QStringLiteral("document-save"));
     }
     cache.insert(name, icon);
     return icon;

@@ -15,6 +15,7 @@
 #include "qel_common/gridactions/tdxdbgridautowidth.h"
 #include "qel_common/gridactions/tdxdbgridfooter.h"
 #include "qel_common/gridactions/tdxdbgridgroups.h"
+#include "qel_common/gridactions/tdxdbgridsave.h"
 #include "qel_common/gridactions/tdxdbgridsearchdlg.h"
 #include "qel_common/sqleditor/sqleditoricons.h"
 #include "qel_common/sqleditor/tfmresultset.h"
@@ -294,6 +295,9 @@ void TQELSQLEditor::createActions()
     aGridFooter = new TdxDBGridFooter(this);
     aGridAutoHeight = new TdxDBGridAutoHeight(this);
     aGridAutoWidth = new TdxDBGridAutoWidth(this);
+    auto *gridSave = new TdxDBGridSave(this);
+    gridSave->setSaveAll(false);
+    aGridSave = gridSave;
     const struct {
         QAction *action;
         const char *name;
@@ -301,7 +305,7 @@ void TQELSQLEditor::createActions()
     } gridActions[] = {{aGridSearch, "aGridSearch", "grid-search"},       {aGridAutoFilter, "aGridAutoFilter", "grid-filter"},
                        {aGridAutoSearch, "aGridAutoSearch", "grid-autosearch"}, {aGridGroups, "aGridGroups", "grid-groups"},
                        {aGridFooter, "aGridFooter", "grid-footer"},       {aGridAutoHeight, "aGridAutoHeight", "grid-autoheight"},
-                       {aGridAutoWidth, "aGridAutoWidth", "grid-autowidth"}};
+                       {aGridAutoWidth, "aGridAutoWidth", "grid-autowidth"}, {aGridSave, "aGridSave", "grid-save"}};
     for (const auto &g : gridActions) {
         g.action->setObjectName(QString::fromLatin1(g.name));
         g.action->setIcon(SqlEditorIcon(QString::fromLatin1(g.icon)));
@@ -318,6 +322,7 @@ void TQELSQLEditor::createActions()
     tbExec->addAction(aGridAutoHeight);
     tbExec->addSeparator();
     tbExec->addAction(aGridAutoWidth);
+    tbExec->addAction(aGridSave);
     tbExec->addSeparator();
     tbExec->addAction(aCancelRun);
     lbRunning = new QLabel(tbExec);

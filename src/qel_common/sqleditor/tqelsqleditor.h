@@ -123,6 +123,8 @@ public:
     QAction *aGridFooter;
     QAction *aGridAutoHeight;
     QAction *aGridAutoWidth;
+    // "Сохранить как...": the focused result grid's selected records (or the focused one) to a file.
+    QAction *aGridSave;
 
     // ---- running
     // aExec (plain) and aExecOpen (open for editing): the selection, or the whole text, batch by batch.

@@ -354,13 +354,23 @@ QString toQtFilter(const QString &filter)
 bool ExecuteSaveDialog(const QString &title, const QString &filter, const QString &defaultExt, bool overwritePrompt,
                        QString &fileName)
 {
+    int filterIndex = 1;
+    return ExecuteSaveDialog(title, filter, defaultExt, overwritePrompt, fileName, filterIndex);
+}
+
+bool ExecuteSaveDialog(const QString &title, const QString &filter, const QString &defaultExt, bool overwritePrompt,
+                       QString &fileName, int &filterIndex)
+{
     QFileDialog dialog(QApplication::activeWindow(), title);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
-    dialog.setNameFilter(toQtFilter(filter));
+    const QStringList filters = toQtFilter(filter).split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(filterIndex - 1));
     if (!defaultExt.isEmpty())
         dialog.setDefaultSuffix(defaultExt);
     if (!fileName.isEmpty()) {
@@ -371,6 +381,9 @@ bool ExecuteSaveDialog(const QString &title, const QString &filter, const QStrin
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().constFirst();
+    filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (filterIndex < 1)
+        filterIndex = 1;
     return true;
 }
 

@@ -55,6 +55,9 @@ int ChooseFromList(const QString &caption, const QString &groupCaption, const QS
 // The save-file dialog. filter uses "Description|*.ext|..." pairs. On success fileName gets the choice.
 bool ExecuteSaveDialog(const QString &title, const QString &filter, const QString &defaultExt,
                        bool overwritePrompt, QString &fileName);
+// The same, starting with the filter filterIndex (1-based), which receives the filter chosen.
+bool ExecuteSaveDialog(const QString &title, const QString &filter, const QString &defaultExt,
+                       bool overwritePrompt, QString &fileName, int &filterIndex);
 
 // Shows lines read-only in the text dialog.
 void ShowTextDialog(const QString &caption, const QStringList &lines, bool showSave, bool scrollToEnd);

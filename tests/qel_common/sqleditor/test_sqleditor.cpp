@@ -15,6 +15,7 @@
 #include "qel_common/gridactions/tdxdbgridfooter.h"
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 #include "qel_common/codeeditor/tcodeeditcontrol.h"
+#include "qel_common/gridactions/tdxdbgridsave.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
 #include "qel_common/sqleditor/tfmresultset.h"
 #include "qel_common/sqleditor/tresultdataset.h"
@@ -465,6 +466,26 @@ TEST_F(SqlEditorTest, EditSqlCommandReturnsTheEditedTextOnOkOnly)
         static_cast<QDialog *>(dialog)->reject();
     });
     EXPECT_EQ(EditSQLCommand(&conn, QStringLiteral("select 1"), false, false, false), QStringLiteral("select 1"));
+}
+
+TEST_F(SqlEditorTest, EditSqlCommandOffersTheProgramsWindowActionsAndItsGridSave)
+{
+    QAction print(QStringLiteral("Печать"));
+    print.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    auto gone = std::make_unique<QAction>(QStringLiteral("Ушедшее"));
+    SetSQLCommandWindowActions({&print, gone.get()});
+    gone.reset();
+    qvtest::whenModalShown([&print](QWidget *dialog) {
+        EXPECT_EQ(dialog->actions(), QList<QAction *>{&print}) << "destroyed actions are skipped";
+        EXPECT_EQ(dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
+        auto *sql = dialog->findChild<TQELSQLEditor *>();
+        ASSERT_NE(sql, nullptr);
+        EXPECT_EQ(sql->aGridSave->text(), QStringLiteral("Сохранить как..."));
+        EXPECT_FALSE(qobject_cast<TdxDBGridSave *>(sql->aGridSave)->SaveAll());
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    EditSQLCommand(&conn, QStringLiteral("select 1"), false, false, false);
+    SetSQLCommandWindowActions({});
 }
 
 TEST_F(SqlEditorTest, AnEditorDestroyedWhileItsStatementRunsStopsItAndUnwinds)
