@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <QCoreApplication>
 
 using namespace qv::com;
 using qv::data::FieldType;
@@ -41,16 +42,16 @@ constexpr qint64 kMaxBinaryData = 1000LL * 1024 * 1024;
 qv::data::Connection *openConnection(IUnknown *connection)
 {
     if (!connection)
-        throw PellionFailure{E_POINTER, QStringLiteral("Не передано соединение с базой данных")};
+        throw PellionFailure{E_POINTER, QCoreApplication::translate("cpellion2", "Не передано соединение с базой данных")};
     ComPtr<IAdoConnection> ado;
     const HRESULT hr = connection->QueryInterface(IAdoConnection::Iid, ado.put());
     if (failed(hr) || !ado)
-        throw PellionFailure{failed(hr) ? hr : E_POINTER, QStringLiteral("Переданный объект не является соединением с базой данных")};
+        throw PellionFailure{failed(hr) ? hr : E_POINTER, QCoreApplication::translate("cpellion2", "Переданный объект не является соединением с базой данных")};
     qv::data::Connection *c = ado->Connection();
     if (ado->State() != adStateOpen || !c)
-        throw PellionFailure{E_FAIL, QStringLiteral("Соединение с базой данных не открыто")};
+        throw PellionFailure{E_FAIL, QCoreApplication::translate("cpellion2", "Соединение с базой данных не открыто")};
     if (c->serverKind() != qv::data::ServerKind::PostgreSQL)
-        throw PellionFailure{E_FAIL, QStringLiteral("Операции с экземплярами доступны только в информационном пространстве "
+        throw PellionFailure{E_FAIL, QCoreApplication::translate("cpellion2", "Операции с экземплярами доступны только в информационном пространстве "
                                                     "на PostgreSQL: на сервере Microsoft SQL Server у контроллера "
                                                     "экземпляров нет своих объектов базы данных")};
     return c;
@@ -151,10 +152,10 @@ HRESULT CPellion2::guarded(const std::function<void()> &work)
         m_lastError = e.message();
         return E_FAIL;
     } catch (const std::bad_alloc &) {
-        m_lastError = QStringLiteral("Недостаточно памяти");
+        m_lastError = QCoreApplication::translate("cpellion2", "Недостаточно памяти");
         return E_OUTOFMEMORY;
     } catch (...) {
-        m_lastError = QStringLiteral("Непредвиденная ошибка контроллера экземпляров");
+        m_lastError = QCoreApplication::translate("cpellion2", "Непредвиденная ошибка контроллера экземпляров");
         return E_UNEXPECTED;
     }
 }
@@ -231,7 +232,7 @@ HRESULT CPellion2::SaveInstanceXML(qint32 *IdInstance, IUnknown *Connection, qv:
         for (const pellion2::InstanceChanges::Binary &b : changes.binaries)
             total += b.size;
         if (total > kMaxBinaryData)
-            throw PellionFailure{E_INVALIDARG, QStringLiteral("Двоичные значения экземпляра слишком велики: %1 байт, "
+            throw PellionFailure{E_INVALIDARG, QCoreApplication::translate("cpellion2", "Двоичные значения экземпляра слишком велики: %1 байт, "
                                                               "допускается не более %2")
                                                    .arg(total)
                                                    .arg(kMaxBinaryData)};
@@ -247,11 +248,11 @@ HRESULT CPellion2::SaveInstanceXML(qint32 *IdInstance, IUnknown *Connection, qv:
                 const qint32 answer =
                     UploadProc ? UploadProc(number, b.alias, data.data() + filled, count, position, &read) : -1;
                 if (answer == -1)
-                    throw PellionFailure{hresult(0x80004004), QStringLiteral("Сохранение экземпляра прервано: значение "
+                    throw PellionFailure{hresult(0x80004004), QCoreApplication::translate("cpellion2", "Сохранение экземпляра прервано: значение "
                                                                              "атрибута \"%1\" не передано")
                                                                   .arg(b.alias)};
                 if (read <= 0 || read > count)
-                    throw PellionFailure{E_FAIL, QStringLiteral("Значение атрибута \"%1\" передано не полностью: "
+                    throw PellionFailure{E_FAIL, QCoreApplication::translate("cpellion2", "Значение атрибута \"%1\" передано не полностью: "
                                                                 "%2 байт из %3")
                                                      .arg(b.alias)
                                                      .arg(position + std::max(read, 0))
@@ -287,7 +288,7 @@ HRESULT CPellion2::ReadAttributeData(IUnknown *Connection, qint32 IdInstance, co
     std::memset(Checksum, 0, ChecksumSize);
     return guarded([&] {
         if (Count < 0 || Position < 0)
-            throw PellionFailure{E_INVALIDARG, QStringLiteral("Неверная часть значения: позиция %1, длина %2")
+            throw PellionFailure{E_INVALIDARG, QCoreApplication::translate("cpellion2", "Неверная часть значения: позиция %1, длина %2")
                                                    .arg(Position)
                                                    .arg(Count)};
         qv::data::Connection *c = openConnection(Connection);

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <limits>
+#include <QCoreApplication>
 
 namespace pellion2 {
 
@@ -92,15 +93,15 @@ InstanceChanges readInstanceChanges(const QDomDocument &doc)
 {
     const QDomElement root = doc.documentElement();
     if (root.isNull())
-        refuse(QStringLiteral("В описании объекта отсутствует корневой элемент"));
+        refuse(QCoreApplication::translate("instancechanges", "В описании объекта отсутствует корневой элемент"));
     const QDomElement instance = firstChildNamed(root, QStringLiteral("Instance"));
     if (instance.isNull())
-        refuse(QStringLiteral("Не найден элемент описания объекта (<Instance>)"));
+        refuse(QCoreApplication::translate("instancechanges", "Не найден элемент описания объекта (<Instance>)"));
 
     InstanceChanges changes;
     changes.baseTypeAlias = instance.attribute(QStringLiteral("BaseTypeAlias")).trimmed();
     if (changes.baseTypeAlias.isEmpty())
-        refuse(QStringLiteral("В описании объекта не указан базовый тип (BaseTypeAlias)"));
+        refuse(QCoreApplication::translate("instancechanges", "В описании объекта не указан базовый тип (BaseTypeAlias)"));
 
     const QDomElement attributes = firstChildNamed(instance, QStringLiteral("attributes"));
     QSet<QString> seen;
@@ -114,17 +115,17 @@ InstanceChanges readInstanceChanges(const QDomDocument &doc)
         const QString derivedAlias = element.attribute(kDerivedAlias).trimmed();
         const QString alias = baseAlias.isEmpty() ? derivedAlias : baseAlias;
         if (alias.isEmpty() || alias.contains(QChar(0)))
-            refuse(QStringLiteral("Элемент <%1> описания объекта не указывает атрибут").arg(element.nodeName()));
+            refuse(QCoreApplication::translate("instancechanges", "Элемент <%1> описания объекта не указывает атрибут").arg(element.nodeName()));
         const QString key = (baseAlias.isEmpty() ? u'D' : u'B') + alias.toLower();
         if (seen.contains(key))
-            refuse(QStringLiteral("Атрибут \"%1\" указан в описании объекта дважды").arg(alias));
+            refuse(QCoreApplication::translate("instancechanges", "Атрибут \"%1\" указан в описании объекта дважды").arg(alias));
         seen.insert(key);
 
         if (!baseAlias.isEmpty()) {
             if (element.hasAttribute(kSize) || element.attribute(kType) == QLatin1String("image")) {
                 InstanceChanges::Binary binary{alias, 0};
                 if (!readSize(element.attribute(kSize), &binary.size))
-                    refuse(QStringLiteral("Неверный размер значения атрибута \"%1\": \"%2\"")
+                    refuse(QCoreApplication::translate("instancechanges", "Неверный размер значения атрибута \"%1\": \"%2\"")
                                .arg(alias, element.attribute(kSize).left(100)));
                 changes.binaries.append(binary);
                 continue;
@@ -134,7 +135,7 @@ InstanceChanges readInstanceChanges(const QDomDocument &doc)
             if (text.size() == 1 && text.at(0) == QChar(0))
                 value.text = QString();
             else if (text.contains(QChar(0)))
-                refuse(QStringLiteral("Значение атрибута \"%1\" содержит недопустимый символ с кодом 0").arg(alias));
+                refuse(QCoreApplication::translate("instancechanges", "Значение атрибута \"%1\" содержит недопустимый символ с кодом 0").arg(alias));
             else if (!text.isEmpty())
                 value.text = text;
             changes.values.append(value);
@@ -148,7 +149,7 @@ InstanceChanges readInstanceChanges(const QDomDocument &doc)
             const QString text = c.toElement().text();
             qint32 id = 0;
             if (!readId(text, &id))
-                refuse(QStringLiteral("Неверный код связанного экземпляра в атрибуте \"%1\": \"%2\"")
+                refuse(QCoreApplication::translate("instancechanges", "Неверный код связанного экземпляра в атрибуте \"%1\": \"%2\"")
                            .arg(alias, text.left(100)));
             // Id 0 or below stands for no instance.
             if (id > 0)

@@ -1,6 +1,7 @@
 #include "shell/neighbourservices.h"
 
 #include "platform/core/exception.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -15,7 +16,7 @@ template <class Hook>
 const Hook &serviceHook(const Hook &hook, const char *name, const QString &part)
 {
     if (!hook)
-        throw qv::Exception(QStringLiteral("Служба \"%1\" недоступна: часть программы \"%2\" не подключена")
+        throw qv::Exception(QCoreApplication::translate("neighbourservices", "Служба \"%1\" недоступна: часть программы \"%2\" не подключена")
                                 .arg(QString::fromLatin1(name), part));
     return hook;
 }

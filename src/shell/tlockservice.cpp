@@ -39,7 +39,7 @@ void setParam(StoredProc &procedure, const QString &name, const QVariant &value)
 
 QString unlockQuestion(const QString &infoMessage)
 {
-    return infoMessage + QStringLiteral("\r\nХотите разблокировать этот объект и открыть его для изменения?\r\n"
+    return infoMessage + QCoreApplication::translate("tlockservice", "\r\nХотите разблокировать этот объект и открыть его для изменения?\r\n"
                                         "\tДа\t- Разблокировать объект и открыть его для изменения\r\n"
                                         "\tНет\t- Открыть карточку объекта для просмотра\r\n"
                                         "\tОтмена\t- Не открывать карточку объекта");

@@ -41,7 +41,7 @@ Provider ProviderFactory::create(const ConnectionString &cs)
 {
     const QString provider = cs.value(u"Provider").trimmed();
     if (isRemoteProvider(cs)) {
-        throw DataError(QStringLiteral("Удалённый поставщик данных MS REMOTE (подключение через HTTP-сервер) в этой "
+        throw DataError(QCoreApplication::translate("providerfactory", "Удалённый поставщик данных MS REMOTE (подключение через HTTP-сервер) в этой "
                                        "системе недоступен. Подключитесь к серверу базы данных напрямую."));
     }
     const bool viaOdbc = !cs.value(u"ODBC Driver").trimmed().isEmpty();

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <array>
+#include <QCoreApplication>
 
 namespace {
 
@@ -26,7 +27,7 @@ ControlClassRegistry &controlClasses()
 
 [[noreturn]] void raiseListIndex(int index)
 {
-    throw qv::Exception(qv::formatMessage(QStringLiteral("Индекс списка вышел за границы (%d)"), {QString::number(index)}));
+    throw qv::Exception(qv::formatMessage(QCoreApplication::translate("attributecontrolregistry", "Индекс списка вышел за границы (%d)"), {QString::number(index)}));
 }
 
 void registerByName(const QMetaObject &controlClass, const qv::ClassRegistry::Factory &create)
@@ -51,7 +52,7 @@ QString controlName(const QObject *control)
 QVariant readControlProperty(const QObject *control, const char *property)
 {
     if (!control || control->metaObject()->indexOfProperty(property) < 0)
-        throw qv::Exception(QStringLiteral("У элемента карточки \"%1\" нет свойства \"%2\"")
+        throw qv::Exception(QCoreApplication::translate("attributecontrolregistry", "У элемента карточки \"%1\" нет свойства \"%2\"")
                                 .arg(controlName(control), QString::fromLatin1(property)));
     return control->property(property);
 }
@@ -64,7 +65,7 @@ void writeControlProperty(QObject *control, const char *property, const QVariant
 
 [[noreturn]] void raiseNoMethod(const QObject *control, const char *method)
 {
-    throw qv::Exception(QStringLiteral("У элемента карточки \"%1\" нет метода \"%2\"")
+    throw qv::Exception(QCoreApplication::translate("attributecontrolregistry", "У элемента карточки \"%1\" нет метода \"%2\"")
                             .arg(controlName(control), QString::fromLatin1(method)));
 }
 
@@ -155,7 +156,7 @@ const QMetaObject &CardClass(const QString &Name)
     const QMetaObject *found = controlClasses().cardClasses.value(Name.toLower());
     if (!found)
         throw qv::Exception(
-            QStringLiteral("Класс карточки \"%1\" недоступен: библиотека карточек не подключена").arg(Name));
+            QCoreApplication::translate("attributecontrolregistry", "Класс карточки \"%1\" недоступен: библиотека карточек не подключена").arg(Name));
     return *found;
 }
 
