@@ -42,8 +42,10 @@ const QImage &uxga()
 
 void BM_PixelPass12MP(benchmark::State &state)
 {
-    QRandomGenerator random(4);
-    const QImage noise = noiseLayer(twelveMegapixels().size(), 200, false, random);
+    static const QImage noise = [] {
+        QRandomGenerator random(4);
+        return noiseLayer(twelveMegapixels().size(), 200, false, random);
+    }();
     PixelParams params;
     params.brightness = 20;
     params.contrast = 80;

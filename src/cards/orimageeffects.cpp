@@ -174,6 +174,11 @@ void applyPixelEffects(const QImage &base, const QImage &noise, const PixelParam
             ch = int(std::nearbyint(std::sin(ch / 255.0 * effectsPi / 2) * 255));
         split[size_t(v)] = uchar(ch);
     }
+    // Steps from the noise offset to the split light in one table: channel (0..510) x noise (0..255).
+    std::vector<uchar> channelTable(size_t(levels) * 256);
+    for (int v = 0; v < levels; ++v)
+        for (int n = 0; n < 256; ++n)
+            channelTable[size_t(v) * 256 + size_t(n)] = split[size_t(std::clamp(linear[size_t(v)] + n, 0, 255))];
     std::array<double, 256> grayR{}, grayG{}, grayB{};
     for (int v = 0; v < 256; ++v) {
         grayR[size_t(v)] = v * 0.3;
@@ -189,39 +194,53 @@ void applyPixelEffects(const QImage &base, const QImage &noise, const PixelParam
         for (int x = 0; x < width; ++x)
             noiseColumn[size_t(x)] = (x % noise.width()) * 3;
     }
-    const int64_t saturationFactor = int64_t(params.saturation) + 255;
+    // A factor above 255 * 512 already drives every channel that differs from the average to 0 or
+    // 255, so limiting it keeps the products in 32 bits without changing a result.
+    const int saturationFactor = int(std::min<int64_t>(int64_t(params.saturation) + 255, 255 * 512));
+    const uchar *table = channelTable.data();
     // Row addresses are taken once here: scanLine() on the threads would detach concurrently.
     uchar *targetBits = target.bits();
     const qsizetype targetStride = target.bytesPerLine();
 
     parallelRows(src.height(), [&](int from, int to) {
+        // Local copies: the byte stores below could alias anything reached through a reference, which
+        // would make the compiler reload every value for each pixel.
+        const int posterize = params.posterize;
+        const int solorize = params.solorize;
+        const bool grayScale = params.grayScale;
+        const bool saturate = params.saturation != 0;
+        const bool invert = params.invert;
+        const int factor = saturationFactor;
+        const uchar *channelLookup = table;
+        const int *posterLookup = posterized.data();
+        const int *noiseOffset = noiseColumn.data();
         for (int y = from; y < to; ++y) {
             const uchar *in = src.constScanLine(y);
             const uchar *noiseLine = hasNoise ? noise.constScanLine(y % noise.height()) : nullptr;
             uchar *out = targetBits + y * targetStride;
             for (int x = 0; x < width; ++x) {
                 int rgb[3] = {in[x * 3], in[x * 3 + 1], in[x * 3 + 2]};
-                if (params.posterize > 0) {
+                if (posterize > 0) {
                     for (int &ch : rgb)
-                        ch = posterized[size_t(ch)];
-                } else if (params.solorize > 0 && (rgb[0] + rgb[1] + rgb[2]) / 3 > 255 - params.solorize) {
+                        ch = posterLookup[ch];
+                } else if (solorize > 0 && (rgb[0] + rgb[1] + rgb[2]) / 3 > 255 - solorize) {
                     for (int &ch : rgb)
                         ch = 255 - ch;
                 }
                 for (int c = 0; c < 3; ++c) {
-                    const int n = noiseLine ? noiseLine[noiseColumn[size_t(x)] + c] : 0;
-                    rgb[c] = split[size_t(std::clamp(linear[size_t(rgb[c])] + n, 0, 255))];
+                    const int n = noiseLine ? noiseLine[noiseOffset[x] + c] : 0;
+                    rgb[c] = channelLookup[size_t(rgb[c]) * 256 + size_t(n)];
                 }
-                if (params.grayScale) {
+                if (grayScale) {
                     const int g = int(std::nearbyint(grayR[size_t(rgb[0])] + grayG[size_t(rgb[1])]
                                                      + grayB[size_t(rgb[2])]));
                     rgb[0] = rgb[1] = rgb[2] = g;
-                } else if (params.saturation != 0) {
+                } else if (saturate) {
                     const int a = (rgb[0] + rgb[1] + rgb[2]) / 3;
                     for (int &ch : rgb)
-                        ch = effectsClampByte(int64_t(ch - a) * saturationFactor / 255 + a);
+                        ch = std::clamp((ch - a) * factor / 255 + a, 0, 255);
                 }
-                if (params.invert) {
+                if (invert) {
                     for (int &ch : rgb)
                         ch = 255 - ch;
                 }

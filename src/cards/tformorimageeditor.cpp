@@ -22,6 +22,7 @@ TFormOrImageEditor::TFormOrImageEditor(TOrImage *image, QWidget *parent)
 {
     setWindowTitle(tr("Эффекты"));
     m_tabs = new QTabWidget(this);
+    m_tabs->setUsesScrollButtons(false);
     m_tabs->addTab(buildMainTab(), tr("Основные"));
     m_tabs->addTab(buildSizeTab(), tr("Размер"));
     m_tabs->addTab(buildExtra1Tab(), tr("Дополнительные 1"));
@@ -52,6 +53,7 @@ TFormOrImageEditor::TFormOrImageEditor(TOrImage *image, QWidget *parent)
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     layout->addWidget(m_hint);
+    setMinimumWidth(560);
     loadControls();
 }
 

@@ -229,15 +229,20 @@ TEST(TFormOrImageEditor, ScreenshotsOfTheFourTabs)
     image->setPictureOriginal(photograph());
     image->setPicContrast(60);
     image->setPicSaturation(120);
-    image->setPicMosaic(6);
     image->setPicSplitlight(1);
-    image->setPicMonoNoise(60);
     TFormOrImageEditor dialog(image, &window);
     dialog.adjustSize();
+    // Each tab changes one value through its own control, so that the hint panel shows it.
+    const std::function<void()> edits[] = {
+        [&] { child<TEffectScale>(&dialog, "PicBrightness")->slider()->setValue(25); },
+        [&] { child<QSpinBox>(&dialog, "pixelWidth")->setValue(300); },
+        [&] { child<TEffectScale>(&dialog, "PicMonoNoise")->slider()->setValue(60); },
+        [&] { child<TEffectScale>(&dialog, "PicMosaic")->slider()->setValue(6); },
+    };
     const char *names[] = {"effects-main", "effects-size", "effects-extra1", "effects-extra2"};
     for (int tab = 0; tab < 4; ++tab) {
         dialog.tabs()->setCurrentIndex(tab);
-        dialog.loadControls();
+        edits[tab]();
         QPixmap shot = window.grab();
         QPainter painter(&shot);
         const QPixmap dialogShot = dialog.grab();

@@ -134,31 +134,27 @@ QImage resampleImage(const QImage &source, int width, int height, TResampleFilte
     const int sh = src.height();
     const int rowValues = sw * 3;
 
-    // Vertical pass first: each destination row is a weighted sum of whole source rows, which the
-    // compiler vectorises; the horizontal pass then runs over the fewer rows when shrinking.
+    // Each destination row is first summed from whole source rows (vertical weights; the compiler
+    // vectorises this), then resampled along the row into the destination. Every thread keeps one
+    // row of sums, so no intermediate picture is needed.
     const ResamplerTaps vertical = resamplerContributions(sh, height, filter);
-    std::vector<float> middle(size_t(rowValues) * size_t(height));
-    parallelRows(height, [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            float *acc = middle.data() + size_t(y) * size_t(rowValues);
-            const int first = vertical.first[size_t(y)];
-            for (int k = 0; k < vertical.count[size_t(y)]; ++k) {
-                const uchar *line = src.constScanLine(vertical.index[size_t(first + k)]);
-                const float w = vertical.weight[size_t(first + k)];
-                for (int i = 0; i < rowValues; ++i)
-                    acc[i] += w * float(line[i]);
-            }
-        }
-    });
-
     const ResamplerTaps horizontal = resamplerContributions(sw, width, filter);
     QImage target(width, height, QImage::Format_RGB888);
     // Row addresses are taken once here: scanLine() on the threads would detach concurrently.
     uchar *targetBits = target.bits();
     const qsizetype targetStride = target.bytesPerLine();
     parallelRows(height, [&](int from, int to) {
+        std::vector<float> row(static_cast<size_t>(rowValues));
         for (int y = from; y < to; ++y) {
-            const float *row = middle.data() + size_t(y) * size_t(rowValues);
+            std::fill(row.begin(), row.end(), 0.0f);
+            float *acc = row.data();
+            const int firstRow = vertical.first[size_t(y)];
+            for (int k = 0; k < vertical.count[size_t(y)]; ++k) {
+                const uchar *line = src.constScanLine(vertical.index[size_t(firstRow + k)]);
+                const float w = vertical.weight[size_t(firstRow + k)];
+                for (int i = 0; i < rowValues; ++i)
+                    acc[i] += w * float(line[i]);
+            }
             uchar *out = targetBits + y * targetStride;
             for (int x = 0; x < width; ++x) {
                 float r = 0.0f;
@@ -166,7 +162,7 @@ QImage resampleImage(const QImage &source, int width, int height, TResampleFilte
                 float b = 0.0f;
                 const int first = horizontal.first[size_t(x)];
                 for (int k = 0; k < horizontal.count[size_t(x)]; ++k) {
-                    const float *p = row + horizontal.index[size_t(first + k)] * 3;
+                    const float *p = acc + horizontal.index[size_t(first + k)] * 3;
                     const float w = horizontal.weight[size_t(first + k)];
                     r += w * p[0];
                     g += w * p[1];
