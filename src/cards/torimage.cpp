@@ -375,7 +375,7 @@ void TOrImage::paintEvent(QPaintEvent *)
             // As in a transparent bitmap: the colour of the bottom-left pixel is left out.
             if (m_transparent)
                 m_paintCache.setMask(QBitmap::fromImage(
-                    m_shown.createMaskFromColor(m_shown.pixel(0, m_shown.height() - 1), Qt::MaskOutColor)));
+                    m_shown.createMaskFromColor(m_shown.pixel(0, m_shown.height() - 1), Qt::MaskInColor)));
         }
         QRect target(QPoint(0, 0), m_shown.size());
         if (m_stretch)

@@ -1,5 +1,7 @@
 #include "cards/torimage.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -251,4 +253,39 @@ TEST(TOrImage, PublishedPropertiesAreListed)
         EXPECT_GE(image.metaObject()->indexOfProperty(name), 0) << name;
     image.setProperty("PictureEffects", QStringLiteral("Яркость=10"));
     EXPECT_EQ(image.PictureEffects(), QStringLiteral("Яркость=10"));
+}
+
+TEST(TOrImage, TransparentLeavesOutTheBottomLeftColourAndAutoSizeFollowsThePicture)
+{
+    QImage picture(6, 4, QImage::Format_RGB888);
+    picture.fill(Qt::red);
+    picture.setPixel(2, 1, qRgb(0, 0, 255));
+    TOrImage image;
+    image.setAutoSize(true);
+    image.setTransparent(true);
+    image.setPictureOriginal(picture);
+    EXPECT_EQ(image.size(), QSize(6, 4));
+    QPixmap shot(image.size());
+    shot.fill(Qt::white);
+    image.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage grabbed = shot.toImage();
+    EXPECT_EQ(grabbed.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(grabbed.pixel(2, 1), qRgb(0, 0, 255));
+}
+
+TEST(TOrImage, MouseInsideFlagFollowsEnterAndLeave)
+{
+    TOrImage image;
+    int entered = 0;
+    int left = 0;
+    QObject::connect(&image, &TOrImage::OnMouseEnter, [&] { ++entered; });
+    QObject::connect(&image, &TOrImage::OnMouseExit, [&] { ++left; });
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&image, &enter);
+    EXPECT_TRUE(image.mouseInside());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&image, &leave);
+    EXPECT_FALSE(image.mouseInside());
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 1);
 }
