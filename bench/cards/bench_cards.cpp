@@ -63,6 +63,29 @@ void BM_PixelPass12MP(benchmark::State &state)
 }
 BENCHMARK(BM_PixelPass12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same pass on 1,600 x 1,200, whose pictures stay far more in the caches: the pixel rate compared
+// with the 12-megapixel pass tells how much of that one is memory traffic.
+void BM_PixelPass2MP(benchmark::State &state)
+{
+    static const QImage noise = [] {
+        QRandomGenerator random(4);
+        return noiseLayer(uxga().size(), 200, false, random);
+    }();
+    PixelParams params;
+    params.brightness = 20;
+    params.contrast = 80;
+    params.saturation = 150;
+    params.splitlight = 2;
+    params.posterize = 20;
+    params.invert = true;
+    QImage shown;
+    for (auto _ : state) {
+        applyPixelEffects(uxga(), noise, params, shown);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+BENCHMARK(BM_PixelPass2MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Lanczos3From12MP(benchmark::State &state)
 {
     for (auto _ : state) {

@@ -202,6 +202,8 @@ void applyPixelEffects(const QImage &base, const QImage &noise, const PixelParam
     uchar *targetBits = target.bits();
     const qsizetype targetStride = target.bytesPerLine();
 
+    // Each row goes through the steps one after the other over the whole row (simple loops the compiler
+    // handles well) rather than through all steps pixel by pixel.
     parallelRows(src.height(), [&](int from, int to) {
         // Local copies: the byte stores below could alias anything reached through a reference, which
         // would make the compiler reload every value for each pixel.
@@ -214,39 +216,62 @@ void applyPixelEffects(const QImage &base, const QImage &noise, const PixelParam
         const uchar *channelLookup = table;
         const int *posterLookup = posterized.data();
         const int *noiseOffset = noiseColumn.data();
+        const int rowBytes = width * 3;
+        const bool noiseCoversRow = hasNoise && noise.width() >= width;
+        std::vector<int> stage(static_cast<size_t>(rowBytes));
+        std::vector<uchar> noiseRow(static_cast<size_t>(rowBytes), 0);
+        int *channels = stage.data();
         for (int y = from; y < to; ++y) {
             const uchar *in = src.constScanLine(y);
-            const uchar *noiseLine = hasNoise ? noise.constScanLine(y % noise.height()) : nullptr;
             uchar *out = targetBits + y * targetStride;
-            for (int x = 0; x < width; ++x) {
-                int rgb[3] = {in[x * 3], in[x * 3 + 1], in[x * 3 + 2]};
-                if (posterize > 0) {
-                    for (int &ch : rgb)
-                        ch = posterLookup[ch];
-                } else if (solorize > 0 && (rgb[0] + rgb[1] + rgb[2]) / 3 > 255 - solorize) {
-                    for (int &ch : rgb)
-                        ch = 255 - ch;
+            // Step 1: posterize or solorize.
+            if (posterize > 0) {
+                for (int i = 0; i < rowBytes; ++i)
+                    channels[i] = posterLookup[in[i]];
+            } else {
+                for (int i = 0; i < rowBytes; ++i)
+                    channels[i] = in[i];
+                if (solorize > 0) {
+                    for (int i = 0; i < rowBytes; i += 3) {
+                        if ((channels[i] + channels[i + 1] + channels[i + 2]) / 3 > 255 - solorize) {
+                            channels[i] = 255 - channels[i];
+                            channels[i + 1] = 255 - channels[i + 1];
+                            channels[i + 2] = 255 - channels[i + 2];
+                        }
+                    }
                 }
-                for (int c = 0; c < 3; ++c) {
-                    const int n = noiseLine ? noiseLine[noiseOffset[x] + c] : 0;
-                    rgb[c] = channelLookup[size_t(rgb[c]) * 256 + size_t(n)];
+            }
+            // Steps 2 to 6: noise, contrast, lightness, darkness, brightness, split light.
+            const uchar *noiseBytes = noiseRow.data();
+            if (hasNoise) {
+                const uchar *noiseLine = noise.constScanLine(y % noise.height());
+                if (noiseCoversRow) {
+                    noiseBytes = noiseLine;
+                } else {
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            noiseRow[size_t(x * 3 + c)] = noiseLine[noiseOffset[x] + c];
                 }
-                if (grayScale) {
-                    const int g = int(std::nearbyint(grayR[size_t(rgb[0])] + grayG[size_t(rgb[1])]
-                                                     + grayB[size_t(rgb[2])]));
-                    rgb[0] = rgb[1] = rgb[2] = g;
-                } else if (saturate) {
-                    const int a = (rgb[0] + rgb[1] + rgb[2]) / 3;
-                    for (int &ch : rgb)
-                        ch = std::clamp((ch - a) * factor / 255 + a, 0, 255);
+            }
+            for (int i = 0; i < rowBytes; ++i)
+                out[i] = channelLookup[channels[i] * 256 + noiseBytes[i]];
+            // Step 7: grey scale or saturation.
+            if (grayScale) {
+                for (int i = 0; i < rowBytes; i += 3) {
+                    const auto g = uchar(std::nearbyint(grayR[out[i]] + grayG[out[i + 1]] + grayB[out[i + 2]]));
+                    out[i] = out[i + 1] = out[i + 2] = g;
                 }
-                if (invert) {
-                    for (int &ch : rgb)
-                        ch = 255 - ch;
+            } else if (saturate) {
+                for (int i = 0; i < rowBytes; i += 3) {
+                    const int a = (out[i] + out[i + 1] + out[i + 2]) / 3;
+                    for (int c = 0; c < 3; ++c)
+                        out[i + c] = uchar(std::clamp((out[i + c] - a) * factor / 255 + a, 0, 255));
                 }
-                out[x * 3] = uchar(rgb[0]);
-                out[x * 3 + 1] = uchar(rgb[1]);
-                out[x * 3 + 2] = uchar(rgb[2]);
+            }
+            // Step 8: invert.
+            if (invert) {
+                for (int i = 0; i < rowBytes; ++i)
+                    out[i] = uchar(255 - out[i]);
             }
         }
     });
