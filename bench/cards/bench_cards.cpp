@@ -40,12 +40,11 @@ const QImage &uxga()
     return image;
 }
 
-void BM_PixelPass12MP(benchmark::State &state)
+// Every per-pixel effect switched on (posterize standing for step 1), with colour noise.
+void runPixelPass(benchmark::State &state, const QImage &picture)
 {
-    static const QImage noise = [] {
-        QRandomGenerator random(4);
-        return noiseLayer(twelveMegapixels().size(), 200, false, random);
-    }();
+    QRandomGenerator random(4);
+    const QImage noise = noiseLayer(picture.size(), 200, false, random);
     PixelParams params;
     params.brightness = 20;
     params.contrast = 80;
@@ -57,33 +56,16 @@ void BM_PixelPass12MP(benchmark::State &state)
     params.invert = true;
     QImage shown;
     for (auto _ : state) {
-        applyPixelEffects(twelveMegapixels(), noise, params, shown);
+        applyPixelEffects(picture, noise, params, shown);
         benchmark::DoNotOptimize(shown.constBits());
     }
 }
-BENCHMARK(BM_PixelPass12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_PixelPass12MP(benchmark::State &state) { runPixelPass(state, twelveMegapixels()); }
 // The same pass on 1,600 x 1,200, whose pictures stay far more in the caches: the pixel rate compared
 // with the 12-megapixel pass tells how much of that one is memory traffic.
-void BM_PixelPass2MP(benchmark::State &state)
-{
-    static const QImage noise = [] {
-        QRandomGenerator random(4);
-        return noiseLayer(uxga().size(), 200, false, random);
-    }();
-    PixelParams params;
-    params.brightness = 20;
-    params.contrast = 80;
-    params.saturation = 150;
-    params.splitlight = 2;
-    params.posterize = 20;
-    params.invert = true;
-    QImage shown;
-    for (auto _ : state) {
-        applyPixelEffects(uxga(), noise, params, shown);
-        benchmark::DoNotOptimize(shown.constBits());
-    }
-}
+void BM_PixelPass2MP(benchmark::State &state) { runPixelPass(state, uxga()); }
+BENCHMARK(BM_PixelPass12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixelPass2MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Lanczos3From12MP(benchmark::State &state)
