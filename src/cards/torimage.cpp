@@ -1,0 +1,426 @@
+#include "torimage.h"
+
+#include "orimageeffects.h"
+
+#include <QBitmap>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+TOrImage::TOrImage(QWidget *parent)
+    : QWidget(parent)
+    , m_random(QRandomGenerator::global()->generate())
+{
+    resize(105, 105);
+    setMouseTracking(true);
+}
+
+TOrImage::~TOrImage() = default;
+
+void TOrImage::setPictureOriginal(const QImage &picture)
+{
+    m_original = OrImageEffects::toRgb24(picture);
+    m_noise = QImage();
+    m_resized = QImage();
+    m_area = QImage();
+    if (m_original.isNull()) {
+        m_shown = QImage();
+        pictureChanged();
+        return;
+    }
+    m_shown = m_original;
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicBrightness(int value)
+{
+    m_brightness = std::clamp(value, -255, 255);
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicContrast(int value)
+{
+    m_contrast = std::max(value, -255);
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicGrayScale(bool value)
+{
+    m_grayScale = value;
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicLightness(int value)
+{
+    m_lightness = std::min(value, 255);
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicDarkness(int value)
+{
+    m_darkness = std::min(value, 255);
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicSaturation(int value)
+{
+    m_saturation = std::max(value, -255);
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicSplitlight(int value)
+{
+    m_splitlight = std::clamp(value, 0, 10);
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicInvert(bool value)
+{
+    m_invert = value;
+    ApplyPictureEffects();
+}
+
+// The partner of an exclusive pair is cleared only by a value that switches this one on: restoring
+// saved values one setter after the other (as a cancelled dialog does) must not lose the partner.
+void TOrImage::setPicColorNoise(int value)
+{
+    m_colorNoise = std::max(value, 0);
+    if (m_colorNoise > 0)
+        m_monoNoise = 0;
+    rebuildNoise();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicMonoNoise(int value)
+{
+    m_monoNoise = std::max(value, 0);
+    if (m_monoNoise > 0)
+        m_colorNoise = 0;
+    rebuildNoise();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicPosterize(int value)
+{
+    m_posterize = std::max(value, 0);
+    if (m_posterize > 0)
+        m_solorize = 0;
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicSolorize(int value)
+{
+    m_solorize = std::clamp(value, 0, 255);
+    if (m_solorize > 0)
+        m_posterize = 0;
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicEmboss(bool value)
+{
+    if (value)
+        clearAreaEffectsExcept(AreaEffect::Emboss);
+    m_emboss = value;
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicMosaic(int value)
+{
+    m_mosaic = std::clamp(value, 0, std::max(m_original.width(), m_original.height()));
+    if (m_mosaic > 0)
+        clearAreaEffectsExcept(AreaEffect::Mosaic);
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicSplitBlur(int value)
+{
+    m_splitBlur = std::clamp(value, 0, 255);
+    if (m_splitBlur > 0)
+        clearAreaEffectsExcept(AreaEffect::SplitBlur);
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicGaussianBlur(int value)
+{
+    m_gaussianBlur = std::clamp(value, 0, 50);
+    if (m_gaussianBlur > 0)
+        clearAreaEffectsExcept(AreaEffect::GaussianBlur);
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicAntiAlias(int value)
+{
+    m_antiAlias = std::clamp(value, 0, 50);
+    if (m_antiAlias > 0)
+        clearAreaEffectsExcept(AreaEffect::AntiAlias);
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicTrace(int value)
+{
+    m_trace = std::clamp(value, 0, 10);
+    if (m_trace > 0)
+        clearAreaEffectsExcept(AreaEffect::Trace);
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setPicTile(int value)
+{
+    m_tile = std::max(value, 0);
+    if (m_tile > 0)
+        clearAreaEffectsExcept(AreaEffect::Tile);
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::setCenter(bool value)
+{
+    m_center = value;
+    pictureChanged();
+}
+
+void TOrImage::setStretch(bool value)
+{
+    m_stretch = value;
+    pictureChanged();
+}
+
+void TOrImage::setTransparent(bool value)
+{
+    m_transparent = value;
+    pictureChanged();
+}
+
+void TOrImage::setAutoSize(bool value)
+{
+    m_autoSize = value;
+    pictureChanged();
+}
+
+void TOrImage::setDesigning(bool value)
+{
+    m_designing = value;
+    update();
+}
+
+void TOrImage::SetPicSize(int width, int height, int filter, bool stretch)
+{
+    if (filter < 0 || filter > 7)
+        filter = 0;
+    if (width == m_picWidth && height == m_picHeight && filter == m_picFilter && stretch == m_picStretch)
+        return;
+    m_picWidth = width;
+    m_picHeight = height;
+    m_picFilter = filter;
+    m_picStretch = stretch;
+    if (!m_original.isNull() && resizeRequested())
+        m_resized = OrImageEffects::resizeBitmap(m_original, width, height, filter, stretch);
+    else
+        m_resized = QImage();
+    // The area effect stays in effect and is recomputed on the new size.
+    rebuildArea();
+    ApplyPictureEffects();
+}
+
+void TOrImage::ResetEffects()
+{
+    m_brightness = m_contrast = m_lightness = m_darkness = m_saturation = m_splitlight = 0;
+    m_grayScale = m_invert = m_emboss = false;
+    m_colorNoise = m_monoNoise = m_posterize = m_solorize = 0;
+    m_mosaic = m_splitBlur = m_gaussianBlur = m_antiAlias = m_trace = m_tile = 0;
+    m_picWidth = m_picHeight = m_picFilter = 0;
+    m_picStretch = true;
+    m_noise = QImage();
+    m_resized = QImage();
+    m_area = QImage();
+    m_shown = m_original;
+    pictureChanged();
+}
+
+void TOrImage::ApplyPictureEffects()
+{
+    if (m_original.isNull())
+        return;
+    if ((m_colorNoise > 0 || m_monoNoise > 0) && m_noise.isNull())
+        rebuildNoise();
+    const AreaEffect area = activeAreaEffect();
+    if (area != AreaEffect::None && m_area.isNull())
+        rebuildArea();
+    const QImage &base = area != AreaEffect::None && !m_area.isNull() ? m_area : resizeBase();
+    OrImageEffects::PixelParams params;
+    params.brightness = m_brightness;
+    params.contrast = m_contrast;
+    params.grayScale = m_grayScale;
+    params.lightness = m_lightness;
+    params.darkness = m_darkness;
+    params.saturation = m_saturation;
+    params.splitlight = m_splitlight;
+    params.invert = m_invert;
+    params.posterize = m_posterize;
+    params.solorize = m_solorize;
+    OrImageEffects::applyPixelEffects(base, m_noise, params, m_shown);
+    pictureChanged();
+}
+
+TOrImage::AreaEffect TOrImage::activeAreaEffect() const
+{
+    if (m_emboss)
+        return AreaEffect::Emboss;
+    if (m_mosaic > 0)
+        return AreaEffect::Mosaic;
+    if (m_splitBlur > 0)
+        return AreaEffect::SplitBlur;
+    if (m_gaussianBlur > 0)
+        return AreaEffect::GaussianBlur;
+    if (m_antiAlias > 0)
+        return AreaEffect::AntiAlias;
+    if (m_trace > 0)
+        return AreaEffect::Trace;
+    if (m_tile > 0)
+        return AreaEffect::Tile;
+    return AreaEffect::None;
+}
+
+bool TOrImage::resizeRequested() const
+{
+    const auto differs = [](int requested, int extent) {
+        return requested != 0 && requested != -100 && requested != extent;
+    };
+    return differs(m_picWidth, m_original.width()) || differs(m_picHeight, m_original.height());
+}
+
+const QImage &TOrImage::resizeBase() const
+{
+    return resizeRequested() && !m_resized.isNull() ? m_resized : m_original;
+}
+
+void TOrImage::clearAreaEffectsExcept(AreaEffect keep)
+{
+    if (keep != AreaEffect::Emboss)
+        m_emboss = false;
+    if (keep != AreaEffect::Mosaic)
+        m_mosaic = 0;
+    if (keep != AreaEffect::SplitBlur)
+        m_splitBlur = 0;
+    if (keep != AreaEffect::GaussianBlur)
+        m_gaussianBlur = 0;
+    if (keep != AreaEffect::AntiAlias)
+        m_antiAlias = 0;
+    if (keep != AreaEffect::Trace)
+        m_trace = 0;
+    if (keep != AreaEffect::Tile)
+        m_tile = 0;
+}
+
+void TOrImage::rebuildNoise()
+{
+    if (m_original.isNull() || (m_colorNoise <= 0 && m_monoNoise <= 0)) {
+        m_noise = QImage();
+        return;
+    }
+    if (m_colorNoise > 0)
+        m_noise = OrImageEffects::noiseLayer(m_original.size(), m_colorNoise, false, m_random);
+    else
+        m_noise = OrImageEffects::noiseLayer(m_original.size(), m_monoNoise, true, m_random);
+}
+
+void TOrImage::rebuildArea()
+{
+    const AreaEffect area = activeAreaEffect();
+    if (area == AreaEffect::None || m_original.isNull()) {
+        m_area = QImage();
+        return;
+    }
+    m_area = resizeBase().copy();
+    switch (area) {
+    case AreaEffect::Emboss: OrImageEffects::emboss(m_area); break;
+    case AreaEffect::Mosaic: OrImageEffects::mosaic(m_area, m_mosaic); break;
+    case AreaEffect::SplitBlur: OrImageEffects::splitBlur(m_area, m_splitBlur); break;
+    case AreaEffect::GaussianBlur: OrImageEffects::gaussianBlur(m_area, m_gaussianBlur); break;
+    case AreaEffect::AntiAlias: OrImageEffects::antiAlias(m_area, m_antiAlias); break;
+    case AreaEffect::Trace: OrImageEffects::trace(m_area, m_trace); break;
+    case AreaEffect::Tile: m_tile = OrImageEffects::tile(m_area, m_tile); break;
+    case AreaEffect::None: break;
+    }
+}
+
+void TOrImage::pictureChanged()
+{
+    m_paintCache = QPixmap();
+    if (m_autoSize && !m_shown.isNull())
+        resize(m_shown.size());
+    const bool smaller = m_shown.width() < width() || m_shown.height() < height();
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_shown.isNull() && !m_transparent && (m_stretch || !smaller));
+    update();
+}
+
+void TOrImage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_designing) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (!m_shown.isNull()) {
+        if (m_paintCache.isNull()) {
+            m_paintCache = QPixmap::fromImage(m_shown);
+            // As in a transparent bitmap: the colour of the bottom-left pixel is left out.
+            if (m_transparent)
+                m_paintCache.setMask(QBitmap::fromImage(
+                    m_shown.createMaskFromColor(m_shown.pixel(0, m_shown.height() - 1), Qt::MaskInColor)));
+        }
+        QRect target(QPoint(0, 0), m_shown.size());
+        if (m_stretch)
+            target = rect();
+        else if (m_center)
+            target.moveTo((width() - m_shown.width()) / 2, (height() - m_shown.height()) / 2);
+        painter.drawPixmap(target, m_paintCache);
+    }
+    emit OnAfterPaint(this, &painter);
+}
+
+void TOrImage::enterEvent(QEnterEvent *)
+{
+    m_mouseInside = true;
+    emit OnMouseEnter(this);
+}
+
+void TOrImage::leaveEvent(QEvent *)
+{
+    m_mouseInside = false;
+    emit OnMouseExit(this);
+}
+
+void TOrImage::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TOrImage::mouseMoveEvent(QMouseEvent *event)
+{
+    m_mouseInside = true;
+    const QPoint at = event->position().toPoint();
+    emit OnMouseMove(this, event->modifiers(), at.x(), at.y());
+}
+
+void TOrImage::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+    if (event->button() == Qt::LeftButton && rect().contains(at))
+        emit OnClick(this);
+}
+
+void TOrImage::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit OnDblClick(this);
+}
