@@ -142,8 +142,14 @@ void SchedulerView::mousePressEvent(QMouseEvent *event)
 
 void SchedulerView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_scheduler->viewDoubleClicked();
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The event under the mouse is selected before the double click is passed on, whether or not the
+    // press that began it came through.
+    const int e = eventAt(event->position().toPoint());
+    if (e >= 0 && !m_scheduler->isSelected(e))
+        m_scheduler->selectEvent(e);
+    m_scheduler->viewDoubleClicked();
 }
 
 void SchedulerView::contextMenuEvent(QContextMenuEvent *event)
@@ -163,7 +169,9 @@ void SchedulerView::paintEventBox(QPainter &p, const Item &item, const QString &
     p.setPen(selected ? QPen(Qt::black, 2) : QPen(fill.darker(150)));
     p.drawRect(selected ? r.adjusted(1, 1, -1, -1) : r.adjusted(0, 0, -1, -1));
     if (r.height() >= 12 && !text.isEmpty()) {
-        p.setPen(fill.lightness() < 110 ? Qt::white : Qt::black);
+        // White on dark colours, by perceived brightness (pure blue is dark, pure green is not).
+        const int brightness = (299 * fill.red() + 587 * fill.green() + 114 * fill.blue()) / 1000;
+        p.setPen(brightness < 140 ? Qt::white : Qt::black);
         QString shown = text;
         if (item.continuesBefore)
             shown.prepend(QStringLiteral("« "));

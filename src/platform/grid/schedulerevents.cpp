@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv::grid {
 
@@ -110,15 +111,16 @@ void SchedulerEventIndex::rebuild(const std::vector<SchedulerEvent> &events)
 {
     clear();
     m_startOfEvent.resize(events.size());
-    std::vector<int> order(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i)
+    // Sorting (start, position) pairs keeps the comparisons within one small array.
+    std::vector<std::pair<qint64, int>> byStart(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        byStart[i] = {events[i].start, static_cast<int>(i)};
         m_startOfEvent[i] = events[i].start;
-    for (std::size_t i = 0; i < events.size(); ++i)
-        order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&events](int a, int b) {
-        const SchedulerEvent &x = events[static_cast<std::size_t>(a)], &y = events[static_cast<std::size_t>(b)];
-        return x.start != y.start ? x.start < y.start : a < b;
-    });
+    }
+    std::sort(byStart.begin(), byStart.end());
+    std::vector<int> order(events.size());
+    for (std::size_t i = 0; i < byStart.size(); ++i)
+        order[i] = byStart[i].second;
     m_byStart.reserve(order.size());
     m_starts.reserve(order.size());
     m_finishes.reserve(order.size());

@@ -1,6 +1,7 @@
 #include "platform/grid/schedulerlayout.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qv::grid::schedulerlayout {
 
@@ -77,30 +78,37 @@ bool isAllDay(const EventSpan &span)
 
 QList<DayBar> layoutDayRow(QDate first, int days, const QList<EventSpan> &spans)
 {
-    QList<EventSpan> touching;
-    const QDate last = first.addDays(days - 1);
+    // Day numbers instead of dates: the sort below compares them often.
+    struct Placed {
+        qint64 firstDay, lastDay;
+        const EventSpan *span;
+    };
+    const qint64 rowFirst = schedFloorDiv(msOfDate(first), MsPerDay);
+    const qint64 rowLast = rowFirst + days - 1;
+    std::vector<Placed> touching;
+    touching.reserve(static_cast<std::size_t>(spans.size()));
     for (const EventSpan &s : spans) {
-        if (firstDayOf(s) <= last && lastDayOf(s) >= first)
-            touching.append(s);
+        const qint64 a = schedFloorDiv(s.start, MsPerDay);
+        const qint64 b = s.finish <= s.start ? a : schedFloorDiv(s.finish - 1, MsPerDay);
+        if (a <= rowLast && b >= rowFirst)
+            touching.push_back({a, b, &s});
     }
     // Whole days decide the order, so that a bar that starts in an earlier cell takes the lower lane.
-    std::sort(touching.begin(), touching.end(), [](const EventSpan &a, const EventSpan &b) {
-        const QDate fa = firstDayOf(a), fb = firstDayOf(b);
-        if (fa != fb)
-            return fa < fb;
-        const QDate la = lastDayOf(a), lb = lastDayOf(b);
-        if (la != lb)
-            return la > lb;
-        return schedulerEarlierLonger(a, b);
+    std::sort(touching.begin(), touching.end(), [](const Placed &x, const Placed &y) {
+        if (x.firstDay != y.firstDay)
+            return x.firstDay < y.firstDay;
+        if (x.lastDay != y.lastDay)
+            return x.lastDay > y.lastDay;
+        return schedulerEarlierLonger(*x.span, *y.span);
     });
     QList<DayBar> bars;
-    bars.reserve(touching.size());
+    bars.reserve(static_cast<qsizetype>(touching.size()));
     QList<int> laneEnd; // the last column taken in each lane
-    for (const EventSpan &s : touching) {
+    for (const Placed &t : touching) {
         DayBar bar;
-        bar.event = s.event;
-        const qint64 a = first.daysTo(firstDayOf(s));
-        const qint64 b = first.daysTo(lastDayOf(s));
+        bar.event = t.span->event;
+        const qint64 a = t.firstDay - rowFirst;
+        const qint64 b = t.lastDay - rowFirst;
         bar.continuesBefore = a < 0;
         bar.continuesAfter = b >= days;
         bar.firstColumn = static_cast<int>(std::max<qint64>(a, 0));
