@@ -78,6 +78,10 @@ protected:
     void paintEventBox(QPainter &p, const Item &item, const QString &text) const;
     void paintMoreText(QPainter &p, const QRect &cell, int hidden) const;
     QList<schedulerlayout::EventSpan> spansOfDays(QDate first, int days) const;
+    void addBar(const QRect &rect, const schedulerlayout::DayBar &bar)
+    {
+        m_items.append({rect, bar.event, bar.continuesBefore, bar.continuesAfter});
+    }
 
     QList<Item> m_items;
 

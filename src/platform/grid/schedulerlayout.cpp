@@ -27,6 +27,19 @@ bool schedulerEarlierLonger(const EventSpan &a, const EventSpan &b)
     return a.event < b.event;
 }
 
+// The lowest lane free from `first` on (each lane holds the last place it takes), taken up to `last`.
+int schedTakeLane(QList<int> &laneEnd, int first, int last)
+{
+    int lane = 0;
+    while (lane < laneEnd.size() && laneEnd[lane] >= first)
+        ++lane;
+    if (lane == laneEnd.size())
+        laneEnd.append(last);
+    else
+        laneEnd[lane] = last;
+    return lane;
+}
+
 } // namespace
 
 qint64 msOfDate(QDate date)
@@ -113,14 +126,7 @@ QList<DayBar> layoutDayRow(QDate first, int days, const QList<EventSpan> &spans)
         bar.continuesAfter = b >= days;
         bar.firstColumn = static_cast<int>(std::max<qint64>(a, 0));
         bar.lastColumn = static_cast<int>(std::min<qint64>(b, days - 1));
-        int lane = 0;
-        while (lane < laneEnd.size() && laneEnd[lane] >= bar.firstColumn)
-            ++lane;
-        if (lane == laneEnd.size())
-            laneEnd.append(bar.lastColumn);
-        else
-            laneEnd[lane] = bar.lastColumn;
-        bar.lane = lane;
+        bar.lane = schedTakeLane(laneEnd, bar.firstColumn, bar.lastColumn);
         bars.append(bar);
     }
     return bars;
@@ -211,14 +217,7 @@ TimeRulerLayout layoutTimeRuler(QDate first, int days, const QList<EventSpan> &s
                 clusterBegin = i;
                 laneEnd.clear();
             }
-            int lane = 0;
-            while (lane < laneEnd.size() && laneEnd[lane] >= b.firstSlot)
-                ++lane;
-            if (lane == laneEnd.size())
-                laneEnd.append(b.lastSlot);
-            else
-                laneEnd[lane] = b.lastSlot;
-            b.lane = lane;
+            b.lane = schedTakeLane(laneEnd, b.firstSlot, b.lastSlot);
             clusterEnd = std::max(clusterEnd, b.lastSlot);
         }
         closeCluster(blocks.size());

@@ -112,13 +112,8 @@ void SchedulerYearView::layoutView()
             if (b.lane >= visibleLanes)
                 continue;
             const QRect a = cellRect(row, offset + b.firstColumn), z = cellRect(row, offset + b.lastColumn);
-            Item item;
-            item.rect = QRect(QPoint(a.left() + 1, a.top() + 2 + b.lane * (EventHeight + 1)),
-                              QPoint(z.right() - 1, a.top() + 1 + b.lane * (EventHeight + 1) + EventHeight));
-            item.event = b.event;
-            item.continuesBefore = b.continuesBefore;
-            item.continuesAfter = b.continuesAfter;
-            m_items.append(item);
+            const int top = a.top() + 2 + b.lane * (EventHeight + 1);
+            addBar(QRect(QPoint(a.left() + 1, top), QPoint(z.right() - 1, top + EventHeight - 1)), b);
         }
     }
 }
@@ -228,13 +223,8 @@ void SchedulerMonthView::layoutView()
             if (b.lane >= m_visibleLanes)
                 continue;
             const QRect a = cellRect(w * 7 + b.firstColumn), z = cellRect(w * 7 + b.lastColumn);
-            Item item;
             const int top = a.top() + SchedulerDayTitle + b.lane * (SchedulerBarHeight + 1);
-            item.rect = QRect(QPoint(a.left() + 2, top), QPoint(z.right() - 2, top + SchedulerBarHeight - 1));
-            item.event = b.event;
-            item.continuesBefore = b.continuesBefore;
-            item.continuesAfter = b.continuesAfter;
-            m_items.append(item);
+            addBar(QRect(QPoint(a.left() + 2, top), QPoint(z.right() - 2, top + SchedulerBarHeight - 1)), b);
         }
     }
 }
@@ -450,14 +440,10 @@ void SchedulerTimeRulerView::layoutView()
     for (const schedulerlayout::DayBar &b : layout.allDay) {
         if (b.lane >= shownLanes)
             continue;
-        Item item;
         const int top = m_headerHeight + 3 + b.lane * line;
-        item.rect = QRect(QPoint(RulerWidth + b.firstColumn * m_columnWidth + 2, top),
-                          QPoint(RulerWidth + (b.lastColumn + 1) * m_columnWidth - 3, top + SchedulerBarHeight - 1));
-        item.event = b.event;
-        item.continuesBefore = b.continuesBefore;
-        item.continuesAfter = b.continuesAfter;
-        m_items.append(item);
+        addBar(QRect(QPoint(RulerWidth + b.firstColumn * m_columnWidth + 2, top),
+                     QPoint(RulerWidth + (b.lastColumn + 1) * m_columnWidth - 3, top + SchedulerBarHeight - 1)),
+               b);
     }
     const int offset = m_scroll->value();
     for (const schedulerlayout::TimeBlock &b : layout.blocks) {
@@ -467,12 +453,7 @@ void SchedulerTimeRulerView::layoutView()
                       (b.lastSlot - b.firstSlot + 1) * SlotHeight - 1);
         if (!r.intersects(grid))
             continue;
-        Item item;
-        item.rect = r.intersected(grid);
-        item.event = b.event;
-        item.continuesBefore = b.continuesBefore;
-        item.continuesAfter = b.continuesAfter;
-        m_items.append(item);
+        m_items.append({r.intersected(grid), b.event, b.continuesBefore, b.continuesAfter});
     }
 }
 

@@ -86,6 +86,8 @@ TEST(SchedulerLayout, DayRowsGiveCellsAndLanes)
          {schedSpan(0, "2026-12-08 10:00", "2026-12-09 00:00")}, {{0, 1, 1, 0, false, false}}},
         {"zero length at midnight", "2026-12-07", 7, {schedSpan(0, "2026-12-09 00:00", "2026-12-09 00:00")},
          {{0, 2, 2, 0, false, false}}},
+        {"Null finish, read as the start", "2026-12-07", 7, {schedSpan(0, "2026-12-13 15:00", "2026-12-13 15:00")},
+         {{0, 6, 6, 0, false, false}}},
         {"across week rows, second row", "2026-12-14", 7, {schedSpan(0, "2026-12-12 09:00", "2026-12-15 18:00")},
          {{0, 0, 1, 0, true, false}}},
         {"across week rows, first row", "2026-12-07", 7, {schedSpan(0, "2026-12-12 09:00", "2026-12-15 18:00")},
