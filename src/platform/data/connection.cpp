@@ -217,7 +217,14 @@ std::vector<DriverResult> Connection::runTyped(const SqlStatement &statement, in
 
 std::vector<DriverResult> Connection::run(const SqlStatement &statement, int timeoutSeconds)
 {
+    if (m_busy)
+        throw DataError(QStringLiteral("На соединении уже выполняется запрос; дождитесь его окончания"));
     ensureOpen();
+    m_busy = true;
+    struct BusyReset {
+        bool &flag;
+        ~BusyReset() { flag = false; }
+    } busyReset{m_busy};
     ExecuteInfo info{statement.original, timeoutSeconds};
     if (OnWillExecute)
         OnWillExecute(this, info);
