@@ -29,7 +29,7 @@ returns bigint
 language plpgsql as $$
 declare
   n bigint;
-  base timestamp(3) := clock_timestamp()::timestamp(3);
+  base timestamp(3);
   k integer := 0;
   cnt integer;
   first_queue boolean := true;
@@ -43,6 +43,10 @@ begin
   insert into SRV_SimulatorState (Id, StepNo) values (1, 1)
   on conflict (Id) do update set StepNo = SRV_SimulatorState.StepNo + 1
   returning StepNo into n;
+  -- The lines of this step come after every line written before, also when steps follow each other
+  -- within a millisecond, so that the log's order by time is the order of the steps.
+  base := greatest(clock_timestamp()::timestamp(3),
+                   (select max(CDate) from SRV_MessageLog) + interval '1 millisecond');
 
   for q in select * from CFG_ServiceQueue where IsRunning order by IdQueue loop
     -- Due schedules.

@@ -272,6 +272,10 @@ TfmStatus::TfmStatus(qv::data::Connection &connection, QWidget *parent)
     for (const auto &c : detColumns)
         DetGrid->createColumn(c.first)->setCaption(c.second);
     DetGrid->hide();
+    // The tree keeps room for both of its columns; the list of files takes the rest.
+    StatTree->setMinimumWidth(320);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
     GroupBox2 = new QGroupBox(tr(" Репликация "), statSplitter);
     auto *g2 = new QVBoxLayout(GroupBox2);
     SiteTree = makeTree(GroupBox2, {{tr("Псевдоним"), 188}, {tr("Выгружено"), 64}, {tr("К удалению"), 69}, {tr("К выгрузке"), 65}});

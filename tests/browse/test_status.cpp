@@ -4,18 +4,17 @@
 
 #include "browse/tfmstatus.h"
 
-#include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "platform/data/recordset.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistnode.h"
 #include "platform/registry/registry.h"
 #include "qvtest.h"
+#include "shelldbtest.h"
 #include "shell/tapplication.h"
 #include "shell/tregistryinifile.h"
 
@@ -41,29 +40,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
-QVariant statusSql(qv::data::Connection &c, const QString &sql, const QVariantList &values = {})
-{
-    qv::data::Command command;
-    command.setConnection(&c);
-    command.setCommandText(sql);
-    for (int i = 0; i < values.size() && i < command.parameters().count(); ++i)
-        command.parameters().at(i)->setValue(values.at(i));
-    const std::vector<qv::data::Recordset> sets = command.execute();
-    if (sets.empty() || sets.front().count() == 0)
-        return {};
-    return sets.front().valueAt(0, 0);
-}
+using shelltest::sqlValue;
 
 class StatusMonitor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        admin.setConnectionString(qvtest::database().connectionString());
-        admin.open();
+        shelltest::connect(admin);
         qv::Registry().deleteKey(QStringLiteral("\\") + TfmStatus::RegistryKey());
         previousHandler = TApplication::SetExceptionHandler(
             [this](const std::exception &e) { errors.append(QString::fromUtf8(e.what())); });
@@ -107,7 +92,7 @@ protected:
 
 TEST_F(StatusMonitor, StoredSettingsGiveTheLabelsTheTimerAndTheLimit)
 {
-    statusSql(admin, "insert into SRV_MessageLog (MessageString) select 'row ' || g from generate_series(1, 5) g");
+    sqlValue(admin, "insert into SRV_MessageLog (MessageString) select 'row ' || g from generate_series(1, 5) g");
     struct Case {
         int interval, limit;
         const char *timeLabel, *maxLabel;
@@ -119,7 +104,7 @@ TEST_F(StatusMonitor, StoredSettingsGiveTheLabelsTheTimerAndTheLimit)
         {300, 3, "Интервал: 300 сек.", "Макс. кол-во сообщений: 3 строк", true},
         {1, 0, "Интервал: 1 сек.", "Макс. кол-во сообщений: без ограничений", true},
     };
-    const int all = statusSql(admin, "select count(*) from vw_SRV_MessageLog").toInt();
+    const int all = sqlValue(admin, "select count(*) from vw_SRV_MessageLog").toInt();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.timeLabel);
         store(c.interval, c.limit);
@@ -209,9 +194,9 @@ TEST_F(StatusMonitor, ATickWhileTheConnectionIsBusySkipsItsPoll)
             return;
         ranInside = true;
         w.Timer2Timer();
-        EXPECT_THROW(statusSql(*c, "select 2"), qv::data::DataError) << "a second statement on a busy connection";
+        EXPECT_THROW(sqlValue(*c, "select 2"), qv::data::DataError) << "a second statement on a busy connection";
     };
-    statusSql(admin, "select 1");
+    sqlValue(admin, "select 1");
     admin.OnWillExecute = nullptr;
     EXPECT_TRUE(ranInside);
     EXPECT_FALSE(w.spMessages->active()) << "no poll while busy";
@@ -224,19 +209,16 @@ TEST_F(StatusMonitor, ATickWhileTheConnectionIsBusySkipsItsPoll)
 
 TEST_F(StatusMonitor, AFailingPollLeavesTheTimerStoppedUntilPauseAndResume)
 {
-    const QString login = QStringLiteral("qvt_%1_status").arg(::getpid());
-    const QString password = QStringLiteral("Пароль;'x");
-    statusSql(admin, "select qv_create_user(:n, :p, array['Наблюдатели'])", {login, password});
+    shelltest::TestLogin login(admin, "status");
     qv::data::Connection conn;
-    conn.setConnectionString(qvtest::database().connectionString());
-    conn.open(login, password);
+    shelltest::connect(conn, login.name(), shelltest::TestLogin::password());
     store(5, 10);
     {
         TfmStatus w(conn);
         ASSERT_TRUE(w.spMessages->active());
-        statusSql(admin, "revoke select on vw_SRV_MessageLog from qv_user");
+        sqlValue(admin, "revoke select on vw_SRV_MessageLog from qv_user");
         w.Timer2Timer();
-        statusSql(admin, "grant select on vw_SRV_MessageLog to qv_user");
+        sqlValue(admin, "grant select on vw_SRV_MessageLog to qv_user");
         ASSERT_EQ(errors.size(), 1);
         EXPECT_FALSE(w.Timer2->isActive());
         EXPECT_FALSE(w.spMessages->active());
@@ -249,7 +231,6 @@ TEST_F(StatusMonitor, AFailingPollLeavesTheTimerStoppedUntilPauseAndResume)
         EXPECT_EQ(errors.size(), 1);
     }
     conn.close();
-    statusSql(admin, "select qv_drop_user(:n)", {login});
 }
 
 TEST_F(StatusMonitor, MessagesAreColouredByTheirMarkers)
@@ -292,13 +273,13 @@ TEST_F(StatusMonitor, MessagesAreColouredByTheirMarkers)
 TEST_F(StatusMonitor, StatisticsAddUpAndTheLeavesListTheirFiles)
 {
     const QString longUrl = "/" + QString(600, 'u') + ".html";
-    statusSql(admin, "insert into PG_PagesTemplates (IdTemplate, TemplateName, TemplateAlias) overriding system value "
+    sqlValue(admin, "insert into PG_PagesTemplates (IdTemplate, TemplateName, TemplateAlias) overriding system value "
                      "values (900, 't', 'stat_t')");
-    statusSql(admin, "insert into PG_PageInstances (IdTemplate, Type, URL, GeneratorStatus) values "
+    sqlValue(admin, "insert into PG_PageInstances (IdTemplate, Type, URL, GeneratorStatus) values "
                      "(900, 1, :u, 2), (900, 1, '/d2', 2), (900, 1, '/d3', 2), (900, 0, '/s1', 2), (900, 0, '/s2', 2), "
                      "(900, 0, '/s3', 0)", {longUrl});
-    statusSql(admin, "insert into CFG_Sites (IdSite, SiteAlias) overriding system value values (900, 'stat_site')");
-    statusSql(admin, "insert into PG_SiteFiles (IdPageInstance, IdSite, FileState) "
+    sqlValue(admin, "insert into CFG_Sites (IdSite, SiteAlias) overriding system value values (900, 'stat_site')");
+    sqlValue(admin, "insert into PG_SiteFiles (IdPageInstance, IdSite, FileState) "
                      "select IdPageInstance, 900, row_number() over (order by IdPageInstance) % 3 from PG_PageInstances "
                      "where IdTemplate = 900");
     store(0, 0);
@@ -310,15 +291,15 @@ TEST_F(StatusMonitor, StatisticsAddUpAndTheLeavesListTheirFiles)
     qv::grid::TreeListNode *sites = w.SiteTree->item(0);
     EXPECT_EQ(objects->text(0), "Объекты");
     EXPECT_EQ(objects->imageIndex(), 84);
-    EXPECT_EQ(objects->value(1).toInt(), statusSql(admin, "select count(*) from MD_Instances").toInt());
-    EXPECT_EQ(objects->count(), statusSql(admin, "select count(*) from APP_InstanceStatus").toInt());
+    EXPECT_EQ(objects->value(1).toInt(), sqlValue(admin, "select count(*) from MD_Instances").toInt());
+    EXPECT_EQ(objects->count(), sqlValue(admin, "select count(*) from APP_InstanceStatus").toInt());
     EXPECT_EQ(files->text(0), "Дисковые файлы");
     EXPECT_EQ(files->imageIndex(), 43);
-    EXPECT_EQ(files->value(1).toInt(), statusSql(admin, "select count(*) from PG_PageInstances").toInt());
+    EXPECT_EQ(files->value(1).toInt(), sqlValue(admin, "select count(*) from PG_PageInstances").toInt());
     EXPECT_EQ(sites->imageIndex(), 1);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(sites->value(i + 1).toInt(),
-                  statusSql(admin, QString("select count(*) from PG_SiteFiles where FileState = %1").arg(QList<int>{0, 2, 1}[i]))
+                  sqlValue(admin, QString("select count(*) from PG_SiteFiles where FileState = %1").arg(QList<int>{0, 2, 1}[i]))
                       .toInt());
     qv::grid::TreeListNode *site = child(sites, "stat_site");
     ASSERT_TRUE(site);
@@ -358,7 +339,7 @@ TEST_F(StatusMonitor, StatisticsAddUpAndTheLeavesListTheirFiles)
 
 TEST_F(StatusMonitor, TheArchiveListsThePeriodEscapedAndFilteredByCode)
 {
-    statusSql(admin, "insert into SRV_MessageLog (CDate, MessageString, ErrorCode) values "
+    sqlValue(admin, "insert into SRV_MessageLog (CDate, MessageString, ErrorCode) values "
                      "('2001-05-06 07:08:09.010', 'Без кода', null), "
                      "('2001-05-06 07:08:10.000', '<B>Жирный</B> <script>alert(1)</script> & _AR', 17), "
                      "('2001-05-06 07:08:11.500', 'Код семь', 7), "
@@ -429,10 +410,10 @@ TEST_F(StatusMonitor, ArchiveLinesCloseAnUnclosedBold)
 
 TEST_F(StatusMonitor, TheStepsOfTheSimulatedServicesReachTheWindow)
 {
-    statusSql(admin, "insert into CFG_ServiceQueue (QueueName, IsRunning) values ('Монитор', true)");
+    sqlValue(admin, "insert into CFG_ServiceQueue (QueueName, IsRunning) values ('Монитор', true)");
     store(1, 50);
     TfmStatus w(admin);
-    const int step = statusSql(admin, "select qv_service_step()::integer").toInt();
+    const int step = sqlValue(admin, "select qv_service_step()::integer").toInt();
     w.Timer2Timer();
     EXPECT_EQ(firstMessage(w), QString("Служба \"Монитор\"_SR: шаг %1").arg(step));
 
@@ -462,12 +443,12 @@ TEST_F(StatusMonitor, TheStepsOfTheSimulatedServicesReachTheWindow)
 
 TEST_F(StatusMonitor, ScreenshotsOfTheThreePages)
 {
-    statusSql(admin, "insert into CFG_ServiceQueue (QueueName, IsRunning) values ('Публикация', true)");
-    statusSql(admin, "insert into SRV_MessageLog (MessageString, ErrorCode) values "
+    sqlValue(admin, "insert into CFG_ServiceQueue (QueueName, IsRunning) values ('Публикация', true)");
+    sqlValue(admin, "insert into SRV_MessageLog (MessageString, ErrorCode) values "
                      "('<B>Сгенерировано страниц: 12</B>', 0), ('Ошибка выгрузки на зеркало_SR: нет соединения', 17)");
     for (int i = 0; i < 6; ++i)
-        statusSql(admin, "select qv_service_step()");
-    store(0, 100);
+        sqlValue(admin, "select qv_service_step()");
+    store(5, 100);
     TfmStatus w(admin);
     w.Timer2Timer();
     w.resize(886, 433);
