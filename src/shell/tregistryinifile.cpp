@@ -49,3 +49,25 @@ void TRegistryIniFile::WriteString(const QString &section, const QString &name, 
     registry.openKey(sectionKey(section), true);
     registry.writeString(name, value);
 }
+
+QDate TRegistryIniFile::ReadDate(const QString &section, const QString &name, const QDate &defaultValue) const
+{
+    const QDate value = QDate::fromString(ReadString(section, name, QString()), Qt::ISODate);
+    return value.isValid() ? value : defaultValue;
+}
+
+QTime TRegistryIniFile::ReadTime(const QString &section, const QString &name, const QTime &defaultValue) const
+{
+    const QTime value = QTime::fromString(ReadString(section, name, QString()), Qt::ISODateWithMs);
+    return value.isValid() ? value : defaultValue;
+}
+
+void TRegistryIniFile::WriteDate(const QString &section, const QString &name, const QDate &value)
+{
+    WriteString(section, name, value.toString(Qt::ISODate));
+}
+
+void TRegistryIniFile::WriteTime(const QString &section, const QString &name, const QTime &value)
+{
+    WriteString(section, name, value.toString(Qt::ISODateWithMs));
+}

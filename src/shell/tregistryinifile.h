@@ -2,7 +2,9 @@
 
 #include "platform/registry/registry.h"
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 // Sections and values below one key of the settings tree, in the manner of an ini file: a section is
 // a subkey of the key, a value a named value of that subkey. Writes create the key and the section.
@@ -18,6 +20,12 @@ public:
     QString ReadString(const QString &section, const QString &name, const QString &defaultValue) const;
     void WriteInteger(const QString &section, const QString &name, int value);
     void WriteString(const QString &section, const QString &name, const QString &value);
+    // Dates and times are stored as ISO text ("2026-12-13", "21:40:05.123"); a missing value or one
+    // that does not parse reads as the default.
+    QDate ReadDate(const QString &section, const QString &name, const QDate &defaultValue) const;
+    QTime ReadTime(const QString &section, const QString &name, const QTime &defaultValue) const;
+    void WriteDate(const QString &section, const QString &name, const QDate &value);
+    void WriteTime(const QString &section, const QString &name, const QTime &value);
 
 private:
     QString sectionKey(const QString &section) const;

@@ -218,13 +218,26 @@ std::vector<DriverResult> Connection::runTyped(const SqlStatement &statement, in
 
 std::vector<DriverResult> Connection::run(const SqlStatement &statement, int timeoutSeconds)
 {
+    if (m_busy)
+        throw DataError(QStringLiteral("На соединении уже выполняется запрос; дождитесь его окончания"));
     ensureOpen();
+    // Busy from OnWillExecute to the end of the statement; OnExecuteComplete may run statements again
+    // (a rollback after a time-out).
+    struct BusyReset {
+        bool &flag;
+        ~BusyReset() { flag = false; }
+    };
     ExecuteInfo info{statement.original, timeoutSeconds};
-    if (OnWillExecute)
-        OnWillExecute(this, info);
-    m_messages.clear();
+    std::vector<DriverResult> results;
     try {
-        auto results = runTyped(statement, info.timeout);
+        {
+            m_busy = true;
+            BusyReset reset{m_busy};
+            if (OnWillExecute)
+                OnWillExecute(this, info);
+            m_messages.clear();
+            results = runTyped(statement, info.timeout);
+        }
         if (OnExecuteComplete)
             OnExecuteComplete(this, info, nullptr);
         return results;

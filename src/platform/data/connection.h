@@ -76,6 +76,9 @@ public:
     // Runs a statement for a command or data set (opening the connection when needed), with the events
     // and the savepoint described above. Failures are ServerError with the statement filled in.
     std::vector<DriverResult> run(const SqlStatement &statement, int timeoutSeconds);
+    // True while a statement runs (its events included). A statement started meanwhile on the same
+    // connection fails with a DataError; timers that poll skip their tick instead.
+    bool busy() const { return m_busy; }
     // Runs a text without parameters (a script of several statements is allowed); returns the rows
     // affected by the last statement, -1 when unknown.
     qint64 execute(const QString &text);
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<Driver> m_driver;
     std::unique_ptr<ServerDialect> m_dialect;
     QList<ServerMessage> m_messages;
+    bool m_busy = false;
 };
 
 } // namespace qv::data

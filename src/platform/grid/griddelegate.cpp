@@ -62,6 +62,8 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     if (column && column->kind() == GridColumn::Kind::Image && option->text.isEmpty())
         option->decorationAlignment = Qt::AlignCenter;
+    if (m_control->OnCustomDrawCell)
+        m_control->OnCustomDrawCell(m_control, index, m_control->column(index.column()), *option);
 }
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

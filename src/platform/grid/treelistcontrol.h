@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QStyleOptionViewItem;
 class QTreeView;
 class QVBoxLayout;
 
@@ -191,6 +192,10 @@ public:
     // Asked before a cell editor opens on a node; clearing allow keeps it closed.
     std::function<void(TreeListControl *, const QModelIndex &node, bool &allow)> OnEditing;
     static void setDefaultErrorHandler(std::function<void(QWidget *, const QString &)> handler);
+    // ---- custom drawing
+    // Asked before a cell is painted: may change the option's font and text colour (QPalette::Text).
+    std::function<void(TreeListControl *, const QModelIndex &node, GridColumn *column, QStyleOptionViewItem &option)>
+        OnCustomDrawCell;
 
     // Called by GridColumn.
     void columnChanged(GridColumn *column, int what);
