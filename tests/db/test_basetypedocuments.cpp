@@ -319,6 +319,8 @@ TEST_F(BaseTypeDocuments, TwentyThousandAttributesAreStoredInTimeProportionalToT
 
     std::cout << "[ timing ] " << count << " attributes (" << doc.toUtf8().size() / 1024 << " KB): new type "
               << insertMs << " ms, stored again " << updateMs << " ms\n";
-    EXPECT_LT(insertMs, 15000);
-    EXPECT_LT(updateMs, 15000);
+    // A guard against cost that grows with the square of the number (minutes at this size), not a
+    // benchmark: the bound leaves room for a loaded two-core machine.
+    EXPECT_LT(insertMs, 60000);
+    EXPECT_LT(updateMs, 60000);
 }
