@@ -45,6 +45,8 @@ const QList<Component *> &FormTextWriter::childrenOf(const Component &component,
                 parent = context;
             blocks[parent].append(c);
         }
+        for (auto block = blocks.begin(); block != blocks.end(); ++block)
+            block.key()->orderChildComponents(block.value());
         it = m_children.insert(context, std::move(blocks));
     }
     static const QList<Component *> none;

@@ -19,6 +19,7 @@ enum class PropertyKind {
     Enumeration, // a Q_ENUM type: written as its identifier, values without one as integers
     Set,         // a Q_FLAG type: written as [a, b] of its one-bit identifiers
     StringList,  // QStringList, written as Name.Strings = ( 'a' 'b' )
+    IntegerList, // QList<int>, written as Name = ( 1 2 )
     Binary,      // QByteArray, written as { hex }
     SubObject,   // pointer to an owned object (a Persistent): its properties as Name.Sub = ...
     Collection,  // pointer to a qv::Collection: Name = < item ... end >

@@ -1,3 +1,4 @@
+#include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
 #include "shell/tapplication.h"
 #include "shell/tprogram.h"
@@ -10,5 +11,6 @@ int main(int argc, char **argv)
     TApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     // SQL Server is reached through ODBC; the driver lives in its own library.
     qv::odbc::OdbcDriver::registerWithDataLayer();
+    qv::registerControlClasses();
     return RunProgram();
 }
