@@ -2,6 +2,7 @@
 // read into live widgets and aligned, and written back, offscreen.
 //   bench_controls --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
+#include "platform/component/formtextprinter.h"
 #include "platform/component/formtextreader.h"
 #include "platform/component/formtextwriter.h"
 #include "platform/controls/panel.h"
@@ -101,6 +102,24 @@ void BM_Write(benchmark::State &state)
         benchmark::DoNotOptimize(qv::FormTextWriter::write(*root));
 }
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond);
+
+// The two halves of writing: the syntax tree of the components, and its text.
+void BM_WriteTree(benchmark::State &state)
+{
+    auto root = readLayout();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qv::FormTextWriter::toFormObject(*root));
+}
+BENCHMARK(BM_WriteTree)->Unit(benchmark::kMillisecond);
+
+void BM_PrintTree(benchmark::State &state)
+{
+    auto root = readLayout();
+    const qv::FormObject tree = qv::FormTextWriter::toFormObject(*root);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qv::FormTextPrinter::print(tree));
+}
+BENCHMARK(BM_PrintTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

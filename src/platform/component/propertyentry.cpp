@@ -107,12 +107,18 @@ bool PropertyEntry::setDefault(const QString &text)
 {
     try {
         // Normalised through the property's own type, so that it compares with what the writer makes.
-        m_default = toFormValue(fromFormValue(FormTextParser::parseValue(text)));
+        m_defaultVariant = fromFormValue(FormTextParser::parseValue(text));
+        m_default = toFormValue(m_defaultVariant);
         m_hasDefault = true;
     } catch (const Exception &) {
         m_hasDefault = false;
     }
     return m_hasDefault;
+}
+
+bool PropertyEntry::isDefaultVariant(const QVariant &value) const
+{
+    return m_hasDefault && value.metaType() == m_defaultVariant.metaType() && value == m_defaultVariant;
 }
 
 bool PropertyEntry::isDefault(const FormValue &value) const
