@@ -64,10 +64,8 @@ void PageControl::controlInserted(Control *control)
 void PageControl::controlRemoved(Control *control)
 {
     // Compared as pointers: a page that is being destroyed is no longer a TabSheet.
-    const qsizetype index = m_pages.indexOf(static_cast<TabSheet *>(control));
-    if (index < 0)
+    if (m_pages.removeIf([control](TabSheet *page) { return static_cast<Control *>(page) == control; }) == 0)
         return;
-    m_pages.removeAt(index);
     if (control->widget()) {
         const int tab = tabWidget()->indexOf(control->widget());
         if (tab >= 0)
