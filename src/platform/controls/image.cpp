@@ -17,18 +17,9 @@ Image::Image(Component *owner) : Control(owner), m_picture(new qv::Picture(this)
 void Image::pictureChanged()
 {
     m_image = PictureData::image(m_picture->data());
-    if (m_transparent && !m_image.isNull() && !m_image.hasAlphaChannel()) {
-        // The colour of the lower-left pixel stands for transparent, as in bitmaps of buttons.
-        const QRgb key = m_image.pixel(0, m_image.height() - 1);
-        m_image = m_image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < m_image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-            for (int x = 0; x < m_image.width(); ++x) {
-                if (line[x] == key)
-                    line[x] = 0;
-            }
-        }
-    }
+    // The colour of the lower-left pixel stands for transparent, as in bitmaps of buttons.
+    if (m_transparent && !m_image.hasAlphaChannel())
+        m_image = PictureData::withTransparentLowerLeft(m_image);
     adjustAutoSize();
     appearanceChanged();
 }

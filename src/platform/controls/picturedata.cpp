@@ -62,7 +62,14 @@ QImage glyphImage(const QByteArray &data)
     QImage bitmap = QImage::fromData(data.mid(4, qsizetype(length)), "BMP");
     if (bitmap.isNull() || bitmap.height() == 0 || bitmap.width() == 0)
         return QImage();
-    QImage result = bitmap.convertToFormat(QImage::Format_ARGB32);
+    return withTransparentLowerLeft(bitmap);
+}
+
+QImage withTransparentLowerLeft(const QImage &image)
+{
+    if (image.isNull())
+        return image;
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = result.pixel(0, result.height() - 1);
     for (int y = 0; y < result.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));

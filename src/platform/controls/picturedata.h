@@ -25,6 +25,8 @@ QImage graphicImage(const QByteArray &graphic);
 
 // The picture of Glyph.Data with its transparent colour made transparent; null when not a bitmap.
 QImage glyphImage(const QByteArray &data);
+// The image with every pixel of its lower-left pixel's colour made transparent.
+QImage withTransparentLowerLeft(const QImage &image);
 // Glyph.Data of an image: its lower-left pixel colour stands for transparent.
 QByteArray glyphData(const QImage &image);
 
