@@ -157,10 +157,9 @@ TEST(Anchors, DesignSizeIsWrittenAndMeasuresTheDistancesOnReading)
     auto *sheet = qobject_cast<qv::TabSheet *>(other->findComponent(QStringLiteral("ts")));
     auto *p = qobject_cast<qv::Control *>(other->findComponent(QStringLiteral("p")));
     ASSERT_TRUE(sheet && p);
-    auto *pcs = qobject_cast<qv::Control *>(other->findComponent(QStringLiteral("pc")));
-    EXPECT_EQ(pcs->boundsRect(), QRect(4, 4, 392, 292));
-    EXPECT_GT(sheet->width(), 300) << sheet->boundsRect().x() << "," << sheet->boundsRect().width() << " pc "
-                                   << pcs->width() << " widget " << sheet->widget()->width();
+    auto *pages = qobject_cast<qv::Control *>(other->findComponent(QStringLiteral("pc")));
+    EXPECT_EQ(pages->boundsRect(), QRect(4, 4, 392, 292));
+    EXPECT_GT(sheet->width(), 300); // the page follows its page control, not the size it was designed at
     EXPECT_EQ(sheet->width() - p->boundsRect().right() - 1, 10); // 100 - (50 + 40)
     EXPECT_EQ(p->width(), 40);
 }
