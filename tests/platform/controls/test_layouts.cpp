@@ -12,6 +12,7 @@
 #include "platform/controls/label.h"
 #include "platform/controls/pagecontrol.h"
 #include "platform/controls/picture.h"
+#include "platform/controls/registercontrols.h"
 #include "platform/controls/tabsheet.h"
 
 #include <QSet>
@@ -663,6 +664,7 @@ TEST(DesignState, ReachesComponentsReadIntoADesigningRoot)
 TEST(ControlClasses, TellWhetherTheyAreWindowedAndTakeChildren)
 {
     registerClasses();
+    EXPECT_NO_THROW(qv::registerControlClasses()); // a second start-up registration changes nothing
     struct Case {
         const char *name;
         bool windowed;
