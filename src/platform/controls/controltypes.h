@@ -6,6 +6,8 @@ namespace qv {
 
 // The enumerations and sets that the published properties of the visual components use, with the
 // identifiers stored layouts spell them with.
+// Every enumeration has int as its underlying type: a layout may hold a number that no identifier
+// stands for, and such a value must be representable.
 class ControlTypes : public QObject {
     Q_OBJECT
 public:
@@ -120,68 +122,68 @@ public:
     };
     Q_ENUM(TFontCharset)
 
-    enum TFontPitch { fpDefault, fpVariable, fpFixed };
+    enum TFontPitch : int { fpDefault, fpVariable, fpFixed };
     Q_ENUM(TFontPitch)
-    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+    enum TFontStyle : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
     Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
     Q_FLAG(TFontStyles)
 
-    enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+    enum TAlign : int { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
     Q_ENUM(TAlign)
-    enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+    enum TAnchorKind : int { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
     Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
     Q_FLAG(TAnchors)
 
-    enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+    enum TBevelCut : int { bvNone, bvLowered, bvRaised, bvSpace };
     Q_ENUM(TBevelCut)
-    enum TBevelEdge { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };
+    enum TBevelEdge : int { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };
     Q_DECLARE_FLAGS(TBevelEdges, TBevelEdge)
     Q_FLAG(TBevelEdges)
-    enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+    enum TBevelKind : int { bkNone, bkTile, bkSoft, bkFlat };
     Q_ENUM(TBevelKind)
 
-    enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+    enum TBiDiMode : int { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
     Q_ENUM(TBiDiMode)
-    enum TDragKind { dkDrag, dkDock };
+    enum TDragKind : int { dkDrag, dkDock };
     Q_ENUM(TDragKind)
-    enum TDragMode { dmManual, dmAutomatic };
+    enum TDragMode : int { dmManual, dmAutomatic };
     Q_ENUM(TDragMode)
-    enum THelpType { htKeyword, htContext };
+    enum THelpType : int { htKeyword, htContext };
     Q_ENUM(THelpType)
 
-    enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+    enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
     Q_ENUM(TAlignment)
-    enum TTextLayout { tlTop, tlCenter, tlBottom };
+    enum TTextLayout : int { tlTop, tlCenter, tlBottom };
     Q_ENUM(TTextLayout)
-    enum TBorderStyle { bsNone, bsSingle };
+    enum TBorderStyle : int { bsNone, bsSingle };
     Q_ENUM(TBorderStyle)
 
-    enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+    enum TBevelShape : int { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
     Q_ENUM(TBevelShape)
-    enum TBevelStyle { bsLowered, bsRaised };
+    enum TBevelStyle : int { bsLowered, bsRaised };
     Q_ENUM(TBevelStyle)
 
-    enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+    enum TShapeType : int { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
     Q_ENUM(TShapeType)
-    enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+    enum TPenStyle : int { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
     Q_ENUM(TPenStyle)
-    enum TPenMode {
+    enum TPenMode : int {
         pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
         pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
     };
     Q_ENUM(TPenMode)
-    enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+    enum TBrushStyle : int { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
     Q_ENUM(TBrushStyle)
 
-    enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+    enum TCheckBoxState : int { cbUnchecked, cbChecked, cbGrayed };
     Q_ENUM(TCheckBoxState)
-    enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+    enum TTabPosition : int { tpTop, tpBottom, tpLeft, tpRight };
     Q_ENUM(TTabPosition)
-    enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+    enum TTabStyle : int { tsTabs, tsButtons, tsFlatButtons };
     Q_ENUM(TTabStyle)
-    enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+    enum TResizeStyle : int { rsNone, rsLine, rsUpdate, rsPattern };
     Q_ENUM(TResizeStyle)
-    enum TPageScrollerOrientation { soHorizontal, soVertical };
+    enum TPageScrollerOrientation : int { soHorizontal, soVertical };
     Q_ENUM(TPageScrollerOrientation)
 };
 

@@ -477,6 +477,24 @@ TEST(LayoutReading, CyrillicCaptionsInBothStringForms)
     EXPECT_EQ(coded->caption(), QStringLiteral("Фамилия"));
 }
 
+TEST(LayoutReading, ANumberWithoutIdentifierIsKeptAndWrittenBack)
+{
+    // Enumerations take numbers too (colours need them); one no identifier stands for leaves the control
+    // unaligned and is written back as it came.
+    auto root = makeRoot();
+    qv::FormTextReader::read(*root, wrapInRoot(QStringLiteral(R"(
+  object pOdd: TPanel
+    Left = 7
+    Top = 9
+    Align = 8
+    TabOrder = 0
+  end)")));
+    auto *odd = qobject_cast<qv::Control *>(root->findComponent(QStringLiteral("pOdd")));
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->boundsRect().topLeft(), QPoint(7, 9));
+    EXPECT_TRUE(qv::FormTextWriter::write(*root).contains(QStringLiteral("Align = 8")));
+}
+
 TEST(LayoutReading, ChildrenAreLiveWidgetsInTheirParents)
 {
     auto root = makeRoot();
