@@ -19,8 +19,10 @@ inline QString nameKey(const QString &name)
 
 Component::Component(Component *owner)
 {
-    if (owner)
+    if (owner) {
         owner->insertComponent(this);
+        m_state.setFlag(csDesigning, owner->isDesigning());
+    }
 }
 
 Component::~Component()
@@ -113,7 +115,10 @@ void Component::setName(const QString &name)
 
 void Component::setDesigning(bool designing, bool withOwned)
 {
-    m_state.setFlag(csDesigning, designing);
+    if (isDesigning() != designing) {
+        m_state.setFlag(csDesigning, designing);
+        designStateChanged();
+    }
     if (withOwned) {
         for (Component *c : std::as_const(m_components))
             c->setDesigning(designing, true);
@@ -131,6 +136,14 @@ Component *Component::parentComponent() const
 }
 
 void Component::setParentComponent(Component *)
+{
+}
+
+void Component::orderChildComponents(QList<Component *> &) const
+{
+}
+
+void Component::designStateChanged()
 {
 }
 

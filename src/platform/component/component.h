@@ -66,6 +66,8 @@ public:
     bool isDesigning() const { return m_state.testFlag(csDesigning); }
     bool isDestroying() const { return m_state.testFlag(csDestroying); }
     bool isInline() const { return m_state.testFlag(csInline); }
+    // Marks the component (and with withOwned everything it owns) as placed on a design surface or
+    // not; designStateChanged() tells each one. A component created by a designing owner is designing.
     void setDesigning(bool designing, bool withOwned = true);
     void setInline(bool value);
 
@@ -73,11 +75,17 @@ public:
     virtual Component *parentComponent() const;
     // Called by the reader with the enclosing block's component; nothing here.
     virtual void setParentComponent(Component *parent);
+    // Puts the components written inside this one's block (those whose parent component it is) into
+    // the order they are written in; reading them back in that order restores it. Visual components
+    // give their z-order, so that what is in front stays in front. Nothing changes here.
+    virtual void orderChildComponents(QList<Component *> &children) const;
 
     // True for letters, digits and '_' not starting with a digit (ASCII only), the names form text allows.
     static bool isValidIdent(const QString &name);
 
 protected:
+    // Called after the design state changed; nothing here.
+    virtual void designStateChanged();
     // Called once after the whole form text was read and every reference resolved; clears csLoading.
     // Overrides call the base.
     virtual void loaded();

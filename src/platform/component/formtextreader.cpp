@@ -109,6 +109,32 @@ void FormTextReader::save(QObject &object, const PropertyEntry &entry)
     m_saved.push_back(std::move(saved));
 }
 
+void FormTextReader::saveValues(QObject &object)
+{
+    // Every value an existing object is read with is put back on failure, not only the ones the text
+    // names: setting one value can change another (a font value clears the flag that makes the font
+    // follow the parent). They are put back in declaration order, so that such flags come out as
+    // they were; rollback goes backwards, hence the reverse order here.
+    if (m_savedKeys.contains({&object, nullptr}))
+        return;
+    m_savedKeys.insert({&object, nullptr});
+    const std::vector<PropertyEntry> &entries = PropertyTable::of(*object.metaObject()).entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        switch (it->kind()) {
+        case PropertyKind::SubObject:
+        case PropertyKind::Collection:
+        case PropertyKind::Reference:
+        case PropertyKind::Unsupported:
+            continue;
+        default:
+            break;
+        }
+        if (!it->property().isWritable() || !it->property().isStored() || qstrcmp(it->name(), "Name") == 0)
+            continue;
+        save(object, *it);
+    }
+}
+
 void FormTextReader::saveCollection(Collection &collection, const PropertyEntry &entry, Component &context)
 {
     if (m_savedKeys.contains({&collection, &entry}))
@@ -184,6 +210,8 @@ void FormTextReader::readProperty(QObject &object, const FormProperty &property,
                                   const QString &where)
 {
     try {
+        if (existing)
+            saveValues(object);
         const QString &path = property.name;
         QObject *target = &object;
         qsizetype start = 0;
@@ -242,7 +270,7 @@ void FormTextReader::readProperty(QObject &object, const FormProperty &property,
             }
             const QVariant value = entry->fromFormValue(property.value);
             if (existing)
-                save(*target, *entry);
+                saveValues(*target);
             entry->write(target, value);
             return;
         }

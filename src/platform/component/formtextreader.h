@@ -67,6 +67,7 @@ private:
     void rollback();
 
     void save(QObject &object, const PropertyEntry &entry);
+    void saveValues(QObject &object);
     void saveCollection(Collection &collection, const PropertyEntry &entry, Component &context);
     void markLoading(Component &component);
 

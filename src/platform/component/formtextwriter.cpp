@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace qv {
 
 FormTextWriter::FormTextWriter(const Component &root, const Component *ancestor) : m_root(root), m_ancestor(ancestor)
@@ -45,6 +47,8 @@ const QList<Component *> &FormTextWriter::childrenOf(const Component &component,
                 parent = context;
             blocks[parent].append(c);
         }
+        for (auto block = blocks.begin(); block != blocks.end(); ++block)
+            block.key()->orderChildComponents(block.value());
         it = m_children.insert(context, std::move(blocks));
     }
     static const QList<Component *> none;
@@ -64,7 +68,12 @@ FormObject FormTextWriter::writeComponent(const Component &component, const Comp
         object.kind = component.isInline() ? FormObject::Inline : FormObject::Object;
     object.name = component.name();
     object.className = ClassRegistry::className(*component.metaObject());
-    writeProperties(component, ancestor, QString(), context, ancestorContext, object.properties);
+    // Collected in a vector that keeps its room, then moved over in one allocation of the right size:
+    // growing each component's vector step by step cost more than everything else together.
+    m_scratch.clear();
+    writeProperties(component, ancestor, QString(), context, ancestorContext, m_scratch);
+    object.properties.reserve(m_scratch.size());
+    std::move(m_scratch.begin(), m_scratch.end(), std::back_inserter(object.properties));
 
     // An inline component is the context of what it owns, as the root is of the rest.
     const bool nestedRoot = &component != &m_root && component.isInline();
@@ -101,14 +110,15 @@ void FormTextWriter::writeProperties(const QObject &object, const QObject *ances
             if (ancestorEntry && (ancestorEntry->kind() != entry.kind() || !ancestorEntry->isStreamable()))
                 ancestorEntry = nullptr;
         }
-        const QString name = prefix + QLatin1StringView(entry.name());
+        // Built only for what is written: most values are defaults.
+        const auto fullName = [&] { return prefix + QLatin1StringView(entry.name()); };
 
         switch (entry.kind()) {
         case PropertyKind::SubObject: {
             const QObject *sub = entry.readObject(&object);
             if (sub) {
                 const QObject *ancestorSub = ancestorEntry ? ancestorEntry->readObject(ancestor) : nullptr;
-                writeProperties(*sub, ancestorSub, name + u'.', context, ancestorContext, out);
+                writeProperties(*sub, ancestorSub, fullName() + u'.', context, ancestorContext, out);
             }
             break;
         }
@@ -124,7 +134,7 @@ void FormTextWriter::writeProperties(const QObject &object, const QObject *ances
             } else if (collection->count() == 0) {
                 break;
             }
-            out.push_back(FormProperty{name, std::move(value), 0});
+            out.push_back(FormProperty{fullName(), std::move(value), 0});
             break;
         }
         case PropertyKind::Reference: {
@@ -138,15 +148,20 @@ void FormTextWriter::writeProperties(const QObject &object, const QObject *ances
             }
             if (target && targetName.isEmpty())
                 break;
-            out.push_back(
-                FormProperty{name, target ? FormValue::ofIdent(targetName) : FormValue::ofKind(FormValue::Nil), 0});
+            out.push_back(FormProperty{fullName(),
+                                       target ? FormValue::ofIdent(targetName) : FormValue::ofKind(FormValue::Nil), 0});
             break;
         }
         default: {
-            FormValue value = entry.toFormValue(entry.read(&object));
+            const QVariant raw = entry.read(&object);
+            // Most values are their defaults: tell so without building their form value.
+            if (!ancestorEntry && entry.isDefaultVariant(raw))
+                break;
+            FormValue value = entry.toFormValue(raw);
             if (ancestorEntry ? value == ancestorEntry->toFormValue(ancestorEntry->read(ancestor)) : entry.isDefault(value))
                 break;
-            out.push_back(FormProperty{entry.kind() == PropertyKind::StringList ? name + QLatin1StringView(".Strings") : name,
+            out.push_back(FormProperty{entry.kind() == PropertyKind::StringList ? fullName() + QLatin1StringView(".Strings")
+                                                                                : fullName(),
                                        std::move(value), 0});
             break;
         }

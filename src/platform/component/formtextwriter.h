@@ -40,6 +40,7 @@ private:
     const Component *m_ancestor;
     // Per context (the root or an inline component): the components written inside each block.
     QHash<const Component *, QHash<const Component *, QList<Component *>>> m_children;
+    std::vector<FormProperty> m_scratch;
 };
 
 } // namespace qv

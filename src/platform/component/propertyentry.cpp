@@ -52,6 +52,8 @@ PropertyKind kindOf(const QMetaProperty &property, const QMetaObject **objectCla
     default:
         break;
     }
+    if (type == QMetaType::fromType<QList<int>>())
+        return PropertyKind::IntegerList;
     if (type.flags().testFlag(QMetaType::PointerToQObject) && type.metaObject()) {
         const QMetaObject *meta = type.metaObject();
         *objectClass = meta;
@@ -106,12 +108,18 @@ bool PropertyEntry::setDefault(const QString &text)
 {
     try {
         // Normalised through the property's own type, so that it compares with what the writer makes.
-        m_default = toFormValue(fromFormValue(FormTextParser::parseValue(text)));
+        m_defaultVariant = fromFormValue(FormTextParser::parseValue(text));
+        m_default = toFormValue(m_defaultVariant);
         m_hasDefault = true;
     } catch (const Exception &) {
         m_hasDefault = false;
     }
     return m_hasDefault;
+}
+
+bool PropertyEntry::isDefaultVariant(const QVariant &value) const
+{
+    return m_hasDefault && value.metaType() == m_defaultVariant.metaType() && value == m_defaultVariant;
 }
 
 bool PropertyEntry::isDefault(const FormValue &value) const
@@ -126,6 +134,7 @@ bool PropertyEntry::isDefault(const FormValue &value) const
     case PropertyKind::String:
         return value.kind == FormValue::String && value.text.isEmpty();
     case PropertyKind::StringList:
+    case PropertyKind::IntegerList:
         return value.kind == FormValue::List && value.list.empty();
     case PropertyKind::Binary:
         return value.kind == FormValue::Binary && value.bytes.isEmpty();
@@ -244,6 +253,14 @@ FormValue PropertyEntry::toFormValue(const QVariant &value) const
             list.list.push_back(FormValue::ofString(s));
         return list;
     }
+    case PropertyKind::IntegerList: {
+        FormValue list = FormValue::ofKind(FormValue::List);
+        const QList<int> numbers = value.value<QList<int>>();
+        list.list.reserve(size_t(numbers.size()));
+        for (int n : numbers)
+            list.list.push_back(FormValue::ofInteger(n));
+        return list;
+    }
     case PropertyKind::Binary: {
         FormValue binary = FormValue::ofKind(FormValue::Binary);
         binary.bytes = value.toByteArray();
@@ -315,6 +332,19 @@ QVariant PropertyEntry::fromFormValue(const FormValue &value) const
             strings.append(item.text);
         }
         return QVariant(strings);
+    }
+    case PropertyKind::IntegerList: {
+        if (value.kind != FormValue::List)
+            invalidValue();
+        QList<int> numbers;
+        numbers.reserve(qsizetype(value.list.size()));
+        for (const FormValue &item : value.list) {
+            if (item.kind != FormValue::Integer || item.integer < std::numeric_limits<int>::min() ||
+                item.integer > std::numeric_limits<int>::max())
+                invalidValue();
+            numbers.append(int(item.integer));
+        }
+        return QVariant::fromValue(numbers);
     }
     case PropertyKind::Binary:
         if (value.kind != FormValue::Binary)

@@ -19,6 +19,7 @@ enum class PropertyKind {
     Enumeration, // a Q_ENUM type: written as its identifier, values without one as integers
     Set,         // a Q_FLAG type: written as [a, b] of its one-bit identifiers
     StringList,  // QStringList, written as Name.Strings = ( 'a' 'b' )
+    IntegerList, // QList<int>, written as Name = ( 1 2 )
     Binary,      // QByteArray, written as { hex }
     SubObject,   // pointer to an owned object (a Persistent): its properties as Name.Sub = ...
     Collection,  // pointer to a qv::Collection: Name = < item ... end >
@@ -49,6 +50,9 @@ public:
     // Whether a value equals the property's default: the declared one, or else the implicit rule
     // (64-bit integers and floats 0, empty strings, lists and binary data; other kinds have none).
     bool isDefault(const FormValue &value) const;
+    // True when the property's value is its declared default, compared as the value itself (a quick
+    // test: false means "not known to be", isDefault() decides then).
+    bool isDefaultVariant(const QVariant &value) const;
 
     QVariant read(const QObject *object) const { return m_property.read(object); }
     // Throws qv::Exception when the object refuses the value.
@@ -71,6 +75,7 @@ private:
     QMetaEnum m_enum;
     bool m_hasDefault = false;
     FormValue m_default;
+    QVariant m_defaultVariant;
 };
 
 } // namespace qv

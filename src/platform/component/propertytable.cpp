@@ -25,6 +25,12 @@ PropertyTable::PropertyTable(const QMetaObject &metaObject)
     m_entries.reserve(size_t(qMax(0, metaObject.propertyCount() - first)));
     for (int i = first; i < metaObject.propertyCount(); ++i) {
         PropertyEntry entry(metaObject.property(i));
+        // A class can keep an ancestor's property from being published: Q_CLASSINFO("Unpublished:Font",
+        // "True"); a descendant publishes it again with "False". The nearest declaration holds.
+        const QByteArray hiddenKey = QByteArrayLiteral("Unpublished:") + entry.name();
+        const int hidden = metaObject.indexOfClassInfo(hiddenKey.constData());
+        if (hidden >= 0 && qstrcmp(metaObject.classInfo(hidden).value(), "False") != 0)
+            continue;
         const QByteArray key = QByteArrayLiteral("Default:") + entry.name();
         const int info = metaObject.indexOfClassInfo(key.constData());
         if (info >= 0) {

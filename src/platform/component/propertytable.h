@@ -11,6 +11,7 @@ namespace qv {
 
 // The published properties of one class (its own and its ancestors', QObject's objectName left out)
 // in declaration order, ancestors first, with their declared defaults. Built once per class.
+// Properties that the class declares unpublished (Q_CLASSINFO("Unpublished:<name>", "True")) are left out.
 class PropertyTable {
 public:
     static const PropertyTable &of(const QMetaObject &metaObject);

@@ -1,4 +1,5 @@
 #include "metadata/metadatalibrary.h"
+#include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     TApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     // SQL Server is reached through ODBC; the driver lives in its own library.
     qv::odbc::OdbcDriver::registerWithDataLayer();
+    qv::registerControlClasses();
     // The parts above the shell register their windows and fill the services they provide.
     RegisterMetadataLibrary();
     for (const QString &service : UnfilledNeighbourServices())
