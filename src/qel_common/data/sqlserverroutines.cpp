@@ -9,9 +9,9 @@ using namespace qv::data;
 
 namespace {
 
-const QString Go = QStringLiteral("\r\nGO\r\n\r\n");
+const QString SqlServerGo = QStringLiteral("\r\nGO\r\n\r\n");
 
-bool isPlainName(QStringView part)
+bool isPlainSqlServerName(QStringView part)
 {
     if (part.isEmpty())
         return false;
@@ -96,7 +96,7 @@ QString SqlServerRoutines::quoteName(const QString &name)
     parts.append(part);
     for (QString &p : parts) {
         const bool bracketed = p.size() >= 2 && p.startsWith(u'[') && p.endsWith(u']');
-        if (!bracketed && !isPlainName(p))
+        if (!bracketed && !isPlainSqlServerName(p))
             p = bracket(p);
     }
     return parts.join(u'.');
@@ -347,13 +347,13 @@ void SqlServerRoutines::scriptTable(const QString &tableName, bool raiseErrors, 
         const QString defaultName = text(columns, row, u"col_dridefname");
         if (withConstraints && !defaultName.isEmpty()) {
             defaults += QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") + bracket(defaultName) +
-                        QStringLiteral(" DEFAULT ") + text(columns, row, u"text") + QStringLiteral(" FOR ") + bracket(name) + Go;
+                        QStringLiteral(" DEFAULT ") + text(columns, row, u"text") + QStringLiteral(" FOR ") + bracket(name) + SqlServerGo;
         }
     }
     if (withCreate) {
         if (script.endsWith(u','))
             script.chop(1);
-        script += QStringLiteral("\r\n)") + Go;
+        script += QStringLiteral("\r\n)") + SqlServerGo;
     } else {
         script.clear();
     }
@@ -379,7 +379,7 @@ void SqlServerRoutines::scriptTable(const QString &tableName, bool raiseErrors, 
                 if (text(rs, row, u"cUpdateCascade").toInt() == 1)
                     statement += QStringLiteral(" ON UPDATE CASCADE");
             }
-            statement += Go;
+            statement += SqlServerGo;
             if (type == 3)
                 keys += statement;
             else
@@ -391,7 +391,7 @@ void SqlServerRoutines::scriptTable(const QString &tableName, bool raiseErrors, 
         }
         for (int row = 0; row < rs.count(); ++row) {
             script += QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD CONSTRAINT ") +
-                      bracket(rs.valueAt(row, 0).toString()) + QStringLiteral(" CHECK ") + rs.valueAt(row, 1).toString() + Go;
+                      bracket(rs.valueAt(row, 0).toString()) + QStringLiteral(" CHECK ") + rs.valueAt(row, 1).toString() + SqlServerGo;
         }
     }
 
@@ -414,7 +414,7 @@ void SqlServerRoutines::scriptTable(const QString &tableName, bool raiseErrors, 
             }
             if (script.endsWith(QLatin1String(", ")))
                 script.chop(2);
-            script += u')' + Go;
+            script += u')' + SqlServerGo;
         }
     }
     finish();

@@ -1,0 +1,49 @@
+#include "platform/net/texceptionsendkind.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace qv {
+
+TExceptionReportHost::~TExceptionReportHost() = default;
+
+QString TExceptionReportHost::GetProgramFileName() const
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString TExceptionReportHost::GetReportProgramFolder() const
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QFileInfo info(programFolder);
+    if (info.isDir() && info.isWritable())
+        return programFolder;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.local/share/Quorvane");
+    return folder;
+}
+
+TExceptionSendKind::TExceptionSendKind(TExceptionReportHost &Manager) : m_manager(Manager) {}
+
+TExceptionSendKind::~TExceptionSendKind() = default;
+
+void TExceptionSendKind::Assign(const TExceptionSendKind &Source)
+{
+    Active = Source.Active;
+}
+
+QString TExceptionSendKind::ReportFileName() const
+{
+    return ReportFileNameAt(QDateTime::currentDateTime());
+}
+
+QString TExceptionSendKind::ReportFileNameAt(const QDateTime &Moment) const
+{
+    return Moment.toString(QStringLiteral("yyMMddHHmmss")) + u'{' + m_manager.GetClientComputerName() + u'}' +
+           QFileInfo(m_manager.GetProgramFileName()).completeBaseName() + QStringLiteral(".xml");
+}
+
+} // namespace qv
