@@ -1,9 +1,9 @@
 #include "platform/net/texceptionsendkind.h"
 
+#include "platform/core/writableprogramfolder.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace qv {
 
@@ -16,14 +16,7 @@ QString TExceptionReportHost::GetProgramFileName() const
 
 QString TExceptionReportHost::GetReportProgramFolder() const
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QFileInfo info(programFolder);
-    if (info.isDir() && info.isWritable())
-        return programFolder;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.local/share/Quorvane");
-    return folder;
+    return WritableProgramFolder();
 }
 
 TExceptionSendKind::TExceptionSendKind(TExceptionReportHost &Manager) : m_manager(Manager) {}
