@@ -3,6 +3,7 @@
 
 #include "shell/tdm.h"
 
+#include "platform/core/writableprogramfolder.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
@@ -41,15 +42,7 @@ bool Tdm::IsDebugMode() const
 
 QString Tdm::DebugFolder()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QFileInfo info(programFolder);
-    if (info.isDir() && info.isWritable())
-        return programFolder;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.local/share/Quorvane");
-    QDir().mkpath(folder);
-    return folder;
+    return qv::WritableProgramFolder();
 }
 
 void Tdm::WriteDebugLog(const QString &Name, const QString &Message)
