@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMetaEnum>
 #include <QPalette>
+#include <QCoreApplication>
 
 namespace qv {
 
@@ -121,7 +122,7 @@ int StringToColor(const QString &text)
 {
     int color = 0;
     if (!IdentToColor(text, &color))
-        throw Exception(QStringLiteral("Недопустимое значение цвета: %1").arg(text));
+        throw Exception(QCoreApplication::translate("colors", "Недопустимое значение цвета: %1").arg(text));
     return color;
 }
 
@@ -153,7 +154,7 @@ int StringToCursor(const QString &text)
 {
     int value = 0;
     if (!identToEnum(QMetaEnum::fromType<ControlTypes::TCursor>(), text, &value))
-        throw Exception(QStringLiteral("Недопустимое значение курсора: %1").arg(text));
+        throw Exception(QCoreApplication::translate("colors", "Недопустимое значение курсора: %1").arg(text));
     return value;
 }
 
@@ -166,7 +167,7 @@ int StringToCharset(const QString &text)
 {
     int value = 0;
     if (!identToEnum(QMetaEnum::fromType<ControlTypes::TFontCharset>(), text, &value))
-        throw Exception(QStringLiteral("Недопустимое значение набора символов: %1").arg(text));
+        throw Exception(QCoreApplication::translate("colors", "Недопустимое значение набора символов: %1").arg(text));
     return value;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <QCoreApplication>
 
 namespace qv {
 
@@ -248,7 +249,7 @@ QList<int> WinControl::designSize() const
 void WinControl::setDesignSize(const QList<int> &value)
 {
     if (value.size() != 2)
-        throw Exception(QStringLiteral("Недопустимое значение свойства"));
+        throw Exception(QCoreApplication::translate("wincontrol", "Недопустимое значение свойства"));
     m_designSize = QSize(value.at(0), value.at(1));
 }
 
