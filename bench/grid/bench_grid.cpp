@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include "../widgetbenchmain.h"
 
 using namespace qv::data;
 using namespace qv::grid;
@@ -190,13 +191,5 @@ BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    prepareDatabase();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, prepareDatabase, [] { g_fixture.reset(); });
 }

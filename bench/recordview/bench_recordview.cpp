@@ -14,6 +14,7 @@
 #include <QDate>
 
 #include <benchmark/benchmark.h>
+#include "../widgetbenchmain.h"
 
 using namespace qv::data;
 
@@ -67,11 +68,5 @@ BENCHMARK(BM_RecordCard150Columns)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
