@@ -28,19 +28,6 @@ namespace {
 constexpr int kAttributes = 200;
 constexpr qint64 kBigValue = 100LL * 1024 * 1024;
 
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-QString connectionString(const QString &database)
-{
-    return QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=%4")
-        .arg(env("QV_DB_PORT", QStringLiteral("55432")), database, env("QV_DB_ADMIN", QStringLiteral("qv_admin")),
-             benchAdminPassword());
-}
-
 // The bench database with a type of 200 attributes (every kind but binary in turn) and one instance of
 // it with every value set, a type with one binary attribute and an instance of it, and the generated
 // space of 100,000 instances; the registered controller and a connection.
@@ -59,12 +46,12 @@ struct Setup {
         if (failed(RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY))))
             qFatal("cannot register the controller library");
         admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(connectionString(QStringLiteral("postgres")));
+        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
         admin->open();
         admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, env("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
+                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
         connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(connectionString(database));
+        connection->setConnectionString(benchConnectionString(database));
         connection->open();
         connection->setCommandTimeout(600);
         ado = ConnectionObject::create(connection.get());

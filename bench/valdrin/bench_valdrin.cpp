@@ -24,19 +24,6 @@ namespace {
 
 constexpr int kAttributes = 200;
 
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-QString connectionString(const QString &database)
-{
-    return QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=%4")
-        .arg(env("QV_DB_PORT", QStringLiteral("55432")), database, env("QV_DB_ADMIN", QStringLiteral("qv_admin")),
-             benchAdminPassword());
-}
-
 QString cdata(const char *name, const QString &value)
 {
     return QStringLiteral("<%1><![CDATA[%2]]></%1>").arg(QLatin1String(name), value);
@@ -92,12 +79,12 @@ struct Setup {
         if (failed(RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY))))
             qFatal("cannot register the controller library");
         admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(connectionString(QStringLiteral("postgres")));
+        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
         admin->open();
         admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, env("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
+                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
         connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(connectionString(database));
+        connection->setConnectionString(benchConnectionString(database));
         connection->open();
         group = scalar(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('Bench') "
                                       "returning IdBaseTypeGroup"))
