@@ -149,10 +149,10 @@ QVariant toBoolean(const QVariant &value)
     if (value.metaType().id() == QMetaType::QString) {
         const QString s = value.toString().trimmed();
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") ||
-            s.compare(QLatin1String("Истина"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
+            s.compare(QStringLiteral("Истина"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
             return true;
         if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0") ||
-            s.compare(QLatin1String("Ложь"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0)
+            s.compare(QStringLiteral("Ложь"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0)
             return false;
         fail(value, "'%s' не является логическим значением");
     }
