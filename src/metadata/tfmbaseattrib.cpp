@@ -253,9 +253,14 @@ void TfmBaseAttrib::createFileOutput()
     grid->addWidget(edCharSet, 2, 1);
     grid->addWidget(new QLabel(tr("Имя файла"), pnFile), 3, 0);
     grid->addWidget(edNameAttrib, 3, 1);
-    grid->addWidget(new QLabel(tr("Расширение"), pnFile), 3, 2);
+    grid->addWidget(new QLabel(tr("Атрибут с расширением"), pnFile), 3, 2);
     grid->addWidget(edExtAttrib, 3, 3);
     grid->addWidget(edPostProcessed, 4, 0, 1, 4);
+    for (QWidget *w : {static_cast<QWidget *>(edCharSet), static_cast<QWidget *>(edNameAttrib),
+                       static_cast<QWidget *>(edExtAttrib)})
+        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 
     connect(cbFile, &QCheckBox::toggled, this, [this] { enableFileControls(); });
 }

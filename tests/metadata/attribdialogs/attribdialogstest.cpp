@@ -42,16 +42,6 @@ void AttribDialogsTest::SetUpTestSuite()
 void AttribDialogsTest::SetUp()
 {
     MetadataTest::SetUp();
-    attribTypes = cardList(*adminConnection, QStringLiteral("SELECT IdBaseAttribType, BaseAttribTypeName, DataType, "
-                                                            "ControlClass FROM vw_APP_BaseAttribTypes ORDER BY IdBaseAttribType"));
-    baseTypes = cardList(*adminConnection, QStringLiteral("SELECT IdBaseType, BaseTypeName FROM vw_MD_BaseTypes "
-                                                          "ORDER BY BaseTypeName"));
-    relationTypes = cardList(*adminConnection, QStringLiteral("SELECT IdRelationType, RelationTypeName, RelationPower "
-                                                              "FROM vw_APP_RelationTypes ORDER BY IdRelationType"));
-    attribTypesSource = new qv::data::DataSource(attribTypes.get(), attribTypes.get());
-    baseTypesSource = new qv::data::DataSource(baseTypes.get(), baseTypes.get());
-    relationTypesSource = new qv::data::DataSource(relationTypes.get(), relationTypes.get());
-
     styleType = id("insert into MD_BaseTypes (IdBaseTypeGroup, BaseTypeName, BaseTypeAlias, Ordinal) "
                    "values (:g, :name, :alias, 9) returning IdBaseType",
                    {otherGroup, QStringLiteral("Стиль ") + prefix, prefix + QStringLiteral("Style")});
@@ -79,6 +69,17 @@ void AttribDialogsTest::SetUp()
                                         "values (:t, :d, 1, :m, :name, :alias, 5) returning IdDerivedAttrib");
     id(link, {typeA, styleType, styleMethod, QStringLiteral("Стиль"), styleLinkAlias});
     id(link, {typeA, styleType, QVariant::fromValue(nullptr), QStringLiteral("Стиль 2"), styleLinkNoMethodAlias});
+    // The card's lists, read after the style type was made.
+    attribTypes = cardList(*adminConnection, QStringLiteral("SELECT IdBaseAttribType, BaseAttribTypeName, DataType, "
+                                                            "ControlClass FROM vw_APP_BaseAttribTypes ORDER BY IdBaseAttribType"));
+    baseTypes = cardList(*adminConnection, QStringLiteral("SELECT IdBaseType, BaseTypeName FROM vw_MD_BaseTypes "
+                                                          "ORDER BY BaseTypeName"));
+    relationTypes = cardList(*adminConnection, QStringLiteral("SELECT IdRelationType, RelationTypeName, RelationPower "
+                                                              "FROM vw_APP_RelationTypes ORDER BY IdRelationType"));
+    attribTypesSource = new qv::data::DataSource(attribTypes.get(), attribTypes.get());
+    baseTypesSource = new qv::data::DataSource(baseTypes.get(), baseTypes.get());
+    relationTypesSource = new qv::data::DataSource(relationTypes.get(), relationTypes.get());
+
     // The data module's look-ups learn the attributes made above.
     dm->DropCaches();
 }
