@@ -1,5 +1,6 @@
 #include "metadata/tfmbaseattrib.h"
 
+#include "metadata/attribdialogparts.h"
 #include "metadata/tfrmattribprops.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataset.h"
@@ -60,7 +61,7 @@ TfmBaseAttrib::TfmBaseAttrib(QWidget *parent, qv::data::Connection *connection)
     createControls();
     createFileOutput();
     // The aliases and values already used offer themselves in the property cells.
-    Properties->LoadKnownValues(this->connection(),
+    Properties->LoadKnownValues(attribdialog::ConnectionOf(m_connection),
                                 QStringLiteral("SELECT DISTINCT PropertyAlias, PropertyValue FROM vw_MD_BaseAttribsProps"));
     SetDefault(QVariant());
     enableFileControls();
@@ -71,41 +72,19 @@ TfmBaseAttrib::~TfmBaseAttrib()
     m_charSetLink.reset();
 }
 
-qv::data::Connection *TfmBaseAttrib::connection() const
-{
-    if (m_connection)
-        return m_connection;
-    if (!dm)
-        throw qv::Exception(tr("Нет соединения с базой данных"));
-    return &dm->Connection();
-}
-
 void TfmBaseAttrib::createControls()
 {
-    edName = new QLineEdit(this);
-    edName->setObjectName(QStringLiteral("edName"));
-    edName->setMaxLength(100);
+    edName = attribdialog::NewLineEdit(this, "edName", 100);
     edType = new qv::grid::DBLookupComboBox(this);
     edType->setObjectName(QStringLiteral("edType"));
     edType->setKeyField(QStringLiteral("IdBaseAttribType"));
     edType->setListField(QStringLiteral("BaseAttribTypeName"));
     // The card and the default-value editor read the type from the list's current row: it follows the choice.
     connect(edType, &qv::grid::DBLookupComboBox::keyChosen, this, [this] { edType->setKeyValue(edType->keyValue()); });
-    edAlias = new QLineEdit(this);
-    edAlias->setObjectName(QStringLiteral("edAlias"));
-    edAlias->setMaxLength(100);
+    edAlias = attribdialog::NewLineEdit(this, "edAlias", 100);
     edAllowNull = new QCheckBox(tr("Обязательный атрибут "), this);
     edAllowNull->setObjectName(QStringLiteral("edAllowNull"));
-    edDescript = new QPlainTextEdit(this);
-    edDescript->setObjectName(QStringLiteral("edDescript"));
-    edDescript->setFixedHeight(54);
-    connect(edDescript, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = edDescript->toPlainText();
-        if (text.size() > DescriptMaxLength) {
-            edDescript->setPlainText(text.left(DescriptMaxLength));
-            edDescript->moveCursor(QTextCursor::End);
-        }
-    });
+    edDescript = attribdialog::NewDescriptMemo(this, DescriptMaxLength);
     edDefault = new qv::grid::ButtonEdit(this);
     edDefault->setObjectName(QStringLiteral("edDefault"));
     edDefault->setReadOnly(true);
@@ -127,24 +106,12 @@ void TfmBaseAttrib::createControls()
     form->addRow(tr("Описание атрибута"), edDescript);
     form->addRow(tr("Значение по умолчанию"), edDefault);
 
-    btnOK = new QPushButton(tr("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(tr("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &TfmBaseAttrib::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TfmBaseAttrib::reject);
-
+    QHBoxLayout *buttons = attribdialog::NewOkCancelRow(this, btnOK, btnCancel);
     cbFile = new QCheckBox(tr("Сохранять в файл"), this);
     cbFile->setObjectName(QStringLiteral("cbFile"));
     cbFile->setEnabled(false);
     pnFile = new QWidget(this);
     pnFile->setObjectName(QStringLiteral("pnFile"));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -160,7 +127,7 @@ void TfmBaseAttrib::createFileOutput()
 {
     spFile = new TQELADOQuery(this);
     spFile->setObjectName(QStringLiteral("spFile"));
-    spFile->setConnection(connection());
+    spFile->setConnection(attribdialog::ConnectionOf(m_connection));
     spFile->setKeyField(QStringLiteral("IdBaseAttrib"));
     spFile->setSqlText(QStringLiteral("SELECT * FROM vw_APP_PG_MD_InFile WHERE IdBaseAttrib = :id"));
     spFile->parameters().paramByName(u"id")->setDataType(FieldType::Integer);
@@ -183,7 +150,7 @@ void TfmBaseAttrib::createFileOutput()
 
     spAttrib = new qv::data::Query(this);
     spAttrib->setObjectName(QStringLiteral("spAttrib"));
-    spAttrib->setConnection(connection());
+    spAttrib->setConnection(attribdialog::ConnectionOf(m_connection));
     spAttrib->setReadOnly(true);
     spAttrib->setSql({QStringLiteral("SELECT IdBaseAttrib, BaseAttribName FROM vw_MD_BaseAttribs WHERE IdBaseType = :Id"),
                       QStringLiteral("ORDER BY BaseAttribName")});
@@ -330,7 +297,7 @@ void TfmBaseAttrib::OpenFile()
 void TfmBaseAttrib::fillCharSets()
 {
     QStringList sets;
-    std::unique_ptr<qv::data::Query> query = CreateHelperQuery(connection(), true);
+    std::unique_ptr<qv::data::Query> query = CreateHelperQuery(attribdialog::ConnectionOf(m_connection), true);
     query->setSqlText(QStringLiteral("SELECT DISTINCT CharSet FROM vw_APP_PG_MD_InFile WHERE CharSet IS NOT NULL"));
     query->open();
     for (query->first(); !query->eof(); query->next()) {
@@ -361,20 +328,14 @@ QStringList TfmBaseAttrib::CharSets() const
     return sets;
 }
 
-void TfmBaseAttrib::raiseRequired(QWidget *control, const QString &caption)
-{
-    control->setFocus();
-    throw qv::Exception(qv::formatMessage(tr("Поле '%s' должно иметь значение"), {caption}));
-}
-
 void TfmBaseAttrib::DoOK()
 {
     if (edName->text().isEmpty())
-        raiseRequired(edName, tr("Название атрибута"));
+        attribdialog::RaiseRequired(edName, tr("Название атрибута"));
     if (edType->currentText().isEmpty())
-        raiseRequired(edType, tr("Тип атрибута"));
+        attribdialog::RaiseRequired(edType, tr("Тип атрибута"));
     if (edAlias->text().isEmpty())
-        raiseRequired(edAlias, tr("Псевдоним атрибута"));
+        attribdialog::RaiseRequired(edAlias, tr("Псевдоним атрибута"));
     Properties->CheckRows();
 
     if (!cbFile->isChecked()) {

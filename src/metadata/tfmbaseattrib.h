@@ -142,8 +142,6 @@ private:
     void enableFileControls();
     void fillCharSets();
     void showCharSet();
-    qv::data::Connection *connection() const;
-    void raiseRequired(QWidget *control, const QString &caption);
 
     qv::data::Connection *m_connection;
     std::unique_ptr<qv::grid::FieldDataLink> m_charSetLink;

@@ -4,6 +4,7 @@
 
 #include "metadata/tfmbaseattrib.h"
 
+#include "metadata/attribdialogparts.h"
 #include "metadata/tfrmattribprops.h"
 #include "platform/component/classregistry.h"
 #include "platform/component/component.h"
@@ -126,7 +127,7 @@ bool TfmBaseAttrib::EditPlainDefault()
 {
     const qv::data::DataSet *types = edType->listDataSet();
     if (!types || !types->active() || types->isEmpty() || TypeKey().isNull())
-        raiseRequired(edType, tr("Тип атрибута"));
+        attribdialog::RaiseRequired(edType, tr("Тип атрибута"));
     const TBaseType kind = StrToBaseType(types->fieldByName(u"DataType")->asString());
     const qv::data::Field *classField = types->findField(u"ControlClass");
     const QMetaObject *controlClass = classField ? qv::ClassRegistry::getClass(classField->asString()) : nullptr;
@@ -210,7 +211,7 @@ void TfmBaseAttrib::EditStyledDefault(const QString &StyleAlias)
 
 int TfmBaseAttrib::FindStyleInstance(const QString &StyleAlias, QString &BodyAlias)
 {
-    std::unique_ptr<qv::data::Query> query = CreateHelperQuery(connection(), true);
+    std::unique_ptr<qv::data::Query> query = CreateHelperQuery(attribdialog::ConnectionOf(m_connection), true);
     // The type and the alias are bound, never written into the text.
     query->setSqlText(QStringLiteral(
         "SELECT b.IdBaseType, b.BaseAttribAlias, m.ParsedValue FROM vw_MD_DerivedAttribs d "
@@ -238,7 +239,7 @@ int TfmBaseAttrib::FindStyleInstance(const QString &StyleAlias, QString &BodyAli
     int idInstance = 0;
     if (!methodSql.trimmed().isEmpty()) {
         try {
-            idInstance = baseAttribRunStyleMethod(*connection(), methodSql);
+            idInstance = baseAttribRunStyleMethod(*attribdialog::ConnectionOf(m_connection), methodSql);
         } catch (const std::exception &) {
             // A method that fails picks nothing; the user chooses below.
             idInstance = 0;

@@ -1,6 +1,7 @@
 #include "metadata/tfmderivedattrib.h"
 
 #include "metadata/tfmbasetypes.h"
+#include "metadata/attribdialogparts.h"
 #include "metadata/tfrmattribprops.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataset.h"
@@ -41,27 +42,16 @@ TfmDerivedAttrib::TfmDerivedAttrib(QWidget *parent, qv::data::Connection *connec
     setWindowTitle(tr("Связанный атрибут"));
     SelectItem = [](QChar ItemType) { return SelectBaseTypeItem(ItemType); };
     createControls();
-    Properties->LoadKnownValues(this->connection(),
+    Properties->LoadKnownValues(attribdialog::ConnectionOf(m_connection),
                                 QStringLiteral("SELECT distinct PropertyAlias, PropertyValue FROM vw_MD_DerivedAttribProps"));
     spMethods->open();
 }
 
 TfmDerivedAttrib::~TfmDerivedAttrib() = default;
 
-qv::data::Connection *TfmDerivedAttrib::connection() const
-{
-    if (m_connection)
-        return m_connection;
-    if (!dm)
-        throw qv::Exception(tr("Нет соединения с базой данных"));
-    return &dm->Connection();
-}
-
 void TfmDerivedAttrib::createControls()
 {
-    edName = new QLineEdit(this);
-    edName->setObjectName(QStringLiteral("edName"));
-    edName->setMaxLength(100);
+    edName = attribdialog::NewLineEdit(this, "edName", 100);
     edType = new TdxQELLookupEdit(this);
     edType->setObjectName(QStringLiteral("edType"));
     edType->lookup()->setKeyField(QStringLiteral("IdBaseType"));
@@ -74,23 +64,12 @@ void TfmDerivedAttrib::createControls()
     edRelat->setListField(QStringLiteral("RelationTypeName"));
     // The card reads RelationPower from the row the relation-type list stands on: it follows the choice.
     connect(edRelat, &qv::grid::DBLookupComboBox::keyChosen, this, [this] { edRelat->setKeyValue(edRelat->keyValue()); });
-    edAlias = new QLineEdit(this);
-    edAlias->setObjectName(QStringLiteral("edAlias"));
-    edAlias->setMaxLength(100);
-    edDescript = new QPlainTextEdit(this);
-    edDescript->setObjectName(QStringLiteral("edDescript"));
-    edDescript->setFixedHeight(54);
-    connect(edDescript, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = edDescript->toPlainText();
-        if (text.size() > DescriptMaxLength) {
-            edDescript->setPlainText(text.left(DescriptMaxLength));
-            edDescript->moveCursor(QTextCursor::End);
-        }
-    });
+    edAlias = attribdialog::NewLineEdit(this, "edAlias", 100);
+    edDescript = attribdialog::NewDescriptMemo(this, DescriptMaxLength);
 
     spMethods = new qv::data::Query(this);
     spMethods->setObjectName(QStringLiteral("spMethods"));
-    spMethods->setConnection(connection());
+    spMethods->setConnection(attribdialog::ConnectionOf(m_connection));
     spMethods->setReadOnly(true);
     spMethods->setSql({QStringLiteral("SELECT IdBaseMethod, BaseMethodAlias, BaseMethodName FROM vw_MD_BaseMethods"),
                        QStringLiteral("ORDER BY BaseMethodName")});
@@ -115,17 +94,7 @@ void TfmDerivedAttrib::createControls()
     form->addRow(tr("Описание атрибута"), edDescript);
     form->addRow(tr("Значение по умолчанию"), edDef);
 
-    btnOK = new QPushButton(tr("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(tr("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &TfmDerivedAttrib::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TfmDerivedAttrib::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = attribdialog::NewOkCancelRow(this, btnOK, btnCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -212,22 +181,16 @@ void TfmDerivedAttrib::DefButtonClick()
         SetDefKey(id);
 }
 
-void TfmDerivedAttrib::raiseRequired(QWidget *control, const QString &caption)
-{
-    control->setFocus();
-    throw qv::Exception(qv::formatMessage(tr("Поле '%s' должно иметь значение"), {caption}));
-}
-
 void TfmDerivedAttrib::DoOK()
 {
     if (edName->text().isEmpty())
-        raiseRequired(edName, tr("Название атрибута"));
+        attribdialog::RaiseRequired(edName, tr("Название атрибута"));
     if (edType->lookup()->currentText().isEmpty())
-        raiseRequired(edType, tr("Связанный тип"));
+        attribdialog::RaiseRequired(edType, tr("Связанный тип"));
     if (edRelat->currentText().isEmpty())
-        raiseRequired(edRelat, tr("Тип связи"));
+        attribdialog::RaiseRequired(edRelat, tr("Тип связи"));
     if (edAlias->text().isEmpty())
-        raiseRequired(edAlias, tr("Псевдоним атрибута"));
+        attribdialog::RaiseRequired(edAlias, tr("Псевдоним атрибута"));
     Properties->CheckRows();
     if (Props)
         Properties->ApplyTo(*Props);

@@ -90,8 +90,6 @@ protected:
 
 private:
     void createControls();
-    qv::data::Connection *connection() const;
-    void raiseRequired(QWidget *control, const QString &caption);
 
     qv::data::Connection *m_connection;
 };

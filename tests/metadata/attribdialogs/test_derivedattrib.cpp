@@ -29,6 +29,23 @@ protected:
         d->SetLists(baseTypesSource, relationTypesSource);
         return d;
     }
+    // Has the next chooser open the path in its tree, pick its last node and close with OK.
+    void pickNext(QList<QPair<QChar, int>> path)
+    {
+        OnBaseTypeChooserShown = [this, path](TfmBaseTypes &chooser) {
+            QTimer::singleShot(0, &chooser, [this, path, &chooser] {
+                open(*chooser.Tree, path);
+                chooser.Tree->SelectItem(path.last().first, path.last().second);
+                chooser.UpdateActions();
+                chooser.aOK->trigger();
+                // A pick that failed half-way leaves the chooser open: it is cancelled.
+                QTimer::singleShot(0, &chooser, [&chooser] {
+                    if (chooser.btnCancel->isVisible())
+                        chooser.btnCancel->click();
+                });
+            });
+        };
+    }
     // Counts the openings of the base-type list while it lives.
     int opens = 0;
     void countOpens()
@@ -86,34 +103,12 @@ TEST_F(DerivedAttribDialog, TheButtonsOpenOnCtrlEnterWithTheRealChooser)
     d->show();
     countOpens();
     // The chooser picks type A in its tree and closes with OK.
-    OnBaseTypeChooserShown = [this](TfmBaseTypes &chooser) {
-        QTimer::singleShot(0, &chooser, [this, &chooser] {
-            open(*chooser.Tree, {{u'G', group}, {u'T', typeA}});
-            chooser.Tree->SelectItem(u'T', typeA);
-            chooser.UpdateActions();
-            chooser.aOK->trigger();
-            QTimer::singleShot(0, &chooser, [&chooser] {
-                if (chooser.btnCancel->isVisible())
-                    chooser.btnCancel->click();
-            });
-        });
-    };
+    pickNext({{u'G', group}, {u'T', typeA}});
     QTest::keyClick(d->edType->lookup(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(d->TypeKey(), typeA);
     EXPECT_EQ(opens, 1);
     // The default method's button: a method of type A.
-    OnBaseTypeChooserShown = [this](TfmBaseTypes &chooser) {
-        QTimer::singleShot(0, &chooser, [this, &chooser] {
-            open(*chooser.Tree, {{u'G', group}, {u'T', typeA}, {u'M', methodA}});
-            chooser.Tree->SelectItem(u'M', methodA);
-            chooser.UpdateActions();
-            chooser.aOK->trigger();
-            QTimer::singleShot(0, &chooser, [&chooser] {
-                if (chooser.btnCancel->isVisible())
-                    chooser.btnCancel->click();
-            });
-        });
-    };
+    pickNext({{u'G', group}, {u'T', typeA}, {u'M', methodA}});
     QTest::keyClick(d->edDef->lookup(), Qt::Key_Return, Qt::ControlModifier);
     OnBaseTypeChooserShown = nullptr;
     EXPECT_EQ(d->DefKey(), methodA);
