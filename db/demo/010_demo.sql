@@ -406,3 +406,48 @@ where ObjectName in ('sp_MD_SaveInstanceXML', 'sp_MD_DeleteInstanceXML')
 on conflict do nothing;
 update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, 'UTF8'))
 where IdInstance = 8;
+
+-- The style of the articles' rich text: the base type "Стиль текста" keeps styles in a text attribute
+-- marked "fIsStyleBody"; the related attribute "Default" of "Статья" (the name that RVF_STYLE_ALIAS of
+-- "Article.Body" gives) links to a style, and its default method picks the one style instance, so the
+-- default value of "Article.Body" is edited in the content editor with that style.
+insert into MD_BaseTypes (IdBaseTypeGroup, BaseTypeName, BaseTypeAlias, BaseTypeDescript, Ordinal)
+select 2, 'Стиль текста', 'Style', 'Стили форматированного текста', 3
+where not exists (select 1 from MD_BaseTypes where BaseTypeAlias = 'Style');
+insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias, BaseAttribDescript,
+                            AllowNull, Ordinal)
+select t.IdBaseType, 6, 'Описание стиля', 'Style.Body', 'Стили шрифта, абзацев и списков', true, 1
+from MD_BaseTypes t
+where t.BaseTypeAlias = 'Style' and not exists (select 1 from MD_BaseAttribs where BaseAttribAlias = 'Style.Body');
+insert into MD_BaseAttribProps (IdBaseAttrib, PropertyAlias, PropertyValue)
+select a.IdBaseAttrib, 'fIsStyleBody', 'True' from MD_BaseAttribs a where a.BaseAttribAlias = 'Style.Body'
+on conflict do nothing;
+insert into MD_BaseMethods (IdBaseType, BaseMethodName, BaseMethodAlias, BaseMethodDescript, ParsedValue, IsParamSet,
+                            Ordinal)
+select t.IdBaseType, 'Стиль статей', 'Style.Article', 'Стиль форматированного текста статей',
+       'SELECT i.IdInstance FROM vw_APP_InterfaceInstances i JOIN vw_MD_BaseTypes t ON t.IdBaseType = i.IdBaseType '
+       'WHERE t.BaseTypeAlias = ''Style'' ORDER BY i.IdInstance', false, 1
+from MD_BaseTypes t
+where t.BaseTypeAlias = 'Style' and not exists (select 1 from MD_BaseMethods where BaseMethodAlias = 'Style.Article');
+insert into MD_DerivedAttribs (IdBaseType, IdBaseTypeDerived, IdRelationType, IdBaseMethod, DerivedAttribName,
+                               DerivedAttribAlias, DerivedAttribDescript, Ordinal)
+select 3, t.IdBaseType, 1, m.IdBaseMethod, 'Стиль текста', 'Default', 'Стиль форматированного текста статьи', 3
+from MD_BaseTypes t join MD_BaseMethods m on m.BaseMethodAlias = 'Style.Article'
+where t.BaseTypeAlias = 'Style' and not exists (select 1 from MD_DerivedAttribs where DerivedAttribAlias = 'Default');
+insert into MD_Instances (IdBaseType, InstanceName, GeneratorStatus, Created, LastModified, LastUser, CreatedBy)
+select t.IdBaseType, 'Основной стиль', 0, '2024-01-09 09:00', '2024-01-09 09:00', 'qv_demo', 'qv_demo'
+from MD_BaseTypes t
+where t.BaseTypeAlias = 'Style' and not exists (select 1 from MD_Instances where InstanceName = 'Основной стиль');
+insert into MD_DStoreText (IdInstance, IdBaseAttrib, AttribValue)
+select i.IdInstance, a.IdBaseAttrib,
+       '<?xml version="1.0" encoding="windows-1251"?><rvxml><styles>'
+       '<textstyles><style name="Обычный" fontname="Arial" size="10" unicode="1"/></textstyles>'
+       '<parastyles><style name="Абзац"/></parastyles>'
+       '<liststyles><style name="Список"/></liststyles></styles></rvxml>'
+from MD_Instances i join MD_BaseAttribs a on a.BaseAttribAlias = 'Style.Body'
+where i.InstanceName = 'Основной стиль'
+on conflict do nothing;
+insert into USR_AllowedBaseTypes (IdRole, IdBaseType)
+select r.IdRole, t.IdBaseType from MD_BaseTypes t, (values (1), (2)) as r(IdRole)
+where t.BaseTypeAlias = 'Style'
+on conflict do nothing;

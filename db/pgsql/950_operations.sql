@@ -71,3 +71,9 @@ from (values
 ) as o(name, description)
 where not exists (select 1 from USR_Actions a where lower(a.ObjectName) = lower(o.name))
 on conflict (ActionAlias) do nothing;
+
+-- The operation of the file-output rules of base attributes.
+insert into USR_Actions (ObjectName, ActionAlias, ActionDescription)
+select 'st_PG_MD_InFile', 'st_PG_MD_InFile', 'Изменять правила записи атрибутов в файлы'
+where not exists (select 1 from USR_Actions a where lower(a.ObjectName) = 'st_pg_md_infile')
+on conflict (ActionAlias) do nothing;

@@ -256,6 +256,12 @@ protected:
             {"sp_MD_DeleteInstanceXML", Runs::AdminOnly,
              {"insert into MD_Instances (IdBaseType) values (" + n(typeA) + ") returning IdInstance"},
              "select sp_MD_DeleteInstanceXML($1::integer)", {"MD_Instances"}},
+            // The file-output rules of base attributes.
+            {"st_PG_MD_InFile", Runs::AdminOnly,
+             {"with d as (delete from PG_MD_InFile where IdBaseAttrib = " + n(attrAString) +
+              " returning 1) select count(*) from d"},
+             "select st_PG_MD_InFile(" + n(attrAString) + ", 'files', null, null, null, null, null, false, 0)",
+             {"PG_MD_InFile"}},
         };
     }
 
