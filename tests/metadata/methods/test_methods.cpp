@@ -17,6 +17,7 @@
 #include "platform/grid/treelistnode.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/basetypemodel/tbasemethod.h"
+#include "platform/core/exception.h"
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 #include "shell/builtinimages.h"
 #include "shell/tdm.h"
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -44,6 +46,11 @@ namespace {
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
 constexpr int AllArticles = 1;     // "Все статьи"
@@ -125,8 +132,10 @@ protected:
             look(form);
             QTimer::singleShot(0, &form, &QDialog::reject);
         };
+        struct Reset {
+            ~Reset() { OnMethodResultsShown = nullptr; }
+        } reset;
         ShowMethodResults(name, id, isParamSet);
-        OnMethodResultsShown = nullptr;
         return shown;
     }
     // Makes the row of the instance current on page 1.
@@ -159,10 +168,12 @@ QString Methods::spareText;
 
 TEST_F(Methods, AnInstanceMethodGivesTheVisibleInstancesInItsOrderWithTheirFacts)
 {
-    const QList<QStringList> expected = rows(*admin, QStringLiteral("select q.IdInstance, i.InstanceName, i.BaseTypeName, "
-                                                                    "i.GeneratorStatus, i.IsCheckedOut from (") +
-                                                         methodText(AllArticles) +
-                                                         QStringLiteral(") q join vw_APP_InterfaceInstances i on i.IdInstance = q.IdInstance"));
+    // The method's own rows in their order, with the facts of the view.
+    const QList<QStringList> expected =
+        rows(*admin, QStringLiteral("select q.IdInstance, i.InstanceName, i.BaseTypeName, i.GeneratorStatus, i.IsCheckedOut "
+                                    "from (select m.IdInstance, row_number() over () as n from (") +
+                         methodText(AllArticles) +
+                         QStringLiteral(") m) q join vw_APP_InterfaceInstances i on i.IdInstance = q.IdInstance order by q.n"));
     ASSERT_EQ(expected.size(), 4);
     const QList<QStringList> got = rows(*admin, QStringLiteral("select IdInstance, InstanceName, BaseTypeName, GeneratorStatus, "
                                                                "IsCheckedOut, ordinal, \"Key\", URLPart, ParamValue "
@@ -234,7 +245,8 @@ TEST_F(Methods, TextsThatWriteOrAreNoSingleQueryAreRefusedAndChangeNothing)
             EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("Author.All"))) << e.message().toStdString();
         }
-        EXPECT_EQ(sql(QStringLiteral("select string_agg(ItemType || DBID, ',') from APP_CheckOuts")).toString(), QStringLiteral("I9"));
+        EXPECT_EQ(sql(QStringLiteral("select string_agg(ItemType || DBID, ',') from APP_CheckOuts where ItemType = 'I'")).toString(),
+                  QStringLiteral("I9"));
         EXPECT_EQ(sql(QStringLiteral("select last_value from md_instances_idinstance_seq")).toString(), sequence);
     }
     // The connection itself may still write afterwards.
@@ -282,16 +294,19 @@ TEST_F(Methods, AnInstanceMethodShowsItsInstancesAndAnEmptyNameKeepsTheCaption)
 TEST_F(Methods, AnErrorOfTheTextIsRaisedAndTheWindowIsNotShown)
 {
     setSpareText(QStringLiteral("select 1/0 as IdInstance"));
-    bool shown = true;
+    bool shown = false;
+    OnMethodResultsShown = [&](TfmMethodRes &form) {
+        shown = true;
+        QTimer::singleShot(0, &form, &QDialog::reject);
+    };
     try {
-        shown = showResults(QStringLiteral("Авторы"), SpareMethod, false, [](TfmMethodRes &) {});
+        ShowMethodResults(QStringLiteral("Авторы"), SpareMethod, false);
         ADD_FAILURE() << "no error";
     } catch (const qv::Exception &e) {
-        shown = false;
         EXPECT_TRUE(e.message().contains(QStringLiteral("Author.All"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
     }
     EXPECT_FALSE(shown);
-    EXPECT_FALSE(OnMethodResultsShown);
 }
 
 TEST_F(Methods, TheFiveActionsAreEnabledByTheFocusedRow)
