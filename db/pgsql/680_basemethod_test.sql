@@ -96,15 +96,18 @@ begin
     from unnest(aliases, vals, urls) with ordinality as p(a, v, u, n)
     order by p.n;
   else
-    return query
-    select i.IdInstance, i.InstanceName, i.BaseTypeName, i.IconIndexClosed, i.VersionNumber, i.Created, i.LastUser,
-           r.n::integer, i.LastModified, i.CheckedOut, i.IsSigned, i.IsCheckedOut, i.GeneratorStatus,
-           i.GeneratorStatusName, u.URLPart::varchar(1000), i.IdBaseType, concat(r.id, '.', r.n)::varchar(40),
-           null::varchar(500), null::varchar(500)
-    from unnest(ids) with ordinality as r(id, n)
-    join vw_APP_InterfaceInstances i on i.IdInstance = r.id
-    left join qv_instance_url_parts(ids) u on u.IdInstance = r.id
-    order by r.n;
+    -- Run as a statement of its own so that the planner sees the array and its size (a large list is
+    -- joined by hashing instead of a lookup per row).
+    return query execute
+    'select i.IdInstance, i.InstanceName, i.BaseTypeName, i.IconIndexClosed, i.VersionNumber, i.Created, i.LastUser,
+            r.n::integer, i.LastModified, i.CheckedOut, i.IsSigned, i.IsCheckedOut, i.GeneratorStatus,
+            i.GeneratorStatusName, u.URLPart::varchar(1000), i.IdBaseType, concat(r.id, ''.'', r.n)::varchar(40),
+            null::varchar(500), null::varchar(500)
+     from unnest($1) with ordinality as r(id, n)
+     join vw_APP_InterfaceInstances i on i.IdInstance = r.id
+     left join qv_instance_url_parts($1) u on u.IdInstance = r.id
+     order by r.n'
+    using ids;
   end if;
 end
 $$;
