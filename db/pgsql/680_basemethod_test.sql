@@ -1,14 +1,14 @@
 -- Running a stored base method to see what it selects (the method results window).
 
--- The first dynamic page of each of the instances that the current user may see: the part of its
--- address the generator gave it.
-create or replace function qv_instance_url_parts(ids integer[])
+-- The first dynamic page of every instance that the current user may see and that has one: the part of
+-- its address the generator gave it.
+create or replace function qv_instance_url_parts()
 returns table (IdInstance integer, URLPart varchar)
 language sql stable as $$
   select distinct on (p.IdInstance) p.IdInstance, p.URL::varchar
   from PG_PageInstances p
   join MD_Instances i on i.IdInstance = p.IdInstance
-  where p.IdInstance = any (ids) and p.Type = 1
+  where p.Type = 1
     and i.IdBaseType in (select qv_visible_base_types())
   order by p.IdInstance, p.IdPageInstance
 $$;
@@ -23,22 +23,23 @@ $$;
 --
 -- The text runs with the caller's rights (the function is not a definer's function) inside a read-only
 -- subtransaction that is always rolled back: a text that would write anything is refused and changes
--- nothing. It must be one query that returns rows (SELECT, WITH, VALUES or TABLE). Any error of the text
--- is raised again with its SQLSTATE and the method's alias in front.
+-- nothing. The rows it returned stay (a function's result rows outlive the subtransactions of its
+-- exception blocks). It must be one query that returns rows (SELECT, WITH, VALUES or TABLE); it runs as
+-- a sub-query, so a second statement or a writing WITH does not parse. Any error of the text is raised
+-- again with its SQLSTATE and the method's alias in front.
 create or replace function sp_MD_BaseMethodTest(IdBaseMethod integer)
 returns table (IdInstance integer, InstanceName varchar(8000), BaseTypeName varchar(100), IconIndexClosed integer,
                VersionNumber integer, Created timestamp(3), LastUser varchar(128), ordinal integer,
                LastModified timestamp(3), CheckedOut varchar(8000), IsSigned varchar(1), IsCheckedOut integer,
                GeneratorStatus integer, GeneratorStatusName varchar(50), URLPart varchar(1000), IdBaseType integer,
                "Key" varchar(40), BaseMethodAlias varchar(500), ParamValue varchar(500))
-language plpgsql volatile as $$
+language plpgsql volatile
+-- A large list is sorted and handed back in memory instead of through temporary files.
+set work_mem = '64MB'
+as $$
 declare
   m record;
   body text;
-  ids integer[];
-  aliases text[];
-  vals text[];
-  urls text[];
   state text;
   msg text;
   err_detail text;
@@ -60,14 +61,24 @@ begin
   begin
     perform set_config('transaction_read_only', 'on', true);
     if m.IsParamSet then
-      execute format('select array_agg(s.a order by s.n), array_agg(s.v order by s.n), array_agg(s.u order by s.n) '
-                     'from (select q.BaseMethodAlias::text as a, q.ParamValue::text as v, q.URLPart::text as u, '
-                     'row_number() over () as n from (%s) as q) as s', body)
-        into aliases, vals, urls;
+      return query execute format(
+        'select null::integer, null::varchar(8000), null::varchar(100), null::integer, null::integer, '
+        'null::timestamp(3), null::varchar(128), p.n::integer, null::timestamp(3), null::varchar(8000), '
+        'null::varchar(1), null::integer, null::integer, null::varchar(50), left(p.u, 1000)::varchar(1000), '
+        'null::integer, p.n::varchar(40), left(p.a, 500)::varchar(500), left(p.v, 500)::varchar(500) '
+        'from (select q.BaseMethodAlias::text as a, q.ParamValue::text as v, q.URLPart::text as u, '
+        '             row_number() over () as n from (%s) as q) as p '
+        'order by p.n', body);
     else
-      execute format('select array_agg(s.id order by s.n) '
-                     'from (select q.IdInstance::integer as id, row_number() over () as n from (%s) as q) as s', body)
-        into ids;
+      return query execute format(
+        'select i.IdInstance, i.InstanceName, i.BaseTypeName, i.IconIndexClosed, i.VersionNumber, i.Created, '
+        '       i.LastUser, r.n::integer, i.LastModified, i.CheckedOut, i.IsSigned, i.IsCheckedOut, '
+        '       i.GeneratorStatus, i.GeneratorStatusName, u.URLPart::varchar(1000), i.IdBaseType, '
+        '       concat(r.id, ''.'', r.n)::varchar(40), null::varchar(500), null::varchar(500) '
+        'from (select q.IdInstance::integer as id, row_number() over () as n from (%s) as q) as r '
+        'join vw_APP_InterfaceInstances i on i.IdInstance = r.id '
+        'left join qv_instance_url_parts() u on u.IdInstance = r.id '
+        'order by r.n', body);
     end if;
     -- Whatever the text did goes back with the subtransaction, and the read-only switch with it.
     raise exception using errcode = 'QV0RB';
@@ -86,29 +97,6 @@ begin
       raise exception using message = msg, errcode = state, detail = coalesce(err_detail, ''),
                             hint = coalesce(err_hint, '');
   end;
-
-  if m.IsParamSet then
-    return query
-    select null::integer, null::varchar(8000), null::varchar(100), null::integer, null::integer, null::timestamp(3),
-           null::varchar(128), p.n::integer, null::timestamp(3), null::varchar(8000), null::varchar(1), null::integer,
-           null::integer, null::varchar(50), left(p.u, 1000)::varchar(1000), null::integer, p.n::varchar(40),
-           left(p.a, 500)::varchar(500), left(p.v, 500)::varchar(500)
-    from unnest(aliases, vals, urls) with ordinality as p(a, v, u, n)
-    order by p.n;
-  else
-    -- Run as a statement of its own so that the planner sees the array and its size (a large list is
-    -- joined by hashing instead of a lookup per row).
-    return query execute
-    'select i.IdInstance, i.InstanceName, i.BaseTypeName, i.IconIndexClosed, i.VersionNumber, i.Created, i.LastUser,
-            r.n::integer, i.LastModified, i.CheckedOut, i.IsSigned, i.IsCheckedOut, i.GeneratorStatus,
-            i.GeneratorStatusName, u.URLPart::varchar(1000), i.IdBaseType, concat(r.id, ''.'', r.n)::varchar(40),
-            null::varchar(500), null::varchar(500)
-     from unnest($1) with ordinality as r(id, n)
-     join vw_APP_InterfaceInstances i on i.IdInstance = r.id
-     left join qv_instance_url_parts($1) u on u.IdInstance = r.id
-     order by r.n'
-    using ids;
-  end if;
 end
 $$;
 

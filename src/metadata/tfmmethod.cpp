@@ -1,5 +1,6 @@
 #include "metadata/tfmmethod.h"
 
+#include "metadata/metadataimages.h"
 #include "metadata/tfmbasetypes.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataset.h"
@@ -17,7 +18,6 @@
 #include "shell/builtinimages.h"
 #include "shell/tdm.h"
 #include "shell/timagelist.h"
-#include "shell/tmainform.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -38,16 +38,6 @@ using qv::data::FieldKind;
 namespace {
 
 constexpr int MethodDescriptLimit = 250;
-
-QIcon methodFullScreenIcon()
-{
-    if (MainForm && MainForm->Images)
-        return MainForm->Images->Icon(BuiltInImage::FullScreen);
-    static TImageList images(16, 16);
-    if (images.Count() == 0)
-        AddBuiltInImages(images);
-    return images.Icon(BuiltInImage::FullScreen);
-}
 
 } // namespace
 
@@ -162,7 +152,7 @@ void TfmMethod::createControls()
     gutter.Visible = true;
     gutter.ShowLineNumbers = true;
     edSQL->SetGutter(gutter);
-    aFullScreen = new QAction(methodFullScreenIcon(), tr("На весь экран"), edSQL);
+    aFullScreen = new QAction(MetadataImages().Icon(BuiltInImage::FullScreen), tr("На весь экран"), edSQL);
     aFullScreen->setObjectName(QStringLiteral("aFullScreen"));
     aFullScreen->setToolTip(tr("На весь экран"));
     connect(aFullScreen, &QAction::triggered, this, [this] { GuardedCall([this] { FullScreenClick(); }); });

@@ -1,5 +1,6 @@
 #include "metadata/tfmmethodres.h"
 
+#include "metadata/metadataimages.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/parameters.h"
@@ -41,17 +42,6 @@ std::function<void(TfmMethodRes &)> OnMethodResultsShown;
 
 namespace {
 
-// The main window's pictures while it exists, else the built-in ones.
-const TImageList &methodResImages()
-{
-    if (MainForm && MainForm->Images)
-        return *MainForm->Images;
-    static TImageList images(16, 16);
-    if (images.Count() == 0)
-        AddBuiltInImages(images);
-    return images;
-}
-
 void methodResDeclare(qv::data::StoredProc &proc, qv::data::Connection *connection)
 {
     proc.setConnection(connection);
@@ -73,7 +63,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int image = imageOf(index);
-        const QPixmap picture = image >= 0 ? methodResImages().Pixmap(image) : QPixmap();
+        const QPixmap picture = image >= 0 ? MetadataImages().Pixmap(image) : QPixmap();
         if (picture.isNull()) {
             m_grids->paint(painter, option, index);
             return;
@@ -175,7 +165,7 @@ QList<QAction *> TfmMethodRes::OwnActions() const
 
 void TfmMethodRes::createActions()
 {
-    const TImageList &images = methodResImages();
+    const TImageList &images = MetadataImages();
     auto make = [&](const char *name, const QString &caption, int image, void (TfmMethodRes::*handler)()) {
         auto *action = new QAction(images.Icon(image), caption, this);
         action->setObjectName(QString::fromLatin1(name));
@@ -214,7 +204,7 @@ void TfmMethodRes::createControls()
     ToolBar->addAction(aDepend);
     if (MainForm && MainForm->Actions) {
         const TMainActions &a = *MainForm->Actions;
-        ToolBar->addSeparator();
+        ActionsSeparator = ToolBar->addSeparator();
         const QList<QAction *> gridActions = {a.dxDBGridSave1,       static_cast<QAction *>(a.RefreshDataSet1),
                                               a.dxDBGridSearchDlg1,  a.dxDBGridAutoSearch1,
                                               a.dxDBGridAutoFilter1, a.dxDBGridGroups1,
@@ -249,7 +239,7 @@ void TfmMethodRes::createControls()
     layout->addWidget(PageControl, 1);
 
     QList<QIcon> icons;
-    const TImageList &images = methodResImages();
+    const TImageList &images = MetadataImages();
     for (int i = 0; i < images.Count(); ++i)
         icons.append(images.Icon(i));
     dxDBGrid1->setImages(icons);
@@ -291,7 +281,8 @@ void TfmMethodRes::createColumns()
     };
     for (const TMethodResColumn &c : rightColumns) {
         qv::grid::GridColumn *column = dxDBGrid1->createColumn(QString::fromLatin1(c.field));
-        column->setCaption(*c.caption ? tr(c.caption) : QString());
+        // The icon column has no caption (a blank one, so the field's name does not show).
+        column->setCaption(*c.caption ? tr(c.caption) : QStringLiteral(" "));
         column->setVisible(c.visible);
         column->setReadOnly(true);
     }
@@ -498,6 +489,8 @@ void ShowMethodResults(const QString &MethodName, int IdBaseMethod, bool IsParam
         for (QAction *action : form->OwnActions())
             action->setVisible(false);
         form->aStates->setVisible(false);
+        if (form->ActionsSeparator)
+            form->ActionsSeparator->setVisible(false);
         form->PageControl->setCurrentWidget(form->tsTest);
         dataSet = form->spTest;
     } else {

@@ -59,6 +59,9 @@ public:
     QComboBox *cbStates;
     // The tool-bar entry that holds cbStates (hidden with aPublish).
     QAction *aStates;
+    // The separator between the form's own actions and the main window's grid actions (none without a
+    // main window).
+    QAction *ActionsSeparator = nullptr;
 
     // The instance actions as the tool bar runs them (each refreshes spRight where the window does so).
     void PropClick();

@@ -287,8 +287,15 @@ TEST_F(Methods, AnInstanceMethodShowsItsInstancesAndAnEmptyNameKeepsTheCaption)
         EXPECT_EQ(instanceIds(*form.spRight), (QList<int>{10, 9, 8, 7}));
         for (QAction *action : form.OwnActions())
             EXPECT_TRUE(action->isVisible()) << action->objectName().toStdString();
+        form.dxDBGrid1->columnByFieldName(QStringLiteral("BaseTypeName"))->setWidth(123);
+        form.dxDBGrid2->columnByFieldName(QStringLiteral("ParamValue"))->setWidth(77);
     });
     EXPECT_TRUE(shown);
+    // Both grids keep their columns under the window's layout key.
+    showResults(QString(), AllArticles, false, [&](TfmMethodRes &form) {
+        EXPECT_EQ(form.dxDBGrid1->columnByFieldName(QStringLiteral("BaseTypeName"))->width(), 123);
+        EXPECT_EQ(form.dxDBGrid2->columnByFieldName(QStringLiteral("ParamValue"))->width(), 77);
+    });
 }
 
 TEST_F(Methods, AnErrorOfTheTextIsRaisedAndTheWindowIsNotShown)
@@ -482,6 +489,33 @@ TEST_F(Methods, TheParameterListMakesTheRoundTripInGridOrder)
     form.ParamButtonClick();
     EXPECT_EQ(form.ParamIds(), (QList<int>{Rubrics, SpareMethod}));
     EXPECT_EQ(form.Params->state(), qv::data::DataSetState::Browse);
+
+    // Deleting asks first.
+    QAction *deleteRow = nullptr;
+    for (QAction *action : form.dxDBGrid1->actions())
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Delete))
+            deleteRow = action;
+    ASSERT_NE(deleteRow, nullptr);
+    form.Params->first();
+    boxes->answer({mrNo});
+    deleteRow->trigger();
+    EXPECT_EQ(form.ParamIds().size(), 2);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(boxes->boxes[0].text, QStringLiteral("Удалить запись?"));
+    form.Params->append();
+    form.Params->fieldByName(u"Id")->setValue(AllArticles);
+    form.Params->post();
+    form.Params->first();
+    boxes->answer({mrYes});
+    deleteRow->trigger();
+    EXPECT_EQ(form.ParamIds(), (QList<int>{SpareMethod, AllArticles}));
+    form.Params->first();
+    form.ChooseMethod = [] { return Rubrics; };
+    form.ParamButtonClick();
+    EXPECT_EQ(form.ParamIds(), (QList<int>{Rubrics, AllArticles}));
+    form.Params->last();
+    form.ChooseMethod = [] { return SpareMethod; };
+    form.ParamButtonClick();
 
     // A cancelled choice changes nothing.
     form.ChooseMethod = [] { return 0; };
