@@ -26,9 +26,11 @@ declare
   -- Helpers that only read and that logins call, directly or through the views.
   login_helpers constant text[] := array[
     'qv_is_admin', 'qv_current_user_id', 'qv_current_role_ids', 'qv_has_permission', 'qv_require_permission',
-    'qv_visible_base_types', 'qv_menu_entry_visible', 'qv_checkout_message', 'qv_basetype_document'];
-  -- Procedures that write only into a temporary table of the caller.
-  caller_rights constant text[] := array['sp_md_getbasetypeinfo_xml'];
+    'qv_visible_base_types', 'qv_menu_entry_visible', 'qv_checkout_message', 'qv_basetype_document',
+    'qv_instance_url_parts'];
+  -- Procedures that write only into a temporary table of the caller, and the one that runs a stored
+  -- method's text with the caller's own rights (read-only).
+  caller_rights constant text[] := array['sp_md_getbasetypeinfo_xml', 'sp_md_basemethodtest'];
   r record;
 begin
   for r in select c.oid::regclass as view_name

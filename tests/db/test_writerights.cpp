@@ -31,8 +31,8 @@ struct WriteCase {
 
 // Procedures that qv_user may execute, are not declared stable or immutable and still only read (or
 // write only a temporary table of the caller's: these run with the caller's rights).
-const QSet<QString> KnownReaders = {QStringLiteral("sp_md_getbasetypeinfo_xml")};
-const QSet<QString> CallerRights = {QStringLiteral("sp_md_getbasetypeinfo_xml")};
+const QSet<QString> KnownReaders = {QStringLiteral("sp_md_getbasetypeinfo_xml"), QStringLiteral("sp_md_basemethodtest")};
+const QSet<QString> CallerRights = {QStringLiteral("sp_md_getbasetypeinfo_xml"), QStringLiteral("sp_md_basemethodtest")};
 
 // The operations the editors' role holds (as in the demo content).
 const QStringList EditorOperations = {
