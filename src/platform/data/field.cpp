@@ -27,23 +27,7 @@ int Field::index() const
 
 int Field::displayWidth() const
 {
-    if (m_displayWidth > 0)
-        return m_displayWidth;
-    if (isStringType(m_type) && m_size > 0)
-        return m_size;
-    switch (storageKindOf(m_type)) {
-    case StorageKind::Integer:
-        return m_type == FieldType::Boolean ? 5 : (m_type == FieldType::LargeInt ? 15 : 10);
-    case StorageKind::Real:
-        return 10;
-    case StorageKind::Date:
-    case StorageKind::Time:
-        return 10;
-    case StorageKind::DateTime:
-        return 18;
-    default:
-        return 10;
-    }
+    return m_displayWidth > 0 ? m_displayWidth : defaultDisplayWidth(m_type, m_size);
 }
 
 QVariant Field::value() const

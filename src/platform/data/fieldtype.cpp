@@ -243,6 +243,20 @@ QVariant toDateTime(const QVariant &value, FieldType type)
 
 } // namespace
 
+int defaultDisplayWidth(FieldType type, int size)
+{
+    if (isStringType(type) && size > 0)
+        return size;
+    switch (storageKindOf(type)) {
+    case StorageKind::Integer:
+        return type == FieldType::Boolean ? 5 : (type == FieldType::LargeInt ? 15 : 10);
+    case StorageKind::DateTime:
+        return 18;
+    default:
+        return 10;
+    }
+}
+
 QVariant convertValue(const QVariant &value, FieldType type)
 {
     if (isNullOrEmpty(value))

@@ -65,6 +65,10 @@ bool isIntegerType(FieldType type);
 bool isNumericType(FieldType type);
 bool isDateTimeType(FieldType type);
 bool isBinaryType(FieldType type);
+// The width in characters that a field of the type and size shows by default: the size of a string,
+// otherwise a width by type (5 for Booleans, 10 for most others, 15 for large integers, 18 for
+// date-times).
+int defaultDisplayWidth(FieldType type, int size);
 
 // The value converted to the type's natural variant form: QString, int, qlonglong, bool, double, QDate,
 // QTime, QDateTime, QByteArray. Null and Unassigned pass unchanged. Texts are read as the user types them

@@ -110,7 +110,7 @@ bool GridColumn::canEdit() const
         if (m_field->fieldKind() == data::FieldKind::Calculated)
             return false;
         if (m_field->fieldKind() == data::FieldKind::Lookup)
-            return !m_field->keyFields().isEmpty() && m_field->lookupDataSet() != nullptr;
+            return !m_field->readOnly() && !m_field->keyFields().isEmpty() && m_field->lookupDataSet() != nullptr;
         return !m_field->readOnly();
     }
     return true;

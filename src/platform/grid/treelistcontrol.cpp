@@ -737,6 +737,12 @@ void TreeListControl::headerSectionClicked(int logical, Qt::KeyboardModifiers mo
     GridColumn *c = column(logical);
     if (!c)
         return;
+    if (OnColumnSorting) {
+        bool allow = true;
+        OnColumnSorting(this, c, allow);
+        if (!allow)
+            return;
+    }
     if (modifiers & Qt::ControlModifier) {
         sortByColumn(c, SortOrder::None, true);
         return;

@@ -191,6 +191,8 @@ public:
     std::function<void(TreeListControl *, const QString &)> OnError;
     // Asked before a cell editor opens on a node; clearing allow keeps it closed.
     std::function<void(TreeListControl *, const QModelIndex &node, bool &allow)> OnEditing;
+    // Asked before a click on a header sorts by its column; clearing allow leaves the sorting as it is.
+    std::function<void(TreeListControl *, GridColumn *column, bool &allow)> OnColumnSorting;
     static void setDefaultErrorHandler(std::function<void(QWidget *, const QString &)> handler);
     // ---- custom drawing
     // Asked before a cell is painted: may change the option's font and text colour (QPalette::Text).

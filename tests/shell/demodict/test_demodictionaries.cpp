@@ -1,0 +1,114 @@
+// The demo's dictionaries: after a login to the demo information space "Редактирование справочников"
+// opens the editor, whose "Города" shows each city's region by name and writes an edit through the
+// dictionary's procedure, and "Справочники" opens the setup with the demo's three dictionaries.
+
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/tdm.h"
+#include "shell/tfmdict.h"
+#include "shell/tfmdictset.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction *findEntry(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions) {
+        if (a->text() == text)
+            return a;
+        if (a->menu()) {
+            if (QAction *found = findEntry(a->menu()->actions(), text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class W> W *openFromMenu(TMainForm &form, const QString &entryText)
+{
+    QAction *entry = findEntry(form.menuBar()->actions(), entryText);
+    EXPECT_NE(entry, nullptr) << entryText.toStdString();
+    if (!entry)
+        return nullptr;
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (auto *found = qobject_cast<W *>(w))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
+{
+    RegisterDictionaryForms();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    TfmDict *editor = openFromMenu<TfmDict>(form, QStringLiteral("Редактирование справочников"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Редактирование справочников"));
+    ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
+    editor->BuildDictionary();
+    ASSERT_TRUE(editor->Table->active());
+    EXPECT_EQ(editor->lbCaption->text(), QStringLiteral("Города"));
+    qv::data::Field *region = editor->Table->findField(u"lookup_RegionName");
+    ASSERT_NE(region, nullptr);
+    ASSERT_TRUE(editor->Table->locate(QStringLiteral("CityName"), QStringLiteral("Казань")));
+    EXPECT_EQ(region->displayText(), QStringLiteral("Приволжский"));
+
+    // An edit goes through the dictionary's procedure.
+    editor->Table->edit();
+    editor->Table->fieldByName(u"Population")->setValue(1308661);
+    editor->Table->post();
+    qv::data::Connection check;
+    check.setConnectionString(qvtest::database().connectionString());
+    check.open();
+    qv::data::Query population;
+    population.setConnection(&check);
+    population.setSqlText(QStringLiteral("select Population from demo_Cities where CityName = 'Казань'"));
+    population.open();
+    EXPECT_EQ(population.field(0)->asInteger(), 1308661);
+    editor->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_editor"));
+
+    TfmDictSet *setup = openFromMenu<TfmDictSet>(form, QStringLiteral("Справочники"));
+    ASSERT_NE(setup, nullptr);
+    // The window takes the caption of its menu entry.
+    EXPECT_EQ(setup->windowTitle(), QStringLiteral("Справочники"));
+    EXPECT_EQ(setup->spDict->recordCount(), 3);
+    ASSERT_TRUE(setup->spDict->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
+    EXPECT_EQ(setup->spFields->recordCount(), 5);
+    setup->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_setup"));
+    SetMessageBoxHandler({});
+}
+
+} // namespace
