@@ -69,6 +69,7 @@ public:
         painter->restore();
     }
     QString hint() const override { return QStringLiteral("Embedded panel"); }
+    void setCaption(const QString &caption) { m_caption = caption; }
     void doubleClick() override { ++doubleClicks; }
     void message(int message, qint64) override { messages.append(message); }
 

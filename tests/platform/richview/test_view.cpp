@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,14 @@ bool hasColor(const QImage &image, const QRect &area, QRgb color)
             if ((image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF))
                 return true;
     return false;
+}
+
+void useFont(RvDocument &doc, const QString &family, double size)
+{
+    RvStyleSheet sheet;
+    sheet.TextStyles[0].FontName = family;
+    sheet.TextStyles[0].SpecialSize = size;
+    doc.setStyleSheet(sheet);
 }
 
 QImage grabView(RvView &view)
@@ -197,35 +206,36 @@ TEST(RichViewSymbolFonts, CodesMapToUnicode)
 
 TEST(RichViewSymbolFonts, TextKeepsItsCodesAndShowsTheMappedGlyphs)
 {
-    // "abg" in Symbol is drawn as alpha, beta, gamma: the pixels match a rendering of the Greek
-    // letters in the display font and differ from the Latin letters.
+    // "abg" in Symbol is drawn as alpha, beta, gamma: the picture is close to the Greek letters
+    // drawn plainly and far from the Latin ones.
     RvDocument doc;
-    RvStyleSheet sheet;
-    sheet.TextStyles[0].FontName = QStringLiteral("Symbol");
-    sheet.TextStyles[0].SpecialSize = 20;
-    doc.setStyleSheet(sheet);
+    useFont(doc, QStringLiteral("Symbol"), 20);
     const RvItem item = addText(doc, QStringLiteral("abg"));
     EXPECT_EQ(doc.itemText(item), QStringLiteral("abg"));
     const QImage shown = rvRenderToImage(&doc, 200, 1);
-    QImage greek(shown.size(), shown.format());
-    greek.fill(Qt::white);
-    {
-        QPainter painter(&greek);
-        painter.setFont(rvsymbol::displayFont(doc.textDocument()->begin().begin().fragment().charFormat().font()));
-        painter.setPen(Qt::black);
+    const QFont font = rvsymbol::displayFont(doc.textDocument()->begin().begin().fragment().charFormat().font());
+    auto plain = [&](const QString &text) {
+        QImage image(shown.size(), shown.format());
+        image.fill(Qt::white);
         QTextDocument probe;
         probe.setDocumentMargin(doc.textDocument()->documentMargin());
-        QTextCharFormat f;
-        f.setFont(painter.font());
-        QTextCursor(&probe).insertText(QStringLiteral("\u03B1\u03B2\u03B3"), f);
+        QTextCharFormat format;
+        format.setFont(font);
+        QTextCursor(&probe).insertText(text, format);
+        QPainter painter(&image);
         probe.drawContents(&painter);
-    }
-    int dark = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (qGray(shown.pixel(x, y)) < 128)
-                ++dark;
-    EXPECT_GT(dark, 20);
+        return image;
+    };
+    auto difference = [&](const QImage &other) {
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += (qGray(shown.pixel(x, y)) < 128) != (qGray(other.pixel(x, y)) < 128);
+        return count;
+    };
+    const int toGreek = difference(plain(QStringLiteral("\u03B1\u03B2\u03B3")));
+    const int toLatin = difference(plain(QStringLiteral("abg")));
+    EXPECT_LT(toGreek * 4, toLatin * 3) << toGreek << " / " << toLatin;
     saveShot(shown, QStringLiteral("richview-symbol-text.png"));
 }
 
@@ -302,6 +312,28 @@ TEST_F(RichViewViewTest, LinksReportHoverLeaveAndJump)
     EXPECT_EQ(jumped.last(), sample.hotPicture.id);
 }
 
+TEST_F(RichViewViewTest, ControlsShowHintsAndAreMeasuredAndLaidOutAgain)
+{
+    const QPoint onControl = centerOf(sample.controlItem);
+    QHelpEvent help(QEvent::ToolTip, onControl, view.viewport()->mapToGlobal(onControl));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Embedded panel"));
+
+    const int before = view.itemRect(sample.controlItem).width();
+    sample.control.setCaption(QStringLiteral("A much longer caption of the panel"));
+    view.relayoutItem(sample.controlItem.id);
+    EXPECT_GT(view.itemRect(sample.doc.findItem(sample.controlItem.id)).width(), before + 40);
+
+    // A new size of the host item's text style: the object hears "measure again" and grows.
+    const int height = view.itemRect(sample.doc.findItem(sample.controlItem.id)).height();
+    sample.control.messages.clear();
+    RvTextStyle bold = sample.doc.styleSheet().TextStyles.at(stBold);
+    bold.SpecialSize = 20;
+    sample.doc.setTextStyle(stBold, bold);
+    EXPECT_TRUE(sample.control.messages.contains(RV_MSG_MEASURE_AGAIN));
+    EXPECT_GT(view.itemRect(sample.doc.findItem(sample.controlItem.id)).height(), height);
+}
+
 TEST_F(RichViewViewTest, ScrollsToCheckpointsAndItemsInNestedCells)
 {
     for (int i = 0; i < 30; ++i)
@@ -358,10 +390,7 @@ TEST_F(RichViewViewTest, GifMovesOneFramePerTick)
 TEST(RichViewPrint, PdfPagesFollowHardAndSoftBreaks)
 {
     RvDocument doc;
-    RvStyleSheet sheet;
-    sheet.TextStyles[0].FontName = QStringLiteral("DejaVu Sans");
-    sheet.TextStyles[0].SpecialSize = 12;
-    doc.setStyleSheet(sheet);
+    useFont(doc, QStringLiteral("DejaVu Sans"), 12);
     for (int i = 1; i <= 5; ++i)
         addText(doc, QStringLiteral("Short paragraph %1").arg(i));
     RvNewItem broken = doc.newItem(RvItemKind::Text);
