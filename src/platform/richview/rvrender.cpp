@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 
+#include <limits>
 #include <map>
 
 namespace {
