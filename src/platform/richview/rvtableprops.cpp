@@ -90,7 +90,9 @@ void setTableProps(QTextTable *table, const RvTableProps &p)
     // What Qt's layout can show of it.
     f.setBorder(p.BorderWidth);
     f.setBorderStyle(qtBorderStyle(p.BorderStyle));
-    f.setBorderBrush(QBrush(p.BorderColor));
+    // Qt keeps the room of the borders; the rich-text renderer paints them (raised and lowered with
+    // their light colour, cell widths and visible sides), so Qt's own strokes stay invisible.
+    f.setBorderBrush(QBrush(Qt::transparent));
     f.setCellSpacing(p.CellHSpacing);
     f.setHeaderRowCount(qMin(p.HeadingRows, table->rows()));
     if (p.Color.isValid())
