@@ -2,6 +2,7 @@
 
 #include "platform/data/datasource.h"
 #include "platform/grid/dbgrid.h"
+#include "qel_common/gridframe/okcancelrow.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,24 +25,11 @@ TfmDBSelect::TfmDBSelect(QWidget *parent) : QDialog(parent)
     DBGrid1->setOptions(O::RowSelect | O::CanNavigation | O::LoadAllRecords | O::Indicator);
     connect(DBGrid1, &qv::grid::TreeListControl::nodeDoubleClicked, this, &QDialog::accept);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(tr("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(CreateOkCancelRow(this, btnOK, btnCancel));
 
     resize(418, 446);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -34,8 +34,21 @@
 
 namespace {
 
-// A toolbar picture for the commands the code editor's drawings do not cover: a short glyph.
-QIcon frmGridGlyphIcon(const QString &glyph, const QColor &colour)
+void frmGridSetup(QAction *action, const char *name, const QString &caption, const QString &hint,
+                  const QKeySequence &shortcut = QKeySequence())
+{
+    action->setObjectName(QString::fromLatin1(name));
+    if (!caption.isEmpty())
+        TdxDBControlAction::SetCaptionHint(action, caption, hint.isEmpty() ? caption : hint);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    // The shortcut belongs to this frame: it works while the focus is inside it, never elsewhere.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+} // namespace
+
+QIcon GridCommandIcon(const QString &glyph, const QColor &colour)
 {
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
@@ -50,20 +63,6 @@ QIcon frmGridGlyphIcon(const QString &glyph, const QColor &colour)
     p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
     return QIcon(pixmap);
 }
-
-void frmGridSetup(QAction *action, const char *name, const QString &caption, const QString &hint,
-                  const QKeySequence &shortcut = QKeySequence())
-{
-    action->setObjectName(QString::fromLatin1(name));
-    if (!caption.isEmpty())
-        TdxDBControlAction::SetCaptionHint(action, caption, hint.isEmpty() ? caption : hint);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    // The shortcut belongs to this frame: it works while the focus is inside it, never elsewhere.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-}
-
-} // namespace
 
 TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
 {
@@ -93,25 +92,25 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
 
     aRefresh = new TRefreshDataSet(this);
     frmGridSetup(aRefresh, "aRefresh", tr("Обновить"), tr("Обновить данные"), QKeySequence(Qt::Key_F5));
-    aRefresh->setIcon(frmGridGlyphIcon(QStringLiteral("⟳"), green));
+    aRefresh->setIcon(GridCommandIcon(QStringLiteral("⟳"), green));
 
     aInsert = new TADOInsertDataset(this);
     frmGridSetup(aInsert, "aInsert", tr("Добавить запись"), QString(), QKeySequence(Qt::Key_F6));
     aInsert->setAppend(false);
-    aInsert->setIcon(frmGridGlyphIcon(QStringLiteral("+"), green));
+    aInsert->setIcon(GridCommandIcon(QStringLiteral("+"), green));
 
     aDelete = new TADODeleteDataset(this);
     frmGridSetup(aDelete, "aDelete", tr("Удалить запись"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    aDelete->setIcon(frmGridGlyphIcon(QStringLiteral("−"), red));
+    aDelete->setIcon(GridCommandIcon(QStringLiteral("−"), red));
 
     aPost = new TPostDataSet(this);
     frmGridSetup(aPost, "aPost", tr("Сохранить изменения"), QString(), QKeySequence(Qt::Key_F2));
     aPost->setShowQuestion(false);
-    aPost->setIcon(frmGridGlyphIcon(QStringLiteral("✓"), green));
+    aPost->setIcon(GridCommandIcon(QStringLiteral("✓"), green));
 
     aCancel = new TCancelDataSet(this);
     frmGridSetup(aCancel, "aCancel", tr("Отменить изменения"), QString());
-    aCancel->setIcon(frmGridGlyphIcon(QStringLiteral("✗"), red));
+    aCancel->setIcon(GridCommandIcon(QStringLiteral("✗"), red));
 
     for (auto *a : {static_cast<TDataSetAction *>(aRefresh), static_cast<TDataSetAction *>(aInsert),
                     static_cast<TDataSetAction *>(aDelete), static_cast<TDataSetAction *>(aPost),
@@ -126,32 +125,32 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
 
     aAutoSearch = new TdxDBGridAutoSearch(this);
     frmGridSetup(aAutoSearch, "aAutoSearch", QString(), QString());
-    aAutoSearch->setIcon(frmGridGlyphIcon(QStringLiteral("ab"), blue));
+    aAutoSearch->setIcon(GridCommandIcon(QStringLiteral("ab"), blue));
     aAutoFilter = new TdxDBGridAutoFilter(this);
     frmGridSetup(aAutoFilter, "aAutoFilter", QString(), QString());
-    aAutoFilter->setIcon(frmGridGlyphIcon(QStringLiteral("▼"), blue));
+    aAutoFilter->setIcon(GridCommandIcon(QStringLiteral("▼"), blue));
     aGroups = new TdxDBGridGroups(this);
     frmGridSetup(aGroups, "aGroups", aGroups->text(), tr("Показывать панель группировки"));
-    aGroups->setIcon(frmGridGlyphIcon(QStringLiteral("▤"), blue));
+    aGroups->setIcon(GridCommandIcon(QStringLiteral("▤"), blue));
     aFooter = new TdxDBGridFooter(this);
     frmGridSetup(aFooter, "aFooter", QString(), QString());
     aFooter->setCanLoadAllRecords(true);
-    aFooter->setIcon(frmGridGlyphIcon(QStringLiteral("Σ"), blue));
+    aFooter->setIcon(GridCommandIcon(QStringLiteral("Σ"), blue));
     aMultiselect = new TdxDBControlMultiselect(this);
     frmGridSetup(aMultiselect, "aMultiselect", aMultiselect->text(), tr("Режим множественного выбора записей"));
-    aMultiselect->setIcon(frmGridGlyphIcon(QStringLiteral("☰"), blue));
+    aMultiselect->setIcon(GridCommandIcon(QStringLiteral("☰"), blue));
     aNewItemRow = new TdxDBGridNewItemRow(this);
     frmGridSetup(aNewItemRow, "aNewItemRow", QString(), QString());
-    aNewItemRow->setIcon(frmGridGlyphIcon(QStringLiteral("*"), blue));
+    aNewItemRow->setIcon(GridCommandIcon(QStringLiteral("*"), blue));
     aAutoWidth = new TdxDBGridAutoWidth(this);
     frmGridSetup(aAutoWidth, "aAutoWidth", tr("Подобрать ширину"), tr("Подобрать ширину колонок"));
-    aAutoWidth->setIcon(CodeEditorIcon(QStringLiteral("zoom-fit-best")));
+    aAutoWidth->setIcon(GridCommandIcon(QStringLiteral("↔"), grey));
     aAutoHeight = new TdxDBGridAutoHeight(this);
     frmGridSetup(aAutoHeight, "aAutoHeight", QString(), QString());
-    aAutoHeight->setIcon(frmGridGlyphIcon(QStringLiteral("↕"), grey));
+    aAutoHeight->setIcon(GridCommandIcon(QStringLiteral("↕"), grey));
     aShowGrid = new TdxDBGridShowGrid(this);
     frmGridSetup(aShowGrid, "aShowGrid", QString(), QString());
-    aShowGrid->setIcon(frmGridGlyphIcon(QStringLiteral("#"), grey));
+    aShowGrid->setIcon(GridCommandIcon(QStringLiteral("#"), grey));
 
     aRecView = new TdxRecordViewAction(this);
     frmGridSetup(aRecView, "aRecView", tr("Карточка"), tr("Просмотр в виде карточки"), QKeySequence(Qt::Key_F12));

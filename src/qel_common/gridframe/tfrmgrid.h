@@ -3,6 +3,8 @@
 #include "qel_common/gridframe/tgridactions.h"
 
 #include <QAction>
+#include <QColor>
+#include <QIcon>
 #include <QFrame>
 
 #include <functional>
@@ -110,3 +112,7 @@ private:
     TEditingEvent m_onEditing;
     TNotifyEvent m_onDblClick;
 };
+
+// A 24×24 toolbar picture of a grid command drawn as a short glyph ("+", "Σ", "ab"...) in a colour, for
+// the commands that have no drawing of their own.
+QIcon GridCommandIcon(const QString &glyph, const QColor &colour);

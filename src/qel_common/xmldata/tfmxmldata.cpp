@@ -14,6 +14,8 @@
 #include "qel_common/gridactions/tdxdbgridgroups.h"
 #include "qel_common/gridactions/tdxdbgridsave.h"
 #include "qel_common/gridactions/tdxdbgridsearchdlg.h"
+#include "qel_common/gridframe/okcancelrow.h"
+#include "qel_common/gridframe/tfrmgrid.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 
@@ -79,15 +81,16 @@ TfmXMLData::TfmXMLData(QWidget *parent) : QDialog(parent)
     };
     bind(new TdxDBGridSearchDlg(this), "aSearch", CodeEditorIcon(QStringLiteral("edit-find")));
     DataToolBar->addSeparator();
-    bind(new TdxDBGridGroups(this), "aGroups");
-    bind(new TdxDBGridAutoSearch(this), "aAutoSearch");
-    bind(new TdxDBGridAutoFilter(this), "aAutoFilter");
+    const QColor blue(0x1E, 0x5A, 0xA8), grey(0x40, 0x40, 0x40);
+    bind(new TdxDBGridGroups(this), "aGroups", GridCommandIcon(QStringLiteral("▤"), blue));
+    bind(new TdxDBGridAutoSearch(this), "aAutoSearch", GridCommandIcon(QStringLiteral("ab"), blue));
+    bind(new TdxDBGridAutoFilter(this), "aAutoFilter", GridCommandIcon(QStringLiteral("▼"), blue));
     DataToolBar->addSeparator();
-    auto *footer = static_cast<TdxDBGridFooter *>(bind(new TdxDBGridFooter(this), "aFooter"));
+    auto *footer = static_cast<TdxDBGridFooter *>(bind(new TdxDBGridFooter(this), "aFooter", GridCommandIcon(QStringLiteral("Σ"), blue)));
     footer->setCanLoadAllRecords(true);
     DataToolBar->addSeparator();
-    bind(new TdxDBGridAutoHeight(this), "aAutoHeight");
-    bind(new TdxDBGridAutoWidth(this), "aAutoWidth", CodeEditorIcon(QStringLiteral("zoom-fit-best")));
+    bind(new TdxDBGridAutoHeight(this), "aAutoHeight", GridCommandIcon(QStringLiteral("↕"), grey));
+    bind(new TdxDBGridAutoWidth(this), "aAutoWidth", GridCommandIcon(QStringLiteral("↔"), grey));
     DataToolBar->addSeparator();
     auto *save = static_cast<TdxDBGridSave *>(bind(new TdxDBGridSave(this), "aSave", CodeEditorIcon(QStringLiteral("document-save"))));
     save->setSaveAll(true);
@@ -102,23 +105,11 @@ TfmXMLData::TfmXMLData(QWidget *parent) : QDialog(parent)
     PageControl->addTab(tsData, tr("Данные"));
     connect(PageControl, &QTabWidget::currentChanged, this, &TfmXMLData::PageChanged);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(tr("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &TfmXMLData::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(CreateOkCancelRow(this, btnOK, btnCancel));
 
     resize(900, 600);
     setWindowState(Qt::WindowMaximized);
