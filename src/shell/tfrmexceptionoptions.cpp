@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +71,10 @@ TfrmExceptionOptions::TfrmExceptionOptions(QObject *Owner, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // The four tabs with their icons fit the frame's width side by side.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setIconSize(QSize(14, 14));
+    PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     layout->addWidget(PageControl1);
 
     QFormLayout *form = nullptr;

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,8 +65,8 @@ QStringList childNames(const QDomElement &parent)
 QDomDocument parseReport(const QByteArray &bytes)
 {
     QDomDocument doc;
-    const auto result = doc.setContent(qv::fromCp1251(bytes));
-    EXPECT_TRUE(bool(result)) << result.errorMessage.toStdString();
+    QString error;
+    EXPECT_TRUE(doc.setContent(qv::fromCp1251(bytes), &error)) << error.toStdString();
     return doc;
 }
 
@@ -460,7 +461,7 @@ TEST(ExceptionReport, FailingQueryOnTheReferenceDatabase)
         BoxAnswers boxes;
         ManagerHarness d;
         d.manager.HandleException(nullptr, error);
-        const QStringList lines = d.details.split(QStringLiteral("\r\n"));
+        const QStringList lines = d.details.split(u'\n');
         ASSERT_EQ(lines.size(), 4) << d.details.toStdString();
         EXPECT_EQ(lines.at(0), QStringLiteral("Следующий запрос привел к ошибке:"));
         EXPECT_EQ(lines.at(1), q.query->commandText());
@@ -628,6 +629,8 @@ TEST(ExceptionManager, OptionsFrameAndProxyDialog)
         {"Файл", frame->aFile, {frame->FilePath, frame->FileBrowse}},
     };
     frame->show();
+    // Every tab can be seen at once.
+    EXPECT_LE(frame->PageControl1->tabBar()->sizeHint().width(), frame->PageControl1->width());
     for (int i = 0; i < 4; ++i) {
         const Tab &t = tabs[i];
         SCOPED_TRACE(t.name);
@@ -638,10 +641,11 @@ TEST(ExceptionManager, OptionsFrameAndProxyDialog)
             for (QWidget *w : t.fields)
                 EXPECT_EQ(w->isEnabled(), on) << w->objectName().toStdString();
         }
-        t.use->click();
+        // Shown switched on.
+        if (!t.use->isChecked())
+            t.use->click();
         frame->PageControl1->setCurrentIndex(i);
         qvtest::saveScreenshot(frame.get(), QStringLiteral("exception_options_tab%1").arg(i + 1));
-        t.use->click();
     }
 
     // The proxy dialog: "Нет" disables the fields; OK copies the values back, Cancel keeps them.
