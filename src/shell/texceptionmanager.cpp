@@ -307,6 +307,39 @@ QString TExceptionManager::optionsKey() const
     return key + name();
 }
 
+struct TExceptionManager::StoredOption {
+    enum Kind { Flag, Number, Text, Password };
+    const char *name;
+    Kind kind;
+    void *value; // bool, int or QString, as kind says
+};
+
+std::vector<TExceptionManager::StoredOption> TExceptionManager::storedOptions()
+{
+    using O = StoredOption;
+    qv::TFtpProxySettings &proxy = m_ftp.ProxySettings;
+    return {{"AutoSave", O::Flag, &m_autoSave},
+            {"PromptComments", O::Flag, &m_promptComments},
+            {"File.Active", O::Flag, &m_file.Active},
+            {"Ftp.Active", O::Flag, &m_ftp.Active},
+            {"Web.Active", O::Flag, &m_web.Active},
+            {"Mail.Active", O::Flag, &m_mail.Active},
+            {"File.Path", O::Text, &m_file.Path},
+            {"Ftp.Host", O::Text, &m_ftp.Host},
+            {"Ftp.Password", O::Password, &m_ftp.Password},
+            {"Ftp.Port", O::Number, &m_ftp.Port},
+            {"Ftp.UserName", O::Text, &m_ftp.Username},
+            {"Ftp.Proxy.Type", O::Number, &proxy.ProxyType},
+            {"Ftp.Proxy.Host", O::Text, &proxy.Host},
+            {"Ftp.Proxy.Password", O::Password, &proxy.Password},
+            {"Ftp.Proxy.Port", O::Number, &proxy.Port},
+            {"Ftp.Proxy.UserName", O::Text, &proxy.UserName},
+            {"Mail.Host", O::Text, &m_mail.Host},
+            {"Mail.Port", O::Number, &m_mail.Port},
+            {"Mail.Address", O::Text, &m_mail.Address},
+            {"Web.Address", O::Text, &m_web.Address}};
+}
+
 void TExceptionManager::LoadOptions()
 {
     if (m_optionsRegKey.isEmpty())
@@ -314,50 +347,31 @@ void TExceptionManager::LoadOptions()
     qv::Registry reg;
     if (!reg.openKey(optionsKey(), true))
         return;
-    const auto readBool = [&reg](const char *name, bool &value) {
-        const QString key = QString::fromLatin1(name);
-        if (reg.valueExists(key))
-            value = reg.readString(key).trimmed() != QLatin1String("0");
-    };
-    const auto readInt = [&reg](const char *name, int &value) {
-        const QString key = QString::fromLatin1(name);
+    // A missing value, or a number that does not parse, leaves the current value.
+    for (const StoredOption &o : storedOptions()) {
+        const QString key = QString::fromLatin1(o.name);
         if (!reg.valueExists(key))
-            return;
-        bool ok = false;
-        const int number = reg.readString(key).trimmed().toInt(&ok);
-        if (ok)
-            value = number;
-    };
-    const auto readText = [&reg](const char *name, QString &value) {
-        const QString key = QString::fromLatin1(name);
-        if (reg.valueExists(key))
-            value = reg.readString(key);
-    };
-    const auto readPassword = [&reg](const char *name, QString &value) {
-        const QString key = QString::fromLatin1(name);
-        if (reg.valueExists(key))
-            value = UnscrambleText(reg.readString(key));
-    };
-    readBool("AutoSave", m_autoSave);
-    readBool("PromptComments", m_promptComments);
-    readBool("File.Active", m_file.Active);
-    readBool("Ftp.Active", m_ftp.Active);
-    readBool("Web.Active", m_web.Active);
-    readBool("Mail.Active", m_mail.Active);
-    readText("File.Path", m_file.Path);
-    readText("Ftp.Host", m_ftp.Host);
-    readPassword("Ftp.Password", m_ftp.Password);
-    readInt("Ftp.Port", m_ftp.Port);
-    readText("Ftp.UserName", m_ftp.Username);
-    readInt("Ftp.Proxy.Type", m_ftp.ProxySettings.ProxyType);
-    readText("Ftp.Proxy.Host", m_ftp.ProxySettings.Host);
-    readPassword("Ftp.Proxy.Password", m_ftp.ProxySettings.Password);
-    readInt("Ftp.Proxy.Port", m_ftp.ProxySettings.Port);
-    readText("Ftp.Proxy.UserName", m_ftp.ProxySettings.UserName);
-    readText("Mail.Host", m_mail.Host);
-    readInt("Mail.Port", m_mail.Port);
-    readText("Mail.Address", m_mail.Address);
-    readText("Web.Address", m_web.Address);
+            continue;
+        const QString text = reg.readString(key);
+        switch (o.kind) {
+        case StoredOption::Flag:
+            *static_cast<bool *>(o.value) = text.trimmed() != QLatin1String("0");
+            break;
+        case StoredOption::Number: {
+            bool ok = false;
+            const int number = text.trimmed().toInt(&ok);
+            if (ok)
+                *static_cast<int *>(o.value) = number;
+            break;
+        }
+        case StoredOption::Text:
+            *static_cast<QString *>(o.value) = text;
+            break;
+        case StoredOption::Password:
+            *static_cast<QString *>(o.value) = UnscrambleText(text);
+            break;
+        }
+    }
     reg.closeKey();
 }
 
@@ -368,30 +382,24 @@ void TExceptionManager::SaveOptions()
     qv::Registry reg;
     if (!reg.openKey(optionsKey(), true))
         return;
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    const auto write = [&reg](const char *name, const QString &value) {
-        reg.writeString(QString::fromLatin1(name), value);
-    };
-    write("AutoSave", flag(m_autoSave));
-    write("PromptComments", flag(m_promptComments));
-    write("File.Active", flag(m_file.Active));
-    write("Ftp.Active", flag(m_ftp.Active));
-    write("Web.Active", flag(m_web.Active));
-    write("Mail.Active", flag(m_mail.Active));
-    write("File.Path", m_file.Path);
-    write("Ftp.Host", m_ftp.Host);
-    write("Ftp.Password", ScrambleText(m_ftp.Password));
-    write("Ftp.Port", QString::number(m_ftp.Port));
-    write("Ftp.UserName", m_ftp.Username);
-    write("Ftp.Proxy.Type", QString::number(m_ftp.ProxySettings.ProxyType));
-    write("Ftp.Proxy.Host", m_ftp.ProxySettings.Host);
-    write("Ftp.Proxy.Password", ScrambleText(m_ftp.ProxySettings.Password));
-    write("Ftp.Proxy.Port", QString::number(m_ftp.ProxySettings.Port));
-    write("Ftp.Proxy.UserName", m_ftp.ProxySettings.UserName);
-    write("Mail.Host", m_mail.Host);
-    write("Mail.Port", QString::number(m_mail.Port));
-    write("Mail.Address", m_mail.Address);
-    write("Web.Address", m_web.Address);
+    for (const StoredOption &o : storedOptions()) {
+        QString text;
+        switch (o.kind) {
+        case StoredOption::Flag:
+            text = *static_cast<bool *>(o.value) ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        case StoredOption::Number:
+            text = QString::number(*static_cast<int *>(o.value));
+            break;
+        case StoredOption::Text:
+            text = *static_cast<QString *>(o.value);
+            break;
+        case StoredOption::Password:
+            text = ScrambleText(*static_cast<QString *>(o.value));
+            break;
+        }
+        reg.writeString(QString::fromLatin1(o.name), text);
+    }
     reg.closeKey();
 }
 

@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 class QDialog;
 class TExceptionDlg;
@@ -129,6 +130,9 @@ protected:
 
 private:
     QString optionsKey() const;
+    // The stored options in the order they are read and written, with the members they hold.
+    struct StoredOption;
+    std::vector<StoredOption> storedOptions();
 
     bool m_active = false;
     bool m_autoSave = false;
