@@ -145,8 +145,6 @@ TMainActions::TMainActions(const TImageList &images, QObject *parent) : QObject(
     aErrorReports = add("aErrorReports", QCoreApplication::translate("tmainactions", "Отчеты об ошибках..."), ErrorReports);
     addSymbols();
 
-    // The error reports wait for their manager; until then the item is shown disabled.
-    aErrorReports->setEnabled(false);
     // The grid actions follow the focused grid or tree list from here on; until one has the focus they are
     // disabled.
     for (QAction *a : m_all)

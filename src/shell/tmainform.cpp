@@ -156,7 +156,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
         return true;
     };
 
-    // Unhandled exceptions go to the standard error box.
+    createExceptionManager();
+
+    // Unhandled exceptions go to the standard error box; this replaces the handler that
+    // ExceptionManager1 installed.
     TApplication::SetExceptionHandler([](const std::exception &e) {
         if (dynamic_cast<const qv::data::SilentAbort *>(&e) == nullptr) {
             const auto *own = dynamic_cast<const qv::Exception *>(&e);

@@ -18,6 +18,7 @@ class TAvailaleLanguages;
 class TDatabaseMenu;
 class TImageList;
 class TMainActions;
+class TExceptionManager;
 class TQELConnectDialog;
 class TWindowList;
 
@@ -72,6 +73,9 @@ public:
     QLabel *iHint;
     // Refreshes the clock every 30 seconds.
     QTimer *Timer1;
+    // The error-report manager; its handler of unhandled exceptions is replaced by the window's own, its
+    // options stay reachable from "Отчеты об ошибках...".
+    TExceptionManager *ExceptionManager1;
 
     // Closes MainConn, empties its connection string and runs the login dialog.
     void Reconnect();
@@ -135,6 +139,8 @@ private:
     void createMenusAndBars();
     void createStatusBar();
     void connectActions();
+    // ExceptionManager1 with its design-time values, active, its options loaded (tmainformexceptions.cpp).
+    void createExceptionManager();
     void setDisconnectedStatus();
     void tileSubWindows(bool horizontal);
     void arrangeIcons();

@@ -174,8 +174,8 @@ TEST_F(MainWindowGrid, TheActionsServeTheFocusedGridOrTreeListOnly)
         {a.SearchReplace1, true, false, false},
         {a.SearchFindNext1, false, false, false},
         {a.FilePrintSetup1, true, true, true},
-        // Waiting for the error-report manager.
-        {a.aErrorReports, false, false, false},
+        // The error-report options are there wherever the focus is.
+        {a.aErrorReports, true, true, true},
     };
     struct Place {
         const char *name;

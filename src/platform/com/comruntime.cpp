@@ -53,6 +53,15 @@ public:
         return handle;
     }
 
+    QStringList paths()
+    {
+        std::lock_guard guard(m_mutex);
+        QStringList list;
+        for (const auto &entry : m_handles)
+            list.append(entry.first);
+        return list;
+    }
+
     void freeUnused()
     {
         std::lock_guard guard(m_mutex);
@@ -155,6 +164,11 @@ HRESULT CLSIDFromProgID(const QString &progId, CLSID *clsid)
         return classFailure(QCoreApplication::translate("qv::com", "В реестре классов \"%1\" нет класса %2")
                                 .arg(QDir::toNativeSeparators(registry.file()), progId));
     return S_OK;
+}
+
+QStringList LoadedServerLibraries()
+{
+    return LoadedLibraries::instance().paths();
 }
 
 void CoFreeUnusedLibraries()

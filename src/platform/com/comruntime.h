@@ -4,6 +4,7 @@
 #include "platform/com/iunknown.h"
 
 #include <QString>
+#include <QStringList>
 
 // Creating objects of registered in-process server libraries. The class registry (ClassRegistry) names
 // the library of a class; the library is loaded with dlopen on first use and stays loaded until
@@ -25,6 +26,8 @@ HRESULT CoCreateInstance(const CLSID &clsid, IUnknown *outer, const IID &iid, vo
 HRESULT CLSIDFromProgID(const QString &progId, CLSID *clsid);
 // Unloads the loaded server libraries whose DllCanUnloadNow says they may go.
 void CoFreeUnusedLibraries();
+// The absolute paths of the server libraries loaded now, in name order.
+QStringList LoadedServerLibraries();
 
 // Loads a server library and calls its DllRegisterServer / DllUnregisterServer, as an installer does.
 // REGDB_E_CLASSNOTREG when the library cannot be loaded or lacks the entry point.

@@ -1,5 +1,11 @@
 #include "platform/core/exception.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 namespace qv {
 
 Exception::Exception(QString message)
@@ -8,6 +14,32 @@ Exception::Exception(QString message)
 }
 
 Exception::~Exception() = default;
+
+namespace {
+
+QString exceptionPlainTypeName(const std::type_info &type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                      std::free);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
+    const qsizetype colon = name.lastIndexOf(QLatin1String("::"));
+    return colon >= 0 ? name.mid(colon + 2) : name;
+}
+
+} // namespace
+
+QString Exception::ClassName() const
+{
+    return exceptionPlainTypeName(typeid(*this));
+}
+
+QString exceptionClassName(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->ClassName();
+    return exceptionPlainTypeName(typeid(e));
+}
 
 QString formatMessage(const QString &pattern, std::initializer_list<QString> args)
 {

@@ -15,11 +15,17 @@ public:
 
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
+    // The class name that error reports and exclusion lists use. By default the C++ class name without
+    // its namespace; classes that stand for a well-known error family answer that family's name.
+    virtual QString ClassName() const;
 
 private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// The class name of any exception: ClassName() for the system's own, the C++ class name otherwise.
+QString exceptionClassName(const std::exception &e);
 
 // Formats a message with Delphi-style "%s" / "%d" placeholders, taken in order.
 QString formatMessage(const QString &pattern, std::initializer_list<QString> args);

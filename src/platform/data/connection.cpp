@@ -73,7 +73,12 @@ void Connection::open()
         if (OnInfoMessage)
             OnInfoMessage(this, m);
     };
-    provider.driver->open(connectParams(cs, m_connectionTimeout));
+    try {
+        provider.driver->open(connectParams(cs, m_connectionTimeout));
+    } catch (ServerError &e) {
+        keepErrors(e);
+        throw;
+    }
     m_driver = std::move(provider.driver);
     m_dialect = std::move(provider.dialect);
     m_connected = true;
@@ -244,12 +249,30 @@ std::vector<DriverResult> Connection::run(const SqlStatement &statement, int tim
     } catch (ServerError &e) {
         if (e.statement().isEmpty())
             e.setStatement(statement.original);
+        keepErrors(e);
         if (OnExecuteComplete)
             OnExecuteComplete(this, info, &e);
         if (e.errorCode() == ErrorCode::ConnectionFailed && m_connected && !m_driver->isOpen())
             closeLost();
         throw;
     }
+}
+
+QString Connection::providerName() const
+{
+    return ConnectionString::parse(m_connectionString).value(u"Provider");
+}
+
+void Connection::keepErrors(ServerError &error)
+{
+    if (error.source().isEmpty())
+        error.setSource(providerName());
+    ConnectionErrorInfo info;
+    info.source = error.source();
+    info.description = error.serverText().isEmpty() ? error.message() : error.serverText();
+    info.sqlState = error.sqlState();
+    info.number = static_cast<qint32>(error.errorCode());
+    m_errors = {info};
 }
 
 void Connection::closeLost()

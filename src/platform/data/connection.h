@@ -15,6 +15,15 @@ namespace qv::data {
 
 class ServerError;
 
+// One error of the connection's last failed statement, as the error report lists them.
+struct ConnectionErrorInfo {
+    QString source;      // the provider
+    QString description; // the server's text (the user text when the server gave none)
+    QString sqlState;
+    qint32 number = 0;   // the error code, as a signed number
+    qint32 nativeError = 0;
+};
+
 // A connection to the database: opened from a connection string of the OLE DB form, it picks the driver
 // and the server kind from "Provider" ("PostgreSQL" for the PostgreSQL driver), holds the command and
 // connection time-outs, runs statements for commands and data sets, and manages transactions (whose state
@@ -87,6 +96,13 @@ public:
     const QList<ServerMessage> &messages() const { return m_messages; }
     void clearMessages() { m_messages.clear(); }
 
+    // The errors of the last statement (or open) that failed on this connection; they stay until the
+    // next failure replaces them or clearErrors() is called.
+    const QList<ConnectionErrorInfo> &errors() const { return m_errors; }
+    void clearErrors() { m_errors.clear(); }
+    // The provider's name as errors report it: the connection string's "Provider".
+    QString providerName() const;
+
     std::function<void(Connection *)> BeforeConnect;
     std::function<void(Connection *)> AfterConnect;
     std::function<void(Connection *)> BeforeDisconnect;
@@ -105,6 +121,7 @@ private:
     std::vector<DriverResult> runGuarded(const SqlStatement &statement, int timeout);
     std::vector<DriverResult> runTyped(const SqlStatement &statement, int timeout);
     void closeLost();
+    void keepErrors(ServerError &error);
 
     QString m_connectionString;
     int m_commandTimeout = 30;
@@ -113,6 +130,7 @@ private:
     std::unique_ptr<Driver> m_driver;
     std::unique_ptr<ServerDialect> m_dialect;
     QList<ServerMessage> m_messages;
+    QList<ConnectionErrorInfo> m_errors;
     bool m_busy = false;
 };
 

@@ -10,6 +10,8 @@ class DataError : public qv::Exception {
 public:
     explicit DataError(QString message);
     ~DataError() override;
+    // "EDatabaseError": the class that exclusion lists name for the data layer's own failures.
+    QString ClassName() const override;
 };
 
 // The silent abort: ends the current operation without any message (a vetoed insert or delete, a
@@ -18,6 +20,7 @@ class SilentAbort : public qv::Exception {
 public:
     SilentAbort();
     ~SilentAbort() override;
+    QString ClassName() const override;
 };
 
 } // namespace qv::data

@@ -16,6 +16,7 @@ class EAdoOleException : public ServerError {
 public:
     EAdoOleException(const ServerError &error, QObject *component);
     ~EAdoOleException() override;
+    QString ClassName() const override;
 
     QObject *Component() const { return m_component.data(); }
     void setComponent(QObject *component) { m_component = component; }

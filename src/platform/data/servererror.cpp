@@ -10,6 +10,11 @@ ServerError::ServerError(QString message, quint32 errorCode, QString serverText,
 
 ServerError::~ServerError() = default;
 
+QString ServerError::ClassName() const
+{
+    return QStringLiteral("EOleException");
+}
+
 bool ServerError::isDuplicateKey() const
 {
     if (m_sqlState == QLatin1String("23505"))

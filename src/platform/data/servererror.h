@@ -24,6 +24,13 @@ public:
     ServerError(QString message, quint32 errorCode, QString serverText = QString(), QString sqlState = QString(),
                 QString statement = QString());
     ~ServerError() override;
+    // "EOleException": a server error belongs to the family of COM errors, which the error report
+    // describes by source and error code.
+    QString ClassName() const override;
+
+    // The provider that reported the error (the connection's "Provider"); may be empty.
+    const QString &source() const noexcept { return m_source; }
+    void setSource(const QString &source) { m_source = source; }
 
     quint32 errorCode() const noexcept { return m_errorCode; }
     const QString &serverText() const noexcept { return m_serverText; }
@@ -41,6 +48,7 @@ private:
     QString m_serverText;
     QString m_sqlState;
     QString m_statement;
+    QString m_source;
 };
 
 } // namespace qv::data

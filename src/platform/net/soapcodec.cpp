@@ -58,6 +58,11 @@ SoapFaultException::SoapFaultException(QString message, QString faultActor, QStr
 
 SoapFaultException::~SoapFaultException() = default;
 
+QString SoapFaultException::ClassName() const
+{
+    return QStringLiteral("ERemotableException");
+}
+
 QByteArray WriteSoapRequest(const QString &Namespace, const QString &Operation,
                             const QList<QPair<QString, QString>> &Arguments)
 {

@@ -14,6 +14,8 @@ class SoapFaultException : public Exception {
 public:
     SoapFaultException(QString message, QString faultActor, QString faultCode, QString faultDetail);
     ~SoapFaultException() override;
+    // "ERemotableException": the class of faults that a remote service answered.
+    QString ClassName() const override;
 
     const QString &FaultActor() const { return m_actor; }
     const QString &FaultCode() const { return m_code; }

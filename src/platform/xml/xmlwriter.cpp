@@ -45,6 +45,16 @@ void forEachCodePoint(const QString &text, F f)
                                           {QString::number(c)}));
 }
 
+bool holdsOnlyElements(const QDomNode &node)
+{
+    if (!node.isElement() || !node.hasChildNodes())
+        return false;
+    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (!c.isElement())
+            return false;
+    return true;
+}
+
 bool hasContent(const QDomNode &node)
 {
     for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
@@ -81,8 +91,18 @@ QString XmlWriter::write(const QDomNode &node) const
     }
     // Depth-first without recursion, so that deeply nested input cannot exhaust the stack.
     QDomNode current = node;
+    int depth = 0;
+    const auto newLine = [&](const QDomNode &parent) {
+        if (!m_indent.isEmpty() && holdsOnlyElements(parent)) {
+            out += QLatin1String("\r\n");
+            for (int i = 0; i < depth; ++i)
+                out += m_indent;
+        }
+    };
     while (true) {
         bool descend = false;
+        if (current != node)
+            newLine(current.parentNode());
         if (current.isElement()) {
             descend = hasContent(current);
             writeStartTag(out, current.toElement(), !descend);
@@ -91,10 +111,13 @@ QString XmlWriter::write(const QDomNode &node) const
         }
         if (descend) {
             current = current.firstChild();
+            ++depth;
             continue;
         }
         while (current != node && current.nextSibling().isNull()) {
             current = current.parentNode();
+            --depth;
+            newLine(current);
             writeNode(out, current, true);
         }
         if (current == node)

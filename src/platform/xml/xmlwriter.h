@@ -24,6 +24,11 @@ public:
     // followed by a line break (CR LF).
     QString write(const QDomNode &node) const;
 
+    // Indentation: when not empty, the children of an element that holds only elements are each
+    // written on a line of their own (CR LF), indented by this text once per level, and the element's
+    // end tag on a line of its own. Text content is never touched. Empty (no indentation) at first.
+    void setIndent(const QString &indent) { m_indent = indent; }
+
 private:
     void writeNode(QString &out, const QDomNode &node, bool closing) const;
     void writeDeclaration(QString &out, const QString &data) const;
@@ -33,6 +38,7 @@ private:
     bool fitsCData(const QString &text) const;
 
     XmlEncoding m_target;
+    QString m_indent;
 };
 
 } // namespace qv::xml

@@ -1,5 +1,6 @@
 #include "qel_common/sqleditor/tqelsqleditor.h"
 
+#include "platform/data/connectionproperties.h"
 #include "platform/data/connection.h"
 #include "platform/data/connectionstring.h"
 #include "platform/data/datasource.h"
@@ -564,25 +565,9 @@ void TQELSQLEditor::JumpToMessage(int logLine)
 void TQELSQLEditor::FillProperties()
 {
     QStringList lines;
-    if (m_connection) {
-        const ConnectionString cs = ConnectionString::parse(m_connection->connectionString());
-        for (const auto &[key, value] : cs.items()) {
-            // Passwords are never shown.
-            const QString k = key.toLower();
-            const bool secret = k.contains(QLatin1String("password")) || k == QLatin1String("pwd");
-            lines.append(key + QStringLiteral(" = ") + (secret ? QStringLiteral("********") : value));
-        }
-        lines.append(QStringLiteral("Connected = ") + (m_connection->connected() ? QStringLiteral("True") : QStringLiteral("False")));
-        lines.append(QStringLiteral("Connect Timeout = ") + QString::number(m_connection->connectionTimeout()));
-        lines.append(QStringLiteral("Command Timeout = ") + QString::number(m_connection->commandTimeout()));
-        if (m_connection->connected()) {
-            lines.append(QStringLiteral("Current Catalog = ") + m_connection->defaultDatabase());
-            lines.append(QStringLiteral("User Name = ") + m_connection->userName());
-            lines.append(QStringLiteral("DBMS Version = ") + m_connection->serverVersion());
-            lines.append(QStringLiteral("Transaction = ") +
-                         (m_connection->inTransaction() ? QStringLiteral("True") : QStringLiteral("False")));
-        }
-    }
+    if (m_connection)
+        for (const auto &[key, value] : qv::data::connectionProperties(*m_connection))
+            lines.append(key + QStringLiteral(" = ") + value);
     mProp->setPlainText(lines.join(u'\n'));
 }
 

@@ -8,6 +8,8 @@
 #include "platform/net/texceptionsendmail.h"
 #include "platform/net/texceptionsendweb.h"
 
+#include "localserver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,30 +48,13 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// One of the Python servers of this folder; prints its port on its first line.
-class LocalServer {
+// One of the Python servers of this folder.
+class LocalServer : public qvtest::LocalServer {
 public:
-    explicit LocalServer(const QString &script, const QStringList &args)
+    LocalServer(const QString &script, const QStringList &args)
+        : qvtest::LocalServer(QStringLiteral(QVTEST_NET_DIR "/") + script, args)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // The Debian interpreter, which has the packages scripts/setup installs.
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        QStringList{QStringLiteral(QVTEST_NET_DIR "/") + script} + args);
-        if (!m_process.waitForStarted(10000))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(15000)) {
-        }
-        port = m_process.readLine().trimmed().toInt();
     }
-    ~LocalServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int port = 0;
-
-private:
-    QProcess m_process;
 };
 
 } // namespace

@@ -174,6 +174,19 @@ TEST(XmlWrite, ShapesOfElementsAndAttributes)
     EXPECT_EQ(XmlWriter().write(doc.documentElement().attributeNode(QStringLiteral("z"))), QStringLiteral("z=\"1\""));
 }
 
+TEST(XmlWrite, IndentationBreaksOnlyElementOnlyContent)
+{
+    // Element-only content gets one line per child; text, mixed content and CDATA stay as they are.
+    XmlDocument doc = parsed(QStringLiteral("<?xml version=\"1.0\"?><r><a><b>x\ny</b><e/></a><m>t<i/>u</m><c><![CDATA[z]]></c></r>"));
+    XmlWriter writer;
+    writer.setIndent(QStringLiteral("  "));
+    EXPECT_EQ(writer.write(doc.dom()), QStringLiteral("<?xml version=\"1.0\"?>\r\n<r>\r\n  <a>\r\n    <b>x\ny</b>\r\n    <e/>\r\n  </a>\r\n"
+                                                      "  <m>t<i/>u</m>\r\n  <c><![CDATA[z]]></c>\r\n</r>\r\n"));
+    XmlDocument back = parsed(writer.write(doc.dom()));
+    EXPECT_EQ(back.documentElement().firstChildElement(QStringLiteral("a")).firstChildElement(QStringLiteral("b")).text(),
+              QStringLiteral("x\ny"));
+}
+
 TEST(XmlWrite, WhatXmlCannotCarryIsRefused)
 {
     XmlDocument doc;
