@@ -367,7 +367,7 @@ QVariant DBTreeListControl::recordData(int displayRow, const GridColumn *column,
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        if (column->kind() == GridColumn::Kind::Check)
+        if (column->kind() == GridColumn::Kind::Check || column->kind() == GridColumn::Kind::Picture)
             return QVariant();
         return ds->withDisplayRow(displayRow, [column, f] {
             if (column->kind() == GridColumn::Kind::Image)

@@ -2,6 +2,7 @@
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
 #include "shell/neighbourservices.h"
+#include "shell/tfmiconset.h"
 #include "shell/tapplication.h"
 #include "shell/tprogram.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     qv::registerControlClasses();
     // The parts above the shell register their windows and fill the services they provide.
     RegisterMetadataLibrary();
+    RegisterIconLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
