@@ -559,8 +559,9 @@ void TfmIconSet::updateActions()
 
 bool TfmIconSet::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool inTree = watched == Tree->view()->viewport();
-    const bool inGrid = watched == Grid->view()->viewport();
+    // The MDI window filters its client area's events too, also while the controls are being made.
+    const bool inTree = Tree && watched == Tree->view()->viewport();
+    const bool inGrid = Grid && watched == Grid->view()->viewport();
     if (!inTree && !inGrid)
         return TfmMDIOwner::eventFilter(watched, event);
     switch (event->type()) {

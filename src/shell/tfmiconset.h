@@ -43,8 +43,8 @@ public:
     TQELADOQuery *spIcons;
     qv::data::DataSource *dsGroups;
     qv::data::DataSource *dsIcons;
-    qv::grid::DBTreeList *Tree;
-    qv::grid::DBGrid *Grid;
+    qv::grid::DBTreeList *Tree = nullptr;
+    qv::grid::DBGrid *Grid = nullptr;
     qv::grid::PictureColumn *GridIconValue;
     QSplitter *Splitter;
     QLabel *PreviewStretched;

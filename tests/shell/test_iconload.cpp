@@ -137,8 +137,8 @@ TEST(IconPicker, SavingUnderANameEndingInCapitalIcoWritesAnIconFile)
         ASSERT_TRUE(picker.SaveFocused(path));
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
-        const QImage image = reader.read();
         EXPECT_EQ(reader.format(), QByteArray(c.format));
+        const QImage image = reader.read();
         EXPECT_EQ(image.size(), QSize(c.side, c.side));
         EXPECT_EQ(image.pixel(c.side / 2, c.side / 2) | 0xFF000000u, c.large ? 0xFFFF0000u : 0xFF00FF00u);
     }

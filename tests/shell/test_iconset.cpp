@@ -136,7 +136,7 @@ TEST_F(IconLibrary, TheChooserFindsAnIconOfAnotherCategoryWithTheTreeHidden)
         EXPECT_TRUE(chooser.BottomPanel->isVisible());
         EXPECT_EQ(chooser.CurrentIconId(), b1);
         EXPECT_EQ(chooser.spIcons->recordCount(), count(QStringLiteral("select count(*) from vw_APP_Icons")));
-        shot = !qvtest::saveScreenshot(chooser.window(), QStringLiteral("iconset_chooser")).isEmpty();
+        shot = !qvtest::saveScreenshot(chooser.ClientArea->window(), QStringLiteral("iconset_chooser")).isEmpty();
         chooser.btnOK->click();
     }));
     EXPECT_EQ(chosen, b1);

@@ -73,8 +73,12 @@ TEST(PeIconReader, FilesThatAreNoModulesOrLieAboutTheirBoundsGiveNothingAndDoNot
     QByteArray sectionOutside = good;
     const qint64 section = 0x84 + 20 + 224;
     petest::put32(sectionOutside, section + 20, 0x7FFFFFF0);
+    QByteArray resourcesNowhere = good;
+    petest::put32(resourcesNowhere, 0x84 + 20 + 92 + 4 + 2 * 8, 0x00900000);
+    // A section that claims more data than the file holds: what lies inside the file is still read.
     QByteArray rawTooLong = good;
     petest::put32(rawTooLong, section + 16, 0xFFFFFFF0);
+    EXPECT_EQ(ReadModuleIcons(rawTooLong).size(), 2);
 
     const struct {
         const char *name;
@@ -86,7 +90,7 @@ TEST(PeIconReader, FilesThatAreNoModulesOrLieAboutTheirBoundsGiveNothingAndDoNot
         {"PE header beyond the end", farHeader},
         {"too many sections", hugeSections},
         {"section data beyond the end", sectionOutside},
-        {"section longer than the file", rawTooLong},
+        {"resources in no section", resourcesNowhere},
         {"text", QByteArray("MZ this is not a module at all").repeated(20)},
     };
     for (const auto &c : cases) {
