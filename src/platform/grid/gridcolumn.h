@@ -39,7 +39,6 @@ public:
         Text,  // text; a lookup field gets a drop-down list of its lookup values
         Check, // a check box: ValueChecked / ValueUnchecked (Boolean fields: true / false)
         Image, // an image from the control's images chosen by the value (ImageValues -> ImageIndexes)
-        Picture, // the value's bytes drawn as a picture (PictureColumn)
     };
 
     explicit GridColumn(TreeListControl *control);

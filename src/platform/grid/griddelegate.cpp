@@ -90,7 +90,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         }
         return;
     }
-    if (column && column->kind() == GridColumn::Kind::Picture) {
+    if (qobject_cast<const PictureColumn *>(column)) {
         initStyleOption(&opt, index);
         const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         opt.text.clear();

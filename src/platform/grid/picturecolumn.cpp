@@ -73,7 +73,6 @@ QString pictureColumnAskFile(bool save, const QString &title, const QString &fil
 
 PictureColumn::PictureColumn(TreeListControl *control) : GridColumn(control)
 {
-    setKind(Kind::Picture);
     OnAskOpenFile = [](const QString &title, const QString &filter) { return pictureColumnAskFile(false, title, filter); };
     OnAskSaveFile = [](const QString &title, const QString &filter) { return pictureColumnAskFile(true, title, filter); };
 }
