@@ -135,7 +135,10 @@ TEST_F(IconLibrary, TheChooserFindsAnIconOfAnotherCategoryWithTheTreeHidden)
         EXPECT_TRUE(chooser.Tree->isHidden());
         EXPECT_TRUE(chooser.BottomPanel->isVisible());
         EXPECT_EQ(chooser.CurrentIconId(), b1);
-        EXPECT_EQ(chooser.spIcons->recordCount(), count(QStringLiteral("select count(*) from vw_APP_Icons")));
+        // Every icon that has a category (the statement's "IdGroup = COALESCE(Null, IdGroup)" passes over the
+        // icons of other tests, which have none).
+        EXPECT_EQ(chooser.spIcons->recordCount(),
+                  count(QStringLiteral("select count(*) from vw_APP_Icons where IdGroup is not null")));
         shot = !qvtest::saveScreenshot(chooser.ClientArea->window(), QStringLiteral("iconset_chooser")).isEmpty();
         chooser.btnOK->click();
     }));
