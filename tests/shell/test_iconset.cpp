@@ -21,6 +21,7 @@
 #include "shell/timagelist.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -139,7 +140,8 @@ TEST_F(IconLibrary, TheChooserFindsAnIconOfAnotherCategoryWithTheTreeHidden)
         // icons of other tests, which have none).
         EXPECT_EQ(chooser.spIcons->recordCount(),
                   count(QStringLiteral("select count(*) from vw_APP_Icons where IdGroup is not null")));
-        shot = !qvtest::saveScreenshot(chooser.ClientArea->window(), QStringLiteral("iconset_chooser")).isEmpty();
+        QCoreApplication::processEvents();
+        shot = !qvtest::saveScreenshot(QApplication::activeModalWidget(), QStringLiteral("iconset_chooser")).isEmpty();
         chooser.btnOK->click();
     }));
     EXPECT_EQ(chosen, b1);
