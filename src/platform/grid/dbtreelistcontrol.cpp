@@ -1,5 +1,7 @@
 #include "platform/grid/dbtreelistcontrol.h"
 
+#include "platform/grid/picturecolumn.h"
+
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/data/displayformat.h"
@@ -367,7 +369,7 @@ QVariant DBTreeListControl::recordData(int displayRow, const GridColumn *column,
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        if (column->kind() == GridColumn::Kind::Check)
+        if (column->kind() == GridColumn::Kind::Check || qobject_cast<const PictureColumn *>(column))
             return QVariant();
         return ds->withDisplayRow(displayRow, [column, f] {
             if (column->kind() == GridColumn::Kind::Image)

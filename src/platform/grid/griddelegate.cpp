@@ -3,6 +3,7 @@
 #include "platform/core/completedatetext.h"
 #include "platform/data/field.h"
 #include "platform/grid/gridcolumn.h"
+#include "platform/grid/picturecolumn.h"
 #include "platform/grid/treelistcontrol.h"
 #include "platform/grid/treelistview.h"
 
@@ -89,13 +90,36 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         }
         return;
     }
+    if (qobject_cast<const PictureColumn *>(column)) {
+        initStyleOption(&opt, index);
+        const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        opt.text.clear();
+        opt.icon = QIcon();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        const QImage picture = PictureColumn::pictureOf(index.data(Role::Value));
+        if (!picture.isNull()) {
+            const QRect area = opt.rect.adjusted(1, 1, -1, -1);
+            QSize size = picture.size();
+            if (size.width() > area.width() || size.height() > area.height())
+                size.scale(area.size(), Qt::KeepAspectRatio);
+            QRect target(QPoint(0, 0), size);
+            target.moveCenter(area.center());
+            painter->drawImage(target, picture);
+        }
+        return;
+    }
     QStyledItemDelegate::paint(painter, opt, index);
 }
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     int height = m_view->baseRowHeight();
-    if (m_control->testOption(TreeListOption::RowAutoHeight) && index.isValid()) {
+    const GridColumn *column = index.isValid() ? m_control->column(index.column()) : nullptr;
+    if (const auto *picture = qobject_cast<const PictureColumn *>(column)) {
+        height = qMax(height, picture->minRowHeight());
+        if (m_control->testOption(TreeListOption::RowAutoHeight))
+            height = qMax(height, PictureColumn::pictureOf(index.data(Role::Value)).height() + 2);
+    } else if (m_control->testOption(TreeListOption::RowAutoHeight) && index.isValid()) {
         const int width = m_view->header()->sectionSize(index.column()) - 8;
         const QString text = index.data(Qt::DisplayRole).toString();
         if (width > 0 && !text.isEmpty())

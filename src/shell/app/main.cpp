@@ -3,6 +3,7 @@
 #include "platform/odbc/odbcdriver.h"
 #include "shell/neighbourservices.h"
 #include "shell/tfmdict.h"
+#include "shell/tfmiconset.h"
 #include "shell/tapplication.h"
 #include "shell/tprogram.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     // The parts above the shell register their windows and fill the services they provide.
     RegisterMetadataLibrary();
     RegisterDictionaryForms();
+    RegisterIconLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
