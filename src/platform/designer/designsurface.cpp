@@ -1050,10 +1050,21 @@ WinControl *DesignSurface::pasteTarget() const
     return target;
 }
 
-QString DesignSurface::newName(const QString &className) const
+QString DesignSurface::newName(const QString &className, QHash<QString, int> *hints) const
 {
     const QString prefix = className.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) ? className.mid(1) : className;
-    return m_naming ? m_naming(m_root, prefix) : defaultComponentName(m_root, prefix);
+    if (m_naming)
+        return m_naming(m_root, prefix);
+    if (!hints)
+        return defaultComponentName(m_root, prefix);
+    // Nothing is freed while a paste names its components, so the numbers below the last one given
+    // stay taken and the search goes on from there.
+    int &next = (*hints)[prefix.toLower()];
+    for (next = qMax(next, 1);; ++next) {
+        const QString name = prefix + QString::number(next);
+        if (m_root->findComponent(name) == nullptr)
+            return name;
+    }
 }
 
 bool DesignSurface::pasteText(const QString &text, QString *error)
@@ -1124,12 +1135,14 @@ bool DesignSurface::pasteText(const QString &text, QString *error)
         if (auto *control = qobject_cast<Control *>(m_root->findComponent(placeholder)))
             selected.append(control);
     }
+    QHash<QString, int> hints;
     for (const auto &[placeholder, original] : std::as_const(order)) {
         Component *component = m_root->findComponent(placeholder);
         if (!component)
             continue;
-        const QString name = m_root->findComponent(original) ? newName(ClassRegistry::className(*component->metaObject()))
-                                                              : original;
+        const QString name = m_root->findComponent(original)
+                                 ? newName(ClassRegistry::className(*component->metaObject()), &hints)
+                                 : original;
         component->setName(name);
         component->setDesigning(true);
     }

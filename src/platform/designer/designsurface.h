@@ -150,7 +150,8 @@ private:
     bool canDeleteControl(const Control *control) const;
     WinControl *pasteTarget() const;
     QList<Control *> topLevelSelection() const;
-    QString newName(const QString &className) const;
+    // hints: per prefix, the number from which the default naming searches (within one paste).
+    QString newName(const QString &className, QHash<QString, int> *hints = nullptr) const;
     void forget(QObject *object);
     void setSelectionQuiet(const QList<Control *> &controls);
     void changed();
