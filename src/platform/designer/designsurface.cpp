@@ -191,9 +191,16 @@ protected:
                 return true;
             }
         }
+        // Keys without Ctrl (mnemonics of the controls underneath among them) and the surface's own
+        // Ctrl keys come here; other Ctrl shortcuts stay with the host's window.
         if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool ownCtrlKey = key->key() == Qt::Key_A || key->key() == Qt::Key_C || key->key() == Qt::Key_X ||
+                                    key->key() == Qt::Key_V;
+            if (!(key->modifiers() & Qt::ControlModifier) || ownCtrlKey) {
+                event->accept();
+                return true;
+            }
         }
         return QWidget::event(event);
     }

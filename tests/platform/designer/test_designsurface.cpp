@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -606,6 +607,18 @@ TEST_F(DesignSurfaceTest, NoInputReachesControls)
     drag(centerOf(QStringLiteral("Splitter1")), centerOf(QStringLiteral("Splitter1")) + QPoint(0, 20));
     EXPECT_EQ(top->height(), 20);
     EXPECT_EQ(ctl(QStringLiteral("Splitter1"))->top(), 21);
+
+    // A mnemonic of a control underneath never fires; the host window's Ctrl shortcuts still do.
+    int controlShortcut = 0;
+    int hostShortcut = 0;
+    QShortcut mnemonic(QKeySequence(Qt::ALT | Qt::Key_N), ctl(QStringLiteral("Panel2"))->widget());
+    QObject::connect(&mnemonic, &QShortcut::activated, [&] { ++controlShortcut; });
+    QShortcut save(QKeySequence(Qt::CTRL | Qt::Key_S), root->widget());
+    QObject::connect(&save, &QShortcut::activated, [&] { ++hostShortcut; });
+    key(Qt::Key_N, Qt::AltModifier);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(controlShortcut, 0);
+    EXPECT_EQ(hostShortcut, 1);
 
     // The focus stays on the overlay, also after Tab.
     click(centerOf(QStringLiteral("Panel2")));
