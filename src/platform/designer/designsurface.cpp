@@ -132,6 +132,24 @@ void designRenameObjects(std::vector<FormObject> &objects, const QHash<QString, 
     }
 }
 
+// Where a control of the given size starts along one axis after alignment; mode follows the order
+// of HorzAlign and VertAlign: none, start, end, centre, centre in the parent.
+int designAlignedStart(int mode, int start, int size, int refStart, int refSize, int parentStart, int parentSize)
+{
+    switch (mode) {
+    case 1:
+        return refStart;
+    case 2:
+        return refStart + refSize - size;
+    case 3:
+        return refStart + (refSize - size) / 2;
+    case 4:
+        return parentStart + (parentSize - size) / 2;
+    default:
+        return start;
+    }
+}
+
 } // namespace
 
 // The transparent widget over the root that takes all input while the surface is on.
@@ -858,40 +876,10 @@ void DesignSurface::alignSelection(HorzAlign horz, VertAlign vert)
         if (!canMove(control) || (control == first && !inParent))
             continue;
         const QRect parentClient = control->parentControl()->clientRect();
-        int left = control->left();
-        int top = control->top();
-        switch (horz) {
-        case HorzAlign::None:
-            break;
-        case HorzAlign::Left:
-            left = ref.left();
-            break;
-        case HorzAlign::Right:
-            left = ref.left() + ref.width() - control->width();
-            break;
-        case HorzAlign::Center:
-            left = ref.left() + (ref.width() - control->width()) / 2;
-            break;
-        case HorzAlign::CenterInParent:
-            left = parentClient.left() + (parentClient.width() - control->width()) / 2;
-            break;
-        }
-        switch (vert) {
-        case VertAlign::None:
-            break;
-        case VertAlign::Top:
-            top = ref.top();
-            break;
-        case VertAlign::Bottom:
-            top = ref.top() + ref.height() - control->height();
-            break;
-        case VertAlign::Center:
-            top = ref.top() + (ref.height() - control->height()) / 2;
-            break;
-        case VertAlign::CenterInParent:
-            top = parentClient.top() + (parentClient.height() - control->height()) / 2;
-            break;
-        }
+        const int left = designAlignedStart(int(horz), control->left(), control->width(), ref.left(), ref.width(),
+                                            parentClient.left(), parentClient.width());
+        const int top = designAlignedStart(int(vert), control->top(), control->height(), ref.top(), ref.height(),
+                                           parentClient.top(), parentClient.height());
         if (left != control->left() || top != control->top()) {
             control->setBounds(left, top, control->width(), control->height());
             any = true;
