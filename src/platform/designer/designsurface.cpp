@@ -864,24 +864,15 @@ void DesignSurface::unlockAll()
 
 // ---- Commands ----
 
-void DesignSurface::alignSelection(HorzAlign horz, VertAlign vert)
+void DesignSurface::placeSelection(const std::function<QPoint(const Control *)> &place, const Control *skip)
 {
-    Control *first = firstSelected();
-    if (!first)
-        return;
-    const QRect ref = first->boundsRect();
     bool any = false;
     for (Control *control : m_selection) {
-        const bool inParent = horz == HorzAlign::CenterInParent || vert == VertAlign::CenterInParent;
-        if (!canMove(control) || (control == first && !inParent))
+        if (control == skip || !canMove(control))
             continue;
-        const QRect parentClient = control->parentControl()->clientRect();
-        const int left = designAlignedStart(int(horz), control->left(), control->width(), ref.left(), ref.width(),
-                                            parentClient.left(), parentClient.width());
-        const int top = designAlignedStart(int(vert), control->top(), control->height(), ref.top(), ref.height(),
-                                           parentClient.top(), parentClient.height());
-        if (left != control->left() || top != control->top()) {
-            control->setBounds(left, top, control->width(), control->height());
+        const QPoint to = place(control);
+        if (to != control->boundsRect().topLeft()) {
+            control->setBounds(to.x(), to.y(), control->width(), control->height());
             any = true;
         }
     }
@@ -889,21 +880,28 @@ void DesignSurface::alignSelection(HorzAlign horz, VertAlign vert)
         changed();
 }
 
+void DesignSurface::alignSelection(HorzAlign horz, VertAlign vert)
+{
+    Control *first = firstSelected();
+    if (!first)
+        return;
+    const QRect ref = first->boundsRect();
+    // Centring in the parent moves the first control too; the other modes align to it.
+    const bool inParent = horz == HorzAlign::CenterInParent || vert == VertAlign::CenterInParent;
+    placeSelection(
+        [&](const Control *control) {
+            const QRect parent = control->parentControl()->clientRect();
+            return QPoint(designAlignedStart(int(horz), control->left(), control->width(), ref.left(), ref.width(),
+                                             parent.left(), parent.width()),
+                          designAlignedStart(int(vert), control->top(), control->height(), ref.top(), ref.height(),
+                                             parent.top(), parent.height()));
+        },
+        inParent ? nullptr : first);
+}
+
 void DesignSurface::alignToGrid()
 {
-    bool any = false;
-    for (Control *control : m_selection) {
-        if (!canMove(control))
-            continue;
-        const int left = snap(control->left());
-        const int top = snap(control->top());
-        if (left != control->left() || top != control->top()) {
-            control->setBounds(left, top, control->width(), control->height());
-            any = true;
-        }
-    }
-    if (any)
-        changed();
+    placeSelection([](const Control *control) { return QPoint(snap(control->left()), snap(control->top())); });
 }
 
 void DesignSurface::bringToFront()

@@ -154,6 +154,8 @@ private:
     QString newName(const QString &className, QHash<QString, int> *hints = nullptr) const;
     void forget(QObject *object);
     void setSelectionQuiet(const QList<Control *> &controls);
+    // Moves each movable selected control (but skip) to where place puts it.
+    void placeSelection(const std::function<QPoint(const Control *)> &place, const Control *skip = nullptr);
     void changed();
 
     WinControl *m_root = nullptr;
