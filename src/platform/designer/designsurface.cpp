@@ -284,6 +284,21 @@ protected:
             }
         }
 
+        // The scroll bars of a scroll box work as at run time: they are the box's frame, not a control.
+        for (Control *c = m_surface->controlAt(pos); c; c = c->parentControl()) {
+            auto *box = qobject_cast<ScrollBox *>(c);
+            if (!box || !box->scrollArea())
+                continue;
+            for (QScrollBar *bar : {box->scrollArea()->verticalScrollBar(), box->scrollArea()->horizontalScrollBar()}) {
+                if (bar->isVisibleTo(parentWidget()) && designMappedRect(bar, parentWidget()).contains(pos)) {
+                    m_scrollBar = bar;
+                    forwardToScrollBar(event);
+                    return;
+                }
+            }
+            break;
+        }
+
         const QString insertClass = m_surface->m_insertClass ? m_surface->m_insertClass() : QString();
         if (!insertClass.isEmpty()) {
             m_drag = Drag::Insert;
@@ -330,6 +345,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override
     {
         event->accept();
+        if (m_scrollBar) {
+            forwardToScrollBar(event);
+            return;
+        }
         const QPoint pos = event->position().toPoint();
         const QPoint d = pos - m_press;
         switch (m_drag) {
@@ -391,6 +410,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         event->accept();
+        if (m_scrollBar) {
+            forwardToScrollBar(event);
+            m_scrollBar = nullptr;
+            update();
+            return;
+        }
         if (event->button() != Qt::LeftButton)
             return;
         const Drag drag = m_drag;
@@ -523,6 +548,15 @@ protected:
 private:
     enum class Drag { None, Move, Resize, Rubber, Insert };
 
+    void forwardToScrollBar(QMouseEvent *event)
+    {
+        const QPoint at = m_scrollBar->mapFrom(parentWidget(), event->position().toPoint());
+        QMouseEvent copy(event->type(), at, event->globalPosition(), event->button(), event->buttons(),
+                         event->modifiers());
+        QApplication::sendEvent(m_scrollBar, &copy);
+        update();
+    }
+
     DesignSurface *m_surface;
     QBrush m_gridBrush;
     Drag m_drag = Drag::None;
@@ -534,6 +568,7 @@ private:
     QPointer<WinControl> m_container;
     QString m_insertClass;
     QHash<Control *, QRect> m_origin; // bounds at the press
+    QPointer<QScrollBar> m_scrollBar; // the scroll bar a press went to, until the release
 };
 
 // ---- DesignSurface ----

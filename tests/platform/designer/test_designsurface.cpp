@@ -199,6 +199,7 @@ protected:
         surface.setRoot(root.get());
         surface.setActive(true);
         QApplication::setActiveWindow(root->widget());
+        QApplication::processEvents(); // lays out the scroll box's bars
     }
 
     void TearDown() override { surface.setRoot(nullptr); }
@@ -651,6 +652,14 @@ TEST_F(DesignSurfaceTest, PageTabsSwitchAndScrollBoxesScroll)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(overlay(), &wheel);
     EXPECT_GT(vertical->value(), 0);
+    // A click low on the scroll bar pages down; the box stays where it was and nothing new is selected.
+    vertical->setValue(0);
+    surface.clearSelection();
+    const QRect barRect(vertical->mapTo(root->widget(), QPoint()), vertical->size());
+    click(QPoint(barRect.center().x(), barRect.bottom() - 20));
+    EXPECT_GT(vertical->value(), 0);
+    EXPECT_TRUE(surface.selection().isEmpty());
+    EXPECT_EQ(box->boundsRect(), QRect(8, 170, 200, 120));
 }
 
 TEST_F(DesignSurfaceTest, SelectionByShiftClickRubberBandAndSelectAll)
