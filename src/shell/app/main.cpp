@@ -1,3 +1,4 @@
+#include "cards/cardslibrary.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     qv::registerControlClasses();
     // The parts above the shell register their windows and fill the services they provide.
     RegisterMetadataLibrary();
+    RegisterCardsLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
