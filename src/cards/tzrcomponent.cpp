@@ -28,7 +28,7 @@ TZRComponent::TZRComponent(qv::Component *owner) : qv::CustomPanel(TZRComponentC
     setParentBackground(true);
     setCaption(QStringLiteral(" "));
     setBevelOuter(qv::ControlTypes::bvNone);
-    setParentControl(static_cast<qv::WinControl *>(owner));
+    setParentControl(dynamic_cast<qv::WinControl *>(owner));
 }
 
 TZRComponent::~TZRComponent() = default;

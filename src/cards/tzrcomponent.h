@@ -37,6 +37,22 @@ class TZRComponent : public qv::CustomPanel {
     Q_CLASSINFO("Unpublished:ControlBevelOuter", "True")
     Q_CLASSINFO("Unpublished:ControlBevelWidth", "True")
     Q_CLASSINFO("Unpublished:ControlBorderWidth", "True")
+    // The panel's properties that a card component does not publish; the captioned controls publish
+    // most of them again.
+    Q_CLASSINFO("Unpublished:Caption", "True")
+    Q_CLASSINFO("Unpublished:Align", "True")
+    Q_CLASSINFO("Unpublished:Anchors", "True")
+    Q_CLASSINFO("Unpublished:BevelInner", "True")
+    Q_CLASSINFO("Unpublished:BevelOuter", "True")
+    Q_CLASSINFO("Unpublished:BevelWidth", "True")
+    Q_CLASSINFO("Unpublished:BorderWidth", "True")
+    Q_CLASSINFO("Unpublished:BorderStyle", "True")
+    Q_CLASSINFO("Unpublished:Color", "True")
+    Q_CLASSINFO("Unpublished:Font", "True")
+    Q_CLASSINFO("Unpublished:ParentFont", "True")
+    Q_CLASSINFO("Unpublished:TabOrder", "True")
+    Q_CLASSINFO("Unpublished:TabStop", "True")
+    Q_CLASSINFO("Unpublished:Visible", "True")
 
 public:
     // The class of the inner control: a function that makes one on the given parent widget.

@@ -14,6 +14,8 @@ TZRCustomControl::~TZRCustomControl() = default;
 void TZRCustomControl::Initialize()
 {
     TZRComponent::Initialize();
+    // The tab chain runs through the components; the focus they take goes on to the inner control.
+    widget()->setFocusProxy(Control());
     m_changeProps = ChangePropsLines();
 }
 

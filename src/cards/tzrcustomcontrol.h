@@ -22,13 +22,20 @@ class TZRCustomControl : public TZRComponent {
     Q_PROPERTY(QStringList ChangeHandler READ ChangeHandler WRITE SetChangeHandler)
     Q_CLASSINFO("Default:ControlEnabled", "True")
     Q_CLASSINFO("Default:TabStop", "True")
-    // The panel properties a card control does not publish.
-    Q_CLASSINFO("Unpublished:Cursor", "True")
-    Q_CLASSINFO("Unpublished:Hint", "True")
-    Q_CLASSINFO("Unpublished:HelpType", "True")
-    Q_CLASSINFO("Unpublished:HelpKeyword", "True")
-    Q_CLASSINFO("Unpublished:HelpContext", "True")
-    Q_CLASSINFO("Unpublished:Alignment", "True")
+    Q_CLASSINFO("Unpublished:Caption", "False")
+    Q_CLASSINFO("Unpublished:Align", "False")
+    Q_CLASSINFO("Unpublished:Anchors", "False")
+    Q_CLASSINFO("Unpublished:BevelInner", "False")
+    Q_CLASSINFO("Unpublished:BevelOuter", "False")
+    Q_CLASSINFO("Unpublished:BevelWidth", "False")
+    Q_CLASSINFO("Unpublished:BorderWidth", "False")
+    Q_CLASSINFO("Unpublished:BorderStyle", "False")
+    Q_CLASSINFO("Unpublished:Color", "False")
+    Q_CLASSINFO("Unpublished:Font", "False")
+    Q_CLASSINFO("Unpublished:ParentFont", "False")
+    Q_CLASSINFO("Unpublished:TabOrder", "False")
+    Q_CLASSINFO("Unpublished:TabStop", "False")
+    Q_CLASSINFO("Unpublished:Visible", "False")
 
 public:
     explicit TZRCustomControl(qv::Component *owner);
