@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QMetaProperty>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -63,7 +64,14 @@ int widgetCount(const qv::Panel &root)
 
 void exercise(qv::Component &root)
 {
-    for (qv::Component *component : root.components()) {
+    // A change runs the change handler through a script component that the root owns for the while,
+    // so the root's list changes underneath: walk a copy, and only what still lives.
+    QList<QPointer<qv::Component>> components;
+    for (qv::Component *component : root.components())
+        components.append(component);
+    for (const QPointer<qv::Component> &component : components) {
+        if (!component)
+            continue;
         if (auto *attribute = qobject_cast<TZRAttributeControl *>(component)) {
             attribute->SetStringValue(QStringLiteral("значение"));
             attribute->SetNewValue(attribute->GetValue());
