@@ -146,6 +146,27 @@ void RegisterCardClass(const QMetaObject &ControlClass, qv::ClassRegistry::Facto
     registerByName(ControlClass, Create);
 }
 
+void PublishControlClassLists(const TControlClassList &CardControls, const TControlClassList &Scripts,
+                              const std::array<TControlClassList, 7> &AttributeControls,
+                              const std::array<TControlClassList, 2> &DerivedControls)
+{
+    ControlClassRegistry &registry = controlClasses();
+    registry.cardControls = CardControls;
+    registry.scripts = Scripts;
+    registry.attributeControls = AttributeControls;
+    registry.derivedControls = DerivedControls;
+    const auto remember = [](const TControlClassList &list) {
+        for (const QMetaObject *controlClass : list)
+            registerByName(*controlClass, nullptr);
+    };
+    remember(CardControls);
+    remember(Scripts);
+    for (const TControlClassList &list : AttributeControls)
+        remember(list);
+    for (const TControlClassList &list : DerivedControls)
+        remember(list);
+}
+
 void ClearControlClassRegistry()
 {
     controlClasses() = ControlClassRegistry{};

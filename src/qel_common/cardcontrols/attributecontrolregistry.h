@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
+
 class QObject;
 
 // The registry of card-control classes: attribute controls by the value kind they serve, related-
@@ -45,6 +47,13 @@ void RegisterScriptClass(const QMetaObject &ControlClass, qv::ClassRegistry::Fac
 // A card class that others use only by reference (the control bases, the card components, the
 // moderation controls, the picture frame), found by CardClass.
 void RegisterCardClass(const QMetaObject &ControlClass, qv::ClassRegistry::Factory Create = nullptr);
+
+// Replaces the four lists with the card library's own (which keeps them in the order of its fixed
+// registration table); every class in them is found by CardClass afterwards. The card library's
+// registry calls it after each change and registers the classes with the class registry itself.
+void PublishControlClassLists(const TControlClassList &CardControls, const TControlClassList &Scripts,
+                              const std::array<TControlClassList, 7> &AttributeControls,
+                              const std::array<TControlClassList, 2> &DerivedControls);
 
 // Drops every registration of this registry (tests).
 void ClearControlClassRegistry();

@@ -1,3 +1,4 @@
+#include "cards/cardslibrary.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     RegisterMetadataLibrary();
     RegisterDictionaryForms();
     RegisterIconLibrary();
+    RegisterCardsLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();

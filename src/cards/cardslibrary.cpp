@@ -1,0 +1,28 @@
+#include "cards/cardslibrary.h"
+
+#include "cards/tzrattributecontrol.h"
+#include "cards/tzrbinarycontrol.h"
+#include "cards/tzrcontrolclasses.h"
+#include "cards/tzrcustombutton.h"
+#include "cards/tzrcustomscript.h"
+#include "cards/tzrderiveddbcontrol.h"
+#include "qel_common/cardcontrols/attributecontrolregistry.h"
+
+static void InitCardsResources()
+{
+    Q_INIT_RESOURCE(cards);
+}
+
+void RegisterCardsLibrary()
+{
+    InitCardsResources();
+    zrobj::ControlClasses();
+    // The bases are used by reference only (no factory): the card designer and the dialogs of the
+    // metadata test a class against them by name.
+    for (const QMetaObject *base :
+         {&TZRComponent::staticMetaObject, &TZRCustomControl::staticMetaObject, &TZRBaseControl::staticMetaObject,
+          &TZRAttributeControl::staticMetaObject, &TZRBinaryControl::staticMetaObject,
+          &TZRDerivedControl::staticMetaObject, &TZRDerivedDBControl::staticMetaObject,
+          &TZRCustomButton::staticMetaObject, &TZRCustomScript::staticMetaObject})
+        RegisterCardClass(*base);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cards/tzrcustomcontrol.h"
+
+// A card button: its inner control is a push button whose click runs the change handler script.
+class TZRCustomButton : public TZRCustomControl {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ GetHint WRITE SetHint)
+    Q_PROPERTY(QString Caption READ GetCaption WRITE SetCaption)
+    Q_CLASSINFO("Unpublished:Hint", "False")
+
+public:
+    explicit TZRCustomButton(qv::Component *owner);
+    ~TZRCustomButton() override;
+
+    // 25 x 25, the click runs the change handler, hints shown.
+    void CreateControl() override;
+    // The inner button's text.
+    QString GetCaption() const override;
+    void SetCaption(const QString &Value) override;
+};
