@@ -41,24 +41,25 @@ TfmSaveFiles::TfmSaveFiles(qv::data::DataSet &Files, TAttribDownload Download, Q
     f.setPointSize(8);
     setFont(f);
 
-    Label1 = new QLabel(saveFilesText("Обработка экземпляров"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 8, 325, 16);
-    pb1 = new QProgressBar(this);
-    pb1->setObjectName(QStringLiteral("pb1"));
-    pb1->setGeometry(8, 28, 325, 17);
-    pb1->setRange(0, 100);
-    pb1->setValue(0);
-    pb1->setTextVisible(false);
-    Label2 = new QLabel(saveFilesText("Сохранение файла"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(8, 56, 325, 16);
-    pb2 = new QProgressBar(this);
-    pb2->setObjectName(QStringLiteral("pb2"));
-    pb2->setGeometry(8, 72, 325, 17);
-    pb2->setRange(0, 100);
-    pb2->setValue(0);
-    pb2->setTextVisible(false);
+    const auto label = [this](const char *name, const QString &text, int top) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(8, top, 325, 16);
+        return l;
+    };
+    const auto bar = [this](const char *name, int top) {
+        auto *b = new QProgressBar(this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(8, top, 325, 17);
+        b->setRange(0, 100);
+        b->setValue(0);
+        b->setTextVisible(false);
+        return b;
+    };
+    Label1 = label("Label1", saveFilesText("Обработка экземпляров"), 8);
+    pb1 = bar("pb1", 28);
+    Label2 = label("Label2", saveFilesText("Сохранение файла"), 56);
+    pb2 = bar("pb2", 72);
     Button1 = new QPushButton(saveFilesText("Отмена"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(256, 100, 75, 25);

@@ -55,6 +55,19 @@ QString pageCopyText(const qv::data::DataSet &ds, QStringView field)
     return qv::isNullOrEmpty(v) ? QString() : v.toString();
 }
 
+// The ids in column of the rows of a container's list query; the query is closed again.
+QList<int> pageCopyIds(qv::data::Query *query, int IdContainer, QStringView column)
+{
+    QList<int> ids;
+    query->close();
+    query->parameters().paramByName(u"IdContainer")->setValue(IdContainer);
+    query->open();
+    for (query->first(); !query->eof(); query->next())
+        ids << pageCopyValue(*query, column).toInt();
+    query->close();
+    return ids;
+}
+
 void pageCopySet(qv::data::StoredProc *proc, QStringView param, const QVariant &value)
 {
     proc->parameters().paramByName(param)->setValue(value);
@@ -136,6 +149,11 @@ QString TPageTemplateCopy::fill(const QString &text) const
     return result;
 }
 
+QVariant TPageTemplateCopy::fillPresentation(const QVariant &presentation) const
+{
+    return qv::isNullOrEmpty(presentation) ? qv::nullVariant() : QVariant(fill(presentation.toString()));
+}
+
 void TPageTemplateCopy::closeAll()
 {
     spPage->close();
@@ -202,21 +220,13 @@ QVariant TPageTemplateCopy::CopyContainerTemplate(int IdContainer)
     pageCopySet(spNewCont, u"@IdContainer", qv::nullVariant());
     pageCopySet(spNewCont, u"@ContainerName", fill(pageCopyText(*spCont, u"ContainerName")));
     pageCopySet(spNewCont, u"@ContainerAlias", fill(alias));
-    const QVariant presentation = pageCopyValue(*spCont, u"Presentation");
-    pageCopySet(spNewCont, u"@Presentation",
-                qv::isNullOrEmpty(presentation) ? qv::nullVariant() : QVariant(fill(presentation.toString())));
+    pageCopySet(spNewCont, u"@Presentation", fillPresentation(pageCopyValue(*spCont, u"Presentation")));
     spCont->close();
     spNewCont->execProc();
     const int result = spNewCont->parameters().paramByName(u"@IdContainer")->value().toInt();
 
     // Both lists are read whole before any recursion, which reuses the queries.
-    QList<int> slotIds, childIds;
-    spSlotChild->close();
-    spSlotChild->parameters().paramByName(u"IdContainer")->setValue(IdContainer);
-    spSlotChild->open();
-    for (spSlotChild->first(); !spSlotChild->eof(); spSlotChild->next())
-        slotIds << pageCopyValue(*spSlotChild, u"IdSlot").toInt();
-    spSlotChild->close();
+    const QList<int> slotIds = pageCopyIds(spSlotChild, IdContainer, u"IdSlot");
     for (int slot : slotIds) {
         const int copied = CopySlotTemplate(slot);
         pageCopySet(spNewSlotChild, u"@IdContainer", result);
@@ -224,12 +234,7 @@ QVariant TPageTemplateCopy::CopyContainerTemplate(int IdContainer)
         spNewSlotChild->execProc();
     }
 
-    spContChild->close();
-    spContChild->parameters().paramByName(u"IdContainer")->setValue(IdContainer);
-    spContChild->open();
-    for (spContChild->first(); !spContChild->eof(); spContChild->next())
-        childIds << pageCopyValue(*spContChild, u"IdContainerChild").toInt();
-    spContChild->close();
+    const QList<int> childIds = pageCopyIds(spContChild, IdContainer, u"IdContainerChild");
     for (int child : childIds) {
         const QVariant copied = CopyContainerTemplate(child);
         pageCopySet(spNewContChild, u"@IdContainerChild", copied);
@@ -252,9 +257,7 @@ int TPageTemplateCopy::CopySlotTemplate(int IdSlot)
         pageCopySet(spNewSlot, u"@IdBaseMethod", qv::isNullOrEmpty(method) ? 0 : method.toInt());
         pageCopySet(spNewSlot, u"@SlotName", fill(pageCopyText(*spSlot, u"SlotName")));
         pageCopySet(spNewSlot, u"@SlotAlias", fill(alias));
-        const QVariant presentation = pageCopyValue(*spSlot, u"Presentation");
-        pageCopySet(spNewSlot, u"@Presentation",
-                    qv::isNullOrEmpty(presentation) ? qv::nullVariant() : QVariant(fill(presentation.toString())));
+        pageCopySet(spNewSlot, u"@Presentation", fillPresentation(pageCopyValue(*spSlot, u"Presentation")));
         spSlot->close();
         spNewSlot->execProc();
         result = spNewSlot->parameters().paramByName(u"@IdSlot")->value().toInt();

@@ -48,6 +48,8 @@ private:
     QVariant CopyContainerTemplate(int IdContainer);
     int CopySlotTemplate(int IdSlot);
     QString fill(const QString &text) const;
+    // Null stays Null.
+    QVariant fillPresentation(const QVariant &presentation) const;
     void closeAll();
 
     qv::data::Connection &m_connection;
