@@ -14,6 +14,7 @@
 #include "shell/tdebuglog.h"
 #include "shell/tlockservice.h"
 #include "shell/tmetadatalookups.h"
+#include "shell/tpagetemplatecopy.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -61,7 +62,8 @@ Tdm::Tdm(qv::data::Connection &connection, QObject *parent)
     : QObject(parent), m_connection(connection), m_typeControl(std::make_unique<TBaseTypeExchange>(connection)),
       m_instanceControl(std::make_unique<TInstanceExchange>(connection, this)),
       m_locks(std::make_unique<TLockService>(connection, &OpenInstances)),
-      m_cardInfos(std::make_unique<TCardInfoCache>(connection)), m_lookups(std::make_unique<TMetadataLookups>(connection))
+      m_cardInfos(std::make_unique<TCardInfoCache>(connection)), m_lookups(std::make_unique<TMetadataLookups>(connection)),
+      m_pageCopy(std::make_unique<TPageTemplateCopy>(connection))
 {
     AddCache([this] {
         m_cardInfos->CardInfos.clear();
@@ -70,6 +72,7 @@ Tdm::Tdm(qv::data::Connection &connection, QObject *parent)
     setObjectName(QStringLiteral("dm"));
     CommandLine = [] { return QCoreApplication::arguments(); };
     createDataSets();
+    createFileDataSets();
     dm = this;
 }
 

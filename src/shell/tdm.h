@@ -28,6 +28,7 @@ class TCardInfoCache;
 class TDerivedAttrib;
 class TLockService;
 class TMetadataLookups;
+class TPageTemplateCopy;
 class TDebugLog;
 class TQELADOQuery;
 
@@ -90,6 +91,12 @@ public:
     qv::data::Query *spIcons;
     qv::data::StoredProc *spBaseGroup;
     qv::data::StoredProc *spSaveRVText;
+    // The binary values of chosen instances that have a file name (SaveInstanceFiles sets its last line).
+    qv::data::Query *spMDInFile;
+
+    // Asks for a folder under the title and returns it, empty when the user cancels (the folder dialog by
+    // default; tests put in another).
+    std::function<QString(const QString &Title)> ChooseFolder;
 
     // The program's command line (the process's own by default); IsDebugMode reads it.
     std::function<QStringList()> CommandLine;
@@ -149,6 +156,19 @@ public:
                            const QByteArray &Checksum, const TDataProgressEvent &ProgressProc = {});
     void CheckControllerError(qv::com::HRESULT Code, const QString &Context);
     TInstanceExchange &InstanceControl() { return *m_instanceControl; }
+
+    // Writes the binary values of the instances (decimal ids; a text that is no number raises before the
+    // database is asked) into files of a folder the user chooses, under their stored file names, in the
+    // window TfmSaveFiles. Without binary values the user is told so and asked for no folder. A failure
+    // that ended the saving is raised after the window closed.
+    void SaveInstanceFiles(const QStringList &Ids);
+
+    // Copies the page template IdTemplate with its tree of containers and slots under NewName and
+    // NewAlias in one transaction and returns the new template's id (see TPageTemplateCopy for the
+    // markers and which items are copied or shared). Failures go on to the caller with nothing written.
+    // The entry point of the page-template editors and the presentation-elements browser.
+    int CopyPageTemplate(int IdTemplate, const QString &NewName, const QString &NewAlias);
+    TPageTemplateCopy &PageTemplateCopy() { return *m_pageCopy; }
 
     // Locks, check-out, versions and publishing (TLockService; OpenInstances is its list).
     bool IsInstanceOpen(int IdInstance) const;
@@ -214,6 +234,7 @@ private:
     // log with its reason before the error goes on.
     void withClassFailuresLogged(const std::function<void()> &call);
     void createDataSets();
+    void createFileDataSets();
     void scheduleNewRecord();
     void scheduleBeforeInsert();
     QString connectionIdentity() const;
@@ -224,6 +245,7 @@ private:
     std::unique_ptr<TLockService> m_locks;
     std::unique_ptr<TCardInfoCache> m_cardInfos;
     std::unique_ptr<TMetadataLookups> m_lookups;
+    std::unique_ptr<TPageTemplateCopy> m_pageCopy;
     std::vector<std::function<void()>> m_caches;
     QString m_identity;
 };

@@ -15,7 +15,7 @@ YesToAllHandler &yesToAllHandler()
     return h;
 }
 
-int showBox(const QString &text, const QString &caption)
+int showBox(const QString &text, const QString &caption, bool noToAll)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
@@ -25,6 +25,9 @@ int showBox(const QString &text, const QString &caption)
     QPushButton *yes = box.addButton(QCoreApplication::translate("yestoallbox", "Да"), QMessageBox::ActionRole);
     QPushButton *no = box.addButton(QCoreApplication::translate("yestoallbox", "Нет"), QMessageBox::ActionRole);
     QPushButton *cancel = box.addButton(QCoreApplication::translate("yestoallbox", "Отмена"), QMessageBox::ActionRole);
+    QPushButton *none = noToAll ? box.addButton(QCoreApplication::translate("yestoallbox", "Нет для всех"),
+                                                QMessageBox::ActionRole)
+                                : nullptr;
     QPushButton *all = box.addButton(QCoreApplication::translate("yestoallbox", "Да для всех"), QMessageBox::ActionRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
@@ -36,15 +39,17 @@ int showBox(const QString &text, const QString &caption)
         return mrNo;
     if (clicked == all)
         return mrYesToAll;
+    if (none && clicked == none)
+        return mrNoToAll;
     return mrCancel;
 }
 
 } // namespace
 
-int AskYesNoCancelAll(const QString &text, const QString &caption)
+int AskYesNoCancelAll(const QString &text, const QString &caption, bool noToAll)
 {
     const QString c = caption.isEmpty() ? DefaultMessageCaption(MessageBoxKind::YesNoCancel) : caption;
-    return yesToAllHandler() ? yesToAllHandler()(text, c) : showBox(text, c);
+    return yesToAllHandler() ? yesToAllHandler()(text, c) : showBox(text, c, noToAll);
 }
 
 YesToAllHandler SetYesToAllHandler(YesToAllHandler h)
