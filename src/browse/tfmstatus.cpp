@@ -10,7 +10,6 @@
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistnode.h"
-#include "shell/builtinimages.h"
 #include "shell/hourglasscursor.h"
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
@@ -148,15 +147,7 @@ TfmStatus::TfmStatus(qv::data::Connection &connection, QWidget *parent)
     Timer2->setInterval(5000);
     connect(Timer2, &QTimer::timeout, this, &TfmStatus::Timer2Timer);
 
-    QList<QIcon> icons;
-    {
-        TImageList own(16, 16);
-        TImageList *list = MainForm ? MainForm->Images : &own;
-        if (!MainForm)
-            AddBuiltInImages(own);
-        for (int i = 0; i < list->Count(); ++i)
-            icons.append(list->Icon(i));
-    }
+    const QList<QIcon> icons = ProgramImages().Icons();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

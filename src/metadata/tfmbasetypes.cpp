@@ -24,30 +24,6 @@ using qv::grid::TreeListNode;
 
 std::function<void(TfmBaseTypes &)> OnBaseTypeChooserShown;
 
-namespace {
-
-// The pictures of the program's image list: the main window's while it exists, else the built-in ones.
-const TImageList &baseTypesImages()
-{
-    if (MainForm && MainForm->Images)
-        return *MainForm->Images;
-    static TImageList images(16, 16);
-    if (images.Count() == 0)
-        AddBuiltInImages(images);
-    return images;
-}
-
-QList<QIcon> baseTypesIcons()
-{
-    const TImageList &images = baseTypesImages();
-    QList<QIcon> icons;
-    for (int i = 0; i < images.Count(); ++i)
-        icons.append(images.Icon(i));
-    return icons;
-}
-
-} // namespace
-
 QStringList TfmBaseTypes::BaseTypesSQL()
 {
     return {QStringLiteral("SELECT t.*, 'T' AS DerivedEntry, d.IdBaseTypeDerived AS IdDerivedType"),
@@ -79,7 +55,7 @@ TfmBaseTypes::~TfmBaseTypes() = default;
 
 void TfmBaseTypes::createActions()
 {
-    const TImageList &images = baseTypesImages();
+    const TImageList &images = ProgramImages();
     auto make = [&](const char *name, const QString &caption, const QString &hint, int image) {
         auto *action = new QAction(caption, this);
         action->setObjectName(QString::fromLatin1(name));
@@ -157,7 +133,7 @@ void TfmBaseTypes::createControls()
 
     Tree = new TfrmTypesTree(ClientArea);
     Tree->setObjectName(QStringLiteral("Tree"));
-    Tree->setImages(baseTypesIcons());
+    Tree->setImages(ProgramImages().Icons());
     Tree->setOption(qv::grid::TreeListOption::Preview, true);
     Tree->setOption(qv::grid::TreeListOption::AutoSearch, true);
     Tree->setNodeDragging(true);

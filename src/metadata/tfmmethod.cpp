@@ -1,6 +1,5 @@
 #include "metadata/tfmmethod.h"
 
-#include "metadata/metadataimages.h"
 #include "metadata/tfmbasetypes.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataset.h"
@@ -152,7 +151,7 @@ void TfmMethod::createControls()
     gutter.Visible = true;
     gutter.ShowLineNumbers = true;
     edSQL->SetGutter(gutter);
-    aFullScreen = new QAction(MetadataImages().Icon(BuiltInImage::FullScreen), tr("На весь экран"), edSQL);
+    aFullScreen = new QAction(ProgramImages().Icon(BuiltInImage::FullScreen), tr("На весь экран"), edSQL);
     aFullScreen->setObjectName(QStringLiteral("aFullScreen"));
     aFullScreen->setToolTip(tr("На весь экран"));
     connect(aFullScreen, &QAction::triggered, this, [this] { GuardedCall([this] { FullScreenClick(); }); });

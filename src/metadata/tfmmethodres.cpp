@@ -1,6 +1,5 @@
 #include "metadata/tfmmethodres.h"
 
-#include "metadata/metadataimages.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/parameters.h"
@@ -63,7 +62,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int image = imageOf(index);
-        const QPixmap picture = image >= 0 ? MetadataImages().Pixmap(image) : QPixmap();
+        const QPixmap picture = image >= 0 ? ProgramImages().Pixmap(image) : QPixmap();
         if (picture.isNull()) {
             m_grids->paint(painter, option, index);
             return;
@@ -165,7 +164,7 @@ QList<QAction *> TfmMethodRes::OwnActions() const
 
 void TfmMethodRes::createActions()
 {
-    const TImageList &images = MetadataImages();
+    const TImageList &images = ProgramImages();
     auto make = [&](const char *name, const QString &caption, int image, void (TfmMethodRes::*handler)()) {
         auto *action = new QAction(images.Icon(image), caption, this);
         action->setObjectName(QString::fromLatin1(name));
@@ -238,11 +237,7 @@ void TfmMethodRes::createControls()
     dxDBGrid2->setKeyField(QStringLiteral("BaseMethodAlias"));
     layout->addWidget(PageControl, 1);
 
-    QList<QIcon> icons;
-    const TImageList &images = MetadataImages();
-    for (int i = 0; i < images.Count(); ++i)
-        icons.append(images.Icon(i));
-    dxDBGrid1->setImages(icons);
+    dxDBGrid1->setImages(ProgramImages().Icons());
     dxDBGrid1->OnCustomDrawCell = [this](qv::grid::TreeListControl *sender, const QModelIndex &node,
                                          qv::grid::GridColumn *column, QStyleOptionViewItem &option) {
         CustomDrawCell(sender, node, column, option);

@@ -20,6 +20,7 @@
 #include "shell/tmainactions.h"
 #include "shell/tmainform.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -44,17 +45,10 @@ namespace {
 
 const char *const IconSetIconMime = "application/x-quorvane-icon";
 const char *const IconSetGroupMime = "application/x-quorvane-icon-category";
-const QString IconSetLoadFilter = QStringLiteral("Изображения Windows Bitmaps (*.bmp)");
-
-// The program's pictures: the main window's while it exists, else the built-in ones.
-const TImageList &iconSetImages()
+// The filter of the file dialogs that load icons.
+QString IconSetLoadFilter()
 {
-    if (MainForm && MainForm->Images)
-        return *MainForm->Images;
-    static TImageList images(16, 16);
-    if (images.Count() == 0)
-        AddBuiltInImages(images);
-    return images;
+    return QCoreApplication::translate("tfmiconset", "Изображения Windows Bitmaps (*.bmp)");
 }
 
 } // namespace
@@ -97,13 +91,13 @@ TfmIconSet::TfmIconSet(QWidget *parent) : TfmMDIOwner(parent)
         QFileDialog dialog(QApplication::activeWindow(), tr("Добавление иконки"));
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(IconSetLoadFilter);
+        dialog.setNameFilter(IconSetLoadFilter());
         dialog.setDefaultSuffix(QStringLiteral("bmp"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();
     };
-    OnChooseIcons = [](TImageList &target) { return ChooseIcons(target, &iconSetImages(), true, true); };
+    OnChooseIcons = [](TImageList &target) { return ChooseIcons(target, &ProgramImages(), true, true); };
     createData();
     createActions();
     createControls();
@@ -208,7 +202,7 @@ void TfmIconSet::createData()
 
 void TfmIconSet::createActions()
 {
-    const TImageList &images = iconSetImages();
+    const TImageList &images = ProgramImages();
     auto make = [&](const char *name, const QString &caption, const QString &hint, int image) {
         auto *action = new QAction(caption, this);
         action->setObjectName(QString::fromLatin1(name));
@@ -300,11 +294,7 @@ void TfmIconSet::createControls()
     Tree->setShowHeader(false);
     Tree->setDataSource(dsGroups);
     Tree->createColumn(QStringLiteral("GroupName"))->setWidth(180);
-    QList<QIcon> icons;
-    const TImageList &images = iconSetImages();
-    for (int i = 0; i < images.Count(); ++i)
-        icons.append(images.Icon(i));
-    Tree->setImages(icons);
+    Tree->setImages(ProgramImages().Icons());
     Tree->OnCustomDrawCell = [this](qv::grid::TreeListControl *, const QModelIndex &node, qv::grid::GridColumn *,
                                     QStyleOptionViewItem &option) {
         const bool focused = Tree->focusedNode().isValid() && node.row() == Tree->focusedNode().row() &&
@@ -333,7 +323,7 @@ void TfmIconSet::createControls()
     Grid->addColumn(GridIconValue, QStringLiteral("IconValue"), QStringLiteral("GridIconValue"));
     GridIconValue->setWidth(120);
     GridIconValue->setMinRowHeight(34);
-    GridIconValue->setLoadFilter(IconSetLoadFilter);
+    GridIconValue->setLoadFilter(IconSetLoadFilter());
     // The column's own button runs the command directly: the Part's version first put the current row
     // into edit, so that the first chosen picture replaced an icon in use.
     GridIconValue->addCustomButton(tr("Добавить стандартные"), [this] { GuardedCall([this] { AddStandardIcons(); }); });

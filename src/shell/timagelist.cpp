@@ -1,5 +1,8 @@
 #include "shell/timagelist.h"
 
+#include "shell/builtinimages.h"
+#include "shell/tmainform.h"
+
 #include <QBitmap>
 #include <QImage>
 
@@ -29,6 +32,15 @@ QIcon TImageList::Icon(int index) const
     return p.isNull() ? QIcon() : QIcon(p);
 }
 
+QList<QIcon> TImageList::Icons() const
+{
+    QList<QIcon> icons;
+    icons.reserve(Count());
+    for (int i = 0; i < Count(); ++i)
+        icons.append(Icon(i));
+    return icons;
+}
+
 QPixmap TImageList::FromStoredBitmap(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
@@ -47,4 +59,14 @@ QPixmap TImageList::FromStoredBitmap(const QByteArray &bytes)
         }
     }
     return QPixmap::fromImage(image);
+}
+
+const TImageList &ProgramImages()
+{
+    if (MainForm && MainForm->Images)
+        return *MainForm->Images;
+    static TImageList images(16, 16);
+    if (images.Count() == 0)
+        AddBuiltInImages(images);
+    return images;
 }

@@ -23,6 +23,8 @@ public:
     QPixmap Pixmap(int index) const;
     // The picture as an icon; an empty icon for a bad index.
     QIcon Icon(int index) const;
+    // Every picture as an icon, in order (for controls that take a list of icons).
+    QList<QIcon> Icons() const;
 
     // The picture made from a stored Windows bitmap (or any other picture format Qt reads), with the
     // colour of its bottom-left pixel transparent, as the image lists take stored bitmaps; a null
@@ -33,3 +35,7 @@ private:
     QSize m_size;
     std::vector<QPixmap> m_images;
 };
+
+// The program's pictures: the main window's image list while it exists, else a list of the built-in
+// pictures alone (windows made without a main window, as in tests).
+const TImageList &ProgramImages();

@@ -3,9 +3,9 @@
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
 #include "shell/neighbourservices.h"
+#include "shell/tapplication.h"
 #include "shell/tfmdict.h"
 #include "shell/tfmiconset.h"
-#include "shell/tapplication.h"
 #include "shell/tprogram.h"
 
 int main(int argc, char **argv)
