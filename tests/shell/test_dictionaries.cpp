@@ -16,6 +16,7 @@
 
 #include "qvtest.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMap>
 #include <QSpinBox>
@@ -355,6 +356,14 @@ TEST_F(DictionaryTest, TheWindowsAsTheyLook)
     editor->resize(760, 420);
     editor->show();
     qvtest::saveScreenshot(editor.get(), QStringLiteral("dictionary_editor"));
+    // Another dictionary replaces the shown one: its fields, columns and lists go.
+    const int other = makeDictionary(QStringLiteral("Другой вид"), kItems, {QStringLiteral("ItemName|Имя|20|0|1")});
+    editor->qDicts->refresh();
+    ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("IdDict"), other));
+    editor->BuildDictionary();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->lbCaption->text(), QStringLiteral("Другой вид"));
+    EXPECT_TRUE(editor->RefQueries().empty());
     TfmDictSet setup;
     ASSERT_TRUE(setup.spDict->locate(QStringLiteral("IdDict"), id));
     setup.resize(760, 480);

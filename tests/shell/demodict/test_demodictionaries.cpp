@@ -97,6 +97,13 @@ TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
     editor->setWindowState(Qt::WindowMaximized);
     QCoreApplication::processEvents();
     qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_editor"));
+    // Another dictionary replaces it, with the main window's actions watching the grids.
+    editor->ItemGrid->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Типы связей")));
+    editor->BuildDictionary();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->lbCaption->text(), QStringLiteral("Типы связей"));
 
     TfmDictSet *setup = openFromMenu<TfmDictSet>(form, QStringLiteral("Справочники"));
     ASSERT_NE(setup, nullptr);
