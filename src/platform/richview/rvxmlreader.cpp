@@ -860,8 +860,10 @@ private:
                 n.table = x.table->props;
                 n.continuesLine = false;
                 const RvItem item = m_doc.insertItem(position, n, RvInsertMode::Direct);
-                table(*x.table, item.table ? item.table : m_doc.findTable(item.id));
-                position = m_doc.findItem(item.id).position + m_doc.findItem(item.id).length;
+                QTextTable *t = item.table ? item.table : m_doc.findTable(item.id);
+                table(*x.table, t);
+                if (t)
+                    position = t->lastPosition() + 1;
                 first = false;
                 continue;
             }
