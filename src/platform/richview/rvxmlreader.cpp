@@ -342,7 +342,10 @@ private:
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::Characters:
-                text += m_xml.text();
+                if (text.isEmpty())
+                    text = m_xml.text().toString();
+                else
+                    text += m_xml.text();
                 break;
             case QXmlStreamReader::StartElement:
                 unknownElement();
@@ -543,7 +546,7 @@ private:
             custom.className = m_xml.name().toString();
             for (const QXmlStreamAttribute &a : m_xml.attributes())
                 custom.attributes.append({a.qualifiedName().toString(), a.value().toString()});
-            m_out.custom.append(custom);
+            m_out.custom.append(std::move(custom));
             while (nextChild())
                 unknownElement();
         }
@@ -569,7 +572,7 @@ private:
                 para.pageBreak = a.flag("pagebreak");
             }
             readItems(para, depth);
-            paras.append(para);
+            paras.append(std::move(para));
         }
     }
 
@@ -666,7 +669,7 @@ private:
             }
             item.lineBreakBefore = lineBreak;
             lineBreak = false;
-            para.items.append(item);
+            para.items.append(std::move(item));
         }
     }
 
@@ -761,7 +764,7 @@ private:
                     for (int c = column; c < column + cell.columnSpan; ++c)
                         taken[r * table->columns + c] = true;
                 readParagraphs(cell.paras, depth);
-                table->cells.append(cell);
+                table->cells.append(std::move(cell));
                 column += cell.columnSpan;
             }
             ++row;
