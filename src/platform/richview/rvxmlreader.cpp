@@ -374,29 +374,11 @@ private:
         while (nextChild()) {
             const QStringView name = m_xml.name();
             if (name == u"textstyles") {
-                while (nextChild()) {
-                    if (m_xml.name() != u"textstyle") {
-                        unknownElement();
-                        continue;
-                    }
-                    sheet.TextStyles.append(readTextStyle());
-                }
+                readStyleList(u"textstyle", [&] { sheet.TextStyles.append(readTextStyle()); });
             } else if (name == u"parastyles") {
-                while (nextChild()) {
-                    if (m_xml.name() != u"parastyle") {
-                        unknownElement();
-                        continue;
-                    }
-                    sheet.ParaStyles.append(readParaStyle());
-                }
+                readStyleList(u"parastyle", [&] { sheet.ParaStyles.append(readParaStyle()); });
             } else if (name == u"liststyles") {
-                while (nextChild()) {
-                    if (m_xml.name() != u"liststyle") {
-                        unknownElement();
-                        continue;
-                    }
-                    sheet.ListStyles.append(readListStyle());
-                }
+                readStyleList(u"liststyle", [&] { sheet.ListStyles.append(readListStyle()); });
             } else {
                 m_report.warn(7);
                 unknownElement();
@@ -407,6 +389,17 @@ private:
             sheet.TextStyles.append(RvTextStyle());
         if (sheet.ParaStyles.isEmpty())
             sheet.ParaStyles.append(RvParaStyle());
+    }
+
+    // The children of a style list: elements of the one name read, others unknown content.
+    void readStyleList(QStringView element, const std::function<void()> &read)
+    {
+        while (nextChild()) {
+            if (m_xml.name() == element)
+                read();
+            else
+                unknownElement();
+        }
     }
 
     RvTextStyle readTextStyle()
