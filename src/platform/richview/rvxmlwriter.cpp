@@ -1,0 +1,558 @@
+// The rvxml writer: builds the text directly, with its own escaping, in a fixed attribute order.
+
+#include "platform/richview/iqelrvitemowner.h"
+#include "platform/richview/rvxml.h"
+#include "platform/richview/rvxmlnames.h"
+#include "platform/xml/xmlencoding.h"
+
+#include <QKeySequence>
+#include <QPainter>
+#include <QTextTable>
+
+QSizeF RvXmlKeptControl::measure(const QTextCharFormat &)
+{
+    return QSizeF(16, 16);
+}
+
+void RvXmlKeptControl::paint(QPainter *painter, const QRectF &rect, const QTextCharFormat &)
+{
+    painter->save();
+    painter->setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    painter->drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter->restore();
+}
+
+ERvXmlError::ERvXmlError(QString message, qint64 line, qint64 column)
+    : ERichViewError(std::move(message)), m_line(line), m_column(column)
+{
+}
+
+ERvXmlError::~ERvXmlError() = default;
+
+namespace {
+
+const QString kRvxmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>");
+
+// Characters that windows-1251 has: ASCII and the code points of its upper half.
+class RvxwCharset {
+public:
+    RvxwCharset()
+    {
+        const qv::xml::XmlEncoding enc(qv::xml::XmlEncoding::Windows1251);
+        for (char32_t cp = 0x80; cp < 0x2200; ++cp)
+            if (enc.canEncode(cp))
+                m_upper.insert(cp);
+    }
+    bool has(char32_t cp) const { return cp < 0x80 || m_upper.contains(cp); }
+
+private:
+    QSet<char32_t> m_upper;
+};
+
+const RvxwCharset &rvxwCharset()
+{
+    static const RvxwCharset charset;
+    return charset;
+}
+
+void rvxwEscape(QString &out, const QString &text, bool attribute)
+{
+    const RvxwCharset &charset = rvxwCharset();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        const char16_t u = ch.unicode();
+        if (u >= 0x20 && u < 0x80 && u != '&' && u != '<' && u != '>' && u != '"') {
+            out += ch;
+            continue;
+        }
+        switch (u) {
+        case '&':
+            out += QLatin1String("&amp;");
+            continue;
+        case '<':
+            out += QLatin1String("&lt;");
+            continue;
+        case '>':
+            out += QLatin1String("&gt;");
+            continue;
+        case '"':
+            out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+            continue;
+        case '\t':
+            out += QLatin1String("&#9;");
+            continue;
+        case '\n':
+        case '\r':
+            if (attribute)
+                out += QStringLiteral("&#%1;").arg(int(u));
+            else
+                out += ch;
+            continue;
+        default:
+            break;
+        }
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+            continue; // not representable in XML; the model holds no such characters
+        char32_t cp = u;
+        if (ch.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(ch, text.at(i + 1));
+            ++i;
+        } else if (ch.isSurrogate()) {
+            continue; // a lone surrogate is no character
+        }
+        if (charset.has(cp))
+            out += ch;
+        else
+            out += QStringLiteral("&#%1;").arg(uint(cp));
+    }
+}
+
+QString rvxwColor(const QColor &color)
+{
+    return color.isValid() ? color.name(QColor::HexRgb) : QStringLiteral("none");
+}
+
+template <std::size_t N> QString rvxwEnum(const std::array<const char *, N> &names, int value)
+{
+    return value >= 0 && std::size_t(value) < N ? QLatin1String(names[value]) : QLatin1String(names[0]);
+}
+
+QString rvxwMargins(const QMargins &m)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
+}
+
+struct RvxwWriter {
+    const RvDocument *doc = nullptr;
+    RvXmlWriteOptions options;
+    QString out;
+
+    void attr(const char *name, const QString &value)
+    {
+        out += QLatin1Char(' ');
+        out += QLatin1String(name);
+        out += QLatin1String("=\"");
+        rvxwEscape(out, value, true);
+        out += QLatin1Char('"');
+    }
+    void attrIf(const char *name, const QString &value, const QString &def)
+    {
+        if (value != def)
+            attr(name, value);
+    }
+    void intIf(const char *name, int value, int def)
+    {
+        if (value != def)
+            attr(name, QString::number(value));
+    }
+    void boolIf(const char *name, bool value)
+    {
+        if (value)
+            attr(name, QStringLiteral("1"));
+    }
+    void colorIf(const char *name, const QColor &value, const QColor &def)
+    {
+        if (rvxwColor(value) != rvxwColor(def))
+            attr(name, rvxwColor(value));
+    }
+
+    // ---- styles ----
+
+    static QString keyText(int shortCut)
+    {
+        return shortCut ? QKeySequence(shortCut).toString(QKeySequence::PortableText) : QString();
+    }
+
+    void styles(const RvStyleSheet &sheet)
+    {
+        out += QLatin1String("<style");
+        intIf("defunicodestyle", sheet.DefUnicodeStyle, -1);
+        out += QLatin1String("><textstyles>");
+        const RvTextStyle dt;
+        for (const RvTextStyle &s : sheet.TextStyles) {
+            out += QLatin1String("<textstyle");
+            attr("name", s.StyleName);
+            attrIf("cssname", s.CSSName, dt.CSSName);
+            attrIf("shortcut", keyText(s.ShortCut), QString());
+            attrIf("fontname", s.FontName, dt.FontName);
+            attrIf("size", QString::number(s.SpecialSize, 'g', QLocale::FloatingPointShortest),
+                   QString::number(dt.SpecialSize));
+            attrIf("unit", rvxwEnum(rvxmlnames::kUnit, s.SpecialUM), rvxwEnum(rvxmlnames::kUnit, dt.SpecialUM));
+            intIf("charset", s.Charset, dt.Charset);
+            intIf("fontstyle", s.Style, dt.Style);
+            intIf("styleex", s.StyleEx, dt.StyleEx);
+            colorIf("color", s.Color, dt.Color);
+            colorIf("hovercolor", s.HoverColor, dt.HoverColor);
+            intIf("vshift", s.VShift, dt.VShift);
+            intIf("charspacing", s.CharSpacing, dt.CharSpacing);
+            intIf("charscale", s.CharScale, dt.CharScale);
+            boolIf("jump", s.Jump);
+            boolIf("nameinherit", s.NameInherit);
+            boolIf("sizeinherit", s.SizeInherit);
+            if (!s.Unicode)
+                attr("unicode", QStringLiteral("0"));
+            out += QLatin1String("/>");
+        }
+        out += QLatin1String("</textstyles><parastyles>");
+        const RvParaStyle dp;
+        for (const RvParaStyle &s : sheet.ParaStyles) {
+            out += QLatin1String("<parastyle");
+            attr("name", s.StyleName);
+            attrIf("cssname", s.CSSName, dp.CSSName);
+            attrIf("shortcut", keyText(s.ShortCut), QString());
+            intIf("leftindent", s.LeftIndent, 0);
+            intIf("rightindent", s.RightIndent, 0);
+            intIf("firstindent", s.FirstIndent, 0);
+            intIf("spacebefore", s.SpaceBefore, 0);
+            intIf("spaceafter", s.SpaceAfter, 0);
+            attrIf("align", rvxwEnum(rvxmlnames::kAlign, int(s.Alignment)), QStringLiteral("left"));
+            intIf("linespacing", s.LineSpacing, dp.LineSpacing);
+            const bool border = !(s.Border == dp.Border);
+            const bool background = !(s.Background == dp.Background);
+            if (!border && !background) {
+                out += QLatin1String("/>");
+                continue;
+            }
+            out += QLatin1Char('>');
+            if (border) {
+                out += QLatin1String("<border");
+                attrIf("style", rvxwEnum(rvxmlnames::kBorderStyle, int(s.Border.Style)), QStringLiteral("none"));
+                colorIf("color", s.Border.Color, dp.Border.Color);
+                intIf("width", s.Border.Width, dp.Border.Width);
+                intIf("internalwidth", s.Border.InternalWidth, dp.Border.InternalWidth);
+                intIf("sides", s.Border.VisibleBorders, dp.Border.VisibleBorders);
+                attrIf("offsets", rvxwMargins(s.Border.BorderOffsets), rvxwMargins({}));
+                out += QLatin1String("/>");
+            }
+            if (background) {
+                out += QLatin1String("<background");
+                colorIf("color", s.Background.Color, dp.Background.Color);
+                attrIf("offsets", rvxwMargins(s.Background.BorderOffsets), rvxwMargins({}));
+                out += QLatin1String("/>");
+            }
+            out += QLatin1String("</parastyle>");
+        }
+        out += QLatin1String("</parastyles><liststyles>");
+        const RvListStyle dl;
+        const RvListLevel dv;
+        for (const RvListStyle &s : sheet.ListStyles) {
+            out += QLatin1String("<liststyle");
+            attr("name", s.StyleName);
+            attrIf("cssname", s.CSSName, dl.CSSName);
+            attrIf("shortcut", keyText(s.ShortCut), QString());
+            boolIf("onelevelpreview", s.OneLevelPreview);
+            out += QLatin1Char('>');
+            for (const RvListLevel &l : s.Levels) {
+                out += QLatin1String("<level");
+                attrIf("type", rvxwEnum(rvxmlnames::kListType, int(l.ListType)), QStringLiteral("bullet"));
+                attrIf("format", l.FormatString, dv.FormatString);
+                attrIf("formatw", l.FormatStringW, dv.FormatStringW);
+                if (!(l.Font == dv.Font))
+                    attr("font", l.Font.toString());
+                if (!l.Picture.isEmpty())
+                    attr("picture", QString::fromLatin1(l.Picture.toBase64()));
+                intIf("startfrom", l.StartFrom, dv.StartFrom);
+                intIf("leftindent", l.LeftIndent, dv.LeftIndent);
+                intIf("firstindent", l.FirstIndent, dv.FirstIndent);
+                intIf("markerindent", l.MarkerIndent, dv.MarkerIndent);
+                attrIf("markeralign", rvxwEnum(rvxmlnames::kMarkerAlign, int(l.MarkerAlignment)),
+                       QStringLiteral("left"));
+                out += QLatin1String("/>");
+            }
+            out += QLatin1String("</liststyle>");
+        }
+        out += QLatin1String("</liststyles></style>");
+    }
+
+    // ---- placeholders ----
+
+    QList<QObject *> &placeholders() const { return const_cast<RvDocument *>(doc)->placeholders(); }
+
+    void customData()
+    {
+        QString elements;
+        for (QObject *object : placeholders()) {
+            auto *custom = dynamic_cast<IRvXmlCustomData *>(object);
+            if (!custom || custom->xmlIsEmpty())
+                continue;
+            elements += QLatin1Char('<') + custom->xmlClassName();
+            QString saved;
+            std::swap(saved, out);
+            for (const auto &pair : custom->xmlAttributes()) {
+                out += QLatin1Char(' ') + pair.first + QLatin1String("=\"");
+                rvxwEscape(out, pair.second, true);
+                out += QLatin1Char('"');
+            }
+            std::swap(saved, out);
+            elements += saved + QLatin1String("/>");
+        }
+        if (!elements.isEmpty())
+            out += QLatin1String("<customdata>") + elements + QLatin1String("</customdata>");
+    }
+
+    // ---- items ----
+
+    QString textStyleName(int no) const
+    {
+        const RvStyleSheet &sheet = doc->styleSheet();
+        return sheet.TextStyles.value(sheet.validTextStyle(no)).StyleName;
+    }
+    QString paraStyleName(int no) const
+    {
+        const RvStyleSheet &sheet = doc->styleSheet();
+        return sheet.ParaStyles.value(sheet.validParaStyle(no)).StyleName;
+    }
+
+    void commonAttributes(const RvItem &item, bool withTag)
+    {
+        attr("style", textStyleName(doc->styleNo(item)));
+        if (withTag) {
+            const QString tag = doc->itemTag(item);
+            if (!tag.isEmpty())
+                attr("tag", tag);
+        }
+        if (const auto cp = doc->checkpoint(item)) {
+            attr("checkpoint", cp->name);
+            intIf("cptag", cp->tag, 0);
+        }
+        if (IQELRVItemOwner *owner = doc->owner(item)) {
+            auto *object = dynamic_cast<QObject *>(owner);
+            const qsizetype index = object ? placeholders().indexOf(object) : -1;
+            if (index >= 0) {
+                const int stored = owner->GetStoredIndex(placeholders(), int(index));
+                if (stored >= 0)
+                    attr("dataindex", QString::number(stored));
+            }
+        }
+    }
+
+    void item(const RvItem &item)
+    {
+        switch (item.kind) {
+        case RvItemKind::Text:
+            out += QLatin1String("<text");
+            commonAttributes(item, true);
+            if (const QString text = doc->itemText(item); text.isEmpty()) {
+                out += QLatin1String("/>");
+            } else {
+                out += QLatin1Char('>');
+                rvxwEscape(out, text, false);
+                out += QLatin1String("</text>");
+            }
+            break;
+        case RvItemKind::Picture:
+        case RvItemKind::HotPicture: {
+            const char *name = item.kind == RvItemKind::Picture ? "image" : "hotimage";
+            out += QLatin1Char('<') + QLatin1String(name);
+            commonAttributes(item, false);
+            const RvPictureProps p = doc->pictureProps(item);
+            intIf("width", p.displayWidth, 0);
+            intIf("height", p.displayHeight, 0);
+            attrIf("valign", rvxwEnum(rvxmlnames::kVAlign, int(p.vAlign)), QStringLiteral("baseline"));
+            intIf("vshift", p.vShift, 0);
+            boolIf("vshiftrel", p.vShiftRelative);
+            attrIf("transparency", rvxwEnum(rvxmlnames::kTransparency, int(p.transparency)), QStringLiteral("none"));
+            colorIf("tcolor", p.transparentColor, QColor());
+            const QByteArray data = doc->pictureData(item.id);
+            if (options.withPictureData && !data.isEmpty())
+                attr("data", QString::fromLatin1(data.toBase64()));
+            out += QLatin1Char('>');
+            rvxwEscape(out, doc->itemTag(item), false);
+            out += QLatin1String("</") + QLatin1String(name) + QLatin1Char('>');
+            break;
+        }
+        case RvItemKind::HorizontalLine: {
+            out += QLatin1String("<break");
+            commonAttributes(item, true);
+            const RvLineProps p = doc->lineProps(item);
+            colorIf("color", p.color, QColor());
+            intIf("width", p.width, 1);
+            attrIf("linestyle", rvxwEnum(rvxmlnames::kLineStyle, int(p.style)), QStringLiteral("normal"));
+            out += QLatin1String("/>");
+            break;
+        }
+        case RvItemKind::Control: {
+            out += QLatin1String("<control");
+            commonAttributes(item, true);
+            QString data;
+            IRvHostedControl *control = doc->hostedControl(item.id);
+            if (auto *kept = dynamic_cast<RvXmlKeptControl *>(control))
+                data = kept->data();
+            else if (control && options.controlData)
+                data = options.controlData(control);
+            attr("data", data);
+            out += QLatin1String("/>");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void table(const RvItem &item)
+    {
+        QTextTable *t = item.table;
+        const RvTableProps p = rvtable::tableProps(t);
+        const RvTableProps d;
+        out += QLatin1String("<table");
+        attr("rows", QString::number(t->rows()));
+        attr("cols", QString::number(t->columns()));
+        attrIf("tag", p.Tag, QString());
+        intIf("cellhspacing", p.CellHSpacing, d.CellHSpacing);
+        intIf("cellvspacing", p.CellVSpacing, d.CellVSpacing);
+        intIf("borderhspacing", p.BorderHSpacing, d.BorderHSpacing);
+        intIf("bordervspacing", p.BorderVSpacing, d.BorderVSpacing);
+        intIf("borderwidth", p.BorderWidth, d.BorderWidth);
+        attrIf("borderstyle", rvxwEnum(rvxmlnames::kTableBorder, int(p.BorderStyle)),
+               rvxwEnum(rvxmlnames::kTableBorder, int(d.BorderStyle)));
+        colorIf("bordercolor", p.BorderColor, d.BorderColor);
+        colorIf("borderlightcolor", p.BorderLightColor, d.BorderLightColor);
+        intIf("cellborderwidth", p.CellBorderWidth, d.CellBorderWidth);
+        attrIf("cellborderstyle", rvxwEnum(rvxmlnames::kTableBorder, int(p.CellBorderStyle)),
+               rvxwEnum(rvxmlnames::kTableBorder, int(d.CellBorderStyle)));
+        colorIf("cellbordercolor", p.CellBorderColor, d.CellBorderColor);
+        colorIf("cellborderlightcolor", p.CellBorderLightColor, d.CellBorderLightColor);
+        colorIf("color", p.Color, d.Color);
+        boolIf("nosplit", p.NoSplit);
+        intIf("headingrows", p.HeadingRows, d.HeadingRows);
+        intIf("width", p.BestWidth, d.BestWidth);
+        out += QLatin1Char('>');
+        const QList<RvRowProps> rows = rvtable::rowProps(t);
+        const RvCellProps dc;
+        for (int r = 0; r < t->rows(); ++r) {
+            out += QLatin1String("<tr");
+            const RvRowProps rp = rows.value(r);
+            attrIf("valign", rvxwEnum(rvxmlnames::kRowVAlign, int(rp.VAlign)), QStringLiteral("top"));
+            attrIf("class", rp.Class, QString());
+            out += QLatin1Char('>');
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const RvCellProps cp = rvtable::cellProps(cell);
+                out += QLatin1String("<td");
+                intIf("colspan", cell.columnSpan(), 1);
+                intIf("rowspan", cell.rowSpan(), 1);
+                intIf("width", cp.BestWidth, dc.BestWidth);
+                intIf("height", cp.BestHeight, dc.BestHeight);
+                colorIf("color", cp.Color, dc.Color);
+                attrIf("valign", rvxwEnum(rvxmlnames::kCellVAlign, int(cp.VAlign)), QStringLiteral("default"));
+                intIf("sides", cp.VisibleSides, dc.VisibleSides);
+                colorIf("bordercolor", cp.BorderColor, dc.BorderColor);
+                colorIf("borderlightcolor", cp.BorderLightColor, dc.BorderLightColor);
+                attrIf("class", cp.Class, QString());
+                out += QLatin1Char('>');
+                container(RvData::cell(doc, t, r, c).items());
+                out += QLatin1String("</td>");
+            }
+            out += QLatin1String("</tr>");
+        }
+        out += QLatin1String("</table>");
+    }
+
+    void openParagraph(const RvItem &item, bool withList)
+    {
+        out += QLatin1String("<p");
+        attr("style", paraStyleName(doc->paraNo(item)));
+        if (withList) {
+            const RvStyleSheet &sheet = doc->styleSheet();
+            const int listNo = doc->listNo(item);
+            attr("list", sheet.hasListStyle(listNo) ? sheet.ListStyles.at(listNo).StyleName : QString());
+            intIf("level", doc->listLevel(item), 0);
+        }
+        boolIf("pagebreak", doc->pageBreakBefore(item));
+        out += QLatin1Char('>');
+    }
+
+    void container(const QList<RvItem> &items)
+    {
+        bool open = false;
+        for (const RvItem &i : items) {
+            if (i.kind == RvItemKind::Table) {
+                if (open)
+                    out += QLatin1String("</p>");
+                open = false;
+                out += QLatin1String("<p>");
+                table(i);
+                out += QLatin1String("</p>");
+                continue;
+            }
+            if (i.kind == RvItemKind::ListMarker) {
+                if (open)
+                    out += QLatin1String("</p>");
+                openParagraph(i, true);
+                open = true;
+                continue;
+            }
+            if (!doc->itemHasValue(i)) {
+                // An item of a placeholder without value is not stored; its paragraph still is.
+                if (!doc->continuesLine(i) && open) {
+                    out += QLatin1String("</p>");
+                    open = false;
+                }
+                continue;
+            }
+            const bool continues = doc->continuesLine(i);
+            const bool lineBreak = !continues && doc->lineBreakBefore(i);
+            if (!open || (!continues && !lineBreak)) {
+                if (open)
+                    out += QLatin1String("</p>");
+                openParagraph(i, false);
+                open = true;
+            } else if (lineBreak) {
+                out += QLatin1String("<br/>");
+            }
+            item(i);
+        }
+        if (open)
+            out += QLatin1String("</p>");
+    }
+
+    void document(const QList<RvItem> &items, bool withStyles)
+    {
+        out += kRvxmlDeclaration;
+        out += QStringLiteral("<rvxml version=\"%1\">").arg(RVXML_VERSION);
+        if (withStyles)
+            styles(doc->styleSheet());
+        customData();
+        out += QLatin1String("<document stringtags=\"1\">");
+        container(items);
+        out += QLatin1String("</document></rvxml>");
+    }
+};
+
+} // namespace
+
+QString rvxmlWriteText(const RvDocument &doc, const RvXmlWriteOptions &options)
+{
+    RvxwWriter writer{&doc, options, {}};
+    writer.document(doc.root().items(), options.withStyles);
+    return writer.out;
+}
+
+QByteArray rvxmlWriteBytes(const RvDocument &doc, const RvXmlWriteOptions &options)
+{
+    return qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251).encode(rvxmlWriteText(doc, options));
+}
+
+QString rvxmlWriteRange(const RvDocument &doc, int from, int to, const RvXmlWriteOptions &options)
+{
+    QList<RvItem> items;
+    for (const RvItem &item : doc.root().items())
+        if (item.position >= from && item.position < to)
+            items.append(item);
+    RvxwWriter writer{&doc, options, {}};
+    writer.document(items, options.withStyles);
+    return writer.out;
+}
+
+QString rvxmlWriteStyles(const RvStyleSheet &sheet)
+{
+    RvxwWriter writer;
+    writer.out += kRvxmlDeclaration;
+    writer.out += QStringLiteral("<rvxml version=\"%1\">").arg(RVXML_VERSION);
+    writer.styles(sheet);
+    writer.out += QLatin1String("</rvxml>");
+    return writer.out;
+}

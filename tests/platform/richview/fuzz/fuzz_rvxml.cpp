@@ -1,0 +1,103 @@
+// Arbitrary bytes read as stored rich text into a model that already holds a paragraph: a text that
+// reads is written, read again and written again, and both models and both texts must be equal; a
+// text that is refused leaves the model exactly as it was.
+
+#include "platform/richview/rvxml.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QSet>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+RvStyleSheet fuzzSheet()
+{
+    RvStyleSheet sheet;
+    RvTextStyle bold;
+    bold.StyleName = QStringLiteral("Bold");
+    bold.Style = rvfsBold;
+    sheet.TextStyles.append(bold);
+    RvParaStyle heading;
+    heading.StyleName = QStringLiteral("Heading");
+    sheet.ParaStyles.append(heading);
+    RvListStyle list;
+    list.StyleName = QStringLiteral("List");
+    list.Levels = {RvListLevel(), RvListLevel()};
+    sheet.ListStyles.append(list);
+    return sheet;
+}
+
+template <typename List>
+bool fuzzUnique(const List &styles)
+{
+    QSet<QString> names;
+    for (const auto &style : styles)
+        names.insert(style.StyleName);
+    return names.size() == styles.size();
+}
+
+bool fuzzNamesUnique(const RvStyleSheet &sheet)
+{
+    return fuzzUnique(sheet.TextStyles) && fuzzUnique(sheet.ParaStyles) && fuzzUnique(sheet.ListStyles);
+}
+
+[[noreturn]] void fuzzFail(const char *what, const QString &a, const QString &b)
+{
+    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, qPrintable(a), qPrintable(b));
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_rvxml";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    QImageReader::setAllocationLimit(64);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    RvDocument doc;
+    doc.setStyleSheet(fuzzSheet());
+    RvNewItem seed = doc.newItem(RvItemKind::Text);
+    seed.text = QStringLiteral("seed");
+    doc.appendItem(seed);
+    const QString before = doc.dump();
+    RvXmlReadOptions options;
+    options.styleMode = size % 2 ? RvStyleLoadMode::Replace : RvStyleLoadMode::Map;
+    try {
+        rvxmlReadBytes(doc, bytes, options);
+    } catch (const ERvXmlError &) {
+        if (doc.dump() != before)
+            fuzzFail("a refused text changed the model", before, doc.dump());
+        return 0;
+    }
+    RvXmlWriteOptions write;
+    write.withStyles = true;
+    const QString text = rvxmlWriteText(doc, write);
+    RvDocument again;
+    again.setStyleSheet(doc.styleSheet());
+    try {
+        rvxmlReadText(again, text, options);
+    } catch (const ERvXmlError &e) {
+        fuzzFail("the writer's text was refused", e.message(), text);
+    }
+    // Items name their styles, so a sheet with two styles of one name reads the later one as the first:
+    // the models are compared only when the names are unique.
+    if (fuzzNamesUnique(doc.styleSheet()) && again.dump() != doc.dump())
+        fuzzFail("the model read back differs", doc.dump(), again.dump());
+    const QString second = rvxmlWriteText(again, write);
+    if (second != text)
+        fuzzFail("the text written again differs", text, second);
+    return 0;
+}
