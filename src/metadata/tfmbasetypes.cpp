@@ -326,34 +326,13 @@ void TfmBaseTypes::LoadLayout(TRegistryIniFile &IniFile)
 int SelectBaseTypeItem(QChar ItemType)
 {
     auto form = std::make_unique<TfmBaseTypes>(nullptr, true);
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    QDialog dialog(MainForm);
-    dialog.setWindowTitle(form->windowTitle());
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The window's controls move into the dialog for the choice and back before the window goes.
-    QWidget *area = form->ClientArea;
-    form->setWidget(nullptr);
-    area->setParent(&dialog);
-    layout->addWidget(area);
-    dialog.resize(area->size().expandedTo(QSize(400, 450)));
-    form->hide();
+    TChooserDialog chooser(*form, QSize(400, 450));
+    QDialog &dialog = chooser.dialog();
     form->BottomPanel->setVisible(true);
     form->ChooseItemType = ItemType;
     form->CloseChooser = [&dialog] { dialog.accept(); };
     QObject::connect(form->btnCancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     int result = 0;
-    struct GiveBack {
-        TfmBaseTypes *form;
-        QWidget *area;
-        QVBoxLayout *layout;
-        ~GiveBack()
-        {
-            layout->removeWidget(area);
-            area->setParent(nullptr);
-            form->setWidget(area);
-        }
-    } giveBack{form.get(), area, layout};
     form->Tree->Reload();
     form->UpdateActions();
     if (OnBaseTypeChooserShown)

@@ -625,30 +625,9 @@ bool TfmIconSet::eventFilter(QObject *watched, QEvent *event)
 bool SelectIcon(int &IdIcon)
 {
     auto form = std::make_unique<TfmIconSet>();
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    QDialog dialog(MainForm);
+    TChooserDialog chooser(*form, QSize(640, 420));
+    QDialog &dialog = chooser.dialog();
     dialog.setObjectName(QStringLiteral("IconChooser"));
-    dialog.setWindowTitle(form->windowTitle());
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The window's controls move into the dialog for the choice and back before the window goes.
-    QWidget *area = form->ClientArea;
-    form->setWidget(nullptr);
-    area->setParent(&dialog);
-    layout->addWidget(area);
-    dialog.resize(QSize(640, 420));
-    form->hide();
-    struct GiveBack {
-        TfmIconSet *form;
-        QWidget *area;
-        QVBoxLayout *layout;
-        ~GiveBack()
-        {
-            layout->removeWidget(area);
-            area->setParent(nullptr);
-            form->setWidget(area);
-        }
-    } giveBack{form.get(), area, layout};
     form->BottomPanel->setVisible(true);
     form->CloseChooser = [&dialog](bool ok) { ok ? dialog.accept() : dialog.reject(); };
     if (IdIcon > 0 && !form->LocateIcon(IdIcon)) {

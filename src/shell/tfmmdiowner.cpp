@@ -7,9 +7,11 @@
 #include "shell/twindowlist.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 const QString LayoutSection = QStringLiteral("Layout");
@@ -138,4 +140,25 @@ void TfmMDIOwner::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QMdiSubWindow::mouseDoubleClickEvent(event);
+}
+
+TChooserDialog::TChooserDialog(TfmMDIOwner &form, const QSize &minimumSize)
+    : m_form(form), m_area(form.ClientArea), m_dialog(std::make_unique<QDialog>(MainForm))
+{
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    m_dialog->setWindowTitle(form.windowTitle());
+    auto *layout = new QVBoxLayout(m_dialog.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    form.setWidget(nullptr);
+    m_area->setParent(m_dialog.get());
+    layout->addWidget(m_area);
+    m_dialog->resize(m_area->size().expandedTo(minimumSize));
+    form.hide();
+}
+
+TChooserDialog::~TChooserDialog()
+{
+    m_dialog->layout()->removeWidget(m_area);
+    m_area->setParent(nullptr);
+    m_form.setWidget(m_area);
 }

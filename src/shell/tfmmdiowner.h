@@ -3,6 +3,9 @@
 #include <QMdiSubWindow>
 #include <QString>
 
+#include <memory>
+
+class QDialog;
 class QMdiArea;
 class TMenuEntry;
 class TRegistryIniFile;
@@ -54,4 +57,22 @@ protected:
 private:
     bool m_fitPending = false;
     bool m_sized = false;
+};
+
+// Shows the client area of an MDI window in a modal dialog, for windows that double as choosers: the
+// area moves into the dialog (at least minimumSize large) while the object lives and back into its
+// window afterwards, also after a failure. The window itself stays hidden.
+class TChooserDialog {
+public:
+    TChooserDialog(TfmMDIOwner &form, const QSize &minimumSize);
+    ~TChooserDialog();
+    TChooserDialog(const TChooserDialog &) = delete;
+    TChooserDialog &operator=(const TChooserDialog &) = delete;
+
+    QDialog &dialog() { return *m_dialog; }
+
+private:
+    TfmMDIOwner &m_form;
+    QWidget *m_area;
+    std::unique_ptr<QDialog> m_dialog;
 };

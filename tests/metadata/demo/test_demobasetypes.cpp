@@ -30,19 +30,6 @@
 
 namespace {
 
-QAction *findEntry(const QList<QAction *> &actions, const QString &text)
-{
-    for (QAction *a : actions) {
-        if (a->text() == text)
-            return a;
-        if (a->menu()) {
-            if (QAction *found = findEntry(a->menu()->actions(), text))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
 TEST(DemoBaseTypes, TheMenuEntryOpensTheList)
 {
     RegisterMetadataLibrary();
@@ -57,7 +44,7 @@ TEST(DemoBaseTypes, TheMenuEntryOpensTheList)
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
 
-    QAction *entry = findEntry(form.menuBar()->actions(), QStringLiteral("Управление базовыми типами"));
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Управление базовыми типами"));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
     entry->trigger();

@@ -9,9 +9,11 @@
 
 #include "qvtest.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 QString DemoScript()
@@ -58,4 +60,17 @@ void LogInToDemo(TMainForm &form)
         qvtest::clickButton(login, QStringLiteral("OK"));
     });
     form.Reconnect();
+}
+
+QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions) {
+        if (a->text() == text)
+            return a;
+        if (a->menu()) {
+            if (QAction *found = FindMenuEntry(a->menu()->actions(), text))
+                return found;
+        }
+    }
+    return nullptr;
 }

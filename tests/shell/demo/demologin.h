@@ -3,8 +3,10 @@
 // Support of the tests that run the main window on the demo information space: the demo content loaded
 // into the program's own database and the login through the real login form.
 
+#include <QList>
 #include <QString>
 
+class QAction;
 class TMainForm;
 
 // The demo files as one script for the administrator: without the psql commands and without the
@@ -14,3 +16,6 @@ QString DemoScript();
 // Loads DemoScript into the program's database, makes "Демонстрационная база" the last used
 // configuration and logs the main window in as the database's administrator.
 void LogInToDemo(TMainForm &form);
+
+// The menu entry with that text among the actions and, depth first, their submenus; nullptr for none.
+QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text);

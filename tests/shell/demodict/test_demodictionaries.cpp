@@ -27,22 +27,9 @@
 
 namespace {
 
-QAction *findEntry(const QList<QAction *> &actions, const QString &text)
-{
-    for (QAction *a : actions) {
-        if (a->text() == text)
-            return a;
-        if (a->menu()) {
-            if (QAction *found = findEntry(a->menu()->actions(), text))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
 template <class W> W *openFromMenu(TMainForm &form, const QString &entryText)
 {
-    QAction *entry = findEntry(form.menuBar()->actions(), entryText);
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), entryText);
     EXPECT_NE(entry, nullptr) << entryText.toStdString();
     if (!entry)
         return nullptr;
