@@ -61,6 +61,9 @@ void Tdm::SaveInstanceFiles(const QStringList &Ids)
     spMDInFile->close();
     QStringList sql = inFileSqlLines();
     sql[3] = QStringLiteral("AND p.IdInstance IN (") + numbers.join(u',') + u')';
+    // The files are written, and their overwrite questions asked, in a fixed order: the server's own
+    // order of a join changes with its plan.
+    sql << QStringLiteral("ORDER BY p.IdInstance, p.IdBaseAttrib");
     spMDInFile->setSql(sql);
     spMDInFile->open();
     struct CloseFiles {
