@@ -78,8 +78,8 @@ QString iconLoadQtFilter(const QString &filter)
 
 const QStringList &TfmIconLoad::StandardIconNames()
 {
-    // Standard names of the freedesktop icon naming specification: actions, applications, categories,
-    // devices, emblems, mime types, places and status.
+    // The icon names every freedesktop icon theme provides: actions, applications, categories, devices,
+    // emblems, mime types, places and status.
     static const QStringList names = {
         QStringLiteral("address-book-new"), QStringLiteral("application-exit"), QStringLiteral("appointment-new"),
         QStringLiteral("call-start"), QStringLiteral("call-stop"), QStringLiteral("contact-new"),

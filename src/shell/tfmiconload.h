@@ -22,8 +22,8 @@ class QWidget;
 
 // The picker "Выбор иконки": collects pictures from outside the icon library into two lists of equal
 // length, Images (32 x 32, the large view) and Img (16 x 16, the small view). Its tabs:
-// "Стандартные иконки" (the desktop's icon theme, by the standard names of the freedesktop icon naming
-// specification), "Из файла" (the icon groups of a module file named in cbFile), "Иконки приложения"
+// "Стандартные иконки" (the desktop's icon theme, by the icon names every freedesktop theme provides),
+// "Из файла" (the icon groups of a module file named in cbFile), "Иконки приложения"
 // (the pictures of AppImages) and "Каталог" (the pictures and module icons of a folder). ChooseIcons
 // runs it.
 class TfmIconLoad : public QDialog {
