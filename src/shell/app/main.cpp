@@ -7,9 +7,13 @@
 #include "shell/tfmdict.h"
 #include "shell/tfmiconset.h"
 #include "shell/tprogram.h"
+#include "shell_browser/tfmbrowser.h"
+#include "shell_browser/tqelwebbrowser.h"
 
 int main(int argc, char **argv)
 {
+    // The browser's own address scheme must be known to the engine before the application exists.
+    PrepareBrowserEngine();
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Quorvane"));
     TApplication::setOrganizationName(QStringLiteral("Quorvane"));
@@ -22,6 +26,7 @@ int main(int argc, char **argv)
     RegisterDictionaryForms();
     RegisterIconLibrary();
     RegisterCardsLibrary();
+    RegisterBrowserLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();

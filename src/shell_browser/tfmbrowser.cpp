@@ -1,0 +1,67 @@
+#include "shell_browser/tfmbrowser.h"
+
+#include "shell/formregistry.h"
+#include "shell/idaddress.h"
+#include "shell/neighbourservices.h"
+#include "shell/tapplication.h"
+#include "shell/tdm.h"
+#include "shell_browser/tfrmwebbrowser.h"
+
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfmBrowser::TfmBrowser(QWidget *parent) : TfmMDIOwner(parent)
+{
+    setObjectName(QStringLiteral("fmBrowser"));
+    setWindowTitle(tr("Интернет навигатор"));
+    auto *layout = new QVBoxLayout(ClientArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Frame = new TfrmWebBrowser(ClientArea);
+    layout->addWidget(Frame);
+
+    InstanceBaseType = [](int IdInstance) { return dm->GetInstanceBaseType(IdInstance); };
+    Frame->OnCaptionChange = [this](TfrmWebBrowser *Sender) { setWindowTitle(Sender->Caption()); };
+    Frame->OnBeforeNavigate = [this](TfrmWebBrowser *, const QUrl &Url) { return BeforeNavigate(Url); };
+    Frame->OnWindowClosing = [this](TfrmWebBrowser *Sender) {
+        // A page of a child window closes that window only, not the browser that opened it.
+        if (Sender->IsChildWindow) {
+            if (QWidget *form = Sender->HoldingForm())
+                form->close();
+            return;
+        }
+        close();
+    };
+}
+
+void TfmBrowser::InitFromMenu(int ClassFormParam, int BTforBrowse, const QString &Caption, int ImageIndex,
+                              const QString &ExtFilter)
+{
+    TfmMDIOwner::InitFromMenu(ClassFormParam, BTforBrowse, Caption, ImageIndex, ExtFilter);
+    Frame->SetHome(ClassFormParam ? dm->GetMenuParamValue(ClassFormParam) : QString());
+}
+
+bool TfmBrowser::BeforeNavigate(const QUrl &Url)
+{
+    const int id = InstanceIdOfAddress(Url.toString());
+    if (id <= 0)
+        return false;
+    // The card is modal: it opens once the engine has its answer, not inside the engine's call.
+    QTimer::singleShot(0, this, [this, id] { OpenInstanceCard(id); });
+    return true;
+}
+
+void TfmBrowser::OpenInstanceCard(int IdInstance)
+{
+    try {
+        ShowInstanceCardModal(IdInstance, InstanceBaseType(IdInstance), nullptr, false);
+    } catch (const std::exception &e) {
+        TApplication::HandleException(e);
+    }
+}
+
+void RegisterBrowserLibrary()
+{
+    if (!GetFormClass(QStringLiteral("TfmBrowser")))
+        RegisterForm<TfmBrowser>(QStringLiteral("Интернет навигатор"));
+}

@@ -1,0 +1,97 @@
+#include "shell_browser/tqelwebbrowser.h"
+
+#include "shell/tdm.h"
+
+#include <QCoreApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+
+// A plain array: PrepareBrowserEngine may run before the library's own static objects are made.
+constexpr char kIdScheme[] = "id";
+int g_idSchemeRequests = 0;
+
+// "id:" addresses are the program's: a page's navigation to one is caught before it happens; anything
+// else that asks for one (an image, a frame the navigation check let through) is refused here, so the
+// engine never hands such an address to the desktop.
+class TIdSchemeHandler final : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        ++g_idSchemeRequests;
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+} // namespace
+
+void PrepareBrowserEngine()
+{
+    if (!QWebEngineUrlScheme::schemeByName(QByteArray(kIdScheme)).name().isEmpty())
+        return;
+    QWebEngineUrlScheme scheme{QByteArray(kIdScheme)};
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // No flags: pages from anywhere (the information space's server, files) may link to it.
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QWebEngineProfile *TQELWebBrowser::Profile()
+{
+    static QWebEngineProfile *profile = [] {
+        auto *p = new QWebEngineProfile(QCoreApplication::instance());
+        p->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        p->installUrlSchemeHandler(QByteArray(kIdScheme), new TIdSchemeHandler(p));
+        return p;
+    }();
+    return profile;
+}
+
+int TQELWebBrowser::IdSchemeRequests()
+{
+    return g_idSchemeRequests;
+}
+
+TQELWebPage::TQELWebPage(QObject *parent) : QWebEnginePage(TQELWebBrowser::Profile(), parent)
+{
+}
+
+bool TQELWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (BeforeNavigate && BeforeNavigate(url))
+        return false;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+QWebEnginePage *TQELWebPage::createWindow(WebWindowType type)
+{
+    return NewWindow ? NewWindow(type) : nullptr;
+}
+
+void TQELWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                           int lineNumber, const QString &sourceID)
+{
+    // Script errors never show a dialog; in debug mode every console message is kept in the debug log.
+    if (!dm || !dm->IsDebugMode())
+        return;
+    static const char *const levels[] = {"info", "warning", "error"};
+    const int at = qBound(0, int(level), 2);
+    try {
+        dm->WriteDebugLog(QStringLiteral("Browser"), QStringLiteral("%1 %2:%3: %4")
+                                                         .arg(QLatin1String(levels[at]), sourceID)
+                                                         .arg(lineNumber)
+                                                         .arg(message));
+    } catch (const std::exception &) {
+        // A debug log that cannot be written must not break the page.
+    }
+}
+
+TQELWebBrowser::TQELWebBrowser(QWidget *parent) : QWebEngineView(parent), m_page(new TQELWebPage(this))
+{
+    setPage(m_page);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <functional>
+
+class QWebEngineProfile;
+
+// The page of the browser control: it asks its host before every navigation, hands window requests of
+// scripts to the host, and never shows a dialog for a script error (console messages go to the debug
+// log in debug mode).
+class TQELWebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    explicit TQELWebPage(QObject *parent = nullptr);
+
+    // Asked before the page goes to an address; true cancels the navigation.
+    std::function<bool(const QUrl &url)> BeforeNavigate;
+    // The page of a window a script opens; nullptr refuses the window.
+    std::function<QWebEnginePage *(WebWindowType type)> NewWindow;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
+};
+
+// The browser control: a web view over a TQELWebPage of the program's browser profile.
+class TQELWebBrowser : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit TQELWebBrowser(QWidget *parent = nullptr);
+
+    TQELWebPage *Page() const { return m_page; }
+
+    // The program's profile: kept in memory only, unknown address schemes refused (no desktop program
+    // is ever started by a link), "id:" answered by the program itself.
+    static QWebEngineProfile *Profile();
+    // How many "id:" requests reached the profile's own handler (each is refused there).
+    static int IdSchemeRequests();
+
+private:
+    TQELWebPage *m_page;
+};
+
+// Registers the "id" scheme with the engine and prepares it; called before the application object
+// exists. The engine's sandbox stays as the environment has it.
+void PrepareBrowserEngine();

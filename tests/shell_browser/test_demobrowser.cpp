@@ -1,0 +1,87 @@
+// The demo's "Справка" entries: after a login to the demo information space both open the browser
+// window on their menu parameter, and an "id:" link of the demo pages opens the card of that instance
+// with its base type read from the database.
+
+#include "localhttpserver.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/neighbourservices.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+#include "shell_browser/tfmbrowser.h"
+#include "shell_browser/tfrmwebbrowser.h"
+#include "shell_browser/tqelwebbrowser.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TfmBrowser *openBrowserFromMenu(TMainForm &form, const QString &entryText)
+{
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), entryText);
+    EXPECT_NE(entry, nullptr) << entryText.toStdString();
+    if (!entry)
+        return nullptr;
+    const QList<QMdiSubWindow *> before = form.MdiArea->subWindowList();
+    entry->trigger();
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (auto *found = qobject_cast<TfmBrowser *>(w); found && !before.contains(w))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
+{
+    RegisterBrowserLibrary();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return 0;
+    });
+    QList<QPair<int, int>> cards;
+    const auto savedHook = NeighbourServices().ShowInstanceCardModal;
+    NeighbourServices().ShowInstanceCardModal = [&cards](int id, int bt, const QList<TDefaultValue *> *, bool) {
+        cards.append({id, bt});
+        return id;
+    };
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    TfmBrowser *help = openBrowserFromMenu(form, QStringLiteral("Справочная система"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->Frame->Home(), QStringLiteral("http://127.0.0.1/help/"));
+    EXPECT_TRUE(help->Frame->aHome->isEnabled());
+
+    TfmBrowser *home = openBrowserFromMenu(form, QStringLiteral("Домашняя страница"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->Frame->Home(), QStringLiteral("http://127.0.0.1/"));
+
+    // The demo pages, served the way the information space's server would.
+    LocalHttpServer server;
+    server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
+    QSignalSpy finished(home->Frame->Browser->page(), &QWebEnginePage::loadFinished);
+    home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); },
+                                20000))
+        << home->windowTitle().toStdString();
+    home->Frame->Browser->page()->runJavaScript(QStringLiteral("document.querySelector('a[href=\"id:7\"]').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
+    EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
+    NeighbourServices().ShowInstanceCardModal = savedHook;
+}
+
+} // namespace
