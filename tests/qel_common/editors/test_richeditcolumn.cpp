@@ -32,10 +32,10 @@ TEST(RichEditColumn, OrdinaryCellsShowRichTextReadOncePerText)
                          {4, QStringLiteral("просто текст")}});
     qv::data::DataSource source(nullptr, &rows);
     qv::grid::DBGrid grid;
-    grid.setDataSource(&source);
     grid.addColumn(new qv::grid::GridColumn(&grid), QStringLiteral("Id"));
     auto *body = new TdxDBGridRichEditColumn(&grid);
     grid.addColumn(body, QStringLiteral("Body"));
+    grid.setDataSource(&source);
     body->setWidth(320);
     EXPECT_TRUE(body->hideEditCursor());
     grid.resize(460, 200);
@@ -47,7 +47,7 @@ TEST(RichEditColumn, OrdinaryCellsShowRichTextReadOncePerText)
     const QImage first = grid.grab().toImage();
     // Each shown text read once (the empty one needs none; a selected cell keeps the grid's look), and
     // painting again reads nothing new.
-    const QModelIndex lastCell = grid.view()->model()->index(3, 1);
+    const QModelIndex lastCell = grid.view()->model()->index(3, body->index());
     const bool lastSelected = grid.view()->selectionModel()->isSelected(lastCell);
     EXPECT_EQ(TdxDBGridRichEditColumn::Documents().size(), lastSelected ? 2 : 3);
     const int read = TdxDBGridRichEditColumn::Documents().size();
@@ -55,7 +55,7 @@ TEST(RichEditColumn, OrdinaryCellsShowRichTextReadOncePerText)
     EXPECT_EQ(TdxDBGridRichEditColumn::Documents().size(), read);
 
     // The red text of the first row is drawn in red inside its cell, not the RTF source in black.
-    const QRect cell = grid.view()->visualRect(grid.view()->model()->index(0, 1)).translated(
+    const QRect cell = grid.view()->visualRect(grid.view()->model()->index(0, body->index())).translated(
         grid.view()->viewport()->mapTo(&grid, QPoint(0, 0)));
     int red = 0;
     for (int y = cell.top(); y <= cell.bottom(); ++y) {
