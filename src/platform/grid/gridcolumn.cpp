@@ -296,4 +296,9 @@ void GridColumn::setInplaceModelData(QWidget *editor, QAbstractItemModel *model,
     Q_UNUSED(cell);
 }
 
+bool GridColumn::paintCell(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return false;
+}
+
 } // namespace qv::grid

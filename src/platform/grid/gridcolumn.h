@@ -9,6 +9,8 @@
 
 class QAbstractItemModel;
 class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
 class QWidget;
 
 namespace qv::grid {
@@ -143,9 +145,18 @@ public:
     // Shows the cell's value in the editor, and writes the editor's value into the cell.
     virtual void setInplaceEditorData(QWidget *editor, const QModelIndex &cell) const;
     virtual void setInplaceModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &cell) const;
+    // Paints a cell itself instead of the grid (option.rect is the cell, the option filled for it); false
+    // leaves the cell to the grid. Asked only of columns that paintsCells().
+    virtual bool paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &cell) const;
+    bool paintsCells() const { return m_paintsCells; }
+
+protected:
+    // Columns that paint their cells themselves say so once, in their constructor.
+    void setPaintsCells(bool on) { m_paintsCells = on; }
 
 private:
     friend class TreeListControl;
+    bool m_paintsCells = false;
     void changed(int what);
 
     TreeListControl *m_control;

@@ -72,6 +72,12 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     QStyleOptionViewItem opt = option;
     opt.rect = cellRect(option, index);
     const GridColumn *column = m_control->column(index.column());
+    if (column && column->paintsCells()) {
+        QStyleOptionViewItem own = opt;
+        initStyleOption(&own, index);
+        if (column->paintCell(painter, own, index))
+            return;
+    }
     if (column && column->kind() == GridColumn::Kind::Check) {
         initStyleOption(&opt, index);
         const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
