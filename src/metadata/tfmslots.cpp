@@ -184,13 +184,21 @@ void TfmSlots::createControls()
         ToolBar->addAction(main->dxDBGridAutoSearch1);
         ToolBar->addAction(main->dxDBGridSearchDlg1);
     }
-    ToolBar->addSeparator();
-    ToolBar->addWidget(new QLabel(tr("Показать") + QStringLiteral(" "), ToolBar));
-    cbShowEnabled = new QComboBox(ToolBar);
+    layout->addWidget(ToolBar);
+
+    // The filter sits in a line of its own, so that it never hides behind the toolbar's overflow.
+    auto *filter = new QWidget(ClientArea);
+    auto *filterLayout = new QHBoxLayout(filter);
+    filterLayout->setContentsMargins(4, 2, 4, 2);
+    auto *showLabel = new QLabel(tr("Показать"), filter);
+    cbShowEnabled = new QComboBox(filter);
     cbShowEnabled->setObjectName(QStringLiteral("cbShowEnabled"));
     cbShowEnabled->addItems({tr("Все"), tr("Включенные"), tr("Выключенные")});
-    ToolBar->addWidget(cbShowEnabled);
-    layout->addWidget(ToolBar);
+    showLabel->setBuddy(cbShowEnabled);
+    filterLayout->addWidget(showLabel);
+    filterLayout->addWidget(cbShowEnabled);
+    filterLayout->addStretch();
+    layout->addWidget(filter);
 
     Tree = new TfrmTypesTree(ClientArea);
     Tree->setObjectName(QStringLiteral("Tree"));

@@ -514,7 +514,7 @@ TEST_F(Slots, Screenshot)
     TreeListNode *k = open(*form->Tree, {{u'P', tpl}, {u'C', root}, {u'C', inner}});
     ASSERT_TRUE(k);
     form->Tree->expandNode(k, false);
-    form->Tree->setFocusedTreeNode(k->item(0));
+    form->Tree->setFocusedTreeNode(k->parent()->item(1));
     form->show();
     form->Tree->view()->scrollTo(form->Tree->indexOf(child(*form->Tree, nullptr, u'P', tpl)), QAbstractItemView::PositionAtTop);
     QCoreApplication::processEvents();
