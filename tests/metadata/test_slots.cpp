@@ -476,6 +476,9 @@ TEST_F(Slots, ShowChoiceIsReadBackByANewProcess)
     for (const int expected : {2, 1}) {
         SCOPED_TRACE(expected);
         form->cbShowEnabled->setCurrentIndex(expected);
+        // The window's own layout, written beside the choice, leaves it alone.
+        TRegistryIniFile layout(form->GetLayoutKey());
+        form->SaveLayout(layout);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QV_SLOTS_EXPECTED_SHOW"), QString::number(expected));
