@@ -464,7 +464,8 @@ begin
 end
 $$;
 
--- Inserts (returning the new IdContainer), updates or deletes a container of the page generator.
+-- Inserts (returning the new IdContainer), updates or deletes a container of the page generator;
+-- an update or a delete of a container that another login holds checked out is refused.
 create or replace function sp_PG_Containers(
   inout IdContainer integer,
   ContainerName varchar default null,
@@ -478,6 +479,9 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_PG_Containers', 'изменять контейнеры страниц');
   perform qv_check_action(sp_pg_containers.Action);
+  if sp_pg_containers.Action <> 0 then
+    perform qv_checkout_refuse('C', sp_pg_containers.IdContainer);
+  end if;
   if sp_pg_containers.Action = 0 then
     insert into PG_Containers (ContainerName, ContainerDesc, ContainerAlias, Presentation)
     values (sp_pg_containers.ContainerName,
@@ -502,7 +506,8 @@ begin
 end
 $$;
 
--- Inserts (returning the new IdSlot), updates or deletes a slot (IdBaseMethod 0: no method).
+-- Inserts (returning the new IdSlot), updates or deletes a slot (IdBaseMethod 0: no method); an
+-- update or a delete of a slot that another login holds checked out is refused.
 create or replace function sp_PG_Slots(
   inout IdSlot integer,
   IdBaseMethod integer default null,
@@ -517,6 +522,9 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_PG_Slots', 'изменять слоты страниц');
   perform qv_check_action(sp_pg_slots.Action);
+  if sp_pg_slots.Action <> 0 then
+    perform qv_checkout_refuse('S', sp_pg_slots.IdSlot);
+  end if;
   if sp_pg_slots.Action = 0 then
     insert into PG_Slots (IdBaseMethod, SlotName, SlotDesc, SlotAlias, Presentation)
     values (qv_nullif_id(sp_pg_slots.IdBaseMethod),
@@ -543,7 +551,8 @@ begin
 end
 $$;
 
--- Inserts (returning the new IdTemplate), updates or deletes a page template.
+-- Inserts (returning the new IdTemplate), updates or deletes a page template; an update or
+-- a delete of a template that another login holds checked out is refused.
 create or replace function sp_PG_PagesTemplates(
   inout IdTemplate integer,
   IdContainer integer default null,
@@ -562,6 +571,9 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_PG_PagesTemplates', 'изменять шаблоны страниц');
   perform qv_check_action(sp_pg_pagestemplates.Action);
+  if sp_pg_pagestemplates.Action <> 0 then
+    perform qv_checkout_refuse('P', sp_pg_pagestemplates.IdTemplate);
+  end if;
   if sp_pg_pagestemplates.Action = 0 then
     insert into PG_PagesTemplates (IdContainer, TemplateName, TemplateDesc, TemplateAlias, TemplateExtAlias, FilePrefix, FileName, Priority, Enabled)
     values (qv_nullif_id(sp_pg_pagestemplates.IdContainer),
@@ -609,6 +621,14 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_PG_RefTemplates', 'изменять ссылки между шаблонами страниц');
   perform qv_check_action(sp_pg_reftemplates.Action);
+  -- A binding belongs to its slot: the slot it leaves and the slot it is given.
+  if sp_pg_reftemplates.Action <> 0 then
+    perform qv_checkout_refuse('S', (select r.IdSlot from PG_RefTemplates r
+                                     where r.IdRefTemplate = sp_pg_reftemplates.IdRefTemplate));
+  end if;
+  if sp_pg_reftemplates.Action <> 2 then
+    perform qv_checkout_refuse('S', sp_pg_reftemplates.IdSlot);
+  end if;
   if sp_pg_reftemplates.Action = 0 then
     insert into PG_RefTemplates (IdSlot, IdTemplateDST, IdSlotDST)
     values (sp_pg_reftemplates.IdSlot,

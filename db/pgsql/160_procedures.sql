@@ -463,6 +463,8 @@ end
 $$;
 
 -- Page generator relations ----------------------------------------------------------------------------
+-- Each belongs to an item (a container's nesting and slots to the container, a template's parameters and
+-- sites to the template) and is refused while another login holds that item checked out.
 
 -- Adds (0; an existing relation stays as it is), keeps (1) or removes (2) a container's child container.
 create or replace function sp_PG_ContainerRelations(IdContainer integer, IdContainerChild integer,
@@ -472,6 +474,7 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_PG_ContainerRelations', 'изменять вложенность контейнеров страниц');
   perform qv_check_action(sp_pg_containerrelations.Action);
+  perform qv_checkout_refuse('C', sp_pg_containerrelations.IdContainer);
   if sp_pg_containerrelations.Action in (0, 1) then
     if exists (
          with recursive down as (
@@ -501,6 +504,7 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_PG_ContainersSlots', 'изменять слоты контейнеров страниц');
   perform qv_check_action(sp_pg_containersslots.Action);
+  perform qv_checkout_refuse('C', sp_pg_containersslots.IdContainer);
   if sp_pg_containersslots.Action in (0, 1) then
     insert into PG_ContainersSlots (IdContainer, IdSlot, Ordinal)
     values (sp_pg_containersslots.IdContainer, sp_pg_containersslots.IdSlot,
@@ -522,6 +526,7 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_PG_PageTemplateParams', 'изменять параметры шаблонов страниц');
   perform qv_check_action(sp_pg_pagetemplateparams.Action);
+  perform qv_checkout_refuse('P', sp_pg_pagetemplateparams.IdTemplate);
   if sp_pg_pagetemplateparams.Action in (0, 1) then
     insert into PG_PageTemplateParams (IdTemplate, IdBaseMethod)
     values (sp_pg_pagetemplateparams.IdTemplate, sp_pg_pagetemplateparams.IdBaseMethod)
@@ -542,6 +547,7 @@ language plpgsql as $$
 begin
   perform qv_require_permission('st_CFG_PublisherPages', 'изменять шаблоны страниц комплексов');
   perform qv_check_action(st_cfg_publisherpages.Action, array[0, 2]);
+  perform qv_checkout_refuse('P', st_cfg_publisherpages.IdTemplate);
   if st_cfg_publisherpages.Action = 0 then
     insert into CFG_PublisherPages (IdSite, IdTemplate)
     values (st_cfg_publisherpages.IdSite, st_cfg_publisherpages.IdTemplate)

@@ -162,7 +162,7 @@ TreeListNode *TfrmTypesTree::addNodeFromRow(TreeListNode *Parent, const Row &row
     node->setData(QVariant::fromValue<void *>(new TTypeNodeInfo(row.ItemType, row.DBId, row.IdItem, row.ItemAlias,
                                                                 row.ItemDescript, row.IsCheckedOut, row.DerivedEntry,
                                                                 row.IdDerivedType)));
-    const int image = ImageOfKind(row.ItemType);
+    const int image = OnGetKindImage ? OnGetKindImage(row.ItemType) : ImageOfKind(row.ItemType);
     node->setImageIndex(image);
     node->setSelectedIndex(image);
     return node;

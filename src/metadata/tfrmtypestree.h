@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 #include <vector>
 
 class TTypeNodeInfo;
@@ -66,6 +68,8 @@ public:
 
     // The node image of a kind: 'G' 47, 'T' 51, 'B' 54, 'D' 78, 'M' 29, any other -1.
     static int ImageOfKind(QChar ItemType);
+    // The node image of a kind for trees whose queries have kinds of their own; ImageOfKind when empty.
+    std::function<int(QChar ItemType)> OnGetKindImage;
 
 protected:
     bool handleKey(QKeyEvent *event) override;

@@ -1,0 +1,114 @@
+// The demo's "Элементы презентации": after a login to the demo information space the menu entry opens
+// the browser with the demo's templates, the article template down to its slots, the slot held by the
+// demo editor in red, and the pattern template among the disabled items.
+
+#include "metadata/metadatalibrary.h"
+#include "metadata/tfmslots.h"
+#include "metadata/tfrmtypestree.h"
+#include "metadata/ttypenodeinfo.h"
+#include "platform/data/connection.h"
+#include "platform/grid/treelistnode.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::grid::TreeListNode;
+
+TreeListNode *demoSlotsChild(TfrmTypesTree &tree, TreeListNode *parent, const QString &text)
+{
+    if (parent)
+        tree.expandNode(parent, false);
+    const int count = parent ? parent->count() : tree.count();
+    for (int i = 0; i < count; ++i) {
+        TreeListNode *node = parent ? parent->item(i) : tree.item(i);
+        if (node->text(0) == text)
+            return node;
+    }
+    return nullptr;
+}
+
+QStringList demoSlotsTop(TfrmTypesTree &tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree.count(); ++i)
+        texts << QString(tree.GetNodeInfo(tree.item(i))->ItemType) + u' ' + tree.item(i)->text(0);
+    return texts;
+}
+
+TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
+{
+    RegisterMetadataLibrary();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Элементы презентации"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QCoreApplication::processEvents();
+    TfmSlots *browser = nullptr;
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (auto *s = qobject_cast<TfmSlots *>(w))
+            browser = s;
+    }
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Элементы презентации"));
+    TfrmTypesTree &tree = *browser->Tree;
+
+    const QString pattern = QStringLiteral("Рубрика <INPUT_NAME>");
+    EXPECT_EQ(demoSlotsTop(tree).mid(0, 2), (QStringList{QStringLiteral("P ") + pattern, QStringLiteral("P Статья")}));
+    TreeListNode *article = demoSlotsChild(tree, nullptr, QStringLiteral("Статья"));
+    ASSERT_TRUE(article);
+    EXPECT_EQ(article->imageIndex(), 47);
+    TreeListNode *page = demoSlotsChild(tree, article, QStringLiteral("Страница статьи"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->imageIndex(), 79);
+    TreeListNode *side = demoSlotsChild(tree, page, QStringLiteral("Боковая колонка"));
+    TreeListNode *body = demoSlotsChild(tree, page, QStringLiteral("Текст статьи"));
+    ASSERT_TRUE(side && body);
+    EXPECT_EQ(page->item(0), side) << "child containers and slots in their relation order";
+    EXPECT_EQ(body->imageIndex(), 64);
+    TreeListNode *featured = demoSlotsChild(tree, side, QStringLiteral("На главной"));
+    ASSERT_TRUE(featured);
+    EXPECT_TRUE(tree.GetNodeInfo(featured)->IsCheckedOut) << "held by the demo editor";
+    EXPECT_FALSE(tree.GetNodeInfo(body)->IsCheckedOut);
+    tree.setFocusedTreeNode(featured);
+    browser->UpdateActions();
+    EXPECT_TRUE(browser->aUnlock->isEnabled());
+    EXPECT_TRUE(browser->aDelete->isEnabled());
+    QCoreApplication::processEvents();
+    qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_slots"));
+
+    // The pattern template and its own items are disabled; the side column serves the enabled article.
+    browser->cbShowEnabled->setCurrentIndex(2);
+    const QStringList disabled = demoSlotsTop(tree);
+    EXPECT_TRUE(disabled.contains(QStringLiteral("P ") + pattern));
+    EXPECT_TRUE(disabled.contains(QStringLiteral("C ") + pattern));
+    EXPECT_FALSE(disabled.contains(QStringLiteral("P Статья")));
+    EXPECT_FALSE(disabled.contains(QStringLiteral("C Боковая колонка")));
+    browser->cbShowEnabled->setCurrentIndex(1);
+    EXPECT_TRUE(demoSlotsTop(tree).contains(QStringLiteral("C Боковая колонка")));
+    browser->cbShowEnabled->setCurrentIndex(0);
+    SetMessageBoxHandler({});
+}
+
+} // namespace
