@@ -150,6 +150,12 @@ bool RvView::isLinkItem(const RvItem &item) const
     return sheet.TextStyles.at(sheet.validTextStyle(m_document->styleNo(item))).Jump;
 }
 
+void RvView::setReadOnlyCaretShown(bool shown)
+{
+    m_readOnlyCaret = shown;
+    viewport()->update();
+}
+
 RvRenderOptions RvView::renderOptions() const
 {
     RvRenderOptions options;
@@ -160,7 +166,7 @@ RvRenderOptions RvView::renderOptions() const
     options.softPageBreaks = m_softBreaks;
     options.hoverItem = m_hover;
     options.itemBackground = m_itemBackground;
-    if (!isReadOnly() && hasFocus())
+    if ((!isReadOnly() || m_readOnlyCaret) && hasFocus())
         options.cursorPosition = textCursor().position();
     const QTextCursor cursor = textCursor();
     if (cursor.hasSelection()) {

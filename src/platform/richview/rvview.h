@@ -60,6 +60,9 @@ public:
 
     bool isLinkItem(const RvItem &item) const;
 
+    // Whether the text cursor is drawn while the view is read-only (off: hidden).
+    void setReadOnlyCaretShown(bool shown);
+
 signals:
     void jump(const RvItem &item);
     void linkEntered(const RvItem &item);
@@ -83,6 +86,7 @@ private:
     QColor m_background = Qt::white;
     bool m_showMarks = false;
     bool m_ctrlJump = false;
+    bool m_readOnlyCaret = false;
     QList<int> m_softBreaks;
     std::function<QColor(qint64)> m_itemBackground;
     QTimer *m_animation;
