@@ -244,6 +244,7 @@ private:
     void onContentsChange(int position, int removed, int added);
     void normalize(int from, int to);
     void rescanOwned();
+    void rescanOwned(int from, int to);
 
     QTextDocument *m_doc;
     RvStyleSheet m_sheet;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -751,4 +752,52 @@ TEST(RvEditOperations, CaretSelectionAndFragments)
     ASSERT_TRUE(f.edit.removePageBreak());
     EXPECT_FALSE(f.edit.textCursor().block().blockFormat().boolProperty(rvprop::PageBreak));
     EXPECT_FALSE(f.edit.removePageBreak());
+}
+
+// ---- screenshot ----
+
+TEST(RvEditScreenshot, SelectionAcrossATableWithMarksShown)
+{
+    SampleDocument sample;
+    RvEdit edit;
+    edit.setRvDocument(&sample.doc);
+    edit.resize(900, 700);
+    edit.setShowMarks(true);
+    edit.show();
+    edit.setFocus();
+    QCoreApplication::processEvents();
+    // Typed special characters beside the sample's own: a tab, a non-breaking space, a soft hyphen.
+    QTextCursor cursor(sample.doc.textDocument());
+    cursor.setPosition(sample.table->firstPosition() - 1);
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(cursor);
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    ASSERT_TRUE(edit.insertChar1251(160));
+    ASSERT_TRUE(edit.insertChar1251(173));
+    QTest::keyClicks(&edit, QStringLiteral("end"));
+
+    QTextTable *table = sample.table;
+    cursor.setPosition(table->cellAt(0, 0).firstPosition());
+    cursor.setPosition(table->cellAt(1, 1).lastPosition(), QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    ASSERT_GE(edit.selectedCells().size(), 3);
+    const QRect tableRect = edit.itemRect(sample.doc.findItem(RvDocument::tableId(table)));
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->value() + tableRect.top() - 120);
+    QCoreApplication::processEvents();
+    const QImage shot = edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOTS");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        shot.save(dir + QStringLiteral("/richview-edit-table-selection.png"));
+
+    // The selection colour fills part of the table's first row.
+    const QRect rect = edit.itemRect(sample.doc.findItem(RvDocument::tableId(table))).intersected(shot.rect());
+    ASSERT_FALSE(rect.isEmpty());
+    const QRgb highlight = edit.palette().color(QPalette::Highlight).rgb();
+    int selected = 0;
+    for (int y = rect.top(); y <= rect.bottom(); y += 2)
+        for (int x = rect.left(); x <= rect.right(); x += 2)
+            if (shot.pixel(x, y) == highlight)
+                ++selected;
+    EXPECT_GT(selected, 50);
 }
