@@ -97,6 +97,7 @@ void RvEdit::setOptions(const RvEditOptions &options)
     setCtrlJump(options.ctrlJumps);
     setTabChangesFocus(!options.wantTabs);
     setReadOnlyCaretShown(!options.hideReadOnlyCaret);
+    setShowCheckpointsAndBreaks(options.showCheckpoints, options.showPageBreaks);
 }
 
 void RvEdit::setEditorReadOnly(bool readOnly)

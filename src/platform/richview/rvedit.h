@@ -71,8 +71,8 @@ struct RvEditOptions {
     bool hideReadOnlyCaret = true;   // no caret while read-only
     bool allowSelection = true;      // off: the caret never spans a selection
     bool scrollToEnd = true;         // text added at the end of the document scrolls the view there
-    bool showCheckpoints = true;     // marks: checkpoints, page breaks and special characters
-    bool showPageBreaks = true;
+    bool showCheckpoints = true;     // checkpoint flags and page-break lines (special characters follow
+    bool showPageBreaks = true;      // the view's showMarks)
     bool dblClickSelectsWord = true; // off: a double click only reports the item
     bool rClickDeselects = true;     // a right click only removes the selection
 };

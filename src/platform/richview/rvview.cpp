@@ -54,6 +54,13 @@ void RvView::setShowMarks(bool show)
     viewport()->update();
 }
 
+void RvView::setShowCheckpointsAndBreaks(bool checkpoints, bool pageBreaks)
+{
+    m_showCheckpoints = checkpoints;
+    m_showPageBreaks = pageBreaks;
+    viewport()->update();
+}
+
 void RvView::setSoftPageBreaks(const QList<int> &positions)
 {
     m_softBreaks = positions;
@@ -163,6 +170,8 @@ RvRenderOptions RvView::renderOptions() const
     options.palette.setColor(QPalette::Text, Qt::black);
     options.background = m_background;
     options.showMarks = m_showMarks;
+    options.showCheckpoints = m_showCheckpoints;
+    options.showPageBreaks = m_showPageBreaks;
     options.softPageBreaks = m_softBreaks;
     options.hoverItem = m_hover;
     options.itemBackground = m_itemBackground;

@@ -35,6 +35,8 @@ public:
     bool showMarks() const { return m_showMarks; }
     void setShowMarks(bool show);
     void setSoftPageBreaks(const QList<int> &positions);
+    // Checkpoints and page breaks also while the other marks are off.
+    void setShowCheckpointsAndBreaks(bool checkpoints, bool pageBreaks);
 
     // Jumps need Ctrl held while clicking.
     bool ctrlJump() const { return m_ctrlJump; }
@@ -87,6 +89,8 @@ private:
     bool m_showMarks = false;
     bool m_ctrlJump = false;
     bool m_readOnlyCaret = false;
+    bool m_showCheckpoints = false;
+    bool m_showPageBreaks = false;
     QList<int> m_softBreaks;
     std::function<QColor(qint64)> m_itemBackground;
     QTimer *m_animation;

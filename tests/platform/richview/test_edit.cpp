@@ -801,3 +801,54 @@ TEST(RvEditScreenshot, SelectionAcrossATableWithMarksShown)
                 ++selected;
     EXPECT_GT(selected, 50);
 }
+
+// ---- options ----
+
+TEST(RvEditOptions, SwitchesChangeTheEditorsBehaviour)
+{
+    EditorFixture f;
+    addText(f.doc, QStringLiteral("word other"));
+    f.open();
+    EXPECT_TRUE(f.edit.ctrlJump());
+    f.caretAt(0);
+    QTest::keyClick(&f.edit, Qt::Key_Tab);
+    EXPECT_EQ(f.text(), QStringLiteral("\tword other"));
+
+    RvEditOptions options;
+    options.wantTabs = false;
+    options.allowSelection = false;
+    options.ctrlJumps = false;
+    f.edit.setOptions(options);
+    EXPECT_FALSE(f.edit.ctrlJump());
+    f.caretAt(1);
+    QTest::keyClick(&f.edit, Qt::Key_Tab);
+    EXPECT_EQ(f.text(), QStringLiteral("\tword other"));
+    f.caretAt(5, 1);
+    EXPECT_FALSE(f.edit.textCursor().hasSelection());
+    EXPECT_EQ(f.edit.textCursor().position(), 5);
+}
+
+TEST(RvEditOptions, CheckpointsShowWithoutTheOtherMarks)
+{
+    auto checkpointPixels = [](bool show) {
+        EditorFixture f;
+        RvNewItem item = f.doc.newItem(RvItemKind::Text);
+        item.text = QStringLiteral("marked text");
+        item.checkpoint = RvCheckpoint{QStringLiteral("cp"), 0};
+        f.doc.appendItem(item);
+        RvEditOptions options;
+        options.showCheckpoints = show;
+        f.edit.setOptions(options);
+        f.open();
+        QCoreApplication::processEvents();
+        const QImage shot = f.edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == qRgb(0, 150, 0))
+                    ++n;
+        return n;
+    };
+    EXPECT_GT(checkpointPixels(true), 0);
+    EXPECT_EQ(checkpointPixels(false), 0);
+}
