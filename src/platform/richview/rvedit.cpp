@@ -1005,6 +1005,11 @@ RvItem RvEdit::insertItem(const RvNewItem &item)
     return inserted;
 }
 
+void RvEdit::setXmlReadOptions(const RvXmlReadOptions &options)
+{
+    m_xmlOptions = std::make_unique<RvXmlReadOptions>(options);
+}
+
 bool RvEdit::insertRvXml(const QString &text, QList<QObject *> *newPlaceholders)
 {
     if (!rvDocument() || isReadOnly())
@@ -1023,7 +1028,7 @@ bool RvEdit::insertRvXml(const QString &text, QList<QObject *> *newPlaceholders)
         // The fragment's placeholders resolve against a list of their own.
         const QList<QObject *> old = doc->swapPlaceholders({});
         try {
-            rvxmlInsertText(*doc, position, text);
+            rvxmlInsertText(*doc, position, text, m_xmlOptions ? *m_xmlOptions : RvXmlReadOptions());
         } catch (...) {
             created = doc->swapPlaceholders(old);
             qDeleteAll(created);

@@ -10,8 +10,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
+struct RvXmlReadOptions;
 
 // The character of a windows-1251 code (U+FFFD for 0x98 and codes outside 0-255).
 QChar rvCp1251ToUnicode(int code);
@@ -164,6 +166,8 @@ public:
     // A stored rich-text fragment at the caret; the placeholders it creates are given back (those
     // without items in the document are deleted instead).
     bool insertRvXml(const QString &text, QList<QObject *> *newPlaceholders = nullptr);
+    // How stored fragments are read (placeholder and control factories, pictures without body).
+    void setXmlReadOptions(const RvXmlReadOptions &options);
     // HTML mapped onto the style sheet; pictures are read from files relative to baseFolder.
     bool insertHtml(const QString &html, const QString &baseFolder = {});
     bool insertPageBreak();
@@ -251,6 +255,7 @@ private:
     PasteHook m_pasteHook;
     CopyHook m_copyHook;
     ForeignReader m_rtfReader;
+    std::unique_ptr<RvXmlReadOptions> m_xmlOptions;
 
     QList<UndoStep> m_undo;
     QList<UndoStep> m_redo;

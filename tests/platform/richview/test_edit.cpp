@@ -852,3 +852,69 @@ TEST(RvEditOptions, CheckpointsShowWithoutTheOtherMarks)
     EXPECT_GT(checkpointPixels(true), 0);
     EXPECT_EQ(checkpointPixels(false), 0);
 }
+
+// ---- stored fragments with placeholders ----
+
+namespace {
+
+class EditFragmentPlaceholder : public QObject, public IQELRVItemOwner, public IRvXmlCustomData {
+public:
+    explicit EditFragmentPlaceholder(QObject *parent = nullptr) : QObject(parent) {}
+    void AttachItem(const RvItem &, const RvData &) override {}
+    void SetItemsStyle(const RvData &, int) override {}
+    int GetStoredIndex(const QList<QObject *> &, int index) override { return index; }
+    bool HasValue() const override { return true; }
+    QString xmlClassName() const override { return QStringLiteral("TQELEditPlaceholder"); }
+    bool xmlIsEmpty() const override { return caption.isEmpty(); }
+    QList<QPair<QString, QString>> xmlAttributes() const override { return {{QStringLiteral("Caption"), caption}}; }
+    void readXmlAttributes(const QList<QPair<QString, QString>> &attributes) override
+    {
+        for (const auto &a : attributes)
+            if (a.first == QLatin1String("Caption"))
+                caption = a.second;
+    }
+    QString caption;
+};
+
+} // namespace
+
+TEST(RvEditOperations, FragmentPlaceholdersWithItemsJoinTheListOthersGo)
+{
+    RvDocument source;
+    source.setStyleSheet(sampleSheet());
+    EditFragmentPlaceholder used, unused;
+    used.caption = QStringLiteral("used");
+    unused.caption = QStringLiteral("unused");
+    source.placeholders() = {&used, &unused};
+    addText(source, QStringLiteral("see "));
+    addItem(source, QStringLiteral("value"), &used);
+    const QString fragment = rvxmlWriteText(source);
+
+    EditorFixture f;
+    EditFragmentPlaceholder existing;
+    existing.caption = QStringLiteral("existing");
+    f.doc.placeholders() = {&existing};
+    addText(f.doc, QStringLiteral("[]"));
+    RvXmlReadOptions options;
+    options.createCustomData = [](const QString &name, QObject *owner) -> QObject * {
+        return name == QLatin1String("TQELEditPlaceholder") ? new EditFragmentPlaceholder(owner) : nullptr;
+    };
+    options.customDataOwner = &f.edit;
+    f.edit.setXmlReadOptions(options);
+    f.open();
+    f.caretAt(1);
+    QList<QObject *> added;
+    ASSERT_TRUE(f.edit.insertRvXml(fragment, &added));
+    EXPECT_EQ(f.text(), QStringLiteral("[see value]"));
+    ASSERT_EQ(added.size(), 1);
+    auto *adopted = dynamic_cast<EditFragmentPlaceholder *>(added.first());
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(adopted->caption, QStringLiteral("used"));
+    EXPECT_EQ(f.doc.placeholders(), (QList<QObject *>{&existing, adopted}));
+    EXPECT_EQ(f.doc.owner(f.itemWithText(QStringLiteral("value"))), adopted);
+    // The placeholder without items is gone.
+    int left = 0;
+    for (QObject *child : f.edit.children())
+        left += dynamic_cast<EditFragmentPlaceholder *>(child) ? 1 : 0;
+    EXPECT_EQ(left, 1);
+}
