@@ -230,26 +230,28 @@ QList<RvUndoKind> RvEdit::undoKinds() const
 
 void RvEdit::undo()
 {
-    if (!qdoc() || isReadOnly() || !qdoc()->isUndoAvailable())
-        return;
-    m_redo.append(m_undo.isEmpty() ? UndoStep{RvUndoKind::Change, {}, {}} : m_undo.takeLast());
-    m_undoRedo = 1;
-    m_fullScan = true;
-    qdoc()->undo();
-    syncItems();
-    m_undoRedo = 0;
-    m_typingJoinable = false;
-    emit undoStateChanged();
+    stepHistory(false);
 }
 
 void RvEdit::redo()
 {
-    if (!qdoc() || isReadOnly() || !qdoc()->isRedoAvailable())
+    stepHistory(true);
+}
+
+// One step back or forth: the step's kind moves to the other list with it.
+void RvEdit::stepHistory(bool forward)
+{
+    if (!qdoc() || isReadOnly() || !(forward ? qdoc()->isRedoAvailable() : qdoc()->isUndoAvailable()))
         return;
-    m_undo.append(m_redo.isEmpty() ? UndoStep{RvUndoKind::Change, {}, {}} : m_redo.takeLast());
-    m_undoRedo = 2;
+    QList<UndoStep> &from = forward ? m_redo : m_undo;
+    QList<UndoStep> &to = forward ? m_undo : m_redo;
+    to.append(from.isEmpty() ? UndoStep{RvUndoKind::Change, {}, {}} : from.takeLast());
+    m_undoRedo = forward ? 2 : 1;
     m_fullScan = true;
-    qdoc()->redo();
+    if (forward)
+        qdoc()->redo();
+    else
+        qdoc()->undo();
     syncItems();
     m_undoRedo = 0;
     m_typingJoinable = false;
@@ -778,33 +780,17 @@ bool RvEdit::deleteSelection()
 
 bool RvEdit::deleteForward()
 {
-    if (!rvDocument() || isReadOnly())
-        return refuse(false);
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection())
-        return deleteSelection();
-    const int position = cursor.position();
-    const RvItem item = rvDocument()->itemAt(position);
-    if (!item.isValid()) {
-        // The end of a paragraph: the next one joins this one.
-        Operation op(this, RvUndoKind::Delete);
-        cursor.deleteChar();
-        setTextCursor(cursor);
-        return true;
-    }
-    if (queryItem(item, rvqDeleteWhole)) {
-        const QPair<int, int> unit = unitRange(item);
-        return deleteRange(unit.first, unit.second);
-    }
-    if (queryItem(item, rvqProtected))
-        return refuse(true);
-    Operation op(this, RvUndoKind::Delete);
-    cursor.deleteChar();
-    setTextCursor(cursor);
-    return true;
+    return deleteAdjacent(true);
 }
 
 bool RvEdit::deleteBackward()
+{
+    return deleteAdjacent(false);
+}
+
+// Delete or Backspace: the character next to the caret, the whole unit it belongs to (query 7), or,
+// at a paragraph's edge, the paragraph break.
+bool RvEdit::deleteAdjacent(bool forward)
 {
     if (!rvDocument() || isReadOnly())
         return refuse(false);
@@ -812,23 +798,24 @@ bool RvEdit::deleteBackward()
     if (cursor.hasSelection())
         return deleteSelection();
     const int position = cursor.position();
-    if (position == cursor.block().position()) {
-        if (cursor.atStart())
-            return true;
-        Operation op(this, RvUndoKind::Delete);
-        cursor.deletePreviousChar();
-        setTextCursor(cursor);
+    const bool atEdge = forward ? position == cursor.block().position() + cursor.block().length() - 1
+                                : position == cursor.block().position();
+    if (!atEdge) {
+        const RvItem item = rvDocument()->itemAt(forward ? position : position - 1);
+        if (queryItem(item, rvqDeleteWhole)) {
+            const QPair<int, int> unit = unitRange(item);
+            return deleteRange(unit.first, unit.second);
+        }
+        if (queryItem(item, rvqProtected))
+            return refuse(true);
+    } else if (forward ? cursor.atEnd() : cursor.atStart()) {
         return true;
     }
-    const RvItem item = rvDocument()->itemAt(position - 1);
-    if (queryItem(item, rvqDeleteWhole)) {
-        const QPair<int, int> unit = unitRange(item);
-        return deleteRange(unit.first, unit.second);
-    }
-    if (queryItem(item, rvqProtected))
-        return refuse(true);
     Operation op(this, RvUndoKind::Delete);
-    cursor.deletePreviousChar();
+    if (forward)
+        cursor.deleteChar();
+    else
+        cursor.deletePreviousChar();
     setTextCursor(cursor);
     return true;
 }
@@ -981,27 +968,33 @@ bool RvEdit::removePageBreak()
     return true;
 }
 
-RvItem RvEdit::insertItem(const RvNewItem &item)
+// Content inserted at the caret (over the selection) as one insert step.
+bool RvEdit::insertAtCaret(const std::function<bool(QTextCursor &cursor)> &insert)
 {
-    if (!rvDocument() || isReadOnly()) {
-        refuse(false);
-        return {};
-    }
+    if (!rvDocument() || isReadOnly())
+        return refuse(false);
     QTextCursor cursor = textCursor();
     if (!prepareInsertion(cursor))
-        return {};
+        return false;
+    Operation op(this, RvUndoKind::Insert);
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    const bool done = insert(cursor);
+    setTextCursor(cursor);
+    return done;
+}
+
+RvItem RvEdit::insertItem(const RvNewItem &item)
+{
     RvItem inserted;
-    {
-        Operation op(this, RvUndoKind::Insert);
-        if (cursor.hasSelection())
-            cursor.removeSelectedText();
-        RvNewItem inline_ = item;
+    insertAtCaret([&](QTextCursor &cursor) {
+        RvNewItem inlineItem = item;
         if (item.kind != RvItemKind::Table)
-            inline_.continuesLine = true;
-        inserted = rvDocument()->insertItem(cursor.position(), inline_);
+            inlineItem.continuesLine = true;
+        inserted = rvDocument()->insertItem(cursor.position(), inlineItem);
         cursor.setPosition(inserted.position + inserted.length);
-        setTextCursor(cursor);
-    }
+        return true;
+    });
     return inserted;
 }
 
@@ -1012,17 +1005,9 @@ void RvEdit::setXmlReadOptions(const RvXmlReadOptions &options)
 
 bool RvEdit::insertRvXml(const QString &text, QList<QObject *> *newPlaceholders)
 {
-    if (!rvDocument() || isReadOnly())
-        return refuse(false);
-    QTextCursor cursor = textCursor();
-    if (!prepareInsertion(cursor))
-        return false;
     RvDocument *doc = rvDocument();
     QList<QObject *> created;
-    {
-        Operation op(this, RvUndoKind::Insert);
-        if (cursor.hasSelection())
-            cursor.removeSelectedText();
+    const bool done = insertAtCaret([&](QTextCursor &cursor) {
         const int position = cursor.position();
         const int before = qdoc()->characterCount();
         // The fragment's placeholders resolve against a list of their own.
@@ -1036,8 +1021,10 @@ bool RvEdit::insertRvXml(const QString &text, QList<QObject *> *newPlaceholders)
         }
         created = doc->swapPlaceholders(old);
         cursor.setPosition(qBound(0, position + qdoc()->characterCount() - before, qdoc()->characterCount() - 1));
-        setTextCursor(cursor);
-    }
+        return true;
+    });
+    if (!done)
+        return false;
     // Placeholders that own items join the document's list; the others go.
     QSet<IQELRVItemOwner *> owners;
     rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
@@ -1060,17 +1047,10 @@ bool RvEdit::insertRvXml(const QString &text, QList<QObject *> *newPlaceholders)
 
 bool RvEdit::insertText(const QString &text)
 {
-    if (!rvDocument() || isReadOnly())
-        return refuse(false);
-    QTextCursor cursor = textCursor();
-    if (!prepareInsertion(cursor))
-        return false;
-    Operation op(this, RvUndoKind::Insert);
-    if (cursor.hasSelection())
-        cursor.removeSelectedText();
-    insertPlain(cursor, text);
-    setTextCursor(cursor);
-    return true;
+    return insertAtCaret([&](QTextCursor &cursor) {
+        insertPlain(cursor, text);
+        return true;
+    });
 }
 
 void RvEdit::insertPlain(QTextCursor &cursor, const QString &text)

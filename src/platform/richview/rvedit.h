@@ -234,10 +234,13 @@ private:
     QTextCharFormat typingFormat(int position);
     QTextCharFormat lineBreakFormat(int position);
     bool prepareInsertion(QTextCursor &cursor);
+    bool insertAtCaret(const std::function<bool(QTextCursor &cursor)> &insert);
+    void stepHistory(bool forward);
     void insertPlain(QTextCursor &cursor, const QString &text);
     bool rangeOp(RvUndoKind kind, const std::function<void(int from, int to)> &op);
     bool itemOp(RvUndoKind kind, qint64 id, const std::function<void()> &op);
     bool deleteRange(int from, int to);
+    bool deleteAdjacent(bool forward);
 
     void onUndoCommandAdded();
     void onContentsChange(int position, int removed, int added);

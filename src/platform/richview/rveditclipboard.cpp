@@ -127,24 +127,24 @@ bool RvEdit::pasteAs(const QMimeData *mime, const QString &format)
         return refuse(false);
     if (!mime || !pasteFormats(mime).contains(format))
         return false;
-    QTextCursor cursor = textCursor();
-    if (!prepareInsertion(cursor))
-        return false;
-    Operation op(this, RvUndoKind::Insert);
-    if (cursor.hasSelection())
-        cursor.removeSelectedText();
-    if (format == kRvMimeRtf) {
-        setTextCursor(cursor);
-        const QByteArray data = mime->hasFormat(kRvMimeRtf) ? mime->data(kRvMimeRtf)
-                                                            : mime->data(QStringLiteral("application/rtf"));
-        return m_rtfReader(this, data);
-    }
-    if (format == kRvMimeHtml) {
-        // Pasted HTML has no folder of its own: only file: URLs name pictures.
-        cursor.setPosition(rvInsertHtml(*rvDocument(), cursor.position(), mime->html(), QString()));
-    } else if (format == kRvMimeText) {
-        insertPlain(cursor, mime->text());
-    } else {
+    return insertAtCaret([&](QTextCursor &cursor) {
+        if (format == kRvMimeRtf) {
+            setTextCursor(cursor);
+            const QByteArray data = mime->hasFormat(kRvMimeRtf) ? mime->data(kRvMimeRtf)
+                                                                : mime->data(QStringLiteral("application/rtf"));
+            const bool read = m_rtfReader(this, data);
+            cursor = textCursor();
+            return read;
+        }
+        if (format == kRvMimeHtml) {
+            // Pasted HTML has no folder of its own: only file: URLs name pictures.
+            cursor.setPosition(rvInsertHtml(*rvDocument(), cursor.position(), mime->html(), QString()));
+            return true;
+        }
+        if (format == kRvMimeText) {
+            insertPlain(cursor, mime->text());
+            return true;
+        }
         QImage image = qvariant_cast<QImage>(mime->imageData());
         if (image.isNull())
             image = QImage::fromData(mime->data(kRvMimePng));
@@ -157,9 +157,8 @@ bool RvEdit::pasteAs(const QMimeData *mime, const QString &format)
         item.continuesLine = true;
         const RvItem inserted = rvDocument()->insertItem(cursor.position(), item);
         cursor.setPosition(inserted.position + inserted.length);
-    }
-    setTextCursor(cursor);
-    return true;
+        return true;
+    });
 }
 
 QString RvEdit::formatCaption(const QString &format)
@@ -213,15 +212,8 @@ void RvEdit::insertFromMimeData(const QMimeData *source)
 
 bool RvEdit::insertHtml(const QString &html, const QString &baseFolder)
 {
-    if (!rvDocument() || isReadOnly())
-        return refuse(false);
-    QTextCursor cursor = textCursor();
-    if (!prepareInsertion(cursor))
-        return false;
-    Operation op(this, RvUndoKind::Insert);
-    if (cursor.hasSelection())
-        cursor.removeSelectedText();
-    cursor.setPosition(rvInsertHtml(*rvDocument(), cursor.position(), html, baseFolder));
-    setTextCursor(cursor);
-    return true;
+    return insertAtCaret([&](QTextCursor &cursor) {
+        cursor.setPosition(rvInsertHtml(*rvDocument(), cursor.position(), html, baseFolder));
+        return true;
+    });
 }
