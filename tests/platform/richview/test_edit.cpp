@@ -5,6 +5,7 @@
 
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvforeign.h"
+#include "platform/richview/rvtableprops.h"
 #include "platform/richview/rvxml.h"
 
 #include <QApplication>
@@ -917,4 +918,30 @@ TEST(RvEditOperations, FragmentPlaceholdersWithItemsJoinTheListOthersGo)
     for (QObject *child : f.edit.children())
         left += dynamic_cast<EditFragmentPlaceholder *>(child) ? 1 : 0;
     EXPECT_EQ(left, 1);
+}
+
+TEST(RvEditUndo, ListsAndCellColoursAreStepsOfTheirOwn)
+{
+    EditorFixture f;
+    addText(f.doc, QStringLiteral("item"));
+    RvNewItem tableItem = f.doc.newItem(RvItemKind::Table);
+    tableItem.rows = 1;
+    tableItem.columns = 2;
+    const qint64 tableId = f.doc.appendItem(tableItem).id;
+    f.open();
+    f.caretAt(4);
+    QTest::keyClicks(&f.edit, QStringLiteral("s"));
+    // A list on a paragraph without marker: its own step, not joined to the typing before it.
+    ASSERT_TRUE(f.edit.applyListStyle(0, 0));
+    EXPECT_EQ(f.edit.undoKinds(), (QList<RvUndoKind>{RvUndoKind::Typing, RvUndoKind::ParaChange}));
+    f.edit.undo();
+    EXPECT_TRUE(f.text().startsWith(QStringLiteral("items\n")));
+    EXPECT_NE(f.doc.root().firstItem().kind, RvItemKind::ListMarker);
+
+    QTextTable *table = f.doc.findTable(tableId);
+    f.caretAt(table->cellAt(0, 1).firstPosition());
+    ASSERT_TRUE(f.edit.setCellColor(Qt::yellow));
+    EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::Edit);
+    EXPECT_EQ(rvtable::cellProps(f.doc.findTable(tableId)->cellAt(0, 1)).Color, QColor(Qt::yellow));
+    EXPECT_FALSE(rvtable::cellProps(f.doc.findTable(tableId)->cellAt(0, 0)).Color.isValid());
 }
