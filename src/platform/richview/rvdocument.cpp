@@ -376,6 +376,15 @@ RvNewItem RvDocument::newItem(RvItemKind kind) const
     return item;
 }
 
+QTextCharFormat RvDocument::newTextFormat(int styleNo)
+{
+    const qint64 id = newId();
+    m_known.insert(id);
+    RvNewItem item = newItem(RvItemKind::Text);
+    item.styleNo = styleNo;
+    return itemFormat(item, id);
+}
+
 RvItemKind RvDocument::kindOfFormat(const QTextCharFormat &format)
 {
     switch (format.objectType()) {
@@ -444,7 +453,9 @@ RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode 
     {
         InternalEdit guard(this);
         QTextCursor cursor(m_doc);
-        if (mode == RvInsertMode::UndoStep)
+        // Inside an undo group the insertion is part of the group; joining the previous step there
+        // would merge the whole group into the step before it.
+        if (mode == RvInsertMode::UndoStep || m_groupDepth > 0)
             cursor.beginEditBlock();
         else
             cursor.joinPreviousEditBlock();

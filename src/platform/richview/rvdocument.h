@@ -123,6 +123,9 @@ public:
     RvOptions &options() { return m_options; }
     const RvOptions &options() const { return m_options; }
     RvNewItem newItem(RvItemKind kind) const;
+    // The format of a new plain text item in a text style (a fresh id, nothing else of an item's
+    // identity): what the editor gives text typed where no item can be extended.
+    QTextCharFormat newTextFormat(int styleNo);
 
     // Inserting and deleting. A new item with a checkpoint at a position whose item already has one
     // fails with "Checkpoint error". UndoStep makes the insertion one undo step; Direct adds it to
@@ -179,6 +182,8 @@ public:
     void applyListStyle(int from, int to, int listNo, int level = -1);
     void removeLists(int from, int to);
     void changeListLevel(int from, int to, int delta);
+    // Sets or clears the page break before the paragraph that holds a position.
+    void setPageBreakBefore(int position, bool pageBreak);
 
     // Checkpoints (named bookmarks) on items.
     void setCheckpoint(qint64 id, const QString &name, int tag = 0);
@@ -239,6 +244,7 @@ private:
     void onContentsChange(int position, int removed, int added);
     void normalize(int from, int to);
     void rescanOwned();
+    void rescanOwned(int from, int to);
 
     QTextDocument *m_doc;
     RvStyleSheet m_sheet;

@@ -19,15 +19,18 @@ void RvDocument::onUndoCommandAdded()
 
 void RvDocument::onContentsChange(int position, int removed, int added)
 {
-    Q_UNUSED(removed);
     if (m_internal > 0)
         return;
     const bool userEdit = m_userEdit;
     m_userEdit = false;
     if (userEdit && added > 0)
         normalize(position, position + added);
-    if (m_ownedCount > 0)
-        rescanOwned();
+    if (m_ownedCount > 0) {
+        if (removed == 0)
+            rescanOwned(position, position + added);
+        else
+            rescanOwned();
+    }
 }
 
 // Keeps the item layer sound after an edit on [from, to): text without an id or with an id that
@@ -128,6 +131,29 @@ void RvDocument::normalize(int from, int to)
             m_pictures.insert(fix.format.property(rvprop::ItemId).toLongLong(), m_pictures.value(fix.copyPictureFrom));
     }
     cursor.endEditBlock();
+}
+
+// Pure insertions (typing) cannot take owned items away: only the inserted range can hold
+// owned items that appear.
+void RvDocument::rescanOwned(int from, int to)
+{
+    QList<RvItem> appeared;
+    for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() >= to || fragment.position() + fragment.length() <= from)
+                continue;
+            const qint64 id = fragment.charFormat().property(rvprop::ItemId).toLongLong();
+            if (!id || m_ownedPresent.contains(id) || !m_extra.value(id).owner)
+                continue;
+            m_ownedPresent.insert(id);
+            appeared.append(findItem(id));
+        }
+    }
+    for (const RvItem &item : appeared)
+        if (item.isValid())
+            if (IQELRVItemOwner *itemOwner = owner(item))
+                itemOwner->AttachItem(item, dataOf(item));
 }
 
 void RvDocument::rescanOwned()

@@ -181,6 +181,15 @@ void RvDocument::changeListLevel(int from, int to, int delta)
     });
 }
 
+void RvDocument::setPageBreakBefore(int position, bool pageBreak)
+{
+    editBlocks(position, position, [&](const QTextBlock &block) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setProperty(rvprop::PageBreak, pageBreak);
+        QTextCursor(block).setBlockFormat(deriveBlockFormat(block, format));
+    });
+}
+
 // ---- checkpoints ----
 
 void RvDocument::setCheckpoint(qint64 id, const QString &name, int tag)

@@ -405,7 +405,7 @@ void rvRenderMarks(QPainter *painter, QTextDocument *doc, const QList<QTextBlock
     for (const QTextBlock &block : blocks) {
         QTextLayout *textLayout = block.layout();
         const QPointF origin = rvRenderBlockOrigin(layout, block);
-        const QString text = block.text();
+        const QString text = options.showMarks ? block.text() : QString();
         for (int i = 0; i < text.size(); ++i) {
             const QString mark = rvRenderMarkOf(text.at(i));
             if (mark.isEmpty())
@@ -424,7 +424,7 @@ void rvRenderMarks(QPainter *painter, QTextDocument *doc, const QList<QTextBlock
             const qreal x = text.at(i) == u'\t' ? x1 : (x1 + x2 - w) / 2;
             painter->drawText(QPointF(origin.x() + x, origin.y() + line.y() + line.ascent()), mark);
         }
-        if (textLayout->lineCount() > 0) {
+        if (options.showMarks && textLayout->lineCount() > 0) {
             const QTextLine last = textLayout->lineAt(textLayout->lineCount() - 1);
             painter->setFont(doc->defaultFont());
             painter->setPen(options.marksColor);
@@ -436,7 +436,7 @@ void rvRenderMarks(QPainter *painter, QTextDocument *doc, const QList<QTextBlock
         bool soft = false;
         for (int pos : options.softPageBreaks)
             soft = soft || (pos >= block.position() && pos < block.position() + qMax(1, block.length()) && !hard);
-        if (hard || soft) {
+        if ((hard || soft) && (options.showMarks || options.showPageBreaks)) {
             const QRectF rect = rvRenderBlockRect(layout, block);
             const qreal y = rect.top() - block.blockFormat().topMargin() / 2 - 1;
             const QRectF frame = layout->frameBoundingRect(QTextCursor(block).currentFrame());
@@ -451,7 +451,8 @@ void rvRenderMarks(QPainter *painter, QTextDocument *doc, const QList<QTextBlock
         const qint64 id = run.format.property(rvprop::ItemId).toLongLong();
         const bool first = id != previousId;
         previousId = id;
-        if (!first || !run.format.boolProperty(rvprop::HasCheckpoint))
+        if (!first || !run.format.boolProperty(rvprop::HasCheckpoint) ||
+            !(options.showMarks || options.showCheckpoints))
             continue;
         const QList<QRectF> rects = rvRenderRunRects(layout, run.block, run.from, run.from + 1);
         const QRectF r = rects.isEmpty() ? layout->blockBoundingRect(run.block) : rects.first();
@@ -555,7 +556,7 @@ void rvRender(QPainter *painter, QTextDocument *doc, const RvStyleSheet &sheet, 
     }
     for (const auto &[depth, table] : byDepth)
         rvRenderTable(painter, layout, table);
-    if (options.showMarks)
+    if (options.showMarks || options.showCheckpoints || options.showPageBreaks)
         rvRenderMarks(painter, doc, blocks, runs, options);
     painter->restore();
 }

@@ -21,6 +21,9 @@ struct RvRenderOptions {
     // Special characters (spaces, tabs, paragraph ends, soft hyphens, non-breaking spaces),
     // checkpoints and hard page breaks; soft page breaks before the given positions.
     bool showMarks = false;
+    // Checkpoints and hard page breaks alone (also without the other marks).
+    bool showCheckpoints = false;
+    bool showPageBreaks = false;
     QList<int> softPageBreaks;
     QColor marksColor = QColor(110, 110, 110);
     QColor checkpointColor = QColor(0, 150, 0);

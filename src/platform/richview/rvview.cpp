@@ -54,6 +54,13 @@ void RvView::setShowMarks(bool show)
     viewport()->update();
 }
 
+void RvView::setShowCheckpointsAndBreaks(bool checkpoints, bool pageBreaks)
+{
+    m_showCheckpoints = checkpoints;
+    m_showPageBreaks = pageBreaks;
+    viewport()->update();
+}
+
 void RvView::setSoftPageBreaks(const QList<int> &positions)
 {
     m_softBreaks = positions;
@@ -150,6 +157,12 @@ bool RvView::isLinkItem(const RvItem &item) const
     return sheet.TextStyles.at(sheet.validTextStyle(m_document->styleNo(item))).Jump;
 }
 
+void RvView::setReadOnlyCaretShown(bool shown)
+{
+    m_readOnlyCaret = shown;
+    viewport()->update();
+}
+
 RvRenderOptions RvView::renderOptions() const
 {
     RvRenderOptions options;
@@ -157,10 +170,12 @@ RvRenderOptions RvView::renderOptions() const
     options.palette.setColor(QPalette::Text, Qt::black);
     options.background = m_background;
     options.showMarks = m_showMarks;
+    options.showCheckpoints = m_showCheckpoints;
+    options.showPageBreaks = m_showPageBreaks;
     options.softPageBreaks = m_softBreaks;
     options.hoverItem = m_hover;
     options.itemBackground = m_itemBackground;
-    if (!isReadOnly() && hasFocus())
+    if ((!isReadOnly() || m_readOnlyCaret) && hasFocus())
         options.cursorPosition = textCursor().position();
     const QTextCursor cursor = textCursor();
     if (cursor.hasSelection()) {

@@ -35,6 +35,8 @@ public:
     bool showMarks() const { return m_showMarks; }
     void setShowMarks(bool show);
     void setSoftPageBreaks(const QList<int> &positions);
+    // Checkpoints and page breaks also while the other marks are off.
+    void setShowCheckpointsAndBreaks(bool checkpoints, bool pageBreaks);
 
     // Jumps need Ctrl held while clicking.
     bool ctrlJump() const { return m_ctrlJump; }
@@ -60,6 +62,9 @@ public:
 
     bool isLinkItem(const RvItem &item) const;
 
+    // Whether the text cursor is drawn while the view is read-only (off: hidden).
+    void setReadOnlyCaretShown(bool shown);
+
 signals:
     void jump(const RvItem &item);
     void linkEntered(const RvItem &item);
@@ -83,6 +88,9 @@ private:
     QColor m_background = Qt::white;
     bool m_showMarks = false;
     bool m_ctrlJump = false;
+    bool m_readOnlyCaret = false;
+    bool m_showCheckpoints = false;
+    bool m_showPageBreaks = false;
     QList<int> m_softBreaks;
     std::function<QColor(qint64)> m_itemBackground;
     QTimer *m_animation;

@@ -1,0 +1,219 @@
+// RvEdit: copy, cut, paste, paste special and foreign content.
+
+#include "platform/richview/rvedit.h"
+
+#include "platform/richview/rvdocumentinternal.h"
+#include "platform/richview/rvforeign.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRvMimeRtf = QStringLiteral("text/rtf");
+const QString kRvMimeHtml = QStringLiteral("text/html");
+const QString kRvMimeText = QStringLiteral("text/plain");
+const QString kRvMimePng = QStringLiteral("image/png");
+
+} // namespace
+
+QMimeData *RvEdit::createMimeData(int from, int to) const
+{
+    auto *mime = new QMimeData;
+    if (!rvDocument() || from >= to)
+        return mime;
+    QTextCursor cursor(qdoc());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.remove(kEmptyItemChar).remove(kObjectChar);
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(kLineBreakChar, QLatin1Char('\n'));
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    mime->setData(kRvMimeText, text.toUtf8());
+    // A single picture also goes as PNG.
+    const RvItem item = rvDocument()->itemAt(from);
+    if ((item.kind == RvItemKind::Picture || item.kind == RvItemKind::HotPicture) && item.position == from &&
+        item.position + item.length == to) {
+        const QImage image = QImage::fromData(rvDocument()->pictureData(item.id));
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
+            mime->setData(kRvMimePng, png);
+    }
+    if (m_copyHook)
+        m_copyHook(mime, from, to);
+    return mime;
+}
+
+QMimeData *RvEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    return createMimeData(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void RvEdit::copy()
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    QGuiApplication::clipboard()->setMimeData(createMimeData(cursor.selectionStart(), cursor.selectionEnd()));
+}
+
+void RvEdit::cut()
+{
+    if (!rvDocument() || isReadOnly()) {
+        refuse(false);
+        return;
+    }
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    const QPair<int, int> range = grownRange(cursor.selectionStart(), cursor.selectionEnd(), rvqDeleteWhole);
+    if (touchesProtected(range.first, range.second)) {
+        refuse(true);
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(createMimeData(range.first, range.second));
+    deleteRange(range.first, range.second);
+}
+
+void RvEdit::paste()
+{
+    if (const QMimeData *mime = QGuiApplication::clipboard()->mimeData())
+        pasteMime(mime);
+}
+
+QStringList RvEdit::pasteFormats(const QMimeData *mime) const
+{
+    QStringList formats;
+    if (!mime)
+        return formats;
+    if (m_rtfReader && (mime->hasFormat(kRvMimeRtf) || mime->hasFormat(QStringLiteral("application/rtf"))))
+        formats.append(kRvMimeRtf);
+    if (mime->hasHtml())
+        formats.append(kRvMimeHtml);
+    if (mime->hasText())
+        formats.append(kRvMimeText);
+    if (mime->hasImage() || mime->hasFormat(kRvMimePng))
+        formats.append(kRvMimePng);
+    return formats;
+}
+
+bool RvEdit::pasteMime(const QMimeData *mime)
+{
+    if (!rvDocument() || isReadOnly())
+        return refuse(false);
+    if (!mime)
+        return false;
+    if (m_pasteHook && m_pasteHook(mime))
+        return true;
+    const QStringList formats = pasteFormats(mime);
+    return !formats.isEmpty() && pasteAs(mime, formats.first());
+}
+
+bool RvEdit::pasteAs(const QMimeData *mime, const QString &format)
+{
+    if (!rvDocument() || isReadOnly())
+        return refuse(false);
+    if (!mime || !pasteFormats(mime).contains(format))
+        return false;
+    return insertAtCaret([&](QTextCursor &cursor) {
+        if (format == kRvMimeRtf) {
+            setTextCursor(cursor);
+            const QByteArray data = mime->hasFormat(kRvMimeRtf) ? mime->data(kRvMimeRtf)
+                                                                : mime->data(QStringLiteral("application/rtf"));
+            const bool read = m_rtfReader(this, data);
+            cursor = textCursor();
+            return read;
+        }
+        if (format == kRvMimeHtml) {
+            // Pasted HTML has no folder of its own: only file: URLs name pictures.
+            cursor.setPosition(rvInsertHtml(*rvDocument(), cursor.position(), mime->html(), QString()));
+            return true;
+        }
+        if (format == kRvMimeText) {
+            insertPlain(cursor, mime->text());
+            return true;
+        }
+        QImage image = qvariant_cast<QImage>(mime->imageData());
+        if (image.isNull())
+            image = QImage::fromData(mime->data(kRvMimePng));
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return false;
+        RvNewItem item = rvDocument()->newItem(RvItemKind::Picture);
+        item.pictureData = png;
+        item.continuesLine = true;
+        const RvItem inserted = rvDocument()->insertItem(cursor.position(), item);
+        cursor.setPosition(inserted.position + inserted.length);
+        return true;
+    });
+}
+
+QString RvEdit::formatCaption(const QString &format)
+{
+    if (format == kRvMimeRtf)
+        return tr("Текст в формате RTF");
+    if (format == kRvMimeHtml)
+        return tr("Формат HTML");
+    if (format == kRvMimeText)
+        return tr("Текст");
+    if (format == kRvMimePng)
+        return tr("Рисунок");
+    return format;
+}
+
+void RvEdit::pasteSpecial()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    const QStringList formats = pasteFormats(mime);
+    if (formats.isEmpty() || isReadOnly())
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Специальная вставка"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *list = new QListWidget(&dialog);
+    for (const QString &format : formats)
+        list->addItem(formatCaption(format));
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return;
+    // The clipboard may have changed while the dialog was open.
+    if (const QMimeData *now = QGuiApplication::clipboard()->mimeData())
+        pasteAs(now, formats.at(list->currentRow()));
+}
+
+bool RvEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return !pasteFormats(source).isEmpty();
+}
+
+void RvEdit::insertFromMimeData(const QMimeData *source)
+{
+    pasteMime(source);
+}
+
+bool RvEdit::insertHtml(const QString &html, const QString &baseFolder)
+{
+    return insertAtCaret([&](QTextCursor &cursor) {
+        cursor.setPosition(rvInsertHtml(*rvDocument(), cursor.position(), html, baseFolder));
+        return true;
+    });
+}

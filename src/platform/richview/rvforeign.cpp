@@ -1,0 +1,246 @@
+#include "platform/richview/rvforeign.h"
+
+#include "platform/richview/rvdocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+QString rvForeignFontName(const QTextCharFormat &format)
+{
+    QString name = format.fontFamilies().toStringList().value(0).trimmed();
+    const bool fixed = format.fontFixedPitch() || name.compare(QLatin1String("monospace"), Qt::CaseInsensitive) == 0 ||
+                       name.compare(QLatin1String("courier"), Qt::CaseInsensitive) == 0;
+    if (fixed && (name.isEmpty() || name.compare(QLatin1String("monospace"), Qt::CaseInsensitive) == 0))
+        return QStringLiteral("Courier New");
+    return name.isEmpty() ? QStringLiteral("Times New Roman") : name;
+}
+
+double rvForeignFontSize(const QTextCharFormat &format)
+{
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        return format.fontPointSize();
+    if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
+        return format.intProperty(QTextFormat::FontPixelSize) * 0.75;
+    return 12;
+}
+
+RvAlignment rvForeignAlignment(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignJustify)
+        return RvAlignment::Justify;
+    if (alignment & Qt::AlignHCenter)
+        return RvAlignment::Center;
+    if (alignment & Qt::AlignRight)
+        return RvAlignment::Right;
+    return RvAlignment::Left;
+}
+
+// A document that loads no resources: Qt's HTML parser would otherwise read the local files that
+// pictures name (to size them) past the rules of rvReadForeignPicture.
+class RvForeignNoResources : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+struct RvForeignInserter {
+    RvDocument &doc;
+    QString baseFolder;
+    int position = 0;
+    bool firstParagraph = true;
+
+    void add(RvNewItem item, bool startsParagraph)
+    {
+        item.continuesLine = !startsParagraph;
+        const RvItem inserted = doc.insertItem(position, item);
+        position = inserted.kind == RvItemKind::Table ? inserted.table->lastPosition() + 1
+                                                      : inserted.position + inserted.length;
+    }
+
+    void block(const QTextBlock &block)
+    {
+        bool starts = !firstParagraph;
+        firstParagraph = false;
+        const int paraNo = rvMatchParaStyle(doc.styleSheet(), block.blockFormat());
+        bool any = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                const QTextImageFormat image = format.toImageFormat();
+                const QByteArray data = rvReadForeignPicture(image.name(), baseFolder);
+                if (data.isEmpty())
+                    continue;
+                RvNewItem item = doc.newItem(RvItemKind::Picture);
+                item.pictureData = data;
+                item.paraNo = paraNo;
+                item.picture.displayWidth = image.width() > 0 ? qRound(image.width()) : 0;
+                item.picture.displayHeight = image.height() > 0 ? qRound(image.height()) : 0;
+                add(item, starts);
+                starts = false;
+                any = true;
+                continue;
+            }
+            const QStringList lines = fragment.text().remove(QChar::ObjectReplacementCharacter).split(QChar::LineSeparator);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).isEmpty() && i == 0)
+                    continue;
+                RvNewItem item = doc.newItem(RvItemKind::Text);
+                item.text = lines.at(i);
+                item.styleNo = rvMatchTextStyle(doc.styleSheet(), format);
+                item.paraNo = paraNo;
+                item.lineBreakBefore = i > 0 && !starts;
+                if (format.isAnchor() && !format.anchorHref().isEmpty())
+                    item.tag = format.anchorHref();
+                add(item, starts);
+                starts = false;
+                any = true;
+            }
+        }
+        if (!any && starts) {
+            RvNewItem item = doc.newItem(RvItemKind::Text);
+            item.paraNo = paraNo;
+            add(item, true);
+        }
+    }
+
+    void frame(QTextFrame *source)
+    {
+        for (auto it = source->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                if (auto *table = qobject_cast<QTextTable *>(child))
+                    this->table(table);
+                else
+                    frame(child);
+            } else {
+                block(it.currentBlock());
+            }
+        }
+    }
+
+    void table(QTextTable *source)
+    {
+        RvNewItem item = doc.newItem(RvItemKind::Table);
+        item.rows = source->rows();
+        item.columns = source->columns();
+        const RvItem inserted = doc.insertItem(position, item);
+        const qint64 id = inserted.id;
+        for (int r = 0; r < source->rows(); ++r)
+            for (int c = 0; c < source->columns(); ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                QTextTable *target = doc.findTable(id);
+                if (!target)
+                    return;
+                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true};
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
+                        inner.table(nested);
+                    else if (!it.currentFrame())
+                        inner.block(it.currentBlock());
+                }
+            }
+        if (QTextTable *target = doc.findTable(id))
+            position = target->lastPosition() + 1;
+        firstParagraph = false;
+    }
+};
+
+} // namespace
+
+int rvMatchTextStyle(const RvStyleSheet &sheet, const QTextCharFormat &format)
+{
+    const QString name = rvForeignFontName(format);
+    const double size = rvForeignFontSize(format);
+    const bool bold = format.fontWeight() >= QFont::DemiBold;
+    const bool italic = format.fontItalic();
+    const bool underline = format.fontUnderline() || format.underlineStyle() != QTextCharFormat::NoUnderline;
+    const QColor color =
+        format.foreground().style() != Qt::NoBrush ? format.foreground().color() : QColor(Qt::black);
+    const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+    for (int i = 0; i < sheet.TextStyles.size(); ++i) {
+        const RvTextStyle &style = sheet.TextStyles.at(i);
+        if (style.FontName.compare(name, Qt::CaseInsensitive) == 0 && std::abs(sheet.fontSizePt(i) - size) < 0.5 &&
+            bool(style.Style & rvfsBold) == bold && bool(style.Style & rvfsItalic) == italic &&
+            bool(style.Style & rvfsUnderline) == underline && style.Color.rgb() == color.rgb() && style.Jump == link)
+            return i;
+    }
+    if (link)
+        for (int i = 0; i < sheet.TextStyles.size(); ++i)
+            if (sheet.TextStyles.at(i).Jump)
+                return i;
+    return 0;
+}
+
+int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format)
+{
+    const RvAlignment alignment = rvForeignAlignment(format.alignment());
+    for (int i = 0; i < sheet.ParaStyles.size(); ++i)
+        if (sheet.ParaStyles.at(i).Alignment == alignment)
+            return i;
+    return 0;
+}
+
+QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder)
+{
+    const QUrl url(source.trimmed());
+    if (!url.isValid())
+        return {};
+    QString path;
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
+        if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            return {}; // a file on another machine is a network fetch
+        path = url.toLocalFile();
+    } else if (url.scheme().isEmpty() && url.host().isEmpty()) {
+        const QString relative = url.path(QUrl::FullyDecoded);
+        if (baseFolder.isEmpty() || relative.isEmpty() || QDir::isAbsolutePath(relative))
+            return {};
+        path = QDir(baseFolder).filePath(relative);
+    } else {
+        return {};
+    }
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > RV_FOREIGN_PICTURE_LIMIT)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(RV_FOREIGN_PICTURE_LIMIT + 1);
+    if (data.size() > RV_FOREIGN_PICTURE_LIMIT || QImage::fromData(data).isNull())
+        return {};
+    return data;
+}
+
+int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder)
+{
+    RvForeignInserter inserter{doc, baseFolder, position, true};
+    doc.beginUndoGroup();
+    try {
+        inserter.frame(source.rootFrame());
+    } catch (...) {
+        doc.endUndoGroup();
+        throw;
+    }
+    doc.endUndoGroup();
+    return inserter.position;
+}
+
+int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder)
+{
+    RvForeignNoResources source;
+    QTextCursor(&source).insertFragment(QTextDocumentFragment::fromHtml(html, &source));
+    return rvInsertForeign(doc, position, source, baseFolder);
+}

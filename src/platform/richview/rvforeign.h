@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/richview/rvstylesheet.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+class RvDocument;
+
+// Foreign rich text (HTML, and RTF through a reader that builds a QTextDocument) mapped onto the
+// named styles of a sheet, since the editor offers named styles only.
+
+// The largest picture file that foreign content may bring in.
+constexpr qint64 RV_FOREIGN_PICTURE_LIMIT = 20 * 1024 * 1024;
+
+// The first text style whose font name, size, bold, italic, underline, colour and link flag match
+// the run's; a link without such a style takes the first style with Jump; otherwise 0. Runs without
+// a font name count as "Times New Roman", or "Courier New" when fixed-pitch; without a size as 12 pt.
+int rvMatchTextStyle(const RvStyleSheet &sheet, const QTextCharFormat &format);
+// The first paragraph style with the paragraph's alignment, otherwise 0.
+int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format);
+
+// The bytes of a picture named by foreign content, or nothing. Only "file:" URLs and paths relative to
+// baseFolder are read (no other scheme, no absolute path without a scheme, nothing without a
+// baseFolder for a relative path); the file must be at most RV_FOREIGN_PICTURE_LIMIT bytes and decode
+// as a picture.
+QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder);
+
+// Inserts the content of a text document at a position of the model: the first paragraph continues
+// the paragraph there, the others are paragraphs of their own; tables become table items. A link
+// keeps its target as its tag. Returns the position after the inserted content.
+int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder);
+// HTML parsed by Qt, then as rvInsertForeign.
+int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder);
