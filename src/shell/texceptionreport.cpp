@@ -291,7 +291,7 @@ QByteArray WriteExceptionReport(const std::exception &E, const TExceptionReportI
         screen.appendChild(doc.createCDATASection(QString::fromLatin1(Input.Screenshot.toBase64())));
     }
 
-    qv::xml::XmlWriter writer(qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251));
+    qv::xml::XmlWriter writer{qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251)};
     writer.setIndent(QStringLiteral("  "));
     return qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251).encode(writer.write(doc));
 }
