@@ -294,7 +294,7 @@ void TfmTypeCard::createControls()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
     layout->addLayout(bottom);
-    resize(560, 560);
+    resize(720, 600);
 
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     connect(aShowPreview, &QAction::triggered, this, [this](bool on) {
@@ -340,6 +340,7 @@ QWidget *TfmTypeCard::createGeneralPage()
         box->setObjectName(QString::fromLatin1(name));
         box->setIconSize(QSize(32, 32));
         box->setMinimumWidth(110);
+        box->setMinimumHeight(40);
         box->installEventFilter(this);
         return box;
     };
@@ -430,6 +431,8 @@ TreeList *TfmTypeCard::createList(QWidget *page, const char *name, const QString
     for (const QString &caption : captions)
         list->createColumn()->setCaption(caption);
     list->column(0)->setWidth(50);
+    for (int i = 1; i < list->columnCount(); ++i)
+        list->column(i)->setWidth(150);
     list->setOption(qv::grid::TreeListOption::RowSelect, true);
     list->setOption(qv::grid::TreeListOption::Preview, true);
     list->OnGetPreviewText = [this](TreeList *l, TreeListNode *node, QString &text) {
@@ -485,7 +488,7 @@ QWidget *TfmTypeCard::createUsersPage()
     RoleGrid->setObjectName(QStringLiteral("RoleGrid"));
     RoleGrid->setDataSource(dsUserGroups);
     RoleGrid->setKeyField(QStringLiteral("IdRole"));
-    RoleGrid->createColumn(QStringLiteral("RoleName"));
+    RoleGrid->createColumn(QStringLiteral("RoleName"))->setWidth(320);
     RoleGrid->setShowHeader(false);
     RoleGrid->setOption(qv::grid::TreeListOption::RowSelect, true);
     auto *layout = new QVBoxLayout(page);

@@ -20,6 +20,7 @@
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
+#include "qel_common/basetypemodel/tbasemethod.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "shell/tdm.h"
@@ -142,6 +143,8 @@ protected:
                 return int(QDialog::Accepted);
             };
             card->EditMethod(nullptr);
+            card->MethodOf(card->MethodTree->item(0))->ParsedValue =
+                QStringLiteral("SELECT i.* FROM vw_APP_InterfaceInstances i WHERE i.IdBaseType = 3");
         }
         card->SaveType();
         const int id = card->IdBaseType;
@@ -369,7 +372,8 @@ TEST_F(TypeCard, AnIconChangeSendsNoDocumentAndTheDuplicatesOnlyTheirSwitch)
         card->SaveType();
         EXPECT_TRUE(sent.isEmpty()) << "no document";
         EXPECT_EQ(statements.statements.filter(QStringLiteral("sp_APP_BaseTypeView"), Qt::CaseInsensitive).size(), 1);
-        EXPECT_TRUE(statements.statements.filter(QStringLiteral("BaseTypeXML"), Qt::CaseInsensitive).isEmpty());
+        EXPECT_TRUE(statements.statements.filter(QStringLiteral("sp_APP_BaseTypes"), Qt::CaseInsensitive).isEmpty());
+        EXPECT_TRUE(statements.statements.filter(QStringLiteral("sp_APP_InstanceCards"), Qt::CaseInsensitive).isEmpty());
     }
     EXPECT_EQ(sql(QStringLiteral("select IdIconOpened from APP_BaseTypeView where IdBaseType = :t"), {id}).toInt(), iconId(1));
     EXPECT_EQ(sql(QStringLiteral("select IdIconClosed from APP_BaseTypeView where IdBaseType = :t"), {id}).toInt(), iconId(0));
@@ -386,7 +390,9 @@ TEST_F(TypeCard, AnIconChangeSendsNoDocumentAndTheDuplicatesOnlyTheirSwitch)
 
 TEST_F(TypeCard, ASaveFailingAtTheIconsStoresNothingAndKeepsTheEdits)
 {
-    const int doomed = sql(QStringLiteral("insert into APP_Icons (IconName) values (:n) returning IdIcon"), {prefix}).toInt();
+    const int doomed = sql(QStringLiteral("insert into APP_Icons (IconValue, IdGroup) select IconValue, IdGroup from APP_Icons "
+                                        "order by IdIcon limit 1 returning IdIcon"))
+                           .toInt();
     data->LoadIconImages();
     auto card = newCard();
     card->SetIdBaseType(0);
@@ -440,6 +446,7 @@ TEST_F(TypeCard, RunningAnEditedMethodSavesFirst)
     EXPECT_EQ(sql(QStringLiteral("select BaseMethodName from MD_BaseMethods where IdBaseType = :t"), {id}).toString(),
               QStringLiteral("Изменённый"));
     EXPECT_EQ(shown, QStringLiteral("Результаты для метода: Изменённый"));
+    EXPECT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text.toStdString();
     card->reject();
 }
 
