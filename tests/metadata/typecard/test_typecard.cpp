@@ -136,10 +136,10 @@ protected:
         fillGeneral(*card);
         addBaseAttrib(*card, 7, prefix + QStringLiteral("_s"));
         if (withMethod) {
-            answer = [](QDialog &dialog) {
+            answer = [this](QDialog &dialog) {
                 auto *d = qobject_cast<TfmMethod *>(&dialog);
                 d->edName->setText(QStringLiteral("Все"));
-                d->edAlias->setText(QStringLiteral("all"));
+                d->edAlias->setText(prefix + QStringLiteral("_all"));
                 return int(QDialog::Accepted);
             };
             card->EditMethod(nullptr);
@@ -448,6 +448,79 @@ TEST_F(TypeCard, RunningAnEditedMethodSavesFirst)
     EXPECT_EQ(shown, QStringLiteral("Результаты для метода: Изменённый"));
     EXPECT_TRUE(boxes->boxes.empty()) << boxes->boxes.front().text.toStdString();
     card->reject();
+}
+
+TEST_F(TypeCard, DeletingAsksWithTheNameAndMarksItsList)
+{
+    const int id = storedType(true);
+    auto card = newCard();
+    card->SetIdBaseType(id);
+    answer = [this](QDialog &dialog) {
+        auto *d = qobject_cast<TfmDerivedAttrib *>(&dialog);
+        d->edName->setText(QStringLiteral("Ссылка"));
+        d->SetTypeKey(ArticleType);
+        d->SetRelatKey(1);
+        d->edAlias->setText(prefix + QStringLiteral("_link"));
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(card->EditDerivedAttrib(nullptr));
+    card->Changes = 0;
+    struct Case {
+        qv::grid::TreeList *list;
+        QAction *action;
+        unsigned char flag;
+        QString question;
+    };
+    const QList<Case> cases = {
+        {card->BaseTree, card->aDeleteBase, TfmTypeCard::chBaseAttribs,
+         QStringLiteral("Удалить атрибут \"Атрибут %1_s\"?").arg(prefix)},
+        {card->DerivedTree, card->aDeleteDerived, TfmTypeCard::chDerivedAttribs, QStringLiteral("Удалить атрибут \"Ссылка\"?")},
+        {card->MethodTree, card->aDeleteMethod, TfmTypeCard::chMethods, QStringLiteral("Удалить метод \"Все\"?")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        c.list->setFocusedTreeNode(c.list->item(0));
+        boxes->boxes.clear();
+        boxes->answer({mrNo});
+        c.action->trigger();
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        EXPECT_EQ(boxes->boxes[0].text, c.question);
+        EXPECT_EQ(c.list->count(), 1) << "No keeps the row";
+        EXPECT_EQ(card->Changes & c.flag, 0);
+        boxes->answer({mrYes});
+        c.action->trigger();
+        EXPECT_EQ(c.list->count(), 0);
+        EXPECT_EQ(card->Changes & c.flag, c.flag);
+        EXPECT_FALSE(c.action->isEnabled()) << "no row left";
+    }
+    card->Changes = 0;
+    card->reject();
+}
+
+TEST_F(TypeCard, AnIconNewToTheLibraryRefillsThePickers)
+{
+    auto card = newCard();
+    card->SetIdBaseType(0);
+    const int added = sql(QStringLiteral("insert into APP_Icons (IconValue, IdGroup) select IconValue, IdGroup from APP_Icons "
+                                         "order by IdIcon limit 1 returning IdIcon"))
+                          .toInt();
+    ASSERT_LT(card->edClose->findData(added), 0);
+    int offered = -1;
+    card->ChooseIconId = [&](int &icon) {
+        offered = icon;
+        icon = added;
+        return true;
+    };
+    card->btnSelectClose->click();
+    EXPECT_EQ(offered, 0) << "an empty picker offers 0";
+    EXPECT_EQ(TfmTypeCard::PickerId(card->edClose), added);
+    EXPECT_EQ(TfmTypeCard::PickerId(card->edOpen), added) << "the empty open icon takes the closed one";
+    EXPECT_GE(card->edOpen->findData(added), 0) << "both pickers were filled anew";
+    EXPECT_TRUE(card->Changes & TfmTypeCard::chIcons);
+    card->Changes = 0;
+    card->reject();
+    sql(QStringLiteral("delete from APP_Icons where IdIcon = :i"), {added});
+    data->LoadIconImages();
 }
 
 // ---- locks and view-only mode
