@@ -514,31 +514,29 @@ TBaseMethod *TfmTypeCard::MethodOf(const TreeListNode *Row) const
     return Row ? static_cast<TBaseMethod *>(Row->data().value<void *>()) : nullptr;
 }
 
+template <class Item>
+QList<const Item *> TfmTypeCard::rowObjects(const TreeList *List) const
+{
+    QList<const Item *> items;
+    for (int i = 0; i < List->count(); ++i)
+        if (const void *object = List->item(i)->data().value<void *>())
+            items.append(static_cast<const Item *>(object));
+    return items;
+}
+
 QList<const TBaseAttrib *> TfmTypeCard::BaseAttribs() const
 {
-    QList<const TBaseAttrib *> items;
-    for (int i = 0; i < BaseTree->count(); ++i)
-        if (const TBaseAttrib *a = BaseAttribOf(BaseTree->item(i)))
-            items.append(a);
-    return items;
+    return rowObjects<TBaseAttrib>(BaseTree);
 }
 
 QList<const TDerivedAttrib *> TfmTypeCard::DerivedAttribs() const
 {
-    QList<const TDerivedAttrib *> items;
-    for (int i = 0; i < DerivedTree->count(); ++i)
-        if (const TDerivedAttrib *a = DerivedAttribOf(DerivedTree->item(i)))
-            items.append(a);
-    return items;
+    return rowObjects<TDerivedAttrib>(DerivedTree);
 }
 
 QList<const TBaseMethod *> TfmTypeCard::Methods() const
 {
-    QList<const TBaseMethod *> items;
-    for (int i = 0; i < MethodTree->count(); ++i)
-        if (const TBaseMethod *m = MethodOf(MethodTree->item(i)))
-            items.append(m);
-    return items;
+    return rowObjects<TBaseMethod>(MethodTree);
 }
 
 void TfmTypeCard::clearList(TreeList *List)

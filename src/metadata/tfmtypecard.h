@@ -203,6 +203,9 @@ private:
                                    const QList<QAction *> &actions);
     QWidget *createUsersPage();
     void clearList(qv::grid::TreeList *List);
+    // The focused row after the question Question + ' "<name>"?'; marks Flag.
+    void deleteFocusedRow(qv::grid::TreeList *List, const QString &Question, unsigned char Flag);
+    template <class Item> QList<const Item *> rowObjects(const qv::grid::TreeList *List) const;
     void rebuildBaseAttribs(const QDomElement &Element);
     void rebuildDerivedAttribs(const QDomElement &Element);
     void rebuildMethods(const QDomElement &Element);

@@ -399,31 +399,28 @@ bool TfmTypeCard::EditMethod(TreeListNode *Row)
     return true;
 }
 
+void TfmTypeCard::deleteFocusedRow(qv::grid::TreeList *List, const QString &Question, unsigned char Flag)
+{
+    TreeListNode *row = List->focusedTreeNode();
+    if (!row || !AskYesNo(Question + QStringLiteral(" \"") + row->text(1) + QStringLiteral("\"?")))
+        return;
+    List->deleteNode(row);
+    MarkChanged(Flag);
+}
+
 void TfmTypeCard::DeleteBaseAttrib()
 {
-    TreeListNode *row = BaseTree->focusedTreeNode();
-    if (!row || !AskYesNo(tr("Удалить атрибут") + QStringLiteral(" \"") + row->text(1) + QStringLiteral("\"?")))
-        return;
-    BaseTree->deleteNode(row);
-    MarkChanged(chBaseAttribs);
+    deleteFocusedRow(BaseTree, tr("Удалить атрибут"), chBaseAttribs);
 }
 
 void TfmTypeCard::DeleteDerivedAttrib()
 {
-    TreeListNode *row = DerivedTree->focusedTreeNode();
-    if (!row || !AskYesNo(tr("Удалить атрибут") + QStringLiteral(" \"") + row->text(1) + QStringLiteral("\"?")))
-        return;
-    DerivedTree->deleteNode(row);
-    MarkChanged(chDerivedAttribs);
+    deleteFocusedRow(DerivedTree, tr("Удалить атрибут"), chDerivedAttribs);
 }
 
 void TfmTypeCard::DeleteMethod()
 {
-    TreeListNode *row = MethodTree->focusedTreeNode();
-    if (!row || !AskYesNo(tr("Удалить метод") + QStringLiteral(" \"") + row->text(1) + QStringLiteral("\"?")))
-        return;
-    MethodTree->deleteNode(row);
-    MarkChanged(chMethods);
+    deleteFocusedRow(MethodTree, tr("Удалить метод"), chMethods);
 }
 
 void TfmTypeCard::ExecMethod()
