@@ -229,6 +229,8 @@ void TfmTypeCard::createControls()
     const TImageList &images = ProgramImages();
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    // All five tabs stay in sight: the card is never narrower than its tab row.
+    PageControl->setUsesScrollButtons(false);
     tsGeneral = createGeneralPage();
     PageControl->addTab(tsGeneral, images.Icon(typeCardImageGeneral), tr("&Общие сведения"));
 
@@ -294,7 +296,7 @@ void TfmTypeCard::createControls()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
     layout->addLayout(bottom);
-    resize(720, 600);
+    resize(840, 600);
 
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     connect(aShowPreview, &QAction::triggered, this, [this](bool on) {
