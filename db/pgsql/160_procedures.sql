@@ -329,6 +329,7 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_APP_BaseTypeView', 'изменять иконки и блокировку базовых типов');
   perform qv_check_action(sp_app_basetypeview.Action);
+  perform qv_basetype_require_unheld(sp_app_basetypeview.IdBaseType);
   if sp_app_basetypeview.Action in (0, 1) then
     insert into APP_BaseTypeView (IdBaseType, IdIconOpened, IdIconClosed, IgnoreCheckOut)
     values (sp_app_basetypeview.IdBaseType, qv_nullif_id(sp_app_basetypeview.IdIconOpened),
@@ -355,6 +356,7 @@ begin
     from MD_BaseTypes t where t.IdBaseType = sp_app_setbttreeview.IdBaseType;
   else
     perform qv_require_permission('sp_APP_SetBTTreeView', 'изменять показ повторов базового типа в дереве');
+    perform qv_basetype_require_unheld(sp_app_setbttreeview.IdBaseType);
     update MD_BaseTypes set ShowDuplicates = sp_app_setbttreeview.ShowDuplicates
     where IdBaseType = sp_app_setbttreeview.IdBaseType;
   end if;
@@ -383,6 +385,8 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_APP_InstanceCards', 'изменять карточки базовых типов');
   perform qv_check_action(sp_app_instancecards.Action);
+  perform qv_basetype_require_unheld(coalesce(sp_app_instancecards.IdBaseType,
+    (select c.IdBaseType from APP_InstanceCards c where c.IdInstanceCard = sp_app_instancecards.IdInstanceCard)));
   if sp_app_instancecards.Action = 0 then
     if exists (select 1 from APP_InstanceCards where IdBaseType = sp_app_instancecards.IdBaseType) then
       raise exception 'У базового типа с кодом % уже есть описание карточки', sp_app_instancecards.IdBaseType

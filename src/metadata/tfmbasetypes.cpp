@@ -1,5 +1,6 @@
 #include "metadata/tfmbasetypes.h"
 
+#include "metadata/tfmtypecard.h"
 #include "metadata/tfrmtypestree.h"
 #include "metadata/ttypenodeinfo.h"
 #include "platform/grid/treelistnode.h"
@@ -42,6 +43,7 @@ TfmBaseTypes::TfmBaseTypes(QWidget *parent, bool IsChooser) : TfmMDIOwner(parent
             value = text;
         return ok;
     };
+    ShowTypeCard = ::ShowTypeCard;
     createActions();
     createControls();
     ChooseItemType = QChar();

@@ -280,9 +280,10 @@ TEST_F(BaseTypes, ActionsFollowTheFocusedNode)
     EXPECT_TRUE(form->aProp->isEnabled());
     EXPECT_TRUE(form->aDelete->isEnabled());
     EXPECT_FALSE(form->aOK->isEnabled()) << "no kind is chosen in the list";
+    form->ShowTypeCard = nullptr;
     focus({{u'G', group}, {u'T', typeA}, {u'M', methodA}});
     EXPECT_FALSE(form->aDelete->isEnabled());
-    EXPECT_FALSE(form->aProp->isEnabled()) << "the type card is not part of the program yet";
+    EXPECT_FALSE(form->aProp->isEnabled()) << "without a type card";
     EXPECT_FALSE(form->aNewType->isEnabled());
     EXPECT_EQ(form->FindPathId(u'T'), typeA);
     EXPECT_EQ(form->FindPathId(u'G'), group);

@@ -1,12 +1,17 @@
 // The demo's "Управление базовыми типами": after a login to the demo information space the menu entry
 // opens the base-type list with the demo's groups, the empty group without an expand button and the
-// type "Автор", held by the demo editor, in red.
+// type "Автор", held by the demo editor, in red; "Свойства" on "Статья" opens its card, where
+// "П&рименить" stores a change.
 
 #include "metadata/metadatalibrary.h"
 #include "metadata/tfmbasetypes.h"
+#include "metadata/tfmtypecard.h"
 #include "metadata/tfrmtypestree.h"
 #include "metadata/ttypenodeinfo.h"
+#include "platform/com/comruntime.h"
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
@@ -26,12 +31,65 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(DemoBaseTypes, TheMenuEntryOpensTheList)
+QString demoValue(qv::data::Connection &connection, const QString &sql)
 {
+    qv::data::Query query;
+    query.setConnection(&connection);
+    query.setSqlText(sql);
+    query.open();
+    return query.isEmpty() ? QString() : query.field(0)->value().toString();
+}
+
+// "Свойства" on a type of the list opens its card, and "П&рименить" stores a change through the
+// controller.
+void applyFromTheCard(TMainForm &form, TfmBaseTypes *list)
+{
+    TfrmTypesTree *tree = list->Tree;
+    qv::grid::TreeListNode *article = nullptr;
+    for (int i = 0; i < tree->count() && !article; ++i) {
+        tree->expandNode(tree->item(i), false);
+        for (int j = 0; j < tree->item(i)->count(); ++j) {
+            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Статья"))
+                article = tree->item(i)->item(j);
+        }
+    }
+    ASSERT_NE(article, nullptr);
+    tree->setFocusedTreeNode(article);
+    list->UpdateActions();
+    ASSERT_TRUE(list->aProp->isEnabled());
+
+    const QString text = QStringLiteral("Статья с текстом, вложением и авторами (изменено)");
+    bool shown = false;
+    OnTypeCardShown = [&](TfmTypeCard &card) {
+        shown = true;
+        EXPECT_EQ(card.IdBaseType, 3);
+        EXPECT_FALSE(card.ReadOnly);
+        card.edDescr->setPlainText(text);
+        EXPECT_TRUE(card.btnApply->isEnabled());
+        card.btnApply->click();
+        EXPECT_EQ(card.Changes, 0);
+        QTimer::singleShot(0, &card, &QDialog::reject);
+    };
+    list->aProp->trigger();
+    OnTypeCardShown = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(demoValue(*form.MainConn, QStringLiteral("select BaseTypeDescript from MD_BaseTypes where IdBaseType = 3")),
+              text);
+}
+
+TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
+{
+    QTemporaryDir classes;
+    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
     RegisterMetadataLibrary();
     SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
         ADD_FAILURE() << text.toStdString();
@@ -85,6 +143,7 @@ TEST(DemoBaseTypes, TheMenuEntryOpensTheList)
     tree->setFocusedTreeNode(references);
     QCoreApplication::processEvents();
     qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_basetypes"));
+    applyFromTheCard(form, list);
     SetMessageBoxHandler({});
 }
 
