@@ -105,6 +105,18 @@ QString crwParamsFilterLiteral(const qv::data::Field *field, const QString &key)
     return u'\'' + quoted + u'\'';
 }
 
+// The picker shows every field but the first (the key), none wider than the cap (in characters).
+void crwParamsFitPickerColumns(qv::data::DataSet *query, int cap)
+{
+    const QList<qv::data::Field *> &fields = query->fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i == 0)
+            fields[i]->setVisible(false);
+        else if (fields[i]->displayWidth() > cap)
+            fields[i]->setDisplayWidth(cap);
+    }
+}
+
 QString crwParamsText(const QVariant &value)
 {
     return qv::isNullOrEmpty(value) ? QString() : value.toString();
@@ -604,13 +616,7 @@ void TfmCrwParams::DialogGridButtonClick(int sourceIndex)
         THourglass hourglass;
         query = OpenLookupQuery(src, true);
         query->open();
-        const QList<qv::data::Field *> &fields = query->fields();
-        for (int i = 0; i < fields.size(); ++i) {
-            if (i == 0)
-                fields[i]->setVisible(false);
-            else if (fields[i]->displayWidth() > 50)
-                fields[i]->setDisplayWidth(50);
-        }
+        crwParamsFitPickerColumns(query.get(), 50);
     }
     if (!PickGridRecord(query.get(), src.SelectField, tr("Выберите значение")))
         return;
@@ -650,13 +656,7 @@ void TfmCrwParams::ListButtonClick(int sourceIndex)
             query->setFilter(terms.join(QStringLiteral(" AND ")));
             query->setFiltered(true);
         }
-        const QList<qv::data::Field *> &fields = query->fields();
-        for (int i = 0; i < fields.size(); ++i) {
-            if (i == 0)
-                fields[i]->setVisible(false);
-            else if (fields[i]->displayWidth() > 100)
-                fields[i]->setDisplayWidth(100);
-        }
+        crwParamsFitPickerColumns(query.get(), 100);
     }
     if (!PickGridRecord(query.get(), src.SelectField, tr("Выберите значение")))
         return;
