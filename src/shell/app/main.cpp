@@ -2,6 +2,7 @@
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
+#include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
 #include "shell/tfmdict.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     RegisterDictionaryForms();
     RegisterIconLibrary();
     RegisterCardsLibrary();
+    RegisterAdministrationForms();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
