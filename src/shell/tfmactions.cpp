@@ -197,11 +197,14 @@ void TfmActions::createControls()
     ActionsGrid->setDataSource(dsActions);
     ActionsGrid->setKeyField(QStringLiteral("IdAction"));
     ActionsGrid->beginUpdate();
-    ActionsGrid->createColumn(QStringLiteral("IdAction"))->setDisableEditor(true);
-    ActionsGrid->createColumn(QStringLiteral("ActionDescription"));
-    ActionsGrid->createColumn(QStringLiteral("ActionAlias"));
+    qv::grid::GridColumn *idColumn = ActionsGrid->createColumn(QStringLiteral("IdAction"));
+    idColumn->setDisableEditor(true);
+    idColumn->setWidth(50);
+    ActionsGrid->createColumn(QStringLiteral("ActionDescription"))->setWidth(320);
+    ActionsGrid->createColumn(QStringLiteral("ActionAlias"))->setWidth(180);
     colObjectName = new qv::grid::GridPickColumn(ActionsGrid);
     ActionsGrid->addColumn(colObjectName, QStringLiteral("ObjectName"));
+    colObjectName->setWidth(200);
     colObjectName->OnGetPickList = [this](qv::grid::GridPickColumn *, QStringList &items) {
         if (ObjectNames.isEmpty())
             GuardedCall([this] { FillObjectNames(); });

@@ -31,6 +31,8 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QHash>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -359,8 +361,9 @@ void TfmCfg::createControls()
     CompGrid = makeCfgGrid(CompSplitter, "CompGrid", dsComp, "IdComponent");
     CompGrid->beginUpdate();
     CompGrid->createColumn(QStringLiteral("IdComponent"))->setDisableEditor(true);
-    for (const char *name : {"ComponentName", "ComponentAlias", "ComponentDesc", "ApplicationName"})
-        CompGrid->createColumn(QString::fromLatin1(name));
+    for (const auto &[name, width] : {std::pair{"ComponentName", 230}, std::pair{"ComponentAlias", 120},
+                                      std::pair{"ComponentDesc", 300}, std::pair{"ApplicationName", 120}})
+        CompGrid->createColumn(QString::fromLatin1(name))->setWidth(width);
     makeCfgCheckColumn(CompGrid, "IsService");
     makeCfgCheckColumn(CompGrid, "IsActive");
     CompGrid->endUpdate();
@@ -368,7 +371,7 @@ void TfmCfg::createControls()
     ParamsGrid = makeCfgGrid(paramsPanel, "ParamsGrid", dsParams, "IdParameter");
     ParamsGrid->beginUpdate();
     ParamsGrid->createColumn(QStringLiteral("IdParameter"))->setDisableEditor(true);
-    ParamsGrid->createColumn(QStringLiteral("ParamName"));
+    ParamsGrid->createColumn(QStringLiteral("ParamName"))->setWidth(180);
     ParamsGrid->createColumn(QStringLiteral("DefaultValue"))->setWidth(300);
     ParamsGrid->endUpdate();
     paramsPanel->layout()->addWidget(ParamsGrid);
@@ -452,20 +455,47 @@ void TfmCfg::SaveLayout(TRegistryIniFile &IniFile)
 void TfmCfg::LoadLayout(TRegistryIniFile &IniFile)
 {
     TfmMDIOwner::LoadLayout(IniFile);
-    // A size that is stored replaces the first part of its splitter; the rest goes to the other part.
-    auto place = [](QSplitter *splitter, int stored, bool leading) {
-        const QList<int> sizes = splitter->sizes();
-        const int total = sizes.size() == 2 && sizes[0] + sizes[1] > 0 ? sizes[0] + sizes[1] : 2 * stored;
-        const int rest = qMax(total - stored, 50);
-        splitter->setSizes(leading ? QList<int>{stored, rest} : QList<int>{rest, stored});
-    };
-    const int site = IniFile.ReadInteger(CfgLayoutSection, QStringLiteral("SiteGrid"), SiteGrid->height());
-    const int values = IniFile.ReadInteger(CfgLayoutSection, QStringLiteral("ParamValues"), ParamValuesPanel->width());
-    const int comp = IniFile.ReadInteger(CfgLayoutSection, QStringLiteral("CompGrid"), CompGrid->height());
-    place(SiteSplitter, site, true);
-    place(SiteCompSplitter, values, false);
-    place(CompSplitter, comp, true);
+    // A stored size replaces the current size of its part (a missing one keeps it). Splitters share
+    // out their room again while the window is laid out, and the second tab's only when it first shows,
+    // so each size is applied at every resize of its splitter until the splitter has shown.
+    const struct {
+        QSplitter *splitter;
+        const char *name;
+        bool leading;
+    } parts[] = {{CompSplitter, "CompGrid", true}, {SiteSplitter, "SiteGrid", true}, {SiteCompSplitter, "ParamValues", false}};
+    for (const auto &part : parts) {
+        const int stored = IniFile.ReadInteger(CfgLayoutSection, QString::fromLatin1(part.name), -1);
+        if (stored <= 0)
+            continue;
+        m_storedSizes.insert(part.splitter, part.leading ? stored : -stored);
+        part.splitter->installEventFilter(this);
+        applyStoredSize(part.splitter);
+    }
     for (qv::grid::DBGrid *grid : {CompGrid, ParamsGrid, SiteGrid, SiteCompGrid, ParamValuesGrid})
         grid->restoreFromRegistry(GetLayoutKey() + u'\\' + grid->objectName());
     ToolBarButtons::Load(ToolBar, ToolBarKey(), aCustomize);
+}
+
+bool TfmCfg::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *splitter = qobject_cast<QSplitter *>(watched);
+    if (splitter && event->type() == QEvent::Resize && m_storedSizes.contains(splitter)) {
+        applyStoredSize(splitter);
+        if (splitter->isVisible()) {
+            // The layout settles within the events of this showing.
+            QTimer::singleShot(0, this, [this, splitter] { m_storedSizes.remove(splitter); });
+        }
+    }
+    return TfmMDIOwner::eventFilter(watched, event);
+}
+
+void TfmCfg::applyStoredSize(QSplitter *splitter)
+{
+    const int value = m_storedSizes.value(splitter);
+    const int stored = qAbs(value);
+    const int total = splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
+    if (stored <= 0 || total <= 0 || splitter->count() != 2)
+        return;
+    const int rest = qMax(total - stored - splitter->handleWidth(), 20);
+    splitter->setSizes(value > 0 ? QList<int>{stored, rest} : QList<int>{rest, stored});
 }

@@ -3,6 +3,8 @@
 #include "platform/grid/gridcolumn.h"
 #include "shell/tfmmdiowner.h"
 
+#include <QHash>
+
 #include <functional>
 
 class QAction;
@@ -82,9 +84,16 @@ public:
     void SaveLayout(TRegistryIniFile &IniFile) override;
     void LoadLayout(TRegistryIniFile &IniFile) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createData();
     void createControls();
     void reopenParamList();
+    void applyStoredSize(QSplitter *splitter);
+    // The sizes read from the layout, by splitter (negative: the size of the second part), until each
+    // splitter has shown.
+    QHash<QSplitter *, int> m_storedSizes;
     qv::data::Connection *m_connection = nullptr;
 };

@@ -150,6 +150,9 @@ void TfmEvents::makeColumns()
     // One column per field of the result, none wider than 200 pixels; the stored layout comes last.
     Grid->beginUpdate();
     Grid->createDefaultColumns();
+    Grid->endUpdate();
+    Grid->applyBestFit();
+    Grid->beginUpdate();
     for (qv::grid::GridColumn *c : Grid->columns()) {
         if (c->width() > EventsMaxColumnWidth)
             c->setWidth(EventsMaxColumnWidth);

@@ -29,7 +29,7 @@ TfmInputPeriod::TfmInputPeriod(QWidget *parent) : QDialog(parent)
         picker->setDisplayFormat(longFormat);
         picker->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         picker->setCalendarPopup(true);
-        picker->setMinimumWidth(220);
+        picker->setMinimumWidth(270);
         return picker;
     };
     lbFrom = new QLabel(tr("с"), this);

@@ -25,12 +25,16 @@
 #include "shell/tfmevents.h"
 #include "shell/tfminputperiod.h"
 #include "shell/tregistryinifile.h"
+#include "shell/ttoolbarbuttons.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -589,4 +593,47 @@ TEST_F(AdminWindows, TheWindowsAreRegisteredUnderTheirDescriptions)
     EXPECT_NE(TfmEvents::ToolBarKey(), TfmActions::ToolBarKey());
     EXPECT_NE(TfmCfg::ToolBarKey(), TfmActions::ToolBarKey());
     EXPECT_TRUE(TfmActions::ToolBarKey().endsWith(QStringLiteral("Application\\Layout\\fmActions\\ToolBar")));
+}
+
+TEST_F(AdminWindows, TheConfigurationKeepsItsPartSizesAndEachWindowItsOwnToolbarLayout)
+{
+    {
+        auto form = open<TfmCfg>();
+        form->show();
+        form->CompSplitter->setSizes({150, 300});
+        form->SiteSplitter->setSizes({120, 330});
+        form->SiteCompSplitter->setSizes({500, 350});
+        QCoreApplication::processEvents();
+        QAction *extra = form->ToolBar->addAction(QStringLiteral("Ещё"));
+        extra->setObjectName(QStringLiteral("aExtra"));
+        ToolBarButtons::SetHidden(form->ToolBar, {QStringLiteral("aExtra")}, form->aCustomize);
+        form->close();
+    }
+    const TRegistryIniFile ini(ShellText::RegistryRoot() + QStringLiteral("Application\\Layout\\fmCfg"));
+    const int comp = ini.ReadInteger(QStringLiteral("Layout"), QStringLiteral("CompGrid"), -1);
+    const int site = ini.ReadInteger(QStringLiteral("Layout"), QStringLiteral("SiteGrid"), -1);
+    const int values = ini.ReadInteger(QStringLiteral("Layout"), QStringLiteral("ParamValues"), -1);
+    EXPECT_GT(comp, 100);
+    EXPECT_GT(site, 80);
+    EXPECT_GT(values, 150);
+    {
+        auto form = open<TfmCfg>();
+        form->InitFromMenu(0, 0, QStringLiteral("Управление конфигурацией"), -1, QString());
+        form->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(form->CompGrid->height(), comp, 8);
+        EXPECT_NEAR(form->SiteGrid->height(), site, 8);
+        EXPECT_NEAR(form->ParamValuesPanel->width(), values, 8);
+    }
+    // The hidden button of one window's toolbar is hidden in no other window's.
+    const TRegistryIniFile cfgBar(TfmCfg::ToolBarKey());
+    const TRegistryIniFile actionsBar(TfmActions::ToolBarKey());
+    const TRegistryIniFile eventsBar(TfmEvents::ToolBarKey());
+    auto hidden = [](const TRegistryIniFile &bar) {
+        return bar.ReadString(QStringLiteral("Buttons"), QStringLiteral("Hidden"), QString());
+    };
+    EXPECT_EQ(hidden(cfgBar), QStringLiteral("aExtra"));
+    EXPECT_EQ(hidden(actionsBar), QString());
+    EXPECT_EQ(hidden(eventsBar), QString());
 }
