@@ -8,23 +8,12 @@
 #include "platform/grid/editcolumns.h"
 #include "qel_common/data/servercatalog.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "qel_common/datasetactions/tadodeletedataset.h"
-#include "qel_common/datasetactions/tadoinsertdataset.h"
-#include "qel_common/datasetactions/tcanceldataset.h"
-#include "qel_common/datasetactions/tpostdataset.h"
-#include "qel_common/datasetactions/trefreshdataset.h"
-#include "qel_common/gridactions/tdxcontrolprint.h"
-#include "qel_common/gridactions/tdxcontrolpreview.h"
-#include "qel_common/gridactions/tdxdbgridautosearch.h"
-#include "qel_common/gridactions/tdxdbgridsave.h"
-#include "qel_common/gridactions/tdxdbgridsearchdlg.h"
 #include "qel_common/gridframe/gridpickers.h"
 #include "qel_common/ui/guardedcall.h"
 #include "shell/hourglasscursor.h"
 #include "shell/shelltexts.h"
+#include "shell/shellformparts.h"
 #include "shell/tdm.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
 #include "shell/ttoolbarbuttons.h"
 
 #include <QAction>
@@ -41,23 +30,9 @@ using qv::data::FieldType;
 
 namespace {
 
-struct ActionsFieldDef {
-    const char *name;
-    FieldType type;
-    int size;
-    const char *label;
-    bool required;
-};
-
-void addActionsFields(TQELADOQuery *query, std::initializer_list<ActionsFieldDef> defs)
+void addActionsFields(TQELADOQuery *query, std::initializer_list<ShellFormParts::FieldDef> defs)
 {
-    for (const ActionsFieldDef &d : defs) {
-        auto *f = new Field(query, QString::fromLatin1(d.name), d.type, d.size);
-        f->setDisplayLabel(QCoreApplication::translate("tfmactions", d.label));
-        f->setRequired(d.required);
-        if (d.type == FieldType::AutoInc)
-            f->setReadOnly(true);
-    }
+    ShellFormParts::AddFields(query, "tfmactions", defs);
 }
 
 } // namespace
@@ -169,23 +144,7 @@ void TfmActions::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    aCustomize = new QAction(tr("Настройка..."), this);
-    aCustomize->setObjectName(QStringLiteral("aCustomize"));
-    connect(aCustomize, &QAction::triggered, this,
-            [this] { ToolBarButtons::Customize(ToolBar, aCustomize, ToolBarKey()); });
-    ToolBar = new QToolBar(tr("Сервис"), ClientArea);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    if (MainForm && MainForm->Actions) {
-        TMainActions *a = MainForm->Actions;
-        ToolBar->addActions(QList<QAction *>{a->RefreshDataSet1, a->dxDBGridSave1, a->dxDBGridPreview1, a->dxDBGridPrint1});
-        ToolBar->addSeparator();
-        ToolBar->addActions(QList<QAction *>{a->ADOInsertDataset1, a->ADODeleteDataset1, a->PostDataSet1, a->CancelDataSet1});
-        ToolBar->addSeparator();
-        ToolBar->addActions(QList<QAction *>{a->dxDBGridAutoSearch1, a->dxDBGridSearchDlg1});
-        ToolBar->addSeparator();
-    }
-    ToolBar->addAction(aCustomize);
+    ToolBar = ShellFormParts::EditToolBar(ClientArea, &aCustomize, ToolBarKey());
     layout->addWidget(ToolBar);
 
     auto *splitter = new QSplitter(Qt::Horizontal, ClientArea);

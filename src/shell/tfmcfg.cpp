@@ -6,20 +6,9 @@
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridtypes.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "qel_common/datasetactions/tadodeletedataset.h"
-#include "qel_common/datasetactions/tadoinsertdataset.h"
-#include "qel_common/datasetactions/tcanceldataset.h"
-#include "qel_common/datasetactions/tpostdataset.h"
-#include "qel_common/datasetactions/trefreshdataset.h"
-#include "qel_common/gridactions/tdxcontrolprint.h"
-#include "qel_common/gridactions/tdxcontrolpreview.h"
-#include "qel_common/gridactions/tdxdbgridautosearch.h"
-#include "qel_common/gridactions/tdxdbgridsave.h"
-#include "qel_common/gridactions/tdxdbgridsearchdlg.h"
+#include "shell/shellformparts.h"
 #include "shell/shelltexts.h"
 #include "shell/tdm.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
 #include "shell/tregistryinifile.h"
 #include "shell/ttoolbarbuttons.h"
 
@@ -47,23 +36,15 @@ const char *const CfgClearedProperty = "qvCfgCleared";
 const QString CfgLayoutSection = QStringLiteral("Layout");
 
 struct CfgFieldDef {
-    const char *name;
-    FieldType type;
-    int size;
-    const char *label;
-    bool required;
+    ShellFormParts::FieldDef field;
     bool visible;
 };
 
 void addCfgFields(TQELADOQuery *query, std::initializer_list<CfgFieldDef> defs)
 {
     for (const CfgFieldDef &d : defs) {
-        auto *f = new Field(query, QString::fromLatin1(d.name), d.type, d.size);
-        f->setDisplayLabel(QCoreApplication::translate("tfmcfg", d.label));
-        f->setRequired(d.required);
-        f->setVisible(d.visible);
-        if (d.type == FieldType::AutoInc)
-            f->setReadOnly(true);
+        ShellFormParts::AddFields(query, "tfmcfg", {d.field});
+        query->fieldByName(QString::fromLatin1(d.field.name))->setVisible(d.visible);
     }
 }
 
@@ -237,13 +218,13 @@ void TfmCfg::createData()
                      QStringLiteral(":ComponentName, :ComponentDesc, :ComponentAlias, :ApplicationName, :IsService, "
                                     ":IsActive"));
     addCfgFields(Comp, {
-                           {"IdComponent", FieldType::AutoInc, 0, "Код", false, true},
-                           {"ComponentName", FieldType::String, 100, "Наименование", true, true},
-                           {"ComponentDesc", FieldType::String, 250, "Описание компонента", false, true},
-                           {"ComponentAlias", FieldType::String, 100, "Псевдоним", true, true},
-                           {"ApplicationName", FieldType::String, 100, "Имя приложения", false, true},
-                           {"IsService", FieldType::Boolean, 0, "Сервис", true, true},
-                           {"IsActive", FieldType::Boolean, 0, "Активный", true, true},
+                           {{"IdComponent", FieldType::AutoInc, 0, "Код", false}, true},
+                           {{"ComponentName", FieldType::String, 100, "Наименование", true}, true},
+                           {{"ComponentDesc", FieldType::String, 250, "Описание компонента", false}, true},
+                           {{"ComponentAlias", FieldType::String, 100, "Псевдоним", true}, true},
+                           {{"ApplicationName", FieldType::String, 100, "Имя приложения", false}, true},
+                           {{"IsService", FieldType::Boolean, 0, "Сервис", true}, true},
+                           {{"IsActive", FieldType::Boolean, 0, "Активный", true}, true},
                        });
     Comp->OnNewRecord = [](DataSet *ds) {
         ds->fieldByName(u"IsActive")->setValue(true);
@@ -258,10 +239,10 @@ void TfmCfg::createData()
     setCfgWriteTexts(Params, QStringLiteral("st_CFG_Parameters"), QStringLiteral("IdParameter"),
                      QStringLiteral(":IdComponent, :ParamName, :DefaultValue"));
     addCfgFields(Params, {
-                             {"IdParameter", FieldType::AutoInc, 0, "Код", false, true},
-                             {"IdComponent", FieldType::Integer, 0, "Компонент", true, false},
-                             {"ParamName", FieldType::String, 100, "Наименование параметра", true, true},
-                             {"DefaultValue", FieldType::String, 7000, "Значение по умолчанию", false, true},
+                             {{"IdParameter", FieldType::AutoInc, 0, "Код", false}, true},
+                             {{"IdComponent", FieldType::Integer, 0, "Компонент", true}, false},
+                             {{"ParamName", FieldType::String, 100, "Наименование параметра", true}, true},
+                             {{"DefaultValue", FieldType::String, 7000, "Значение по умолчанию", false}, true},
                          });
     Params->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdComponent")->setValue(Comp->fieldByName(u"IdComponent")->value());
@@ -275,11 +256,11 @@ void TfmCfg::createData()
     setCfgWriteTexts(Sites, QStringLiteral("st_CFG_Sites"), QStringLiteral("IdSite"),
                      QStringLiteral(":SiteAlias, :SiteDescription, :IsActive, :IsSubscriber"));
     addCfgFields(Sites, {
-                            {"IdSite", FieldType::AutoInc, 0, "Код", false, true},
-                            {"SiteAlias", FieldType::String, 100, "Псевдоним", true, true},
-                            {"SiteDescription", FieldType::String, 250, "Описание комплекса", false, true},
-                            {"IsActive", FieldType::Boolean, 0, "Активный", true, true},
-                            {"IsSubscriber", FieldType::Boolean, 0, "Подписчик", true, true},
+                            {{"IdSite", FieldType::AutoInc, 0, "Код", false}, true},
+                            {{"SiteAlias", FieldType::String, 100, "Псевдоним", true}, true},
+                            {{"SiteDescription", FieldType::String, 250, "Описание комплекса", false}, true},
+                            {{"IsActive", FieldType::Boolean, 0, "Активный", true}, true},
+                            {{"IsSubscriber", FieldType::Boolean, 0, "Подписчик", true}, true},
                         });
     Sites->OnNewRecord = [](DataSet *ds) {
         ds->fieldByName(u"IsActive")->setValue(true);
@@ -293,12 +274,12 @@ void TfmCfg::createData()
     setCfgWriteTexts(SiteComp, QStringLiteral("st_CFG_SiteComponents"), QStringLiteral("IdSiteComp"),
                      QStringLiteral(":IdSite, :IdComponent, :SiteCompName"));
     addCfgFields(SiteComp, {
-                               {"IdSiteComp", FieldType::AutoInc, 0, "Код", false, true},
-                               {"IdSite", FieldType::Integer, 0, "Комплекс", true, false},
-                               {"IdComponent", FieldType::Integer, 0, "Компонент", true, false},
+                               {{"IdSiteComp", FieldType::AutoInc, 0, "Код", false}, true},
+                               {{"IdSite", FieldType::Integer, 0, "Комплекс", true}, false},
+                               {{"IdComponent", FieldType::Integer, 0, "Компонент", true}, false},
                            });
     addCfgLookup(SiteComp, "ComponentName", "Компонент", "IdComponent", Comp, "IdComponent", "ComponentName");
-    addCfgFields(SiteComp, {{"SiteCompName", FieldType::String, 100, "Название компонента", true, true}});
+    addCfgFields(SiteComp, {{{"SiteCompName", FieldType::String, 100, "Название компонента", true}, true}});
     SiteComp->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdSite")->setValue(Sites->fieldByName(u"IdSite")->value());
     };
@@ -310,15 +291,15 @@ void TfmCfg::createData()
     ParamValues->setMasterSource(dsSiteComp);
     setCfgWriteTexts(ParamValues, QStringLiteral("st_CFG_ParamValues"), QStringLiteral("IdParamValue"),
                      QStringLiteral(":IdParameter, :IdSiteComp, :IdUser, :ParamValue"));
-    addCfgFields(ParamValues, {{"IdParamValue", FieldType::AutoInc, 0, "Код", false, true}});
+    addCfgFields(ParamValues, {{{"IdParamValue", FieldType::AutoInc, 0, "Код", false}, true}});
     addCfgLookup(ParamValues, "ParamName", "Параметр", "IdParameter", lkParams, "IdParameter", "ParamName");
     addCfgFields(ParamValues, {
-                                  {"IdParameter", FieldType::Integer, 0, "Параметр", true, false},
-                                  {"IdSiteComp", FieldType::Integer, 0, "Компонент", true, false},
-                                  {"IdUser", FieldType::Integer, 0, "Пользователь", false, false},
+                                  {{"IdParameter", FieldType::Integer, 0, "Параметр", true}, false},
+                                  {{"IdSiteComp", FieldType::Integer, 0, "Компонент", true}, false},
+                                  {{"IdUser", FieldType::Integer, 0, "Пользователь", false}, false},
                               });
     addCfgLookup(ParamValues, "UserName", "Пользователь", "IdUser", Users, "IdUser", "UserName");
-    addCfgFields(ParamValues, {{"ParamValue", FieldType::String, 7000, "Значение", true, true}});
+    addCfgFields(ParamValues, {{{"ParamValue", FieldType::String, 7000, "Значение", true}, true}});
     ParamValues->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdSiteComp")->setValue(SiteComp->fieldByName(u"IdSiteComp")->value());
     };
@@ -331,23 +312,7 @@ void TfmCfg::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    aCustomize = new QAction(tr("Настройка..."), this);
-    aCustomize->setObjectName(QStringLiteral("aCustomize"));
-    connect(aCustomize, &QAction::triggered, this,
-            [this] { ToolBarButtons::Customize(ToolBar, aCustomize, ToolBarKey()); });
-    ToolBar = new QToolBar(tr("Сервис"), ClientArea);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    if (MainForm && MainForm->Actions) {
-        TMainActions *a = MainForm->Actions;
-        ToolBar->addActions(QList<QAction *>{a->RefreshDataSet1, a->dxDBGridSave1, a->dxDBGridPreview1, a->dxDBGridPrint1});
-        ToolBar->addSeparator();
-        ToolBar->addActions(QList<QAction *>{a->ADOInsertDataset1, a->ADODeleteDataset1, a->PostDataSet1, a->CancelDataSet1});
-        ToolBar->addSeparator();
-        ToolBar->addActions(QList<QAction *>{a->dxDBGridAutoSearch1, a->dxDBGridSearchDlg1});
-        ToolBar->addSeparator();
-    }
-    ToolBar->addAction(aCustomize);
+    ToolBar = ShellFormParts::EditToolBar(ClientArea, &aCustomize, ToolBarKey());
     layout->addWidget(ToolBar);
 
     PageControl = new QTabWidget(ClientArea);
