@@ -1,14 +1,11 @@
 -- Content of the administrator's windows.
 --
--- Values of the configuration on the main site: the publisher's root and title for every user, and a
--- title of the demo user's own.
+-- Values of the configuration on the main site: the publisher's title for every user and one for the
+-- demo user. Both repeat the default, so the title the program shows stays as it is.
 insert into CFG_ParamValues (IdParameter, IdSiteComp, IdUser, ParamValue)
-select p.IdParameter, 1, null, v.value
-from CFG_Parameters p
-join (values ('SiteRoot', '/var/www/main'), ('Application_Title', 'Quorvane — основной сайт')) as v(name, value)
-  on v.name = p.ParamName;
+select IdParameter, 1, null, DefaultValue from CFG_Parameters where ParamName = 'Application_Title';
 insert into CFG_ParamValues (IdParameter, IdSiteComp, IdUser, ParamValue)
-select p.IdParameter, 1, u.IdUser, 'Quorvane — мой рабочий вид'
+select p.IdParameter, 1, u.IdUser, p.DefaultValue
 from CFG_Parameters p, USR_Users u
 where p.ParamName = 'Application_Title' and u.UserName = 'qv_demo';
 

@@ -136,8 +136,7 @@ TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
     ASSERT_TRUE(LocateFieldValue(cfg->Sites, QStringLiteral("SiteAlias"), QStringLiteral("main")));
     QCoreApplication::processEvents();
     EXPECT_EQ(demoAdminColumn(cfg->SiteComp, QStringLiteral("ComponentName")), QStringList{QStringLiteral("Публикатор")});
-    EXPECT_EQ(cfg->ParamValues->recordCount(), 2);
-    EXPECT_TRUE(demoAdminColumn(cfg->ParamValues, QStringLiteral("ParamName")).contains(QStringLiteral("SiteRoot")));
+    EXPECT_EQ(demoAdminColumn(cfg->ParamValues, QStringLiteral("ParamName")), QStringList{QStringLiteral("Application_Title")});
     EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_cfg_sites")).isEmpty());
     cfg->close();
     QCoreApplication::processEvents();
