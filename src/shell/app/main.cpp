@@ -2,6 +2,7 @@
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
+#include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
 #include "shell/tfmdict.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     RegisterIconLibrary();
     RegisterCardsLibrary();
     RegisterBrowserLibrary();
+    RegisterAdministrationForms();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();

@@ -1,0 +1,144 @@
+// The demo's "Просмотр событий", "Управление операциями" and "Управление конфигурацией": after a login to
+// the demo information space the entries of the "Администрирование" menu open the three windows with
+// the demo's content (the events of today and yesterday, the roles of an operation, the components,
+// sites and values); screenshots of each, of both configuration tabs and of the period dialog.
+
+#include "platform/data/field.h"
+#include "qel_common/data/datasetroutines.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/adminforms.h"
+#include "shell/tdm.h"
+#include "shell/tfmactions.h"
+#include "shell/tfmcfg.h"
+#include "shell/tfmevents.h"
+#include "shell/tfminputperiod.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Form> Form *demoAdminWindow(TMainForm &form)
+{
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (auto *found = qobject_cast<Form *>(w))
+            return found;
+    }
+    return nullptr;
+}
+
+// Opens the entry of the "Администрирование" menu and returns its window, maximised.
+template <typename Form> Form *openDemoAdminEntry(TMainForm &form, const QString &text)
+{
+    QMenu *menu = nullptr;
+    if (QAction *admin = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Администрирование")))
+        menu = admin->menu();
+    EXPECT_NE(menu, nullptr);
+    if (!menu)
+        return nullptr;
+    QAction *entry = FindMenuEntry(menu->actions(), text);
+    EXPECT_NE(entry, nullptr) << text.toStdString();
+    if (!entry)
+        return nullptr;
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QCoreApplication::processEvents();
+    Form *window = demoAdminWindow<Form>(form);
+    EXPECT_NE(window, nullptr) << text.toStdString();
+    if (window) {
+        EXPECT_EQ(window->windowTitle(), text);
+        window->showMaximized();
+        QCoreApplication::processEvents();
+    }
+    return window;
+}
+
+QStringList demoAdminColumn(qv::data::DataSet *ds, const QString &field)
+{
+    QStringList values;
+    const qv::data::Field *f = ds->fieldByName(field);
+    for (int row = 0; row < ds->displayRowCount(); ++row)
+        values << ds->withDisplayRow(row, [f] { return f->displayText(); });
+    return values;
+}
+
+} // namespace
+
+TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
+{
+    RegisterAdministrationForms();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1200, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    // The event log asks for the period first; OK keeps the last ten days.
+    bool asked = false;
+    qvtest::whenModalShown([&asked](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmInputPeriod *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        EXPECT_EQ(dialog->dtEnd->date(), QDate::currentDate());
+        qvtest::saveScreenshot(dialog, QStringLiteral("demo_period_dialog"));
+        qvtest::clickButton(dialog, QStringLiteral("OK"));
+    });
+    auto *events = openDemoAdminEntry<TfmEvents>(form, QStringLiteral("Просмотр событий"));
+    ASSERT_NE(events, nullptr);
+    EXPECT_TRUE(asked);
+    const QStringList texts = demoAdminColumn(events->spData, QStringLiteral("EventText"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Вход в систему")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Опубликована статья \"Запуск нового спутника связи\"")));
+    EXPECT_EQ(texts.size(), 4);
+    EXPECT_TRUE(events->lbPeriod->text().startsWith(QStringLiteral("Период: ")));
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_events")).isEmpty());
+    events->close();
+    QCoreApplication::processEvents();
+
+    auto *actions = openDemoAdminEntry<TfmActions>(form, QStringLiteral("Управление операциями"));
+    ASSERT_NE(actions, nullptr);
+    EXPECT_GT(actions->spActions->recordCount(), 40);
+    ASSERT_TRUE(LocateFieldValue(actions->spActions, QStringLiteral("ObjectName"), QStringLiteral("sp_APP_DictSetup")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(demoAdminColumn(actions->UserGroups, QStringLiteral("RoleName")),
+              (QStringList{QStringLiteral("Администраторы"), QStringLiteral("Редакторы")}));
+    EXPECT_TRUE(actions->btDelGroup->isEnabled());
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_actions")).isEmpty());
+    actions->close();
+    QCoreApplication::processEvents();
+
+    auto *cfg = openDemoAdminEntry<TfmCfg>(form, QStringLiteral("Управление конфигурацией"));
+    ASSERT_NE(cfg, nullptr);
+    EXPECT_EQ(cfg->PageControl->tabText(0), QStringLiteral("Компоненты системы"));
+    EXPECT_EQ(cfg->PageControl->tabText(1), QStringLiteral("Комплексы системы"));
+    ASSERT_TRUE(LocateFieldValue(cfg->Comp, QStringLiteral("ComponentAlias"), QStringLiteral("RVFConverter")));
+    QCoreApplication::processEvents();
+    EXPECT_GE(cfg->Params->recordCount(), 3);
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_cfg_components")).isEmpty());
+    cfg->PageControl->setCurrentIndex(1);
+    ASSERT_TRUE(LocateFieldValue(cfg->Sites, QStringLiteral("SiteAlias"), QStringLiteral("main")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(demoAdminColumn(cfg->SiteComp, QStringLiteral("ComponentName")), QStringList{QStringLiteral("Публикатор")});
+    EXPECT_EQ(demoAdminColumn(cfg->ParamValues, QStringLiteral("ParamName")), QStringList{QStringLiteral("Application_Title")});
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_cfg_sites")).isEmpty());
+    cfg->close();
+    QCoreApplication::processEvents();
+    SetMessageBoxHandler(nullptr);
+}
