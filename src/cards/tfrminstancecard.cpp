@@ -53,11 +53,6 @@ using ControlTypes = qv::ControlTypes;
 
 namespace {
 
-QString instanceCardText(const char *text)
-{
-    return QCoreApplication::translate("TfrmInstanceCard", text);
-}
-
 QIcon instanceCardImage(int index)
 {
     return index >= 0 ? ProgramImages().Icon(index) : QIcon();
@@ -172,25 +167,25 @@ void TfrmInstanceCard::createActions()
             a->setIcon(instanceCardImage(image));
         return a;
     };
-    aOk = make("aOk", instanceCardText("OK"), QString(), -1);
-    aCancel = make("aCancel", instanceCardText("Отмена"), QString(), -1);
-    aApply = make("aApply", instanceCardText("П&рименить"), QString(), -1);
-    aRefresh = make("aRefresh", instanceCardText("Обновить"), instanceCardText("Обновить"), 19);
-    aVerify = make("aVerify", instanceCardText("Проверить подпись"), instanceCardText("Проверить подпись"), 46);
-    aVers = make("aVers", instanceCardText("Версии объекта"), instanceCardText("Версии объекта"), 73);
-    aPreview = make("aPreview", instanceCardText("Просмотр"), instanceCardText("Просмотр"), 42);
+    aOk = make("aOk", tr("OK"), QString(), -1);
+    aCancel = make("aCancel", tr("Отмена"), QString(), -1);
+    aApply = make("aApply", tr("П&рименить"), QString(), -1);
+    aRefresh = make("aRefresh", tr("Обновить"), tr("Обновить"), 19);
+    aVerify = make("aVerify", tr("Проверить подпись"), tr("Проверить подпись"), 46);
+    aVers = make("aVers", tr("Версии объекта"), tr("Версии объекта"), 73);
+    aPreview = make("aPreview", tr("Просмотр"), tr("Просмотр"), 42);
     aPreview->setVisible(false);
-    aDepend = make("aDepend", instanceCardText("Связанные объекты"), instanceCardText("Связанные объекты"), 78);
-    aPrev = make("aPrev", QString(), instanceCardText("Открыть предыдущий экземпляр"), -1);
+    aDepend = make("aDepend", tr("Связанные объекты"), tr("Связанные объекты"), 78);
+    aPrev = make("aPrev", QString(), tr("Открыть предыдущий экземпляр"), -1);
     aPrev->setData(-2);
     aPrev->setEnabled(false);
-    aNext = make("aNext", QString(), instanceCardText("Открыть следующий экземпляр"), -1);
+    aNext = make("aNext", QString(), tr("Открыть следующий экземпляр"), -1);
     aNext->setData(-1);
     aNext->setEnabled(false);
-    aInfo = make("aInfo", instanceCardText("Информация об авторе"), instanceCardText("Информация об авторе"), 62);
+    aInfo = make("aInfo", tr("Информация об авторе"), tr("Информация об авторе"), 62);
     aInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     aInfo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aOkPublish = make("aOkPublish", instanceCardText("Оп&убликовать"), instanceCardText("Опубликовать объект и закрыть карточку"), -1);
+    aOkPublish = make("aOkPublish", tr("Оп&убликовать"), tr("Опубликовать объект и закрыть карточку"), -1);
     for (QAction *a : {aOk, aCancel, aApply, aRefresh, aVerify, aVers, aPreview, aDepend, aPrev, aNext, aInfo, aOkPublish})
         addAction(a);
 
@@ -229,7 +224,7 @@ void TfrmInstanceCard::createActions()
 
 void TfrmInstanceCard::createBars()
 {
-    bService = new QToolBar(instanceCardText("Сервис"), this);
+    bService = new QToolBar(tr("Сервис"), this);
     bService->setObjectName(QStringLiteral("bData"));
     bService->setMovable(false);
     bService->setFloatable(false);
@@ -252,7 +247,7 @@ void TfrmInstanceCard::createBars()
     bService->addSeparator();
     bService->addAction(aVerify);
 
-    bStatus = new QToolBar(instanceCardText("Статус"), this);
+    bStatus = new QToolBar(tr("Статус"), this);
     bStatus->setObjectName(QStringLiteral("bStatus"));
     bStatus->setMovable(false);
     bStatus->setFloatable(false);
@@ -268,7 +263,7 @@ void TfrmInstanceCard::createBars()
     iSigned->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     iSigned->setAutoRaise(true);
     iSigned->setContentsMargins(5, 0, 5, 0);
-    setStatusItem(iSigned, instanceCardText("Подпись не определена"), 34);
+    setStatusItem(iSigned, tr("Подпись не определена"), 34);
     iPublished = new QLabel(bStatus);
     iPublished->setObjectName(QStringLiteral("iPublished"));
     iPublished->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -277,14 +272,14 @@ void TfrmInstanceCard::createBars()
     iProgress = progress;
     iProgress->setObjectName(QStringLiteral("iProgress"));
     iProgress->setRange(0, 1000);
-    iProgress->setFormat(instanceCardText("Обработка данных:") + QStringLiteral(" %p%"));
-    iProgress->setToolTip(instanceCardText("Обработка данных:"));
+    iProgress->setFormat(tr("Обработка данных:") + QStringLiteral(" %p%"));
+    iProgress->setToolTip(tr("Обработка данных:"));
     iProgress->setMaximumWidth(200);
     iProgress->setCursor(Qt::PointingHandCursor);
     iID = new QLabel(bStatus);
     iID->setObjectName(QStringLiteral("iID"));
-    iID->setToolTip(instanceCardText("Код:"));
-    iID->setText(instanceCardText("Код:"));
+    iID->setToolTip(tr("Код:"));
+    iID->setText(tr("Код:"));
     iID->setContentsMargins(5, 0, 5, 0);
     bStatus->addWidget(iStatus);
     bStatus->addWidget(iSigned);
@@ -422,9 +417,9 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
     if (!viewOnly)
         viewOnly = dm->IsInstanceLocked(Id, true);
     if (viewOnly)
-        setStatusItem(iStatus, instanceCardText("Только просмотр"), 71);
+        setStatusItem(iStatus, tr("Только просмотр"), 71);
     else
-        setStatusItem(iStatus, instanceCardText("Изменение"), 73);
+        setStatusItem(iStatus, tr("Изменение"), 73);
 
     if (TypeId != IdBaseType) {
         if (!CheckCanClose())
@@ -470,7 +465,7 @@ void TfrmInstanceCard::SetInstanceId(int Id)
         Modified = false;
         for (TZRBaseControl *control : Controls)
             control->SetIdInstance(Id);
-        iID->setText(Id <= 0 ? QString() : instanceCardText("Код: ") + QString::number(Id));
+        iID->setText(Id <= 0 ? QString() : tr("Код: ") + QString::number(Id));
         if (!Busy)
             LoadValues();
         if (!ViewOnly && !IsPreview() && IdInstance > 0) {
@@ -478,7 +473,7 @@ void TfrmInstanceCard::SetInstanceId(int Id)
             // so that two users never edit one instance at once.
             if (!dm->SetInstanceCheckOut(IdInstance, 0)) {
                 SetViewOnly(true);
-                setStatusItem(iStatus, instanceCardText("Только просмотр"), 71);
+                setStatusItem(iStatus, tr("Только просмотр"), 71);
             }
         }
     }
@@ -487,7 +482,7 @@ void TfrmInstanceCard::SetInstanceId(int Id)
     QString caption;
     if (Id <= 0) {
         m_instanceName.clear();
-        caption = !CardCaption.isEmpty() ? CardCaption : BaseTypeName + instanceCardText(" - Новый объект");
+        caption = !CardCaption.isEmpty() ? CardCaption : BaseTypeName + tr(" - Новый объект");
     } else {
         dm->GetModifyInfo(Id, ModifyInfo, m_instanceName);
         caption = BaseTypeName + QStringLiteral(" - ") + m_instanceName;
@@ -628,11 +623,11 @@ void TfrmInstanceCard::WireControls()
 void TfrmInstanceCard::BindAttributes()
 {
     auto typeError = [](const QObject *control, const QString &attribName) {
-        return ECardError(instanceCardText("Элемент управления типа %1 не может быть использован для атрибута %2")
+        return ECardError(tr("Элемент управления типа %1 не может быть использован для атрибута %2")
                               .arg(qv::ClassRegistry::className(*control->metaObject()), attribName));
     };
     auto missing = [](const QString &attribName) {
-        return ECardError(instanceCardText("Отсутствует элемент управления для атрибута \"%1\"").arg(attribName));
+        return ECardError(tr("Отсутствует элемент управления для атрибута \"%1\"").arg(attribName));
     };
 
     spBase->close();
@@ -704,7 +699,7 @@ TZRComponent *TfrmInstanceCard::createDefaultControl(const QMetaObject &Class, c
     auto *control = qobject_cast<TZRBaseControl *>(made);
     if (!control) {
         delete made;
-        throw ECardError(instanceCardText("Класс \"%1\" не является элементом управления атрибута")
+        throw ECardError(tr("Класс \"%1\" не является элементом управления атрибута")
                              .arg(qv::ClassRegistry::className(Class)));
     }
     control->SetAttribAlias(Alias);
@@ -731,7 +726,7 @@ void TfrmInstanceCard::BuildDefaultLayout()
         control->setParentControl(box);
         control->setLeft(4);
         control->setTop(nextTop);
-        control->setWidth(std::max(120, m_layoutSize.width() - 32));
+        control->setWidth(std::max(120, pRoot->width() - 48));
         nextTop = control->top() + control->height() + 4;
     };
 
@@ -743,7 +738,7 @@ void TfrmInstanceCard::BuildDefaultLayout()
         const TBaseType kind = StrToBaseType(instanceCardString(spBase, "DataType"));
         const QMetaObject *cls = zrobj::GetDefaultAttributeControl(kind);
         if (!cls) {
-            ShowWarning(instanceCardText("Отсутствует элемент управления для атрибута \"%1\"").arg(name));
+            ShowWarning(tr("Отсутствует элемент управления для атрибута \"%1\"").arg(name));
             continue;
         }
         ensureBox();
@@ -769,7 +764,7 @@ void TfrmInstanceCard::BuildDefaultLayout()
         const bool multiple = instanceCardBool(spDer, "RelationPower");
         const QMetaObject *cls = zrobj::GetDefaultDerivedControl(multiple ? 1 : 0);
         if (!cls) {
-            ShowWarning(instanceCardText("Отсутствует элемент управления для атрибута \"%1\"").arg(name));
+            ShowWarning(tr("Отсутствует элемент управления для атрибута \"%1\"").arg(name));
             continue;
         }
         auto *control = static_cast<TZRDerivedControl *>(createDefaultControl(*cls, instanceCardString(spDer, "DerivedAttribAlias")));
@@ -902,9 +897,9 @@ void TfrmInstanceCard::HandleSelectInstances(TZRDerivedControl *Sender, QStringL
     if (Sender->IdBaseTypeRoot > 0 && Sender->IdBaseTypeRoot != captionType)
         captionType = Sender->IdBaseTypeRoot;
     const QString caption = dm->GetBaseTypeName(captionType);
-    const QString prompt = instanceCardText("Выберите значение атрибута \"%1\" (типа %2) для %3 типа (%4)")
+    const QString prompt = tr("Выберите значение атрибута \"%1\" (типа %2) для %3 типа (%4)")
                                .arg(Sender->GetCaption(), caption,
-                                    IdInstance <= 0 ? instanceCardText("нового объекта") : FrameCaption(), BaseTypeName);
+                                    IdInstance <= 0 ? tr("нового объекта") : FrameCaption(), BaseTypeName);
     SelectInstancesInto(caption, prompt, Multiple && Sender->IsMultiple(), List, Sender->IdBaseTypeRoot,
                         Sender->IdBaseType());
 }
@@ -927,7 +922,7 @@ void TfrmInstanceCard::HandleOpenLinkedInstance(TZRDerivedControl *Sender, int &
     if (type == 0)
         type = dm->GetBaseTypeIdByAlias(Sender->GetAttribAlias());
     if (type == 0)
-        throw ECardError(instanceCardText("Неверно указан псевдоним базового типа"));
+        throw ECardError(tr("Неверно указан псевдоним базового типа"));
     Id = ShowInstanceCardModal(Id, type, nullptr, false);
     Name = dm->GetInstanceName(Id);
 }
@@ -936,7 +931,7 @@ void TfrmInstanceCard::HandleSelectValue(TZRBaseControl *Sender, TZRDerivedContr
                                          QVariant &Id, const QString &Alias)
 {
     if (Alias.isEmpty())
-        throw ECardError(instanceCardText("Не указан псевдоним атрибута для получения значения"));
+        throw ECardError(tr("Не указан псевдоним атрибута для получения значения"));
     const int id = Id.metaType() == QMetaType::fromType<TZRArrayValue>() ? 0 : Id.toInt();
     if (id > 0) {
         dm->GetAttributeValueText(id, Alias, Text);
@@ -954,10 +949,10 @@ void TfrmInstanceCard::HandleSelectValue(TZRBaseControl *Sender, TZRDerivedContr
             listedType = rich->TextTypeAlias().isEmpty() ? IdBaseType : dm->GetBaseTypeIdByAlias(rich->TextTypeAlias());
         }
         if (listedType == 0)
-            throw ECardError(instanceCardText("Не указан базовый тип для отбора экземпляров"));
+            throw ECardError(tr("Не указан базовый тип для отбора экземпляров"));
         const QString typeName = dm->GetBaseTypeName(listedType);
         const QString prompt =
-            instanceCardText("Выберите значение для атрибута \"%1\" (типа %2)").arg(Sender->GetCaption(), typeName);
+            tr("Выберите значение для атрибута \"%1\" (типа %2)").arg(Sender->GetCaption(), typeName);
         const bool several = Text == pointer;
         TChosenInstances chosen;
         const int result = SelectInstances(browseType, typeName, prompt, chosen, listedType, true, several, 0);
@@ -979,7 +974,7 @@ void TfrmInstanceCard::HandleSelectValue(TZRBaseControl *Sender, TZRDerivedContr
     if (!create)
         return;
     if (!DerivedControl)
-        throw ECardError(instanceCardText("Не указан связанный элемент управления"));
+        throw ECardError(tr("Не указан связанный элемент управления"));
     TDefaultValue preset(0, Alias, Text, false);
     const QList<TDefaultValue *> presets{&preset};
     Id = ShowInstanceCardModal(0, DerivedControl->IdBaseType(), &presets, false);
@@ -998,7 +993,7 @@ void TfrmInstanceCard::HandleDeleteLinkedInstances(TZRDerivedControl *,
 {
     if (Items.isEmpty())
         return;
-    if (!AskYesNo(instanceCardText("Удалить объекты из базы данных? Для этого нужно сохранить сделанные изменения.")))
+    if (!AskYesNo(tr("Удалить объекты из базы данных? Для этого нужно сохранить сделанные изменения.")))
         return;
     SaveValues();
     const bool several = Items.size() > 1;
@@ -1022,7 +1017,7 @@ void TfrmInstanceCard::HandleDeleteLinkedInstances(TZRDerivedControl *,
         if (dm->IsInstanceOpen(id))
             continue;
         if (asking) {
-            const QString question = instanceCardText("Удалить объект \"%1\"?").arg(name);
+            const QString question = tr("Удалить объект \"%1\"?").arg(name);
             const int answer =
                 several ? AskChoice(question, cbYes | cbNo | cbNoToAll | cbYesToAll) : (AskYesNo(question) ? mrYes : mrNo);
             if (answer == mrNo || answer == mrCancel)
@@ -1035,7 +1030,7 @@ void TfrmInstanceCard::HandleDeleteLinkedInstances(TZRDerivedControl *,
         try {
             dm->DeleteInstance(id);
         } catch (const qv::Exception &e) {
-            const QString text = instanceCardText("Ошибка при удалении объекта \"%1 [%2]:\n%3\nПродолжить удаление остальных объектов?")
+            const QString text = tr("Ошибка при удалении объекта \"%1 [%2]:\n%3\nПродолжить удаление остальных объектов?")
                                      .arg(name)
                                      .arg(id)
                                      .arg(e.message());
@@ -1089,7 +1084,7 @@ void TfrmInstanceCard::ProgressClicked()
 {
     if (!m_progressActive)
         return;
-    if (AskYesNo(instanceCardText("Прервать обработку данных?")))
+    if (AskYesNo(tr("Прервать обработку данных?")))
         ProgressCancelled = true;
 }
 
@@ -1115,19 +1110,19 @@ void TfrmInstanceCard::ShowSignature()
 {
     switch (SignatureState) {
     case 0:
-        setStatusItem(iSigned, instanceCardText("Не подписано"), 55);
+        setStatusItem(iSigned, tr("Не подписано"), 55);
         break;
     case 1:
-        setStatusItem(iSigned, instanceCardText("Подпись верна"), 84);
+        setStatusItem(iSigned, tr("Подпись верна"), 84);
         break;
     case 2:
-        setStatusItem(iSigned, instanceCardText("Подпись не верна"), 83);
+        setStatusItem(iSigned, tr("Подпись не верна"), 83);
         break;
     case -2:
-        setStatusItem(iSigned, instanceCardText("Подписано"), 72);
+        setStatusItem(iSigned, tr("Подписано"), 72);
         break;
     default:
-        setStatusItem(iSigned, instanceCardText("Подпись не определена"), 34);
+        setStatusItem(iSigned, tr("Подпись не определена"), 34);
         break;
     }
 }
@@ -1194,7 +1189,7 @@ void TfrmInstanceCard::StatusActionUpdate(QAction *Action)
 void TfrmInstanceCard::StatusActionExecute(QAction *Action)
 {
     const QString caption = Action->text();
-    if (!AskYesNo(instanceCardText("Изменить состояние объекта на \"%1\"?").arg(caption)))
+    if (!AskYesNo(tr("Изменить состояние объекта на \"%1\"?").arg(caption)))
         return;
     dm->PublishInstance(IdInstance, Action->data().toInt());
     SignatureState = -1;

@@ -1,20 +1,8 @@
 #include "cards/tzrcardproperties.h"
 
-#include <QIcon>
-#include <QToolButton>
+#include "cards/tzrcustomscript.h"
 
-namespace {
-
-QWidget *TZRCardPropertiesGlyphButton(QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(QIcon(QStringLiteral(":/cards/SCRIPT")));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-} // namespace
+#include <QWidget>
 
 TZRCardProperties::TZRCardProperties(qv::Component *owner) : TZRComponent(owner)
 {
@@ -26,7 +14,7 @@ TZRCardProperties::~TZRCardProperties() = default;
 
 TZRComponent::TControlClass TZRCardProperties::GetControlClass() const
 {
-    return &TZRCardPropertiesGlyphButton;
+    return &TZRCustomScript::GlyphButton;
 }
 
 void TZRCardProperties::CreateControl()
@@ -38,10 +26,7 @@ void TZRCardProperties::CreateControl()
 
 void TZRCardProperties::ArrangeControls()
 {
-    if (width() != 24 || height() != 24)
-        setBounds(left(), top(), 24, 24);
-    if (Control())
-        Control()->setGeometry(0, 0, 24, 24);
+    TZRCustomScript::KeepGlyphSize(*this);
 }
 
 void TZRCardProperties::SetFixedName(const QString &)
