@@ -439,6 +439,11 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
         }
         if (!IsPreview())
             adoptLayoutSize();
+        // The new controls follow a view-only state that SetViewOnly below leaves unchanged.
+        if (ViewOnly) {
+            for (TZRBaseControl *control : Controls)
+                control->SetReadOnly(true);
+        }
     }
     SetViewOnly(viewOnly);
     SetInstanceId(Id);

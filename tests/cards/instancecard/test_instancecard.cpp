@@ -805,6 +805,15 @@ TEST_F(InstanceCard, AnInstanceHeldByAnotherLoginOpensViewOnly)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Произошла ошибка при операции с данными. Процедура ")));
     EXPECT_EQ(holderOf(held), holder);
+
+    // A view-only card that moves to another type keeps its new controls read-only.
+    storeLayout(authorType, layoutText(controlBlock(QStringLiteral("zrName"), QStringLiteral("TTestTextControl"),
+                                                    authorAlias + QStringLiteral(".Name"), 8)));
+    TfrmInstanceCard card;
+    card.OpenInstance(held, articleType, true);
+    card.OpenInstance(author1, authorType, true);
+    ASSERT_EQ(card.Controls.size(), 1);
+    EXPECT_TRUE(card.Controls.first()->GetReadOnly());
 }
 
 } // namespace
