@@ -2,7 +2,9 @@
 
 #include "cards/tzrattributecontrol.h"
 #include "cards/tzrbinarycontrol.h"
+#include "cards/tzrcardproperties.h"
 #include "cards/tzrcontrolclasses.h"
+#include "cards/controlclassrows.h"
 #include "cards/tzrcustombutton.h"
 #include "cards/tzrcustomscript.h"
 #include "cards/tzrderiveddbcontrol.h"
@@ -25,4 +27,6 @@ void RegisterCardsLibrary()
           &TZRDerivedControl::staticMetaObject, &TZRDerivedDBControl::staticMetaObject,
           &TZRCustomButton::staticMetaObject, &TZRCustomScript::staticMetaObject})
         RegisterCardClass(*base);
+    // Stored layouts may hold the card's settings component.
+    zrobj::RegisterControlClass<TZRCardProperties>();
 }

@@ -5,9 +5,7 @@
 #include <QIcon>
 #include <QToolButton>
 
-namespace {
-
-QWidget *TZRCustomScriptGlyphButton(QWidget *parent)
+QWidget *TZRCustomScript::GlyphButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setIcon(QIcon(QStringLiteral(":/cards/SCRIPT")));
@@ -16,7 +14,13 @@ QWidget *TZRCustomScriptGlyphButton(QWidget *parent)
     return button;
 }
 
-} // namespace
+void TZRCustomScript::KeepGlyphSize(TZRComponent &Component)
+{
+    if (Component.width() != 24 || Component.height() != 24)
+        Component.setBounds(Component.left(), Component.top(), 24, 24);
+    if (Component.Control())
+        Component.Control()->setGeometry(0, 0, 24, 24);
+}
 
 TZRCustomScript::TZRCustomScript(qv::Component *owner) : TZRComponent(owner)
 {
@@ -27,7 +31,7 @@ TZRCustomScript::~TZRCustomScript() = default;
 
 TZRComponent::TControlClass TZRCustomScript::GetControlClass() const
 {
-    return &TZRCustomScriptGlyphButton;
+    return &GlyphButton;
 }
 
 void TZRCustomScript::CreateControl()
@@ -39,10 +43,7 @@ void TZRCustomScript::CreateControl()
 
 void TZRCustomScript::ArrangeControls()
 {
-    if (width() != 24 || height() != 24)
-        setBounds(left(), top(), 24, 24);
-    if (Control())
-        Control()->setGeometry(0, 0, 24, 24);
+    KeepGlyphSize(*this);
 }
 
 void TZRCustomScript::ControlChanged(TZRBaseControl *Sender)

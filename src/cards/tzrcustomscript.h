@@ -35,6 +35,11 @@ public:
     // RunCardScript when the script text is not empty.
     void ExecuteScript(bool CompileOnly);
 
+    // The inner control of the invisible card components: a flat 24 x 24 button with the "SCRIPT" glyph,
+    // and the arrangement that keeps such a component at that size.
+    static QWidget *GlyphButton(QWidget *parent);
+    static void KeepGlyphSize(TZRComponent &Component);
+
     TZRBaseControl *TargetControl() const;
     void SetTargetControl(TZRBaseControl *Value);
     const QStringList &Script() const { return m_script; }

@@ -44,6 +44,7 @@ QList<TNeighbourService> NeighbourServiceList()
         {QStringLiteral("RemapImageMapImages"), ProgramPart::Browse, filled(s.RemapImageMapImages)},
         {QStringLiteral("LoadRVStyle"), ProgramPart::RichText, filled(s.LoadRVStyle)},
         {QStringLiteral("EditRichText"), ProgramPart::RichText, filled(s.EditRichText)},
+        {QStringLiteral("ShowInstancePreview"), ProgramPart::Browse, filled(s.ShowInstancePreview)},
     };
 }
 
@@ -128,4 +129,9 @@ void LoadRVStyle(QObject *Style, const QString &Text, QWidget *Owner)
 bool EditRichText(const TEditRichTextRequest &Request)
 {
     return serviceHook(NeighbourServices().EditRichText, "EditRichText", ProgramPart::RichText)(Request);
+}
+
+void ShowInstancePreview(int IdInstance)
+{
+    serviceHook(NeighbourServices().ShowInstancePreview, "ShowInstancePreview", ProgramPart::Browse)(IdInstance);
 }

@@ -83,6 +83,9 @@ struct TNeighbourServices {
     // when the user kept the edit).
     std::function<void(QObject *Style, const QString &Text, QWidget *Owner)> LoadRVStyle;
     std::function<bool(const TEditRichTextRequest &Request)> EditRichText;
+
+    // Instance browsing. The page preview of an instance.
+    std::function<void(int IdInstance)> ShowInstancePreview;
 };
 
 // The program's hooks.
@@ -126,6 +129,7 @@ void RemapImageMapImages(QDomElement AttribNode, const TBaseAttrib &Attrib, QStr
                          const QString &InstanceName, QStringList *Log, const TStopCheck &StopCheck, bool NoDialogs);
 void LoadRVStyle(QObject *Style, const QString &Text, QWidget *Owner);
 bool EditRichText(const TEditRichTextRequest &Request);
+void ShowInstancePreview(int IdInstance);
 
 // An item of the objects that may be created at a place of the instance tree: the base type it
 // creates, the related attribute that links the new object to its parent, and whether the parent's

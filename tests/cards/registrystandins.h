@@ -308,12 +308,6 @@ public:
     explicit TZRStandardDerivedControl(qv::Component *owner) : StandInSingleLink(owner) {}
 };
 
-class TZRCardProperties : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRCardProperties(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
 class TZRForumControl : public StandInAttribute {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "cards/controlclassrows.h"
 #include "cards/dbcontrolclasses.h"
 #include "cards/ecarderror.h"
+#include "cards/tzrcardproperties.h"
 #include "cards/tzrcontrolclasses.h"
 #include "platform/component/classregistry.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
@@ -71,7 +72,7 @@ const std::vector<StandInRegistration> &standInRegistrations()
         {"TZRStandardTextControl", [] { zrobj::RegisterControlClass<standin::TZRStandardTextControl>(); }},
         {"TZRStandardDateControl", [] { zrobj::RegisterControlClass<standin::TZRStandardDateControl>(); }},
         {"TZRStandardDerivedControl", [] { zrobj::RegisterControlClass<standin::TZRStandardDerivedControl>(); }},
-        {"TZRCardProperties", [] { zrobj::RegisterControlClass<standin::TZRCardProperties>(); }},
+        {"TZRCardProperties", [] { zrobj::RegisterControlClass<::TZRCardProperties>(); }},
         {"TZRForumControl", [] { zrobj::RegisterControlClass<standin::TZRForumControl>(); }},
         {"TZRConferenceControl", [] { zrobj::RegisterControlClass<standin::TZRConferenceControl>(); }},
         {"TZRUserControl", [] { zrobj::RegisterControlClass<standin::TZRUserControl>(); }},

@@ -50,6 +50,7 @@ TEST_F(NeighbourServicesTest, EmptyHooksRaiseTheirMessages)
          [&] { RemapImageMapImages(node, attrib, idMap, QString(), nullptr, {}, true); }},
         {"LoadRVStyle", ProgramPart::RichText, [] { LoadRVStyle(nullptr, QString(), nullptr); }},
         {"EditRichText", ProgramPart::RichText, [] { EditRichText({}); }},
+        {"ShowInstancePreview", ProgramPart::Browse, [] { ShowInstancePreview(1); }},
     };
     ASSERT_EQ(std::size(cases), static_cast<std::size_t>(NeighbourServiceList().size())) << "a service without a case";
     for (const auto &c : cases) {

@@ -88,6 +88,23 @@ public:
     // True while a statement runs (its events included). A statement started meanwhile on the same
     // connection fails with a DataError; timers that poll skip their tick instead.
     bool busy() const { return m_busy; }
+    // Keeps the connection busy while it lives, for a caller that lets events run in the middle of a
+    // long operation on the connection (a transfer's progress): what those events start on the
+    // connection meets a busy connection. The previous state comes back at the end.
+    class BusyScope {
+    public:
+        explicit BusyScope(Connection &connection) : m_connection(connection), m_was(connection.m_busy)
+        {
+            connection.m_busy = true;
+        }
+        ~BusyScope() { m_connection.m_busy = m_was; }
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        Connection &m_connection;
+        bool m_was;
+    };
     // Runs a text without parameters (a script of several statements is allowed); returns the rows
     // affected by the last statement, -1 when unknown.
     qint64 execute(const QString &text);

@@ -1,6 +1,7 @@
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/tfminputtext.h"
 #include "qel_common/ui/uihelpers.h"
+#include "qel_common/ui/yestoallbox.h"
 #include "qel_common/util/utils.h"
 
 #include "qvtest.h"
@@ -85,6 +86,16 @@ TEST(MessageBoxes, ReturnWhatTheUserClicked)
         {"closed", [] { return AskYesNoCancel(QStringLiteral("Сохранить?")); }, QString(), mrCancel, yesNoCancel, confirm, QMessageBox::Question},
         {"info", [] { ShowInfo(QStringLiteral("Готово")); return 0; }, QStringLiteral("OK"), 0, {QStringLiteral("OK")}, QStringLiteral("Информация"), QMessageBox::Information},
         {"warning", [] { ShowWarning(QStringLiteral("Осторожно")); return 0; }, QStringLiteral("OK"), 0, {QStringLiteral("OK")}, QStringLiteral("Внимание"), QMessageBox::Warning},
+        {"yes to all", [] { return AskYesNoCancelAll(QStringLiteral("Заменить?"), QString(), true); }, QStringLiteral("Да для всех"), mrYesToAll,
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена"), QStringLiteral("Нет для всех"), QStringLiteral("Да для всех")}, confirm, QMessageBox::Question},
+        {"yes to all closed", [] { return AskYesNoCancelAll(QStringLiteral("Заменить?")); }, QString(), mrCancel,
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена"), QStringLiteral("Да для всех")}, confirm, QMessageBox::Question},
+        {"choice of four", [] { return AskChoice(QStringLiteral("Удалить?"), cbYes | cbNo | cbNoToAll | cbYesToAll); }, QStringLiteral("Нет для всех"), mrNoToAll,
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Нет для всех"), QStringLiteral("Да для всех")}, confirm, QMessageBox::Question},
+        {"choice closed without cancel", [] { return AskChoice(QStringLiteral("Удалить?"), cbYes | cbNo | cbYesToAll); }, QString(), mrNo,
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Да для всех")}, confirm, QMessageBox::Question},
+        {"choice of all five closed", [] { return AskChoice(QStringLiteral("Удалить?"), cbYes | cbNo | cbNoToAll | cbYesToAll | cbCancel); }, QString(), mrCancel,
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Нет для всех"), QStringLiteral("Да для всех"), QStringLiteral("Отмена")}, confirm, QMessageBox::Question},
     };
     for (const Case &c : cases) {
         std::unique_ptr<BoxSeen> seen(answerBox(c.answer));
