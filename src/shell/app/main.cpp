@@ -6,6 +6,7 @@
 #include "shell/tapplication.h"
 #include "shell/tfmdict.h"
 #include "shell/tfmiconset.h"
+#include "shell/tfmmenuset.h"
 #include "shell/tprogram.h"
 
 int main(int argc, char **argv)
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     RegisterDictionaryForms();
     RegisterIconLibrary();
     RegisterCardsLibrary();
+    RegisterMenuForms();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();

@@ -1,0 +1,92 @@
+// The demo's "Настройка меню" and "Параметры меню": after a login to the demo information space the
+// entries of the "Администрирование" menu open the menu tree (the demo menu with its icons and the roles
+// of the current entry) and the list of menu parameters; screenshots of the main window with each.
+
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbtreelist.h"
+#include "qel_common/data/datasetroutines.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/tdm.h"
+#include "shell/tfmmenuparams.h"
+#include "shell/tfmmenuset.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class W> W *demoMenuOpen(TMainForm &form, const QString &text)
+{
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), text);
+    EXPECT_NE(entry, nullptr) << text.toStdString();
+    if (!entry)
+        return nullptr;
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (auto *found = qobject_cast<W *>(w))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
+{
+    RegisterMenuForms();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1200, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    TfmMenuSet *setup = demoMenuOpen<TfmMenuSet>(form, QStringLiteral("Настройка меню"));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->windowTitle(), QStringLiteral("Настройка меню"));
+    EXPECT_EQ(setup->spMenu->recordCount(), 22);
+    // "Статьи": its base type, browse type, shortcut and the three roles that see it.
+    ASSERT_TRUE(LocateFieldValue(setup->spMenu, QStringLiteral("IdMenuEntry"), 2));
+    setup->Tree->syncFocusFromDataSet();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(setup->spMenu->fieldByName(u"BaseTypeName")->displayText(), QStringLiteral("Статья"));
+    EXPECT_EQ(setup->spMenu->fieldByName(u"BrowseTypeName")->displayText(), QStringLiteral("Рубрика"));
+    EXPECT_EQ(setup->Tree->cellText(setup->Tree->focusedNode(), setup->colShortCut), QStringLiteral("Ctrl+1"));
+    EXPECT_EQ(setup->UserGroups->recordCount(), 3);
+    EXPECT_TRUE(setup->btnDeleteRole->isEnabled());
+    // A browser entry names its menu parameter.
+    ASSERT_TRUE(LocateFieldValue(setup->spMenu, QStringLiteral("IdMenuEntry"), 22));
+    EXPECT_EQ(setup->spMenu->fieldByName(u"BaseTypeName")->displayText(), QStringLiteral("Справочная система"));
+    ASSERT_TRUE(LocateFieldValue(setup->spMenu, QStringLiteral("IdMenuEntry"), 2));
+    setup->Tree->syncFocusFromDataSet();
+    setup->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuset")).isEmpty());
+
+    TfmMenuParams *params = demoMenuOpen<TfmMenuParams>(form, QStringLiteral("Параметры меню"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->windowTitle(), QStringLiteral("Параметры меню"));
+    EXPECT_EQ(params->spData->recordCount(), 2);
+    params->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuparams")).isEmpty());
+    SetMessageBoxHandler(nullptr);
+}
