@@ -21,11 +21,11 @@ public:
     explicit TfmMenuParams(QWidget *parent = nullptr);
     ~TfmMenuParams() override;
 
-    TQELADOQuery *spData;
-    qv::data::DataSource *dsData;
-    qv::grid::DBGrid *Grid;
-    QToolBar *ToolBar;
-    QAction *aCustomize;
+    TQELADOQuery *spData = nullptr;
+    qv::data::DataSource *dsData = nullptr;
+    qv::grid::DBGrid *Grid = nullptr;
+    QToolBar *ToolBar = nullptr;
+    QAction *aCustomize = nullptr;
 
     void SaveLayout(TRegistryIniFile &IniFile) override;
     void LoadLayout(TRegistryIniFile &IniFile) override;

@@ -339,12 +339,16 @@ void TfmMenuSet::createData()
     addMenuSetLookup(spMenu, "FormName", "Форма", spForms, "ClassFormName", "FormClass", "FormName");
     Field *baseName = addMenuSetLookup(spMenu, "BaseTypeName", "Базовый тип/Параметр", spBase, "ClassFormParam",
                                        "IdBaseType", "BaseTypeName");
-    addMenuSetLookup(spMenu, "BrowseTypeName", "Группировочный тип", spBase, "BTForBrowse", "IdBaseType", "BaseTypeName");
+    Field *browseName = addMenuSetLookup(spMenu, "BrowseTypeName", "Группировочный тип", spBase, "BTForBrowse",
+                                         "IdBaseType", "BaseTypeName");
     // The base list holds every id once per window class: the name shown is the one of the entry's class
     // (a browser entry names its menu parameter, not the base type of the same number).
     baseName->OnGetText = [this](Field *sender, QString &text, bool) {
         qv::data::DataSet *ds = sender->dataSet();
         text = baseTypeNameOf(ds->fieldByName(u"ClassFormParam")->value(), ds->fieldByName(u"ClassFormName")->asString());
+    };
+    browseName->OnGetText = [this](Field *sender, QString &text, bool) {
+        text = baseTypeNameOf(sender->dataSet()->fieldByName(u"BTForBrowse")->value(), QStringLiteral("TfmMetadata"));
     };
     spMenu->fieldByName(u"ShortCut")->OnGetText = [](Field *sender, QString &text, bool) {
         text = ShortCutToKeySequence(sender->asInteger()).toString(QKeySequence::NativeText);
@@ -476,7 +480,11 @@ void TfmMenuSet::createControls()
     base->OnOpen = [this] { FilterBaseList(true); };
     base->OnClose = [this] { FilterBaseList(false); };
     colBase = base;
-    colBrowse = lookupColumn("BrowseTypeName", false);
+    // The browse type is a base type: the list offers each base type once.
+    auto *browse = lookupColumn("BrowseTypeName", false);
+    browse->OnOpen = [this] { FilterBaseList(true, QStringLiteral("TfmMetadata")); };
+    browse->OnClose = [this] { FilterBaseList(false); };
+    colBrowse = browse;
     colIcon = Tree->createColumn(QStringLiteral("IconIndex"));
     colIcon->setKind(GridColumn::Kind::Image);
     colIcon->setWidth(50);
@@ -485,6 +493,7 @@ void TfmMenuSet::createControls()
     colOrdinal->setVisible(false);
     colShortCut = Tree->createColumn(QStringLiteral("ShortCut"));
     colShortCut->setWidth(90);
+    colShortCut->setAlignment(Qt::AlignLeft);
     colHideIcon = Tree->createColumn(QStringLiteral("hide_icon"));
     colAutoStart = Tree->createColumn(QStringLiteral("auto_start"));
     for (GridColumn *check : {colHideIcon, colAutoStart}) {
@@ -684,12 +693,13 @@ void TfmMenuSet::applyColumnRules()
     colBase->setReadOnly(!BaseTypeEditable());
 }
 
-void TfmMenuSet::FilterBaseList(bool on)
+void TfmMenuSet::FilterBaseList(bool on, const QString &formClass)
 {
     if (!spBase->active())
         return;
     if (on) {
-        spBase->setFilter(QStringLiteral("FormClassName = ") + menuSetQuoted(spMenu->fieldByName(u"ClassFormName")->asString()));
+        const QString shown = formClass.isEmpty() ? spMenu->fieldByName(u"ClassFormName")->asString() : formClass;
+        spBase->setFilter(QStringLiteral("FormClassName = ") + menuSetQuoted(shown));
         spBase->setFiltered(true);
     } else {
         spBase->setFiltered(false);
@@ -943,7 +953,8 @@ bool TfmMenuSet::dropEvent(QEvent *event)
         ok = false;
     if (event->type() != QEvent::Drop) {
         if (ok || event->type() == QEvent::DragEnter) {
-            de->setDropAction(entry ? Qt::MoveAction : Qt::CopyAction);
+            if (entry)
+                de->setDropAction(Qt::MoveAction);
             de->accept();
         }
         if (!ok && event->type() == QEvent::DragMove)
@@ -952,7 +963,8 @@ bool TfmMenuSet::dropEvent(QEvent *event)
     }
     if (!ok)
         return true;
-    de->setDropAction(entry ? Qt::MoveAction : Qt::CopyAction);
+    if (entry)
+        de->setDropAction(Qt::MoveAction);
     de->accept();
     GuardedCall([&] {
         if (entry)

@@ -65,34 +65,34 @@ public:
     // one, else the closed or open folder for an entry with sub-entries and the leaf picture otherwise.
     static int NodeImageIndex(const QVariant &IdIcon, bool hasChildren, bool selected);
 
-    TQELADOQuery *spMenu;
-    qv::data::Query *spForms;
-    qv::data::Query *spBase;
-    TQELADOQuery *UserGroups;
-    qv::data::Query *AvGroups;
-    qv::data::StoredProc *spMove;
-    qv::data::DataSource *dsMenu;
-    qv::data::DataSource *dsUserGroups;
-    qv::grid::DBTreeList *Tree;
-    qv::grid::DBGrid *RoleGrid;
-    QPushButton *btnAddRole;
-    QPushButton *btnDeleteRole;
-    TMenuHotKey *HotKey;
-    QToolBar *ToolBar;
-    QAction *aAdd;
-    QAction *aUp;
-    QAction *aDown;
-    QAction *aCustomize;
-    qv::grid::GridColumn *colName;
-    qv::grid::GridColumn *colForm;
-    qv::grid::GridColumn *colBase;
-    qv::grid::GridColumn *colBrowse;
-    qv::grid::GridColumn *colIcon;
-    qv::grid::GridColumn *colOrdinal;
-    qv::grid::GridColumn *colShortCut;
-    qv::grid::GridColumn *colHideIcon;
-    qv::grid::GridColumn *colAutoStart;
-    qv::grid::GridButtonColumn *colExtFilter;
+    TQELADOQuery *spMenu = nullptr;
+    qv::data::Query *spForms = nullptr;
+    qv::data::Query *spBase = nullptr;
+    TQELADOQuery *UserGroups = nullptr;
+    qv::data::Query *AvGroups = nullptr;
+    qv::data::StoredProc *spMove = nullptr;
+    qv::data::DataSource *dsMenu = nullptr;
+    qv::data::DataSource *dsUserGroups = nullptr;
+    qv::grid::DBTreeList *Tree = nullptr;
+    qv::grid::DBGrid *RoleGrid = nullptr;
+    QPushButton *btnAddRole = nullptr;
+    QPushButton *btnDeleteRole = nullptr;
+    TMenuHotKey *HotKey = nullptr;
+    QToolBar *ToolBar = nullptr;
+    QAction *aAdd = nullptr;
+    QAction *aUp = nullptr;
+    QAction *aDown = nullptr;
+    QAction *aCustomize = nullptr;
+    qv::grid::GridColumn *colName = nullptr;
+    qv::grid::GridColumn *colForm = nullptr;
+    qv::grid::GridColumn *colBase = nullptr;
+    qv::grid::GridColumn *colBrowse = nullptr;
+    qv::grid::GridColumn *colIcon = nullptr;
+    qv::grid::GridColumn *colOrdinal = nullptr;
+    qv::grid::GridColumn *colShortCut = nullptr;
+    qv::grid::GridColumn *colHideIcon = nullptr;
+    qv::grid::GridColumn *colAutoStart = nullptr;
+    qv::grid::GridButtonColumn *colExtFilter = nullptr;
 
     // The id of the focused entry; 0 without one.
     int FocusedEntryId() const;
@@ -125,8 +125,9 @@ public:
     // it changed).
     void BeginShortCutEdit();
     void EndShortCutEdit();
-    // The base list shows the rows of the focused entry's window class while its column is edited.
-    void FilterBaseList(bool on);
+    // The base list shows the rows of a window class (by default the focused entry's) while a column
+    // over it is edited; off shows every row again.
+    void FilterBaseList(bool on, const QString &formClass = QString());
 
     // Asks for the role in the rows of AvGroups (SelectFromQuery). Tests replace it.
     std::function<bool(qv::data::DataSet *roles)> OnChooseRole;

@@ -20,6 +20,8 @@
 #include "shell/tdm.h"
 #include "shell/tfmmenuparams.h"
 #include "shell/tfmmenuset.h"
+#include "shell/tregistryinifile.h"
+#include "shell/ttoolbarcustomize.h"
 #include "shell/ttreedragitem.h"
 #include "qvtest.h"
 
@@ -28,6 +30,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeView>
@@ -52,11 +55,13 @@ protected:
                                "on conflict do nothing"),
                 {TypeId + i, QStringLiteral("Меню: тип %1").arg(i + 1), QStringLiteral("MenuSetType%1").arg(i + 1)});
         param = id(QStringLiteral("select IdMenuParam from st_APP_MenuParams(null, 'Меню: параметр', 'http://x/', 0)"));
+        sql(QStringLiteral("insert into USR_Roles (RoleName) values ('Меню: роль') on conflict do nothing"));
     }
     static void TearDownTestSuite()
     {
         sql(QStringLiteral("delete from APP_MenuEntry where MenuEntryName like 'Меню:%'"));
         sql(QStringLiteral("delete from APP_MenuParams where IdMenuParam = :p"), {param});
+        sql(QStringLiteral("delete from USR_Roles where RoleName = 'Меню: роль'"));
         sql(QStringLiteral("delete from MD_BaseTypes where IdBaseType between :a and :b"), {TypeId, TypeId + 2});
         module.reset();
         admin.reset();
@@ -234,6 +239,41 @@ TEST_F(MenuSetup, AGroupOfBaseTypesGivesAFolderWithOneEntryPerType)
     EXPECT_FALSE(f.DropTypesItem({u'T', 0, QStringLiteral("x"), {}}, a));
 }
 
+TEST_F(MenuSetup, ABaseTypeDraggedOverTheTreeLandsUnderTheNodeUnderTheCursor)
+{
+    TfmMenuSet &f = setup();
+    f.Tree->fullExpand();
+    QCoreApplication::processEvents();
+    focus(c);
+    const QPoint at = f.Tree->view()->visualRect(f.Tree->view()->currentIndex()).center();
+    QWidget *viewport = f.Tree->view()->viewport();
+    QMimeData data;
+    SetTreeDragItem(data, {u'T', TypeId + 2, QStringLiteral("Меню: перетащенный"), {}});
+    // A move reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_TRUE(move.isAccepted());
+    boxes->answer({mrYes});
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(id(QStringLiteral("select IdMenuParent from APP_MenuEntry where MenuEntryName = 'Меню: перетащенный'")), c);
+
+    // An entry dragged over its own sub-entry is refused there.
+    focus(a1);
+    const QPoint below = f.Tree->view()->visualRect(f.Tree->view()->currentIndex()).center();
+    QMimeData own;
+    own.setData(QStringLiteral("application/x-quorvane-menu-entry"), QByteArray::number(a));
+    QDragEnterEvent again(below, Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &again);
+    QDragMoveEvent refused(below, Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+}
+
 TEST_F(MenuSetup, TheParameterColumnOffersMenuParametersForTheBrowserAndIsReadOnlyElsewhere)
 {
     TfmMenuSet &f = setup();
@@ -250,6 +290,14 @@ TEST_F(MenuSetup, TheParameterColumnOffersMenuParametersForTheBrowserAndIsReadOn
     f.FilterBaseList(false);
     EXPECT_TRUE(offered.contains(QStringLiteral("Меню: параметр"))) << offered.join(u',').toStdString();
     EXPECT_FALSE(offered.contains(QStringLiteral("Меню: тип 1")));
+    // The browse type offers each base type once and no menu parameter.
+    f.FilterBaseList(true, QStringLiteral("TfmMetadata"));
+    QStringList browse;
+    for (const auto &e : f.colBrowse->lookupEntries())
+        browse << e.text;
+    f.FilterBaseList(false);
+    EXPECT_EQ(browse.count(QStringLiteral("Меню: тип 1")), 1);
+    EXPECT_FALSE(browse.contains(QStringLiteral("Меню: параметр")));
 
     // The entry shows its parameter's name, not the base type's of the same number.
     f.spMenu->edit();
@@ -312,7 +360,7 @@ TEST_F(MenuSetup, TheRolePanelGrantsTheChosenRoleAndCancellingChangesNothing)
     EXPECT_EQ(f.UserGroups->fieldByName(u"RoleName")->asString(), chosen);
     EXPECT_TRUE(f.btnDeleteRole->isEnabled());
     // Role rows are never edited.
-    f.UserGroups->edit();
+    EXPECT_THROW(f.UserGroups->edit(), qv::data::SilentAbort);
     EXPECT_EQ(f.UserGroups->state(), qv::data::DataSetState::Browse);
 
     f.btnDeleteRole->click();
@@ -375,6 +423,33 @@ TEST_F(MenuSetup, TheIconAndFilterCellsWriteWhatTheirDialogsReturn)
     if (icon > 0) {
         EXPECT_EQ(id(QStringLiteral("select IconIndex from APP_MenuEntry where IdMenuEntry = :e"), {a}), icon);
     }
+}
+
+TEST_F(MenuSetup, HiddenToolbarButtonsStayHiddenAndComeBackWithTheLayout)
+{
+    TfmMenuSet &f = setup();
+    SetHiddenToolBarItems(f.ToolBar, {QStringLiteral("aUp"), QStringLiteral("aCustomize")}, f.aCustomize);
+    f.resize(400, 300);
+    QCoreApplication::processEvents();
+    f.resize(1000, 500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.ToolBar->actions().contains(f.aUp));
+    ASSERT_TRUE(f.ToolBar->actions().contains(f.aDown));
+    EXPECT_TRUE(f.ToolBar->widgetForAction(f.aDown)->isVisible());
+    EXPECT_TRUE(f.ToolBar->widgetForAction(f.aCustomize)->isVisible());
+    EXPECT_EQ(HiddenToolBarItems(f.ToolBar), QStringList{QStringLiteral("aUp")});
+    TRegistryIniFile ini(f.GetLayoutKey());
+    f.SaveLayout(ini);
+    form.reset();
+    TfmMenuSet &again = setup();
+    again.LoadLayout(ini);
+    EXPECT_EQ(HiddenToolBarItems(again.ToolBar), QStringList{QStringLiteral("aUp")});
+    EXPECT_FALSE(again.ToolBar->actions().contains(again.aUp));
+    SetHiddenToolBarItems(again.ToolBar, {}, again.aCustomize);
+    // Back in its place, before aDown.
+    const QList<QAction *> actions = again.ToolBar->actions();
+    EXPECT_EQ(actions.indexOf(again.aUp) + 1, actions.indexOf(again.aDown));
+    again.SaveLayout(ini);
 }
 
 TEST_F(MenuSetup, NodeImagesFallBackToFolderAndLeafPictures)

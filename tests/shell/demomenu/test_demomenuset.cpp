@@ -10,6 +10,8 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/tdm.h"
+#include "shell/tfmdict.h"
+#include "shell/tfmiconset.h"
 #include "shell/tfmmenuparams.h"
 #include "shell/tfmmenuset.h"
 #include "shell/tmainform.h"
@@ -22,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeView>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -48,6 +51,8 @@ template <class W> W *demoMenuOpen(TMainForm &form, const QString &text)
 TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
 {
     RegisterMenuForms();
+    RegisterDictionaryForms();
+    RegisterIconLibrary();
     SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
         ADD_FAILURE() << text.toStdString();
         return int(mrYes);
@@ -62,7 +67,8 @@ TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     TfmMenuSet *setup = demoMenuOpen<TfmMenuSet>(form, QStringLiteral("Настройка меню"));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->windowTitle(), QStringLiteral("Настройка меню"));
-    EXPECT_EQ(setup->spMenu->recordCount(), 22);
+    // The demo menu (and the entries other demo files add).
+    EXPECT_GE(setup->spMenu->recordCount(), 22);
     // "Статьи": its base type, browse type, shortcut and the three roles that see it.
     ASSERT_TRUE(LocateFieldValue(setup->spMenu, QStringLiteral("IdMenuEntry"), 2));
     setup->Tree->syncFocusFromDataSet();
@@ -84,7 +90,13 @@ TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     TfmMenuParams *params = demoMenuOpen<TfmMenuParams>(form, QStringLiteral("Параметры меню"));
     ASSERT_NE(params, nullptr);
     EXPECT_EQ(params->windowTitle(), QStringLiteral("Параметры меню"));
-    EXPECT_EQ(params->spData->recordCount(), 2);
+    EXPECT_EQ(params->spData->recordCount(), 3);
+    // The long address of the third parameter makes its row higher than the others.
+    params->Grid->setFocus();
+    QCoreApplication::processEvents();
+    const QModelIndex first = params->Grid->topNode(0);
+    const QModelIndex third = params->Grid->topNode(2);
+    EXPECT_GT(params->Grid->view()->visualRect(third).height(), params->Grid->view()->visualRect(first).height());
     params->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuparams")).isEmpty());
