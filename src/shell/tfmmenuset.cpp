@@ -162,6 +162,26 @@ protected:
     }
 };
 
+// Inserting is on and the tree's updates held while it lives, and back off also after a failure.
+class MenuSetInsertScope {
+public:
+    explicit MenuSetInsertScope(TfmMenuSet &form) : m_form(form)
+    {
+        m_form.spMenu->setAllowInsert(true);
+        m_form.Tree->beginUpdate();
+    }
+    ~MenuSetInsertScope()
+    {
+        m_form.spMenu->setAllowInsert(false);
+        m_form.Tree->endUpdate();
+    }
+    MenuSetInsertScope(const MenuSetInsertScope &) = delete;
+    MenuSetInsertScope &operator=(const MenuSetInsertScope &) = delete;
+
+private:
+    TfmMenuSet &m_form;
+};
+
 } // namespace
 
 // ---- the hot-key control ------------------------------------------------------------------------------
@@ -723,16 +743,7 @@ void TfmMenuSet::AddEntry()
     if (!spMenu->active())
         return;
     spMenu->checkBrowseMode();
-    spMenu->setAllowInsert(true);
-    Tree->beginUpdate();
-    struct Restore {
-        TfmMenuSet *form;
-        ~Restore()
-        {
-            form->spMenu->setAllowInsert(false);
-            form->Tree->endUpdate();
-        }
-    } restore{this};
+    MenuSetInsertScope inserting(*this);
     spMenu->insert();
     spMenu->fieldByName(u"MenuEntryName")->setValue(tr("Новый пункт меню"));
     spMenu->post();
@@ -813,16 +824,7 @@ bool TfmMenuSet::DropTypesItem(const TTreeDragItem &Item, int IdTarget)
     } else if (!AskYesNo(tr("Создать пункты меню для группы базовых типов ") + u'"' + Item.Text + QStringLiteral("\"?"))) {
         return false;
     }
-    spMenu->setAllowInsert(true);
-    Tree->beginUpdate();
-    struct Restore {
-        TfmMenuSet *form;
-        ~Restore()
-        {
-            form->spMenu->setAllowInsert(false);
-            form->Tree->endUpdate();
-        }
-    } restore{this};
+    MenuSetInsertScope inserting(*this);
     if (kind == u'T') {
         const QVariantList row = baseRow(Item.DBId);
         insertEntry(IdTarget, Item.Text, Item.DBId, row.value(1));

@@ -417,7 +417,11 @@ TEST_F(MenuSetup, TheIconAndFilterCellsWriteWhatTheirDialogsReturn)
     };
     f.EditExtFilter();
     EXPECT_EQ(caption, QStringLiteral("Доп. фильтр"));
+    // The check columns store "1" for on.
+    const QModelIndex hide = f.Tree->cell(f.Tree->focusedNode(), f.colHideIcon);
+    EXPECT_TRUE(f.Tree->model()->setData(hide, Qt::Checked, Qt::CheckStateRole));
     f.spMenu->post();
+    EXPECT_TRUE(sql(QStringLiteral("select hide_icon from APP_MenuEntry where IdMenuEntry = :e"), {a}).toBool());
     EXPECT_EQ(sql(QStringLiteral("select ExtFilter from APP_MenuEntry where IdMenuEntry = :e"), {a}).toString(),
               QStringLiteral("i.IdInstance > 0\r\nAND 1 = 1"));
     if (icon > 0) {

@@ -28,26 +28,6 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-namespace {
-
-template <class W> W *demoMenuOpen(TMainForm &form, const QString &text)
-{
-    QAction *entry = FindMenuEntry(form.menuBar()->actions(), text);
-    EXPECT_NE(entry, nullptr) << text.toStdString();
-    if (!entry)
-        return nullptr;
-    EXPECT_TRUE(entry->isEnabled());
-    entry->trigger();
-    QCoreApplication::processEvents();
-    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
-        if (auto *found = qobject_cast<W *>(w))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
 {
     RegisterMenuForms();
@@ -64,7 +44,8 @@ TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
 
-    TfmMenuSet *setup = demoMenuOpen<TfmMenuSet>(form, QStringLiteral("Настройка меню"));
+    TfmMenuSet *setup = qobject_cast<TfmMenuSet *>(
+        OpenFromDemoMenu(form, QStringLiteral("Настройка меню"), TfmMenuSet::staticMetaObject));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->windowTitle(), QStringLiteral("Настройка меню"));
     // The demo menu (and the entries other demo files add).
@@ -87,7 +68,8 @@ TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     QCoreApplication::processEvents();
     EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuset")).isEmpty());
 
-    TfmMenuParams *params = demoMenuOpen<TfmMenuParams>(form, QStringLiteral("Параметры меню"));
+    TfmMenuParams *params = qobject_cast<TfmMenuParams *>(
+        OpenFromDemoMenu(form, QStringLiteral("Параметры меню"), TfmMenuParams::staticMetaObject));
     ASSERT_NE(params, nullptr);
     EXPECT_EQ(params->windowTitle(), QStringLiteral("Параметры меню"));
     EXPECT_EQ(params->spData->recordCount(), 3);
