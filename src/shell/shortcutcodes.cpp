@@ -64,6 +64,33 @@ QKeySequence ShortCutToKeySequence(int code)
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
 }
 
+int KeySequenceToShortCut(const QKeySequence &keys)
+{
+    if (keys.isEmpty())
+        return 0;
+    const QKeyCombination combination = keys[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    // The virtual key whose key (and keypad flag) is the combination's; a key that is on the keypad only
+    // when the flag is there (digits, operators) is matched with or without it as the table has it.
+    int vk = 0;
+    for (int candidate = 1; candidate <= 0xFF && vk == 0; ++candidate) {
+        Qt::KeyboardModifiers extra;
+        if (keyOfVirtualKey(candidate, extra) == int(combination.key()) && extra.testFlag(Qt::KeypadModifier) == keypad)
+            vk = candidate;
+    }
+    if (vk == 0)
+        return 0;
+    int code = vk;
+    if (modifiers & Qt::ShiftModifier)
+        code |= ShiftFlag;
+    if (modifiers & Qt::ControlModifier)
+        code |= CtrlFlag;
+    if (modifiers & Qt::AltModifier)
+        code |= AltFlag;
+    return code;
+}
+
 QString HintWithShortCut(const QString &hint, const QKeySequence &keys)
 {
     if (keys.isEmpty())

@@ -20,9 +20,9 @@
 #include "shell/tmainactions.h"
 #include "shell/tmainform.h"
 #include "shell/tregistryinifile.h"
+#include "shell/ttoolbarcustomize.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -307,41 +307,17 @@ void TfmDictSet::FillFields()
 
 QStringList TfmDictSet::HiddenToolBarItems() const
 {
-    QStringList names;
-    for (QAction *a : ToolBar->actions()) {
-        if (!a->isSeparator() && !a->objectName().isEmpty() && !a->isVisible())
-            names << a->objectName();
-    }
-    return names;
+    return ::HiddenToolBarItems(ToolBar);
 }
 
 void TfmDictSet::SetHiddenToolBarItems(const QStringList &Names)
 {
-    for (QAction *a : ToolBar->actions()) {
-        if (a->isSeparator() || a == aCustomize || a->objectName().isEmpty())
-            continue;
-        // The main window's actions are shared: only this toolbar's button is hidden.
-        if (QWidget *button = ToolBar->widgetForAction(a))
-            button->setVisible(!Names.contains(a->objectName()));
-    }
+    ::SetHiddenToolBarItems(ToolBar, Names, aCustomize);
 }
 
 void TfmDictSet::CustomizeToolBar()
 {
-    QMenu menu(this);
-    for (QAction *a : ToolBar->actions()) {
-        if (a->isSeparator() || a == aCustomize || a->objectName().isEmpty())
-            continue;
-        QWidget *button = ToolBar->widgetForAction(a);
-        QAction *item = menu.addAction(a->icon(), a->text().isEmpty() ? a->objectName() : a->text());
-        item->setCheckable(true);
-        item->setChecked(!button || button->isVisible());
-        connect(item, &QAction::toggled, this, [button](bool on) {
-            if (button)
-                button->setVisible(on);
-        });
-    }
-    menu.exec(QCursor::pos());
+    CustomizeToolBarItems(ToolBar, aCustomize, this);
     TRegistryIniFile ini(GetLayoutKey());
     ini.WriteString(QStringLiteral("ToolBar"), QStringLiteral("Hidden"), HiddenToolBarItems().join(u','));
 }

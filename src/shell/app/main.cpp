@@ -7,6 +7,7 @@
 #include "shell/tapplication.h"
 #include "shell/tfmdict.h"
 #include "shell/tfmiconset.h"
+#include "shell/tfmmenuset.h"
 #include "shell/tprogram.h"
 #include "shell_browser/tfmbrowser.h"
 #include "shell_browser/tqelwebbrowser.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     RegisterCardsLibrary();
     RegisterBrowserLibrary();
     RegisterAdministrationForms();
+    RegisterMenuForms();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();

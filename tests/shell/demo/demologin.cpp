@@ -10,10 +10,14 @@
 #include "qvtest.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 QString DemoScript()
@@ -71,6 +75,22 @@ QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text)
             if (QAction *found = FindMenuEntry(a->menu()->actions(), text))
                 return found;
         }
+    }
+    return nullptr;
+}
+
+QMdiSubWindow *OpenFromDemoMenu(TMainForm &form, const QString &text, const QMetaObject &windowClass)
+{
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), text);
+    EXPECT_NE(entry, nullptr) << text.toStdString();
+    if (!entry)
+        return nullptr;
+    EXPECT_TRUE(entry->isEnabled()) << text.toStdString();
+    entry->trigger();
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (w->metaObject()->inherits(&windowClass))
+            return w;
     }
     return nullptr;
 }

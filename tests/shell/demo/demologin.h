@@ -7,6 +7,8 @@
 #include <QString>
 
 class QAction;
+class QMdiSubWindow;
+struct QMetaObject;
 class TMainForm;
 
 // The demo files as one script for the administrator: without the psql commands and without the
@@ -19,3 +21,7 @@ void LogInToDemo(TMainForm &form);
 
 // The menu entry with that text among the actions and, depth first, their submenus; nullptr for none.
 QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text);
+
+// Triggers the menu entry with that text (a failure when it is missing or disabled) and returns the MDI
+// window of the class windowClass (or of a class derived from it) that is open then; nullptr for none.
+QMdiSubWindow *OpenFromDemoMenu(TMainForm &form, const QString &text, const QMetaObject &windowClass);

@@ -27,22 +27,6 @@
 
 namespace {
 
-template <class W> W *openFromMenu(TMainForm &form, const QString &entryText)
-{
-    QAction *entry = FindMenuEntry(form.menuBar()->actions(), entryText);
-    EXPECT_NE(entry, nullptr) << entryText.toStdString();
-    if (!entry)
-        return nullptr;
-    EXPECT_TRUE(entry->isEnabled());
-    entry->trigger();
-    QCoreApplication::processEvents();
-    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
-        if (auto *found = qobject_cast<W *>(w))
-            return found;
-    }
-    return nullptr;
-}
-
 TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
 {
     RegisterDictionaryForms();
@@ -57,7 +41,8 @@ TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
 
-    TfmDict *editor = openFromMenu<TfmDict>(form, QStringLiteral("Редактирование справочников"));
+    TfmDict *editor = qobject_cast<TfmDict *>(
+        OpenFromDemoMenu(form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Редактирование справочников"));
     ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
@@ -92,7 +77,8 @@ TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->lbCaption->text(), QStringLiteral("Типы связей"));
 
-    TfmDictSet *setup = openFromMenu<TfmDictSet>(form, QStringLiteral("Справочники"));
+    TfmDictSet *setup =
+        qobject_cast<TfmDictSet *>(OpenFromDemoMenu(form, QStringLiteral("Справочники"), TfmDictSet::staticMetaObject));
     ASSERT_NE(setup, nullptr);
     // The window takes the caption of its menu entry.
     EXPECT_EQ(setup->windowTitle(), QStringLiteral("Справочники"));
