@@ -1,4 +1,5 @@
 #include "cards/cardslibrary.h"
+#include "cards/zrctrls.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     RegisterDictionaryForms();
     RegisterIconLibrary();
     RegisterCardsLibrary();
+    RegisterStandardControls();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
