@@ -122,6 +122,12 @@ QString TEditMask::qtInputMask() const
 {
     if (m_positions.isEmpty())
         return QString();
+    // A Qt input mask ends at its first ';', escaped or not: a literal ';' cannot be expressed, and
+    // such a mask is then kept by our own rules only (the edit holds the display text unmasked).
+    for (const Position &p : m_positions) {
+        if (p.kind == Kind::Literal && p.ch == u';')
+            return QString();
+    }
     QString out;
     Case current = Case::Keep;
     for (const Position &p : m_positions) {

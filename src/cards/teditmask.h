@@ -32,7 +32,8 @@ public:
     QChar blank() const { return m_blank; }
     const QList<Position> &positions() const { return m_positions; }
 
-    // The mask for QLineEdit::setInputMask; empty for no mask.
+    // The mask for QLineEdit::setInputMask; empty for no mask, and for a mask with a literal ';'
+    // (which a Qt input mask cannot hold).
     QString qtInputMask() const;
     // The text the edit shows for a stored value (literals in place, unfilled positions blank).
     QString displayOfValue(const QString &Value) const;

@@ -39,17 +39,26 @@ void TZRTextControl::SetEditMask(const QString &Value)
     m_mask = TEditMask(Value);
     const QSignalBlocker blocker(Edit());
     Edit()->setInputMask(m_mask.qtInputMask());
-    if (m_mask.isEmpty() && m_maxLength > 0)
-        Edit()->setMaxLength(m_maxLength);
+    if (m_mask.qtInputMask().isEmpty())
+        Edit()->setMaxLength(m_mask.isEmpty() && m_maxLength > 0 ? m_maxLength : 32767);
     SetText(value);
     Edit()->setModified(modified);
+}
+
+QString TZRTextControl::MaskDisplay() const
+{
+    // A Qt-masked edit shows its blanks only in the display text; a password edit shows bullets
+    // there, and its text is the best there is.
+    if (Edit()->inputMask().isEmpty() || Edit()->echoMode() != QLineEdit::Normal)
+        return Edit()->text();
+    return Edit()->displayText();
 }
 
 QString TZRTextControl::GetText() const
 {
     if (m_mask.isEmpty())
         return Edit()->text();
-    const QString display = Edit()->displayText();
+    const QString display = MaskDisplay();
     return m_mask.hasInput(display) ? m_mask.valueOfDisplay(display) : QString();
 }
 
@@ -80,6 +89,6 @@ bool TZRTextControl::ValidateValue()
 {
     if (m_mask.isEmpty())
         return true;
-    const QString display = Edit()->displayText();
+    const QString display = MaskDisplay();
     return !m_mask.hasInput(display) || m_mask.isComplete(display);
 }

@@ -33,6 +33,9 @@ public:
     const TEditMask &Mask() const { return m_mask; }
 
 private:
+    // The edit's text with the mask's blanks in place.
+    QString MaskDisplay() const;
+
     QString m_editMask;
     TEditMask m_mask;
     QChar m_passwordChar;

@@ -334,6 +334,7 @@ TEST(EditMask, TranslatesToQtAndReadsTheStoredValue)
         {"<>aAcC#", "nNxX#;_", true},
         {"00:00", "99:99;_", true},
         {"_xy_", " \\xy ;_", true},
+        {"00\\;00;1;_", "", true}, // a literal ';' is beyond a Qt input mask
         {"", "", true},
     };
     for (const Case &c : cases) {
@@ -381,6 +382,12 @@ TEST_F(StandardControls, AMaskedTextControlStoresByItsMaskAndRefusesAnUnfinished
     EXPECT_EQ(text->GetValue().toString(), QStringLiteral("12.34"));
     text->SetEditMask(QString());
     EXPECT_EQ(text->GetValue().toString(), QStringLiteral("12.34"));
+    text->SetEditMask(QStringLiteral("00\\;00;1;_"));
+    text->SetValue(QStringLiteral("12;3"));
+    EXPECT_EQ(text->Edit()->text(), QStringLiteral("12;3_"));
+    EXPECT_FALSE(text->ValidateValue());
+    EXPECT_EQ(text->GetValue().toString(), QStringLiteral("12;3 "));
+    text->SetEditMask(QString());
     text->SetMaxLength(3);
     EXPECT_EQ(text->Edit()->maxLength(), 3);
     text->SetPasswordChar(u'*');
