@@ -9,6 +9,19 @@ bool editMaskIsQtMeta(QChar ch)
     return meta.contains(ch);
 }
 
+QChar editMaskCased(TEditMask::Case caseMode, QChar ch)
+{
+    switch (caseMode) {
+    case TEditMask::Case::Upper:
+        return ch.toUpper();
+    case TEditMask::Case::Lower:
+        return ch.toLower();
+    case TEditMask::Case::Keep:
+        break;
+    }
+    return ch;
+}
+
 } // namespace
 
 TEditMask::TEditMask(const QString &EditMask)
@@ -95,7 +108,9 @@ TEditMask::TEditMask(const QString &EditMask)
         m_positions.append(position);
     }
     // A blank that a literal or the mask syntax uses would make the display text ambiguous.
-    if (m_blank.isNull() || editMaskIsQtMeta(m_blank))
+    // Nor may it be a character that an input position takes.
+    if (m_blank.isNull() || editMaskIsQtMeta(m_blank) || !m_blank.isPrint() || m_blank.isLetterOrNumber()
+        || m_blank == u'+' || m_blank == u'-')
         m_blank = u'_';
 }
 
@@ -177,15 +192,9 @@ QString TEditMask::displayOfValue(const QString &Value) const
             out += p.ch;
             continue;
         }
-        QChar ch = at < Value.size() ? Value.at(at) : QChar(u' ');
+        const QChar ch = at < Value.size() ? Value.at(at) : QChar(u' ');
         ++at;
-        if (!accepts(p.kind, ch))
-            ch = m_blank;
-        else if (p.caseMode == Case::Upper)
-            ch = ch.toUpper();
-        else if (p.caseMode == Case::Lower)
-            ch = ch.toLower();
-        out += ch;
+        out += accepts(p.kind, ch) ? editMaskCased(p.caseMode, ch) : m_blank;
     }
     return out;
 }
@@ -203,7 +212,8 @@ QString TEditMask::valueOfDisplay(const QString &Display) const
             continue;
         }
         const QChar ch = i < Display.size() ? Display.at(i) : m_blank;
-        out += ch == m_blank ? QChar(u' ') : ch;
+        // The value holds only what the position takes, in its case.
+        out += ch == m_blank || !accepts(p.kind, ch) ? QChar(u' ') : editMaskCased(p.caseMode, ch);
     }
     return out;
 }

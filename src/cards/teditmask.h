@@ -8,7 +8,9 @@
 // (upper case required, lower case optional; # optional), "/" the date separator ".", ":" the time
 // separator, "_" a blank, "\" takes the next character literally, ">" upper case, "<" lower case,
 // "<>" no case change, "!" (blanks at the start) is accepted and has no effect here; every other
-// character is a literal. Without the second field literals are saved; the blank defaults to "_".
+// character is a literal. Without the second field literals are saved; the blank defaults to "_", which
+// also stands in for a blank that an input position would take (a letter, digit or sign) or that the
+// mask syntax uses. A stored value holds at each input position only what the position takes.
 //
 // The mask is translated into a Qt input mask for a line edit; the value that a card stores is read
 // from the edit's display text by the mask's own rules (literals kept or not, blanks as spaces).

@@ -125,15 +125,15 @@ void TZRMemoMenu::ItemClick(int Tag)
 {
     switch (Tag) {
     case 0: {
-        const QString path = QFileDialog::getOpenFileName(m_editor, memoMenuTr("Открытие файла"), QString(),
-                                                          memoMenuTr("Текстовые файлы (*.txt);;Все файлы (*)"));
+        const QString path = QFileDialog::getOpenFileName(m_editor, QCoreApplication::translate("TZRMemoMenu", "Открытие файла"), QString(),
+                                                          QCoreApplication::translate("TZRMemoMenu", "Текстовые файлы (*.txt);;Все файлы (*)"));
         if (!path.isEmpty())
             LoadFromFile(path);
         break;
     }
     case 1: {
-        QFileDialog dialog(m_editor, memoMenuTr("Сохранение файла"), QString(),
-                           memoMenuTr("Текстовые файлы (*.txt);;Все файлы (*)"));
+        QFileDialog dialog(m_editor, QCoreApplication::translate("TZRMemoMenu", "Сохранение файла"), QString(),
+                           QCoreApplication::translate("TZRMemoMenu", "Текстовые файлы (*.txt);;Все файлы (*)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -164,7 +164,7 @@ void TZRMemoMenu::LoadFromFile(const QString &Path)
 {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
-        throw qv::Exception(memoMenuTr("Не удается открыть файл \"%1\": %2").arg(Path, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("TZRMemoMenu", "Не удается открыть файл \"%1\": %2").arg(Path, file.errorString()));
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
@@ -184,5 +184,5 @@ void TZRMemoMenu::SaveToFile(const QString &Path)
     QString text = m_editor->toPlainText();
     text.replace(u'\n', QLatin1String("\r\n"));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw qv::Exception(memoMenuTr("Не удается записать файл \"%1\": %2").arg(Path, file.errorString()));
+        throw qv::Exception(QCoreApplication::translate("TZRMemoMenu", "Не удается записать файл \"%1\": %2").arg(Path, file.errorString()));
 }

@@ -35,7 +35,8 @@ void fuzzMask(const QString &input)
         // What is stored shows the same again.
         const QString again = mask.valueOfDisplay(mask.displayOfValue(value));
         if (again != value) {
-            std::fprintf(stderr, "mask value does not round-trip\n");
+            std::fprintf(stderr, "mask value does not round-trip: mask [%s] display [%s] value [%s] again [%s]\n",
+                         qPrintable(maskText), qPrintable(display), qPrintable(value), qPrintable(again));
             std::abort();
         }
         if (display.size() != mask.positions().size() && !display.isEmpty()) {
