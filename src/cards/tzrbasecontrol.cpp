@@ -117,6 +117,13 @@ void TZRBaseControl::UpdateLabelFont(bool Bold)
     ArrangeControls();
 }
 
+void TZRBaseControl::FreeCaptionLabel()
+{
+    delete m_captionLabel;
+    m_captionLabel = nullptr;
+    ArrangeControls();
+}
+
 void TZRBaseControl::fontChanged()
 {
     TZRCustomControl::fontChanged();

@@ -129,6 +129,8 @@ protected:
     QString ControlText() const;
     // The label font: the component's, bold when asked.
     void UpdateLabelFont(bool Bold);
+    // Frees the caption label for a control that shows its caption itself.
+    void FreeCaptionLabel();
 
 private:
     QString m_attribAlias;

@@ -22,6 +22,20 @@ int ButtonEdit::addButton(const QString &caption, const QIcon &icon)
     return index;
 }
 
+void ButtonEdit::setButtonVisible(int index, bool visible)
+{
+    if (QToolButton *b = m_buttons.value(index)) {
+        b->setHidden(!visible);
+        layoutButtons();
+    }
+}
+
+bool ButtonEdit::isButtonVisible(int index) const
+{
+    const QToolButton *b = m_buttons.value(index);
+    return b && !b->isHidden();
+}
+
 int ButtonEdit::buttonAt(const QPoint &pos) const
 {
     for (int i = 0; i < m_buttons.size(); ++i) {
@@ -37,6 +51,8 @@ void ButtonEdit::layoutButtons()
     int right = width() - 2;
     for (int i = static_cast<int>(m_buttons.size()) - 1; i >= 0; --i) {
         QToolButton *b = m_buttons.at(i);
+        if (b->isHidden())
+            continue;
         const int w = qMax(h, b->sizeHint().width());
         b->setGeometry(right - w, 2, w, h);
         right -= w;

@@ -19,6 +19,9 @@ public:
     int addButton(const QString &caption, const QIcon &icon = QIcon());
     int buttonCount() const { return static_cast<int>(m_buttons.size()); }
     QToolButton *button(int index) const { return m_buttons.value(index); }
+    // Shows or hides button i; hidden buttons take no room.
+    void setButtonVisible(int index, bool visible);
+    bool isButtonVisible(int index) const;
     // The button under a point of the editor, -1 for none.
     int buttonAt(const QPoint &pos) const;
 

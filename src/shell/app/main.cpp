@@ -1,4 +1,5 @@
 #include "cards/cardslibrary.h"
+#include "cards/zrctrls.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     RegisterBrowserLibrary();
     RegisterAdministrationForms();
     RegisterMenuForms();
+    RegisterStandardControls();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
