@@ -342,9 +342,11 @@ TEST(RvfPanelScreenshot, AViewHoldingTheThreePanelKinds)
     for (TRVFPanelControl *p : QList<TRVFPanelControl *>{text, topic, field}) {
         RvNewItem c = doc.newItem(RvItemKind::Control);
         c.control = p;
+        c.continuesLine = true;
         doc.appendItem(c);
         RvNewItem gap = doc.newItem(RvItemKind::Text);
         gap.text = QStringLiteral(" | ");
+        gap.continuesLine = true;
         doc.appendItem(gap);
     }
     view.show();
