@@ -8,9 +8,7 @@ std::function<bool(TZRRVBaseAttrib *)> TZRRVBaseAttrib::EditBaseHook;
 std::function<bool(TZRRVDerivedAttrib *, int &)> TZRRVDerivedAttrib::SelectInstanceHook;
 std::function<QString(int, const QString &)> TZRRVDerivedAttrib::ValueTextHook;
 
-TZRRVAttributeControl::TZRRVAttributeControl(QObject *view) : TRVFPanelControl(view)
-{
-}
+TZRRVAttributeControl::TZRRVAttributeControl(QObject *view) : TRVFPanelControl(view) {}
 
 QString TZRRVAttributeControl::GetDisplayText() const
 {
@@ -26,9 +24,7 @@ bool TZRRVAttributeControl::HasValueToApply(QString &alias) const
     return true;
 }
 
-TZRRVBaseAttrib::TZRRVBaseAttrib(QObject *view) : TZRRVAttributeControl(view)
-{
-}
+TZRRVBaseAttrib::TZRRVBaseAttrib(QObject *view) : TZRRVAttributeControl(view) {}
 
 bool TZRRVBaseAttrib::Edit()
 {
@@ -62,9 +58,7 @@ void TZRRVBaseAttrib::applyEditedValue(const QVariant &value)
     }
 }
 
-TZRRVDerivedAttrib::TZRRVDerivedAttrib(QObject *view) : TZRRVAttributeControl(view)
-{
-}
+TZRRVDerivedAttrib::TZRRVDerivedAttrib(QObject *view) : TZRRVAttributeControl(view) {}
 
 void TZRRVDerivedAttrib::setDisplayAlias(const QString &alias)
 {

@@ -25,7 +25,7 @@ public:
     virtual QString GetAttribName() const { return AttribName; }
     bool HasValueToApply(QString &alias) const override;
     // The panels of the same view and class with the same alias (without this one).
-    template<class T> QList<T *> siblings() const
+    template <class T> QList<T *> siblings() const
     {
         QList<T *> out;
         if (QObject *p = parent())

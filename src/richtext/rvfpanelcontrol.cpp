@@ -201,9 +201,7 @@ bool TRVFPanelControl::GetBoundAlias(QString &alias) const
     return false;
 }
 
-void TRVFPanelControl::BindControl(QObject *)
-{
-}
+void TRVFPanelControl::BindControl(QObject *) {}
 
 QSizeF TRVFPanelControl::measure(const QTextCharFormat &hostFormat)
 {
@@ -220,7 +218,7 @@ void TRVFPanelControl::paint(QPainter *painter, const QRectF &rect, const QTextC
     if (hostFormat.background().style() != Qt::NoBrush)
         painter->fillRect(rect, hostFormat.background());
     painter->setPen(hostFormat.foreground().style() != Qt::NoBrush ? hostFormat.foreground().color()
-                                                                    : QColor(Qt::black));
+                                                                   : QColor(Qt::black));
     painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, GetDisplayText());
     painter->restore();
 }

@@ -9,9 +9,7 @@ namespace qv {
 std::function<bool(TRVFTextControl *)> TRVFTextControl::EditTextHook;
 std::function<bool(TRVFTopicControl *)> TRVFTopicControl::EditTopicHook;
 
-TRVFTextControl::TRVFTextControl(QObject *view) : TRVFPanelControl(view)
-{
-}
+TRVFTextControl::TRVFTextControl(QObject *view) : TRVFPanelControl(view) {}
 
 bool TRVFTextControl::Edit()
 {
@@ -93,8 +91,10 @@ void TRVFTopicControl::LoadFromXML(const QDomElement &element)
 {
     TRVFPanelControl::LoadFromXML(element);
     bool ok = false;
-    const int id =
-        element.firstChildElement(QStringLiteral("instances")).firstChildElement(QStringLiteral("IdInstance")).text().toInt(&ok);
+    const int id = element.firstChildElement(QStringLiteral("instances"))
+                       .firstChildElement(QStringLiteral("IdInstance"))
+                       .text()
+                       .toInt(&ok);
     IdInstance = ok ? id : 0;
 }
 

@@ -58,8 +58,9 @@ TEST(RvfPanelXml, EachTypeWritesItsPropertiesInOrderAndReadsBack)
              t->setObjText(QStringLiteral("<b>x</b>"));
              return t;
          },
-         kDecl + QStringLiteral("<object type=\"text\"><properties><property name=\"obj_name\"><![CDATA[Баннер]]>"
-                                "</property><property name=\"obj_text\"><![CDATA[<b>x</b>]]></property></properties></object>")},
+         kDecl + QStringLiteral(
+                     "<object type=\"text\"><properties><property name=\"obj_name\"><![CDATA[Баннер]]>"
+                     "</property><property name=\"obj_text\"><![CDATA[<b>x</b>]]></property></properties></object>")},
         {"topic rank 0, protected, instance",
          [] {
              auto *t = new TRVFTopicControl;
@@ -70,14 +71,14 @@ TEST(RvfPanelXml, EachTypeWritesItsPropertiesInOrderAndReadsBack)
              t->IdInstance = 42;
              return t;
          },
-         kDecl + QStringLiteral("<object type=\"topic\"><properties><property name=\"obj_name\"><![CDATA[Оглавление]]>"
-                                "</property><property name=\"protect\"><![CDATA[True]]></property>"
-                                "<property name=\"obj_rang\"><![CDATA[0]]></property>"
-                                "<property name=\"obj_align\"><![CDATA[left]]></property>"
-                                "<property name=\"obj_derived\"><alias><![CDATA[Rubric]]></alias><alias><![CDATA[Author]]>"
-                                "</alias></property></properties><instances><IdInstance>42</IdInstance></instances></object>")},
-        {"topic defaults: rank -1 and protect False left out",
-         [] { return new TRVFTopicControl; },
+         kDecl + QStringLiteral(
+                     "<object type=\"topic\"><properties><property name=\"obj_name\"><![CDATA[Оглавление]]>"
+                     "</property><property name=\"protect\"><![CDATA[True]]></property>"
+                     "<property name=\"obj_rang\"><![CDATA[0]]></property>"
+                     "<property name=\"obj_align\"><![CDATA[left]]></property>"
+                     "<property name=\"obj_derived\"><alias><![CDATA[Rubric]]></alias><alias><![CDATA[Author]]>"
+                     "</alias></property></properties><instances><IdInstance>42</IdInstance></instances></object>")},
+        {"topic defaults: rank -1 and protect False left out", [] { return new TRVFTopicControl; },
          kDecl + QStringLiteral("<object type=\"topic\"><properties><property name=\"obj_name\"><![CDATA[Оглавление]]>"
                                 "</property></properties></object>")},
         {"derived field",
@@ -87,10 +88,11 @@ TEST(RvfPanelXml, EachTypeWritesItsPropertiesInOrderAndReadsBack)
              d->setGroup(QStringLiteral("Первая"));
              return d;
          },
-         kDecl + QStringLiteral("<object type=\"derived_attrib\"><properties><property name=\"obj_name\"><![CDATA[Rubric]]>"
-                                "</property><property name=\"DisplayAlias\"><![CDATA[InstanceName]]></property>"
-                                "<property name=\"DerivedInstance\"><![CDATA[0]]></property>"
-                                "<property name=\"Group\"><![CDATA[Первая]]></property></properties></object>")},
+         kDecl +
+             QStringLiteral("<object type=\"derived_attrib\"><properties><property name=\"obj_name\"><![CDATA[Rubric]]>"
+                            "</property><property name=\"DisplayAlias\"><![CDATA[InstanceName]]></property>"
+                            "<property name=\"DerivedInstance\"><![CDATA[0]]></property>"
+                            "<property name=\"Group\"><![CDATA[Первая]]></property></properties></object>")},
         {"base field",
          [] {
              auto *b = new TZRRVBaseAttrib;
@@ -124,7 +126,8 @@ TEST(RvfPanelXml, ModeOneEscapesAndModeZeroOfTextIsTheCode)
     const QString one = t.GetXMLText(1);
     EXPECT_FALSE(one.contains(QLatin1Char('<')));
     EXPECT_FALSE(one.contains(QLatin1Char('\r')));
-    EXPECT_TRUE(one.startsWith(QStringLiteral("&lt;?xml version=\"1.0\" encoding=\"Windows-1251\" ?&gt;&#13;&#10;&lt;object")));
+    EXPECT_TRUE(
+        one.startsWith(QStringLiteral("&lt;?xml version=\"1.0\" encoding=\"Windows-1251\" ?&gt;&#13;&#10;&lt;object")));
     // The value holding "]]>" still reads back whole.
     std::unique_ptr<TRVFPanelControl> back(CreatePanelControlFromXML(t.TRVFPanelControl::GetXMLText(0), nullptr));
     auto *text = qobject_cast<TRVFTextControl *>(back.get());
@@ -136,12 +139,12 @@ TEST(RvfPanelXml, ModeOneEscapesAndModeZeroOfTextIsTheCode)
 TEST(RvfPanelXml, ReadingSkipsUnknownNamesAndTheComponentsOwn)
 {
     PanelRegistration reg;
-    const QString text = kDecl + QStringLiteral(
-                                     "<object type=\"topic\"><properties><property name=\"Name\"><![CDATA[x]]></property>"
-                                     "<property name=\"nonsense\"><![CDATA[1]]></property>"
-                                     "<property name=\"obj_rang\"><![CDATA[3]]></property>"
-                                     "<property name=\"obj_derived\"><alias><![CDATA[A]]></alias><alias/></property>"
-                                     "</properties><instances><IdInstance>zz</IdInstance></instances></object>");
+    const QString text =
+        kDecl + QStringLiteral("<object type=\"topic\"><properties><property name=\"Name\"><![CDATA[x]]></property>"
+                               "<property name=\"nonsense\"><![CDATA[1]]></property>"
+                               "<property name=\"obj_rang\"><![CDATA[3]]></property>"
+                               "<property name=\"obj_derived\"><alias><![CDATA[A]]></alias><alias/></property>"
+                               "</properties><instances><IdInstance>zz</IdInstance></instances></object>");
     std::unique_ptr<TRVFPanelControl> panel(CreatePanelControlFromXML(text, nullptr));
     auto *topic = qobject_cast<TRVFTopicControl *>(panel.get());
     ASSERT_TRUE(topic);
@@ -203,10 +206,12 @@ TEST(RvfPanelStore, DocumentRoundTripKeepsUnknownAndMalformedPanelsByteForByte)
     RvXmlWriteOptions write;
     setPanelControlWriteHook(write);
     QString stored = rvxmlWriteText(doc, write);
-    const QString unknown = QStringLiteral("&lt;?xml version=&quot;1.0&quot; ?&gt;&lt;object type=&quot;future&quot;/&gt;");
+    const QString unknown =
+        QStringLiteral("&lt;?xml version=&quot;1.0&quot; ?&gt;&lt;object type=&quot;future&quot;/&gt;");
     const QString malformed = QStringLiteral("&lt;object type=");
     for (const QString &data : {unknown, malformed}) {
-        const QString control = QStringLiteral("<control style=\"Normal text\" data=\"") + data + QStringLiteral("\"/>");
+        const QString control =
+            QStringLiteral("<control style=\"Normal text\" data=\"") + data + QStringLiteral("\"/>");
         const int at = stored.indexOf(QLatin1String("<control"));
         ASSERT_GE(at, 0);
         stored.insert(at, control);
