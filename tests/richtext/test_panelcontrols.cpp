@@ -233,6 +233,12 @@ TEST(RvfPanelStore, DocumentRoundTripKeepsUnknownAndMalformedPanelsByteForByte)
         if (qobject_cast<TRVFUnknownPanel *>(p)) {
             ++unknownPanels;
             EXPECT_EQ(p->GetDisplayText(), QStringLiteral("?"));
+            // Mode 0 is the text as read, raw.
+            const QString raw = p->GetXMLText(0);
+            EXPECT_TRUE(raw == QStringLiteral("<object type=") ||
+                        raw == QStringLiteral("<?xml version=\"1.0\" ?><object type=\"future\"/>"))
+                << raw.toStdString();
+            EXPECT_EQ(p->GetXMLText(2), QString());
         }
     EXPECT_EQ(unknownPanels, 2);
 }
