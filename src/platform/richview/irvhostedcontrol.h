@@ -19,4 +19,7 @@ public:
     virtual QString hint() const = 0;
     virtual void doubleClick() = 0;
     virtual void message(int message, qint64 itemId) = 0;
+    // A control whose stored text the hook could not turn into a known control (it keeps the text):
+    // the read reports it like a control without hook.
+    virtual bool isUnknownControl() const { return false; }
 };

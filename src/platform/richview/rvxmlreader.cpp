@@ -875,7 +875,8 @@ private:
                 if (!n.control) {
                     m_report.warn(1);
                     n.control = new RvXmlKeptControl(x.control, &m_doc);
-                }
+                } else if (n.control->isUnknownControl())
+                    m_report.warn(1);
             }
             const RvItem item = m_doc.insertItem(position, n, RvInsertMode::Direct);
             if (first)
