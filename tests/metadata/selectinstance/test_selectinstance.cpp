@@ -476,6 +476,28 @@ TEST_F(SelectInstanceFrame, PickingReplacesThePicksAndACancelKeepsThem)
     EXPECT_EQ(given, (TChosenInstances{{QStringLiteral("Последняя"), last}}));
     EXPECT_EQ(type->count(), 3) << "a cancelled browse leaves the picks";
 
+    // The name column's button works on the placeholder only; a double click on a pick opens its card,
+    // view-only.
+    const auto editable = [&](qv::grid::TreeListNode *node, int column) {
+        bool allow = true;
+        frame.Tree()->OnEditing(frame.Tree(), frame.Tree()->indexOf(node).siblingAtColumn(column), allow);
+        return allow;
+    };
+    EXPECT_TRUE(editable(frame.TreeNodeOf(type)->item(0), 1));
+    EXPECT_FALSE(editable(frame.TreeNodeOf(type), 1));
+    EXPECT_FALSE(editable(shownPick, 1));
+    EXPECT_FALSE(editable(shownPick, 2));
+    EXPECT_TRUE(editable(shownPick, 0));
+    QList<QList<int>> cards;
+    NeighbourServices().ShowInstanceCardModal = [&](int IdInstance, int IdBaseType, const QList<TDefaultValue *> *,
+                                                    bool ViewOnly) {
+        cards.append({IdInstance, IdBaseType, ViewOnly ? 1 : 0});
+        return IdInstance;
+    };
+    emit frame.Tree()->nodeDoubleClicked(frame.Tree()->indexOf(frame.TreeNodeOf(type)->item(2)));
+    NeighbourServices().ShowInstanceCardModal = nullptr;
+    EXPECT_EQ(cards, (QList<QList<int>>{{last, DemoArticleType, 1}}));
+
     // The result removes the unchecked pick from the tree.
     TSelectedInstances list;
     ASSERT_TRUE(frame.GetSelectedInstances(list));
