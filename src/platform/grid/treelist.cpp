@@ -444,11 +444,16 @@ QVariant TreeList::footerValue(const GridColumn *column) const
 QString TreeList::footerText(const GridColumn *column) const
 {
     const QVariant v = footerValue(column);
+    QString text;
     if (isNullOrEmpty(v))
-        return QString();
-    if (column->summaryFooterType() == SummaryKind::Count)
-        return QString::number(v.toLongLong());
-    return column->formatValue(v);
+        text = QString();
+    else if (column->summaryFooterType() == SummaryKind::Count)
+        text = QString::number(v.toLongLong());
+    else
+        text = column->formatValue(v);
+    if (OnGetFooterText)
+        OnGetFooterText(this, column, text);
+    return text;
 }
 
 } // namespace qv::grid

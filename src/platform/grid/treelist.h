@@ -102,6 +102,11 @@ public:
     void notifyDeletion(TreeListNode *node);
     std::function<void(TreeList *, TreeListNode *, QString &)> OnGetPreviewText;
     std::function<void(TreeList *, TreeListNode *)> OnNodeCheckChanged;
+    // Called after the user changed a cell's value (an editor or a check-column click), with the column.
+    std::function<void(TreeList *, TreeListNode *, int column)> OnNodeValueEdited;
+    // May replace a column's footer text (given the summary's text, empty without a summary). Footers
+    // that do not come from a summary are shown again by nodesChanged().
+    std::function<void(const TreeList *, const GridColumn *column, QString &text)> OnGetFooterText;
 
     // Called by the nodes.
     TreeListModel *treeModel() const { return m_model; }

@@ -188,11 +188,15 @@ bool TreeListModel::setData(const QModelIndex &index, const QVariant &value, int
             n->setValue(index.column(), column->valueOfCheckState(static_cast<Qt::CheckState>(value.toInt())));
         else
             n->setCheckState(static_cast<Qt::CheckState>(value.toInt()));
+        if (column && column->kind() == GridColumn::Kind::Check && m_list->OnNodeValueEdited)
+            m_list->OnNodeValueEdited(m_list, n, index.column());
         return true;
     }
     if (role != Qt::EditRole && role != Role::Value)
         return false;
     n->setValue(index.column(), value);
+    if (role == Qt::EditRole && m_list->OnNodeValueEdited)
+        m_list->OnNodeValueEdited(m_list, n, index.column());
     return true;
 }
 
