@@ -164,6 +164,14 @@ struct RvForeignInserter {
         const auto findTarget = [&]() -> QTextTable * {
             return insertedTable ? insertedTable.data() : doc.findTable(id);
         };
+        // Merged cells first, while the cells are empty.
+        if (QTextTable *target = findTarget())
+            for (int r = 0; r < source->rows(); ++r)
+                for (int c = 0; c < source->columns(); ++c) {
+                    const QTextTableCell cell = source->cellAt(r, c);
+                    if (cell.row() == r && cell.column() == c && (cell.rowSpan() > 1 || cell.columnSpan() > 1))
+                        target->mergeCells(r, c, cell.rowSpan(), cell.columnSpan());
+                }
         for (int r = 0; r < source->rows(); ++r)
             for (int c = 0; c < source->columns(); ++c) {
                 const QTextTableCell cell = source->cellAt(r, c);

@@ -26,6 +26,8 @@ namespace {
 
 enum class RtfDestination { Normal, FontTable, ColorTable, Skip, FieldInstruction, Bookmark, Picture };
 
+enum RtfMerge { RtfMergeRight = 1, RtfMergedLeft = 2, RtfMergeDown = 4, RtfMergedUp = 8 };
+
 enum class RtfPictureKind { None, Png, Jpeg, Dib, Other };
 
 struct RtfState {
@@ -442,8 +444,15 @@ private:
             s.inTable = true;
         } else if (w == "trowd") {
             m_rowCells = 0;
+            m_rowMerges.clear();
+            m_cellMerge = 0;
+        } else if (w == "clmgf" || w == "clmrg" || w == "clvmgf" || w == "clvmrg") {
+            m_cellMerge |= w == "clmgf" ? RtfMergeRight : w == "clmrg" ? RtfMergedLeft : w == "clvmgf" ? RtfMergeDown : RtfMergedUp;
         } else if (w == "cellx") {
             ++m_rowCells;
+            if (m_rowMerges.size() < 63)
+                m_rowMerges.append(m_cellMerge);
+            m_cellMerge = 0;
         } else if (w == "cell") {
             enterParagraph();
             if (m_table && m_column + 1 < m_table->columns()) {
@@ -454,6 +463,7 @@ private:
             if (m_table) {
                 m_rowDone = true;
                 m_rowEndFormat = m_cursor.blockFormat();
+                mergeRow();
             }
         } else if (w == "nestcell" || w == "nestrow") {
             enterParagraph();
@@ -462,6 +472,34 @@ private:
             return false;
         }
         return true;
+    }
+
+    // Merges the cells of the row just ended as its cell definitions say: a horizontal merge spans
+    // the cells marked as merged into the one before them; a vertical one grows the merge started
+    // in an earlier row of that column.
+    void mergeRow()
+    {
+        const int columns = qMin(int(m_rowMerges.size()), m_table->columns());
+        for (int c = 0; c < columns; ++c) {
+            const int flags = m_rowMerges.at(c);
+            if (flags & RtfMergeRight) {
+                int span = 1;
+                while (c + span < columns && (m_rowMerges.at(c + span) & RtfMergedLeft))
+                    ++span;
+                if (span > 1)
+                    m_table->mergeCells(m_row, c, 1, span);
+            }
+            if (flags & RtfMergeDown)
+                m_mergeOrigins.insert(c, m_row);
+            else if ((flags & RtfMergedUp) && m_mergeOrigins.contains(c)) {
+                const int origin = m_mergeOrigins.value(c);
+                const QTextTableCell start = m_table->cellAt(origin, c);
+                if (start.row() == origin && start.column() == c)
+                    m_table->mergeCells(origin, c, m_row - origin + 1, start.columnSpan());
+            } else {
+                m_mergeOrigins.remove(c);
+            }
+        }
     }
 
     static QString hyperlinkTarget(const QString &instruction)
@@ -490,6 +528,7 @@ private:
             // new row: they move into its first cell.
             const QTextBlockFormat carried = m_cursor.blockFormat();
             if (!m_table) {
+                m_mergeOrigins.clear();
                 m_table = m_cursor.insertTable(1, qMin(cells, 63));
                 m_row = 0;
                 m_column = 0;
@@ -656,6 +695,9 @@ private:
     int m_rowCells = 0;
     bool m_rowDone = false;
     QTextBlockFormat m_rowEndFormat;
+    QList<int> m_rowMerges; // RtfMerge bits of each cell definition of the row
+    int m_cellMerge = 0;
+    QHash<int, int> m_mergeOrigins; // column -> row where its vertical merge starts
     std::vector<RtfState> m_states;
     int m_skip = 0;
     int m_codePage = 1251;

@@ -131,6 +131,24 @@ TEST(RvRtf, WrittenDocumentsReadBackToTheSameDump)
                  }
              appendText(d, QStringLiteral("below"), false);
          }},
+        {"table with horizontal and vertical merges",
+         [](RvDocument &d) {
+             RvNewItem table = d.newItem(RvItemKind::Table);
+             table.rows = 3;
+             table.columns = 3;
+             const RvItem t = appendRtfItem(d, table, false);
+             QTextTable *qt = d.findTable(t.id);
+             qt->mergeCells(0, 0, 1, 2); // across
+             qt->mergeCells(1, 2, 2, 1); // down
+             qt->mergeCells(1, 0, 2, 2); // a block
+             for (const RvData &cell : RvData::cells(&d, qt)) {
+                 RvNewItem text = d.newItem(RvItemKind::Text);
+                 text.text = QStringLiteral("c%1%2").arg(cell.row()).arg(cell.column());
+                 text.continuesLine = true;
+                 d.insertItem(qt->cellAt(cell.row(), cell.column()).firstPosition(), text);
+             }
+             appendText(d, QStringLiteral("after"), false);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
