@@ -59,6 +59,17 @@ RvEdit::RvEdit(QWidget *parent) : RvView(parent)
     setOptions(m_options);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RvEdit::onCursorMoved);
     connect(this, &QTextEdit::selectionChanged, this, &RvEdit::onCursorMoved);
+    // RTF pastes through the rich-text reader unless the host sets another.
+    m_rtfReader = [](RvEdit *editor, const QByteArray &data) {
+        RvRtfReader reader;
+        QTextCursor cursor = editor->textCursor();
+        const int end = reader.read(*editor->rvDocument(), cursor.position(), data);
+        if (end < 0)
+            return false;
+        cursor.setPosition(end);
+        editor->setTextCursor(cursor);
+        return true;
+    };
 }
 
 RvEdit::~RvEdit() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/rvdocument.h"
+#include "platform/richview/rvrtf.h"
 #include "platform/richview/rvview.h"
 
 #include <QHash>
@@ -198,6 +199,10 @@ public:
     void setCopyHook(CopyHook hook) { m_copyHook = std::move(hook); }
     // A reader of RTF (pasted as "text/rtf"); without one RTF is not offered.
     void setRtfReader(ForeignReader reader) { m_rtfReader = std::move(reader); }
+    // The writer of the RTF that copying puts on the clipboard (its options: duplicate Unicode,
+    // JPEG kept as JPEG, the text of control items).
+    void setRtfWriter(const RvRtfWriter &writer) { m_rtfWriter = writer; }
+    const RvRtfWriter &rtfWriter() const { return m_rtfWriter; }
 
     static QString formatCaption(const QString &format);
 
@@ -258,6 +263,7 @@ private:
     PasteHook m_pasteHook;
     CopyHook m_copyHook;
     ForeignReader m_rtfReader;
+    RvRtfWriter m_rtfWriter;
     std::unique_ptr<RvXmlReadOptions> m_xmlOptions;
 
     QList<UndoStep> m_undo;

@@ -50,6 +50,9 @@ QMimeData *RvEdit::createMimeData(int from, int to) const
         if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
             mime->setData(kRvMimePng, png);
     }
+    const QByteArray rtf = m_rtfWriter.write(*rvDocument(), from, to);
+    mime->setData(kRvMimeRtf, rtf);
+    mime->setData(QStringLiteral("application/rtf"), rtf);
     if (m_copyHook)
         m_copyHook(mime, from, to);
     return mime;

@@ -1,11 +1,13 @@
 #include "platform/richview/rvforeign.h"
 
 #include "platform/richview/rvdocument.h"
+#include "platform/rtf/rtfdocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -74,13 +76,18 @@ struct RvForeignInserter {
         bool starts = !firstParagraph;
         firstParagraph = false;
         const int paraNo = rvMatchParaStyle(doc.styleSheet(), block.blockFormat());
+        const bool pageBreak = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         bool any = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             if (format.isImageFormat()) {
                 const QTextImageFormat image = format.toImageFormat();
-                const QByteArray data = rvReadForeignPicture(image.name(), baseFolder);
+                // Pictures read from RTF carry their bytes as resources of the source document.
+                const QByteArray data =
+                    image.name().startsWith(QLatin1String(qv::rtf::RtfPictureScheme))
+                        ? block.document()->resource(QTextDocument::UserResource, QUrl(image.name())).toByteArray()
+                        : rvReadForeignPicture(image.name(), baseFolder);
                 if (data.isEmpty())
                     continue;
                 RvNewItem item = doc.newItem(RvItemKind::Picture);
@@ -88,6 +95,11 @@ struct RvForeignInserter {
                 item.paraNo = paraNo;
                 item.picture.displayWidth = image.width() > 0 ? qRound(image.width()) : 0;
                 item.picture.displayHeight = image.height() > 0 ? qRound(image.height()) : 0;
+                if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+                    item.kind = RvItemKind::HotPicture;
+                    item.tag = format.anchorHref();
+                }
+                item.pageBreakBefore = starts && pageBreak;
                 add(item, starts);
                 starts = false;
                 any = true;
@@ -104,6 +116,9 @@ struct RvForeignInserter {
                 item.lineBreakBefore = i > 0 && !starts;
                 if (format.isAnchor() && !format.anchorHref().isEmpty())
                     item.tag = format.anchorHref();
+                if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty))
+                    item.checkpoint = RvCheckpoint{format.stringProperty(qv::rtf::RtfBookmarkProperty)};
+                item.pageBreakBefore = starts && pageBreak;
                 add(item, starts);
                 starts = false;
                 any = true;
@@ -112,6 +127,7 @@ struct RvForeignInserter {
         if (!any && starts) {
             RvNewItem item = doc.newItem(RvItemKind::Text);
             item.paraNo = paraNo;
+            item.pageBreakBefore = pageBreak;
             add(item, true);
         }
     }
@@ -125,6 +141,11 @@ struct RvForeignInserter {
                 else
                     frame(child);
             } else {
+                // The text layout keeps an empty paragraph before a table: it is no content.
+                auto next = it;
+                ++next;
+                if (it.currentBlock().length() <= 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame()))
+                    continue;
                 block(it.currentBlock());
             }
         }
@@ -137,12 +158,26 @@ struct RvForeignInserter {
         item.columns = source->columns();
         const RvItem inserted = doc.insertItem(position, item);
         const qint64 id = inserted.id;
+        // Inside the undo group the document's frame list may lag behind: the inserted table itself
+        // is used while it lives, the search by id only after.
+        const QPointer<QTextTable> insertedTable(inserted.table);
+        const auto findTarget = [&]() -> QTextTable * {
+            return insertedTable ? insertedTable.data() : doc.findTable(id);
+        };
+        // Merged cells first, while the cells are empty.
+        if (QTextTable *target = findTarget())
+            for (int r = 0; r < source->rows(); ++r)
+                for (int c = 0; c < source->columns(); ++c) {
+                    const QTextTableCell cell = source->cellAt(r, c);
+                    if (cell.row() == r && cell.column() == c && (cell.rowSpan() > 1 || cell.columnSpan() > 1))
+                        target->mergeCells(r, c, cell.rowSpan(), cell.columnSpan());
+                }
         for (int r = 0; r < source->rows(); ++r)
             for (int c = 0; c < source->columns(); ++c) {
                 const QTextTableCell cell = source->cellAt(r, c);
                 if (!cell.isValid() || cell.row() != r || cell.column() != c)
                     continue;
-                QTextTable *target = doc.findTable(id);
+                QTextTable *target = findTarget();
                 if (!target)
                     return;
                 RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true};
@@ -153,7 +188,7 @@ struct RvForeignInserter {
                         inner.block(it.currentBlock());
                 }
             }
-        if (QTextTable *target = doc.findTable(id))
+        if (QTextTable *target = findTarget())
             position = target->lastPosition() + 1;
         firstParagraph = false;
     }
@@ -188,6 +223,16 @@ int rvMatchTextStyle(const RvStyleSheet &sheet, const QTextCharFormat &format)
 int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format)
 {
     const RvAlignment alignment = rvForeignAlignment(format.alignment());
+    // Where the source says its indents and spacing (RTF does), a style that also has them wins.
+    if (format.hasProperty(QTextFormat::BlockLeftMargin) || format.hasProperty(QTextFormat::BlockTopMargin)) {
+        for (int i = 0; i < sheet.ParaStyles.size(); ++i) {
+            const RvParaStyle &p = sheet.ParaStyles.at(i);
+            if (p.Alignment == alignment && p.LeftIndent == qRound(format.leftMargin()) &&
+                p.RightIndent == qRound(format.rightMargin()) && p.FirstIndent == qRound(format.textIndent()) &&
+                p.SpaceBefore == qRound(format.topMargin()) && p.SpaceAfter == qRound(format.bottomMargin()))
+                return i;
+        }
+    }
     for (int i = 0; i < sheet.ParaStyles.size(); ++i)
         if (sheet.ParaStyles.at(i).Alignment == alignment)
             return i;

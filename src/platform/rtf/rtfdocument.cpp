@@ -4,6 +4,12 @@
 #include "platform/rtf/rtftokenizer.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QTextTable>
+#include <QUrl>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -18,7 +24,11 @@ namespace qv::rtf {
 
 namespace {
 
-enum class RtfDestination { Normal, FontTable, ColorTable, Skip };
+enum class RtfDestination { Normal, FontTable, ColorTable, Skip, FieldInstruction, Bookmark, Picture };
+
+enum RtfMerge { RtfMergeRight = 1, RtfMergedLeft = 2, RtfMergeDown = 4, RtfMergedUp = 8 };
+
+enum class RtfPictureKind { None, Png, Jpeg, Dib, Other };
 
 struct RtfState {
     RtfDestination destination = RtfDestination::Normal;
@@ -31,13 +41,19 @@ struct RtfState {
     int foreground = 0;
     int background = 0;
     int unicodeSkip = 1;
+    bool hidden = false;  // inside a destination that is never shown
+    bool inTable = false; // \intbl
+    QString link;         // the target of the HYPERLINK field around the text
+    RtfPictureKind picture = RtfPictureKind::None;
+    int pictureWidth = 0; // twips
+    int pictureHeight = 0;
 };
 
 // Destinations whose text is never shown.
 bool rtfSkippedDestination(const QByteArray &word)
 {
     static const QSet<QByteArray> skipped = {
-        "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr", "headerf", "footerl",
+        "stylesheet", "info", "pict", "object", "nesttableprops", "header", "footer", "headerl", "headerr", "headerf", "footerl",
         "footerr", "footerf", "footnote", "fldinst", "themedata", "colorschememapping", "latentstyles", "listtable",
         "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "datastore", "pgdsctbl", "filetbl", "revtbl",
         "author", "operator", "title", "subject", "comment", "keywords", "doccomm", "company", "nonshppict",
@@ -48,8 +64,8 @@ bool rtfSkippedDestination(const QByteArray &word)
 
 class RtfReader {
 public:
-    RtfReader(QByteArrayView input, bool utf8Text, QTextDocument *document)
-        : m_tokens(input), m_utf8Text(utf8Text), m_cursor(document)
+    RtfReader(QByteArrayView input, bool utf8Text, QTextDocument *document, const RtfReadOptions &options = {})
+        : m_tokens(input), m_utf8Text(utf8Text), m_options(options), m_document(document), m_cursor(document)
     {
         m_states.emplace_back();
     }
@@ -61,10 +77,13 @@ public:
             if (t.type == Token::End)
                 break;
             handle(t);
+            if (!m_error.isEmpty())
+                break;
         }
+        const QString reason = m_error.isEmpty() ? m_tokens.error() : m_error;
         if (error)
-            *error = m_tokens.error();
-        return m_tokens.error().isEmpty();
+            *error = reason;
+        return reason.isEmpty();
     }
 
 private:
@@ -80,12 +99,23 @@ private:
         case Token::GroupEnd:
             if (state().destination == RtfDestination::FontTable)
                 finishFontName();
-            if (m_states.size() > 1)
+            if (m_states.size() > 1) {
+                const RtfState closing = m_states.back();
                 m_states.pop_back();
+                if (closing.destination == RtfDestination::Picture && state().destination != RtfDestination::Picture)
+                    finishPicture(closing);
+                else if (closing.destination == RtfDestination::Bookmark &&
+                         state().destination != RtfDestination::Bookmark) {
+                    m_pendingBookmark = m_bookmark.trimmed();
+                    m_bookmark.clear();
+                }
+            }
             m_skip = 0;
             return;
         case Token::Binary:
             m_skip = 0;
+            if (state().destination == RtfDestination::Picture)
+                addPictureBytes(t.word);
             return;
         case Token::Text:
             text(t.word);
@@ -149,6 +179,8 @@ private:
         m_skip = 0;
         RtfState &s = state();
         const int value = t.hasParam ? t.param : 1;
+        if (m_options.rich && !s.hidden && richWord(t))
+            return;
         if (w == "fonttbl") {
             s.destination = RtfDestination::FontTable;
         } else if (w == "colortbl") {
@@ -156,6 +188,7 @@ private:
             m_colorSet = false;
         } else if (rtfSkippedDestination(w)) {
             s.destination = RtfDestination::Skip;
+            s.hidden = true;
         } else if (w == "ansicpg" && t.hasParam) {
             setCodePage(t.param);
         } else if (w == "uc" && t.hasParam) {
@@ -178,8 +211,10 @@ private:
                 m_colorSet = true;
             }
         } else if (s.destination == RtfDestination::Skip) {
+            s.hidden = true;
             return;
         } else if (w == "par") {
+            enterParagraph();
             m_cursor.insertBlock(m_cursor.blockFormat());
         } else if (w == "line") {
             append(QString(QChar::LineSeparator));
@@ -211,6 +246,7 @@ private:
             s.background = t.param;
         } else if (w == "pard") {
             setAlignment(Qt::AlignLeft);
+            s.inTable = false;
         } else if (w == "ql") {
             setAlignment(Qt::AlignLeft);
         } else if (w == "qr") {
@@ -264,6 +300,15 @@ private:
             return;
         case RtfDestination::Skip:
             return;
+        case RtfDestination::FieldInstruction:
+            m_fieldInstruction += decoded;
+            return;
+        case RtfDestination::Bookmark:
+            m_bookmark += decoded;
+            return;
+        case RtfDestination::Picture:
+            addPictureHex(run);
+            return;
         case RtfDestination::Normal:
             append(decoded);
             return;
@@ -292,10 +337,29 @@ private:
 
     void append(const QString &text)
     {
-        if (text.isEmpty() || state().destination != RtfDestination::Normal)
+        if (text.isEmpty())
             return;
+        if (state().destination == RtfDestination::FieldInstruction) {
+            m_fieldInstruction += text;
+            return;
+        }
+        if (state().destination == RtfDestination::Bookmark) {
+            m_bookmark += text;
+            return;
+        }
+        if (state().destination != RtfDestination::Normal)
+            return;
+        enterParagraph();
         const RtfState &s = state();
         QTextCharFormat f;
+        if (!s.link.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(s.link);
+        }
+        if (!m_pendingBookmark.isEmpty()) {
+            f.setProperty(RtfBookmarkProperty, m_pendingBookmark);
+            m_pendingBookmark.clear();
+        }
         f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(s.italic);
         f.setFontUnderline(s.underline);
@@ -308,6 +372,288 @@ private:
         if (s.background > 0 && s.background < m_colors.size() && m_colors[s.background].isValid())
             f.setBackground(m_colors[s.background]);
         m_cursor.insertText(text, f);
+    }
+
+    // The words of a rich reading; true when the word was taken.
+    bool richWord(const Token &t)
+    {
+        const QByteArray &w = t.word;
+        RtfState &s = state();
+        if (w == "shppict") {
+            s.destination = RtfDestination::Normal;
+        } else if (w == "fldinst") {
+            s.destination = RtfDestination::FieldInstruction;
+            m_fieldInstruction.clear();
+        } else if (w == "fldrslt") {
+            s.destination = RtfDestination::Normal;
+            s.link = hyperlinkTarget(m_fieldInstruction);
+        } else if (w == "bkmkstart") {
+            s.destination = RtfDestination::Bookmark;
+            m_bookmark.clear();
+        } else if (w == "pict") {
+            if (!m_options.pictures) {
+                s.destination = RtfDestination::Skip;
+                s.hidden = true;
+                return true;
+            }
+            s.destination = RtfDestination::Picture;
+            s.picture = RtfPictureKind::Other;
+            m_pictureData.clear();
+            m_pictureHexHigh = -1;
+        } else if (s.destination == RtfDestination::Picture) {
+            if (w == "pngblip")
+                s.picture = RtfPictureKind::Png;
+            else if (w == "jpegblip")
+                s.picture = RtfPictureKind::Jpeg;
+            else if (w == "dibitmap")
+                s.picture = RtfPictureKind::Dib;
+            else if (w == "picwgoal" && t.hasParam)
+                s.pictureWidth = qBound(0, t.param, 1440 * 100);
+            else if (w == "pichgoal" && t.hasParam)
+                s.pictureHeight = qBound(0, t.param, 1440 * 100);
+        } else if (s.destination != RtfDestination::Normal) {
+            return false;
+        } else if (w == "page") {
+            enterParagraph();
+            m_cursor.insertBlock(m_cursor.blockFormat());
+            m_pageBreakPending = true;
+        } else if (w == "pagebb") {
+            m_pageBreakPending = true;
+        } else if (w == "pard") {
+            QTextBlockFormat f = m_cursor.blockFormat();
+            for (int property : {QTextFormat::BlockLeftMargin, QTextFormat::BlockRightMargin,
+                                 QTextFormat::TextIndent, QTextFormat::BlockTopMargin, QTextFormat::BlockBottomMargin})
+                f.clearProperty(property);
+            m_cursor.setBlockFormat(f);
+            return false; // the plain reading resets the rest
+        } else if ((w == "li" || w == "ri" || w == "fi" || w == "sb" || w == "sa") && t.hasParam) {
+            QTextBlockFormat f = m_cursor.blockFormat();
+            const qreal pixels = qBound(-100000, t.param, 100000) / 15.0;
+            if (w == "li")
+                f.setLeftMargin(pixels);
+            else if (w == "ri")
+                f.setRightMargin(pixels);
+            else if (w == "fi")
+                f.setTextIndent(pixels);
+            else if (w == "sb")
+                f.setTopMargin(pixels);
+            else
+                f.setBottomMargin(pixels);
+            m_cursor.setBlockFormat(f);
+        } else if (w == "intbl") {
+            s.inTable = true;
+        } else if (w == "trowd") {
+            m_rowCells = 0;
+            m_rowMerges.clear();
+            m_cellMerge = 0;
+        } else if (w == "clmgf" || w == "clmrg" || w == "clvmgf" || w == "clvmrg") {
+            m_cellMerge |= w == "clmgf" ? RtfMergeRight : w == "clmrg" ? RtfMergedLeft : w == "clvmgf" ? RtfMergeDown : RtfMergedUp;
+        } else if (w == "cellx") {
+            ++m_rowCells;
+            if (m_rowMerges.size() < 63)
+                m_rowMerges.append(m_cellMerge);
+            m_cellMerge = 0;
+        } else if (w == "cell") {
+            enterParagraph();
+            if (m_table && m_column + 1 < m_table->columns()) {
+                ++m_column;
+                m_cursor = m_table->cellAt(m_row, m_column).firstCursorPosition();
+            }
+        } else if (w == "row") {
+            if (m_table) {
+                m_rowDone = true;
+                m_rowEndFormat = m_cursor.blockFormat();
+                mergeRow();
+            }
+        } else if (w == "nestcell" || w == "nestrow") {
+            enterParagraph();
+            m_cursor.insertBlock(m_cursor.blockFormat());
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Merges the cells of the row just ended as its cell definitions say: a horizontal merge spans
+    // the cells marked as merged into the one before them; a vertical one grows the merge started
+    // in an earlier row of that column.
+    void mergeRow()
+    {
+        const int columns = qMin(int(m_rowMerges.size()), m_table->columns());
+        for (int c = 0; c < columns; ++c) {
+            const int flags = m_rowMerges.at(c);
+            if (flags & RtfMergeRight) {
+                int span = 1;
+                while (c + span < columns && (m_rowMerges.at(c + span) & RtfMergedLeft))
+                    ++span;
+                if (span > 1)
+                    m_table->mergeCells(m_row, c, 1, span);
+            }
+            if (flags & RtfMergeDown)
+                m_mergeOrigins.insert(c, m_row);
+            else if ((flags & RtfMergedUp) && m_mergeOrigins.contains(c)) {
+                const int origin = m_mergeOrigins.value(c);
+                const QTextTableCell start = m_table->cellAt(origin, c);
+                if (start.row() == origin && start.column() == c)
+                    m_table->mergeCells(origin, c, m_row - origin + 1, start.columnSpan());
+            } else {
+                m_mergeOrigins.remove(c);
+            }
+        }
+    }
+
+    static QString hyperlinkTarget(const QString &instruction)
+    {
+        const QString text = instruction.trimmed();
+        if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+            return {};
+        const qsizetype open = text.indexOf(u'"');
+        if (open >= 0) {
+            const qsizetype close = text.indexOf(u'"', open + 1);
+            return close > open ? text.mid(open + 1, close - open - 1) : QString();
+        }
+        return text.mid(9).trimmed().section(u' ', 0, 0);
+    }
+
+    // Puts the cursor where the next paragraph content goes: into the table of an \intbl paragraph
+    // (starting the table or its next row), or after the table the text has left.
+    void enterParagraph()
+    {
+        if (!m_options.rich)
+            return;
+        const RtfState &s = state();
+        if (s.inTable) {
+            const int cells = qMax(1, m_rowCells);
+            // The paragraph's properties came before its text, while the cursor was still outside the
+            // new row: they move into its first cell.
+            const QTextBlockFormat carried = m_cursor.blockFormat();
+            if (!m_table) {
+                m_mergeOrigins.clear();
+                m_table = m_cursor.insertTable(1, qMin(cells, 63));
+                m_row = 0;
+                m_column = 0;
+                m_cursor = m_table->cellAt(0, 0).firstCursorPosition();
+                m_cursor.setBlockFormat(carried);
+                m_rowDone = false;
+            } else if (m_rowDone) {
+                m_cursor.setBlockFormat(m_rowEndFormat);
+                m_table->appendRows(1);
+                if (m_table->columns() < qMin(cells, 63))
+                    m_table->appendColumns(qMin(cells, 63) - m_table->columns());
+                ++m_row;
+                m_column = 0;
+                m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
+                m_cursor.setBlockFormat(carried);
+                m_rowDone = false;
+            }
+        } else if (m_table) {
+            m_cursor = m_table->lastCursorPosition();
+            m_cursor.movePosition(QTextCursor::NextBlock);
+            m_table = nullptr;
+        }
+        if (m_pageBreakPending) {
+            m_pageBreakPending = false;
+            QTextBlockFormat f = m_cursor.blockFormat();
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            m_cursor.setBlockFormat(f);
+        }
+    }
+
+    void addPictureBytes(QByteArrayView bytes)
+    {
+        if (m_pictureData.size() + bytes.size() > RtfMaxPicture) {
+            m_error = QCoreApplication::translate("RtfReader", "Рисунок больше 20 МБ");
+            return;
+        }
+        m_pictureData.append(bytes);
+    }
+
+    void addPictureHex(QByteArrayView hex)
+    {
+        for (char c : hex) {
+            int v = -1;
+            if (c >= '0' && c <= '9')
+                v = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v = c - 'A' + 10;
+            if (v < 0)
+                continue;
+            if (m_pictureHexHigh < 0) {
+                m_pictureHexHigh = v;
+                continue;
+            }
+            const char byte = char(m_pictureHexHigh * 16 + v);
+            m_pictureHexHigh = -1;
+            addPictureBytes(QByteArrayView(&byte, 1));
+            if (!m_error.isEmpty())
+                return;
+        }
+    }
+
+    // A device-independent bitmap with the file header that picture readers expect.
+    static QByteArray dibToBmp(const QByteArray &dib)
+    {
+        if (dib.size() < 40)
+            return {};
+        auto le = [&](int at, int bytes) {
+            quint32 v = 0;
+            for (int i = bytes - 1; i >= 0; --i)
+                v = (v << 8) | quint8(dib.at(at + i));
+            return v;
+        };
+        const quint32 headerSize = le(0, 4);
+        const quint32 bits = le(14, 2);
+        const quint32 compression = le(16, 4);
+        quint32 colors = le(32, 4);
+        if (colors == 0 && bits <= 8)
+            colors = 1u << bits;
+        const quint64 offset = 14ull + headerSize + colors * 4ull + (compression == 3 ? 12 : 0);
+        if (headerSize < 40 || offset > quint64(dib.size()) + 14)
+            return {};
+        QByteArray bmp("BM");
+        auto put = [&](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                bmp.append(char((v >> (8 * i)) & 0xFF));
+        };
+        put(quint32(dib.size() + 14));
+        put(0);
+        put(quint32(offset));
+        return bmp + dib;
+    }
+
+    void finishPicture(const RtfState &picture)
+    {
+        QByteArray data = std::exchange(m_pictureData, {});
+        if (picture.picture == RtfPictureKind::Dib)
+            data = dibToBmp(data);
+        const bool known = picture.picture == RtfPictureKind::Png || picture.picture == RtfPictureKind::Jpeg ||
+                           picture.picture == RtfPictureKind::Dib;
+        QBuffer buffer(&data);
+        if (!known || data.isEmpty() || QImage::fromData(data).isNull() || !buffer.open(QIODevice::ReadOnly)) {
+            if (m_options.warnings)
+                m_options.warnings->append(QCoreApplication::translate("RtfReader", "Неизвестный формат рисунка"));
+            return;
+        }
+        if (state().destination != RtfDestination::Normal)
+            return;
+        enterParagraph();
+        const QString name = QLatin1String(RtfPictureScheme) + QString::number(++m_pictures);
+        m_document->addResource(QTextDocument::UserResource, QUrl(name), data);
+        QTextImageFormat f;
+        f.setName(name);
+        // A shown size equal to the natural size (at 96 dpi) is no size of its own.
+        const QSize natural = QImageReader(&buffer).size();
+        if (picture.pictureWidth > 0 && qRound(picture.pictureWidth / 15.0) != natural.width())
+            f.setWidth(picture.pictureWidth / 15.0);
+        if (picture.pictureHeight > 0 && qRound(picture.pictureHeight / 15.0) != natural.height())
+            f.setHeight(picture.pictureHeight / 15.0);
+        if (!state().link.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(state().link);
+        }
+        m_cursor.insertImage(f);
     }
 
     void setCodePage(int codePage)
@@ -332,7 +678,26 @@ private:
 
     Tokenizer m_tokens;
     bool m_utf8Text;
+    RtfReadOptions m_options;
+    QTextDocument *m_document;
     QTextCursor m_cursor;
+    QString m_error;
+    QString m_fieldInstruction;
+    QString m_bookmark;
+    QString m_pendingBookmark;
+    QByteArray m_pictureData;
+    int m_pictureHexHigh = -1;
+    int m_pictures = 0;
+    bool m_pageBreakPending = false;
+    QTextTable *m_table = nullptr;
+    int m_row = 0;
+    int m_column = 0;
+    int m_rowCells = 0;
+    bool m_rowDone = false;
+    QTextBlockFormat m_rowEndFormat;
+    QList<int> m_rowMerges; // RtfMerge bits of each cell definition of the row
+    int m_cellMerge = 0;
+    QHash<int, int> m_mergeOrigins; // column -> row where its vertical merge starts
     std::vector<RtfState> m_states;
     int m_skip = 0;
     int m_codePage = 1251;
@@ -350,6 +715,11 @@ private:
 bool readRtf(QByteArrayView rtf, QTextDocument *document, QString *error)
 {
     return RtfReader(rtf, false, document).read(error);
+}
+
+bool readRtf(QByteArrayView rtf, QTextDocument *document, const RtfReadOptions &options, QString *error)
+{
+    return RtfReader(rtf, false, document, options).read(error);
 }
 
 bool readRtfText(const QString &rtf, QTextDocument *document, QString *error)

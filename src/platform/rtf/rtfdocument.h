@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QTextFormat>
 
 #include <list>
 #include <memory>
@@ -21,6 +23,26 @@ namespace qv::rtf {
 bool readRtf(QByteArrayView rtf, QTextDocument *document, QString *error = nullptr);
 // The same for RTF held as text (a field value): characters outside \'hh are taken as they are.
 bool readRtfText(const QString &rtf, QTextDocument *document, QString *error = nullptr);
+
+// What a rich reading adds to the plain one.
+struct RtfReadOptions {
+    // HYPERLINK fields as anchors (the field's target as href; other fields keep only their result
+    // text and are never evaluated), bookmarks, page breaks (\page, \pagebb) and tables (\trowd ...
+    // \row; a nested table is read as paragraphs of its cell).
+    bool rich = false;
+    // Pictures in PNG, JPEG or DIB as images whose data is a resource of the document (see
+    // RtfPictureScheme); other kinds are skipped with a warning. Off: every picture is skipped.
+    bool pictures = false;
+    // Warnings met on the way (unknown picture kinds); may be null.
+    QStringList *warnings = nullptr;
+};
+// The largest picture data a rich reading takes; a larger picture stops the reading.
+constexpr qsizetype RtfMaxPicture = 20 * 1024 * 1024;
+// Image names of read pictures start with this; the bytes are QTextDocument::resource(UserResource, name).
+inline constexpr char RtfPictureScheme[] = "rtfpicture:";
+// The character property that holds the name of a bookmark starting at that character.
+constexpr int RtfBookmarkProperty = QTextFormat::UserProperty + 0x5201;
+bool readRtf(QByteArrayView rtf, QTextDocument *document, const RtfReadOptions &options, QString *error = nullptr);
 
 // Whether a text is RTF ("{\rtf" at its start, after white space).
 bool looksLikeRtf(const QString &text);

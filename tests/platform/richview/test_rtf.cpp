@@ -1,0 +1,275 @@
+// RTF reading and writing of rich text: round trips, hostile input, hand-made RTF and the clipboard.
+
+#include "rvsampledocument.h"
+
+#include "platform/richview/rvdata.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvrtf.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace rvtest;
+
+namespace {
+
+RvStyleSheet rtfSheet()
+{
+    RvStyleSheet sheet = sampleSheet();
+    RvTextStyle fancy;
+    fancy.StyleName = QStringLiteral("Fancy");
+    fancy.FontName = QStringLiteral("Courier New");
+    fancy.SpecialSize = 14;
+    fancy.Style = rvfsItalic | rvfsUnderline;
+    fancy.Color = QColor(0x80, 0x10, 0x20);
+    sheet.TextStyles.append(fancy);
+    RvParaStyle centered;
+    centered.StyleName = QStringLiteral("Centered");
+    centered.Alignment = RvAlignment::Center;
+    sheet.ParaStyles.append(centered);
+    return sheet;
+}
+
+RvItem appendRtfItem(RvDocument &doc, RvNewItem item, bool continues)
+{
+    item.continuesLine = continues;
+    return doc.appendItem(item);
+}
+
+RvItem appendText(RvDocument &doc, const QString &text, bool continues, int styleNo = 0, int paraNo = 0)
+{
+    RvNewItem item = doc.newItem(RvItemKind::Text);
+    item.text = text;
+    item.styleNo = styleNo;
+    item.paraNo = paraNo;
+    return appendRtfItem(doc, item, continues);
+}
+
+QString readBack(const QByteArray &rtf, QString *error = nullptr)
+{
+    RvDocument doc;
+    doc.setStyleSheet(rtfSheet());
+    RvRtfReader reader;
+    const int end = reader.read(doc, 0, rtf);
+    if (error)
+        *error = reader.error();
+    return end < 0 ? QStringLiteral("<failed>") : doc.dump();
+}
+
+} // namespace
+
+TEST(RvRtf, WrittenDocumentsReadBackToTheSameDump)
+{
+    struct Case {
+        const char *name;
+        std::function<void(RvDocument &)> build;
+    };
+    const QList<Case> cases = {
+        {"styles and Cyrillic",
+         [](RvDocument &d) {
+             appendText(d, QStringLiteral("Привет, {мир} \\ ёж"), true);
+             appendText(d, QStringLiteral(" жирный"), true, 1);
+             appendText(d, QStringLiteral("наклонный"), true, 3);
+         }},
+        {"paragraph styles and a line break",
+         [](RvDocument &d) {
+             appendText(d, QStringLiteral("first"), true, 0, 1);
+             appendText(d, QStringLiteral("centered"), false, 0, 2);
+             RvNewItem item = d.newItem(RvItemKind::Text);
+             item.text = QStringLiteral("next line");
+             item.paraNo = 2;
+             item.lineBreakBefore = true;
+             appendRtfItem(d, item, true);
+             appendText(d, QString(), false);
+             appendText(d, QStringLiteral("after empty"), false);
+         }},
+        {"link and checkpoint",
+         [](RvDocument &d) {
+             appendText(d, QStringLiteral("see "), true);
+             RvNewItem link = d.newItem(RvItemKind::Text);
+             link.text = QStringLiteral("site");
+             link.styleNo = 2;
+             link.tag = QStringLiteral("https://example.org/a?b=1");
+             appendRtfItem(d, link, true);
+             RvNewItem mark = d.newItem(RvItemKind::Text);
+             mark.text = QStringLiteral("marked");
+             mark.checkpoint = RvCheckpoint{QStringLiteral("Закладка")};
+             appendRtfItem(d, mark, false);
+         }},
+        {"picture and page break",
+         [](RvDocument &d) {
+             appendText(d, QStringLiteral("before"), true);
+             RvNewItem picture = d.newItem(RvItemKind::Picture);
+             picture.pictureData = discPicture(12);
+             appendRtfItem(d, picture, true);
+             RvNewItem broken = d.newItem(RvItemKind::Text);
+             broken.text = QStringLiteral("new page");
+             broken.pageBreakBefore = true;
+             appendRtfItem(d, broken, false);
+         }},
+        {"table",
+         [](RvDocument &d) {
+             appendText(d, QStringLiteral("above"), true);
+             RvNewItem table = d.newItem(RvItemKind::Table);
+             table.rows = 2;
+             table.columns = 2;
+             const RvItem t = appendRtfItem(d, table, false);
+             QTextTable *qt = d.findTable(t.id);
+             int n = 0;
+             for (int r = 0; r < 2; ++r)
+                 for (int c = 0; c < 2; ++c) {
+                     RvNewItem cell = d.newItem(RvItemKind::Text);
+                     cell.text = QStringLiteral("ячейка %1").arg(++n);
+                     cell.continuesLine = true;
+                     d.insertItem(qt->cellAt(r, c).firstPosition(), cell);
+                 }
+             appendText(d, QStringLiteral("below"), false);
+         }},
+        {"table with horizontal and vertical merges",
+         [](RvDocument &d) {
+             RvNewItem table = d.newItem(RvItemKind::Table);
+             table.rows = 3;
+             table.columns = 3;
+             const RvItem t = appendRtfItem(d, table, false);
+             QTextTable *qt = d.findTable(t.id);
+             qt->mergeCells(0, 0, 1, 2); // across
+             qt->mergeCells(1, 2, 2, 1); // down
+             qt->mergeCells(1, 0, 2, 2); // a block
+             for (const RvData &cell : RvData::cells(&d, qt)) {
+                 RvNewItem text = d.newItem(RvItemKind::Text);
+                 text.text = QStringLiteral("c%1%2").arg(cell.row()).arg(cell.column());
+                 text.continuesLine = true;
+                 d.insertItem(qt->cellAt(cell.row(), cell.column()).firstPosition(), text);
+             }
+             appendText(d, QStringLiteral("after"), false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        c.build(doc);
+        const QByteArray rtf = RvRtfWriter().write(doc);
+        QString error;
+        EXPECT_EQ(readBack(rtf, &error).toStdString(), doc.dump().toStdString()) << rtf.constData();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        // ASCII only: Cyrillic goes as \uN with its windows-1251 byte.
+        for (char ch : rtf)
+            ASSERT_LT(uchar(ch), 0x80);
+    }
+}
+
+TEST(RvRtf, WriterOptionsAndSelection)
+{
+    RvDocument doc;
+    doc.setStyleSheet(rtfSheet());
+    appendText(doc, QStringLiteral("Я"), true);
+    appendText(doc, QStringLiteral("second paragraph"), false);
+    RvRtfWriter writer;
+    EXPECT_TRUE(writer.write(doc).contains("\\u1071\\'df"));
+    writer.duplicateUnicode = false;
+    EXPECT_TRUE(writer.write(doc).contains("\\u1071?"));
+    // A selection writes only what it covers.
+    const RvItem second = doc.root().items().last();
+    const QString part = readBack(writer.write(doc, second.position, second.position + 6));
+    EXPECT_TRUE(part.contains(QStringLiteral("second"))) << part.toStdString();
+    EXPECT_FALSE(part.contains(QStringLiteral("paragraph")));
+    EXPECT_FALSE(part.contains(QStringLiteral("Я")));
+}
+
+TEST(RvRtf, HandMadeRtfWithCodePagesFieldsAndPictures)
+{
+    // \uc2 skips two fallback bytes; \'hh goes through the code page; a non-HYPERLINK field keeps its
+    // result text; a bookmark becomes a checkpoint.
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}"
+                           "\\uc2\\u1055\\'cf\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 "
+                           "{\\field{\\*\\fldinst INCLUDEPICTURE \"/etc/passwd\"}{\\fldrslt result}} "
+                           "{\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt link}}"
+                           "\\par {\\*\\bkmkstart here}{\\*\\bkmkend here}marked"
+                           "{\\*\\unknowndest hidden}}";
+    RvDocument doc;
+    doc.setStyleSheet(rtfSheet());
+    RvRtfReader reader;
+    ASSERT_GE(reader.read(doc, 0, rtf), 0) << reader.error().toStdString();
+    const QString text = doc.textDocument()->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Привет result link"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("hidden")));
+    EXPECT_FALSE(text.contains(QStringLiteral("passwd")));
+    RvItem link;
+    RvItem marked;
+    for (const RvItem &item : doc.root().items()) {
+        if (doc.itemText(item) == QStringLiteral("link"))
+            link = item;
+        if (doc.itemText(item) == QStringLiteral("marked"))
+            marked = item;
+    }
+    ASSERT_TRUE(link.isValid());
+    EXPECT_EQ(doc.itemTag(link), QStringLiteral("http://a.b/"));
+    EXPECT_EQ(doc.styleNo(link), 2);
+    ASSERT_TRUE(marked.isValid());
+    ASSERT_TRUE(doc.checkpoint(marked).has_value());
+    EXPECT_EQ(doc.checkpoint(marked)->name, QStringLiteral("here"));
+
+    // Pictures: a metafile is skipped with a warning; none are read when not allowed.
+    const QByteArray png = pngOf(QImage(4, 4, QImage::Format_RGB32)).toHex();
+    const QByteArray pictures = "{\\rtf1\\ansi a{\\pict\\wmetafile8 0102}b{\\pict\\pngblip " + png + "}c}";
+    RvDocument withPictures;
+    withPictures.setStyleSheet(rtfSheet());
+    ASSERT_GE(reader.read(withPictures, 0, pictures), 0);
+    EXPECT_EQ(reader.warnings(), QStringList{QStringLiteral("Неизвестный формат рисунка")});
+    EXPECT_TRUE(withPictures.dump().contains(QStringLiteral("picture"))) << withPictures.dump().toStdString();
+    RvDocument without;
+    without.setStyleSheet(rtfSheet());
+    reader.allowPictures = false;
+    ASSERT_GE(reader.read(without, 0, pictures), 0);
+    EXPECT_FALSE(without.dump().contains(QStringLiteral("picture")));
+    EXPECT_TRUE(without.textDocument()->toPlainText().contains(QStringLiteral("abc")));
+}
+
+TEST(RvRtf, HostileInputStopsWithAnErrorAndLeavesTheDocumentAsItWas)
+{
+    const QList<QByteArray> inputs = {
+        "{\\rtf1 text" + QByteArray(600, '{') + "deep" + QByteArray(600, '}') + "}",
+        "{\\rtf1 text{\\pict\\pngblip " + QByteArray(2 * (20 * 1024 * 1024 + 16), 'a') + "}}",
+    };
+    for (const QByteArray &input : inputs) {
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        appendText(doc, QStringLiteral("kept"), true);
+        const QString before = doc.dump();
+        RvRtfReader reader;
+        EXPECT_EQ(reader.read(doc, 2, input), -1);
+        EXPECT_FALSE(reader.error().isEmpty());
+        EXPECT_EQ(doc.dump(), before);
+    }
+}
+
+TEST(RvRtf, CopiedRtfPastesIntoAnotherEditorWithTextAndStyles)
+{
+    RvDocument source;
+    source.setStyleSheet(rtfSheet());
+    appendText(source, QStringLiteral("Обычный "), true);
+    appendText(source, QStringLiteral("жирный"), true, 1);
+    appendText(source, QStringLiteral("по центру"), false, 3, 2);
+    RvEdit from;
+    from.setRvDocument(&source);
+    from.show();
+    std::unique_ptr<QMimeData> mime(from.createMimeData(0, source.textDocument()->characterCount() - 1));
+    ASSERT_TRUE(mime->hasFormat(QStringLiteral("text/rtf")));
+    ASSERT_TRUE(mime->hasFormat(QStringLiteral("application/rtf")));
+
+    RvDocument target;
+    target.setStyleSheet(rtfSheet());
+    RvEdit to;
+    to.setRvDocument(&target);
+    to.show();
+    EXPECT_EQ(to.pasteFormats(mime.get()).value(0), QStringLiteral("text/rtf"));
+    ASSERT_TRUE(to.pasteMime(mime.get()));
+    EXPECT_EQ(target.dump(), source.dump());
+}
