@@ -6,6 +6,7 @@
 #include "cards/tzrcustombutton.h"
 #include "cards/tzrcustomscript.h"
 #include "cards/tzrderiveddbcontrol.h"
+#include "cards/zrdbctrl.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
 
 static void InitCardsResources()
@@ -25,4 +26,6 @@ void RegisterCardsLibrary()
           &TZRDerivedControl::staticMetaObject, &TZRDerivedDBControl::staticMetaObject,
           &TZRCustomButton::staticMetaObject, &TZRCustomScript::staticMetaObject})
         RegisterCardClass(*base);
+    // The data-aware controls go into their own list only.
+    RegisterDBControls();
 }

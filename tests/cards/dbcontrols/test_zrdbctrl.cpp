@@ -7,7 +7,12 @@
 #include "cards/dbcontrolclasses.h"
 #include "cards/qeledit.h"
 #include "cards/zrdbctrl.h"
+#include "platform/component/classregistry.h"
+#include "platform/component/formtextreader.h"
+#include "platform/component/formtextwriter.h"
 #include "platform/controls/panel.h"
+#include "platform/controls/registercontrols.h"
+#include "cards/tzrcontrolclasses.h"
 #include "platform/core/exception.h"
 #include "platform/data/connection.h"
 #include "platform/data/datasource.h"
@@ -479,6 +484,62 @@ TEST_F(DBControls, TheEightControlsAreListedInTheirRowsAndShownOnAForm)
     root->widget()->show();
     const QString path = qvtest::saveScreenshot(root->widget(), QStringLiteral("db-card-controls"));
     EXPECT_FALSE(path.isEmpty());
+}
+
+TEST_F(DBControls, PublishedPropertiesGoIntoStoredLayoutsAndComeBack)
+{
+    qv::registerControlClasses();
+    RegisterCardsLibrary();
+    // The hosting form knows the classes it places; the card registry does not offer them.
+    qv::ClassRegistry::registerClass(QStringLiteral("TZRDBTextControl"), TZRDBTextControl::staticMetaObject, zrobj::CardFactory<TZRDBTextControl>());
+    qv::ClassRegistry::registerClass(QStringLiteral("TZRDBDateControl"), TZRDBDateControl::staticMetaObject, zrobj::CardFactory<TZRDBDateControl>());
+    qv::ClassRegistry::registerClass(QStringLiteral("TZRDBMemoControl"), TZRDBMemoControl::staticMetaObject, zrobj::CardFactory<TZRDBMemoControl>());
+    qv::ClassRegistry::registerClass(QStringLiteral("TZRDBCheckBox"), TZRDBCheckBox::staticMetaObject, zrobj::CardFactory<TZRDBCheckBox>());
+    qv::ClassRegistry::registerClass(QStringLiteral("TZRDBComboControl"), TZRDBComboControl::staticMetaObject, zrobj::CardFactory<TZRDBComboControl>());
+
+    qv::Panel panel;
+    panel.setName(QStringLiteral("pCard"));
+    panel.setBounds(0, 0, 400, 300);
+    auto *text = TZRComponent::Create<TZRDBTextControl>(&panel);
+    text->setName(QStringLiteral("dbText"));
+    text->SetAttribAlias(QStringLiteral("ActionDescription"));
+    text->SetPasswordChar(QLatin1Char('*'));
+    text->SetControlBorderStyle(qv::ControlTypes::bsNone);
+    text->SetReadOnly(true);
+    auto *date = TZRComponent::Create<TZRDBDateControl>(&panel);
+    date->setName(QStringLiteral("dbDate"));
+    date->SetDateSeparator(QLatin1Char('/'));
+    auto *memo = TZRComponent::Create<TZRDBMemoControl>(&panel);
+    memo->setName(QStringLiteral("dbMemo"));
+    memo->SetScrollBars(TZRDBMemoControl::ssBoth);
+    memo->SetWordWrap(false);
+    auto *box = TZRComponent::Create<TZRDBCheckBox>(&panel);
+    box->setName(QStringLiteral("dbBox"));
+    box->SetValueChecked(QStringLiteral("да"));
+    auto *combo = TZRComponent::Create<TZRDBComboControl>(&panel);
+    combo->setName(QStringLiteral("dbCombo"));
+    combo->SetItems({QString(), QStringLiteral("Один")});
+
+    const QString layout = qv::FormTextWriter::write(panel);
+    for (const char *expected :
+         {"object dbText: TZRDBTextControl", "AttribAlias = 'ActionDescription'", "PasswordChar = '*'",
+          "ControlBorderStyle = bsNone", "ReadOnly = True", "ControlBevelKind = bkNone", "DateSeparator = '/'",
+          "ScrollBars = ssBoth", "WordWrap = False", "ValueChecked = '", "ValueUnchecked = '0'",
+          "Items.Strings = ("}) {
+        EXPECT_TRUE(layout.contains(QString::fromUtf8(expected))) << expected << "\n" << layout.toStdString();
+    }
+    qv::Panel copy;
+    qv::FormTextReader::read(copy, layout);
+    EXPECT_EQ(qv::FormTextWriter::write(copy), layout);
+    auto *readText = qobject_cast<TZRDBTextControl *>(copy.findComponent(QStringLiteral("dbText")));
+    ASSERT_NE(readText, nullptr);
+    EXPECT_EQ(readText->Edit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(readText->GetReadOnly());
+    auto *readCombo = qobject_cast<TZRDBComboControl *>(copy.findComponent(QStringLiteral("dbCombo")));
+    ASSERT_NE(readCombo, nullptr);
+    EXPECT_EQ(readCombo->Items(), (QStringList{QString(), QStringLiteral("Один")}));
+    for (const char *name : {"TZRDBTextControl", "TZRDBDateControl", "TZRDBMemoControl", "TZRDBCheckBox", "TZRDBComboControl"})
+        qv::ClassRegistry::unregisterClass(QString::fromLatin1(name));
 }
 
 } // namespace
