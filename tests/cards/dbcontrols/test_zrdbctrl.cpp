@@ -15,6 +15,7 @@
 #include "cards/tzrcontrolclasses.h"
 #include "platform/core/exception.h"
 #include "platform/data/connection.h"
+#include "platform/data/dataerror.h"
 #include "platform/data/datasource.h"
 #include "qel_common/data/tqeladoquery.h"
 
@@ -484,6 +485,72 @@ TEST_F(DBControls, TheEightControlsAreListedInTheirRowsAndShownOnAForm)
     root->widget()->show();
     const QString path = qvtest::saveScreenshot(root->widget(), QStringLiteral("db-card-controls"));
     EXPECT_FALSE(path.isEmpty());
+}
+
+TEST_F(DBControls, TheLinkFollowsEditingAndModifiedThroughEditCancelAndScroll)
+{
+    auto *text = make<TZRDBTextControl>(QStringLiteral("ActionDescription"));
+    TZRFieldDataLink *link = text->DataLink();
+    std::vector<bool> modifiedSeen;
+    link->OnModifiedChange = [&] { modifiedSeen.push_back(link->Modified()); };
+    EXPECT_FALSE(link->Editing());
+    EXPECT_FALSE(link->Modified());
+
+    qvtest::typeText(text->Edit(), QStringLiteral("ы"));
+    EXPECT_TRUE(link->Editing());
+    EXPECT_TRUE(link->Modified());
+    EXPECT_FALSE(text->Edit()->isReadOnly());
+    ASSERT_FALSE(modifiedSeen.empty());
+    EXPECT_TRUE(modifiedSeen.back());
+
+    // Cancelling ends the edit: Editing and Modified drop, the field's text shows, the edit is read-only.
+    actions.cancel();
+    EXPECT_FALSE(link->Editing());
+    EXPECT_FALSE(link->Modified());
+    EXPECT_FALSE(modifiedSeen.back());
+    EXPECT_EQ(text->Edit()->text(), QStringLiteral("Первая"));
+    EXPECT_TRUE(text->Edit()->isReadOnly());
+
+    // Moving to the next record shows it and forgets what was typed.
+    qvtest::typeText(text->Edit(), QStringLiteral("z"));
+    actions.cancel();
+    actions.next();
+    EXPECT_EQ(text->Edit()->text(), QStringLiteral("Вторая"));
+    EXPECT_FALSE(link->Modified());
+
+    // A field that cannot be changed keeps the control grey and Editing false even while editing.
+    field("ActionAlias")->setReadOnly(true);
+    auto *alias = make<TZRDBTextControl>(QStringLiteral("ActionAlias"));
+    EXPECT_EQ(alias->GetControlColor(), clBtnFace);
+    EXPECT_TRUE(alias->GetReadOnly());
+    actions.edit();
+    EXPECT_FALSE(alias->DataLink()->Editing());
+    EXPECT_TRUE(alias->Edit()->isReadOnly());
+}
+
+TEST_F(DBControls, AValueThatFailsItsCheckAbortsThePostSilentlyAndMemoReturnsStartAnEdit)
+{
+    auto *voc = make<TZRDBVocControl>(QStringLiteral("Kindvalue"));
+    voc->OnVocabulary = [](TZRDBVocControl *, qint64 &, QString &, bool) { return false; };
+    voc->Edit()->selectAll();
+    qvtest::typeText(voc->Edit(), QStringLiteral("нет"));
+    EXPECT_THROW(actions.post(), qv::data::SilentAbort);
+    EXPECT_EQ(actions.state(), DataSetState::Edit);
+    EXPECT_EQ(field("Kindvalue")->asString(), QStringLiteral("Слово"));
+    actions.cancel();
+
+    auto *memo = make<TZRDBMemoControl>(QStringLiteral("ObjectName"));
+    auto *inner = qobject_cast<QPlainTextEdit *>(memo->Control());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->isReadOnly());
+    inner->moveCursor(QTextCursor::End);
+    QTest::keyClick(inner, Qt::Key_Return);
+    EXPECT_EQ(actions.state(), DataSetState::Edit);
+    qvtest::typeText(inner, QStringLiteral("Вторая строка"));
+    EXPECT_EQ(inner->toPlainText(), QStringLiteral("TfmOne\nВторая строка"));
+    leave(inner);
+    actions.post();
+    EXPECT_EQ(stored(QStringLiteral("ObjectName")), QStringLiteral("TfmOne\nВторая строка"));
 }
 
 TEST_F(DBControls, PublishedPropertiesGoIntoStoredLayoutsAndComeBack)
