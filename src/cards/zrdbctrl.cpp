@@ -209,6 +209,29 @@ void TZRDBTextControl::SetControlReadOnly(bool Value)
         edit->setReadOnly(Value);
 }
 
+void TZRDBTextControl::PassDigitsAnd(QKeyEvent *Event, QChar Separator)
+{
+    const QString text = Event->text();
+    if (text.isEmpty() || (Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return;
+    const QChar ch = text.front();
+    if (ch.unicode() > ' ' && !(ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) && ch != Separator)
+        DropKey(true);
+}
+
+bool TZRDBTextControl::TakeNormalizedText(bool Ok, const QString &Text)
+{
+    if (Ok) {
+        if (Text != GetText())
+            SetText(Text);
+        return true;
+    }
+    SetFocus();
+    if (TQELEdit *edit = Edit())
+        edit->selectAll();
+    return false;
+}
+
 // --- TZRDBDateControl ---
 
 TZRDBDateControl::TZRDBDateControl(qv::Component *owner)
@@ -248,26 +271,14 @@ void TZRDBDateControl::ControlMouseDown(QMouseEvent *Event)
 void TZRDBDateControl::ControlKeyPress(QKeyEvent *Event)
 {
     TZRDBTextControl::ControlKeyPress(Event);
-    const QString text = Event->text();
-    if (text.isEmpty() || (Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-        return;
-    const QChar ch = text.front();
-    if (ch.unicode() > ' ' && !(ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) && ch != m_dateSeparator)
-        DropKey(true);
+    PassDigitsAnd(Event, m_dateSeparator);
 }
 
 bool TZRDBDateControl::ValidateValue()
 {
     QString text = GetText();
-    if (NormalizeDateText(text, m_dateSeparator)) {
-        if (text != GetText())
-            SetText(text);
-        return true;
-    }
-    SetFocus();
-    if (TQELEdit *edit = Edit())
-        edit->selectAll();
-    return false;
+    const bool ok = NormalizeDateText(text, m_dateSeparator);
+    return TakeNormalizedText(ok, text);
 }
 
 void TZRDBDateControl::ShowFieldText(bool DisplayMode)
@@ -308,26 +319,14 @@ TZRDBTimeControl::TZRDBTimeControl(qv::Component *owner) : TZRDBTextControl(owne
 void TZRDBTimeControl::ControlKeyPress(QKeyEvent *Event)
 {
     TZRDBTextControl::ControlKeyPress(Event);
-    const QString text = Event->text();
-    if (text.isEmpty() || (Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-        return;
-    const QChar ch = text.front();
-    if (ch.unicode() > ' ' && !(ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) && ch != QLatin1Char(':'))
-        DropKey(true);
+    PassDigitsAnd(Event, QLatin1Char(':'));
 }
 
 bool TZRDBTimeControl::ValidateValue()
 {
     QString text = GetText();
-    if (NormalizeTimeText(text)) {
-        if (text != GetText())
-            SetText(text);
-        return true;
-    }
-    SetFocus();
-    if (TQELEdit *edit = Edit())
-        edit->selectAll();
-    return false;
+    const bool ok = NormalizeTimeText(text);
+    return TakeNormalizedText(ok, text);
 }
 
 bool TZRDBTimeControl::IsNull() const

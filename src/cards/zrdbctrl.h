@@ -60,6 +60,10 @@ protected:
     static Qt::Alignment FieldAlignment(const qv::data::Field *Field);
     virtual void SetTextAlignment(Qt::Alignment Value);
     virtual Qt::Alignment TextAlignment() const;
+    // Drops a typed character other than a control character, a digit or the separator, with a beep.
+    void PassDigitsAnd(QKeyEvent *Event, QChar Separator);
+    // The result of a normalising check: the normalised text shown, or the focus back on the text.
+    bool TakeNormalizedText(bool Ok, const QString &Text);
 
 private:
     QChar m_passwordChar;
