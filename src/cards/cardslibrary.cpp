@@ -8,6 +8,7 @@
 #include "cards/tzrcustombutton.h"
 #include "cards/tzrcustomscript.h"
 #include "cards/tzrderiveddbcontrol.h"
+#include "cards/zrdbctrl.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
 
 static void InitCardsResources()
@@ -29,4 +30,6 @@ void RegisterCardsLibrary()
         RegisterCardClass(*base);
     // Stored layouts may hold the card's settings component.
     zrobj::RegisterControlClass<TZRCardProperties>();
+    // The data-aware controls go into their own list only.
+    RegisterDBControls();
 }

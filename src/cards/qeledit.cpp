@@ -249,3 +249,10 @@ void TQELcxComboBox::keyPressEvent(QKeyEvent *event)
     }
     QComboBox::keyPressEvent(event);
 }
+
+void TQELcxComboBox::showPopup()
+{
+    if (OnPopup)
+        OnPopup();
+    QComboBox::showPopup();
+}

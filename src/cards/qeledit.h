@@ -81,6 +81,10 @@ public:
     // True while a Left or Right arrow is being handed to the text editor.
     bool ArrowNavigation() const { return m_arrowNavigation; }
 
+    // Before the list drops down.
+    std::function<void()> OnPopup;
+    void showPopup() override;
+
     // The program's colour mapping (none by default).
     static std::function<QColor(const QColor &)> &ColorMapping();
 
