@@ -71,6 +71,8 @@ public:
     GridColumn *columnByFieldName(const QString &fieldName) const;
     // Visible columns in their order on the screen.
     QList<GridColumn *> visibleColumns() const;
+    // Every column, hidden ones too, in its order on the screen.
+    const QList<GridColumn *> &orderedColumns() const { return m_order; }
     int visibleColumnCount() const;
     GridColumn *visibleColumn(int index) const;
     // Moves a column to a position among the visible columns.
@@ -183,6 +185,19 @@ public:
     void saveToRegistry(const QString &path) const;
     // Reads them back; false when the key does not exist.
     bool restoreFromRegistry(const QString &path);
+
+    // ---- column layout as ini sections (stored inside layout texts)
+    // Sections "\<key>" (view switches), "\<key>\Band\Band0" and "\<key>\Columns\<column name>" (one per
+    // visible column). Values are decimal integers; switches 1 or 0; "Sorted" 0 none, 1 ascending,
+    // 2 descending; "FooterType" 0 none, 1 sum, 2 minimum, 3 maximum, 4 count, 5 average.
+    struct LayoutSection {
+        QString name;
+        QList<QPair<QString, QString>> values;
+    };
+    QList<LayoutSection> saveLayoutSections(const QString &key) const;
+    // Applies the column sections of columns the control has (others are ignored); columns without a
+    // section keep their state. The shown columns take the order of their "ColIndex".
+    void restoreLayoutSections(const QList<LayoutSection> &sections, const QString &key);
 
     // ---- errors
     // Shows an error of the data behind the control (a refused post): OnError when set, else the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qel_common/util/tinitext.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -10,7 +12,7 @@
 // file reads as empty.
 class TIniFile {
 public:
-    using Values = QList<QPair<QString, QString>>;
+    using Values = TIniText::Values;
 
     explicit TIniFile(const QString &fileName);
 
@@ -21,11 +23,7 @@ public:
     QString readString(const QString &section, const QString &name, const QString &defaultValue = QString()) const;
 
 private:
-    struct Section {
-        QString name;
-        Values values;
-    };
     QString m_fileName;
     bool m_exists = false;
-    QList<Section> m_sections;
+    TIniText m_ini;
 };

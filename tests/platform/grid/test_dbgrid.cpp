@@ -520,3 +520,38 @@ TEST_F(DBGridTest, EditingIsAskedForAndEscCancelsTheRecord)
     EXPECT_EQ(grid.cellText(grid.focusedNode(), col("InstanceName")), QStringLiteral("Папка 1"));
     EXPECT_TRUE(errors.isEmpty());
 }
+
+// Layout sections written by another program: switches as words, an out-of-range footer type and width,
+// a column the grid does not have; only the named columns change and take the stored order.
+TEST(DBGridIniLayout, RestoresForeignSectionsWithinBounds)
+{
+    qv::grid::DBGrid grid;
+    for (const char *name : {"Grid1A", "Grid1B", "Grid1C"})
+        grid.addColumn(new qv::grid::GridColumn(&grid), QString::fromLatin1(name).mid(5), QString::fromLatin1(name));
+    using Section = qv::grid::TreeListControl::LayoutSection;
+    const QList<Section> sections = {
+        {"\\ViewSet", {{"ShowGrid", "False"}, {"ShowSummaryFooter", "True"}, {"ShowGroupPanel", "1"}}},
+        {"\\ViewSet\\Columns\\Grid1C", {{"ColIndex", "0"}, {"Visible", "1"}, {"Width", "99999"}, {"FooterType", "42"}}},
+        {"\\VIEWSET\\columns\\grid1a", {{"ColIndex", "1"}, {"Visible", "0"}, {"Width", "abc"}, {"Sorted", "2"}}},
+        {"\\ViewSet\\Columns\\Grid1Zzz", {{"ColIndex", "0"}, {"Width", "5"}}},
+        {"\\Other\\Columns\\Grid1B", {{"Visible", "0"}}},
+    };
+    const int widthA = grid.columns()[0]->width();
+    grid.restoreLayoutSections(sections, QStringLiteral("ViewSet"));
+    EXPECT_FALSE(grid.showGrid());
+    EXPECT_TRUE(grid.showFooter());
+    EXPECT_TRUE(grid.showGroupPanel());
+    EXPECT_EQ(grid.orderedColumns()[0]->objectName(), QStringLiteral("Grid1C"));
+    EXPECT_EQ(grid.columns()[2]->width(), 10000);
+    EXPECT_EQ(grid.columns()[2]->summaryFooterType(), qv::grid::SummaryKind::Average);
+    EXPECT_FALSE(grid.columns()[0]->visible());
+    EXPECT_EQ(grid.columns()[0]->width(), widthA);
+    EXPECT_EQ(grid.columns()[0]->sorted(), qv::grid::SortOrder::Descending);
+    EXPECT_TRUE(grid.columns()[1]->visible());
+    // Saving writes only the shown columns, in their order.
+    QStringList names;
+    for (const Section &s : grid.saveLayoutSections(QStringLiteral("ViewSet")))
+        names.append(s.name);
+    EXPECT_EQ(names, (QStringList{"\\ViewSet", "\\ViewSet\\Band\\Band0", "\\ViewSet\\Columns\\Grid1C",
+                                  "\\ViewSet\\Columns\\Grid1B"}));
+}
