@@ -53,7 +53,9 @@ from (values
   ('st_USR_Actions', 'Изменять операции'),
   ('st_USR_AllowedBaseTypes', 'Давать и отнимать у ролей доступ к базовым типам'),
   ('st_USR_AllowedMenuEntries', 'Давать и отнимать у ролей доступ к пунктам меню'),
-  ('st_USR_Permissions', 'Давать и отнимать у ролей операции')
+  ('st_USR_Permissions', 'Давать и отнимать у ролей операции'),
+  ('sp_PG_PagePrepare', 'Готовить шаблоны страниц к генерации'),
+  ('sp_PG_SlotPrepare', 'Готовить шаблоны страниц слота к генерации')
 ) as o(name, description)
 where not exists (select 1 from USR_Actions a where lower(a.ObjectName) = lower(o.name))
 on conflict (ActionAlias) do nothing;

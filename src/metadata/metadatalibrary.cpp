@@ -1,6 +1,9 @@
 #include "metadata/metadatalibrary.h"
 
 #include "metadata/tfmbasetypes.h"
+#include "metadata/tfmcont.h"
+#include "metadata/tfmpage.h"
+#include "metadata/tfmslot.h"
 #include "metadata/tfmslots.h"
 #include "shell/formregistry.h"
 
@@ -10,4 +13,11 @@ void RegisterMetadataLibrary()
         RegisterForm<TfmBaseTypes>(QStringLiteral("Управление базовыми типами"));
     if (!GetFormClass(QStringLiteral("TfmSlots")))
         RegisterForm<TfmSlots>(QStringLiteral("Элементы презентации"));
+    // The cards of the page items open from the presentation elements.
+    if (!ShowContainerCard)
+        ShowContainerCard = OpenContainerCard;
+    if (!ShowPageTemplateCard)
+        ShowPageTemplateCard = OpenPageTemplateCard;
+    if (!ShowSlotCard)
+        ShowSlotCard = OpenSlotCard;
 }

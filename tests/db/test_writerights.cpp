@@ -262,6 +262,15 @@ protected:
               " returning 1) select count(*) from d"},
              "select st_PG_MD_InFile(" + n(attrAString) + ", 'files', null, null, null, null, null, false, 0)",
              {"PG_MD_InFile"}},
+            // Preparing templates for the generator again: the pages of the template (of the slot's templates).
+            {"sp_PG_PagePrepare", Runs::AdminOnly,
+             {"insert into PG_PageInstances (IdTemplate, URL, GeneratorStatus) values (" + n(tpl) + ", 'p.html', 1) returning 1"},
+             "select sp_PG_PagePrepare(" + n(tpl) + ")", {"PG_PageInstances"}},
+            {"sp_PG_SlotPrepare", Runs::AdminOnly,
+             {"insert into PG_ContainersSlots (IdContainer, IdSlot) values (" + n(container) + ", " + n(slot) +
+                  ") on conflict do nothing",
+              "insert into PG_PageInstances (IdTemplate, URL, GeneratorStatus) values (" + n(tpl) + ", 's.html', 1) returning 1"},
+             "select sp_PG_SlotPrepare(" + n(slot) + ")", {"PG_PageInstances"}},
         };
     }
 

@@ -3,10 +3,14 @@
 // demo editor in red, and the pattern template among the disabled items.
 
 #include "metadata/metadatalibrary.h"
+#include "metadata/tfmpageitemcard.h"
+#include "metadata/tfmslot.h"
 #include "metadata/tfmslots.h"
 #include "metadata/tfrmtypestree.h"
 #include "metadata/ttypenodeinfo.h"
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "qel_common/data/tqeladoquery.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/tdm.h"
@@ -15,6 +19,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -108,6 +113,48 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
     browser->cbShowEnabled->setCurrentIndex(1);
     EXPECT_TRUE(demoSlotsTop(tree).contains(QStringLiteral("C Боковая колонка")));
     browser->cbShowEnabled->setCurrentIndex(0);
+
+    // Every card opens from the browser over a demo item and saves it.
+    struct CardCase {
+        QStringList path;
+        const char16_t *descField;
+    };
+    const QList<CardCase> cards = {
+        {{QStringLiteral("Статья")}, u"TemplateDesc"},
+        {{QStringLiteral("Статья"), QStringLiteral("Страница статьи")}, u"ContainerDesc"},
+        {{QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")}, u"SlotDesc"},
+    };
+    for (const CardCase &c : cards) {
+        SCOPED_TRACE(c.path.join(u'/').toStdString());
+        TreeListNode *node = nullptr;
+        for (const QString &step : c.path)
+            node = demoSlotsChild(tree, node, step);
+        ASSERT_TRUE(node);
+        tree.setFocusedTreeNode(node);
+        browser->UpdateActions();
+        ASSERT_TRUE(browser->aProp->isEnabled());
+        browser->aProp->trigger();
+        QCoreApplication::processEvents();
+        TfmPageItemCard *card = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<TfmPageItemCard *>(w); found && found->isVisible())
+                card = found;
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->ReadOnly);
+        EXPECT_EQ(card->ItemId, tree.GetNodeInfo(node)->DBId);
+        if (auto *slotCard = qobject_cast<TfmSlot *>(card)) {
+            EXPECT_EQ(slotCard->spRef->recordCount(), 1) << "the demo binding to the title page";
+            slotCard->PageControl->setCurrentIndex(2);
+            QCoreApplication::processEvents();
+            qvtest::saveScreenshot(slotCard, QStringLiteral("metadata_demo_slotcard"));
+        }
+        card->spPage->edit();
+        card->spPage->fieldByName(c.descField)->setValue(QStringLiteral("Проверено"));
+        card->spPage->post();
+        EXPECT_EQ(card->spPage->fieldByName(c.descField)->asString(), QStringLiteral("Проверено"));
+        card->close();
+        QCoreApplication::processEvents();
+    }
     SetMessageBoxHandler({});
 }
 

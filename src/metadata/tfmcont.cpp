@@ -1,0 +1,133 @@
+#include "metadata/tfmcont.h"
+
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/grid/dbedit.h"
+#include "platform/grid/dbgrid.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::FieldKind;
+using qv::data::FieldType;
+
+std::function<void(TfmPageItemCard &)> OnPageItemCardShown;
+
+namespace {
+
+// The persistent fields of a detail: two integer ids and the lookup of a name by the second.
+void contCardDetailFields(qv::data::DataSet *Detail, const QString &Owner, const QString &Item, const QString &Lookup,
+                          const QString &Label, qv::data::DataSet *List, const QString &ListKey)
+{
+    new qv::data::Field(Detail, Owner, FieldType::Integer);
+    new qv::data::Field(Detail, Item, FieldType::Integer);
+    auto *name = new qv::data::Field(Detail, Lookup, FieldType::String, 100, FieldKind::Lookup);
+    name->setDisplayLabel(Label);
+    name->setLookupDataSet(List);
+    name->setKeyFields(Item);
+    name->setLookupKeyFields(ListKey);
+    name->setLookupResultField(Lookup);
+}
+
+} // namespace
+
+TfmCont::TfmCont(QWidget *parent) : TfmPageItemCard(u'C', parent)
+{
+    setObjectName(QStringLiteral("fmCont"));
+    setWindowTitle(tr("Контейнер"));
+    createMain(QStringLiteral("SELECT * FROM vw_APP_PG_Containers WHERE IdContainer = :IdContainer"), QStringLiteral("IdContainer"),
+               QStringLiteral("EXEC sp_PG_Containers :IdContainer OUTPUT , :ContainerName, :ContainerDesc, :ContainerAlias, "
+                              ":Presentation, 0"),
+               QStringLiteral("EXEC sp_PG_Containers :IdContainer, :ContainerName, :ContainerDesc, :ContainerAlias, "
+                              ":Presentation, 1"));
+    spCont = createList("spCont", {QStringLiteral("SELECT IdContainer, ContainerName FROM vw_APP_PG_Containers"),
+                                   QStringLiteral("ORDER BY ContainerName")});
+    const QString relations = QStringLiteral("EXEC sp_PG_ContainerRelations :IdContainer, :IdContainerChild, ");
+    spRelat = createDetail("spRelat",
+                           QStringLiteral("SELECT IdContainer, IdContainerChild FROM vw_APP_PG_ContainerRelations WHERE "
+                                          "idContainer = :IdContainer"),
+                           QStringLiteral("IdContainerChild"), QStringLiteral("IdContainer"), relations + u'0', relations + u'1',
+                           relations + u'2');
+    contCardDetailFields(spRelat, QStringLiteral("IdContainer"), QStringLiteral("IdContainerChild"), QStringLiteral("ContainerName"),
+                         tr("Дочерние контейнеры"), spCont, QStringLiteral("IdContainer"));
+    spSlot = createList("spSlot", {QStringLiteral("SELECT IdSlot, SlotName FROM vw_APP_PG_Slots"), QStringLiteral("ORDER BY SlotName")});
+    const QString ownSlots = QStringLiteral("EXEC sp_PG_ContainersSlots :IdContainer, :IdSlot, ");
+    spSlots = createDetail("spSlots",
+                           QStringLiteral("SELECT IdContainer, IdSlot FROM vw_APP_PG_ContainersSlots WHERE idContainer = :IdContainer"),
+                           QStringLiteral("IdSlot"), QStringLiteral("IdContainer"), ownSlots + u'0', ownSlots + u'1', ownSlots + u'2');
+    contCardDetailFields(spSlots, QStringLiteral("IdContainer"), QStringLiteral("IdSlot"), QStringLiteral("SlotName"),
+                         tr("Собственные слоты"), spSlot, QStringLiteral("IdSlot"));
+    dsRelat = new qv::data::DataSource(this, spRelat);
+    dsSlots = new qv::data::DataSource(this, spSlots);
+
+    auto *general = new QWidget(PageControl);
+    general->setObjectName(QStringLiteral("tsGeneral"));
+    auto dbEdit = [&](const char *name, const QString &field, int length) {
+        auto *edit = new qv::grid::DBEdit(general);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setMaxLength(length);
+        edit->setDataSource(dsPage);
+        edit->setDataField(field);
+        return edit;
+    };
+    edName = dbEdit("edName", QStringLiteral("ContainerName"), 100);
+    edAlias = dbEdit("edAlias", QStringLiteral("ContainerAlias"), 100);
+    edDesc = new qv::grid::DBMemo(general);
+    edDesc->setObjectName(QStringLiteral("edDesc"));
+    edDesc->setDataSource(dsPage);
+    edDesc->setDataField(QStringLiteral("ContainerDesc"));
+    edDesc->setFixedHeight(60);
+    auto *form = new QFormLayout;
+    form->addRow(tr("Наименование:"), edName);
+    form->addRow(tr("Псевдоним:"), edAlias);
+    form->addRow(tr("Описание:"), edDesc);
+    auto *splitter = new QSplitter(Qt::Horizontal, general);
+    grRelat = createGrid(splitter, dsRelat, "grRelat");
+    colContainer = addItemColumn(grRelat, QStringLiteral("ContainerName"), tr("Дочерние контейнеры"), spRelat,
+                                 QStringLiteral("IdContainerChild"), spCont, u'C');
+    grSlots = createGrid(splitter, dsSlots, "grSlots");
+    colSlot = addItemColumn(grSlots, QStringLiteral("SlotName"), tr("Собственные слоты"), spSlots, QStringLiteral("IdSlot"),
+                            spSlot, u'S');
+    auto *layout = new QVBoxLayout(general);
+    layout->addLayout(form);
+    layout->addWidget(splitter, 1);
+    PageControl->addTab(general, tr("Общие сведения"));
+    PageControl->addTab(createPresentationPage(true), tr("Презентация"));
+    createBottom();
+    resize(760, 520);
+}
+
+QString TfmCont::NoItemText() const
+{
+    return tr("Сначала надо заполнить информацию о контейнере");
+}
+
+int OpenContainerCard(int Id, bool Modal)
+{
+    QWidget *owner = MainForm;
+    auto card = std::make_unique<TfmCont>(owner);
+    if (Id > 0 && dm->IsPageItemLocked(Id, u'C', true))
+        card->SetReadOnlyMode();
+    card->SetItemId(Id);
+    card->OpenData();
+    if (OnPageItemCardShown)
+        OnPageItemCardShown(*card);
+    if (Modal) {
+        card->exec();
+        return card->ItemId;
+    }
+    card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    TfmCont *shown = card.release();
+    shown->show();
+    return shown->ItemId;
+}
