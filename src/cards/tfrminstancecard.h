@@ -190,6 +190,8 @@ public:
     // ---- the places of the loading, saving and scripting parts of the card
     virtual void LoadValues();
     virtual void SaveValues();
+    // Fills the controls from the elements of XMLDoc (links first, then the base values).
+    void ReadDocumentValues();
     // False aborts the change of instance or type silently.
     virtual bool CheckCanClose();
     // The close question: false keeps the card open.

@@ -141,47 +141,7 @@ void TfrmInstanceCard::LoadValues()
         XMLDoc->clear();
         SignatureState = dm->LoadInstanceXML(IdBaseType, IdInstance, *XMLDoc);
         cardValuesDebugSave(*XMLDoc, QStringLiteral("xml_src.xml"));
-        const QDomElement attributes = cardValuesAttributes(*XMLDoc);
-        if (!attributes.isNull()) {
-            for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-                if (!e.hasAttribute(QStringLiteral("DerivedAttribAlias")))
-                    continue;
-                auto *control = qobject_cast<TZRDerivedControl *>(
-                    FindAttribControl(e.attribute(QStringLiteral("DerivedAttribAlias")), true));
-                if (!control || control->HandlesOwnLoad())
-                    continue;
-                for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-                    bool ok = false;
-                    const int id = cardValuesNodeText(c).trimmed().toInt(&ok);
-                    if (ok && id > 0)
-                        control->AddValue(id, dm->GetInstanceName(id));
-                }
-            }
-            for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-                if (!e.hasAttribute(QStringLiteral("BaseAttribAlias")))
-                    continue;
-                auto *control = qobject_cast<TZRAttributeControl *>(
-                    FindAttribControl(e.attribute(QStringLiteral("BaseAttribAlias")), false));
-                if (!control)
-                    continue;
-                const QString text = cardValuesNodeText(e);
-                if (cardValuesIsBinary(control)) {
-                    const qint64 size = e.attribute(QStringLiteral("size")).toLongLong();
-                    auto *binary = qobject_cast<TZRBinaryControl *>(control);
-                    if (binary)
-                        binary->SetDataSize(size);
-                    control->SetValue(size > 0 ? QVariant(size) : qv::nullVariant());
-                    // The decoded text is the checksum of the stored value; the card hands it back as
-                    // the expected checksum when the bytes are fetched.
-                    if (binary)
-                        binary->SetFileName(QString::fromLatin1(DecodeBase64Text(text)));
-                } else if (control->DataType == btText || control->DataType == btString) {
-                    control->SetValue(text == QString(QChar(0)) ? QString() : text);
-                } else {
-                    control->SetValue(TextToTypedValue(text, control->DataType));
-                }
-            }
-        }
+        ReadDocumentValues();
     } catch (...) {
         XMLDoc->clear();
         throw;
@@ -210,6 +170,53 @@ void TfrmInstanceCard::LoadValues()
     updatesEnd.end();
     RefreshStatus();
     RunScripts(ZRTypes::saInstanceLoad);
+}
+
+void TfrmInstanceCard::ReadDocumentValues()
+{
+    if (!XMLDoc)
+        return;
+    const QDomElement attributes = cardValuesAttributes(*XMLDoc);
+    if (attributes.isNull())
+        return;
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!e.hasAttribute(QStringLiteral("DerivedAttribAlias")))
+            continue;
+        auto *control = qobject_cast<TZRDerivedControl *>(
+            FindAttribControl(e.attribute(QStringLiteral("DerivedAttribAlias")), true));
+        if (!control || control->HandlesOwnLoad())
+            continue;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            bool ok = false;
+            const int id = cardValuesNodeText(c).trimmed().toInt(&ok);
+            if (ok && id > 0)
+                control->AddValue(id, dm->GetInstanceName(id));
+        }
+    }
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!e.hasAttribute(QStringLiteral("BaseAttribAlias")))
+            continue;
+        auto *control = qobject_cast<TZRAttributeControl *>(
+            FindAttribControl(e.attribute(QStringLiteral("BaseAttribAlias")), false));
+        if (!control)
+            continue;
+        const QString text = cardValuesNodeText(e);
+        if (cardValuesIsBinary(control)) {
+            const qint64 size = e.attribute(QStringLiteral("size")).toLongLong();
+            auto *binary = qobject_cast<TZRBinaryControl *>(control);
+            if (binary)
+                binary->SetDataSize(size);
+            control->SetValue(size > 0 ? QVariant(size) : qv::nullVariant());
+            // The decoded text is the checksum of the stored value; the card hands it back as
+            // the expected checksum when the bytes are fetched.
+            if (binary)
+                binary->SetFileName(QString::fromLatin1(DecodeBase64Text(text)));
+        } else if (control->DataType == btText || control->DataType == btString) {
+            control->SetValue(text == QString(QChar(0)) ? QString() : text);
+        } else {
+            control->SetValue(TextToTypedValue(text, control->DataType));
+        }
+    }
 }
 
 // ---- saving

@@ -128,6 +128,36 @@ TEST_F(CardValues, ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
     EXPECT_EQ(stored(id, aTitle), QStringLiteral("Новая"));
 }
 
+TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
+{
+    storeLayout(articleType, layout());
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    ASSERT_NE(card.XMLDoc, nullptr);
+    qv::xml::XmlDocument &doc = *card.XMLDoc;
+    QDomElement authors = attribElement(doc, dAuthors);
+    for (const QString &t : {QStringLiteral("0"), QString(), QString::number(author2), QStringLiteral("-3"), QStringLiteral("x")}) {
+        QDomElement c = doc.dom().createElement(QStringLiteral("IdDerivedInstance"));
+        if (!t.isEmpty())
+            c.appendChild(doc.dom().createTextNode(t));
+        authors.appendChild(c);
+    }
+    QDomElement title = attribElement(doc, aTitle);
+    title.appendChild(doc.dom().createCDATASection(QString(QChar(0))));
+    // The deepest first child carries the value.
+    QDomElement lead = attribElement(doc, aLead);
+    QDomElement wrap = doc.dom().createElement(QStringLiteral("p"));
+    wrap.appendChild(doc.dom().createTextNode(QStringLiteral("вложено")));
+    lead.appendChild(wrap);
+    text(card, aTitle)->SetValue(QStringLiteral("было"));
+    card.ReadDocumentValues();
+    ASSERT_EQ(links(card, dAuthors)->Values().size(), 1);
+    EXPECT_EQ(links(card, dAuthors)->Values().first().second, author2);
+    EXPECT_EQ(links(card, dAuthors)->Values().first().first, QStringLiteral("Петров"));
+    EXPECT_TRUE(text(card, aTitle)->Edit()->text().isEmpty());
+    EXPECT_EQ(text(card, aLead)->GetValue().toString(), QStringLiteral("вложено"));
+}
+
 TEST_F(CardValues, BinaryValuesLoadTheirSizeAndChecksum_AndUploadOnSave)
 {
     storeLayout(articleType, layout());
