@@ -18,6 +18,7 @@
 #include "platform/data/parameter.h"
 #include "platform/data/parameters.h"
 #include "platform/data/query.h"
+#include "platform/xml/xmldocument.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/basetypemodel/tdefaultvalue.h"
 #include "qel_common/data/basetype.h"
@@ -1048,7 +1049,7 @@ void TfrmInstanceCard::HandleDeleteLinkedInstances(TZRDerivedControl *,
 void TfrmInstanceCard::HandleLoadData(TZRBinaryControl *Sender, QIODevice *Stream)
 {
     ProgressCancelled = false;
-    dm->LoadAttributeData(IdInstance, Sender->GetAttribAlias(), *Stream, Sender->DataSize(), QByteArray(),
+    dm->LoadAttributeData(IdInstance, Sender->GetAttribAlias(), *Stream, Sender->DataSize(), Sender->FileName().toLatin1(),
                           [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
                               return ProgressCallback(Position, Total);
                           });
@@ -1237,12 +1238,4 @@ void TfrmInstanceCard::UpdateActions()
 
 // ---- the places of the other parts
 
-void TfrmInstanceCard::LoadValues()
-{
-    if (IdInstance > 0)
-        RefreshStatus();
-}
-
-void TfrmInstanceCard::SaveValues()
-{
-}
+// LoadValues, SaveValues, the close question and the actions of the buttons: tfrminstancecardvalues.cpp.

@@ -32,6 +32,18 @@ class ScrollBox;
 namespace qv::data {
 class Query;
 }
+namespace qv::xml {
+class XmlDocument;
+}
+class QIODevice;
+
+// The owner of a card's window that lists instances (the metadata frame): refreshes its current list
+// after the card saved or published an instance.
+class IZRInstanceListOwner {
+public:
+    virtual ~IZRInstanceListOwner() = default;
+    virtual void RefreshOwnedInstanceList() = 0;
+};
 
 // What the card hands a rich-text control and asks of it: the converter settings of the data module
 // (empty when the converter is off), and the base types a value chooser offers when the control stands
@@ -42,6 +54,10 @@ public:
     virtual void SetConverterSettings(const QStringList *Settings) = 0;
     virtual QString TextBrowseTypeAlias() const = 0;
     virtual QString TextTypeAlias() const = 0;
+    // While the converter is on, the card saves the storage text separately (Tdm::SaveRVText) and the
+    // prepared HTML as the attribute's value (Null when it is blank).
+    virtual QString RichStorageText() const { return QString(); }
+    virtual QString RichHtmlText() { return QString(); }
 };
 
 // A related-attribute control that lets the user delete linked instances from the database (the grid
@@ -174,15 +190,32 @@ public:
     // ---- the places of the loading, saving and scripting parts of the card
     virtual void LoadValues();
     virtual void SaveValues();
+    // Fills the controls from the elements of XMLDoc (links first, then the base values).
+    void ReadDocumentValues();
     // False aborts the change of instance or type silently.
-    virtual bool CheckCanClose() { return true; }
-    virtual void RefreshOwnerList() {}
+    virtual bool CheckCanClose();
+    // The close question: false keeps the card open.
+    bool CanClose();
+    bool ShouldPromptSave() const;
+    void SaveBackLinks();
+    // Adds this instance to (or removes it from) the linking attribute of the back-link row the query
+    // dm->spLinks stands on, in instance IdOther, and saves IdOther. False when the removal was refused
+    // or the other instance could not be saved (both shown as a warning).
+    bool UpdateBackLink(int OtherType, int IdOther, const QString &OtherName, bool Remove, TZRDerivedControl *Control);
+    // The stream of the binary control bound to Alias for the card's own instance, else none.
+    QIODevice *ProvideDataStream(int Number, const QString &Alias);
+    virtual void RefreshOwnerList();
     virtual void HandleSaveLinkedInstance(TZRDerivedControl *, int) {}
-    virtual void OkExecute() {}
-    virtual void CancelExecute() {}
-    virtual void ApplyExecute() {}
-    virtual void OkPublishExecute() {}
-    virtual void RefreshExecute() { LoadValues(); }
+    virtual void OkExecute();
+    virtual void CancelExecute();
+    virtual void ApplyExecute();
+    virtual void OkPublishExecute();
+    virtual void RefreshExecute();
+    // The card scripts' events; nothing until the card runs scripts.
+    virtual void RunScripts(int Event) { Q_UNUSED(Event) }
+    // The instance shown, from loading to saving, and the other instance the card updates.
+    std::unique_ptr<qv::xml::XmlDocument> XMLDoc;
+    std::unique_ptr<qv::xml::XmlDocument> DerivedDOC;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

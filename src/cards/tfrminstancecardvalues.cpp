@@ -1,0 +1,551 @@
+// Loading and saving the values of the instance card through the instance document, the back-links
+// of other instances, the close question and the actions of the button row.
+
+#include "cards/ecarderror.h"
+#include "cards/tfrminstancecard.h"
+#include "cards/tzrattributecontrol.h"
+#include "cards/tzrbinarycontrol.h"
+#include "cards/tzrcardproperties.h"
+#include "cards/zrtypes.h"
+#include "platform/data/dataerror.h"
+#include "platform/data/parameter.h"
+#include "platform/data/parameters.h"
+#include "platform/data/query.h"
+#include "platform/core/exception.h"
+#include "platform/controls/panel.h"
+#include "platform/core/variant.h"
+#include "platform/data/field.h"
+#include "platform/xml/xmldocument.h"
+#include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/xml/xmlhelpers.h"
+#include "shell/tdm.h"
+
+#include <QDomCDATASection>
+#include <QDomElement>
+#include <QFile>
+#include <QDir>
+
+#include <exception>
+
+namespace {
+
+// The text of the deepest first child: a text node's text or a CDATA section's content.
+QString cardValuesNodeText(const QDomNode &Element)
+{
+    QDomNode n = Element.firstChild();
+    if (n.isNull())
+        return QString();
+    while (!n.firstChild().isNull())
+        n = n.firstChild();
+    if (n.isCharacterData())
+        return n.toCharacterData().data();
+    return QString();
+}
+
+// The attributes element of an instance document, or an error as the card reports it.
+QDomElement cardValuesAttributes(qv::xml::XmlDocument &Doc)
+{
+    const QDomElement root = Doc.documentElement();
+    if (root.isNull())
+        throw ECardError(TfrmInstanceCard::tr("В описании объекта отсутствует корневой элемент"));
+    const QDomElement instance = root.firstChildElement(QStringLiteral("Instance"));
+    if (instance.isNull())
+        throw ECardError(TfrmInstanceCard::tr("Не найден элемент описания объекта (<Instance>)"));
+    return instance.firstChildElement(QStringLiteral("attributes"));
+}
+
+void cardValuesClearChildren(QDomElement &Element)
+{
+    while (!Element.firstChild().isNull())
+        Element.removeChild(Element.firstChild());
+}
+
+// Writes the value as one CDATA section; Null empties the element.
+void cardValuesWriteValue(QDomElement &Element, TBaseType Kind, const QVariant &Value)
+{
+    cardValuesClearChildren(Element);
+    if (qv::isNull(Value))
+        return;
+    QString text;
+    dm->ValueToXMLText(Kind, Value, text);
+    Element.appendChild(Element.ownerDocument().createCDATASection(text));
+}
+
+void cardValuesAppendLink(QDomElement &Element, int Id)
+{
+    QDomElement child = Element.ownerDocument().createElement(QStringLiteral("IdDerivedInstance"));
+    child.appendChild(Element.ownerDocument().createTextNode(QString::number(Id)));
+    Element.appendChild(child);
+}
+
+void cardValuesDebugSave(qv::xml::XmlDocument &Doc, const QString &Name)
+{
+    if (dm->IsDebugMode())
+        Doc.saveFile(QDir(Tdm::DebugFolder()).filePath(Name));
+}
+
+bool cardValuesIsBinary(const TZRAttributeControl *Control)
+{
+    return Control->DataType == btBlob;
+}
+
+// The cursor and the busy state of one save.
+struct CardValuesSaveScope {
+    TfrmInstanceCard *card;
+    THourglass hourglass;
+    explicit CardValuesSaveScope(TfrmInstanceCard *c) : card(c) { card->Busy = true; }
+    ~CardValuesSaveScope() { card->Busy = false; }
+};
+
+} // namespace
+
+// ---- loading
+
+void TfrmInstanceCard::LoadValues()
+{
+    if (Controls.isEmpty()) {
+        if (IsPreview())
+            return;
+        throw ECardError(tr("Отсутствуют элементы управления"));
+    }
+    THourglass hourglass;
+    struct LoadEnd {
+        TfrmInstanceCard *card;
+        ~LoadEnd() { card->Modified = card->IdInstance < 1; }
+    } loadEnd{this};
+
+    for (TZRBaseControl *control : Controls) {
+        control->BeginUpdate();
+        if (auto *derived = qobject_cast<TZRDerivedControl *>(control))
+            derived->Clear();
+        else if (auto *attribute = qobject_cast<TZRAttributeControl *>(control))
+            attribute->SetValue(qv::nullVariant());
+    }
+    struct UpdatesEnd {
+        TfrmInstanceCard *card;
+        void end()
+        {
+            if (!card)
+                return;
+            for (TZRBaseControl *control : card->Controls)
+                control->EndUpdate();
+            card = nullptr;
+        }
+        ~UpdatesEnd() { end(); }
+    } updatesEnd{this};
+
+    if (!XMLDoc)
+        XMLDoc = std::make_unique<qv::xml::XmlDocument>();
+    try {
+        XMLDoc->clear();
+        SignatureState = dm->LoadInstanceXML(IdBaseType, IdInstance, *XMLDoc);
+        cardValuesDebugSave(*XMLDoc, QStringLiteral("xml_src.xml"));
+        ReadDocumentValues();
+    } catch (...) {
+        XMLDoc->clear();
+        throw;
+    }
+
+    qv::data::Query *links = dm->spLinks;
+    links->close();
+    links->parameters().paramByName(u"IdBaseType")->setValue(IdBaseType);
+    links->open();
+    for (links->first(); !links->eof(); links->next()) {
+        auto *control = qobject_cast<TZRDerivedControl *>(
+            FindAttribControl(links->fieldByName(u"alias")->asString(), true));
+        if (!control || control->HandlesOwnLoad())
+            continue;
+        spLinkInstances->close();
+        spLinkInstances->parameters().paramByName(u"IdDerivedAttrib")->setValue(control->tag());
+        spLinkInstances->parameters().paramByName(u"IdInstance")->setValue(IdInstance);
+        spLinkInstances->open();
+        for (spLinkInstances->first(); !spLinkInstances->eof(); spLinkInstances->next())
+            control->AddValue(spLinkInstances->fieldByName(u"IdInstance")->asInteger(),
+                              spLinkInstances->fieldByName(u"InstanceName")->asString());
+        spLinkInstances->close();
+    }
+    links->close();
+
+    updatesEnd.end();
+    RefreshStatus();
+    RunScripts(ZRTypes::saInstanceLoad);
+}
+
+void TfrmInstanceCard::ReadDocumentValues()
+{
+    if (!XMLDoc)
+        return;
+    const QDomElement attributes = cardValuesAttributes(*XMLDoc);
+    if (attributes.isNull())
+        return;
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!e.hasAttribute(QStringLiteral("DerivedAttribAlias")))
+            continue;
+        auto *control = qobject_cast<TZRDerivedControl *>(
+            FindAttribControl(e.attribute(QStringLiteral("DerivedAttribAlias")), true));
+        if (!control || control->HandlesOwnLoad())
+            continue;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            bool ok = false;
+            const int id = cardValuesNodeText(c).trimmed().toInt(&ok);
+            if (ok && id > 0)
+                control->AddValue(id, dm->GetInstanceName(id));
+        }
+    }
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!e.hasAttribute(QStringLiteral("BaseAttribAlias")))
+            continue;
+        auto *control = qobject_cast<TZRAttributeControl *>(
+            FindAttribControl(e.attribute(QStringLiteral("BaseAttribAlias")), false));
+        if (!control)
+            continue;
+        const QString text = cardValuesNodeText(e);
+        if (cardValuesIsBinary(control)) {
+            const qint64 size = e.attribute(QStringLiteral("size")).toLongLong();
+            auto *binary = qobject_cast<TZRBinaryControl *>(control);
+            if (binary)
+                binary->SetDataSize(size);
+            control->SetValue(size > 0 ? QVariant(size) : qv::nullVariant());
+            // The decoded text is the checksum of the stored value; the card hands it back as
+            // the expected checksum when the bytes are fetched.
+            if (binary)
+                binary->SetFileName(QString::fromLatin1(DecodeBase64Text(text)));
+        } else if (control->DataType == btText || control->DataType == btString) {
+            control->SetValue(text == QString(QChar(0)) ? QString() : text);
+        } else {
+            control->SetValue(TextToTypedValue(text, control->DataType));
+        }
+    }
+}
+
+// ---- saving
+
+QIODevice *TfrmInstanceCard::ProvideDataStream(int Number, const QString &Alias)
+{
+    if (Number != IdInstance)
+        return nullptr;
+    auto *binary = qobject_cast<TZRBinaryControl *>(FindAttribControl(Alias, false));
+    return binary ? binary->GetDataStream() : nullptr;
+}
+
+void TfrmInstanceCard::SaveValues()
+{
+    if (ViewOnly)
+        return;
+    CardValuesSaveScope scope(this);
+
+    for (TZRBaseControl *control : Controls) {
+        if (control->GetRequired() && control->IsNull()) {
+            control->SetFocus();
+            throw ECardError(tr("Свойство \"%1\" должно иметь значение").arg(control->GetCaption()));
+        }
+    }
+    RunScripts(ZRTypes::saInstanceSaving);
+
+    if (!XMLDoc || XMLDoc->documentElement().isNull())
+        throw ECardError(tr("В описании объекта отсутствует корневой элемент"));
+    QDomElement attributes = cardValuesAttributes(*XMLDoc);
+    const bool converterOn = !dm->GetConverterSettings().isEmpty();
+    QList<QPair<TZRBaseControl *, QString>> richTexts;
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.hasAttribute(QStringLiteral("BaseAttribAlias"))) {
+            auto *control = qobject_cast<TZRAttributeControl *>(
+                FindAttribControl(e.attribute(QStringLiteral("BaseAttribAlias")), false));
+            if (!control || !(control->GetModified() || control->IdInstance() < 1))
+                continue;
+            e.setAttribute(QStringLiteral("action"), QString());
+            if (cardValuesIsBinary(control)) {
+                auto *binary = qobject_cast<TZRBinaryControl *>(control);
+                const qint64 size = binary ? binary->GetDataSize() : control->GetValue().toLongLong();
+                e.setAttribute(QStringLiteral("size"), QString::number(size));
+                continue;
+            }
+            QVariant value;
+            auto *rich = dynamic_cast<IZRRichTextCardControl *>(control);
+            if (converterOn && rich) {
+                if (control->IsNull()) {
+                    value = qv::nullVariant();
+                } else {
+                    richTexts.append({control, rich->RichStorageText()});
+                    const QString html = rich->RichHtmlText();
+                    if (dm->IsDebugMode()) {
+                        QFile f(QDir(Tdm::DebugFolder()).filePath(QStringLiteral("rv_html.htm")));
+                        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                            f.write(html.toUtf8());
+                    }
+                    value = html.trimmed().isEmpty() ? qv::nullVariant() : QVariant(html);
+                }
+            } else {
+                value = control->GetValue();
+            }
+            cardValuesWriteValue(e, control->DataType, value);
+        } else if (e.hasAttribute(QStringLiteral("DerivedAttribAlias"))) {
+            auto *control = qobject_cast<TZRDerivedControl *>(
+                FindAttribControl(e.attribute(QStringLiteral("DerivedAttribAlias")), true));
+            if (!control)
+                continue;
+            control->BeforeSave();
+            if (!(control->GetModified() || control->TZRBaseControl::IdInstance() < 1))
+                continue;
+            e.setAttribute(QStringLiteral("action"), QString());
+            cardValuesClearChildren(e);
+            for (const TZRDerivedControl::TDerivedValue &v : control->Values())
+                cardValuesAppendLink(e, v.second);
+        }
+    }
+    cardValuesDebugSave(*XMLDoc, QStringLiteral("xml_dbg.xml"));
+
+    auto freeStreams = [this] {
+        for (TZRBaseControl *control : Controls)
+            if (auto *binary = qobject_cast<TZRBinaryControl *>(control))
+                binary->FreeDataStream();
+    };
+    ProgressCancelled = false;
+    int id = 0;
+    try {
+        id = dm->SaveInstanceXML(
+            IdInstance, *XMLDoc, [this](int Number, const QString &Alias) { return ProvideDataStream(Number, Alias); },
+            [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
+                return ProgressCallback(Position, Total);
+            });
+    } catch (...) {
+        // Nothing was saved: only the cached upload streams go; the changes stay marked.
+        freeStreams();
+        throw;
+    }
+    SetInstanceId(id);
+    // The back-links read the controls' change marks, which AfterSave may clear.
+    std::exception_ptr backLinkError;
+    try {
+        SaveBackLinks();
+    } catch (...) {
+        backLinkError = std::current_exception();
+    }
+    for (TZRBaseControl *control : Controls)
+        control->AfterSave();
+    freeStreams();
+    for (const auto &entry : richTexts)
+        dm->SaveRVText(IdInstance, entry.first->GetAttribAlias(), entry.second);
+    if (backLinkError)
+        std::rethrow_exception(backLinkError);
+
+    RunScripts(ZRTypes::saInstanceSaved);
+    RefreshStatus();
+    Modified = false;
+    UpdateActions();
+    dm->NotifyInstanceSaved(IdInstance);
+    RefreshOwnerList();
+}
+
+// ---- back-links
+
+void TfrmInstanceCard::SaveBackLinks()
+{
+    qv::data::Query *links = dm->spLinks;
+    links->close();
+    links->parameters().paramByName(u"IdBaseType")->setValue(IdBaseType);
+    links->open();
+    struct LinksClose {
+        qv::data::Query *q;
+        ~LinksClose() { q->close(); }
+    } linksClose{links};
+    for (links->first(); !links->eof(); links->next()) {
+        auto *control = qobject_cast<TZRDerivedControl *>(
+            FindAttribControl(links->fieldByName(u"alias")->asString(), true));
+        if (!control || !control->GetModified())
+            continue;
+        control->BeforeSave();
+        if (control->HandlesOwnSave())
+            continue;
+        QList<QPair<int, QString>> linked;
+        spLinkInstances->close();
+        spLinkInstances->parameters().paramByName(u"IdDerivedAttrib")->setValue(control->tag());
+        spLinkInstances->parameters().paramByName(u"IdInstance")->setValue(IdInstance);
+        spLinkInstances->open();
+        for (spLinkInstances->first(); !spLinkInstances->eof(); spLinkInstances->next())
+            linked.append({spLinkInstances->fieldByName(u"IdInstance")->asInteger(),
+                           spLinkInstances->fieldByName(u"InstanceName")->asString()});
+        spLinkInstances->close();
+        for (const auto &other : linked) {
+            if (control->IndexOfValue(other.first) < 0)
+                UpdateBackLink(control->IdBaseType(), other.first, other.second, true, control);
+        }
+        for (const TZRDerivedControl::TDerivedValue &v : control->Values()) {
+            bool present = false;
+            for (const auto &other : linked)
+                present = present || other.first == v.second;
+            // An instance that already links here needs no save.
+            if (!present)
+                UpdateBackLink(control->IdBaseType(), v.second, v.first, false, control);
+        }
+    }
+}
+
+bool TfrmInstanceCard::UpdateBackLink(int OtherType, int IdOther, const QString &OtherName, bool Remove,
+                                      TZRDerivedControl *Control)
+{
+    qv::data::Query *links = dm->spLinks;
+    const QString alias = links->fieldByName(u"DerivedAttribAlias")->asString();
+    const bool allowNull = links->fieldByName(u"AllowNull")->asBoolean();
+    const bool several = links->fieldByName(u"RelationPower")->asBoolean();
+
+    if (!DerivedDOC)
+        DerivedDOC = std::make_unique<qv::xml::XmlDocument>();
+    DerivedDOC->clear();
+    dm->LoadInstanceXML(OtherType, IdOther, *DerivedDOC);
+    DerivedDocType = OtherType;
+    DerivedDocId = IdOther;
+    QDomElement attributes = cardValuesAttributes(*DerivedDOC);
+    const QString own = QString::number(IdInstance);
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.attribute(QStringLiteral("DerivedAttribAlias")).compare(alias, Qt::CaseInsensitive) != 0)
+            continue;
+        e.setAttribute(QStringLiteral("action"), QString());
+        if (Remove) {
+            const QDomElement first = e.firstChildElement();
+            const bool onlyOwn = !first.isNull() && first.nextSiblingElement().isNull() &&
+                                 cardValuesNodeText(first).trimmed() == own;
+            if (!allowNull && (!several || onlyOwn)) {
+                ShowWarning(Control->GetCaption() + tr(": Невозможно разорвать связь с экземпляром [") +
+                            QString::number(IdOther) + QStringLiteral("] \"") + OtherName + QStringLiteral("\"") +
+                            tr(", т.к. для него это является обязательным значением"));
+                return false;
+            }
+            for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+                if (cardValuesNodeText(c).trimmed() == own) {
+                    e.removeChild(c);
+                    break;
+                }
+            }
+        } else {
+            if (several) {
+                for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+                    if (cardValuesNodeText(c).trimmed() == own) {
+                        e.removeChild(c);
+                        break;
+                    }
+                }
+            } else {
+                cardValuesClearChildren(e);
+            }
+            cardValuesAppendLink(e, IdInstance);
+        }
+    }
+    try {
+        dm->SaveInstanceXML(IdOther, *DerivedDOC);
+    } catch (const qv::data::SilentAbort &) {
+        throw;
+    } catch (const qv::Exception &error) {
+        // Another login holds the other instance (or its save failed otherwise): it stays as it was, the
+        // card's own save stands.
+        ShowWarning(tr("Не удалось сохранить экземпляр [%1] \"%2\": %3")
+                        .arg(IdOther)
+                        .arg(OtherName, error.message()));
+        return false;
+    }
+    return true;
+}
+
+// ---- closing
+
+bool TfrmInstanceCard::ShouldPromptSave() const
+{
+    if (auto *props = qobject_cast<TZRCardProperties *>(pRoot->findComponent(QStringLiteral("CardProperties"))))
+        return props->PromptSaveOnClose();
+    return !IsPreview();
+}
+
+bool TfrmInstanceCard::CanClose()
+{
+    bool result = pRoot->widget()->isEnabled();
+    if (result && Modified && !ViewOnly) {
+        if (ShouldPromptSave()) {
+            window()->raise();
+            window()->activateWindow();
+            const int answer = AskYesNoCancel(tr("Были сделаны изменения. Хотите их сохранить?"));
+            if (answer == mrCancel)
+                return false;
+            if (answer == mrYes) {
+                GuardedCall([this] { SaveValues(); });
+                result = !Modified;
+            } else {
+                Modified = false;
+            }
+        } else {
+            GuardedCall([this] { SaveValues(); });
+            result = !Modified;
+        }
+    }
+    if (result && IdInstance > 0) {
+        MayClose = true;
+        RunScripts(ZRTypes::saFormClose);
+        result = MayClose;
+    }
+    // A view-only card never checked the instance out: checking in would release the lock of another
+    // card of this client, or warn about another login's lock.
+    if (result && !IsPreview() && !ViewOnly && IdInstance > 0)
+        dm->SetInstanceCheckOut(IdInstance, 2);
+    return result;
+}
+
+bool TfrmInstanceCard::CheckCanClose()
+{
+    if (!CanClose())
+        throw qv::data::SilentAbort();
+    return true;
+}
+
+void TfrmInstanceCard::RefreshOwnerList()
+{
+    for (QWidget *w = window()->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *owner = dynamic_cast<IZRInstanceListOwner *>(w)) {
+            owner->RefreshOwnedInstanceList();
+            return;
+        }
+    }
+}
+
+// ---- actions
+
+void TfrmInstanceCard::OkExecute()
+{
+    if (Modified && !ViewOnly)
+        SaveValues();
+    if (window() != this)
+        window()->close();
+}
+
+void TfrmInstanceCard::CancelExecute()
+{
+    Modified = false;
+    if (!IsPreview() && window() != this)
+        window()->close();
+}
+
+void TfrmInstanceCard::ApplyExecute()
+{
+    SaveValues();
+}
+
+void TfrmInstanceCard::OkPublishExecute()
+{
+    if (Modified && !ViewOnly)
+        SaveValues();
+    dm->PublishInstance(IdInstance, 0);
+    RefreshOwnerList();
+    if (!IsPreview() && window() != this)
+        window()->close();
+}
+
+void TfrmInstanceCard::RefreshExecute()
+{
+    if (Modified) {
+        const int answer = AskYesNoCancel(tr("Были сделаны изменения. Хотите их сохранить?"));
+        if (answer == mrCancel)
+            return;
+        if (answer == mrYes)
+            SaveValues();
+    }
+    LoadValues();
+}

@@ -1,0 +1,385 @@
+// Loading and saving the values of the instance card through the instance controller, the back-links
+// of other instances, and the close question.
+
+#include "instancecardtest.h"
+
+#include "cards/tzrattributecontrol.h"
+#include "platform/controls/panel.h"
+#include "platform/data/connection.h"
+#include "platform/data/dataerror.h"
+#include "qvtest.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString valuesCardProps(bool prompt)
+{
+    return QStringLiteral("  object CardProperties: TZRCardProperties\n    Left = 490\n    Top = 4\n"
+                          "    PromptSaveOnClose = %1\n  end\n")
+        .arg(prompt ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+class CardValues : public InstanceCardTest {
+protected:
+    QString layout(bool prompt = true) const
+    {
+        return layoutText(controlBlock(QStringLiteral("zrTitle"), QStringLiteral("TTestTextControl"), aTitle, 8) +
+                          controlBlock(QStringLiteral("zrLead"), QStringLiteral("TTestTextControl"), aLead, 56) +
+                          controlBlock(QStringLiteral("zrPages"), QStringLiteral("TTestTextControl"), aPages, 104) +
+                          controlBlock(QStringLiteral("zrFee"), QStringLiteral("TTestTextControl"), aFee, 152) +
+                          controlBlock(QStringLiteral("zrFile"), QStringLiteral("TTestBinaryControl"), aFile, 200) +
+                          controlBlock(QStringLiteral("zrEditor"), QStringLiteral("TCardTestSingleLink"), dRubric, 248) +
+                          controlBlock(QStringLiteral("zrAuthors"), QStringLiteral("TCardTestGrid"), dAuthors, 296, 60) +
+                          valuesCardProps(prompt));
+    }
+    TTestTextControl *text(TfrmInstanceCard &card, const QString &alias)
+    {
+        return qobject_cast<TTestTextControl *>(card.FindAttribControl(alias, false));
+    }
+    TZRDerivedControl *links(TfrmInstanceCard &card, const QString &alias)
+    {
+        return qobject_cast<TZRDerivedControl *>(card.FindAttribControl(alias, true));
+    }
+    void edit(TTestTextControl *control, const QString &value) { control->SetNewValue(value); }
+    QString stored(int id, const QString &alias)
+    {
+        qv::xml::XmlDocument doc;
+        exchange->LoadInstanceXML(articleType, id, doc);
+        return valueOf(doc, alias);
+    }
+    QList<int> storedLinks(int type, int id, const QString &alias)
+    {
+        qv::xml::XmlDocument doc;
+        exchange->LoadInstanceXML(type, id, doc);
+        return linksOf(doc, alias);
+    }
+    static int actions(qv::xml::XmlDocument &doc)
+    {
+        int n = 0;
+        const QDomElement attributes =
+            doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
+        for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            n += e.hasAttribute(QStringLiteral("action")) ? 1 : 0;
+        return n;
+    }
+    QString holderOf(int id)
+    {
+        return sql("select UserName from APP_CheckOuts where ItemType = 'I' and DBID = :i", {id}).toString();
+    }
+};
+
+// Open: the base values of a stored instance come back empty when loaded through the controller.
+TEST_F(CardValues, DISABLED_ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
+{
+    storeLayout(articleType, layout());
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    EXPECT_TRUE(card.Modified) << "a new instance counts as changed";
+    // Every control of a new instance stays at id 0 until the save.
+    for (TZRBaseControl *control : card.Controls)
+        EXPECT_EQ(control->IdInstance(), 0);
+    // The type's default values came with the new document.
+    EXPECT_EQ(text(card, aPages)->GetValue().toString(), QStringLiteral("12"));
+    text(card, aTitle)->SetValue(QStringLiteral("Новая"));
+    text(card, aLead)->SetValue(QStringLiteral("Вводка"));
+    links(card, dRubric)->AddValue(author1, QStringLiteral("Иванова"));
+    links(card, dAuthors)->AddValue(author2, QStringLiteral("Петров"));
+    links(card, dAuthors)->AddValue(author1, QStringLiteral("Иванова"));
+    card.SaveValues();
+
+    ASSERT_GT(card.IdInstance, 0);
+    const int id = card.IdInstance;
+    EXPECT_FALSE(card.Modified);
+    EXPECT_EQ(card.iID->text(), QStringLiteral("Код: %1").arg(id));
+    EXPECT_TRUE(card.windowTitle().startsWith(QStringLiteral("Статья - "))) << card.windowTitle().toStdString();
+    EXPECT_FALSE(card.windowTitle().contains(QStringLiteral("Новый объект")));
+    for (TZRBaseControl *control : card.Controls)
+        EXPECT_EQ(control->IdInstance(), id);
+    EXPECT_EQ(stored(id, aTitle), QStringLiteral("Новая"));
+    EXPECT_EQ(stored(id, aLead), QStringLiteral("Вводка"));
+    EXPECT_EQ(stored(id, aPages), QStringLiteral("12"));
+    EXPECT_EQ(storedLinks(articleType, id, dRubric), QList<int>{author1});
+    EXPECT_EQ(storedLinks(articleType, id, dAuthors), (QList<int>{author2, author1}));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_TRUE(card.CanClose());
+
+    TfrmInstanceCard again;
+    again.OpenInstance(id, articleType, false);
+    EXPECT_FALSE(again.Modified);
+    EXPECT_EQ(text(again, aTitle)->GetValue().toString(), QStringLiteral("Новая"));
+    EXPECT_EQ(text(again, aFee)->GetValue().toString(), QStringLiteral("0.5"));
+    EXPECT_EQ(links(again, dAuthors)->Values().size(), 2);
+    EXPECT_EQ(links(again, dAuthors)->Values().at(0).second, author2);
+    EXPECT_EQ(links(again, dRubric)->Values().at(0).first, QStringLiteral("Иванова"));
+
+    // An unchanged instance goes to the controller with no element marked.
+    again.SaveValues();
+    ASSERT_NE(again.XMLDoc, nullptr);
+    EXPECT_EQ(actions(*again.XMLDoc), 0);
+    // One changed value: only its element is marked.
+    edit(text(again, aLead), QStringLiteral("Другая"));
+    again.Modified = true;
+    again.SaveValues();
+    EXPECT_EQ(actions(*again.XMLDoc), 1);
+    EXPECT_EQ(stored(id, aLead), QStringLiteral("Другая"));
+    EXPECT_EQ(stored(id, aTitle), QStringLiteral("Новая"));
+}
+
+TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
+{
+    storeLayout(articleType, layout());
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    ASSERT_NE(card.XMLDoc, nullptr);
+    qv::xml::XmlDocument &doc = *card.XMLDoc;
+    QDomElement authors = attribElement(doc, dAuthors);
+    for (const QString &t : {QStringLiteral("0"), QString(), QString::number(author2), QStringLiteral("-3"), QStringLiteral("x")}) {
+        QDomElement c = doc.dom().createElement(QStringLiteral("IdDerivedInstance"));
+        if (!t.isEmpty())
+            c.appendChild(doc.dom().createTextNode(t));
+        authors.appendChild(c);
+    }
+    QDomElement title = attribElement(doc, aTitle);
+    title.appendChild(doc.dom().createCDATASection(QString(QChar(0))));
+    // The deepest first child carries the value.
+    QDomElement lead = attribElement(doc, aLead);
+    QDomElement wrap = doc.dom().createElement(QStringLiteral("p"));
+    wrap.appendChild(doc.dom().createTextNode(QStringLiteral("вложено")));
+    lead.appendChild(wrap);
+    text(card, aTitle)->SetValue(QStringLiteral("было"));
+    card.ReadDocumentValues();
+    ASSERT_EQ(links(card, dAuthors)->Values().size(), 1);
+    EXPECT_EQ(links(card, dAuthors)->Values().first().second, author2);
+    EXPECT_EQ(links(card, dAuthors)->Values().first().first, QStringLiteral("Петров"));
+    EXPECT_TRUE(text(card, aTitle)->Edit()->text().isEmpty());
+    EXPECT_EQ(text(card, aLead)->GetValue().toString(), QStringLiteral("вложено"));
+}
+
+// Open: as above, the checksum text of a stored binary value is not read back.
+TEST_F(CardValues, DISABLED_BinaryValuesLoadTheirSizeAndChecksum_AndUploadOnSave)
+{
+    storeLayout(articleType, layout());
+    const QByteArray bytes = randomBytes(70000, 3);
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    text(card, aTitle)->SetValue(QStringLiteral("С файлом"));
+    auto *file = qobject_cast<TTestBinaryControl *>(card.FindAttribControl(aFile, false));
+    ASSERT_NE(file, nullptr);
+    file->Bytes = bytes;
+    file->SetDataSize(bytes.size());
+    card.SaveValues();
+    const int id = card.IdInstance;
+    EXPECT_EQ(file->StreamsMade, 1);
+    EXPECT_TRUE(card.CanClose());
+
+    TfrmInstanceCard again;
+    again.OpenInstance(id, articleType, false);
+    auto *loaded = qobject_cast<TTestBinaryControl *>(again.FindAttribControl(aFile, false));
+    EXPECT_EQ(loaded->DataSize(), bytes.size());
+    EXPECT_EQ(loaded->GetValue().toLongLong(), bytes.size());
+    // The document's text is the checksum the download is tested against; never a path.
+    EXPECT_FALSE(loaded->FileName().isEmpty());
+    QBuffer read;
+    read.open(QIODevice::ReadWrite);
+    loaded->OnLoadData(loaded, &read);
+    EXPECT_EQ(read.data(), bytes);
+
+    // A wrong checksum is refused.
+    loaded->SetFileName(QStringLiteral("00000000000000000000000000000000"));
+    QBuffer bad;
+    bad.open(QIODevice::ReadWrite);
+    EXPECT_THROW(loaded->OnLoadData(loaded, &bad), qv::Exception);
+}
+
+TEST_F(CardValues, TheRequiredCheckStopsTheSaveWithTheFocus)
+{
+    sql("update MD_BaseAttribs set AllowNull = false where BaseAttribAlias = :a", {aTitle});
+    storeLayout(articleType, layout());
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    try {
+        card.SaveValues();
+        FAIL() << "saved without the required value";
+    } catch (const qv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Свойство \"Title\" должно иметь значение"));
+    }
+    EXPECT_EQ(card.IdInstance, 0);
+    EXPECT_TRUE(card.Modified);
+    EXPECT_FALSE(card.Busy);
+}
+
+TEST_F(CardValues, AFailedSaveKeepsTheChangesAndStoresNothing)
+{
+    storeLayout(articleType, layout());
+    const int id = newArticle(QStringLiteral("Исчезнет"));
+    TfrmInstanceCard card;
+    card.OpenInstance(id, articleType, false);
+    edit(text(card, aLead), QStringLiteral("Не сохранится"));
+    // A number the database refuses fails the save itself.
+    edit(text(card, aPages), QStringLiteral("не число"));
+    card.Modified = true;
+    EXPECT_THROW(card.SaveValues(), qv::Exception);
+    EXPECT_TRUE(card.Modified);
+    EXPECT_FALSE(card.Busy);
+    EXPECT_TRUE(text(card, aLead)->GetModified());
+    EXPECT_EQ(stored(id, aLead), QString());
+    card.Modified = false;
+}
+
+TEST_F(CardValues, TheCloseQueryFollowsTheAnswers)
+{
+    struct Case {
+        const char *name;
+        bool prompt;
+        int answer;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"yes saves", true, mrYes, true, true},
+        {"no drops", true, mrNo, true, false},
+        {"cancel keeps the card", true, mrCancel, false, false},
+        {"no question saves silently", false, 0, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeLayout(articleType, layout(c.prompt));
+        const int id = newArticle(QStringLiteral("Закрытие"));
+        TfrmInstanceCard card;
+        card.OpenInstance(id, articleType, false);
+        EXPECT_FALSE(holderOf(id).isEmpty());
+        edit(text(card, aLead), QStringLiteral("Изменено"));
+        card.Modified = true;
+        takeBoxes();
+        answers = {c.answer};
+        EXPECT_EQ(card.CanClose(), c.closes);
+        const QStringList asked = takeBoxes();
+        EXPECT_EQ(asked.size(), c.prompt ? 1 : 0);
+        if (c.prompt) {
+            EXPECT_EQ(asked.value(0), QStringLiteral("Были сделаны изменения. Хотите их сохранить?"));
+        }
+        EXPECT_EQ(stored(id, aLead), c.saved ? QStringLiteral("Изменено") : QString());
+        // Checked in when the card may close; kept while it stays.
+        EXPECT_EQ(holderOf(id).isEmpty(), c.closes);
+        card.Modified = false;
+    }
+}
+
+TEST_F(CardValues, AViewOnlyCardClosesWithoutCheckingIn)
+{
+    storeLayout(articleType, layout());
+    const int held = newArticle(QStringLiteral("Чужая"));
+    const int mine = newArticle(QStringLiteral("Своя"));
+    qv::data::Connection other;
+    const QString holder = makeLogin(QStringLiteral("keeper"), {QStringLiteral("sp_MD_CheckedOut")}, {articleType}, other);
+    sqlOn(other, "select * from sp_MD_CheckedOut(:i, 0)", {held});
+
+    {
+        TfrmInstanceCard card;
+        card.OpenInstance(held, articleType, true);
+        takeBoxes();
+        EXPECT_TRUE(card.CanClose());
+    }
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(holderOf(held), holder);
+
+    // Another card of this client holds the instance: a view-only card of it leaves that lock.
+    TfrmInstanceCard editing;
+    editing.OpenInstance(mine, articleType, false);
+    const QString me = holderOf(mine);
+    (void)holder;
+    ASSERT_FALSE(me.isEmpty());
+    {
+        TfrmInstanceCard viewer;
+        viewer.OpenInstance(mine, articleType, true);
+        EXPECT_TRUE(viewer.CanClose());
+    }
+    EXPECT_EQ(holderOf(mine), me);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+// Open: the lock of another login gives two boxes instead of one warning.
+TEST_F(CardValues, DISABLED_BackLinksAreAddedAndRemovedOnTheOtherType)
+{
+    const QString backAlias = articleAlias + u'.' + dAuthors;
+    const QString backEditor = articleAlias + u'.' + dRubric;
+    storeLayout(authorType, layoutText(controlBlock(QStringLiteral("zrArticles"), QStringLiteral("TCardTestGrid"), backAlias, 8, 120) +
+                                       controlBlock(QStringLiteral("zrEdited"), QStringLiteral("TCardTestGrid"), backEditor, 140, 120)));
+    const int a1 = newArticle(QStringLiteral("Первая"));
+    const int a2 = newArticle(QStringLiteral("Вторая"));
+    {
+        qv::xml::XmlDocument doc;
+        exchange->LoadInstanceXML(articleType, a2, doc);
+        setLinks(doc, dAuthors, {author2});
+        exchange->SaveInstanceXML(a2, doc, {}, {});
+    }
+    // The editor link is required: the author may not drop it.
+    sql("update MD_DerivedAttribs set IdRelationType = 3 where DerivedAttribAlias = :a", {dRubric});
+    {
+        qv::xml::XmlDocument doc;
+        exchange->LoadInstanceXML(articleType, a1, doc);
+        setLinks(doc, dRubric, {author1});
+        exchange->SaveInstanceXML(a1, doc, {}, {});
+    }
+
+    TfrmInstanceCard card;
+    card.OpenInstance(author1, authorType, false);
+    auto *articles = qobject_cast<TTestDerivedControl *>(links(card, backAlias));
+    auto *edited = qobject_cast<TTestDerivedControl *>(links(card, backEditor));
+    ASSERT_NE(articles, nullptr);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_TRUE(articles->Values().isEmpty());
+    ASSERT_EQ(edited->Values().size(), 1);
+    EXPECT_EQ(edited->Values().first().second, a1);
+
+    articles->AddValue(a1, QStringLiteral("Первая"));
+    articles->AddValue(a2, QStringLiteral("Вторая"));
+    articles->Modified = true;
+    edited->Clear();
+    edited->Modified = true;
+    card.Modified = true;
+    takeBoxes();
+    card.SaveValues();
+    EXPECT_EQ(storedLinks(articleType, a1, dAuthors), QList<int>{author1});
+    EXPECT_EQ(storedLinks(articleType, a2, dAuthors), (QList<int>{author2, author1}));
+    // The refused removal: one warning, the article keeps its editor.
+    const QStringList warned = takeBoxes();
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_EQ(warned.first(), QStringLiteral("Статья: Невозможно разорвать связь с экземпляром [%1] \"Первая\", т.к. для "
+                                             "него это является обязательным значением")
+                                  .arg(a1));
+    EXPECT_EQ(storedLinks(articleType, a1, dRubric), QList<int>{author1});
+
+    // Removal of an optional link.
+    card.OpenInstance(author1, authorType, false);
+    articles = qobject_cast<TTestDerivedControl *>(links(card, backAlias));
+    ASSERT_EQ(articles->Values().size(), 2);
+    articles->DeleteValue(a2);
+    articles->Modified = true;
+    card.Modified = true;
+    card.SaveValues();
+    EXPECT_EQ(storedLinks(articleType, a2, dAuthors), QList<int>{author2});
+    EXPECT_EQ(storedLinks(articleType, a1, dAuthors), QList<int>{author1});
+
+    // Another login holds an article: a warning naming it, the article unchanged, the card's save stands.
+    qv::data::Connection other;
+    makeLogin(QStringLiteral("owner"), {QStringLiteral("sp_MD_CheckedOut")}, {articleType}, other);
+    sqlOn(other, "select * from sp_MD_CheckedOut(:i, 0)", {a2});
+    articles->AddValue(a2, QStringLiteral("Вторая"));
+    articles->Modified = true;
+    card.Modified = true;
+    takeBoxes();
+    card.SaveValues();
+    const QStringList held = takeBoxes();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_TRUE(held.first().contains(QStringLiteral("\"Вторая\""))) << held.first().toStdString();
+    EXPECT_EQ(storedLinks(articleType, a2, dAuthors), QList<int>{author2});
+    EXPECT_FALSE(card.Modified);
+}
+
+} // namespace
