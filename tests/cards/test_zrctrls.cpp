@@ -823,8 +823,11 @@ TEST_F(BlobControl, TheViewFileIsPrivateWatchedAndTakenBackWhenChanged)
         QFile file(view);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("hello, world");
+        file.flush();
+        // Set while open (setFileTime needs an open file): a write within the same clock tick as the
+        // first one would otherwise leave the modification time unchanged.
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
         file.close();
-        file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     }
     blob->CheckViewFile();
     ASSERT_EQ(boxes.size(), 1);
