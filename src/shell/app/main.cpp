@@ -2,6 +2,7 @@
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
+#include "reports/tfmrepset.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     RegisterCardsLibrary();
     RegisterBrowserLibrary();
     RegisterAdministrationForms();
+    RegisterReportsLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
