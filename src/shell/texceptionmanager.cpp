@@ -1,6 +1,7 @@
 #include "shell/texceptionmanager.h"
 
 #include "platform/core/exception.h"
+#include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/eadooleexception.h"
 #include "platform/data/field.h"
