@@ -33,19 +33,19 @@ public:
     // The registry root the engines are connected with.
     static QString EngineRegistryRoot();
 
-    TQELADOQuery *spMenu;
-    TQELADOQuery *spForms;
-    qv::data::StoredProc *spMove;
-    qv::data::DataSource *dsMenu;
-    qv::grid::DBTreeList *Tree;
-    qv::grid::GridColumn *TreeOrdinal;
-    qv::grid::GridColumn *TreeReportName;
-    qv::grid::GridColumn *TreeEngineName;
-    qv::grid::GridPickColumn *TreeReportFile;
-    QToolBar *dxBarSvc;
-    QAction *aAdd;
-    QAction *aUp;
-    QAction *aDown;
+    TQELADOQuery *spMenu = nullptr;
+    TQELADOQuery *spForms = nullptr;
+    qv::data::StoredProc *spMove = nullptr;
+    qv::data::DataSource *dsMenu = nullptr;
+    qv::grid::DBTreeList *Tree = nullptr;
+    qv::grid::GridColumn *TreeOrdinal = nullptr;
+    qv::grid::GridColumn *TreeReportName = nullptr;
+    qv::grid::GridColumn *TreeEngineName = nullptr;
+    qv::grid::GridPickColumn *TreeReportFile = nullptr;
+    QToolBar *dxBarSvc = nullptr;
+    QAction *aAdd = nullptr;
+    QAction *aUp = nullptr;
+    QAction *aDown = nullptr;
 
     // "Новый отчет" under the focused report (parent 0 without one), then the name is edited.
     void AddReport();

@@ -178,7 +178,8 @@ TEST_F(PrepareParams, TheCallbackFillsValuesAndReceivesEveryFinalOne)
     };
     answers = {{QStringLiteral("B"), 5}};
     EXPECT_TRUE(prepare(0, callback));
-    EXPECT_EQ(dialog.shown, QStringList{QStringLiteral("B|B")}) << "assigned records are still handed to the dialog";
+    // The whole parameter list goes to the dialog, the record the callback assigned included.
+    EXPECT_EQ(dialog.shown, (QStringList{QStringLiteral("A|A"), QStringLiteral("B|B")}));
     EXPECT_EQ(finals, (QStringList{QStringLiteral("A=A-из вызова"), QStringLiteral("F=F-из вызова"), QStringLiteral("B=5")}));
     EXPECT_EQ(engine.values.value(1).toString(), QStringLiteral("F-из вызова"));
 
