@@ -3,10 +3,12 @@
 // it, and registers the base-type controller library in the class registry.
 //
 //   qvdemo-setup --config NAME --server HOST,PORT --database DB --user USER [--register-library PATH]...
+//               [--reports-folder PATH]
 //
 // The password is not stored: the user types it at the login.
 
 #include "platform/com/comruntime.h"
+#include "platform/registry/registry.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "shell/shelltexts.h"
@@ -32,7 +34,10 @@ int main(int argc, char **argv)
     const QCommandLineOption library(QStringLiteral("register-library"),
                                      QStringLiteral("Server library to register in the class registry."),
                                      QStringLiteral("path"));
-    parser.addOptions({config, server, database, user, library});
+    const QCommandLineOption reports(QStringLiteral("reports-folder"),
+                                     QStringLiteral("Folder of the report files (setting ReportsFolder)."),
+                                     QStringLiteral("path"));
+    parser.addOptions({config, server, database, user, library, reports});
     parser.process(app);
 
     if (parser.isSet(config)) {
@@ -54,6 +59,12 @@ int main(int argc, char **argv)
         info->ConnectTimeout = 15;
         info->CommandTimeout = 30;
         SaveConnectionConfigs(root, list, line);
+    }
+    if (parser.isSet(reports)) {
+        qv::Registry registry;
+        if (registry.openKey(u'\\' + ShellText::RegistryRoot() + QStringLiteral("Application"), true))
+            registry.writeString(QStringLiteral("ReportsFolder"), QFileInfo(parser.value(reports)).absoluteFilePath());
+        registry.closeKey();
     }
     // The option may be given once per library.
     for (const QString &value : parser.values(library)) {

@@ -3,6 +3,7 @@
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
+#include "reports/tfmrepset.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     RegisterAdministrationForms();
     RegisterMenuForms();
     RegisterStandardControls();
+    RegisterReportsLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();

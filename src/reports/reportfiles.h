@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The report folder: the setting ReportsFolder under "Software\Quorvane\2.0\Application", else
+// "Reports/" beside the program. Always ends with "/".
+QString GetReportsFolder();
+// Where a stored report file name is found. Names come from Windows: "\" becomes "/"; a bare name and
+// a relative name with folders are taken from the report folder; a Windows absolute name (drive letter
+// or "\\server") keeps only its file name, looked up in the report folder; a local absolute name stays.
+// When the exact name is missing, a file whose path matches without regard to letter case is taken.
+void ResolveReportPath(const QString &FileName, QString &Path);
+QString ResolveReportPath(const QString &FileName);
+
+// The program's own folder for output files handed to the desktop, under the temporary folder.
+QString ReportOutputFolder();
+// A new output file name there: "Отчет(yymmdd-hhnnsszzz)" + extension (with its dot). The file is
+// created empty, so two calls within one millisecond still get different names.
+QString ReportOutputFile(const QString &Extension, const QDateTime &Now = QDateTime::currentDateTime());
+// Output files stay while the program runs and after it ends (a document may still be open in the
+// desktop program); files older than MaxAgeSeconds are deleted at the next start. Returns the count.
+int DeleteStaleReportOutputFiles(qint64 MaxAgeSeconds = 24 * 60 * 60,
+                                 const QDateTime &Now = QDateTime::currentDateTime());

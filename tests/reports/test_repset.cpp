@@ -1,0 +1,222 @@
+// The report setup window against the reference database: the engine list from the registry, new
+// reports under the focused one and at the top, rename, delete with children, moves and their enable
+// rules, reparenting, a double click designing on the file column and running elsewhere; a screenshot.
+
+#include "platform/core/variant.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/grid/dbtreelist.h"
+#include "platform/grid/editcolumns.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "reports/tcmprintengine.h"
+#include "reports/tfmrepset.h"
+#include "shell/tdm.h"
+
+#include "qvtest.h"
+
+#include <QAction>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// An engine that records what the window asks of it.
+class RepsetProbeEngine : public TCMPrintEngine {
+public:
+    RepsetProbeEngine(QString cls, QString name) : m_class(std::move(cls)), m_name(std::move(name)) {}
+    QStringList ClassNames() const override { return QStringList{m_class} + TCMPrintEngine::ClassNames(); }
+    bool CanPrint() override { return true; }
+    void GetEngineName(QString &Name) override { Name = m_name; }
+    void Execute(const QString &ReportFile, const QString &Caption, bool Show, const TParamCallback &callback, void *,
+                 int IdReport, QVariant &Result) override
+    {
+        Result = qv::nullVariant();
+        calls << QStringLiteral("run %1|%2|%3|%4|%5").arg(ReportFile, Caption).arg(Show).arg(bool(callback)).arg(IdReport);
+    }
+    void GetReportFiles(QStringList &Strings) override { Strings = {QStringLiteral("b.xml"), QStringLiteral("A.xml")}; }
+    void GetReportParams(const QString &, QStringList &) override {}
+
+    QStringList calls;
+
+private:
+    QString m_class;
+    QString m_name;
+};
+
+class ReportSetup : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn.setConnectionString(qvtest::database().connectionString());
+        conn.open();
+        module = std::make_unique<Tdm>(conn);
+        conn.execute(QStringLiteral("delete from APP_Reports"));
+        conn.execute(QStringLiteral(
+            "insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile) overriding system value values"
+            " (101, null, 'Действия', null, 1, null), (102, 101, 'Первый', 'TProbeB', 1, 'one.xml'),"
+            " (103, 101, 'Второй', 'tprobea', 2, 'two.xml'), (104, 101, 'Третий', 'TNone', 3, 'x'),"
+            " (105, null, 'Выгрузки', null, 2, null)"));
+        UnregisterReportEngines();
+        RegisterReportEngine(std::make_unique<RepsetProbeEngine>(QStringLiteral("TProbeB"), QStringLiteral("Яблоко")));
+        RegisterReportEngine(std::make_unique<RepsetProbeEngine>(QStringLiteral("TProbeA"), QStringLiteral("Арбуз")));
+        SetEngineDesignHandler(QStringLiteral("TCMPrintEngine"), [this](TCMPrintEngine *e, const QString &file) {
+            designed << e->ClassName() + u':' + file;
+        });
+        form = std::make_unique<TfmRepset>();
+        form->resize(760, 360);
+        form->show();
+        form->Tree->fullExpand();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        UnregisterReportEngines();
+        module.reset();
+    }
+    RepsetProbeEngine *probe(int i) { return static_cast<RepsetProbeEngine *>(GetReportEngine(i)); }
+    void focus(int id)
+    {
+        ASSERT_TRUE(form->spMenu->locate(QStringLiteral("IdReport"), id));
+        form->Tree->syncFocusFromDataSet();
+        form->UpdateActions();
+    }
+    QVariant value(const QString &sql)
+    {
+        TQELADOQuery q;
+        q.setConnection(&conn);
+        q.setSqlText(sql);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.field(0)->value();
+    }
+    // The children of a report in their order, as the database keeps them.
+    QString children(int parent)
+    {
+        return value(QStringLiteral("select string_agg(ReportName, ',' order by Ordinal) from APP_Reports where %1")
+                         .arg(parent ? QStringLiteral("IdParent = %1").arg(parent) : QStringLiteral("IdParent is null")))
+            .toString();
+    }
+
+    qv::data::Connection conn;
+    std::unique_ptr<Tdm> module;
+    std::unique_ptr<TfmRepset> form;
+    QStringList designed;
+};
+
+TEST_F(ReportSetup, TheEngineListComesFromTheRegistrySortedByName)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройка отчетов"));
+    QStringList names;
+    for (form->spForms->first(); !form->spForms->eof(); form->spForms->next())
+        names << form->spForms->fieldByName(u"EngineName")->asString() + u'=' + form->spForms->fieldByName(u"EngineClass")->asString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Арбуз=TProbeA"), QStringLiteral("Яблоко=TProbeB")}));
+    focus(102);
+    EXPECT_EQ(form->spMenu->fieldByName(u"EngineName")->asString(), QStringLiteral("Яблоко"));
+
+    UnregisterReportEngines();
+    EXPECT_EQ(TfmRepset::EnginesSQL(), QStringLiteral("SELECT N'' AS EngineClass, N'<нет>' AS EngineName\nORDER BY EngineName"));
+}
+
+TEST_F(ReportSetup, NewReportsGoUnderTheFocusedOneOrToTheTop)
+{
+    focus(101);
+    form->aAdd->trigger();
+    EXPECT_EQ(children(101), QStringLiteral("Первый,Второй,Третий,Новый отчет"));
+    EXPECT_EQ(form->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Новый отчет"));
+
+    // Renamed in place and saved.
+    form->spMenu->edit();
+    form->spMenu->fieldByName(u"ReportName")->setValue(QStringLiteral("Переименован"));
+    form->spMenu->post();
+    EXPECT_EQ(children(101), QStringLiteral("Первый,Второй,Третий,Переименован"));
+    // A SQL text longer than 100 characters is kept whole.
+    const QString longText = QStringLiteral("SELECT ") + QString(300, u'x');
+    form->spMenu->edit();
+    form->spMenu->fieldByName(u"ReportFile")->setValue(longText);
+    form->spMenu->post();
+    EXPECT_EQ(value(QStringLiteral("select ReportFile from APP_Reports where ReportName = 'Переименован'")).toString(), longText);
+
+    conn.execute(QStringLiteral("delete from APP_Reports"));
+    form->spMenu->close();
+    form->spMenu->open();
+    form->aAdd->trigger();
+    EXPECT_EQ(children(0), QStringLiteral("Новый отчет"));
+}
+
+TEST_F(ReportSetup, DeletingAReportTakesItsChildren)
+{
+    focus(101);
+    form->spMenu->deleteRecord();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from APP_Reports")).toInt(), 1);
+    EXPECT_EQ(children(0), QStringLiteral("Выгрузки"));
+}
+
+TEST_F(ReportSetup, MovesFollowTheirEnableRules)
+{
+    const struct {
+        int id;
+        bool up;
+        bool down;
+    } cases[] = {{102, false, true}, {103, true, true}, {104, true, false}, {101, false, true}, {105, true, false}};
+    for (const auto &c : cases) {
+        focus(c.id);
+        EXPECT_EQ(form->aUp->isEnabled(), c.up) << c.id;
+        EXPECT_EQ(form->aDown->isEnabled(), c.down) << c.id;
+    }
+    focus(103);
+    form->aUp->trigger();
+    EXPECT_EQ(children(101), QStringLiteral("Второй,Первый,Третий"));
+    focus(103);
+    EXPECT_FALSE(form->aUp->isEnabled());
+    form->aDown->trigger();
+    focus(103);
+    form->aDown->trigger();
+    EXPECT_EQ(children(101), QStringLiteral("Первый,Третий,Второй"));
+}
+
+TEST_F(ReportSetup, ReparentingIsSavedAndRefusedBelowItself)
+{
+    EXPECT_TRUE(form->ReparentReport(103, 105));
+    EXPECT_EQ(children(105), QStringLiteral("Второй"));
+    EXPECT_FALSE(form->ReparentReport(101, 102)) << "not below itself";
+    EXPECT_FALSE(form->ReparentReport(101, 101));
+    EXPECT_TRUE(form->ReparentReport(102, 0));
+    EXPECT_EQ(children(0), QStringLiteral("Действия,Выгрузки,Первый"));
+}
+
+TEST_F(ReportSetup, ADoubleClickDesignsOnTheFileColumnAndRunsElsewhere)
+{
+    focus(103);
+    form->Tree->setFocusedColumn(form->TreeReportFile);
+    form->TreeDblClick();
+    EXPECT_EQ(designed, QStringList{QStringLiteral("TProbeA:two.xml")});
+    EXPECT_TRUE(probe(1)->calls.isEmpty());
+
+    form->Tree->setFocusedColumn(form->TreeReportName);
+    form->TreeDblClick();
+    EXPECT_EQ(probe(1)->calls, QStringList{QStringLiteral("run two.xml|two.xml|1|0|0")});
+
+    // An engine that is not registered: nothing happens.
+    focus(104);
+    form->TreeDblClick();
+    EXPECT_EQ(designed.size(), 1);
+
+    // The file column's pick list comes from the row's engine, sorted.
+    focus(102);
+    QStringList items{QStringLiteral("old")};
+    form->TreeReportFile->OnGetPickList(form->TreeReportFile, items);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("A.xml"), QStringLiteral("b.xml")}));
+    focus(104);
+    form->TreeReportFile->OnGetPickList(form->TreeReportFile, items);
+    EXPECT_TRUE(items.isEmpty());
+}
+
+TEST_F(ReportSetup, Screenshot)
+{
+    focus(103);
+    qvtest::saveScreenshot(form.get(), QStringLiteral("report_setup"));
+}
+
+} // namespace
