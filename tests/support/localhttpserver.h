@@ -96,11 +96,14 @@ private:
             }
             answer = "HTTP/1.1 " + QByteArray::number(code) + (code == 200 ? " OK" : " Failed") +
                      "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(content.size()) +
-                     "\r\nConnection: close\r\n\r\n" + content;
+                     (m_files.isEmpty() ? QByteArray() : QByteArrayLiteral("\r\nConnection: close")) + "\r\n\r\n" + content;
         }
         s->write(answer);
         s->flush();
-        s->disconnectFromHost();
+        // A browser's page loads close after each file; the document mode keeps the connection, as the
+        // credential exchange of its clients expects.
+        if (!m_files.isEmpty())
+            s->disconnectFromHost();
     }
 
     QTcpServer m_server;
