@@ -50,8 +50,8 @@ public:
     QChar ChooseItemType;
     bool IsChooser = false;
 
-    // Opens the card of a base type (id, group of a new type, read-only): the base-type card by default;
-    // while it is empty "Свойства" of a type and "Базовый тип" stay disabled.
+    // Opens the card of a base type (id, group of a new type, read-only): the base-type card, set by the
+    // constructor; a host may put another in (an empty one disables "Свойства" and "Базовый тип").
     std::function<void(int IdBaseType, int IdBaseTypeGroup, bool ReadOnly)> ShowTypeCard;
     // Asks for a text (caption, prompt, the text in and out); false when cancelled.
     std::function<bool(const QString &Caption, const QString &Prompt, QString &Value)> InputQuery;

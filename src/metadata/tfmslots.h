@@ -23,8 +23,8 @@ class Command;
 // is the id of the item the card shows when the call returns (after a modal card: the item created or
 // edited).
 using TPageItemCardOpener = std::function<int(int Id, bool Modal)>;
-// The cards of containers, page templates and slots; the page-item cards fill them when the program
-// starts. While one is empty, the browser's "Свойства" and "Создать" of that kind stay disabled.
+// The cards of containers, page templates and slots; RegisterMetadataLibrary sets them to the page-item
+// cards. An empty one (a host without those cards) disables the browser's "Свойства" and "Создать".
 extern TPageItemCardOpener ShowContainerCard;
 extern TPageItemCardOpener ShowPageTemplateCard;
 extern TPageItemCardOpener ShowSlotCard;

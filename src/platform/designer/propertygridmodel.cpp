@@ -1,4 +1,4 @@
-#include "platform/designer/propertyinspectormodel.h"
+#include "platform/designer/propertygridmodel.h"
 
 #include "platform/component/formtextparser.h"
 #include "platform/component/propertytable.h"
@@ -90,7 +90,7 @@ QString inspectorErrorText(const std::exception &e)
 
 } // namespace
 
-struct PropertyInspectorModel::Node {
+struct PropertyGridModel::Node {
     Node *parent = nullptr;
     int row = 0;
     std::vector<std::unique_ptr<Node>> children;
@@ -110,9 +110,9 @@ struct PropertyInspectorModel::Node {
 };
 
 // Hands a plug-in its property and writes its values through the model.
-class PropertyInspectorModel::PluginContext final : public PropertyEditContext {
+class PropertyGridModel::PluginContext final : public PropertyEditContext {
 public:
-    PluginContext(PropertyInspectorModel *model, Node *node) : m_model(model), m_node(node) {}
+    PluginContext(PropertyGridModel *model, Node *node) : m_model(model), m_node(node) {}
 
     const QList<QObject *> &objects() const override { return m_node->objects; }
     const PropertyEntry &entry() const override { return m_node->entry(); }
@@ -125,22 +125,22 @@ public:
     QWidget *dialogParent() const override { return m_model->m_dialogParent; }
 
 private:
-    PropertyInspectorModel *m_model;
+    PropertyGridModel *m_model;
     Node *m_node;
 };
 
-PropertyInspectorModel::PropertyInspectorModel(QObject *parent)
+PropertyGridModel::PropertyGridModel(QObject *parent)
     : QAbstractItemModel(parent), m_root(std::make_unique<Node>())
 {
 }
 
-PropertyInspectorModel::~PropertyInspectorModel()
+PropertyGridModel::~PropertyGridModel()
 {
     for (const auto &c : std::as_const(m_watch))
         disconnect(c);
 }
 
-void PropertyInspectorModel::setObjects(const QList<QObject *> &objects)
+void PropertyGridModel::setObjects(const QList<QObject *> &objects)
 {
     beginResetModel();
     for (const auto &c : std::as_const(m_watch))
@@ -154,24 +154,24 @@ void PropertyInspectorModel::setObjects(const QList<QObject *> &objects)
     }
     m_root->objects = shown;
     for (QObject *o : std::as_const(shown))
-        m_watch.append(connect(o, &QObject::destroyed, this, &PropertyInspectorModel::objectGone));
+        m_watch.append(connect(o, &QObject::destroyed, this, &PropertyGridModel::objectGone));
     if (!shown.isEmpty())
         buildChildren(m_root.get(), shown, true);
     endResetModel();
 }
 
-QList<QObject *> PropertyInspectorModel::objects() const
+QList<QObject *> PropertyGridModel::objects() const
 {
     return m_root->objects;
 }
 
-void PropertyInspectorModel::objectGone()
+void PropertyGridModel::objectGone()
 {
     // One of the shown objects is being freed: nothing of the list can be trusted any more.
     setObjects({});
 }
 
-void PropertyInspectorModel::buildChildren(Node *parent, const QList<QObject *> &objects, bool topLevel)
+void PropertyGridModel::buildChildren(Node *parent, const QList<QObject *> &objects, bool topLevel)
 {
     int depth = 0;
     for (const Node *n = parent; n->parent; n = n->parent)
@@ -264,14 +264,14 @@ void PropertyInspectorModel::buildChildren(Node *parent, const QList<QObject *> 
         parent->children[i]->row = int(i);
 }
 
-void PropertyInspectorModel::resetCaches(Node *node)
+void PropertyGridModel::resetCaches(Node *node)
 {
     node->cached = false;
     for (const auto &child : node->children)
         resetCaches(child.get());
 }
 
-const QString &PropertyInspectorModel::cachedText(Node *node) const
+const QString &PropertyGridModel::cachedText(Node *node) const
 {
     if (!node->cached) {
         node->text = computeText(node);
@@ -280,12 +280,12 @@ const QString &PropertyInspectorModel::cachedText(Node *node) const
     return node->text;
 }
 
-QString PropertyInspectorModel::computeText(const Node *node) const
+QString PropertyGridModel::computeText(const Node *node) const
 {
     if (node->isElement())
         return {};
     if (node->plugin) {
-        PluginContext context(const_cast<PropertyInspectorModel *>(this), const_cast<Node *>(node));
+        PluginContext context(const_cast<PropertyGridModel *>(this), const_cast<Node *>(node));
         const QString own = node->plugin->displayText(context);
         if (!own.isEmpty())
             return own;
@@ -339,7 +339,7 @@ QString PropertyInspectorModel::computeText(const Node *node) const
     return first;
 }
 
-QModelIndex PropertyInspectorModel::index(int row, int column, const QModelIndex &parent) const
+QModelIndex PropertyGridModel::index(int row, int column, const QModelIndex &parent) const
 {
     const Node *p = parent.isValid() ? nodeOf(parent) : m_root.get();
     if (!p || row < 0 || column < 0 || column > 1 || size_t(row) >= p->children.size())
@@ -347,7 +347,7 @@ QModelIndex PropertyInspectorModel::index(int row, int column, const QModelIndex
     return createIndex(row, column, p->children[size_t(row)].get());
 }
 
-QModelIndex PropertyInspectorModel::parent(const QModelIndex &child) const
+QModelIndex PropertyGridModel::parent(const QModelIndex &child) const
 {
     const Node *n = nodeOf(child);
     if (!n || !n->parent || n->parent == m_root.get())
@@ -355,7 +355,7 @@ QModelIndex PropertyInspectorModel::parent(const QModelIndex &child) const
     return createIndex(n->parent->row, 0, n->parent);
 }
 
-int PropertyInspectorModel::rowCount(const QModelIndex &parent) const
+int PropertyGridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
@@ -363,29 +363,29 @@ int PropertyInspectorModel::rowCount(const QModelIndex &parent) const
     return p ? int(p->children.size()) : 0;
 }
 
-int PropertyInspectorModel::columnCount(const QModelIndex &) const
+int PropertyGridModel::columnCount(const QModelIndex &) const
 {
     return 2;
 }
 
-bool PropertyInspectorModel::hasChildren(const QModelIndex &parent) const
+bool PropertyGridModel::hasChildren(const QModelIndex &parent) const
 {
     return rowCount(parent) > 0;
 }
 
-PropertyInspectorModel::Node *PropertyInspectorModel::nodeOf(const QModelIndex &index) const
+PropertyGridModel::Node *PropertyGridModel::nodeOf(const QModelIndex &index) const
 {
     return index.isValid() && index.model() == this ? static_cast<Node *>(index.internalPointer()) : nullptr;
 }
 
-QModelIndex PropertyInspectorModel::indexOfNode(const Node *node, int column) const
+QModelIndex PropertyGridModel::indexOfNode(const Node *node, int column) const
 {
     if (!node || node == m_root.get())
         return {};
     return createIndex(node->row, column, const_cast<Node *>(node));
 }
 
-QModelIndex PropertyInspectorModel::indexOfPath(const QString &path, int column) const
+QModelIndex PropertyGridModel::indexOfPath(const QString &path, int column) const
 {
     const Node *n = m_root.get();
     for (const QString &part : path.split(u'.')) {
@@ -399,19 +399,19 @@ QModelIndex PropertyInspectorModel::indexOfPath(const QString &path, int column)
     return indexOfNode(n, column);
 }
 
-QString PropertyInspectorModel::valueText(const QModelIndex &index) const
+QString PropertyGridModel::valueText(const QModelIndex &index) const
 {
     Node *n = nodeOf(index);
     return n ? cachedText(n) : QString();
 }
 
-QVariant PropertyInspectorModel::firstValue(const QModelIndex &index) const
+QVariant PropertyGridModel::firstValue(const QModelIndex &index) const
 {
     const Node *n = nodeOf(index);
     return n ? n->entry().read(n->objects.front()) : QVariant();
 }
 
-PropertyEditorPlugin *PropertyInspectorModel::plugin(const QModelIndex &index) const
+PropertyEditorPlugin *PropertyGridModel::plugin(const QModelIndex &index) const
 {
     const Node *n = nodeOf(index);
     return n ? n->plugin.get() : nullptr;
@@ -419,10 +419,10 @@ PropertyEditorPlugin *PropertyInspectorModel::plugin(const QModelIndex &index) c
 
 namespace {
 
-PropertyInspectorModel::EditorKind inspectorEditorKind(const PropertyEntry &entry, bool color, bool element,
+PropertyGridModel::EditorKind inspectorEditorKind(const PropertyEntry &entry, bool color, bool element,
                                                        bool plugin)
 {
-    using EK = PropertyInspectorModel::EditorKind;
+    using EK = PropertyGridModel::EditorKind;
     if (element)
         return entry.property().isWritable() ? EK::Check : EK::None;
     if (plugin)
@@ -465,7 +465,7 @@ QIcon inspectorColorSwatch(int color)
 
 } // namespace
 
-QVariant PropertyInspectorModel::data(const QModelIndex &index, int role) const
+QVariant PropertyGridModel::data(const QModelIndex &index, int role) const
 {
     Node *n = nodeOf(index);
     if (!n)
@@ -527,7 +527,7 @@ QVariant PropertyInspectorModel::data(const QModelIndex &index, int role) const
     }
 }
 
-Qt::ItemFlags PropertyInspectorModel::flags(const QModelIndex &index) const
+Qt::ItemFlags PropertyGridModel::flags(const QModelIndex &index) const
 {
     Node *n = nodeOf(index);
     if (!n)
@@ -543,14 +543,14 @@ Qt::ItemFlags PropertyInspectorModel::flags(const QModelIndex &index) const
     return f;
 }
 
-QVariant PropertyInspectorModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant PropertyGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     return section == 0 ? tr("Свойство") : tr("Значение");
 }
 
-bool PropertyInspectorModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool PropertyGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     Node *n = nodeOf(index);
     if (!n || index.column() != 1)
@@ -573,7 +573,7 @@ bool PropertyInspectorModel::setData(const QModelIndex &index, const QVariant &v
     return setValue(index, value);
 }
 
-QVariant PropertyInspectorModel::parseText(const Node *node, const PropertyEntry &entry, const QString &text) const
+QVariant PropertyGridModel::parseText(const Node *node, const PropertyEntry &entry, const QString &text) const
 {
     const QString trimmed = text.trimmed();
     auto refused = [&]() -> Exception {
@@ -634,7 +634,7 @@ QVariant PropertyInspectorModel::parseText(const Node *node, const PropertyEntry
     }
 }
 
-bool PropertyInspectorModel::setValueText(const QModelIndex &index, const QString &text)
+bool PropertyGridModel::setValueText(const QModelIndex &index, const QString &text)
 {
     Node *n = nodeOf(index);
     if (!n || n->isElement())
@@ -654,7 +654,7 @@ bool PropertyInspectorModel::setValueText(const QModelIndex &index, const QStrin
     return writeAll(n, [&value](QObject *, const PropertyEntry &) { return value; });
 }
 
-bool PropertyInspectorModel::setValue(const QModelIndex &index, const QVariant &value)
+bool PropertyGridModel::setValue(const QModelIndex &index, const QVariant &value)
 {
     Node *n = nodeOf(index);
     if (!n || n->isElement())
@@ -662,7 +662,7 @@ bool PropertyInspectorModel::setValue(const QModelIndex &index, const QVariant &
     return writeAll(n, [&value](QObject *, const PropertyEntry &) { return value; });
 }
 
-bool PropertyInspectorModel::runPlugin(const QModelIndex &index)
+bool PropertyGridModel::runPlugin(const QModelIndex &index)
 {
     Node *n = nodeOf(index);
     if (!n || !n->plugin)
@@ -672,7 +672,7 @@ bool PropertyInspectorModel::runPlugin(const QModelIndex &index)
     return true;
 }
 
-bool PropertyInspectorModel::writeAll(Node *node, const std::function<QVariant(QObject *, const PropertyEntry &)> &make)
+bool PropertyGridModel::writeAll(Node *node, const std::function<QVariant(QObject *, const PropertyEntry &)> &make)
 {
     std::vector<std::pair<qsizetype, QVariant>> written;
     auto restore = [&]() {
@@ -712,13 +712,13 @@ bool PropertyInspectorModel::writeAll(Node *node, const std::function<QVariant(Q
     return true;
 }
 
-void PropertyInspectorModel::reportError(const QString &message) const
+void PropertyGridModel::reportError(const QString &message) const
 {
     if (m_error)
         m_error(message);
 }
 
-void PropertyInspectorModel::refresh()
+void PropertyGridModel::refresh()
 {
     resetCaches(m_root.get());
     std::function<void(const Node *)> changed = [&](const Node *parent) {
@@ -732,7 +732,7 @@ void PropertyInspectorModel::refresh()
     changed(m_root.get());
 }
 
-void PropertyInspectorModel::afterWrite()
+void PropertyGridModel::afterWrite()
 {
     // A write can change other properties too (Font.Size sets Font.Height; a font stops following
     // its parent's): every row is read again.

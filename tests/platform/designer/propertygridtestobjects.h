@@ -12,7 +12,7 @@
 #include <QChar>
 #include <QStringList>
 
-namespace inspectortest {
+namespace propertygridtest {
 
 class Part : public qv::Persistent {
     Q_OBJECT
@@ -69,7 +69,7 @@ class Gadget : public qv::Component {
     Q_PROPERTY(QStringList Lines READ lines WRITE setLines)
     Q_PROPERTY(QByteArray Data READ data WRITE setData)
     Q_PROPERTY(QList<int> Stops READ stops WRITE setStops)
-    Q_PROPERTY(inspectortest::Part *Part READ part)
+    Q_PROPERTY(propertygridtest::Part *Part READ part)
     Q_PROPERTY(qv::Collection *Entries READ entries)
     Q_PROPERTY(qv::Component *Buddy READ buddy WRITE setBuddy)
     Q_PROPERTY(qv::ControlTypes::TColor Color READ color WRITE setColor)
@@ -180,6 +180,6 @@ private:
     double m_ratio = 0;
 };
 
-} // namespace inspectortest
+} // namespace propertygridtest
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(inspectortest::Gadget::Options)
+Q_DECLARE_OPERATORS_FOR_FLAGS(propertygridtest::Gadget::Options)

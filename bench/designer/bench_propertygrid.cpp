@@ -1,5 +1,5 @@
 // The property inspector over 500 selected components, offscreen:
-//   bench_propertyinspector --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+//   bench_propertygrid --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 // Each iteration shows the common properties of 500 panels (labels mixed in: "mixed") and paints the
 // inspector, the way a rubber band over a card's controls ends; the write benchmark sets one value
 // on all 500.
@@ -7,7 +7,7 @@
 #include "platform/component/component.h"
 #include "platform/controls/label.h"
 #include "platform/controls/panel.h"
-#include "platform/designer/propertyinspector.h"
+#include "platform/designer/propertygrid.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -19,12 +19,12 @@
 
 namespace {
 
-struct InspectorBench {
+struct PropertyGridBench {
     qv::Component owner;
     QList<QObject *> selection;
-    qv::PropertyInspector inspector;
+    qv::PropertyGrid inspector;
 
-    explicit InspectorBench(bool mixed)
+    explicit PropertyGridBench(bool mixed)
     {
         for (int i = 0; i < 500; ++i) {
             qv::Control *c = mixed && i % 2 ? static_cast<qv::Control *>(new qv::Label(&owner))
@@ -41,7 +41,7 @@ struct InspectorBench {
 
 void BM_ShowCommonPropertiesOf500(benchmark::State &state)
 {
-    InspectorBench bench(state.range(0) != 0);
+    PropertyGridBench bench(state.range(0) != 0);
     for (auto _ : state) {
         bench.inspector.setObjects(bench.selection);
         bench.inspector.view()->viewport()->repaint();
@@ -55,9 +55,9 @@ BENCHMARK(BM_ShowCommonPropertiesOf500)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 
 void BM_WriteOneValueTo500(benchmark::State &state)
 {
-    InspectorBench bench(false);
+    PropertyGridBench bench(false);
     bench.inspector.setObjects(bench.selection);
-    qv::PropertyInspectorModel *model = bench.inspector.model();
+    qv::PropertyGridModel *model = bench.inspector.model();
     const QModelIndex tag = model->indexOfPath(QStringLiteral("Tag"), 1);
     int n = 0;
     for (auto _ : state) {

@@ -20,7 +20,7 @@ class PropertyEntry;
 // the same in every object, and a write sets it on all of them. Knows nothing of what the objects
 // are; the host's hooks decide what is shown, which editor a property gets and what references
 // may point to.
-class PropertyInspectorModel : public QAbstractItemModel {
+class PropertyGridModel : public QAbstractItemModel {
     Q_OBJECT
 
 public:
@@ -56,8 +56,8 @@ public:
     // Shows a refused value's error; a message box by default in the inspector widget.
     using ErrorHook = std::function<void(const QString &message)>;
 
-    explicit PropertyInspectorModel(QObject *parent = nullptr);
-    ~PropertyInspectorModel() override;
+    explicit PropertyGridModel(QObject *parent = nullptr);
+    ~PropertyGridModel() override;
 
     void setFilterHook(FilterHook hook) { m_filter = std::move(hook); }
     void setEditorHook(EditorHook hook) { m_editor = std::move(hook); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/designer/propertyinspectormodel.h"
+#include "platform/designer/propertygridmodel.h"
 
 #include <QSet>
 #include <QWidget>
@@ -14,14 +14,14 @@ namespace qv {
 // choices commit when picked; colours, string lists and plug-ins open their dialog from the row's
 // "..." button. A refused value shows its error and the old value stays. Opened rows (Font,
 // Anchors) stay open when the selection changes.
-class PropertyInspector : public QWidget {
+class PropertyGrid : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PropertyInspector(QWidget *parent = nullptr);
-    ~PropertyInspector() override;
+    explicit PropertyGrid(QWidget *parent = nullptr);
+    ~PropertyGrid() override;
 
-    PropertyInspectorModel *model() const { return m_model; }
+    PropertyGridModel *model() const { return m_model; }
     QTreeView *view() const { return m_view; }
 
     void setObjects(const QList<QObject *> &objects);
@@ -32,12 +32,12 @@ public:
     // commands then leave the components alone).
     bool hasInspectorFocus() const;
 
-    void setFilterHook(PropertyInspectorModel::FilterHook hook) { m_model->setFilterHook(std::move(hook)); }
-    void setEditorHook(PropertyInspectorModel::EditorHook hook) { m_model->setEditorHook(std::move(hook)); }
-    void setNamesHook(PropertyInspectorModel::NamesHook hook) { m_model->setNamesHook(std::move(hook)); }
-    void setLookupHook(PropertyInspectorModel::LookupHook hook) { m_model->setLookupHook(std::move(hook)); }
+    void setFilterHook(PropertyGridModel::FilterHook hook) { m_model->setFilterHook(std::move(hook)); }
+    void setEditorHook(PropertyGridModel::EditorHook hook) { m_model->setEditorHook(std::move(hook)); }
+    void setNamesHook(PropertyGridModel::NamesHook hook) { m_model->setNamesHook(std::move(hook)); }
+    void setLookupHook(PropertyGridModel::LookupHook hook) { m_model->setLookupHook(std::move(hook)); }
     // Replaces the message box that shows a refused value's error.
-    void setErrorHook(PropertyInspectorModel::ErrorHook hook);
+    void setErrorHook(PropertyGridModel::ErrorHook hook);
 
 signals:
     // Once after every value the user changed through the inspector.
@@ -46,7 +46,7 @@ signals:
 private:
     void restoreExpanded();
 
-    PropertyInspectorModel *m_model = nullptr;
+    PropertyGridModel *m_model = nullptr;
     QTreeView *m_view = nullptr;
     QSet<QString> m_expanded; // lower-case paths of the opened rows
 };

@@ -1,4 +1,4 @@
-#include "platform/designer/propertyinspector.h"
+#include "platform/designer/propertygrid.h"
 
 #include "platform/controls/colors.h"
 
@@ -25,11 +25,11 @@ namespace qv {
 
 namespace {
 
-using InspectorKind = PropertyInspectorModel::EditorKind;
+using InspectorKind = PropertyGridModel::EditorKind;
 
 InspectorKind inspectorKindOf(const QModelIndex &index)
 {
-    return InspectorKind(index.data(PropertyInspectorModel::EditorKindRole).toInt());
+    return InspectorKind(index.data(PropertyGridModel::EditorKindRole).toInt());
 }
 
 // A value editor with a "..." button: a line (or, for colours, an editable list of identifiers)
@@ -136,7 +136,7 @@ bool inspectorEditLines(QWidget *parent, const QString &caption, QStringList *li
 
 class InspectorDelegate final : public QStyledItemDelegate {
 public:
-    InspectorDelegate(PropertyInspectorModel *model, QWidget *dialogParent, QObject *parent)
+    InspectorDelegate(PropertyGridModel *model, QWidget *dialogParent, QObject *parent)
         : QStyledItemDelegate(parent), m_model(model), m_dialogParent(dialogParent)
     {
     }
@@ -145,8 +145,8 @@ public:
     {
         auto *self = const_cast<InspectorDelegate *>(this);
         const InspectorKind kind = inspectorKindOf(index);
-        const bool dialog = index.data(PropertyInspectorModel::DialogRole).toBool();
-        const bool readOnlyText = index.data(PropertyInspectorModel::ReadOnlyTextRole).toBool();
+        const bool dialog = index.data(PropertyGridModel::DialogRole).toBool();
+        const bool readOnlyText = index.data(PropertyGridModel::ReadOnlyTextRole).toBool();
         switch (kind) {
         case InspectorKind::None:
         case InspectorKind::Check:
@@ -154,7 +154,7 @@ public:
         case InspectorKind::Choice:
         case InspectorKind::Reference: {
             auto *combo = new QComboBox(parent);
-            combo->addItems(index.data(PropertyInspectorModel::ChoicesRole).toStringList());
+            combo->addItems(index.data(PropertyGridModel::ChoicesRole).toStringList());
             // A choice is committed the moment it is picked.
             QObject::connect(combo, &QComboBox::activated, self, [self, combo]() {
                 emit self->commitData(combo);
@@ -175,7 +175,7 @@ public:
             auto *combo = new QComboBox(editor);
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->addItems(index.data(PropertyInspectorModel::ChoicesRole).toStringList());
+            combo->addItems(index.data(PropertyGridModel::ChoicesRole).toStringList());
             QObject::connect(combo, &QComboBox::activated, self, [self, editor]() {
                 emit self->commitData(editor);
                 emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -253,7 +253,7 @@ private:
         }
         if (kind == InspectorKind::Color) {
             const QColor initial = toQColor(m_model->firstValue(row).toInt());
-            const QColor chosen = QColorDialog::getColor(initial, m_dialogParent, PropertyInspector::tr("Цвет"));
+            const QColor chosen = QColorDialog::getColor(initial, m_dialogParent, PropertyGrid::tr("Цвет"));
             if (!chosen.isValid())
                 return;
             const int bgr = (chosen.blue() << 16) | (chosen.green() << 8) | chosen.red();
@@ -262,20 +262,20 @@ private:
         }
         if (kind == InspectorKind::StringList) {
             QStringList lines = m_model->firstValue(row).toStringList();
-            if (inspectorEditLines(m_dialogParent, row.data(PropertyInspectorModel::PathRole).toString(), &lines))
+            if (inspectorEditLines(m_dialogParent, row.data(PropertyGridModel::PathRole).toString(), &lines))
                 m_model->setValue(row, lines);
         }
     }
 
-    PropertyInspectorModel *m_model;
+    PropertyGridModel *m_model;
     QWidget *m_dialogParent;
 };
 
 } // namespace
 
-PropertyInspector::PropertyInspector(QWidget *parent) : QWidget(parent)
+PropertyGrid::PropertyGrid(QWidget *parent) : QWidget(parent)
 {
-    m_model = new PropertyInspectorModel(this);
+    m_model = new PropertyGridModel(this);
     m_model->setDialogParent(this);
     setErrorHook({});
 
@@ -297,19 +297,19 @@ PropertyInspector::PropertyInspector(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    connect(m_model, &PropertyInspectorModel::modified, this, &PropertyInspector::modified);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &PropertyInspector::restoreExpanded);
+    connect(m_model, &PropertyGridModel::modified, this, &PropertyGrid::modified);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PropertyGrid::restoreExpanded);
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &index) {
-        m_expanded.insert(index.data(PropertyInspectorModel::PathRole).toString().toLower());
+        m_expanded.insert(index.data(PropertyGridModel::PathRole).toString().toLower());
     });
     connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
-        m_expanded.remove(index.data(PropertyInspectorModel::PathRole).toString().toLower());
+        m_expanded.remove(index.data(PropertyGridModel::PathRole).toString().toLower());
     });
 }
 
-PropertyInspector::~PropertyInspector() = default;
+PropertyGrid::~PropertyGrid() = default;
 
-void PropertyInspector::setErrorHook(PropertyInspectorModel::ErrorHook hook)
+void PropertyGrid::setErrorHook(PropertyGridModel::ErrorHook hook)
 {
     if (!hook) {
         hook = [this](const QString &message) { QMessageBox::warning(this, tr("Ошибка"), message); };
@@ -317,23 +317,23 @@ void PropertyInspector::setErrorHook(PropertyInspectorModel::ErrorHook hook)
     m_model->setErrorHook(std::move(hook));
 }
 
-void PropertyInspector::setObjects(const QList<QObject *> &objects)
+void PropertyGrid::setObjects(const QList<QObject *> &objects)
 {
     m_model->setObjects(objects);
 }
 
-void PropertyInspector::refresh()
+void PropertyGrid::refresh()
 {
     m_model->refresh();
 }
 
-bool PropertyInspector::hasInspectorFocus() const
+bool PropertyGrid::hasInspectorFocus() const
 {
     const QWidget *focus = QApplication::focusWidget();
     return focus && (focus == this || isAncestorOf(focus));
 }
 
-void PropertyInspector::restoreExpanded()
+void PropertyGrid::restoreExpanded()
 {
     // Expanding changes the set through the expanded() signal: work on a copy.
     const QSet<QString> paths = m_expanded;
@@ -342,7 +342,7 @@ void PropertyInspector::restoreExpanded()
             const QModelIndex index = m_model->index(row, 0, parent);
             if (!m_model->hasChildren(index))
                 continue;
-            if (paths.contains(index.data(PropertyInspectorModel::PathRole).toString().toLower())) {
+            if (paths.contains(index.data(PropertyGridModel::PathRole).toString().toLower())) {
                 m_view->expand(index);
                 walk(index);
             }

@@ -1,9 +1,9 @@
-#include "inspectortestobjects.h"
+#include "propertygridtestobjects.h"
 #include "platform/component/propertyentry.h"
 #include "platform/controls/font.h"
 #include "platform/controls/panel.h"
 #include "platform/designer/designsurface.h"
-#include "platform/designer/propertyinspector.h"
+#include "platform/designer/propertygrid.h"
 #include "qvtest.h"
 
 #include <QAbstractItemModelTester>
@@ -20,12 +20,12 @@
 #include <memory>
 
 using namespace qv;
-using inspectortest::Gadget;
-using inspectortest::Widget2;
+using propertygridtest::Gadget;
+using propertygridtest::Widget2;
 
 namespace {
 
-using EK = PropertyInspectorModel::EditorKind;
+using EK = PropertyGridModel::EditorKind;
 
 // An owner with two gadgets and a second-class component, and a model that records its errors.
 struct InspectorFixture {
@@ -33,7 +33,7 @@ struct InspectorFixture {
     Gadget *g1 = new Gadget(&owner);
     Gadget *g2 = new Gadget(&owner);
     Widget2 *w = new Widget2(&owner);
-    PropertyInspectorModel model;
+    PropertyGridModel model;
     QStringList errors;
     std::unique_ptr<QSignalSpy> modified;
 
@@ -44,13 +44,13 @@ struct InspectorFixture {
         g2->setName(QStringLiteral("g2"));
         w->setName(QStringLiteral("w"));
         model.setErrorHook([this](const QString &m) { errors.append(m); });
-        modified = std::make_unique<QSignalSpy>(&model, &PropertyInspectorModel::modified);
+        modified = std::make_unique<QSignalSpy>(&model, &PropertyGridModel::modified);
     }
 
     void show(const QList<QObject *> &objects) { model.setObjects(objects); }
     QModelIndex at(const QString &path) const { return model.indexOfPath(path, 1); }
     QString text(const QString &path) const { return model.valueText(at(path)); }
-    EK kind(const QString &path) const { return EK(at(path).data(PropertyInspectorModel::EditorKindRole).toInt()); }
+    EK kind(const QString &path) const { return EK(at(path).data(PropertyGridModel::EditorKindRole).toInt()); }
     QStringList names(const QModelIndex &parent = {}) const
     {
         QStringList list;
@@ -67,7 +67,7 @@ struct TypedInput {
     const char *error; // part of the error text of a refused input
 };
 
-TEST(PropertyInspector, TypedInputOfEveryKindIsStoredOrRefused)
+TEST(PropertyGrid, TypedInputOfEveryKindIsStoredOrRefused)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); // the user's separator is ','
@@ -129,7 +129,7 @@ TEST(PropertyInspector, TypedInputOfEveryKindIsStoredOrRefused)
     QLocale::setDefault(before);
 }
 
-TEST(PropertyInspector, RowsAreSortedAndEditedByTheirKind)
+TEST(PropertyGrid, RowsAreSortedAndEditedByTheirKind)
 {
     InspectorFixture f;
     f.g1->setData(QByteArray::fromHex("0a1b2c"));
@@ -166,12 +166,12 @@ TEST(PropertyInspector, RowsAreSortedAndEditedByTheirKind)
         EXPECT_EQ(f.text(QString::fromUtf8(r.path)), QString::fromUtf8(r.shown));
     }
     EXPECT_FALSE(f.at(QStringLiteral("Sum")).flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(f.at(QStringLiteral("Kind")).data(PropertyInspectorModel::ChoicesRole).toStringList(),
+    EXPECT_EQ(f.at(QStringLiteral("Kind")).data(PropertyGridModel::ChoicesRole).toStringList(),
               (QStringList{QStringLiteral("mdNone"), QStringLiteral("mdFirst"), QStringLiteral("mdSecond")}));
-    EXPECT_TRUE(f.at(QStringLiteral("Color")).data(PropertyInspectorModel::ChoicesRole).toStringList().contains(
+    EXPECT_TRUE(f.at(QStringLiteral("Color")).data(PropertyGridModel::ChoicesRole).toStringList().contains(
         QStringLiteral("clBtnFace")));
     // Second names of a colour are not offered twice.
-    EXPECT_FALSE(f.at(QStringLiteral("Color")).data(PropertyInspectorModel::ChoicesRole).toStringList().contains(
+    EXPECT_FALSE(f.at(QStringLiteral("Color")).data(PropertyGridModel::ChoicesRole).toStringList().contains(
         QStringLiteral("clLtGray")));
     EXPECT_EQ(f.names(f.model.indexOfPath(QStringLiteral("Options"))),
               (QStringList{QStringLiteral("opBold"), QStringLiteral("opWide"), QStringLiteral("opHidden")}));
@@ -192,7 +192,7 @@ TEST(PropertyInspector, RowsAreSortedAndEditedByTheirKind)
     EXPECT_EQ(f.g1->lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
-TEST(PropertyInspector, SeveralObjectsShareTheirCommonPropertiesAndAWriteReachesAll)
+TEST(PropertyGrid, SeveralObjectsShareTheirCommonPropertiesAndAWriteReachesAll)
 {
     InspectorFixture f;
     f.g1->setCount(3);
@@ -231,7 +231,7 @@ TEST(PropertyInspector, SeveralObjectsShareTheirCommonPropertiesAndAWriteReaches
     EXPECT_FALSE(f.model.indexOfPath(QStringLiteral("Entries")).isValid());
 }
 
-TEST(PropertyInspector, AValueOneObjectRefusesLeavesEveryObjectAsItWas)
+TEST(PropertyGrid, AValueOneObjectRefusesLeavesEveryObjectAsItWas)
 {
     InspectorFixture f;
     f.g1->setLimit(5);
@@ -246,7 +246,7 @@ TEST(PropertyInspector, AValueOneObjectRefusesLeavesEveryObjectAsItWas)
     EXPECT_EQ(f.modified->count(), 0);
 }
 
-TEST(PropertyInspector, HostFilterHidesProperties)
+TEST(PropertyGrid, HostFilterHidesProperties)
 {
     InspectorFixture f;
     QList<QPair<QString, QString>> asked;
@@ -261,13 +261,13 @@ TEST(PropertyInspector, HostFilterHidesProperties)
     EXPECT_FALSE(f.at(QStringLiteral("Part.Caption")).isValid());
     EXPECT_TRUE(f.at(QStringLiteral("Part.Size")).isValid());
     // Nested properties are asked of the sub-object.
-    EXPECT_TRUE(asked.contains({QStringLiteral("inspectortest::Part"), QStringLiteral("Size")}));
+    EXPECT_TRUE(asked.contains({QStringLiteral("propertygridtest::Part"), QStringLiteral("Size")}));
     f.show({f.g1, f.g2});
     EXPECT_FALSE(f.at(QStringLiteral("Text")).isValid());
     EXPECT_TRUE(f.at(QStringLiteral("Count")).isValid());
 }
 
-TEST(PropertyInspector, ReferencesListTheHostsNamesAndResolveThem)
+TEST(PropertyGrid, ReferencesListTheHostsNamesAndResolveThem)
 {
     InspectorFixture f;
     const QMetaObject *askedClass = nullptr;
@@ -283,7 +283,7 @@ TEST(PropertyInspector, ReferencesListTheHostsNamesAndResolveThem)
     f.model.setLookupHook([&](const QString &name) -> QObject * { return f.owner.findComponent(name); });
     f.show({f.g1});
     const QModelIndex buddy = f.at(QStringLiteral("Buddy"));
-    EXPECT_EQ(buddy.data(PropertyInspectorModel::ChoicesRole).toStringList(),
+    EXPECT_EQ(buddy.data(PropertyGridModel::ChoicesRole).toStringList(),
               (QStringList{QString(), QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("w")}));
     EXPECT_EQ(askedClass, &Component::staticMetaObject);
 
@@ -320,7 +320,7 @@ private:
     Attributes m_attributes;
 };
 
-TEST(PropertyInspector, EditorPluginsShowTheirTextAndWriteThroughTheSetter)
+TEST(PropertyGrid, EditorPluginsShowTheirTextAndWriteThroughTheSetter)
 {
     for (const bool multi : {false, true}) {
         SCOPED_TRACE(multi ? "multi-select plug-in" : "single plug-in");
@@ -337,8 +337,8 @@ TEST(PropertyInspector, EditorPluginsShowTheirTextAndWriteThroughTheSetter)
         f.show({f.g1});
         const QModelIndex lines = f.at(QStringLiteral("Lines"));
         EXPECT_EQ(f.kind(QStringLiteral("Lines")), EK::Plugin);
-        EXPECT_TRUE(lines.data(PropertyInspectorModel::DialogRole).toBool());
-        EXPECT_TRUE(lines.data(PropertyInspectorModel::ReadOnlyTextRole).toBool());
+        EXPECT_TRUE(lines.data(PropertyGridModel::DialogRole).toBool());
+        EXPECT_TRUE(lines.data(PropertyGridModel::ReadOnlyTextRole).toBool());
         EXPECT_EQ(f.text(QStringLiteral("Lines")), QStringLiteral("(Строк: 0)"));
         EXPECT_FALSE(f.model.setValueText(lines, QStringLiteral("typed")));
         ASSERT_TRUE(f.model.runPlugin(lines));
@@ -361,7 +361,7 @@ TEST(PropertyInspector, EditorPluginsShowTheirTextAndWriteThroughTheSetter)
     }
 }
 
-TEST(PropertyInspector, ItemModelStaysConsistent)
+TEST(PropertyGrid, ItemModelStaysConsistent)
 {
     InspectorFixture f;
     QAbstractItemModelTester tester(&f.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -377,7 +377,7 @@ TEST(PropertyInspector, ItemModelStaysConsistent)
     EXPECT_EQ(f.model.rowCount(), 0);
 }
 
-TEST(PropertyInspector, AFreedObjectEmptiesTheInspector)
+TEST(PropertyGrid, AFreedObjectEmptiesTheInspector)
 {
     InspectorFixture f;
     f.show({f.g1, f.g2});
@@ -387,7 +387,7 @@ TEST(PropertyInspector, AFreedObjectEmptiesTheInspector)
     EXPECT_TRUE(f.model.objects().isEmpty());
 }
 
-TEST(PropertyInspector, PanelFontColorAlignAndAnchors)
+TEST(PropertyGrid, PanelFontColorAlignAndAnchors)
 {
     InspectorFixture f;
     Panel panel;
@@ -424,7 +424,7 @@ TEST(PropertyInspector, PanelFontColorAlignAndAnchors)
 // The inspector widget on screen: typed values, Enter and Esc, drop-downs, focus, surface changes.
 struct InspectorWidgetFixture {
     QWidget window;
-    PropertyInspector *inspector = new PropertyInspector(&window);
+    PropertyGrid *inspector = new PropertyGrid(&window);
     QLineEdit *other = new QLineEdit(&window);
     Component owner;
     Gadget *gadget = new Gadget(&owner);
@@ -453,10 +453,10 @@ struct InspectorWidgetFixture {
     }
 };
 
-TEST(PropertyInspectorWidget, EnterCommitsEscRevertsAndChoicesCommitWhenPicked)
+TEST(PropertyGridWidget, EnterCommitsEscRevertsAndChoicesCommitWhenPicked)
 {
     InspectorWidgetFixture f;
-    QSignalSpy modified(f.inspector, &PropertyInspector::modified);
+    QSignalSpy modified(f.inspector, &PropertyGrid::modified);
 
     auto *line = qobject_cast<QLineEdit *>(f.edit(QStringLiteral("Count")));
     ASSERT_NE(line, nullptr);
@@ -505,7 +505,7 @@ TEST(PropertyInspectorWidget, EnterCommitsEscRevertsAndChoicesCommitWhenPicked)
     EXPECT_FALSE(f.inspector->hasInspectorFocus());
 }
 
-TEST(PropertyInspectorWidget, OpenedRowsStayOpenAndASurfaceMoveShowsAtOnce)
+TEST(PropertyGridWidget, OpenedRowsStayOpenAndASurfaceMoveShowsAtOnce)
 {
     InspectorWidgetFixture f;
     Panel root;
@@ -530,10 +530,10 @@ TEST(PropertyInspectorWidget, OpenedRowsStayOpenAndASurfaceMoveShowsAtOnce)
             selected.append(c);
         f.inspector->setObjects(selected);
     });
-    QObject::connect(&surface, &DesignSurface::componentsChanged, f.inspector, &PropertyInspector::refresh);
+    QObject::connect(&surface, &DesignSurface::componentsChanged, f.inspector, &PropertyGrid::refresh);
 
     surface.select(child);
-    PropertyInspectorModel *model = f.inspector->model();
+    PropertyGridModel *model = f.inspector->model();
     f.inspector->view()->expand(model->indexOfPath(QStringLiteral("Font")));
     f.inspector->view()->expand(model->indexOfPath(QStringLiteral("Anchors")));
     surface.select(second);
@@ -551,7 +551,7 @@ TEST(PropertyInspectorWidget, OpenedRowsStayOpenAndASurfaceMoveShowsAtOnce)
     f.inspector->view()->setCurrentIndex(model->indexOfPath(QStringLiteral("Anchors")));
     f.inspector->view()->scrollToTop();
     QApplication::processEvents();
-    qvtest::saveScreenshot(&f.window, QStringLiteral("property_inspector"));
+    qvtest::saveScreenshot(&f.window, QStringLiteral("property_grid"));
 }
 
 } // namespace
