@@ -111,23 +111,27 @@ QString TfmCont::NoItemText() const
     return tr("Сначала надо заполнить информацию о контейнере");
 }
 
-int OpenContainerCard(int Id, bool Modal)
+int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, bool OnTop)
 {
-    QWidget *owner = MainForm;
-    auto card = std::make_unique<TfmCont>(owner);
-    if (Id > 0 && dm->IsPageItemLocked(Id, u'C', true))
-        card->SetReadOnlyMode();
-    card->SetItemId(Id);
-    card->OpenData();
+    if (Id > 0 && dm->IsPageItemLocked(Id, Card->ItemType, true))
+        Card->SetReadOnlyMode();
+    Card->SetItemId(Id);
+    Card->OpenData();
     if (OnPageItemCardShown)
-        OnPageItemCardShown(*card);
+        OnPageItemCardShown(*Card);
     if (Modal) {
-        card->exec();
-        return card->ItemId;
+        Card->exec();
+        return Card->ItemId;
     }
-    card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    card->setAttribute(Qt::WA_DeleteOnClose);
-    TfmCont *shown = card.release();
+    if (OnTop)
+        Card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    Card->setAttribute(Qt::WA_DeleteOnClose);
+    TfmPageItemCard *shown = Card.release();
     shown->show();
     return shown->ItemId;
+}
+
+int OpenContainerCard(int Id, bool Modal)
+{
+    return ShowPageItemCard(std::make_unique<TfmCont>(MainForm), Id, Modal, true);
 }

@@ -270,19 +270,5 @@ bool TfmPage::eventFilter(QObject *watched, QEvent *event)
 
 int OpenPageTemplateCard(int Id, bool Modal)
 {
-    auto card = std::make_unique<TfmPage>(MainForm);
-    if (Id > 0 && dm->IsPageItemLocked(Id, u'P', true))
-        card->SetReadOnlyMode();
-    card->SetItemId(Id);
-    card->OpenData();
-    if (OnPageItemCardShown)
-        OnPageItemCardShown(*card);
-    if (Modal) {
-        card->exec();
-        return card->ItemId;
-    }
-    card->setAttribute(Qt::WA_DeleteOnClose);
-    TfmPage *shown = card.release();
-    shown->show();
-    return shown->ItemId;
+    return ShowPageItemCard(std::make_unique<TfmPage>(MainForm), Id, Modal, false);
 }

@@ -266,22 +266,7 @@ bool TfmSlot::eventFilter(QObject *watched, QEvent *event)
 
 int OpenSlotCard(int Id, bool Modal)
 {
-    auto card = std::make_unique<TfmSlot>(MainForm);
-    if (Id > 0 && dm->IsPageItemLocked(Id, u'S', true))
-        card->SetReadOnlyMode();
-    card->SetItemId(Id);
-    card->OpenData();
-    if (OnPageItemCardShown)
-        OnPageItemCardShown(*card);
-    if (Modal) {
-        card->exec();
-        return card->ItemId;
-    }
-    card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    card->setAttribute(Qt::WA_DeleteOnClose);
-    TfmSlot *shown = card.release();
-    shown->show();
-    return shown->ItemId;
+    return ShowPageItemCard(std::make_unique<TfmSlot>(MainForm), Id, Modal, true);
 }
 
 // ---- binding dialog
