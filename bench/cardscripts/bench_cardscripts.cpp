@@ -4,6 +4,8 @@
 
 #include "../widgetbenchmain.h"
 
+#include <QWidget>
+
 #include "cards/tzrtextcontrol.h"
 #include "cards/zrscript.h"
 #include "platform/controls/panel.h"

@@ -9,7 +9,6 @@
 #include "cards/tzrcustomscript.h"
 #include "cards/tzrderiveddbcontrol.h"
 #include "cards/zrdbctrl.h"
-#include "cards/zrscript.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
 
 static void InitCardsResources()
@@ -33,6 +32,4 @@ void RegisterCardsLibrary()
     zrobj::RegisterControlClass<TZRCardProperties>();
     // The data-aware controls go into their own list only.
     RegisterDBControls();
-    // Card scripts run on the Pascal script engine.
-    RegisterPascalScript();
 }

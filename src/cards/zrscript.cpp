@@ -154,6 +154,24 @@ QList<TZRComponent *> TZRPascalScript::OwnerComponents() const
     return list;
 }
 
+QList<qv::Component *> TZRPascalScript::VariableComponents() const
+{
+    // Named components of the owner; a name taken already (by the fixed variables or an earlier
+    // component) gives no second variable.
+    QList<qv::Component *> list;
+    QSet<QString> taken{QStringLiteral("APPLICATION"), QStringLiteral("SCREEN"), QStringLiteral("GLOBALBUFFER"),
+                        QStringLiteral("SELF"), QStringLiteral("PARENTFORM")};
+    if (qv::Component *holder = owner())
+        for (qv::Component *c : holder->components()) {
+            const QString key = c->name().toUpper();
+            if (key.isEmpty() || taken.contains(key))
+                continue;
+            taken.insert(key);
+            list.append(c);
+        }
+    return list;
+}
+
 void TZRPascalScript::CompileImport(qv::ps::ScriptHost &Host)
 {
     Host.addRoutine(QStringLiteral("procedure ShowMessage(const Msg: string);"), [](HostCall &c) {
@@ -235,16 +253,8 @@ void TZRPascalScript::CompileImport(qv::ps::ScriptHost &Host)
         Host.addVariable(QStringLiteral("ParentForm"), TZRScriptImports::ParentFormClass(Host, form));
     else
         Host.addVariable(QStringLiteral("ParentForm"), QStringLiteral("TWinControl"));
-    QSet<QString> taken{QStringLiteral("APPLICATION"), QStringLiteral("SCREEN"), QStringLiteral("GLOBALBUFFER"),
-                        QStringLiteral("SELF"), QStringLiteral("PARENTFORM")};
-    if (qv::Component *holder = owner())
-        for (qv::Component *c : holder->components()) {
-            const QString key = c->name().toUpper();
-            if (key.isEmpty() || taken.contains(key))
-                continue;
-            taken.insert(key);
-            Host.addVariable(c->name(), TZRScriptImports::ClassNameFor(Host, c));
-        }
+    for (qv::Component *c : VariableComponents())
+        Host.addVariable(c->name(), TZRScriptImports::ClassNameFor(Host, c));
 }
 
 void TZRPascalScript::ExecuteImport(qv::ps::ScriptEngine &Engine)
@@ -254,16 +264,8 @@ void TZRPascalScript::ExecuteImport(qv::ps::ScriptEngine &Engine)
     Engine.setVariable(QStringLiteral("Screen"), TZRScriptImports::ScreenObject(Engine.host()));
     Engine.setVariable(QStringLiteral("Self"), QVariant::fromValue<QObject *>(ScriptSelf()));
     Engine.setVariable(QStringLiteral("ParentForm"), QVariant::fromValue<QObject *>(ScriptParentForm()));
-    QSet<QString> taken{QStringLiteral("APPLICATION"), QStringLiteral("SCREEN"), QStringLiteral("GLOBALBUFFER"),
-                        QStringLiteral("SELF"), QStringLiteral("PARENTFORM")};
-    if (qv::Component *holder = owner())
-        for (qv::Component *c : holder->components()) {
-            const QString key = c->name().toUpper();
-            if (key.isEmpty() || taken.contains(key))
-                continue;
-            taken.insert(key);
-            Engine.setVariable(key, QVariant::fromValue<QObject *>(c));
-        }
+    for (qv::Component *c : VariableComponents())
+        Engine.setVariable(c->name(), QVariant::fromValue<QObject *>(c));
 }
 
 bool TZRPascalScript::IsScriptCreated(QObject *Object) const

@@ -32,6 +32,8 @@ public:
     QObject *ScriptParentForm() const;
     // The card components of the owner, in their order.
     QList<TZRComponent *> OwnerComponents() const;
+    // The components of the owner that scripts see as variables, in their order.
+    QList<qv::Component *> VariableComponents() const;
 
     // How many steps a run may take before it is stopped as endless (0: no limit).
     static void SetStepLimit(qint64 Steps);

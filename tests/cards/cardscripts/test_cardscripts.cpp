@@ -283,6 +283,10 @@ TEST_F(CardScripts, CompileErrorsAndRefusedMembersShowAWarningAndTheCardGoesOn)
          QStringLiteral("Ошибка компиляции:\n[Ошибка] (4:5): У класса 'TStringList' нет свойства или метода 'LoadFromFile'")},
         {QStringLiteral("Application.HelpCommand(0, 0)"),
          QStringLiteral("Ошибка компиляции:\n[Ошибка] (1:13): У класса 'TApplication' нет свойства или метода 'HelpCommand'")},
+        // a field stands under TComponent without being a component: its members are refused, not misread
+        {QStringLiteral("var Q: TADOQuery; begin Q := CreateADOQuery(Self); Q.SQL := 'select 1 as n'; Q.Open; "
+                        "GlobalBuffer := Q.FieldByName('n').Name end."),
+         QStringLiteral("[Ошибка выполнения] (1:")},
         {QStringLiteral("zrTitle.Free"),
          QStringLiteral("[Ошибка выполнения] (1:1): Сценарий может освобождать только созданные им объекты")},
     };

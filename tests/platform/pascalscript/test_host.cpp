@@ -404,7 +404,10 @@ struct StringListFixture {
                                [](void *p, const QVariant &i) -> QVariant {
                                    return static_cast<QStringList *>(p)->value(i.toInt()).toUpper();
                                });
-        e.host().addVariable(QStringLiteral("L"), QStringLiteral("TList"));
+        // the list, through a routine: a designator that is a call takes selectors too
+        e.host().addRoutine(QStringLiteral("function L: TList;"), [this, &e](HostCall &) {
+            return QVariant::fromValue(qv::ps::ObjectRef{e.host().findClass(QStringLiteral("TList")), &items});
+        });
         e.host().addConstant(QStringLiteral("clRed"), 255);
         e.host().addConstant(QStringLiteral("Greeting"), QStringLiteral("hi"));
         e.host().addConstant(QStringLiteral("Big"), qint64(1) << 40);
@@ -429,31 +432,7 @@ TEST(PascalHost, IndexedPropertiesAndHostConstants)
     };
     for (const Case &c : cases) {
         StringListFixture f;
-        ScriptEngine engine;
-        engine.setFormatSettings(scripttest::settings());
-        QStringList lines;
-        engine.host().addVariadicRoutine(QStringLiteral("WriteLn"), [&lines](HostCall &call) {
-            QString line;
-            for (const QVariant &v : call.args)
-                line += scripttest::text(v);
-            lines << line;
-            return QVariant();
-        });
-        f.add(engine);
-        QString out;
-        if (!engine.compile(QString::fromUtf8(c.source))) {
-            const auto &m = engine.messages().front();
-            out = QStringLiteral("compile %1:%2: %3").arg(m.line).arg(m.column).arg(m.text);
-        } else {
-            engine.setVariable(QStringLiteral("L"), QVariant::fromValue(qv::ps::ObjectRef{
-                                                        engine.host().findClass(QStringLiteral("TList")), &f.items}));
-            try {
-                engine.run();
-            } catch (const qv::ps::ScriptError &e) {
-                lines << QStringLiteral("!%1@%2: %3").arg(e.className()).arg(e.line()).arg(e.message());
-            }
-            out = lines.join(u'\n');
-        }
+        const QString out = scripttest::run(QString::fromUtf8(c.source), [&f](ScriptEngine &e) { f.add(e); });
         EXPECT_EQ(out, QString::fromUtf8(c.out)) << c.source;
     }
 }
