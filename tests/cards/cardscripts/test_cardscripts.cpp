@@ -4,6 +4,7 @@
 #include "instancecardtest.h"
 
 #include "cards/tzrattributecontrol.h"
+#include "cards/tzrblobcontrol.h"
 #include "cards/tzrcontrolclasses.h"
 #include "cards/zrscript.h"
 #include "cards/zrscriptimports.h"
@@ -424,6 +425,40 @@ TEST_F(CardScripts, AFieldWriteEditsSetsAndPosts)
     engine.run();
     EXPECT_EQ(sql("select v from script_w60 where id = 1").toString(), QStringLiteral("new"));
     EXPECT_EQ(sql("select v from script_w60 where id = 2").toString(), QStringLiteral("zwei"));
+}
+
+// A control's change handler runs after each change of its value, through a component of the script class.
+TEST_F(CardScripts, AChangeHandlerRunsAfterEachChange)
+{
+    storeLayout(articleType, layout());
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    text(card, aLead)->SetChangeHandler({QStringLiteral("GlobalBuffer := GlobalBuffer + Self.STRINGVALUE + IntToStr(ParentForm.IDINSTANCE) + ';'")});
+    SetGlobalBuffer(QString());
+    text(card, aLead)->SetNewValue(QStringLiteral("a"));
+    text(card, aLead)->SetNewValue(QStringLiteral("b"));
+    EXPECT_EQ(GlobalBuffer(), QStringLiteral("a0;b0;"));
+    EXPECT_EQ(takeBoxes(), QStringList());
+    card.Modified = false;
+}
+
+// Sizes of 2 GB and more reach scripts as the largest Integer, not as a wrapped negative number.
+TEST_F(CardScripts, BinarySizesAboveTheIntegerRangeGiveItsLargestValue)
+{
+    qv::Panel root;
+    auto *blob = TZRComponent::Create<TZRBlobControl>(&root);
+    blob->setName(QStringLiteral("zrBlob"));
+    auto *script = TZRComponent::Create<TZRPascalScript>(&root);
+    script->SetTargetControl(blob);
+    for (const qint64 size : {qint64(0), qint64(1234), qint64(2147483647), qint64(2147483648), qint64(5000000000)}) {
+        blob->SetDataSize(size);
+        script->SetScript({QStringLiteral("GlobalBuffer := IntToStr(zrBlob.DATASIZE) + ' ' + IntToStr(Self.FILESIZE) + "
+                                          "' [' + zrBlob.FILENAME + ']'")});
+        script->ExecuteScript(false);
+        const qint64 expected = qMin<qint64>(size, 2147483647);
+        EXPECT_EQ(GlobalBuffer(), QStringLiteral("%1 %1 []").arg(expected)) << size;
+    }
+    EXPECT_EQ(takeBoxes(), QStringList());
 }
 
 } // namespace
