@@ -439,6 +439,13 @@ TEST_F(CardScripts, AChangeHandlerRunsAfterEachChange)
     text(card, aLead)->SetNewValue(QStringLiteral("b"));
     EXPECT_EQ(GlobalBuffer(), QStringLiteral("a0;b0;"));
     EXPECT_EQ(takeBoxes(), QStringList());
+    // a faulty handler: nothing runs, the compile errors show, the value stays changed
+    text(card, aLead)->SetChangeHandler({QStringLiteral("GlobalBuffer := ;")});
+    EXPECT_FALSE(takeBoxes().isEmpty());
+    text(card, aLead)->SetNewValue(QStringLiteral("c"));
+    EXPECT_TRUE(takeBoxes().front().startsWith(QStringLiteral("Ошибка компиляции:")));
+    EXPECT_EQ(GlobalBuffer(), QStringLiteral("a0;b0;"));
+    EXPECT_EQ(text(card, aLead)->GetStringValue(), QStringLiteral("c"));
     card.Modified = false;
 }
 
