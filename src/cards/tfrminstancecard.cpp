@@ -616,6 +616,12 @@ void TfrmInstanceCard::WireControls()
                 }
             }
         }
+        zr->OnGetScriptDeclarations = [](TZRComponent *, QObject *, QStringList &Declarations) {
+            GetScriptDeclarations(Declarations);
+        };
+        zr->OnGetScriptFunction = [](TZRComponent *, QObject *, void *&Proc, QString &Name, int Index) {
+            GetScriptFunction(Proc, Name, Index);
+        };
         zr->OnFindControl = [this](TZRComponent *, const QString &Alias) -> QObject * {
             if (Alias == TZRBaseControl::ParentFormAlias)
                 return this;

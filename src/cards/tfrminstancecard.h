@@ -211,8 +211,13 @@ public:
     virtual void ApplyExecute();
     virtual void OkPublishExecute();
     virtual void RefreshExecute();
-    // The card scripts' events; nothing until the card runs scripts.
-    virtual void RunScripts(int Event) { Q_UNUSED(Event) }
+    // Runs the script components of the layout marked for Event (a ZRTypes::TZRScriptAction), in the
+    // order of the layout's components.
+    virtual void RunScripts(int Event);
+    // The card's routines for scripts (called through PARENTFORM): their declarations, and routine
+    // number Index (0..8) with its name; Proc points to a TZRScriptHostRoutine, nullptr for another Index.
+    static void GetScriptDeclarations(QStringList &Declarations);
+    static void GetScriptFunction(void *&Proc, QString &Name, int Index);
     // The instance shown, from loading to saving, and the other instance the card updates.
     std::unique_ptr<qv::xml::XmlDocument> XMLDoc;
     std::unique_ptr<qv::xml::XmlDocument> DerivedDOC;

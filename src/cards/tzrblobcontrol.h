@@ -72,6 +72,8 @@ public:
     QMenu *PopupMenu() const { return m_menu; }
     // The script's FILESIZE: the loaded file's size when it exists, else DataSize.
     qint64 ScriptFileSize() const;
+    // Scripts see FILENAME (the loaded file) and FILESIZE besides the binary control's members.
+    void ImportCompileTimeClass(qv::ps::ScriptHost &Host) override;
 
     // The folder (made once, readable by the user only) where values are written for viewing, and
     // the file name a stored name gives there: its last part only, never a folder or "..".

@@ -223,14 +223,6 @@ void TZRComponent::applyControlPalette()
     m_control->setPalette(palette);
 }
 
-void TZRComponent::ImportCompileTimeClass(QObject *, QObject *)
-{
-}
-
-void TZRComponent::ImportRunTimeClass(QObject *, QObject *)
-{
-}
-
 bool TZRComponent::Focused() const
 {
     return (widget() && widget()->hasFocus()) || (m_control && m_control->hasFocus());

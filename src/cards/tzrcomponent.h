@@ -10,6 +10,9 @@
 Q_MOC_INCLUDE("platform/controls/font.h")
 
 class TZRBaseControl;
+namespace qv::ps {
+class ScriptHost;
+}
 
 // The visual base of every component that can sit on an instance card: a panel that owns exactly one
 // inner control, a plain Qt widget made by CreateControl. The inner control is parented by the
@@ -113,9 +116,12 @@ public:
     virtual void SetControlColor(qv::ControlTypes::TColor Value);
     // Assigns the font to the inner control's font.
     virtual void SetControlFont(const qv::Font &Value);
-    // Script engine imports of the class (the card scripting fills them); nothing here.
-    virtual void ImportCompileTimeClass(QObject *Plugin, QObject *Importer);
-    virtual void ImportRunTimeClass(QObject *Plugin, QObject *Importer);
+    // Declares the class to card scripts: from the class up to the first ancestor the host knows, the
+    // missing ones are declared from the top down (with no members of their own). A class with members
+    // for scripts overrides it, calls the inherited one and adds them to its class. The engine binds
+    // members as they are declared, so the run-time import does nothing.
+    virtual void ImportCompileTimeClass(qv::ps::ScriptHost &Host);
+    virtual void ImportRunTimeClass(qv::ps::ScriptHost &Host);
 
     qv::ControlTypes::TBevelEdges GetControlBevelEdges() const;
     qv::ControlTypes::TBevelCut GetControlBevelInner() const;

@@ -147,6 +147,12 @@ void CallHostExpr::invoke(Frame &f, Value *result)
         }
     }
     QVariant r;
+    if (method && method->metaIndex >= 0 && method->meta &&
+        !static_cast<QObject *>(call.self)->metaObject()->inherits(method->meta))
+        raiseError("EInvalidCast",
+                   QCoreApplication::translate("callnodes", "У объекта класса %1 нет метода '%2'")
+                       .arg(QString::fromLatin1(static_cast<QObject *>(call.self)->metaObject()->className()), method->name),
+                   pos);
     if (method && method->metaIndex >= 0)
         r = QtBinding::invoke(static_cast<QObject *>(call.self), method->metaIndex, call.args);
     else

@@ -239,6 +239,30 @@ void Compiler::setupSystemScope()
         }
         m_scopes.front().names.insert(name.toUpper(), s);
     }
+    for (const ScriptHost::Constant &c : m_host.constants()) {
+        Symbol *s = newSymbol(Symbol::Kind::Const, c.name);
+        switch (c.value.typeId()) {
+        case QMetaType::Bool:
+            s->type = ScriptType::boolean();
+            s->value = Value::fromBool(c.value.toBool());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            s->type = ScriptType::doubleType();
+            s->value = Value::fromFloat(c.value.toDouble());
+            break;
+        case QMetaType::QString:
+            s->type = ScriptType::string();
+            s->value = Value::fromStr(c.value.toString());
+            break;
+        default: {
+            const qint64 v = c.value.toLongLong();
+            s->type = v >= INT32_MIN && v <= INT32_MAX ? ScriptType::integer() : ScriptType::int64();
+            s->value = Value::fromInt(v);
+        }
+        }
+        m_scopes.front().names.insert(c.name.toUpper(), s);
+    }
     for (const ScriptHost::Variable &v : m_host.variables()) {
         const Symbol *t = lookup(v.typeName.toUpper());
         if (!t || t->kind != Symbol::Kind::Type)

@@ -105,6 +105,7 @@ private:
     Symbol *declareVariable(const QString &name, const ScriptType *type, Pos pos);
     Expr *variableExpr(const Symbol *s, Pos pos);
     void setupSystemScope();
+    Expr *indexedProperty(Expr *object, const ScriptClass::Property *p, Expr *idx, Pos pos);
 
     // ---- declarations
     void parseProgram();

@@ -93,11 +93,24 @@ Expr *Compiler::index(Expr *base, Expr *idx, Pos pos)
         if (idx->type->kind != TypeKind::Integer)
             fail(idx->pos, QCoreApplication::translate("compilerdesignators", "Индекс должен быть целым числом"));
         return m_program.make<StrIndexExpr>(pos, base, idx);
+    case TypeKind::Class:
+        if (const ScriptClass::Property *p = t->cls->defaultProperty())
+            return indexedProperty(base, p, idx, pos);
+        fail(pos, QCoreApplication::translate("compilerdesignators", "У класса '%1' нет свойства по умолчанию").arg(t->cls->name()));
     case TypeKind::Variant:
         fail(pos, QCoreApplication::translate("compilerdesignators", "Массивы Variant в сценариях не поддерживаются"));
     default:
         fail(pos, QCoreApplication::translate("compilerdesignators", "Значение типа '%1' нельзя индексировать").arg(typeName(t)));
     }
+}
+
+Expr *Compiler::indexedProperty(Expr *object, const ScriptClass::Property *p, Expr *idx, Pos pos)
+{
+    const Symbol *it = lookup(p->indexTypeName.toUpper());
+    if (!it || it->kind != Symbol::Kind::Type)
+        fail(pos, QCoreApplication::translate("compiler", "Неизвестный тип '%1' свойства '%2'").arg(p->indexTypeName, p->name));
+    idx = coerce(idx, it->type, idx->pos);
+    return m_program.make<IndexedPropertyExpr>(propertyType(p, pos), pos, object, p, idx);
 }
 
 Expr *Compiler::parseMember(Expr *object, Pos pos)
@@ -117,8 +130,16 @@ Expr *Compiler::parseMember(Expr *object, Pos pos)
     if (t->kind != TypeKind::Class)
         fail(pos, QCoreApplication::translate("compilerdesignators", "Точка применима только к записям и объектам"));
     const ScriptClass *cls = t->cls;
-    if (const ScriptClass::Property *p = cls->findProperty(name))
-        return m_program.make<PropertyExpr>(propertyType(p, npos), npos, object, p);
+    if (const ScriptClass::Property *p = cls->findProperty(name)) {
+        if (!p->indexed)
+            return m_program.make<PropertyExpr>(propertyType(p, npos), npos, object, p);
+        if (m_tok.kind != Tok::LBracket)
+            fail(here(), QCoreApplication::translate("compilerdesignators", "Свойство '%1' требует индекса: %1[...]").arg(p->name));
+        next();
+        Expr *idx = rvalue(parseExpression());
+        expect(Tok::RBracket);
+        return indexedProperty(object, p, idx, npos);
+    }
     const ScriptClass::Method *m = cls->findMethod(name);
     if (!m)
         fail(npos, QCoreApplication::translate("compilerdesignators", "У класса '%1' нет свойства или метода '%2'").arg(cls->name(), name));

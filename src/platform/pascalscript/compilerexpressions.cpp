@@ -115,6 +115,8 @@ Expr *Compiler::rvalue(Expr *e)
         fail(e->pos, QCoreApplication::translate("compilerexpressions", "Процедура не возвращает значения и не может быть частью выражения"));
     if (auto *p = dynamic_cast<PropertyExpr *>(e); p && !p->prop->readable)
         fail(e->pos, QCoreApplication::translate("compilerexpressions", "Свойство '%1' доступно только для записи").arg(p->prop->name));
+    if (auto *p = dynamic_cast<IndexedPropertyExpr *>(e); p && !p->prop->readable)
+        fail(e->pos, QCoreApplication::translate("compilerexpressions", "Свойство '%1' доступно только для записи").arg(p->prop->name));
     return e;
 }
 

@@ -381,6 +381,8 @@ Stmt *Compiler::parseAssignmentOrCall()
         if (!target->isAssignable()) {
             if (auto *p = dynamic_cast<PropertyExpr *>(target))
                 fail(pos, QCoreApplication::translate("compilerstatements", "Свойство '%1' доступно только для чтения").arg(p->prop->name));
+            if (auto *p = dynamic_cast<IndexedPropertyExpr *>(target))
+                fail(pos, QCoreApplication::translate("compilerstatements", "Свойство '%1' доступно только для чтения").arg(p->prop->name));
             fail(pos, QCoreApplication::translate("compilerstatements", "Левой части нельзя присвоить значение"));
         }
         return makeAssignment(target, coerce(value, target->type, vpos), pos);

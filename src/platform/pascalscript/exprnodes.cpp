@@ -273,11 +273,30 @@ void *checkedObject(const Value &object, Pos pos)
     return p;
 }
 
+namespace {
+
+// A published property read through its meta-object index reaches only objects of that meta-object: a
+// class with hand-written members may stand under a QObject class that its objects are not.
+void checkPropertyHolder(const ScriptClass::Property *prop, void *self, Pos pos)
+{
+    if (prop->metaIndex < 0 || !prop->holderMeta)
+        return;
+    const QObject *o = static_cast<const QObject *>(self);
+    if (!o->metaObject()->inherits(prop->holderMeta))
+        raiseError("EInvalidCast",
+                   QCoreApplication::translate("exprnodes", "У объекта класса %1 нет свойства '%2'")
+                       .arg(QString::fromLatin1(o->metaObject()->className()), prop->name),
+                   pos);
+}
+
+} // namespace
+
 void PropertyExpr::eval(Frame &f, Value &out)
 {
     Value o;
     object->eval(f, o);
     void *self = checkedObject(o, pos);
+    checkPropertyHolder(prop, self, pos);
     const QVariant v =
         prop->metaIndex >= 0 ? QtBinding::readProperty(static_cast<QObject *>(self), prop->metaIndex) : prop->get(self);
     ValueBridge::fromVariant(v, type, *f.rt, out, pos);
@@ -288,11 +307,34 @@ void PropertyExpr::store(Frame &f, Value &&v)
     Value o;
     object->eval(f, o);
     void *self = checkedObject(o, pos);
+    checkPropertyHolder(prop, self, pos);
     const QVariant q = ValueBridge::toVariant(v, type);
     if (prop->metaIndex >= 0)
         QtBinding::writeProperty(static_cast<QObject *>(self), prop->metaIndex, q);
     else
         prop->set(self, q);
+    f.rt->checkCancelled();
+}
+
+void IndexedPropertyExpr::eval(Frame &f, Value &out)
+{
+    Value o;
+    object->eval(f, o);
+    void *self = checkedObject(o, pos);
+    Value k;
+    index->eval(f, k);
+    const QVariant v = prop->getAt(self, ValueBridge::toVariant(k, index->type));
+    ValueBridge::fromVariant(v, type, *f.rt, out, pos);
+}
+
+void IndexedPropertyExpr::store(Frame &f, Value &&v)
+{
+    Value o;
+    object->eval(f, o);
+    void *self = checkedObject(o, pos);
+    Value k;
+    index->eval(f, k);
+    prop->setAt(self, ValueBridge::toVariant(k, index->type), ValueBridge::toVariant(v, type));
     f.rt->checkCancelled();
 }
 

@@ -543,6 +543,21 @@ public:
     bool isAssignable() const override { return prop->writable; }
 };
 
+// obj.Name[index] of an indexed property (also obj[index] of a default one).
+class IndexedPropertyExpr final : public Expr {
+public:
+    IndexedPropertyExpr(const ScriptType *t, Pos p, Expr *object, const ScriptClass::Property *prop, Expr *index)
+        : Expr(t, p), object(object), prop(prop), index(index)
+    {
+    }
+    Expr *object;
+    const ScriptClass::Property *prop;
+    Expr *index;
+    void eval(Frame &f, Value &out) override;
+    void store(Frame &f, Value &&v) override;
+    bool isAssignable() const override { return prop->writable; }
+};
+
 // ---- structured values
 
 class FieldExpr final : public Expr {

@@ -30,6 +30,9 @@ using HostFunction = std::function<QVariant(HostCall &call)>;
 using HostGetter = std::function<QVariant(void *self)>;
 // Writes a property of self.
 using HostSetter = std::function<void(void *self, const QVariant &value)>;
+// Reads and writes an indexed property of self (Strings[i]).
+using HostIndexedGetter = std::function<QVariant(void *self, const QVariant &index)>;
+using HostIndexedSetter = std::function<void(void *self, const QVariant &index, const QVariant &value)>;
 
 // An object of a class that is not a QObject, as it travels in a QVariant between host and script.
 // (A QObject* may also be given for a class registered with ScriptHost::addClass: the script then sees

@@ -72,6 +72,7 @@ void QtBinding::addMembers(ScriptClass &cls, const QMetaObject *meta, const QMet
         ScriptClass::Property p;
         p.name = QString::fromLatin1(mp.name());
         p.metaIndex = k;
+        p.holderMeta = meta;
         p.metaTypeId = mp.metaType().id();
         if (isObjectPointer(mp.metaType()))
             p.objectMeta = mp.metaType().metaObject();

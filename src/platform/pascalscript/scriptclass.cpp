@@ -32,6 +32,34 @@ ScriptClass &ScriptClass::addProperty(const QString &name, const QString &typeNa
     return *this;
 }
 
+ScriptClass &ScriptClass::addIndexedProperty(const QString &name, const QString &indexTypeName,
+                                             const QString &typeName, HostIndexedGetter getAt, HostIndexedSetter setAt,
+                                             bool isDefault)
+{
+    auto p = std::make_unique<Property>();
+    p->name = name;
+    p->typeName = typeName;
+    p->indexed = true;
+    p->indexTypeName = indexTypeName;
+    p->readable = bool(getAt);
+    p->writable = bool(setAt);
+    p->getAt = std::move(getAt);
+    p->setAt = std::move(setAt);
+    if (isDefault)
+        m_default = p.get();
+    m_propertyIndex.insert(name.toUpper(), p.get());
+    m_properties.push_back(std::move(p));
+    return *this;
+}
+
+const ScriptClass::Property *ScriptClass::defaultProperty() const
+{
+    for (const ScriptClass *c = this; c; c = c->m_parent)
+        if (c->m_default)
+            return c->m_default;
+    return nullptr;
+}
+
 void ScriptClass::addMetaProperty(Property p)
 {
     auto owned = std::make_unique<Property>(std::move(p));

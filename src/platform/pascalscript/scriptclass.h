@@ -26,11 +26,17 @@ public:
         QString typeName;                        // Pascal type name; empty when metaType below decides
         const QMetaObject *objectMeta = nullptr; // QObject-pointer properties: the class pointed to
         int metaIndex = -1;                      // index of the QMetaProperty (QtObject binding)
+        const QMetaObject *holderMeta = nullptr; // the meta-object that metaIndex belongs to
         int metaTypeId = 0;                      // its QMetaType id
         HostGetter get;
         HostSetter set;
         bool readable = true;
         bool writable = false;
+        // Indexed properties (obj.Strings[i]): read and written through getAt and setAt.
+        bool indexed = false;
+        QString indexTypeName;
+        HostIndexedGetter getAt;
+        HostIndexedSetter setAt;
     };
 
     struct Method {
@@ -56,6 +62,10 @@ public:
 
     // A property read through get and, when set is given, written through set.
     ScriptClass &addProperty(const QString &name, const QString &typeName, HostGetter get, HostSetter set = {});
+    // An indexed property obj.Name[index], written when setAt is given. The default property of a
+    // class may also be reached without its name: obj[index].
+    ScriptClass &addIndexedProperty(const QString &name, const QString &indexTypeName, const QString &typeName,
+                                    HostIndexedGetter getAt, HostIndexedSetter setAt = {}, bool isDefault = false);
     // A method, declared as Pascal text: "procedure Open", "function FieldByName(AName: string): TField".
     ScriptClass &addMethod(const QString &declaration, HostFunction fn);
     // A constructor ("constructor Create(AOwner: TComponent)"); fn returns the new object.
@@ -64,6 +74,8 @@ public:
     // Members of this class and its ancestors, by name in any case; null when there is none.
     const Property *findProperty(const QString &name) const;
     const Method *findMethod(const QString &name) const;
+    // The default indexed property of this class or its nearest ancestor that has one; null when none.
+    const Property *defaultProperty() const;
 
     // Used by the QObject binding.
     void addMetaProperty(Property p);
@@ -81,6 +93,7 @@ private:
     std::vector<std::unique_ptr<Method>> m_methods;
     QHash<QString, const Property *> m_propertyIndex;
     QHash<QString, const Method *> m_methodIndex;
+    const Property *m_default = nullptr;
 };
 
 } // namespace qv::ps

@@ -3,6 +3,7 @@
 #include "platform/pascalscript/exceptionobject.h"
 #include "platform/pascalscript/qtbinding.h"
 
+#include <QMetaEnum>
 #include <QMetaObject>
 #include <QObject>
 
@@ -60,6 +61,18 @@ ScriptClass &ScriptHost::addClass(const QString &name, const QString &parentName
     if (!parent)
         parent = m_tobject;
     return insertClass(std::make_unique<ScriptClass>(name, parent, ScriptClass::Binding::Native, nullptr));
+}
+
+ScriptClass &ScriptHost::addClass(const QString &name, const QString &parentName, const QMetaObject *meta)
+{
+    const ScriptClass *parent = parentName.isEmpty() ? m_tobject : findClass(parentName);
+    Q_ASSERT_X(parent, "ScriptHost::addClass", "the parent class is not registered");
+    if (!parent)
+        parent = m_tobject;
+    ScriptClass &cls = insertClass(std::make_unique<ScriptClass>(name, parent, ScriptClass::Binding::Native, meta));
+    if (meta && !m_metaIndex.contains(meta))
+        m_metaIndex.insert(meta, &cls);
+    return cls;
 }
 
 ScriptClass &ScriptHost::addQObjectClass(const QMetaObject *meta, const QString &name, const QString &parentName)
@@ -144,6 +157,17 @@ void ScriptHost::addVariadicRoutine(const QString &name, HostFunction fn, const 
 void ScriptHost::addVariable(const QString &name, const QString &typeName)
 {
     m_variables.push_back({name, typeName});
+}
+
+void ScriptHost::addConstant(const QString &name, const QVariant &value)
+{
+    m_constants.push_back({name, value});
+}
+
+void ScriptHost::addEnumConstants(const QMetaEnum &enumeration, const QString &prefix)
+{
+    for (int k = 0; k < enumeration.keyCount(); ++k)
+        addConstant(prefix + QString::fromLatin1(enumeration.key(k)), enumeration.value(k));
 }
 
 ScriptClass *ScriptHost::findClass(const QString &name) const

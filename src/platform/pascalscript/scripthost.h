@@ -6,11 +6,13 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <vector>
 
 struct QMetaObject;
+class QMetaEnum;
 
 namespace qv::ps {
 
@@ -42,6 +44,11 @@ public:
         QString typeName;
     };
 
+    struct Constant {
+        QString name;
+        QVariant value;
+    };
+
     ScriptHost();
     ~ScriptHost();
     ScriptHost(const ScriptHost &) = delete;
@@ -50,6 +57,9 @@ public:
     // A class bound to C++ objects; members are added on the returned class. The parent must be
     // registered already (TObject when empty).
     ScriptClass &addClass(const QString &name, const QString &parentName = QString());
+    // The same for QObjects of meta (and of its descendants without a class of their own): their members
+    // are the hand-written ones only, and classOf() gives this class for them.
+    ScriptClass &addClass(const QString &name, const QString &parentName, const QMetaObject *meta);
     // A class bound to a QObject meta-object: its published properties (readable, and writable where
     // the property has a writer) and its public invokable methods and slots become members. Ancestor
     // meta-objects that are not registered yet are registered first under their own class names;
@@ -68,6 +78,12 @@ public:
     // A variable the script can use without declaring it; its value is set on the engine before a run.
     void addVariable(const QString &name, const QString &typeName);
 
+    // A constant the script can use (an integer, floating-point, Boolean or string value).
+    void addConstant(const QString &name, const QVariant &value);
+    // Every key of an enumeration as an Integer constant (the enumerations of the host's properties
+    // are Integers to scripts), optionally with a prefix before the key.
+    void addEnumConstants(const QMetaEnum &enumeration, const QString &prefix = QString());
+
     ScriptClass *findClass(const QString &name) const;
     // The registered class of a meta-object, or of its nearest registered ancestor; TObject when none.
     const ScriptClass *classForMeta(const QMetaObject *meta) const;
@@ -78,6 +94,7 @@ public:
 
     const std::vector<std::unique_ptr<Routine>> &routines() const { return m_routines; }
     const std::vector<Variable> &variables() const { return m_variables; }
+    const std::vector<Constant> &constants() const { return m_constants; }
 
 private:
     ScriptClass &insertClass(std::unique_ptr<ScriptClass> cls);
@@ -88,6 +105,7 @@ private:
     QHash<const QMetaObject *, ScriptClass *> m_metaIndex;
     std::vector<std::unique_ptr<Routine>> m_routines;
     std::vector<Variable> m_variables;
+    std::vector<Constant> m_constants;
     ScriptClass *m_tobject = nullptr;
     ScriptClass *m_exception = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "cards/cardslibrary.h"
 #include "cards/zrctrls.h"
+#include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     RegisterAdministrationForms();
     RegisterMenuForms();
     RegisterStandardControls();
+    RegisterPascalScript();
     RegisterReportsLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
+
 #include <memory>
 #include <stdexcept>
 
@@ -381,6 +383,58 @@ TEST(PascalHost, ScriptGlobalsStartAfreshEachRun)
     engine.run();
     EXPECT_EQ(engine.variable(QStringLiteral("Runs")).toInt(), 2);
     EXPECT_EQ(engine.variable(QStringLiteral("n")).toInt(), 1);
+}
+
+// A list of strings with an indexed default property and a named indexed one.
+struct StringListFixture {
+    QStringList items{QStringLiteral("a"), QStringLiteral("b")};
+    void add(ScriptEngine &e)
+    {
+        qv::ps::ScriptClass &cls = e.host().addClass(QStringLiteral("TList"));
+        auto getAt = [](void *p, const QVariant &i) -> QVariant {
+            auto *l = static_cast<QStringList *>(p);
+            const int k = i.toInt();
+            if (k < 0 || k >= l->size())
+                throw qv::ps::ScriptError(QStringLiteral("EStringListError"), QStringLiteral("index %1").arg(k));
+            return l->at(k);
+        };
+        auto setAt = [](void *p, const QVariant &i, const QVariant &v) { (*static_cast<QStringList *>(p))[i.toInt()] = v.toString(); };
+        cls.addIndexedProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("string"), getAt, setAt, true);
+        cls.addIndexedProperty(QStringLiteral("Upper"), QStringLiteral("Integer"), QStringLiteral("string"),
+                               [](void *p, const QVariant &i) -> QVariant {
+                                   return static_cast<QStringList *>(p)->value(i.toInt()).toUpper();
+                               });
+        // the list, through a routine: a designator that is a call takes selectors too
+        e.host().addRoutine(QStringLiteral("function L: TList;"), [this, &e](HostCall &) {
+            return QVariant::fromValue(qv::ps::ObjectRef{e.host().findClass(QStringLiteral("TList")), &items});
+        });
+        e.host().addConstant(QStringLiteral("clRed"), 255);
+        e.host().addConstant(QStringLiteral("Greeting"), QStringLiteral("hi"));
+        e.host().addConstant(QStringLiteral("Big"), qint64(1) << 40);
+        e.host().addEnumConstants(QMetaEnum::fromType<Qt::GlobalColor>(), QStringLiteral("qt"));
+    }
+};
+
+TEST(PascalHost, IndexedPropertiesAndHostConstants)
+{
+    struct Case {
+        const char *source;
+        const char *out;
+    } cases[] = {
+        {"WriteLn(L.Strings[0], L[1], L.Upper[1])", "abB"},
+        {"L[0] := 'x' + L.Strings[1]; L.Strings[1] := 'y'; WriteLn(L[0], L[1])", "xby"},
+        {"WriteLn(clRed, ' ', Greeting, ' ', Big, ' ', qtred)", "255 hi 1099511627776 7"},
+        {"WriteLn(L[5])", "!EStringListError@1: index 5"},
+        {"L.Upper[0] := 'z'", "compile 1:1: Свойство 'Upper' доступно только для чтения"},
+        {"WriteLn(L.Strings)", "compile 1:18: Свойство 'Strings' требует индекса: Strings[...]"},
+        {"L['a'] := ''", "compile 1:3: Несовместимые типы: 'Integer' и 'Char'"},
+        {"clRed := 1", "compile 1:1: Левой части нельзя присвоить значение"},
+    };
+    for (const Case &c : cases) {
+        StringListFixture f;
+        const QString out = scripttest::run(QString::fromUtf8(c.source), [&f](ScriptEngine &e) { f.add(e); });
+        EXPECT_EQ(out, QString::fromUtf8(c.out)) << c.source;
+    }
 }
 
 } // namespace
