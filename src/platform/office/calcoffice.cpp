@@ -86,9 +86,25 @@ bool CalcOffice::alive()
     return m_process->state() == QProcess::Running;
 }
 
+// The installed office's version ("7.4"), from its configuration.
+static QByteArray officeVersion()
+{
+    static const QByteArray version = [] {
+        QFile file(QStringLiteral(QV_OFFICE_PROGRAM_DIR) + QStringLiteral("/../share/registry/main.xcd"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray xml = file.readAll();
+        const QByteArray key = "oor:name=\"ooSetupVersion\">";
+        const int at = xml.indexOf(key);
+        const int open = at < 0 ? -1 : xml.indexOf("<value>", at);
+        const int close = open < 0 ? -1 : xml.indexOf("</value>", open);
+        return close < 0 || open - at > 64 ? QByteArray() : xml.mid(open + 7, close - open - 7).trimmed();
+    }();
+    return version;
+}
+
 void CalcOffice::writeProfileSettings()
 {
-    // The office's VBA import is set to executable code, so that layouts' macros can run.
     const QString dir = m_profileDir + QStringLiteral("/user");
     QDir().mkpath(dir);
     QFile file(dir + QStringLiteral("/registrymodifications.xcu"));
@@ -96,18 +112,29 @@ void CalcOffice::writeProfileSettings()
     if (file.open(QIODevice::ReadOnly))
         xml = file.readAll();
     file.close();
-    const QByteArray item =
-        "<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\"><prop oor:name=\"Executable\" "
-        "oor:op=\"fuse\"><value>true</value></prop></item>\n";
-    if (xml.contains(item))
-        return;
+    // The office's VBA import is set to executable code, so that layouts' macros can run.
+    QList<QByteArray> items{"<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\"><prop oor:name=\"Executable\" "
+                            "oor:op=\"fuse\"><value>true</value></prop></item>"};
+    // An office that has not recorded its version as the last one used takes every start for the first
+    // after an upgrade and runs its rendering self-tests, which costs many seconds.
+    const QByteArray version = officeVersion();
+    if (!version.isEmpty()) {
+        items.append("<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                     "oor:op=\"fuse\"><value>" + version + "</value></prop></item>");
+    }
     if (!xml.contains("</oor:items>")) {
         xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
               "</oor:items>\n";
     }
-    xml.replace("</oor:items>", item + "</oor:items>");
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    bool changed = false;
+    for (const QByteArray &item : std::as_const(items)) {
+        if (!xml.contains(item)) {
+            xml.replace("</oor:items>", item + "\n</oor:items>");
+            changed = true;
+        }
+    }
+    if (changed && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(xml);
 }
 
