@@ -103,9 +103,9 @@ static QByteArray officeVersion()
     return version;
 }
 
-void CalcOffice::writeProfileSettings()
+void CalcOffice::writeProfileSettings(const QString &profileDir)
 {
-    const QString dir = m_profileDir + QStringLiteral("/user");
+    const QString dir = profileDir + QStringLiteral("/user");
     QDir().mkpath(dir);
     QFile file(dir + QStringLiteral("/registrymodifications.xcu"));
     QByteArray xml;
@@ -141,7 +141,7 @@ void CalcOffice::writeProfileSettings()
 void CalcOffice::startProcess()
 {
     shutdown();
-    writeProfileSettings();
+    writeProfileSettings(m_profileDir);
     // A fresh profile makes the office set it up and ask to be started again (exit code 81).
     for (int attempt = 0;; ++attempt) {
         if (tryStartProcess())
@@ -307,6 +307,11 @@ CalcSpreadsheet &CalcSpreadsheet::shared()
         return s;
     }();
     return *instance;
+}
+
+void CalcSpreadsheet::prepareProfile(const QString &profileDir)
+{
+    CalcOffice::writeProfileSettings(profileDir);
 }
 
 void CalcSpreadsheet::start()

@@ -28,6 +28,10 @@ public:
 
     std::unique_ptr<Workbook> newWorkbook(const QString &layoutPath) override;
 
+    // Writes the settings the program's office runs with into a profile folder: macros of layouts may
+    // run, and starts skip the office's first-start work. For office command lines of a profile of their
+    // own.
+    static void prepareProfile(const QString &profileDir);
     // Starts the office now unless it runs (newWorkbook does so on its own).
     void start();
     // Ends the office process; the next use starts it again.

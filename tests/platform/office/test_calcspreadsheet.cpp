@@ -146,6 +146,7 @@ TEST(CalcSpreadsheet, SavedFileConvertsToCsvOnTheOfficeCommandLine)
     book->close();
 
     QTemporaryDir profile;
+    CalcSpreadsheet::prepareProfile(profile.path());
     QProcess convert;
     convert.setProcessChannelMode(QProcess::MergedChannels);
     convert.start(QStringLiteral("soffice"),
