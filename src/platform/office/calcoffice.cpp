@@ -34,11 +34,6 @@ namespace {
 const int kOfficeStartTimeoutMs = 30000;
 const int kOfficeEndTimeoutMs = 10000;
 
-QString officeText(const char *text)
-{
-    return QCoreApplication::translate("CalcSpreadsheet", text);
-}
-
 // The UNO environment of this process, bootstrapped once from the installed office's own files.
 Reference<uno::XComponentContext> officeLocalContext()
 {
@@ -156,8 +151,8 @@ void CalcOffice::startProcess()
             m_process->waitForFinished(kOfficeEndTimeoutMs);
             m_process.reset();
         }
-        throw Exception(died ? officeText("Офисный пакет завершился при запуске")
-                             : officeText("Офисный пакет не ответил при запуске за 30 секунд"));
+        throw Exception(died ? QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет завершился при запуске")
+                             : QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет не ответил при запуске за 30 секунд"));
     }
 }
 
@@ -177,7 +172,7 @@ bool CalcOffice::tryStartProcess()
     m_process->start();
     if (!m_process->waitForStarted(kOfficeStartTimeoutMs)) {
         m_process.reset();
-        throw Exception(officeText("Не удалось запустить офисный пакет: %1").arg(QStringLiteral(QV_OFFICE_PROGRAM_DIR)));
+        throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Не удалось запустить офисный пакет: %1").arg(QStringLiteral(QV_OFFICE_PROGRAM_DIR)));
     }
 
     Reference<uno::XComponentContext> local = officeLocalContext();
@@ -214,7 +209,7 @@ uno::Reference<frame::XDesktop> CalcOffice::desktop()
             }
             m_desktop.clear();
             m_context.clear();
-            throw Exception(officeText("Не удалось подключиться к офисному пакету: %1").arg(fromOU(e.Message)));
+            throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Не удалось подключиться к офисному пакету: %1").arg(fromOU(e.Message)));
         }
     }
     return m_desktop;
@@ -254,7 +249,7 @@ void CalcOffice::failDead()
         m_process->waitForFinished(1000);
         m_process.reset();
     }
-    throw Exception(officeText("Процесс офисного пакета завершился аварийно; документ не сформирован. "
+    throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Процесс офисного пакета завершился аварийно; документ не сформирован. "
                                "При следующем запуске офисный пакет будет запущен заново"));
 }
 
@@ -268,7 +263,7 @@ void CalcOffice::fail(const uno::Exception &e, bool disposed)
         if (!alive())
             failDead();
     }
-    throw Exception(officeText("Ошибка офисного пакета: %1").arg(fromOU(e.Message)));
+    throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Ошибка офисного пакета: %1").arg(fromOU(e.Message)));
 }
 
 uno::Reference<lang::XComponent> CalcOffice::load(const QString &url, bool asTemplate, bool readOnly)

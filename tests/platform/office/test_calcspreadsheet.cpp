@@ -43,6 +43,9 @@ TEST(CalcSpreadsheet, ReadsBackWhatItWroteBeforeSaving)
     EXPECT_THROW(sheet->range(QStringLiteral("A1:")), Exception);
     EXPECT_THROW(book->sheet(2), Exception);
     EXPECT_EQ(book->activeSheet()->name(), sheet->name());
+    auto second = book->addSheet();
+    second->activate();
+    EXPECT_EQ(book->activeSheet()->name(), second->name());
     book->close();
     EXPECT_THROW(book->addSheet(), Exception);
 }

@@ -131,3 +131,17 @@ TEST(MemorySpreadsheet, SheetsNamedRangesAndRecordedCalls)
     EXPECT_EQ(app.lastState().sheets[0].charts.size(), 1);
     EXPECT_EQ(app.lastState().sheets[0].name, QStringLiteral("Копия"));
 }
+
+TEST(MemorySpreadsheet, StatusTextsGoToTheHandlerAndSheetsActivate)
+{
+    MemorySpreadsheet app;
+    app.showStatus(QStringLiteral("nobody listens"));
+    QStringList texts;
+    app.setStatusHandler([&](const QString &text) { texts.append(text); });
+    app.showStatus(QStringLiteral("Формирование отчета завершено"));
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Формирование отчета завершено")});
+    auto book = app.newWorkbook(QString());
+    book->addSheet()->activate();
+    EXPECT_EQ(book->activeSheet()->name(), QStringLiteral("Sheet2"));
+    EXPECT_EQ(book->fileFormat(), QStringLiteral("xlsx"));
+}
