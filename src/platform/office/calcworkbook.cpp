@@ -222,13 +222,7 @@ public:
             m_book->sheetNames[m_book->position(m_sheetId)] = name;
         });
     }
-    std::unique_ptr<SheetRange> range(const QString &address) override
-    {
-        int r, c, rows, cols;
-        if (!sheetaddress::parse(address, r, c, rows, cols))
-            throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Неверный адрес диапазона: %1").arg(address));
-        return range(r, c, rows, cols);
-    }
+    using Worksheet::range;
     std::unique_ptr<SheetRange> range(int row, int column, int rowCount, int columnCount) override
     {
         m_book->position(m_sheetId);

@@ -2,6 +2,9 @@
 
 #include "platform/office/sheetstate.h"
 
+#include "platform/core/exception.h"
+
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -16,6 +19,14 @@ SpreadsheetApplication::~SpreadsheetApplication() = default;
 QString SheetRange::address() const
 {
     return sheetaddress::format(row(), column(), rowCount(), columnCount());
+}
+
+std::unique_ptr<SheetRange> Worksheet::range(const QString &address)
+{
+    int r, c, rows, cols;
+    if (!sheetaddress::parse(address, r, c, rows, cols))
+        throw Exception(QCoreApplication::translate("Worksheet", "Неверный адрес диапазона: %1").arg(address));
+    return range(r, c, rows, cols);
 }
 
 void SpreadsheetApplication::showStatus(const QString &text) const

@@ -96,7 +96,7 @@ public:
     virtual QString name() = 0;
     virtual void setName(const QString &name) = 0;
     // "A1" or "A1:C5"; a malformed address throws.
-    virtual std::unique_ptr<SheetRange> range(const QString &address) = 0;
+    std::unique_ptr<SheetRange> range(const QString &address);
     virtual std::unique_ptr<SheetRange> range(int row, int column, int rowCount = 1, int columnCount = 1) = 0;
     // Deletes every cell: contents, formats and merges.
     virtual void clear() = 0;
