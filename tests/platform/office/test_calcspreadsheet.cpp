@@ -4,9 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -209,6 +211,43 @@ TEST(CalcSpreadsheet, KilledOfficeFailsThatRunAndTheNextRunWorks)
     next->sheet(1)->range(QStringLiteral("A1"))->setValue(5);
     EXPECT_EQ(next->sheet(1)->range(QStringLiteral("A1"))->value(), QVariant(5.0));
     EXPECT_NE(office.processId(), pid);
+}
+
+// The office of a program that dies goes with it: the test runs itself as a child program that starts an
+// office and is then killed.
+TEST(CalcSpreadsheet, OfficeEndsWhenTheProgramDies)
+{
+    const QString childProfile = qEnvironmentVariable("QV_OFFICE_ORPHAN_PROFILE");
+    if (!childProfile.isEmpty()) {
+        CalcSpreadsheet office(childProfile);
+        office.start();
+        std::printf("office started\n");
+        std::fflush(stdout);
+        QThread::sleep(60);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_OFFICE_ORPHAN_PROFILE"), profile);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CalcSpreadsheet.OfficeEndsWhenTheProgramDies")});
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("office started") && timer.elapsed() < 60000 && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("office started")) << output.toStdString();
+    ASSERT_EQ(officetest::officeProcessesOfProfile(profile).size(), 1);
+    child.kill();
+    child.waitForFinished(10000);
+    timer.restart();
+    while (!officetest::officeProcessesOfProfile(profile).isEmpty() && timer.elapsed() < 10000)
+        QThread::msleep(100);
+    EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
 }
 
 TEST(CalcSpreadsheet, EndedOfficeLeavesNoProcessOfItsProfile)
