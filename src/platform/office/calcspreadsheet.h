@@ -16,7 +16,9 @@ class CalcOffice;
 // own. The process starts on first use with a private profile and is reachable only through a named
 // pipe of its own; it is kept for later runs and ended with this object (terminated over UNO, killed
 // after 10 s) or, should the program die, by the system (parent-death signal). A process that died is
-// started again on the next use; the run that met the death fails with a clear message.
+// started again on the next use; the run that met the death fails with a clear message. Workbooks must
+// not outlive the object that made them; a workbook object that goes away closes its document. The
+// parent-death signal follows the thread that starts the office: use it from the main thread.
 class CalcSpreadsheet : public SpreadsheetApplication {
 public:
     // ProfileDir: the office's private profile; empty for "office-profile" in the user's cache folder.
