@@ -126,33 +126,12 @@ public:
         const bool on = u != xl::UnderlineNone && u != 0;
         eachFormat([&](CalcPendingFormat &f) { f.set |= CalcPendingFormat::Underline; f.underline = on; });
     }
-    void setSide(int row, int column, int side, bool on)
-    {
-        if (row >= 1 && column >= 1)
-            m_book->formats[calcCellKey(m_sheetId, row, column)].border[side] = on ? 1 : 0;
-    }
     void setBorder(BorderLine line, bool on) override
     {
         m_book->position(m_sheetId);
-        const QRect r = m_rect;
-        // A line between two cells belongs to both: both sides are set, so that clearing it clears the
-        // neighbour's side too.
-        auto setH = [&](int row, int col) { setSide(row - 1, col, 3, on); setSide(row, col, 1, on); };
-        auto setV = [&](int row, int col) { setSide(row, col - 1, 2, on); setSide(row, col, 0, on); };
-        switch (line) {
-        case BorderLine::EdgeLeft: for (int y = r.top(); y <= r.bottom(); ++y) setV(y, r.left()); break;
-        case BorderLine::EdgeRight: for (int y = r.top(); y <= r.bottom(); ++y) setV(y, r.right() + 1); break;
-        case BorderLine::EdgeTop: for (int x = r.left(); x <= r.right(); ++x) setH(r.top(), x); break;
-        case BorderLine::EdgeBottom: for (int x = r.left(); x <= r.right(); ++x) setH(r.bottom() + 1, x); break;
-        case BorderLine::InsideVertical:
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left() + 1; x <= r.right(); ++x) setV(y, x);
-            break;
-        case BorderLine::InsideHorizontal:
-            for (int y = r.top() + 1; y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) setH(y, x);
-            break;
-        }
+        forEachBorderSide(m_rect, line, [&](int row, int column, int side) {
+            m_book->formats[calcCellKey(m_sheetId, row, column)].border[side] = on ? 1 : 0;
+        });
     }
     int rowCount() const override { return m_rect.height(); }
     int columnCount() const override { return m_rect.width(); }

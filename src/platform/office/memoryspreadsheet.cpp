@@ -129,30 +129,11 @@ public:
     void setBorder(BorderLine line, bool on) override
     {
         SheetState &s = sheet();
-        const QRect r = m_rect;
-        // A line between two cells belongs to both: clearing it clears the neighbour's side too.
-        auto setH = [&](int row, int col, bool v) { // line above (row, col)
-            if (row > 1) s.cellForWrite(row - 1, col).borderBottom = v;
-            s.cellForWrite(row, col).borderTop = v;
-        };
-        auto setV = [&](int row, int col, bool v) { // line left of (row, col)
-            if (col > 1) s.cellForWrite(row, col - 1).borderRight = v;
-            s.cellForWrite(row, col).borderLeft = v;
-        };
-        switch (line) {
-        case BorderLine::EdgeLeft: for (int y = r.top(); y <= r.bottom(); ++y) setV(y, r.left(), on); break;
-        case BorderLine::EdgeRight: for (int y = r.top(); y <= r.bottom(); ++y) setV(y, r.right() + 1, on); break;
-        case BorderLine::EdgeTop: for (int x = r.left(); x <= r.right(); ++x) setH(r.top(), x, on); break;
-        case BorderLine::EdgeBottom: for (int x = r.left(); x <= r.right(); ++x) setH(r.bottom() + 1, x, on); break;
-        case BorderLine::InsideVertical:
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left() + 1; x <= r.right(); ++x) setV(y, x, on);
-            break;
-        case BorderLine::InsideHorizontal:
-            for (int y = r.top() + 1; y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) setH(y, x, on);
-            break;
-        }
+        forEachBorderSide(m_rect, line, [&](int row, int column, int side) {
+            CellState &c = s.cellForWrite(row, column);
+            bool *sides[4] = {&c.borderLeft, &c.borderTop, &c.borderRight, &c.borderBottom};
+            *sides[side] = on;
+        });
         tidy();
     }
     int rowCount() const override { return m_rect.height(); }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace qv {
 
 // The plain contents of a workbook: what the in-memory model holds and what the reader of a saved
@@ -58,6 +60,12 @@ struct SheetState {
     // neighbouring cells share a line, whichever of them holds it.
     QSet<QString> borderLines() const;
 };
+
+// The cell sides that make up one of the six lines of Range (QRect(column, row, columns, rows)), as
+// (row, column, side) with side 0 left, 1 top, 2 right, 3 bottom. A line between two cells belongs to
+// both, so both sides are named (setting it to none clears the neighbour's side too); a single column
+// or row has no inside line of that direction.
+void forEachBorderSide(const QRect &range, BorderLine line, const std::function<void(int, int, int)> &side);
 
 // A sheet name not yet among Names (compared without case): "Sheet<n>" for a new sheet, "<CopyOf> (<n>)"
 // for a copy.

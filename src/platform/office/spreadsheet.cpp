@@ -116,6 +116,42 @@ QString format(int row, int column, int rowCount, int columnCount)
 
 } // namespace sheetaddress
 
+void forEachBorderSide(const QRect &r, BorderLine line, const std::function<void(int, int, int)> &side)
+{
+    auto above = [&](int row, int column) { // the line above (row, column)
+        if (row > 1)
+            side(row - 1, column, 3);
+        side(row, column, 1);
+    };
+    auto leftOf = [&](int row, int column) { // the line left of (row, column)
+        if (column > 1)
+            side(row, column - 1, 2);
+        side(row, column, 0);
+    };
+    switch (line) {
+    case BorderLine::EdgeLeft:
+    case BorderLine::EdgeRight:
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            leftOf(y, line == BorderLine::EdgeLeft ? r.left() : r.right() + 1);
+        break;
+    case BorderLine::EdgeTop:
+    case BorderLine::EdgeBottom:
+        for (int x = r.left(); x <= r.right(); ++x)
+            above(line == BorderLine::EdgeTop ? r.top() : r.bottom() + 1, x);
+        break;
+    case BorderLine::InsideVertical:
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left() + 1; x <= r.right(); ++x)
+                leftOf(y, x);
+        break;
+    case BorderLine::InsideHorizontal:
+        for (int y = r.top() + 1; y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                above(y, x);
+        break;
+    }
+}
+
 QString freeSheetName(const QStringList &names, const QString &copyOf)
 {
     for (int n = copyOf.isEmpty() ? int(names.size()) + 1 : 2;; ++n) {
