@@ -1,0 +1,344 @@
+#include "platform/office/calcoffice.h"
+
+#include "platform/office/calcspreadsheet.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace ::com::sun::star;
+using ::com::sun::star::uno::Reference;
+using ::com::sun::star::uno::UNO_QUERY_THROW;
+
+namespace qv {
+
+namespace {
+
+const int kOfficeStartTimeoutMs = 30000;
+const int kOfficeEndTimeoutMs = 10000;
+
+// The UNO environment of this process, bootstrapped once from the installed office's own files.
+Reference<uno::XComponentContext> officeLocalContext()
+{
+    static Reference<uno::XComponentContext> context = [] {
+        const QString program = QStringLiteral(QV_OFFICE_PROGRAM_DIR);
+        rtl::Bootstrap::set(OUString("URE_MORE_TYPES"),
+                            toOU(QUrl::fromLocalFile(program + QStringLiteral("/types/offapi.rdb")).toString()));
+        return cppu::defaultBootstrap_InitialComponentContext(
+            toOU(QUrl::fromLocalFile(program + QStringLiteral("/unorc")).toString()));
+    }();
+    return context;
+}
+
+} // namespace
+
+beans::PropertyValue officeProperty(const char *name, const uno::Any &value)
+{
+    beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+CalcOffice::CalcOffice(QString profileDir) : m_profileDir(std::move(profileDir))
+{
+    if (m_profileDir.isEmpty())
+        m_profileDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/office-profile");
+}
+
+CalcOffice::~CalcOffice()
+{
+    shutdown();
+}
+
+qint64 CalcOffice::processId() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning ? m_process->processId() : 0;
+}
+
+bool CalcOffice::alive()
+{
+    if (!m_process)
+        return false;
+    m_process->waitForFinished(0);
+    return m_process->state() == QProcess::Running;
+}
+
+// The installed office's version ("7.4"), from its configuration.
+static QByteArray officeVersion()
+{
+    static const QByteArray version = [] {
+        QFile file(QStringLiteral(QV_OFFICE_PROGRAM_DIR) + QStringLiteral("/../share/registry/main.xcd"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray xml = file.readAll();
+        const QByteArray key = "oor:name=\"ooSetupVersion\">";
+        const int at = xml.indexOf(key);
+        const int open = at < 0 ? -1 : xml.indexOf("<value>", at);
+        const int close = open < 0 ? -1 : xml.indexOf("</value>", open);
+        return close < 0 || open - at > 64 ? QByteArray() : xml.mid(open + 7, close - open - 7).trimmed();
+    }();
+    return version;
+}
+
+void CalcOffice::writeProfileSettings(const QString &profileDir)
+{
+    const QString dir = profileDir + QStringLiteral("/user");
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/registrymodifications.xcu"));
+    QByteArray xml;
+    if (file.open(QIODevice::ReadOnly))
+        xml = file.readAll();
+    file.close();
+    // The office's VBA import is set to executable code, so that layouts' macros can run.
+    QList<QByteArray> items{"<item oor:path=\"/org.openoffice.Office.Calc/Filter/Import/VBA\"><prop oor:name=\"Executable\" "
+                            "oor:op=\"fuse\"><value>true</value></prop></item>"};
+    // An office that has not recorded its version as the last one used takes every start for the first
+    // after an upgrade and runs its rendering self-tests, which costs many seconds.
+    const QByteArray version = officeVersion();
+    if (!version.isEmpty()) {
+        items.append("<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                     "oor:op=\"fuse\"><value>" + version + "</value></prop></item>");
+    }
+    if (!xml.contains("</oor:items>")) {
+        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+              "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+              "</oor:items>\n";
+    }
+    bool changed = false;
+    for (const QByteArray &item : std::as_const(items)) {
+        if (!xml.contains(item)) {
+            xml.replace("</oor:items>", item + "\n</oor:items>");
+            changed = true;
+        }
+    }
+    if (changed && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(xml);
+}
+
+void CalcOffice::startProcess()
+{
+    shutdown();
+    writeProfileSettings(m_profileDir);
+    // A fresh profile makes the office set it up and ask to be started again (exit code 81).
+    for (int attempt = 0;; ++attempt) {
+        if (tryStartProcess())
+            return;
+        if (attempt == 0 && m_process && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 81) {
+            m_process.reset();
+            continue;
+        }
+        const bool died = m_process && m_process->state() == QProcess::NotRunning;
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished(kOfficeEndTimeoutMs);
+            m_process.reset();
+        }
+        throw Exception(died ? QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет завершился при запуске")
+                             : QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет не ответил при запуске за 30 секунд"));
+    }
+}
+
+bool CalcOffice::tryStartProcess()
+{
+    const QString pipe = QStringLiteral("qvoffice_%1_%2_%3").arg(QCoreApplication::applicationPid()).arg(quintptr(this), 0, 16).arg(++m_starts);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(QStringLiteral(QV_OFFICE_PROGRAM_DIR) + QStringLiteral("/soffice.bin"));
+    m_process->setArguments({QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
+                             QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profileDir).toString(),
+                             QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    // The office ends with the program, however the program ends.
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_process->start();
+    if (!m_process->waitForStarted(kOfficeStartTimeoutMs)) {
+        m_process.reset();
+        throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Не удалось запустить офисный пакет: %1").arg(QStringLiteral(QV_OFFICE_PROGRAM_DIR)));
+    }
+
+    Reference<uno::XComponentContext> local = officeLocalContext();
+    Reference<bridge::XUnoUrlResolver> resolver(
+        local->getServiceManager()->createInstanceWithContext(OUString("com.sun.star.bridge.UnoUrlResolver"), local),
+        UNO_QUERY_THROW);
+    const OUString url = toOU(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
+    QDeadlineTimer deadline(kOfficeStartTimeoutMs);
+    while (true) {
+        try {
+            m_context.set(resolver->resolve(url), UNO_QUERY_THROW);
+            break;
+        } catch (const connection::NoConnectException &) {
+        }
+        if (!alive() || deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    m_desktop.set(m_context->getServiceManager()->createInstanceWithContext(OUString("com.sun.star.frame.Desktop"), m_context),
+                  UNO_QUERY_THROW);
+    return true;
+}
+
+uno::Reference<frame::XDesktop> CalcOffice::desktop()
+{
+    if (!m_desktop.is() || !alive()) {
+        try {
+            startProcess();
+        } catch (const uno::Exception &e) {
+            if (m_process) {
+                m_process->kill();
+                m_process->waitForFinished(kOfficeEndTimeoutMs);
+                m_process.reset();
+            }
+            m_desktop.clear();
+            m_context.clear();
+            throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Не удалось подключиться к офисному пакету: %1").arg(fromOU(e.Message)));
+        }
+    }
+    return m_desktop;
+}
+
+uno::Reference<uno::XComponentContext> CalcOffice::context()
+{
+    desktop();
+    return m_context;
+}
+
+void CalcOffice::shutdown()
+{
+    if (m_desktop.is() && alive()) {
+        try {
+            m_desktop->terminate();
+        } catch (const uno::Exception &) {
+            // The office may drop the connection while it ends.
+        }
+    }
+    m_desktop.clear();
+    m_context.clear();
+    if (m_process) {
+        if (!m_process->waitForFinished(kOfficeEndTimeoutMs)) {
+            m_process->kill();
+            m_process->waitForFinished(kOfficeEndTimeoutMs);
+        }
+        m_process.reset();
+    }
+}
+
+void CalcOffice::failDead()
+{
+    m_desktop.clear();
+    m_context.clear();
+    if (m_process) {
+        m_process->waitForFinished(1000);
+        m_process.reset();
+    }
+    throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Процесс офисного пакета завершился аварийно; документ не сформирован. "
+                               "При следующем запуске офисный пакет будет запущен заново"));
+}
+
+void CalcOffice::fail(const uno::Exception &e, bool disposed)
+{
+    if (!alive())
+        failDead();
+    if (disposed && m_process) {
+        // A call into a dying office meets a disposed bridge before the process is reaped.
+        m_process->waitForFinished(2000);
+        if (!alive())
+            failDead();
+    }
+    throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Ошибка офисного пакета: %1").arg(fromOU(e.Message)));
+}
+
+uno::Reference<lang::XComponent> CalcOffice::load(const QString &url, bool asTemplate, bool readOnly)
+{
+    Reference<frame::XComponentLoader> loader(desktop(), UNO_QUERY_THROW);
+    const uno::Sequence<beans::PropertyValue> args = officeSequence<beans::PropertyValue>({
+        officeProperty("Hidden", uno::Any(true)),
+        officeProperty("AsTemplate", uno::Any(asTemplate)),
+        officeProperty("ReadOnly", uno::Any(readOnly)),
+        officeProperty("MacroExecutionMode", uno::Any(document::MacroExecMode::ALWAYS_EXECUTE_NO_WARN)),
+    });
+    return loader->loadComponentFromURL(toOU(url), OUString("_blank"), 0, args);
+}
+
+// CalcSpreadsheet: the parts that are not about one workbook.
+
+namespace {
+std::function<void(const QString &)> &calcDesktopOpener()
+{
+    static std::function<void(const QString &)> opener = [](const QString &path) {
+        QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    };
+    return opener;
+}
+} // namespace
+
+CalcSpreadsheet::CalcSpreadsheet(const QString &profileDir) : m_office(std::make_unique<CalcOffice>(profileDir)) {}
+
+CalcSpreadsheet::~CalcSpreadsheet() = default;
+
+CalcSpreadsheet &CalcSpreadsheet::shared()
+{
+    static CalcSpreadsheet *instance = [] {
+        auto *s = new CalcSpreadsheet();
+        qAddPostRoutine([] { CalcSpreadsheet::shared().shutdown(); });
+        return s;
+    }();
+    return *instance;
+}
+
+void CalcSpreadsheet::prepareProfile(const QString &profileDir)
+{
+    CalcOffice::writeProfileSettings(profileDir);
+}
+
+void CalcSpreadsheet::start()
+{
+    m_office->desktop();
+}
+
+void CalcSpreadsheet::shutdown()
+{
+    m_office->shutdown();
+}
+
+qint64 CalcSpreadsheet::processId() const
+{
+    return m_office->processId();
+}
+
+QString CalcSpreadsheet::profileDir() const
+{
+    return m_office->profileDir();
+}
+
+void CalcSpreadsheet::openWithDesktop(const QString &path)
+{
+    calcDesktopOpener()(path);
+}
+
+void CalcSpreadsheet::setDesktopOpener(std::function<void(const QString &)> opener)
+{
+    calcDesktopOpener() = std::move(opener);
+}
+
+CalcLayoutBuilder::~CalcLayoutBuilder() = default;
+
+} // namespace qv
