@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -63,8 +64,36 @@ struct RvForeignInserter {
     int position = 0;
     bool firstParagraph = true;
 
+    // A text item waiting for the next piece of its paragraph: pieces of one style and link are one
+    // item (a source splits text for reasons the sheet does not show).
+    std::optional<RvNewItem> pendingText;
+    bool pendingStarts = false;
+
+    void flushText()
+    {
+        if (!pendingText)
+            return;
+        RvNewItem item = std::move(*pendingText);
+        pendingText.reset();
+        add(item, pendingStarts);
+    }
+
+    void addText(const RvNewItem &item, bool startsParagraph)
+    {
+        if (pendingText && !startsParagraph && !item.lineBreakBefore && !item.checkpoint &&
+            pendingText->styleNo == item.styleNo && pendingText->tag == item.tag) {
+            pendingText->text += item.text;
+            return;
+        }
+        flushText();
+        pendingText = item;
+        pendingStarts = startsParagraph;
+    }
+
     void add(RvNewItem item, bool startsParagraph)
     {
+        if (pendingText && item.kind != RvItemKind::Text)
+            flushText();
         item.continuesLine = !startsParagraph;
         const RvItem inserted = doc.insertItem(position, item);
         position = inserted.kind == RvItemKind::Table ? inserted.table->lastPosition() + 1
@@ -119,17 +148,34 @@ struct RvForeignInserter {
                 if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty))
                     item.checkpoint = RvCheckpoint{format.stringProperty(qv::rtf::RtfBookmarkProperty)};
                 item.pageBreakBefore = starts && pageBreak;
-                add(item, starts);
+                addText(item, starts);
                 starts = false;
                 any = true;
             }
         }
+        flushText();
         if (!any && starts) {
             RvNewItem item = doc.newItem(RvItemKind::Text);
             item.paraNo = paraNo;
             item.pageBreakBefore = pageBreak;
             add(item, true);
+            any = true;
         }
+        if (any && block.blockFormat().hasProperty(qv::rtf::RtfListLevelProperty))
+            listParagraph(block.blockFormat());
+    }
+
+    // The paragraph just inserted (it ends at position) becomes a paragraph of a list of the sheet.
+    void listParagraph(const QTextBlockFormat &format)
+    {
+        const int list = rvMatchListStyle(doc.styleSheet(), format.intProperty(qv::rtf::RtfListNumberProperty) - 1,
+                                          format.intProperty(qv::rtf::RtfListLevelProperty),
+                                          format.boolProperty(qv::rtf::RtfListNumberedProperty));
+        if (list < 0)
+            return;
+        const int before = doc.textDocument()->characterCount();
+        doc.applyListStyle(position - 1, position - 1, list, format.intProperty(qv::rtf::RtfListLevelProperty));
+        position += doc.textDocument()->characterCount() - before;
     }
 
     void frame(QTextFrame *source)
@@ -237,6 +283,26 @@ int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format)
         if (sheet.ParaStyles.at(i).Alignment == alignment)
             return i;
     return 0;
+}
+
+int rvMatchListStyle(const RvStyleSheet &sheet, int hint, int level, bool numbered)
+{
+    const auto fits = [&](int listNo) {
+        const RvListStyle &list = sheet.ListStyles.at(listNo);
+        if (list.Levels.isEmpty())
+            return false;
+        const RvListType type = list.Levels.at(qBound(0, level, int(list.Levels.size()) - 1)).ListType;
+        const bool isNumber = type == RvListType::Decimal || type == RvListType::LowerAlpha ||
+                              type == RvListType::UpperAlpha || type == RvListType::LowerRoman ||
+                              type == RvListType::UpperRoman || type == RvListType::ImageListCounter;
+        return isNumber == numbered;
+    };
+    if (sheet.hasListStyle(hint) && fits(hint))
+        return hint;
+    for (int i = 0; i < sheet.ListStyles.size(); ++i)
+        if (fits(i))
+            return i;
+    return sheet.ListStyles.isEmpty() ? -1 : 0;
 }
 
 QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder)

@@ -4,13 +4,17 @@
 #include "platform/richview/rvdata.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvforeign.h"
+#include "platform/richview/rvsymbolfont.h"
 #include "platform/rtf/rtfdocument.h"
 
 #include <QBuffer>
+#include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +39,7 @@ struct RvRtfOut {
     QByteArray out;
     QStringList fonts;
     QList<QRgb> colors;
+    QSet<int> usedLists;
 
     int fontIndex(const QString &name)
     {
@@ -249,8 +254,25 @@ struct RvRtfOut {
                     table(it.table);
                 continue;
             }
-            if (it.kind == RvItemKind::ListMarker)
+            if (it.kind == RvItemKind::ListMarker) {
+                // The marker starts its paragraph: the list's number and level, and the marker's text
+                // for readers without lists.
+                if (open)
+                    out += "\\par\n";
+                const int list = doc.listNo(it);
+                out += paraFormat(doc.paraNo(it), inTable, doc.pageBreakBefore(it));
+                if (doc.styleSheet().hasListStyle(list)) {
+                    usedLists.insert(list);
+                    out.chop(1);
+                    out += "\\ls" + QByteArray::number(list + 1) + "\\ilvl" +
+                           QByteArray::number(qBound(0, doc.listLevel(it), 8)) + ' ';
+                    out += "{\\listtext\\pard\\plain ";
+                    text(doc.markerText(it));
+                    out += "\\tab}";
+                }
+                open = true;
                 continue;
+            }
             const bool lineBreak = open && doc.lineBreakBefore(it);
             if (!lineBreak && (!open || !doc.continuesLine(it))) {
                 if (open)
@@ -313,6 +335,66 @@ struct RvRtfOut {
         }
     }
 
+    // A level's marker as RTF level text: its length, then the text with each "%N:s" as the byte N
+    // (the number of level N); the positions of those bytes go to \levelnumbers.
+    void listLevel(const RvListLevel &level)
+    {
+        static const QHash<RvListType, int> formats = {
+            {RvListType::Decimal, 0},    {RvListType::UpperRoman, 1}, {RvListType::LowerRoman, 2},
+            {RvListType::UpperAlpha, 3}, {RvListType::LowerAlpha, 4}, {RvListType::ImageListCounter, 0},
+        };
+        const int nfc = formats.value(level.ListType, 23);
+        const QString format = level.ListType == RvListType::UnicodeBullet && !level.FormatStringW.isEmpty()
+                                   ? level.FormatStringW
+                                   : level.FormatString;
+        QByteArray body;
+        QByteArray numbers;
+        int length = 0;
+        for (qsizetype i = 0; i < format.size(); ++i) {
+            if (nfc != 23 && format.at(i) == u'%' && i + 3 < format.size() && format.at(i + 1).isDigit() &&
+                format.mid(i + 2, 2) == QLatin1String(":s")) {
+                body += "\\'" + QByteArray::number(format.at(i + 1).digitValue(), 16).rightJustified(2, '0');
+                numbers += "\\'" + QByteArray::number(length + 1, 16).rightJustified(2, '0');
+                ++length;
+                i += 3;
+                continue;
+            }
+            std::swap(body, out);
+            text(format.mid(i, 1));
+            std::swap(body, out);
+            ++length;
+        }
+        out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\leveljc0\\levelfollow0\\levelstartat" +
+               QByteArray::number(level.StartFrom) + "{\\leveltext\\'" +
+               QByteArray::number(qMin(length, 255), 16).rightJustified(2, '0') + body + ";}{\\levelnumbers" + numbers +
+               ";}\\fi" + QByteArray::number(rvRtfTwips(level.FirstIndent - level.LeftIndent)) + "\\li" +
+               QByteArray::number(rvRtfTwips(level.LeftIndent)) + '}';
+    }
+
+    // The list table of the lists the text uses (list N of the sheet is \lsN+1), with their names.
+    void listTable()
+    {
+        if (usedLists.isEmpty())
+            return;
+        const RvStyleSheet &sheet = doc.styleSheet();
+        QList<int> lists(usedLists.cbegin(), usedLists.cend());
+        std::sort(lists.begin(), lists.end());
+        out += "{\\*\\listtable";
+        for (int list : lists) {
+            out += "{\\list\\listtemplateid" + QByteArray::number(list + 1);
+            for (const RvListLevel &level : sheet.ListStyles.at(list).Levels.mid(0, 9))
+                listLevel(level);
+            out += "{\\listname ";
+            text(sheet.ListStyles.at(list).StyleName);
+            out += ";}\\listid" + QByteArray::number(list + 1) + '}';
+        }
+        out += "}\n{\\*\\listoverridetable";
+        for (int list : lists)
+            out += "{\\listoverride\\listid" + QByteArray::number(list + 1) + "\\listoverridecount0\\ls" +
+                   QByteArray::number(list + 1) + '}';
+        out += "}\n";
+    }
+
     QByteArray document()
     {
         QByteArray body;
@@ -322,7 +404,9 @@ struct RvRtfOut {
         const RvStyleSheet &sheet = doc.styleSheet();
         out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n{\\fonttbl";
         for (qsizetype i = 0; i < fonts.size(); ++i) {
-            out += "{\\f" + QByteArray::number(i) + "\\fcharset204 ";
+            // Symbol fonts keep their 8-bit codes (charset 2); the others are Cyrillic.
+            out += "{\\f" + QByteArray::number(i) +
+                   (rvsymbol::isSymbolFont(fonts.at(i)) ? "\\fcharset2 " : "\\fcharset204 ");
             text(fonts.at(i));
             out += ";}";
         }
@@ -341,7 +425,9 @@ struct RvRtfOut {
             text(sheet.TextStyles.at(i).StyleName);
             out += ";}";
         }
-        out += "}\n" + body + "}\n";
+        out += "}\n";
+        listTable();
+        out += body + "}\n";
         return out;
     }
 };
@@ -364,6 +450,6 @@ int RvRtfReader::read(RvDocument &doc, int position, QByteArrayView rtf)
 
 QByteArray RvRtfWriter::write(const RvDocument &doc, int from, int to) const
 {
-    RvRtfOut out{doc, *this, from, to < 0 ? INT_MAX : to, {}, {}, {}};
+    RvRtfOut out{doc, *this, from, to < 0 ? INT_MAX : to, {}, {}, {}, {}};
     return out.document();
 }

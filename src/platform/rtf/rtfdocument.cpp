@@ -13,18 +13,21 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace qv::rtf {
 
 namespace {
 
-enum class RtfDestination { Normal, FontTable, ColorTable, Skip, FieldInstruction, Bookmark, Picture };
+enum class RtfDestination { Normal, FontTable, ColorTable, Skip, FieldInstruction, Bookmark, Picture, ListText };
 
 enum RtfMerge { RtfMergeRight = 1, RtfMergedLeft = 2, RtfMergeDown = 4, RtfMergedUp = 8 };
 
@@ -80,6 +83,10 @@ public:
             if (!m_error.isEmpty())
                 break;
         }
+        // A last \par followed by nothing ends the last paragraph; it starts no empty one.
+        if (m_options.rich && m_afterPar && m_error.isEmpty() && m_cursor.block().length() <= 1 &&
+            m_cursor.block() == m_document->lastBlock() && m_cursor.block().previous().isValid())
+            m_cursor.deletePreviousChar();
         const QString reason = m_error.isEmpty() ? m_tokens.error() : m_error;
         if (error)
             *error = reason;
@@ -108,6 +115,9 @@ private:
                          state().destination != RtfDestination::Bookmark) {
                     m_pendingBookmark = m_bookmark.trimmed();
                     m_bookmark.clear();
+                } else if (closing.destination == RtfDestination::ListText &&
+                           state().destination == RtfDestination::Normal) {
+                    finishListText();
                 }
             }
             m_skip = 0;
@@ -197,6 +207,8 @@ private:
             if (w == "f" && t.hasParam) {
                 finishFontName();
                 m_fontNumber = t.param;
+            } else if (w == "fcharset" && t.hasParam && m_fontNumber >= 0) {
+                m_fontCharsets.insert(m_fontNumber, t.param);
             }
         } else if (s.destination == RtfDestination::ColorTable) {
             const int component = qBound(0, t.param, 255);
@@ -213,9 +225,16 @@ private:
         } else if (s.destination == RtfDestination::Skip) {
             s.hidden = true;
             return;
+        } else if (s.destination == RtfDestination::ListText) {
+            // Only what the marker's own text needs: its font (for the code page) and its tab.
+            if (w == "f" && t.hasParam)
+                s.font = t.param;
+            else if (w == "tab")
+                append(QStringLiteral("\t"));
         } else if (w == "par") {
             enterParagraph();
-            m_cursor.insertBlock(m_cursor.blockFormat());
+            m_cursor.insertBlock(nextBlockFormat());
+            m_afterPar = true;
         } else if (w == "line") {
             append(QString(QChar::LineSeparator));
         } else if (w == "tab") {
@@ -247,6 +266,7 @@ private:
         } else if (w == "pard") {
             setAlignment(Qt::AlignLeft);
             s.inTable = false;
+            m_afterPar = false;
         } else if (w == "ql") {
             setAlignment(Qt::AlignLeft);
         } else if (w == "qr") {
@@ -306,6 +326,9 @@ private:
         case RtfDestination::Bookmark:
             m_bookmark += decoded;
             return;
+        case RtfDestination::ListText:
+            m_listText += decoded;
+            return;
         case RtfDestination::Picture:
             addPictureHex(run);
             return;
@@ -347,9 +370,14 @@ private:
             m_bookmark += text;
             return;
         }
+        if (state().destination == RtfDestination::ListText) {
+            m_listText += text;
+            return;
+        }
         if (state().destination != RtfDestination::Normal)
             return;
         enterParagraph();
+        m_afterPar = false;
         const RtfState &s = state();
         QTextCharFormat f;
         if (!s.link.isEmpty()) {
@@ -390,6 +418,13 @@ private:
         } else if (w == "bkmkstart") {
             s.destination = RtfDestination::Bookmark;
             m_bookmark.clear();
+        } else if ((w == "listtext" || w == "pntext") && s.destination == RtfDestination::Normal) {
+            s.destination = RtfDestination::ListText;
+            m_listText.clear();
+        } else if (w == "ilvl" && t.hasParam && s.destination == RtfDestination::Normal) {
+            m_listLevel = qBound(0, t.param, 8);
+        } else if (w == "ls" && t.hasParam && s.destination == RtfDestination::Normal) {
+            m_listNumber = qBound(0, t.param, 1 << 20);
         } else if (w == "pict") {
             if (!m_options.pictures) {
                 s.destination = RtfDestination::Skip;
@@ -415,15 +450,19 @@ private:
             return false;
         } else if (w == "page") {
             enterParagraph();
-            m_cursor.insertBlock(m_cursor.blockFormat());
+            m_cursor.insertBlock(nextBlockFormat());
             m_pageBreakPending = true;
         } else if (w == "pagebb") {
             m_pageBreakPending = true;
         } else if (w == "pard") {
             QTextBlockFormat f = m_cursor.blockFormat();
-            for (int property : {QTextFormat::BlockLeftMargin, QTextFormat::BlockRightMargin,
-                                 QTextFormat::TextIndent, QTextFormat::BlockTopMargin, QTextFormat::BlockBottomMargin})
+            for (int property : {int(QTextFormat::BlockLeftMargin), int(QTextFormat::BlockRightMargin),
+                                 int(QTextFormat::TextIndent), int(QTextFormat::BlockTopMargin),
+                                 int(QTextFormat::BlockBottomMargin), RtfListLevelProperty, RtfListNumberProperty,
+                                 RtfListNumberedProperty})
                 f.clearProperty(property);
+            m_listLevel = 0;
+            m_listNumber = 0;
             m_cursor.setBlockFormat(f);
             return false; // the plain reading resets the rest
         } else if ((w == "li" || w == "ri" || w == "fi" || w == "sb" || w == "sa") && t.hasParam) {
@@ -455,6 +494,7 @@ private:
             m_cellMerge = 0;
         } else if (w == "cell") {
             enterParagraph();
+            m_paraList = false;
             if (m_table && m_column + 1 < m_table->columns()) {
                 ++m_column;
                 m_cursor = m_table->cellAt(m_row, m_column).firstCursorPosition();
@@ -467,11 +507,49 @@ private:
             }
         } else if (w == "nestcell" || w == "nestrow") {
             enterParagraph();
-            m_cursor.insertBlock(m_cursor.blockFormat());
+            m_cursor.insertBlock(nextBlockFormat());
         } else {
             return false;
         }
         return true;
+    }
+
+    // The format a paragraph passes on to the next one: everything but its list marker (a list
+    // paragraph says so again with a marker of its own).
+    QTextBlockFormat nextBlockFormat()
+    {
+        m_paraList = false;
+        QTextBlockFormat f = m_cursor.blockFormat();
+        f.clearProperty(RtfListLevelProperty);
+        f.clearProperty(RtfListNumberProperty);
+        f.clearProperty(RtfListNumberedProperty);
+        return f;
+    }
+
+    // A marker for readers without lists ended: its paragraph is a list paragraph (the marker may come
+    // before or after the paragraph's \pard, its level after it). A marker that holds a letter or digit
+    // (other than a lone "o", the usual second-level bullet) is a number.
+    void finishListText()
+    {
+        const QString marker = std::exchange(m_listText, {}).trimmed();
+        bool numbered = false;
+        for (QChar c : marker)
+            if (c.isLetterOrNumber())
+                numbered = true;
+        m_paraList = true;
+        m_paraNumbered = numbered && marker != QLatin1String("o");
+    }
+
+    // Marks the paragraph under the cursor as a list paragraph when its marker was read.
+    void markListParagraph()
+    {
+        if (!m_paraList)
+            return;
+        QTextBlockFormat f = m_cursor.blockFormat();
+        f.setProperty(RtfListLevelProperty, m_listLevel);
+        f.setProperty(RtfListNumberProperty, m_listNumber);
+        f.setProperty(RtfListNumberedProperty, m_paraNumbered);
+        m_cursor.setBlockFormat(f);
     }
 
     // Merges the cells of the row just ended as its cell definitions say: a horizontal merge spans
@@ -557,6 +635,7 @@ private:
             f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             m_cursor.setBlockFormat(f);
         }
+        markListParagraph();
     }
 
     void addPictureBytes(QByteArrayView bytes)
@@ -667,8 +746,47 @@ private:
         }
     }
 
+    // The code page of a font charset, or 0 for "the document's"; -1 for a symbol font.
+    static int charsetCodePage(int charset)
+    {
+        switch (charset) {
+        case 0: return 1252;
+        case 2: return -1;
+        case 77: return 10000;
+        case 128: return 932;
+        case 129: return 949;
+        case 134: return 936;
+        case 136: return 950;
+        case 161: return 1253;
+        case 162: return 1254;
+        case 163: return 1258;
+        case 177: return 1255;
+        case 178: return 1256;
+        case 186: return 1257;
+        case 204: return 1251;
+        case 222: return 874;
+        case 238: return 1250;
+        default: return 0;
+        }
+    }
+
     QString decode(QByteArrayView bytes)
     {
+        if (const auto charset = m_fontCharsets.constFind(state().font); charset != m_fontCharsets.constEnd()) {
+            const int codePage = charsetCodePage(*charset);
+            if (codePage == -1)
+                return QString::fromLatin1(bytes); // a symbol font keeps its codes
+            if (codePage == 1251)
+                return fromCp1251(bytes.toByteArray());
+            if (codePage > 0 && codePage != m_codePage) {
+                auto &decoder = m_fontDecoders[codePage];
+                if (!decoder)
+                    decoder = std::make_shared<QStringDecoder>(
+                        QByteArray("windows-" + QByteArray::number(codePage)).constData());
+                if (decoder->isValid())
+                    return decoder->decode(bytes);
+            }
+        }
         if (m_codePage == 1251 || m_codePage <= 0)
             return fromCp1251(bytes.toByteArray());
         if (m_decoder)
@@ -703,6 +821,14 @@ private:
     int m_codePage = 1251;
     std::unique_ptr<QStringDecoder> m_decoder;
     QHash<int, QString> m_fonts;
+    QHash<int, int> m_fontCharsets;
+    QHash<int, std::shared_ptr<QStringDecoder>> m_fontDecoders;
+    QString m_listText;
+    int m_listLevel = 0;
+    int m_listNumber = 0;
+    bool m_afterPar = false; // nothing but group ends and character formatting since the last \par
+    bool m_paraList = false; // the paragraph under way had a list marker
+    bool m_paraNumbered = false;
     int m_fontNumber = -1;
     QString m_fontName;
     QList<QColor> m_colors;
