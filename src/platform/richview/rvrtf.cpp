@@ -439,6 +439,7 @@ int RvRtfReader::read(RvDocument &doc, int position, QByteArrayView rtf)
     m_error.clear();
     m_warnings.clear();
     RvRtfScratchDocument scratch;
+    scratch.setUndoRedoEnabled(false);
     qv::rtf::RtfReadOptions options;
     options.rich = true;
     options.pictures = allowPictures;

@@ -75,6 +75,17 @@ public:
 
     bool read(QString *error)
     {
+        // One edit for the whole reading: the document lays out and rescans its frames once, at the end.
+        QTextCursor edit(m_document);
+        edit.beginEditBlock();
+        const bool ok = readTokens(error);
+        edit.endEditBlock();
+        return ok;
+    }
+
+private:
+    bool readTokens(QString *error)
+    {
         for (;;) {
             const Token t = m_tokens.next();
             if (t.type == Token::End)
@@ -93,7 +104,6 @@ public:
         return reason.isEmpty();
     }
 
-private:
     RtfState &state() { return m_states.back(); }
 
     void handle(const Token &t)
