@@ -1,6 +1,7 @@
 #include "platform/richview/rvforeign.h"
 
 #include "platform/richview/rvdocument.h"
+#include "platform/richview/rvtableprops.h"
 #include "platform/rtf/rtfdocument.h"
 
 #include <QDir>
@@ -197,6 +198,34 @@ struct RvForeignInserter {
         }
     }
 
+    // What the source says of a cell: background, vertical alignment, bordered sides, preferred width.
+    void cellProps(QTextTable *target, int row, int column, const QTextCharFormat &format)
+    {
+        RvCellProps props = rvtable::cellProps(target->cellAt(row, column));
+        const RvCellProps before = props;
+        if (format.background().style() != Qt::NoBrush)
+            props.Color = format.background().color();
+        static const RvCellVAlign alignments[] = {RvCellVAlign::Default, RvCellVAlign::Top, RvCellVAlign::Middle,
+                                                  RvCellVAlign::Bottom};
+        if (format.hasProperty(qv::rtf::RtfCellVAlignProperty))
+            props.VAlign = alignments[qBound(0, format.intProperty(qv::rtf::RtfCellVAlignProperty), 3)];
+        if (format.hasProperty(qv::rtf::RtfCellSidesProperty))
+            props.VisibleSides = format.intProperty(qv::rtf::RtfCellSidesProperty) & rvsAll;
+        if (format.hasProperty(qv::rtf::RtfCellWidthProperty))
+            props.BestWidth = format.intProperty(qv::rtf::RtfCellWidthProperty);
+        if (props != before)
+            doc.setCellProps(target, row, column, props);
+        // Cells drawn with borders: the table draws cell borders as wide as the first that says so.
+        const int borderWidth = format.intProperty(qv::rtf::RtfCellBorderWidthProperty);
+        if (borderWidth > 0) {
+            RvTableProps table = rvtable::tableProps(target);
+            if (table.CellBorderWidth == 0) {
+                table.CellBorderWidth = borderWidth;
+                doc.setTableProps(target, table);
+            }
+        }
+    }
+
     void table(QTextTable *source)
     {
         RvNewItem item = doc.newItem(RvItemKind::Table);
@@ -226,6 +255,7 @@ struct RvForeignInserter {
                 QTextTable *target = findTarget();
                 if (!target)
                     return;
+                cellProps(target, r, c, cell.format());
                 RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))

@@ -5,6 +5,7 @@
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvforeign.h"
 #include "platform/richview/rvsymbolfont.h"
+#include "platform/richview/rvtableprops.h"
 #include "platform/rtf/rtfdocument.h"
 
 #include <QBuffer>
@@ -302,14 +303,60 @@ struct RvRtfOut {
         }
     }
 
+    // The cell's own properties: vertical alignment, background, bordered sides (when the table draws
+    // cell borders), preferred width.
+    void cellDefinition(const QTextTable *table, const QTextTableCell &cell)
+    {
+        const RvCellProps props = rvtable::cellProps(cell);
+        static const char *const alignments[] = {"\\clvertalt", "\\clvertalc", "\\clvertalb", ""};
+        out += alignments[qBound(0, int(props.VAlign), 3)];
+        if (props.Color.isValid())
+            out += "\\clcbpat" + QByteArray::number(colorIndex(props.Color));
+        const RvTableProps tableProps = rvtable::tableProps(table);
+        if (tableProps.CellBorderWidth > 0) {
+            const QColor color = props.BorderColor.isValid() ? props.BorderColor : tableProps.CellBorderColor;
+            static const struct {
+                int side;
+                const char *word;
+            } sides[] = {{rvsLeft, "\\clbrdrl"}, {rvsTop, "\\clbrdrt"}, {rvsRight, "\\clbrdrr"}, {rvsBottom, "\\clbrdrb"}};
+            for (const auto &side : sides)
+                out += QByteArray(side.word) + ((props.VisibleSides & side.side) ? "\\brdrs\\brdrw" : "\\brdrnone\\brdrw") +
+                       QByteArray::number(rvRtfTwips(tableProps.CellBorderWidth)) + "\\brdrcf" +
+                       QByteArray::number(colorIndex(color));
+        }
+        if (props.BestWidth > 0)
+            out += "\\clftsWidth3\\clwWidth" + QByteArray::number(rvRtfTwips(props.BestWidth));
+        else if (props.BestWidth < 0)
+            out += "\\clftsWidth2\\clwWidth" + QByteArray::number(-props.BestWidth * 50);
+    }
+
     void table(QTextTable *table)
     {
         const int columns = table->columns();
-        const int width = 9000 / qMax(1, columns);
+        // Column edges: a column as wide as the preferred width (in pixels) of its first cell that says
+        // one and spans it alone, the others share what is left of 9000 twips.
+        QList<int> widths(columns, 0);
+        int fixed = 0;
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < table->rows() && !widths[c]; ++r) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                const int best = rvtable::cellProps(cell).BestWidth;
+                if (cell.columnSpan() == 1 && best > 0) {
+                    widths[c] = rvRtfTwips(best);
+                    fixed += widths[c];
+                }
+            }
+        const int open = int(std::count(widths.cbegin(), widths.cend(), 0));
+        for (int &w : widths)
+            if (!w)
+                w = qMax(300, (9000 - fixed) / qMax(1, open));
         for (int r = 0; r < table->rows(); ++r) {
             out += "\\trowd\\trgaph75";
+            int edge = 0;
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
+                edge += widths.at(c);
+                cellDefinition(table, cell);
                 if (cell.row() == r && cell.column() == c) {
                     if (cell.columnSpan() > 1)
                         out += "\\clmgf";
@@ -321,7 +368,7 @@ struct RvRtfOut {
                     if (cell.row() != r && cell.column() == c)
                         out += "\\clvmrg";
                 }
-                out += "\\cellx" + QByteArray::number(width * (c + 1));
+                out += "\\cellx" + QByteArray::number(edge);
             }
             out += '\n';
             for (int c = 0; c < columns; ++c) {

@@ -52,6 +52,17 @@ struct RtfState {
     int pictureHeight = 0;
 };
 
+// What a cell definition of a table row says beyond merges.
+struct RtfCellDef {
+    int vAlign = 0; // 1 top, 2 middle, 3 bottom
+    int color = 0;  // colour table index of the background
+    int sides = 0;
+    bool sidesSaid = false;
+    int width = 0; // preferred width, in the unit of widthUnit (3 twips, 2 fiftieths of a percent)
+    int widthUnit = 0;
+    int borderWidth = 0; // twips
+};
+
 // Destinations whose text is never shown.
 bool rtfSkippedDestination(const QByteArray &word)
 {
@@ -495,13 +506,36 @@ private:
             m_rowCells = 0;
             m_rowMerges.clear();
             m_cellMerge = 0;
+            m_rowCellDefs.clear();
+            m_cellDef = {};
+            m_cellBorderSide = 0;
+        } else if (w == "clvertalt" || w == "clvertalc" || w == "clvertalb") {
+            m_cellDef.vAlign = w == "clvertalt" ? 1 : w == "clvertalc" ? 2 : 3;
+        } else if (w == "clcbpat" && t.hasParam) {
+            m_cellDef.color = t.param;
+        } else if (w == "clbrdrl" || w == "clbrdrt" || w == "clbrdrr" || w == "clbrdrb") {
+            m_cellBorderSide = w == "clbrdrl" ? 1 : w == "clbrdrt" ? 2 : w == "clbrdrr" ? 4 : 8;
+            m_cellDef.sidesSaid = true;
+        } else if (w == "brdrs" || w == "brdrdb" || w == "brdrth" || w == "brdrdot" || w == "brdrdash") {
+            m_cellDef.sides |= m_cellBorderSide; // a line style names a visible border of the side just named
+        } else if (w == "brdrw" && t.hasParam && m_cellBorderSide) {
+            if (m_cellDef.sides & m_cellBorderSide)
+                m_cellDef.borderWidth = qBound(0, t.param, 1440);
+        } else if (w == "clwWidth" && t.hasParam) {
+            m_cellDef.width = qBound(0, t.param, 1440 * 100);
+        } else if (w == "clftsWidth" && t.hasParam) {
+            m_cellDef.widthUnit = t.param;
         } else if (w == "clmgf" || w == "clmrg" || w == "clvmgf" || w == "clvmrg") {
             m_cellMerge |= w == "clmgf" ? RtfMergeRight : w == "clmrg" ? RtfMergedLeft : w == "clvmgf" ? RtfMergeDown : RtfMergedUp;
         } else if (w == "cellx") {
             ++m_rowCells;
-            if (m_rowMerges.size() < 63)
+            if (m_rowMerges.size() < 63) {
                 m_rowMerges.append(m_cellMerge);
+                m_rowCellDefs.append(m_cellDef);
+            }
             m_cellMerge = 0;
+            m_cellDef = {};
+            m_cellBorderSide = 0;
         } else if (w == "cell") {
             enterParagraph();
             m_paraList = false;
@@ -562,12 +596,32 @@ private:
         m_cursor.setBlockFormat(f);
     }
 
+    void applyCellDef(QTextTableCell cell, const RtfCellDef &def)
+    {
+        QTextCharFormat f = cell.format();
+        if (def.vAlign)
+            f.setProperty(RtfCellVAlignProperty, def.vAlign);
+        if (def.sidesSaid)
+            f.setProperty(RtfCellSidesProperty, def.sides);
+        if (def.borderWidth > 0)
+            f.setProperty(RtfCellBorderWidthProperty, qMax(1, qRound(def.borderWidth / 15.0)));
+        if (def.width > 0 && def.widthUnit == 3)
+            f.setProperty(RtfCellWidthProperty, qRound(def.width / 15.0));
+        else if (def.width > 0 && def.widthUnit == 2)
+            f.setProperty(RtfCellWidthProperty, -qMax(1, def.width / 50));
+        if (def.color > 0 && def.color < m_colors.size() && m_colors[def.color].isValid())
+            f.setBackground(m_colors[def.color]);
+        cell.setFormat(f);
+    }
+
     // Merges the cells of the row just ended as its cell definitions say: a horizontal merge spans
     // the cells marked as merged into the one before them; a vertical one grows the merge started
     // in an earlier row of that column.
     void mergeRow()
     {
         const int columns = qMin(int(m_rowMerges.size()), m_table->columns());
+        for (int c = 0; c < qMin(int(m_rowCellDefs.size()), m_table->columns()); ++c)
+            applyCellDef(m_table->cellAt(m_row, c), m_rowCellDefs.at(c));
         for (int c = 0; c < columns; ++c) {
             const int flags = m_rowMerges.at(c);
             if (flags & RtfMergeRight) {
@@ -824,6 +878,9 @@ private:
     bool m_rowDone = false;
     QTextBlockFormat m_rowEndFormat;
     QList<int> m_rowMerges; // RtfMerge bits of each cell definition of the row
+    QList<RtfCellDef> m_rowCellDefs;
+    RtfCellDef m_cellDef;
+    int m_cellBorderSide = 0; // the side of the cell border being defined
     int m_cellMerge = 0;
     QHash<int, int> m_mergeOrigins; // column -> row where its vertical merge starts
     std::vector<RtfState> m_states;

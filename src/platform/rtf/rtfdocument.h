@@ -48,6 +48,15 @@ constexpr int RtfBookmarkProperty = QTextFormat::UserProperty + 0x5201;
 constexpr int RtfListLevelProperty = QTextFormat::UserProperty + 0x5202;
 constexpr int RtfListNumberProperty = QTextFormat::UserProperty + 0x5203;
 constexpr int RtfListNumberedProperty = QTextFormat::UserProperty + 0x5204;
+// Table cell properties of a rich reading: the vertical alignment (1 top, 2 middle, 3 bottom), the
+// sides with a border (bits left 1, top 2, right 4, bottom 8), their width, and the preferred width (pixels;
+// negative: percent). Absent when the cell definition does not say. The background colour is the
+// cell format's own background.
+constexpr int RtfCellVAlignProperty = QTextFormat::UserProperty + 0x5205;
+constexpr int RtfCellSidesProperty = QTextFormat::UserProperty + 0x5206;
+constexpr int RtfCellWidthProperty = QTextFormat::UserProperty + 0x5207;
+// The width of the cell's visible borders, in pixels.
+constexpr int RtfCellBorderWidthProperty = QTextFormat::UserProperty + 0x5208;
 bool readRtf(QByteArrayView rtf, QTextDocument *document, const RtfReadOptions &options, QString *error = nullptr);
 
 // Whether a text is RTF ("{\rtf" at its start, after white space).

@@ -143,6 +143,19 @@ TEST(RvRtf, WrittenDocumentsReadBackToTheSameDump)
                      cell.continuesLine = true;
                      d.insertItem(qt->cellAt(r, c).firstPosition(), cell);
                  }
+             // Cell borders, colours, vertical alignment and a column width.
+             RvTableProps props = rvtable::tableProps(qt);
+             props.CellBorderWidth = 1;
+             d.setTableProps(qt, props);
+             RvCellProps first;
+             first.BestWidth = 120;
+             first.Color = QColor(255, 240, 200);
+             first.VAlign = RvCellVAlign::Middle;
+             d.setCellProps(qt, 0, 0, first);
+             RvCellProps sides;
+             sides.VisibleSides = rvsLeft | rvsTop;
+             sides.VAlign = RvCellVAlign::Bottom;
+             d.setCellProps(qt, 1, 1, sides);
              appendText(d, QStringLiteral("below"), false);
          }},
         {"a list of two levels and a bullet list",
