@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -64,6 +65,7 @@ struct RvForeignInserter {
     QString baseFolder;
     int position = 0;
     bool firstParagraph = true;
+    QSet<QString> *bookmarks = nullptr; // the names placed so far (shared with the inserters of cells)
 
     // A text item waiting for the next piece of its paragraph: pieces of one style and link are one
     // item (a source splits text for reasons the sheet does not show).
@@ -146,8 +148,14 @@ struct RvForeignInserter {
                 item.lineBreakBefore = i > 0 && !starts;
                 if (format.isAnchor() && !format.anchorHref().isEmpty())
                     item.tag = format.anchorHref();
-                if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty))
-                    item.checkpoint = RvCheckpoint{format.stringProperty(qv::rtf::RtfBookmarkProperty)};
+                // A bookmark name is one place: a second bookmark of a name already placed is dropped.
+                if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty)) {
+                    const QString name = format.stringProperty(qv::rtf::RtfBookmarkProperty);
+                    if (!bookmarks->contains(name)) {
+                        bookmarks->insert(name);
+                        item.checkpoint = RvCheckpoint{name};
+                    }
+                }
                 item.pageBreakBefore = starts && pageBreak;
                 addText(item, starts);
                 starts = false;
@@ -256,7 +264,7 @@ struct RvForeignInserter {
                 if (!target)
                     return;
                 cellProps(target, r, c, cell.format());
-                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true};
+                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, {}, false};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
                         inner.table(nested);
@@ -367,7 +375,8 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
 
 int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder)
 {
-    RvForeignInserter inserter{doc, baseFolder, position, true};
+    QSet<QString> bookmarks;
+    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, {}, false};
     doc.beginUndoGroup();
     try {
         inserter.frame(source.rootFrame());

@@ -397,6 +397,11 @@ private:
         }
         if (state().destination != RtfDestination::Normal)
             return;
+        // Control characters other than the tab are no text (bytes of a damaged or unknown group).
+        QString shown = text;
+        shown.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        if (shown.isEmpty())
+            return;
         enterParagraph();
         m_afterPar = false;
         const RtfState &s = state();
@@ -420,7 +425,7 @@ private:
             f.setForeground(m_colors[s.foreground]);
         if (s.background > 0 && s.background < m_colors.size() && m_colors[s.background].isValid())
             f.setBackground(m_colors[s.background]);
-        m_cursor.insertText(text, f);
+        m_cursor.insertText(shown, f);
     }
 
     // The words of a rich reading; true when the word was taken.
