@@ -6,6 +6,7 @@
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvtableprops.h"
 #include "platform/richview/rvxml.h"
+#include "qel_common/codeeditor/treplacedialog.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -27,6 +28,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -163,41 +167,49 @@ void RvfCommands::updateActions()
 
 namespace {
 
-// A small dialog of spin boxes; false when cancelled.
-struct RvfCommandsField {
-    QString label;
-    int *value;
-    int minimum;
-    int maximum;
-};
-
-bool rvfCommandsAskNumbers(QWidget *parent, const QString &title, const QList<RvfCommandsField> &fields,
-                           QComboBox *extra = nullptr, const QString &extraLabel = {})
+// A dialog of named spin boxes (and a unit choice) with OK and Cancel.
+QDialog *rvfCommandsNumbersDialog(QWidget *parent, const QString &title,
+                                  const QList<std::tuple<QString, QString, int, int, int>> &fields,
+                                  const QStringList &units = {})
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    auto *form = new QFormLayout(&dialog);
-    QList<QSpinBox *> boxes;
-    for (const auto &field : fields) {
-        auto *box = new QSpinBox(&dialog);
-        box->setRange(field.minimum, field.maximum);
-        box->setValue(*field.value);
-        form->addRow(field.label, box);
-        boxes.append(box);
+    auto *dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    auto *form = new QFormLayout(dialog);
+    for (const auto &[name, label, minimum, maximum, value] : fields) {
+        auto *box = new QSpinBox(dialog);
+        box->setObjectName(name);
+        box->setRange(minimum, maximum);
+        box->setValue(value);
+        form->addRow(label, box);
     }
-    if (extra)
-        form->addRow(extraLabel, extra);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    if (!units.isEmpty()) {
+        auto *unit = new QComboBox(dialog);
+        unit->setObjectName(QStringLiteral("unit"));
+        unit->addItems(units);
+        form->addRow(QObject::tr("Единицы:"), unit);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QObject::tr("ОК"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QObject::tr("Отмена"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        *fields.at(i).value = boxes.at(i)->value();
-    return true;
+    return dialog;
+}
+
+RvfCommands::SearchOptions rvfCommandsOptions(TCodeEditControl::TSynSearchOptions options)
+{
+    RvfCommands::SearchOptions out;
+    out.caseSensitive = options.testFlag(TCodeEditControl::ssoMatchCase);
+    out.wholeWord = options.testFlag(TCodeEditControl::ssoWholeWord);
+    out.backward = options.testFlag(TCodeEditControl::ssoBackwards);
+    return out;
+}
+
+int rvfCommandsValue(const QDialog *dialog, const char *name)
+{
+    const auto *box = dialog->findChild<QSpinBox *>(QLatin1String(name));
+    return box ? box->value() : 0;
 }
 
 } // namespace
@@ -248,8 +260,20 @@ void RvfCommands::runCommand(Command command)
     case Find: {
         QString text = m_lastSearch;
         SearchOptions options = m_lastOptions;
-        if (findDialog && findDialog(text, options))
-            ok = findNext(text, options);
+        if (findDialog) {
+            if (findDialog(text, options))
+                ok = findNext(text, options);
+            break;
+        }
+        // The common find dialog, modeless: each "find next" searches on.
+        auto *dialog = new TFindDialog(m_edit);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->SetFindText(m_lastSearch);
+        connect(dialog, &TFindDialog::find, this, [this, dialog] {
+            if (!findNext(dialog->FindText(), rvfCommandsOptions(dialog->Options())) && !m_error.isEmpty())
+                report();
+        });
+        dialog->show();
         break;
     }
     case FindNext:
@@ -260,8 +284,29 @@ void RvfCommands::runCommand(Command command)
         QString replacement;
         SearchOptions options = m_lastOptions;
         bool all = false;
-        if (replaceDialog && replaceDialog(text, replacement, options, all))
-            ok = all ? replaceAll(text, replacement, options) >= 0 : replaceNext(text, replacement, options);
+        if (replaceDialog) {
+            if (replaceDialog(text, replacement, options, all))
+                ok = all ? replaceAll(text, replacement, options) >= 0 : replaceNext(text, replacement, options);
+            break;
+        }
+        auto *dialog = new TReplaceDialog(m_edit);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->SetFindText(m_lastSearch);
+        connect(dialog, &TFindDialog::find, this, [this, dialog] {
+            if (!findNext(dialog->FindText(), rvfCommandsOptions(dialog->Options())) && !m_error.isEmpty())
+                report();
+        });
+        connect(dialog, &TReplaceDialog::replace, this, [this, dialog] {
+            if (!replaceNext(dialog->FindText(), dialog->ReplaceText(), rvfCommandsOptions(dialog->Options())) &&
+                !m_error.isEmpty())
+                report();
+        });
+        connect(dialog, &TReplaceDialog::replaceAll, this, [this, dialog] {
+            const int count = replaceAll(dialog->FindText(), dialog->ReplaceText(), rvfCommandsOptions(dialog->Options()));
+            m_error = tr("Заменено вхождений: %1").arg(count);
+            report();
+        });
+        dialog->show();
         break;
     }
     case HorizontalLine:
@@ -303,14 +348,13 @@ void RvfCommands::runCommand(Command command)
         if (tableDialog) {
             accepted = tableDialog(columns, rows, width);
         } else {
-            auto *unit = new QComboBox;
-            unit->addItems({tr("пикселей"), tr("процентов")});
-            int size = 100;
-            accepted = rvfCommandsAskNumbers(m_edit, tr("Вставка таблицы"),
-                                             {{tr("Столбцов:"), &columns, 1, 63}, {tr("Строк:"), &rows, 1, 10000}, {tr("Ширина:"), &size, 0, 10000}},
-                                             unit, tr("Единицы:"));
-            width = unit->currentIndex() == 1 ? -qBound(1, size, 100) : size;
-            delete unit;
+            std::unique_ptr<QDialog> dialog(createTableDialog(m_edit));
+            accepted = dialog->exec() == QDialog::Accepted;
+            columns = rvfCommandsValue(dialog.get(), "columns");
+            rows = rvfCommandsValue(dialog.get(), "rows");
+            const int size = rvfCommandsValue(dialog.get(), "width");
+            const auto *unit = dialog->findChild<QComboBox *>(QStringLiteral("unit"));
+            width = unit && unit->currentIndex() == 1 ? -qBound(1, size, 100) : size;
         }
         if (accepted)
             ok = insertTable(columns, rows, width);
@@ -338,9 +382,15 @@ void RvfCommands::runCommand(Command command)
         break;
     case SplitCells: {
         int rows = 1, columns = 1;
-        const bool accepted = splitDialog ? splitDialog(rows, columns)
-                                          : rvfCommandsAskNumbers(m_edit, tr("Разбиение ячейки"),
-                                                                  {{tr("Строк:"), &rows, 1, 63}, {tr("Столбцов:"), &columns, 1, 63}});
+        bool accepted = false;
+        if (splitDialog) {
+            accepted = splitDialog(rows, columns);
+        } else {
+            std::unique_ptr<QDialog> dialog(createSplitDialog(m_edit));
+            accepted = dialog->exec() == QDialog::Accepted;
+            rows = rvfCommandsValue(dialog.get(), "rows");
+            columns = rvfCommandsValue(dialog.get(), "columns");
+        }
         if (accepted)
             ok = splitCell(rows, columns);
         break;
@@ -390,13 +440,33 @@ void RvfCommands::runCommand(Command command)
     case CommandCount:
         break;
     }
-    if (!ok && !m_error.isEmpty()) {
-        if (inform)
-            inform(m_error);
-        else
-            QMessageBox::warning(m_edit, tr("Редактор"), m_error);
-    }
+    if (!ok && !m_error.isEmpty())
+        report();
     updateActions();
+}
+
+void RvfCommands::report()
+{
+    if (inform)
+        inform(m_error);
+    else
+        QMessageBox::information(m_edit, tr("Редактор"), m_error);
+}
+
+QDialog *RvfCommands::createTableDialog(QWidget *parent)
+{
+    return rvfCommandsNumbersDialog(parent, tr("Вставка таблицы"),
+                                    {{QStringLiteral("columns"), tr("Число столбцов:"), 1, 63, 2},
+                                     {QStringLiteral("rows"), tr("Число строк:"), 1, 10000, 2},
+                                     {QStringLiteral("width"), tr("Ширина (0 - по содержимому):"), 0, 10000, 0}},
+                                    {tr("в пикселях"), tr("в процентах")});
+}
+
+QDialog *RvfCommands::createSplitDialog(QWidget *parent)
+{
+    return rvfCommandsNumbersDialog(parent, tr("Разбиение ячейки"),
+                                    {{QStringLiteral("rows"), tr("Число строк:"), 1, 63, 1},
+                                     {QStringLiteral("columns"), tr("Число столбцов:"), 1, 63, 2}});
 }
 
 // ---- files ----

@@ -10,6 +10,8 @@
 
 class QAction;
 class QColor;
+class QDialog;
+class QWidget;
 class RvEdit;
 class QTextTable;
 
@@ -101,6 +103,11 @@ public:
     explicit RvfCommands(RvEdit *editor, QObject *parent = nullptr);
     ~RvfCommands() override;
 
+    // The insert-table and split-cells dialogs the commands show when no hook is set (spin boxes
+    // "columns", "rows", "width" and the combo "unit"; "rows" and "columns").
+    static QDialog *createTableDialog(QWidget *parent);
+    static QDialog *createSplitDialog(QWidget *parent);
+
     QAction *action(Command command) const { return m_actions.at(command); }
     RvEdit *editor() const { return m_edit; }
     // Enables the actions from the editor's state (done on every caret move and edit).
@@ -164,6 +171,7 @@ private:
     bool tableStep(int kind, const std::function<bool(const CellBlock &block)> &step);
     void select(QTextTable *table, int row, int column, int lastRow, int lastColumn);
     void runCommand(Command command);
+    void report();
     QAction *make(Command command, const QString &caption, const QString &shortcut = {});
 
     RvEdit *m_edit;

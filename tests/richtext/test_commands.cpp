@@ -10,6 +10,9 @@
 #include "platform/richview/rvxml.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QSpinBox>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -383,4 +387,32 @@ TEST(RvfCommands, HyperlinkThroughTheHostHandler)
     EXPECT_EQ(f.doc.styleNo(link), 0);
     EXPECT_EQ(newFlags, (QList<bool>{true, false, false}));
     EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::LinkChange);
+}
+
+// The insert-table, split-cells, find and replace dialogs, saved for a look.
+TEST(RvfCommands, DialogScreenshots)
+{
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOTS", QDir::temp().filePath(QStringLiteral("qv-screenshots")));
+    QDir().mkpath(folder);
+    std::unique_ptr<QDialog> table(RvfCommands::createTableDialog(nullptr));
+    std::unique_ptr<QDialog> split(RvfCommands::createSplitDialog(nullptr));
+    CommandsFixture f;
+    f.edit.show();
+    f.commands.action(RvfCommands::Find)->trigger();
+    f.commands.action(RvfCommands::Replace)->trigger();
+    QList<QWidget *> shown = {table.get(), split.get()};
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("TFindDialog") && w->isVisible())
+            shown << w;
+    ASSERT_EQ(shown.size(), 4);
+    int n = 0;
+    for (QWidget *w : shown) {
+        w->show();
+        w->adjustSize();
+        const QImage shot = w->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        shot.save(QDir(folder).filePath(QStringLiteral("rvfcommands-%1.png").arg(++n)));
+    }
+    EXPECT_EQ(table->findChild<QSpinBox *>(QStringLiteral("columns"))->value(), 2);
+    EXPECT_TRUE(split->findChild<QSpinBox *>(QStringLiteral("rows")) != nullptr);
 }

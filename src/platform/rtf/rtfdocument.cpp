@@ -135,6 +135,7 @@ private:
                 else if (closing.destination == RtfDestination::Bookmark &&
                          state().destination != RtfDestination::Bookmark) {
                     m_pendingBookmark = m_bookmark.trimmed();
+                    m_pendingBookmark.removeIf([](QChar c) { return c.unicode() < 0x20; });
                     m_bookmark.clear();
                 } else if (closing.destination == RtfDestination::ListText &&
                            state().destination == RtfDestination::Normal) {
@@ -651,7 +652,8 @@ private:
 
     static QString hyperlinkTarget(const QString &instruction)
     {
-        const QString text = instruction.trimmed();
+        QString text = instruction.trimmed();
+        text.removeIf([](QChar c) { return c.unicode() < 0x20; }); // no control characters in an address
         if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
             return {};
         const qsizetype open = text.indexOf(u'"');
