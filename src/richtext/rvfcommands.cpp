@@ -7,6 +7,9 @@
 #include "platform/richview/rvtableprops.h"
 #include "platform/richview/rvxml.h"
 #include "qel_common/codeeditor/treplacedialog.h"
+#include "qel_common/codeeditor/ttestprintpreviewdlg.h"
+#include "platform/core/printpages.h"
+#include "platform/richview/rvprint.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -20,6 +23,8 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QComboBox>
 #include <QSpinBox>
@@ -206,6 +211,23 @@ RvfCommands::SearchOptions rvfCommandsOptions(TCodeEditControl::TSynSearchOption
     return out;
 }
 
+// The pages of the document for the common print preview: the view's print layout on the printer's
+// paper (20 mm margins).
+class RvfCommandsPages : public qv::PrintPages {
+public:
+    explicit RvfCommandsPages(RvDocument *document) : m_document(document) {}
+    QPrinter *Printer() const override { return &m_printer; }
+    void Print(QPrinter *printer = nullptr) override
+    {
+        if (m_document)
+            rvPrint(m_document, printer ? printer : &m_printer);
+    }
+
+private:
+    RvDocument *m_document;
+    mutable QPrinter m_printer;
+};
+
 int rvfCommandsValue(const QDialog *dialog, const char *name)
 {
     const auto *box = dialog->findChild<QSpinBox *>(QLatin1String(name));
@@ -241,10 +263,19 @@ void RvfCommands::runCommand(Command command)
             ok = exportFile(path);
         break;
     }
-    case PrintPreview:
-    case Print:
-        ok = fail(tr("Печать из редактора здесь пока не подключена"));
+    case PrintPreview: {
+        RvfCommandsPages pages(m_edit->rvDocument());
+        TTestPrintPreviewDlg preview(&pages, m_edit);
+        preview.exec();
         break;
+    }
+    case Print: {
+        RvfCommandsPages pages(m_edit->rvDocument());
+        QPrintDialog dialog(pages.Printer(), m_edit);
+        if (dialog.exec() == QDialog::Accepted)
+            pages.Print();
+        break;
+    }
     case Cut:
         m_edit->cut();
         break;

@@ -2,6 +2,8 @@
 
 #include "richtext/rvfcommands.h"
 
+#include "qel_common/codeeditor/ttestprintpreviewdlg.h"
+
 #include "platform/richview/rvdata.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QSpinBox>
+#include <QTimer>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -415,4 +418,72 @@ TEST(RvfCommands, DialogScreenshots)
     }
     EXPECT_EQ(table->findChild<QSpinBox *>(QStringLiteral("columns"))->value(), 2);
     EXPECT_TRUE(split->findChild<QSpinBox *>(QStringLiteral("rows")) != nullptr);
+}
+
+TEST(RvfCommands, LinesBreaksPicturesColoursAndPreview)
+{
+    QTemporaryDir dir;
+    CommandsFixture f;
+    f.edit.show();
+    f.text(QStringLiteral("первый"));
+    f.text(QStringLiteral("второй"));
+    QList<qint64> inserted;
+    QObject::connect(&f.edit, &RvEdit::itemInserted, [&](qint64 id) { inserted << id; });
+    f.caret(f.doc.textDocument()->characterCount() - 1);
+
+    // A horizontal line with the defaults: no colour, width 1.
+    ASSERT_TRUE(f.commands.insertHorizontalLine());
+    const RvItem line = f.doc.findItem(inserted.last());
+    ASSERT_EQ(line.kind, RvItemKind::HorizontalLine);
+    EXPECT_FALSE(f.doc.lineProps(line).color.isValid());
+    EXPECT_EQ(f.doc.lineProps(line).width, 1);
+
+    // A picture from a file of any format the image readers know; the host hears of the new item.
+    QImage image(5, 5, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString bmp = dir.filePath(QStringLiteral("p.bmp"));
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    inserted.clear();
+    ASSERT_TRUE(f.commands.insertPictureFile(bmp));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(f.doc.findItem(inserted.first()).kind, RvItemKind::Picture);
+    EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::Insert);
+    const QString notPicture = dir.filePath(QStringLiteral("a.png"));
+    QFile bad(notPicture);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no picture");
+    bad.close();
+    EXPECT_FALSE(f.commands.insertPictureFile(notPicture));
+    EXPECT_FALSE(f.commands.lastError().isEmpty());
+
+    // Page breaks through the actions.
+    f.caret(f.doc.root().items().at(1).position);
+    f.commands.action(RvfCommands::InsertPageBreak)->trigger();
+    EXPECT_TRUE(f.doc.pageBreakBefore(f.doc.root().items().at(1)));
+    EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::PageBreak);
+    f.commands.action(RvfCommands::RemovePageBreak)->trigger();
+    EXPECT_FALSE(f.doc.pageBreakBefore(f.doc.root().items().at(1)));
+
+    // Fill colour: only in tables.
+    EXPECT_FALSE(f.commands.action(RvfCommands::FillColor)->isEnabled());
+    EXPECT_FALSE(f.commands.setFillColor(Qt::yellow));
+    QTextTable *table = f.table();
+    f.caret(table->cellAt(0, 1).firstPosition(), table->cellAt(0, 0).firstPosition());
+    f.commands.colorDialog = [](const QColor &) { return QColor(Qt::yellow); };
+    f.commands.action(RvfCommands::FillColor)->trigger();
+    EXPECT_EQ(rvtable::cellProps(table->cellAt(0, 0)).Color, QColor(Qt::yellow));
+    EXPECT_EQ(rvtable::cellProps(table->cellAt(0, 1)).Color, QColor(Qt::yellow));
+    EXPECT_FALSE(rvtable::cellProps(table->cellAt(0, 2)).Color.isValid());
+
+    // The preview shows the document's pages in the common preview dialog.
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<TTestPrintPreviewDlg *>(w); preview && preview->isVisible()) {
+                pages = preview->PageCount();
+                preview->reject();
+            }
+    });
+    f.commands.action(RvfCommands::PrintPreview)->trigger();
+    EXPECT_GE(pages, 1);
 }
