@@ -101,6 +101,7 @@ RvfCommands::RvfCommands(RvEdit *editor, QObject *parent) : QObject(parent), m_e
     make(BorderBottom, tr("Нижняя граница"));
     make(BorderAll, tr("Все границы"));
     make(BorderNone, tr("Без границ"));
+    make(ShowGrid, tr("Показывать сетку"))->setCheckable(true);
     connect(m_edit, &QTextEdit::cursorPositionChanged, this, &RvfCommands::updateActions);
     connect(m_edit, &QTextEdit::selectionChanged, this, &RvfCommands::updateActions);
     connect(m_edit, &RvEdit::undoStateChanged, this, &RvfCommands::updateActions);
@@ -165,6 +166,8 @@ void RvfCommands::updateActions()
     for (Command c : {SelectTable, SelectRow, SelectColumn, SelectCell})
         m_actions[c]->setEnabled(hasDoc && inTable);
     m_actions[MergeCells]->setEnabled(modify && several);
+    m_actions[ShowGrid]->setEnabled(hasDoc);
+    m_actions[ShowGrid]->setChecked(m_edit->showTableGrid());
     m_actions[SplitCells]->setEnabled(modify && merged);
 }
 
@@ -467,6 +470,9 @@ void RvfCommands::runCommand(Command command)
         break;
     case BorderNone:
         ok = setCellBorders(0);
+        break;
+    case ShowGrid:
+        m_edit->setShowTableGrid(!m_edit->showTableGrid());
         break;
     case CommandCount:
         break;

@@ -69,6 +69,7 @@ public:
         BorderBottom,
         BorderAll,
         BorderNone,
+        ShowGrid,
         CommandCount
     };
 

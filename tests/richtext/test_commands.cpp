@@ -487,3 +487,18 @@ TEST(RvfCommands, LinesBreaksPicturesColoursAndPreview)
     f.commands.action(RvfCommands::PrintPreview)->trigger();
     EXPECT_GE(pages, 1);
 }
+
+TEST(RvfCommands, GridOfBorderlessTablesShowsOnlyWhenAsked)
+{
+    CommandsFixture f;
+    f.table();
+    f.edit.show();
+    const QImage without = f.edit.viewport()->grab().toImage();
+    f.commands.action(RvfCommands::ShowGrid)->trigger();
+    EXPECT_TRUE(f.edit.showTableGrid());
+    EXPECT_TRUE(f.commands.action(RvfCommands::ShowGrid)->isChecked());
+    const QImage with = f.edit.viewport()->grab().toImage();
+    EXPECT_NE(with, without);
+    f.commands.action(RvfCommands::ShowGrid)->trigger();
+    EXPECT_EQ(f.edit.viewport()->grab().toImage(), without);
+}
