@@ -8,6 +8,7 @@
 #include "platform/richview/rvxml.h"
 #include "qel_common/codeeditor/treplacedialog.h"
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
+#include "qel_common/ui/uihelpers.h"
 #include "platform/core/printpages.h"
 #include "platform/richview/rvprint.h"
 
@@ -248,20 +249,25 @@ void RvfCommands::runCommand(Command command)
     };
     switch (command) {
     case FileOpen: {
-        const QString path = openFileDialog ? openFileDialog()
-                                            : QFileDialog::getOpenFileName(
-                                                  m_edit, tr("Открыть файл"), {},
-                                                  tr("Файлы XML (*.xml);;Файлы RTF (*.rtf);;Файлы HTML (*.htm *.html);;"
-                                                     "Текстовые файлы (*.txt);;Все файлы (*)"));
+        const QString path =
+            openFileDialog ? openFileDialog()
+                           : QFileDialog::getOpenFileName(
+                                 m_edit, tr("Открыть файл"), {},
+                                 tr("Файлы XML (*.xml);;Файлы RTF (*.rtf);;Файлы HTML (*.htm *.html);;"
+                                    "Текстовые файлы (*.txt);;Файлы RichView (*.rvf);;Все файлы (*)"));
         if (!path.isEmpty())
             ok = insertFile(path);
         break;
     }
     case FileSaveAs: {
-        const QString path = saveFileDialog ? saveFileDialog()
-                                            : QFileDialog::getSaveFileName(
-                                                  m_edit, tr("Сохранить как"), {},
-                                                  tr("Файлы XML (*.xml);;Файлы RTF (*.rtf);;Текстовые файлы (*.txt)"));
+        QString path;
+        if (saveFileDialog)
+            path = saveFileDialog();
+        else if (!ExecuteSaveDialog(tr("Сохранить как"),
+                                    tr("Файлы XML (*.xml)|*.xml|Файлы RTF (*.rtf)|*.rtf|Текстовые файлы (*.txt)|*.txt|"
+                                       "Файлы RichView (*.rvf)|*.rvf"),
+                                    QStringLiteral("xml"), true, path))
+            path.clear();
         if (!path.isEmpty())
             ok = exportFile(path);
         break;
