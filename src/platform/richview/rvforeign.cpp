@@ -66,6 +66,7 @@ struct RvForeignInserter {
     int position = 0;
     bool firstParagraph = true;
     QSet<QString> *bookmarks = nullptr; // the names placed so far (shared with the inserters of cells)
+    bool moreFollow = false; // the block being inserted is not the last of its container
 
     // A text item waiting for the next piece of its paragraph: pieces of one style and link are one
     // item (a source splits text for reasons the sheet does not show).
@@ -105,6 +106,7 @@ struct RvForeignInserter {
 
     void block(const QTextBlock &block)
     {
+        const bool first = firstParagraph;
         bool starts = !firstParagraph;
         firstParagraph = false;
         const int paraNo = rvMatchParaStyle(doc.styleSheet(), block.blockFormat());
@@ -163,11 +165,14 @@ struct RvForeignInserter {
             }
         }
         flushText();
-        if (!any && starts) {
+        // An empty paragraph is an empty item; the first one only where it lands in an empty paragraph
+        // and more follow (it does not shorten the paragraph it continues).
+        const bool emptyFirst = first && moreFollow && doc.textDocument()->findBlock(position).length() <= 1;
+        if (!any && (starts || emptyFirst)) {
             RvNewItem item = doc.newItem(RvItemKind::Text);
             item.paraNo = paraNo;
             item.pageBreakBefore = pageBreak;
-            add(item, true);
+            add(item, starts);
             any = true;
         }
         if (any && block.blockFormat().hasProperty(qv::rtf::RtfListLevelProperty))
@@ -201,6 +206,7 @@ struct RvForeignInserter {
                 ++next;
                 if (it.currentBlock().length() <= 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame()))
                     continue;
+                moreFollow = !next.atEnd();
                 block(it.currentBlock());
             }
         }
@@ -264,12 +270,16 @@ struct RvForeignInserter {
                 if (!target)
                     return;
                 cellProps(target, r, c, cell.format());
-                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, {}, false};
+                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, false, {}, false};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
                         inner.table(nested);
-                    else if (!it.currentFrame())
+                    else if (!it.currentFrame()) {
+                        auto next = it;
+                        ++next;
+                        inner.moreFollow = !next.atEnd();
                         inner.block(it.currentBlock());
+                    }
                 }
             }
         if (QTextTable *target = findTarget())
@@ -376,7 +386,7 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
 int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder)
 {
     QSet<QString> bookmarks;
-    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, {}, false};
+    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, {}, false};
     doc.beginUndoGroup();
     try {
         inserter.frame(source.rootFrame());

@@ -372,3 +372,23 @@ TEST(RvRtf, SymbolFontTextKeepsItsCodesAndShowsThroughTheSymbolTable)
     EXPECT_TRUE(written.contains("\\fcharset2 Symbol")) << written.constData();
     EXPECT_EQ(readBack(written).toStdString(), doc.dump().toStdString());
 }
+
+// Inputs the fuzz target found: each reads, and its written form reads back to the same dump.
+TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
+{
+    const QList<QByteArray> inputs = {
+        "{\\rtf1 a\\'01\\'06;b\\'07c}",                                               // control characters
+        "{\\rtf1 {\\*\\bkmkstart m}zy{\\*\\bkmkstart m}z}",                           // one name twice
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"a\\'0e\\'00b\"}{\\fldrslt y}}}", // control characters in a link
+        "{\\rtf1 \\par\\par y}",                                                       // empty paragraphs first
+    };
+    for (const QByteArray &input : inputs) {
+        SCOPED_TRACE(input.constData());
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        RvRtfReader reader;
+        ASSERT_GE(reader.read(doc, 0, input), 0);
+        EXPECT_FALSE(doc.dump().contains(QChar(1)));
+        EXPECT_EQ(readBack(RvRtfWriter().write(doc)).toStdString(), doc.dump().toStdString());
+    }
+}
