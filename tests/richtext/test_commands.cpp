@@ -239,10 +239,12 @@ TEST(RvfCommands, FindAndReplace)
         {"case", {true, false, false}, {QStringLiteral("кот"), QStringLiteral("кот"), QStringLiteral("кот")}},
         {"whole word", {false, true, false}, {QStringLiteral("Кот"), QStringLiteral("кот"), QStringLiteral("кот"),
                                               QStringLiteral("КОТ"), QStringLiteral("кот")}},
+        {"upwards", {false, true, true}, {QStringLiteral("кот"), QStringLiteral("КОТ"), QStringLiteral("кот"),
+                                          QStringLiteral("кот"), QStringLiteral("Кот")}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        f.caret(0);
+        f.caret(k.options.backward ? f.doc.textDocument()->characterCount() - 1 : 0);
         QStringList found;
         QList<int> positions;
         bool asked = false;
@@ -259,6 +261,7 @@ TEST(RvfCommands, FindAndReplace)
     }
     // Wrapping round with a yes finds the first occurrence again.
     f.commands.ask = [](const QString &) { return true; };
+    f.caret(f.doc.textDocument()->characterCount() - 1);
     EXPECT_TRUE(f.commands.findNext(QStringLiteral("кот"), {}));
     EXPECT_EQ(f.edit.textCursor().selectionStart(), 0);
 
