@@ -505,3 +505,24 @@ TEST(RvfCommands, GridOfBorderlessTablesShowsOnlyWhenAsked)
     f.commands.action(RvfCommands::ShowGrid)->trigger();
     EXPECT_EQ(f.edit.viewport()->grab().toImage(), without);
 }
+
+TEST(RvfCommands, InsertTableThroughItsDialogHook)
+{
+    CommandsFixture f;
+    f.text(QStringLiteral("текст"));
+    f.caret(f.doc.textDocument()->characterCount() - 1);
+    const QString before = f.doc.dump();
+    f.commands.tableDialog = [](int &columns, int &rows, int &width) {
+        columns = 3;
+        rows = 2;
+        width = -50; // half the width
+        return true;
+    };
+    f.commands.action(RvfCommands::TableInsert)->trigger();
+    const QString after = f.doc.dump();
+    EXPECT_TRUE(after.contains(QStringLiteral("table rows=2 cols=3"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("width=-50"))) << after.toStdString();
+    EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::Insert);
+    f.edit.undo();
+    EXPECT_EQ(f.doc.dump().toStdString(), before.toStdString());
+}
