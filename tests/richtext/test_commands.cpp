@@ -2,6 +2,8 @@
 
 #include "richtext/rvfcommands.h"
 
+#include "../platform/richview/richviewfixture.h"
+
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
 
 #include "platform/richview/rvdata.h"
@@ -30,20 +32,10 @@
 
 namespace {
 
+// The model tests' sheet: text styles 0 plain, 1 bold, 2 link (Jump); one list style.
 RvStyleSheet commandsSheet()
 {
-    RvStyleSheet sheet;
-    RvTextStyle bold;
-    bold.StyleName = QStringLiteral("Bold");
-    bold.Style = rvfsBold;
-    sheet.TextStyles.append(bold);
-    RvTextStyle link;
-    link.StyleName = QStringLiteral("Link");
-    link.Jump = true;
-    link.Color = Qt::blue;
-    sheet.TextStyles.append(link);
-    sheet.ListStyles.append(RvListStyle());
-    return sheet;
+    return rvtest::sampleSheet();
 }
 
 struct CommandsFixture {
