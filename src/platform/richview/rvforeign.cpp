@@ -1,6 +1,7 @@
 #include "platform/richview/rvforeign.h"
 
 #include "platform/richview/rvdocument.h"
+#include "platform/richview/rvtableprops.h"
 #include "platform/rtf/rtfdocument.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +19,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -62,9 +65,39 @@ struct RvForeignInserter {
     QString baseFolder;
     int position = 0;
     bool firstParagraph = true;
+    QSet<QString> *bookmarks = nullptr; // the names placed so far (shared with the inserters of cells)
+    bool moreFollow = false; // the block being inserted is not the last of its container
+
+    // A text item waiting for the next piece of its paragraph: pieces of one style and link are one
+    // item (a source splits text for reasons the sheet does not show).
+    std::optional<RvNewItem> pendingText;
+    bool pendingStarts = false;
+
+    void flushText()
+    {
+        if (!pendingText)
+            return;
+        RvNewItem item = std::move(*pendingText);
+        pendingText.reset();
+        add(item, pendingStarts);
+    }
+
+    void addText(const RvNewItem &item, bool startsParagraph)
+    {
+        if (pendingText && !startsParagraph && !item.lineBreakBefore && !item.checkpoint &&
+            pendingText->styleNo == item.styleNo && pendingText->tag == item.tag) {
+            pendingText->text += item.text;
+            return;
+        }
+        flushText();
+        pendingText = item;
+        pendingStarts = startsParagraph;
+    }
 
     void add(RvNewItem item, bool startsParagraph)
     {
+        if (pendingText && item.kind != RvItemKind::Text)
+            flushText();
         item.continuesLine = !startsParagraph;
         const RvItem inserted = doc.insertItem(position, item);
         position = inserted.kind == RvItemKind::Table ? inserted.table->lastPosition() + 1
@@ -73,6 +106,7 @@ struct RvForeignInserter {
 
     void block(const QTextBlock &block)
     {
+        const bool first = firstParagraph;
         bool starts = !firstParagraph;
         firstParagraph = false;
         const int paraNo = rvMatchParaStyle(doc.styleSheet(), block.blockFormat());
@@ -116,20 +150,46 @@ struct RvForeignInserter {
                 item.lineBreakBefore = i > 0 && !starts;
                 if (format.isAnchor() && !format.anchorHref().isEmpty())
                     item.tag = format.anchorHref();
-                if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty))
-                    item.checkpoint = RvCheckpoint{format.stringProperty(qv::rtf::RtfBookmarkProperty)};
+                // A bookmark name is one place: a second bookmark of a name already placed is dropped.
+                if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty)) {
+                    const QString name = format.stringProperty(qv::rtf::RtfBookmarkProperty);
+                    if (!bookmarks->contains(name)) {
+                        bookmarks->insert(name);
+                        item.checkpoint = RvCheckpoint{name};
+                    }
+                }
                 item.pageBreakBefore = starts && pageBreak;
-                add(item, starts);
+                addText(item, starts);
                 starts = false;
                 any = true;
             }
         }
-        if (!any && starts) {
+        flushText();
+        // An empty paragraph is an empty item; the first one only where it lands in an empty paragraph
+        // and more follow (it does not shorten the paragraph it continues).
+        const bool emptyFirst = first && moreFollow && doc.textDocument()->findBlock(position).length() <= 1;
+        if (!any && (starts || emptyFirst)) {
             RvNewItem item = doc.newItem(RvItemKind::Text);
             item.paraNo = paraNo;
             item.pageBreakBefore = pageBreak;
-            add(item, true);
+            add(item, starts);
+            any = true;
         }
+        if (any && block.blockFormat().hasProperty(qv::rtf::RtfListLevelProperty))
+            listParagraph(block.blockFormat());
+    }
+
+    // The paragraph just inserted (it ends at position) becomes a paragraph of a list of the sheet.
+    void listParagraph(const QTextBlockFormat &format)
+    {
+        const int list = rvMatchListStyle(doc.styleSheet(), format.intProperty(qv::rtf::RtfListNumberProperty) - 1,
+                                          format.intProperty(qv::rtf::RtfListLevelProperty),
+                                          format.boolProperty(qv::rtf::RtfListNumberedProperty));
+        if (list < 0)
+            return;
+        const int before = doc.textDocument()->characterCount();
+        doc.applyListStyle(position - 1, position - 1, list, format.intProperty(qv::rtf::RtfListLevelProperty));
+        position += doc.textDocument()->characterCount() - before;
     }
 
     void frame(QTextFrame *source)
@@ -146,7 +206,36 @@ struct RvForeignInserter {
                 ++next;
                 if (it.currentBlock().length() <= 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame()))
                     continue;
+                moreFollow = !next.atEnd();
                 block(it.currentBlock());
+            }
+        }
+    }
+
+    // What the source says of a cell: background, vertical alignment, bordered sides, preferred width.
+    void cellProps(QTextTable *target, int row, int column, const QTextCharFormat &format)
+    {
+        RvCellProps props = rvtable::cellProps(target->cellAt(row, column));
+        const RvCellProps before = props;
+        if (format.background().style() != Qt::NoBrush)
+            props.Color = format.background().color();
+        static const RvCellVAlign alignments[] = {RvCellVAlign::Default, RvCellVAlign::Top, RvCellVAlign::Middle,
+                                                  RvCellVAlign::Bottom};
+        if (format.hasProperty(qv::rtf::RtfCellVAlignProperty))
+            props.VAlign = alignments[qBound(0, format.intProperty(qv::rtf::RtfCellVAlignProperty), 3)];
+        if (format.hasProperty(qv::rtf::RtfCellSidesProperty))
+            props.VisibleSides = format.intProperty(qv::rtf::RtfCellSidesProperty) & rvsAll;
+        if (format.hasProperty(qv::rtf::RtfCellWidthProperty))
+            props.BestWidth = format.intProperty(qv::rtf::RtfCellWidthProperty);
+        if (props != before)
+            doc.setCellProps(target, row, column, props);
+        // Cells drawn with borders: the table draws cell borders as wide as the first that says so.
+        const int borderWidth = format.intProperty(qv::rtf::RtfCellBorderWidthProperty);
+        if (borderWidth > 0) {
+            RvTableProps table = rvtable::tableProps(target);
+            if (table.CellBorderWidth == 0) {
+                table.CellBorderWidth = borderWidth;
+                doc.setTableProps(target, table);
             }
         }
     }
@@ -180,12 +269,17 @@ struct RvForeignInserter {
                 QTextTable *target = findTarget();
                 if (!target)
                     return;
-                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true};
+                cellProps(target, r, c, cell.format());
+                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, false, {}, false};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
                         inner.table(nested);
-                    else if (!it.currentFrame())
+                    else if (!it.currentFrame()) {
+                        auto next = it;
+                        ++next;
+                        inner.moreFollow = !next.atEnd();
                         inner.block(it.currentBlock());
+                    }
                 }
             }
         if (QTextTable *target = findTarget())
@@ -239,6 +333,26 @@ int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format)
     return 0;
 }
 
+int rvMatchListStyle(const RvStyleSheet &sheet, int hint, int level, bool numbered)
+{
+    const auto fits = [&](int listNo) {
+        const RvListStyle &list = sheet.ListStyles.at(listNo);
+        if (list.Levels.isEmpty())
+            return false;
+        const RvListType type = list.Levels.at(qBound(0, level, int(list.Levels.size()) - 1)).ListType;
+        const bool isNumber = type == RvListType::Decimal || type == RvListType::LowerAlpha ||
+                              type == RvListType::UpperAlpha || type == RvListType::LowerRoman ||
+                              type == RvListType::UpperRoman || type == RvListType::ImageListCounter;
+        return isNumber == numbered;
+    };
+    if (sheet.hasListStyle(hint) && fits(hint))
+        return hint;
+    for (int i = 0; i < sheet.ListStyles.size(); ++i)
+        if (fits(i))
+            return i;
+    return sheet.ListStyles.isEmpty() ? -1 : 0;
+}
+
 QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder)
 {
     const QUrl url(source.trimmed());
@@ -271,7 +385,8 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
 
 int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder)
 {
-    RvForeignInserter inserter{doc, baseFolder, position, true};
+    QSet<QString> bookmarks;
+    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, {}, false};
     doc.beginUndoGroup();
     try {
         inserter.frame(source.rootFrame());

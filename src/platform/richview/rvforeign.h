@@ -21,6 +21,11 @@ int rvMatchTextStyle(const RvStyleSheet &sheet, const QTextCharFormat &format);
 // The first paragraph style with the paragraph's alignment, otherwise 0.
 int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format);
 
+// The list style of a foreign list paragraph: the suggested one (a list number of the source) when the
+// sheet has it and its level is a number list as the source's (or a bullet list as the source's),
+// otherwise the first such list style, otherwise the first list style; -1 when the sheet has none.
+int rvMatchListStyle(const RvStyleSheet &sheet, int hint, int level, bool numbered);
+
 // The bytes of a picture named by foreign content, or nothing. Only "file:" URLs and paths relative to
 // baseFolder are read (no other scheme, no absolute path without a scheme, nothing without a
 // baseFolder for a relative path); the file must be at most RV_FOREIGN_PICTURE_LIMIT bytes and decode

@@ -343,7 +343,8 @@ std::pair<QColor, QColor> rvRenderShades(RvTableBorderStyle style, const QColor 
     return {color, color};
 }
 
-void rvRenderTable(QPainter *painter, QAbstractTextDocumentLayout *layout, QTextTable *table)
+void rvRenderTable(QPainter *painter, QAbstractTextDocumentLayout *layout, QTextTable *table,
+                   const RvRenderOptions &options)
 {
     const RvTableProps props = rvtable::tableProps(table);
     const QTextTableFormat f = table->format();
@@ -358,8 +359,16 @@ void rvRenderTable(QPainter *painter, QAbstractTextDocumentLayout *layout, QText
             const QRectF rect(QPointF(g.left[c] - pad, g.top[r] - pad),
                               QPointF(g.right[c + cell.columnSpan() - 1] + pad, g.bottom[r + cell.rowSpan() - 1] + pad));
             all = all.isNull() ? rect : all.united(rect);
-            if (props.CellBorderWidth <= 0)
+            if (props.CellBorderWidth <= 0) {
+                if (options.showTableGrid) {
+                    painter->save();
+                    painter->setPen(QPen(options.tableGridColor, 0, Qt::DotLine));
+                    painter->setBrush(Qt::NoBrush);
+                    painter->drawRect(rect);
+                    painter->restore();
+                }
                 continue;
+            }
             const RvCellProps cp = rvtable::cellProps(cell);
             const QColor color = cp.BorderColor.isValid() ? cp.BorderColor : props.CellBorderColor;
             const QColor light = cp.BorderLightColor.isValid() ? cp.BorderLightColor : props.CellBorderLightColor;
@@ -555,7 +564,7 @@ void rvRender(QPainter *painter, QTextDocument *doc, const RvStyleSheet &sheet, 
         byDepth.emplace(depth, table);
     }
     for (const auto &[depth, table] : byDepth)
-        rvRenderTable(painter, layout, table);
+        rvRenderTable(painter, layout, table, options);
     if (options.showMarks || options.showCheckpoints || options.showPageBreaks)
         rvRenderMarks(painter, doc, blocks, runs, options);
     painter->restore();

@@ -28,6 +28,9 @@ struct RvRenderOptions {
     QColor marksColor = QColor(110, 110, 110);
     QColor checkpointColor = QColor(0, 150, 0);
     QColor pageBreakColor = QColor(90, 90, 200);
+    // The cells of tables without cell borders outlined with a dotted line (not printed).
+    bool showTableGrid = false;
+    QColor tableGridColor = QColor(170, 170, 170);
     // The item under the mouse: a jump item shows its style's hover colour.
     qint64 hoverItem = 0;
     // A background of its own for an item (invalid colour: none); placeholders are drawn with one.

@@ -4,13 +4,18 @@
 #include "platform/richview/rvdata.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvforeign.h"
+#include "platform/richview/rvsymbolfont.h"
+#include "platform/richview/rvtableprops.h"
 #include "platform/rtf/rtfdocument.h"
 
 #include <QBuffer>
+#include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +40,7 @@ struct RvRtfOut {
     QByteArray out;
     QStringList fonts;
     QList<QRgb> colors;
+    QSet<int> usedLists;
 
     int fontIndex(const QString &name)
     {
@@ -249,8 +255,25 @@ struct RvRtfOut {
                     table(it.table);
                 continue;
             }
-            if (it.kind == RvItemKind::ListMarker)
+            if (it.kind == RvItemKind::ListMarker) {
+                // The marker starts its paragraph: the list's number and level, and the marker's text
+                // for readers without lists.
+                if (open)
+                    out += "\\par\n";
+                const int list = doc.listNo(it);
+                out += paraFormat(doc.paraNo(it), inTable, doc.pageBreakBefore(it));
+                if (doc.styleSheet().hasListStyle(list)) {
+                    usedLists.insert(list);
+                    out.chop(1);
+                    out += "\\ls" + QByteArray::number(list + 1) + "\\ilvl" +
+                           QByteArray::number(qBound(0, doc.listLevel(it), 8)) + ' ';
+                    out += "{\\listtext\\pard\\plain ";
+                    text(doc.markerText(it));
+                    out += "\\tab}";
+                }
+                open = true;
                 continue;
+            }
             const bool lineBreak = open && doc.lineBreakBefore(it);
             if (!lineBreak && (!open || !doc.continuesLine(it))) {
                 if (open)
@@ -280,14 +303,60 @@ struct RvRtfOut {
         }
     }
 
+    // The cell's own properties: vertical alignment, background, bordered sides (when the table draws
+    // cell borders), preferred width.
+    void cellDefinition(const QTextTable *table, const QTextTableCell &cell)
+    {
+        const RvCellProps props = rvtable::cellProps(cell);
+        static const char *const alignments[] = {"\\clvertalt", "\\clvertalc", "\\clvertalb", ""};
+        out += alignments[qBound(0, int(props.VAlign), 3)];
+        if (props.Color.isValid())
+            out += "\\clcbpat" + QByteArray::number(colorIndex(props.Color));
+        const RvTableProps tableProps = rvtable::tableProps(table);
+        if (tableProps.CellBorderWidth > 0) {
+            const QColor color = props.BorderColor.isValid() ? props.BorderColor : tableProps.CellBorderColor;
+            static const struct {
+                int side;
+                const char *word;
+            } sides[] = {{rvsLeft, "\\clbrdrl"}, {rvsTop, "\\clbrdrt"}, {rvsRight, "\\clbrdrr"}, {rvsBottom, "\\clbrdrb"}};
+            for (const auto &side : sides)
+                out += QByteArray(side.word) + ((props.VisibleSides & side.side) ? "\\brdrs\\brdrw" : "\\brdrnone\\brdrw") +
+                       QByteArray::number(rvRtfTwips(tableProps.CellBorderWidth)) + "\\brdrcf" +
+                       QByteArray::number(colorIndex(color));
+        }
+        if (props.BestWidth > 0)
+            out += "\\clftsWidth3\\clwWidth" + QByteArray::number(rvRtfTwips(props.BestWidth));
+        else if (props.BestWidth < 0)
+            out += "\\clftsWidth2\\clwWidth" + QByteArray::number(-props.BestWidth * 50);
+    }
+
     void table(QTextTable *table)
     {
         const int columns = table->columns();
-        const int width = 9000 / qMax(1, columns);
+        // Column edges: a column as wide as the preferred width (in pixels) of its first cell that says
+        // one and spans it alone, the others share what is left of 9000 twips.
+        QList<int> widths(columns, 0);
+        int fixed = 0;
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < table->rows() && !widths[c]; ++r) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                const int best = rvtable::cellProps(cell).BestWidth;
+                if (cell.columnSpan() == 1 && best > 0) {
+                    widths[c] = rvRtfTwips(best);
+                    fixed += widths[c];
+                }
+            }
+        const int open = int(std::count(widths.cbegin(), widths.cend(), 0));
+        for (int &w : widths)
+            if (!w)
+                w = qMax(300, (9000 - fixed) / qMax(1, open));
         for (int r = 0; r < table->rows(); ++r) {
             out += "\\trowd\\trgaph75";
+            int edge = 0;
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
+                edge += widths.at(c);
+                cellDefinition(table, cell);
                 if (cell.row() == r && cell.column() == c) {
                     if (cell.columnSpan() > 1)
                         out += "\\clmgf";
@@ -299,7 +368,7 @@ struct RvRtfOut {
                     if (cell.row() != r && cell.column() == c)
                         out += "\\clvmrg";
                 }
-                out += "\\cellx" + QByteArray::number(width * (c + 1));
+                out += "\\cellx" + QByteArray::number(edge);
             }
             out += '\n';
             for (int c = 0; c < columns; ++c) {
@@ -313,6 +382,66 @@ struct RvRtfOut {
         }
     }
 
+    // A level's marker as RTF level text: its length, then the text with each "%N:s" as the byte N
+    // (the number of level N); the positions of those bytes go to \levelnumbers.
+    void listLevel(const RvListLevel &level)
+    {
+        static const QHash<RvListType, int> formats = {
+            {RvListType::Decimal, 0},    {RvListType::UpperRoman, 1}, {RvListType::LowerRoman, 2},
+            {RvListType::UpperAlpha, 3}, {RvListType::LowerAlpha, 4}, {RvListType::ImageListCounter, 0},
+        };
+        const int nfc = formats.value(level.ListType, 23);
+        const QString format = level.ListType == RvListType::UnicodeBullet && !level.FormatStringW.isEmpty()
+                                   ? level.FormatStringW
+                                   : level.FormatString;
+        QByteArray body;
+        QByteArray numbers;
+        int length = 0;
+        for (qsizetype i = 0; i < format.size(); ++i) {
+            if (nfc != 23 && format.at(i) == u'%' && i + 3 < format.size() && format.at(i + 1).isDigit() &&
+                format.mid(i + 2, 2) == QLatin1String(":s")) {
+                body += "\\'" + QByteArray::number(format.at(i + 1).digitValue(), 16).rightJustified(2, '0');
+                numbers += "\\'" + QByteArray::number(length + 1, 16).rightJustified(2, '0');
+                ++length;
+                i += 3;
+                continue;
+            }
+            std::swap(body, out);
+            text(format.mid(i, 1));
+            std::swap(body, out);
+            ++length;
+        }
+        out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\leveljc0\\levelfollow0\\levelstartat" +
+               QByteArray::number(level.StartFrom) + "{\\leveltext\\'" +
+               QByteArray::number(qMin(length, 255), 16).rightJustified(2, '0') + body + ";}{\\levelnumbers" + numbers +
+               ";}\\fi" + QByteArray::number(rvRtfTwips(level.FirstIndent - level.LeftIndent)) + "\\li" +
+               QByteArray::number(rvRtfTwips(level.LeftIndent)) + '}';
+    }
+
+    // The list table of the lists the text uses (list N of the sheet is \lsN+1), with their names.
+    void listTable()
+    {
+        if (usedLists.isEmpty())
+            return;
+        const RvStyleSheet &sheet = doc.styleSheet();
+        QList<int> lists(usedLists.cbegin(), usedLists.cend());
+        std::sort(lists.begin(), lists.end());
+        out += "{\\*\\listtable";
+        for (int list : lists) {
+            out += "{\\list\\listtemplateid" + QByteArray::number(list + 1);
+            for (const RvListLevel &level : sheet.ListStyles.at(list).Levels.mid(0, 9))
+                listLevel(level);
+            out += "{\\listname ";
+            text(sheet.ListStyles.at(list).StyleName);
+            out += ";}\\listid" + QByteArray::number(list + 1) + '}';
+        }
+        out += "}\n{\\*\\listoverridetable";
+        for (int list : lists)
+            out += "{\\listoverride\\listid" + QByteArray::number(list + 1) + "\\listoverridecount0\\ls" +
+                   QByteArray::number(list + 1) + '}';
+        out += "}\n";
+    }
+
     QByteArray document()
     {
         QByteArray body;
@@ -322,7 +451,9 @@ struct RvRtfOut {
         const RvStyleSheet &sheet = doc.styleSheet();
         out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n{\\fonttbl";
         for (qsizetype i = 0; i < fonts.size(); ++i) {
-            out += "{\\f" + QByteArray::number(i) + "\\fcharset204 ";
+            // Symbol fonts keep their 8-bit codes (charset 2); the others are Cyrillic.
+            out += "{\\f" + QByteArray::number(i) +
+                   (rvsymbol::isSymbolFont(fonts.at(i)) ? "\\fcharset2 " : "\\fcharset204 ");
             text(fonts.at(i));
             out += ";}";
         }
@@ -341,7 +472,9 @@ struct RvRtfOut {
             text(sheet.TextStyles.at(i).StyleName);
             out += ";}";
         }
-        out += "}\n" + body + "}\n";
+        out += "}\n";
+        listTable();
+        out += body + "}\n";
         return out;
     }
 };
@@ -353,6 +486,7 @@ int RvRtfReader::read(RvDocument &doc, int position, QByteArrayView rtf)
     m_error.clear();
     m_warnings.clear();
     RvRtfScratchDocument scratch;
+    scratch.setUndoRedoEnabled(false);
     qv::rtf::RtfReadOptions options;
     options.rich = true;
     options.pictures = allowPictures;
@@ -364,6 +498,6 @@ int RvRtfReader::read(RvDocument &doc, int position, QByteArrayView rtf)
 
 QByteArray RvRtfWriter::write(const RvDocument &doc, int from, int to) const
 {
-    RvRtfOut out{doc, *this, from, to < 0 ? INT_MAX : to, {}, {}, {}};
+    RvRtfOut out{doc, *this, from, to < 0 ? INT_MAX : to, {}, {}, {}, {}};
     return out.document();
 }

@@ -54,6 +54,12 @@ void RvView::setShowMarks(bool show)
     viewport()->update();
 }
 
+void RvView::setShowTableGrid(bool show)
+{
+    m_showTableGrid = show;
+    viewport()->update();
+}
+
 void RvView::setShowCheckpointsAndBreaks(bool checkpoints, bool pageBreaks)
 {
     m_showCheckpoints = checkpoints;
@@ -172,6 +178,7 @@ RvRenderOptions RvView::renderOptions() const
     options.showMarks = m_showMarks;
     options.showCheckpoints = m_showCheckpoints;
     options.showPageBreaks = m_showPageBreaks;
+    options.showTableGrid = m_showTableGrid;
     options.softPageBreaks = m_softBreaks;
     options.hoverItem = m_hover;
     options.itemBackground = m_itemBackground;

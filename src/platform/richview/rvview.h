@@ -37,6 +37,9 @@ public:
     void setSoftPageBreaks(const QList<int> &positions);
     // Checkpoints and page breaks also while the other marks are off.
     void setShowCheckpointsAndBreaks(bool checkpoints, bool pageBreaks);
+    // The cells of borderless tables outlined with a dotted line.
+    bool showTableGrid() const { return m_showTableGrid; }
+    void setShowTableGrid(bool show);
 
     // Jumps need Ctrl held while clicking.
     bool ctrlJump() const { return m_ctrlJump; }
@@ -91,6 +94,7 @@ private:
     bool m_readOnlyCaret = false;
     bool m_showCheckpoints = false;
     bool m_showPageBreaks = false;
+    bool m_showTableGrid = false;
     QList<int> m_softBreaks;
     std::function<QColor(qint64)> m_itemBackground;
     QTimer *m_animation;

@@ -13,18 +13,21 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace qv::rtf {
 
 namespace {
 
-enum class RtfDestination { Normal, FontTable, ColorTable, Skip, FieldInstruction, Bookmark, Picture };
+enum class RtfDestination { Normal, FontTable, ColorTable, Skip, FieldInstruction, Bookmark, Picture, ListText };
 
 enum RtfMerge { RtfMergeRight = 1, RtfMergedLeft = 2, RtfMergeDown = 4, RtfMergedUp = 8 };
 
@@ -47,6 +50,17 @@ struct RtfState {
     RtfPictureKind picture = RtfPictureKind::None;
     int pictureWidth = 0; // twips
     int pictureHeight = 0;
+};
+
+// What a cell definition of a table row says beyond merges.
+struct RtfCellDef {
+    int vAlign = 0; // 1 top, 2 middle, 3 bottom
+    int color = 0;  // colour table index of the background
+    int sides = 0;
+    bool sidesSaid = false;
+    int width = 0; // preferred width, in the unit of widthUnit (3 twips, 2 fiftieths of a percent)
+    int widthUnit = 0;
+    int borderWidth = 0; // twips
 };
 
 // Destinations whose text is never shown.
@@ -72,6 +86,17 @@ public:
 
     bool read(QString *error)
     {
+        // One edit for the whole reading: the document lays out and rescans its frames once, at the end.
+        QTextCursor edit(m_document);
+        edit.beginEditBlock();
+        const bool ok = readTokens(error);
+        edit.endEditBlock();
+        return ok;
+    }
+
+private:
+    bool readTokens(QString *error)
+    {
         for (;;) {
             const Token t = m_tokens.next();
             if (t.type == Token::End)
@@ -80,13 +105,16 @@ public:
             if (!m_error.isEmpty())
                 break;
         }
+        // A last \par followed by nothing ends the last paragraph; it starts no empty one.
+        if (m_options.rich && m_afterPar && m_error.isEmpty() && m_cursor.block().length() <= 1 &&
+            m_cursor.block() == m_document->lastBlock() && m_cursor.block().previous().isValid())
+            m_cursor.deletePreviousChar();
         const QString reason = m_error.isEmpty() ? m_tokens.error() : m_error;
         if (error)
             *error = reason;
         return reason.isEmpty();
     }
 
-private:
     RtfState &state() { return m_states.back(); }
 
     void handle(const Token &t)
@@ -107,7 +135,11 @@ private:
                 else if (closing.destination == RtfDestination::Bookmark &&
                          state().destination != RtfDestination::Bookmark) {
                     m_pendingBookmark = m_bookmark.trimmed();
+                    m_pendingBookmark.removeIf([](QChar c) { return c.unicode() < 0x20; });
                     m_bookmark.clear();
+                } else if (closing.destination == RtfDestination::ListText &&
+                           state().destination == RtfDestination::Normal) {
+                    finishListText();
                 }
             }
             m_skip = 0;
@@ -197,6 +229,8 @@ private:
             if (w == "f" && t.hasParam) {
                 finishFontName();
                 m_fontNumber = t.param;
+            } else if (w == "fcharset" && t.hasParam && m_fontNumber >= 0) {
+                m_fontCharsets.insert(m_fontNumber, t.param);
             }
         } else if (s.destination == RtfDestination::ColorTable) {
             const int component = qBound(0, t.param, 255);
@@ -213,9 +247,16 @@ private:
         } else if (s.destination == RtfDestination::Skip) {
             s.hidden = true;
             return;
+        } else if (s.destination == RtfDestination::ListText) {
+            // Only what the marker's own text needs: its font (for the code page) and its tab.
+            if (w == "f" && t.hasParam)
+                s.font = t.param;
+            else if (w == "tab")
+                append(QStringLiteral("\t"));
         } else if (w == "par") {
             enterParagraph();
-            m_cursor.insertBlock(m_cursor.blockFormat());
+            m_cursor.insertBlock(nextBlockFormat());
+            m_afterPar = true;
         } else if (w == "line") {
             append(QString(QChar::LineSeparator));
         } else if (w == "tab") {
@@ -247,6 +288,7 @@ private:
         } else if (w == "pard") {
             setAlignment(Qt::AlignLeft);
             s.inTable = false;
+            m_afterPar = false;
         } else if (w == "ql") {
             setAlignment(Qt::AlignLeft);
         } else if (w == "qr") {
@@ -306,6 +348,9 @@ private:
         case RtfDestination::Bookmark:
             m_bookmark += decoded;
             return;
+        case RtfDestination::ListText:
+            m_listText += decoded;
+            return;
         case RtfDestination::Picture:
             addPictureHex(run);
             return;
@@ -347,9 +392,19 @@ private:
             m_bookmark += text;
             return;
         }
+        if (state().destination == RtfDestination::ListText) {
+            m_listText += text;
+            return;
+        }
         if (state().destination != RtfDestination::Normal)
             return;
+        // Control characters other than the tab are no text (bytes of a damaged or unknown group).
+        QString shown = text;
+        shown.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        if (shown.isEmpty())
+            return;
         enterParagraph();
+        m_afterPar = false;
         const RtfState &s = state();
         QTextCharFormat f;
         if (!s.link.isEmpty()) {
@@ -371,7 +426,7 @@ private:
             f.setForeground(m_colors[s.foreground]);
         if (s.background > 0 && s.background < m_colors.size() && m_colors[s.background].isValid())
             f.setBackground(m_colors[s.background]);
-        m_cursor.insertText(text, f);
+        m_cursor.insertText(shown, f);
     }
 
     // The words of a rich reading; true when the word was taken.
@@ -390,6 +445,13 @@ private:
         } else if (w == "bkmkstart") {
             s.destination = RtfDestination::Bookmark;
             m_bookmark.clear();
+        } else if ((w == "listtext" || w == "pntext") && s.destination == RtfDestination::Normal) {
+            s.destination = RtfDestination::ListText;
+            m_listText.clear();
+        } else if (w == "ilvl" && t.hasParam && s.destination == RtfDestination::Normal) {
+            m_listLevel = qBound(0, t.param, 8);
+        } else if (w == "ls" && t.hasParam && s.destination == RtfDestination::Normal) {
+            m_listNumber = qBound(0, t.param, 1 << 20);
         } else if (w == "pict") {
             if (!m_options.pictures) {
                 s.destination = RtfDestination::Skip;
@@ -415,15 +477,19 @@ private:
             return false;
         } else if (w == "page") {
             enterParagraph();
-            m_cursor.insertBlock(m_cursor.blockFormat());
+            m_cursor.insertBlock(nextBlockFormat());
             m_pageBreakPending = true;
         } else if (w == "pagebb") {
             m_pageBreakPending = true;
         } else if (w == "pard") {
             QTextBlockFormat f = m_cursor.blockFormat();
-            for (int property : {QTextFormat::BlockLeftMargin, QTextFormat::BlockRightMargin,
-                                 QTextFormat::TextIndent, QTextFormat::BlockTopMargin, QTextFormat::BlockBottomMargin})
+            for (int property : {int(QTextFormat::BlockLeftMargin), int(QTextFormat::BlockRightMargin),
+                                 int(QTextFormat::TextIndent), int(QTextFormat::BlockTopMargin),
+                                 int(QTextFormat::BlockBottomMargin), RtfListLevelProperty, RtfListNumberProperty,
+                                 RtfListNumberedProperty})
                 f.clearProperty(property);
+            m_listLevel = 0;
+            m_listNumber = 0;
             m_cursor.setBlockFormat(f);
             return false; // the plain reading resets the rest
         } else if ((w == "li" || w == "ri" || w == "fi" || w == "sb" || w == "sa") && t.hasParam) {
@@ -446,15 +512,39 @@ private:
             m_rowCells = 0;
             m_rowMerges.clear();
             m_cellMerge = 0;
+            m_rowCellDefs.clear();
+            m_cellDef = {};
+            m_cellBorderSide = 0;
+        } else if (w == "clvertalt" || w == "clvertalc" || w == "clvertalb") {
+            m_cellDef.vAlign = w == "clvertalt" ? 1 : w == "clvertalc" ? 2 : 3;
+        } else if (w == "clcbpat" && t.hasParam) {
+            m_cellDef.color = t.param;
+        } else if (w == "clbrdrl" || w == "clbrdrt" || w == "clbrdrr" || w == "clbrdrb") {
+            m_cellBorderSide = w == "clbrdrl" ? 1 : w == "clbrdrt" ? 2 : w == "clbrdrr" ? 4 : 8;
+            m_cellDef.sidesSaid = true;
+        } else if (w == "brdrs" || w == "brdrdb" || w == "brdrth" || w == "brdrdot" || w == "brdrdash") {
+            m_cellDef.sides |= m_cellBorderSide; // a line style names a visible border of the side just named
+        } else if (w == "brdrw" && t.hasParam && m_cellBorderSide) {
+            if (m_cellDef.sides & m_cellBorderSide)
+                m_cellDef.borderWidth = qBound(0, t.param, 1440);
+        } else if (w == "clwWidth" && t.hasParam) {
+            m_cellDef.width = qBound(0, t.param, 1440 * 100);
+        } else if (w == "clftsWidth" && t.hasParam) {
+            m_cellDef.widthUnit = t.param;
         } else if (w == "clmgf" || w == "clmrg" || w == "clvmgf" || w == "clvmrg") {
             m_cellMerge |= w == "clmgf" ? RtfMergeRight : w == "clmrg" ? RtfMergedLeft : w == "clvmgf" ? RtfMergeDown : RtfMergedUp;
         } else if (w == "cellx") {
             ++m_rowCells;
-            if (m_rowMerges.size() < 63)
+            if (m_rowMerges.size() < 63) {
                 m_rowMerges.append(m_cellMerge);
+                m_rowCellDefs.append(m_cellDef);
+            }
             m_cellMerge = 0;
+            m_cellDef = {};
+            m_cellBorderSide = 0;
         } else if (w == "cell") {
             enterParagraph();
+            m_paraList = false;
             if (m_table && m_column + 1 < m_table->columns()) {
                 ++m_column;
                 m_cursor = m_table->cellAt(m_row, m_column).firstCursorPosition();
@@ -467,11 +557,67 @@ private:
             }
         } else if (w == "nestcell" || w == "nestrow") {
             enterParagraph();
-            m_cursor.insertBlock(m_cursor.blockFormat());
+            m_cursor.insertBlock(nextBlockFormat());
         } else {
             return false;
         }
         return true;
+    }
+
+    // The format a paragraph passes on to the next one: everything but its list marker (a list
+    // paragraph says so again with a marker of its own).
+    QTextBlockFormat nextBlockFormat()
+    {
+        m_paraList = false;
+        QTextBlockFormat f = m_cursor.blockFormat();
+        f.clearProperty(RtfListLevelProperty);
+        f.clearProperty(RtfListNumberProperty);
+        f.clearProperty(RtfListNumberedProperty);
+        return f;
+    }
+
+    // A marker for readers without lists ended: its paragraph is a list paragraph (the marker may come
+    // before or after the paragraph's \pard, its level after it). A marker that holds a letter or digit
+    // (other than a lone "o", the usual second-level bullet) is a number.
+    void finishListText()
+    {
+        const QString marker = std::exchange(m_listText, {}).trimmed();
+        bool numbered = false;
+        for (QChar c : marker)
+            if (c.isLetterOrNumber())
+                numbered = true;
+        m_paraList = true;
+        m_paraNumbered = numbered && marker != QLatin1String("o");
+    }
+
+    // Marks the paragraph under the cursor as a list paragraph when its marker was read.
+    void markListParagraph()
+    {
+        if (!m_paraList)
+            return;
+        QTextBlockFormat f = m_cursor.blockFormat();
+        f.setProperty(RtfListLevelProperty, m_listLevel);
+        f.setProperty(RtfListNumberProperty, m_listNumber);
+        f.setProperty(RtfListNumberedProperty, m_paraNumbered);
+        m_cursor.setBlockFormat(f);
+    }
+
+    void applyCellDef(QTextTableCell cell, const RtfCellDef &def)
+    {
+        QTextCharFormat f = cell.format();
+        if (def.vAlign)
+            f.setProperty(RtfCellVAlignProperty, def.vAlign);
+        if (def.sidesSaid)
+            f.setProperty(RtfCellSidesProperty, def.sides);
+        if (def.borderWidth > 0)
+            f.setProperty(RtfCellBorderWidthProperty, qMax(1, qRound(def.borderWidth / 15.0)));
+        if (def.width > 0 && def.widthUnit == 3)
+            f.setProperty(RtfCellWidthProperty, qRound(def.width / 15.0));
+        else if (def.width > 0 && def.widthUnit == 2)
+            f.setProperty(RtfCellWidthProperty, -qMax(1, def.width / 50));
+        if (def.color > 0 && def.color < m_colors.size() && m_colors[def.color].isValid())
+            f.setBackground(m_colors[def.color]);
+        cell.setFormat(f);
     }
 
     // Merges the cells of the row just ended as its cell definitions say: a horizontal merge spans
@@ -480,6 +626,8 @@ private:
     void mergeRow()
     {
         const int columns = qMin(int(m_rowMerges.size()), m_table->columns());
+        for (int c = 0; c < qMin(int(m_rowCellDefs.size()), m_table->columns()); ++c)
+            applyCellDef(m_table->cellAt(m_row, c), m_rowCellDefs.at(c));
         for (int c = 0; c < columns; ++c) {
             const int flags = m_rowMerges.at(c);
             if (flags & RtfMergeRight) {
@@ -504,7 +652,8 @@ private:
 
     static QString hyperlinkTarget(const QString &instruction)
     {
-        const QString text = instruction.trimmed();
+        QString text = instruction.trimmed();
+        text.removeIf([](QChar c) { return c.unicode() < 0x20; }); // no control characters in an address
         if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
             return {};
         const qsizetype open = text.indexOf(u'"');
@@ -557,6 +706,7 @@ private:
             f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             m_cursor.setBlockFormat(f);
         }
+        markListParagraph();
     }
 
     void addPictureBytes(QByteArrayView bytes)
@@ -667,8 +817,47 @@ private:
         }
     }
 
+    // The code page of a font charset, or 0 for "the document's"; -1 for a symbol font.
+    static int charsetCodePage(int charset)
+    {
+        switch (charset) {
+        case 0: return 1252;
+        case 2: return -1;
+        case 77: return 10000;
+        case 128: return 932;
+        case 129: return 949;
+        case 134: return 936;
+        case 136: return 950;
+        case 161: return 1253;
+        case 162: return 1254;
+        case 163: return 1258;
+        case 177: return 1255;
+        case 178: return 1256;
+        case 186: return 1257;
+        case 204: return 1251;
+        case 222: return 874;
+        case 238: return 1250;
+        default: return 0;
+        }
+    }
+
     QString decode(QByteArrayView bytes)
     {
+        if (const auto charset = m_fontCharsets.constFind(state().font); charset != m_fontCharsets.constEnd()) {
+            const int codePage = charsetCodePage(*charset);
+            if (codePage == -1)
+                return QString::fromLatin1(bytes); // a symbol font keeps its codes
+            if (codePage == 1251)
+                return fromCp1251(bytes.toByteArray());
+            if (codePage > 0 && codePage != m_codePage) {
+                auto &decoder = m_fontDecoders[codePage];
+                if (!decoder)
+                    decoder = std::make_shared<QStringDecoder>(
+                        QByteArray("windows-" + QByteArray::number(codePage)).constData());
+                if (decoder->isValid())
+                    return decoder->decode(bytes);
+            }
+        }
         if (m_codePage == 1251 || m_codePage <= 0)
             return fromCp1251(bytes.toByteArray());
         if (m_decoder)
@@ -696,6 +885,9 @@ private:
     bool m_rowDone = false;
     QTextBlockFormat m_rowEndFormat;
     QList<int> m_rowMerges; // RtfMerge bits of each cell definition of the row
+    QList<RtfCellDef> m_rowCellDefs;
+    RtfCellDef m_cellDef;
+    int m_cellBorderSide = 0; // the side of the cell border being defined
     int m_cellMerge = 0;
     QHash<int, int> m_mergeOrigins; // column -> row where its vertical merge starts
     std::vector<RtfState> m_states;
@@ -703,6 +895,14 @@ private:
     int m_codePage = 1251;
     std::unique_ptr<QStringDecoder> m_decoder;
     QHash<int, QString> m_fonts;
+    QHash<int, int> m_fontCharsets;
+    QHash<int, std::shared_ptr<QStringDecoder>> m_fontDecoders;
+    QString m_listText;
+    int m_listLevel = 0;
+    int m_listNumber = 0;
+    bool m_afterPar = false; // nothing but group ends and character formatting since the last \par
+    bool m_paraList = false; // the paragraph under way had a list marker
+    bool m_paraNumbered = false;
     int m_fontNumber = -1;
     QString m_fontName;
     QList<QColor> m_colors;

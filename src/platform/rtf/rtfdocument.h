@@ -16,7 +16,8 @@ namespace qv::rtf {
 
 // Reads RTF into a text document: the font and colour tables, bold, italic, underline, strike-out, font
 // size, text and background colours, paragraphs with their alignment, line breaks, tabs, \uN with its
-// skip count and \'hh through the code page of \ansicpg (1251 when absent). Destinations that are not
+// skip count and \'hh through the code page of the font's \fcharset, else of \ansicpg (1251 when
+// absent); in a symbol font (\fcharset2) \'hh keeps its 8-bit code. Destinations that are not
 // shown (style sheet, document information, pictures, headers, field instructions, anything marked \*)
 // are skipped. What was read stays in the document when the reading stops early; the result is false
 // then and error says why.
@@ -42,6 +43,20 @@ constexpr qsizetype RtfMaxPicture = 20 * 1024 * 1024;
 inline constexpr char RtfPictureScheme[] = "rtfpicture:";
 // The character property that holds the name of a bookmark starting at that character.
 constexpr int RtfBookmarkProperty = QTextFormat::UserProperty + 0x5201;
+// Block properties of a list paragraph (one with a \listtext or \pntext marker): its level (\ilvl,
+// 0 when absent), its list (\ls, 0 when absent) and whether its marker is a number rather than a bullet.
+constexpr int RtfListLevelProperty = QTextFormat::UserProperty + 0x5202;
+constexpr int RtfListNumberProperty = QTextFormat::UserProperty + 0x5203;
+constexpr int RtfListNumberedProperty = QTextFormat::UserProperty + 0x5204;
+// Table cell properties of a rich reading: the vertical alignment (1 top, 2 middle, 3 bottom), the
+// sides with a border (bits left 1, top 2, right 4, bottom 8), their width, and the preferred width (pixels;
+// negative: percent). Absent when the cell definition does not say. The background colour is the
+// cell format's own background.
+constexpr int RtfCellVAlignProperty = QTextFormat::UserProperty + 0x5205;
+constexpr int RtfCellSidesProperty = QTextFormat::UserProperty + 0x5206;
+constexpr int RtfCellWidthProperty = QTextFormat::UserProperty + 0x5207;
+// The width of the cell's visible borders, in pixels.
+constexpr int RtfCellBorderWidthProperty = QTextFormat::UserProperty + 0x5208;
 bool readRtf(QByteArrayView rtf, QTextDocument *document, const RtfReadOptions &options, QString *error = nullptr);
 
 // Whether a text is RTF ("{\rtf" at its start, after white space).

@@ -524,7 +524,8 @@ TEST(RvEditEvents, PasteReportsEachNewItemOnce)
     QList<qint64> inserted;
     QObject::connect(&f.edit, &RvEdit::itemInserted, [&](qint64 id) { inserted << id; });
     QMimeData mime;
-    mime.setHtml(QStringLiteral("<p>one <b>two</b></p><p>three</p>"));
+    // Three items: pieces of one style in a paragraph become one item, a link is an item of its own.
+    mime.setHtml(QStringLiteral("<p>one <a href=\"http://x/\">two</a></p><p>three</p>"));
     f.caretAt(1);
     ASSERT_TRUE(f.edit.pasteMime(&mime));
     EXPECT_EQ(inserted.size(), 3);

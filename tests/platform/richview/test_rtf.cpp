@@ -5,7 +5,10 @@
 #include "platform/richview/rvdata.h"
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvrtf.h"
+#include "platform/richview/rvsymbolfont.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTextTable>
@@ -33,6 +36,17 @@ RvStyleSheet rtfSheet()
     centered.StyleName = QStringLiteral("Centered");
     centered.Alignment = RvAlignment::Center;
     sheet.ParaStyles.append(centered);
+    RvTextStyle symbol;
+    symbol.StyleName = QStringLiteral("Symbol");
+    symbol.FontName = QStringLiteral("Symbol");
+    symbol.SpecialSize = 12;
+    sheet.TextStyles.append(symbol);
+    RvListStyle bullets;
+    bullets.StyleName = QStringLiteral("Bullets");
+    bullets.Levels = {RvListLevel(), RvListLevel()};
+    bullets.Levels[1].FormatString = QStringLiteral("o");
+    bullets.Levels[1].LeftIndent = 48;
+    sheet.ListStyles.append(bullets);
     return sheet;
 }
 
@@ -129,7 +143,34 @@ TEST(RvRtf, WrittenDocumentsReadBackToTheSameDump)
                      cell.continuesLine = true;
                      d.insertItem(qt->cellAt(r, c).firstPosition(), cell);
                  }
+             // Cell borders, colours, vertical alignment and a column width.
+             RvTableProps props = rvtable::tableProps(qt);
+             props.CellBorderWidth = 1;
+             d.setTableProps(qt, props);
+             RvCellProps first;
+             first.BestWidth = 120;
+             first.Color = QColor(255, 240, 200);
+             first.VAlign = RvCellVAlign::Middle;
+             d.setCellProps(qt, 0, 0, first);
+             RvCellProps sides;
+             sides.VisibleSides = rvsLeft | rvsTop;
+             sides.VAlign = RvCellVAlign::Bottom;
+             d.setCellProps(qt, 1, 1, sides);
              appendText(d, QStringLiteral("below"), false);
+         }},
+        {"a list of two levels and a bullet list",
+         [](RvDocument &d) {
+             appendText(d, QStringLiteral("перед"), true);
+             const RvItem first = appendText(d, QStringLiteral("один"), false);
+             const RvItem inner = appendText(d, QStringLiteral("вложенный"), false);
+             appendText(d, QStringLiteral("два"), false);
+             const RvItem bullet = appendText(d, QStringLiteral("пункт"), false);
+             appendText(d, QStringLiteral("после"), false);
+             d.applyListStyle(first.position, bullet.position - 1, 0, 0);
+             const RvItem innerNow = d.findItem(inner.id);
+             d.changeListLevel(innerNow.position, innerNow.position, 1);
+             const RvItem bulletNow = d.findItem(bullet.id);
+             d.applyListStyle(bulletNow.position, bulletNow.position, 1, 0);
          }},
         {"table with horizontal and vertical merges",
          [](RvDocument &d) {
@@ -272,4 +313,82 @@ TEST(RvRtf, CopiedRtfPastesIntoAnotherEditorWithTextAndStyles)
     EXPECT_EQ(to.pasteFormats(mime.get()).value(0), QStringLiteral("text/rtf"));
     ASSERT_TRUE(to.pasteMime(mime.get()));
     EXPECT_EQ(target.dump(), source.dump());
+}
+
+namespace {
+
+QByteArray rtfTestFile(const QString &name)
+{
+    QFile file(QStringLiteral(QV_RICHVIEW_TEST_DATA "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// RTF kept in files: one written by hand (\uc2, \'hh in a Cyrillic, a Western and a symbol font, lists
+// by \pntext and by \listtext), one written by a word processor from writer-sample.odt. Each reads to
+// the dump kept beside it.
+TEST(RvRtf, FilesReadToTheirExpectedDumps)
+{
+    for (const char *name : {"handmade", "writer-sample"}) {
+        SCOPED_TRACE(name);
+        const QByteArray rtf = rtfTestFile(QString::fromLatin1(name) + QStringLiteral(".rtf"));
+        ASSERT_FALSE(rtf.isEmpty());
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        RvRtfReader reader;
+        ASSERT_GE(reader.read(doc, 0, rtf), 0) << reader.error().toStdString();
+        const QString expected = QString::fromUtf8(rtfTestFile(QString::fromLatin1(name) + QStringLiteral(".dump")));
+        EXPECT_EQ(doc.dump().toStdString(), expected.toStdString());
+        if (doc.dump() != expected) { // what it read, for a look (and for the file when it is right)
+            QFile actual(QDir::temp().filePath(QStringLiteral("qv-rtf-%1.dump").arg(QString::fromLatin1(name))));
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(doc.dump().toUtf8());
+        }
+        // The writer's form of the same reads back to the same.
+        EXPECT_EQ(readBack(RvRtfWriter().write(doc)).toStdString(), doc.dump().toStdString());
+    }
+}
+
+TEST(RvRtf, SymbolFontTextKeepsItsCodesAndShowsThroughTheSymbolTable)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Times New Roman;}"
+                           "{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset0 Arial;}}"
+                           "\\f0 \\'e0{\\f1 \\'61\\'b3}{\\f2 \\'e0}}";
+    RvDocument doc;
+    doc.setStyleSheet(rtfSheet());
+    RvRtfReader reader;
+    ASSERT_GE(reader.read(doc, 0, rtf), 0);
+    QStringList texts;
+    for (const RvItem &item : doc.root().items())
+        texts.append(doc.itemText(item));
+    // а in windows-1251, the Symbol codes as they are, à in windows-1252.
+    EXPECT_EQ(texts.join(u'|'), QStringLiteral("а|a\u00B3|\u00E0"));
+    const RvItem symbol = doc.root().items().at(1);
+    EXPECT_EQ(doc.styleSheet().TextStyles.at(doc.styleNo(symbol)).FontName, QStringLiteral("Symbol"));
+    EXPECT_EQ(rvsymbol::displayText(QStringLiteral("Symbol"), doc.itemText(symbol)), QStringLiteral("\u03B1\u2265"));
+    // Written back in a symbol font (charset 2) and read again, the codes stay.
+    const QByteArray written = RvRtfWriter().write(doc);
+    EXPECT_TRUE(written.contains("\\fcharset2 Symbol")) << written.constData();
+    EXPECT_EQ(readBack(written).toStdString(), doc.dump().toStdString());
+}
+
+// Inputs the fuzz target found: each reads, and its written form reads back to the same dump.
+TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
+{
+    const QList<QByteArray> inputs = {
+        "{\\rtf1 a\\'01\\'06;b\\'07c}",                                               // control characters
+        "{\\rtf1 {\\*\\bkmkstart m}zy{\\*\\bkmkstart m}z}",                           // one name twice
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"a\\'0e\\'00b\"}{\\fldrslt y}}}", // control characters in a link
+        "{\\rtf1 \\par\\par y}",                                                       // empty paragraphs first
+    };
+    for (const QByteArray &input : inputs) {
+        SCOPED_TRACE(input.constData());
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        RvRtfReader reader;
+        ASSERT_GE(reader.read(doc, 0, input), 0);
+        EXPECT_FALSE(doc.dump().contains(QChar(1)));
+        EXPECT_EQ(readBack(RvRtfWriter().write(doc)).toStdString(), doc.dump().toStdString());
+    }
 }
