@@ -439,6 +439,24 @@ TEST_F(ExportTest, BinaryDownloadsThatFailOrStopLeaveNoFile)
     EXPECT_EQ(exportedBytes(root(whole) + valueDir + u'/' + QString::number(a1) + QStringLiteral(".dat")), big);
 }
 
+// A reader who may see articles but not authors: the links to authors have no description and are
+// passed over unasked.
+TEST_F(ExportTest, LinksToInstancesTheUserCannotSeeArePassedOver)
+{
+    const int a1 = article(QStringLiteral("Первая"), author1, {author2});
+    qv::data::Connection reader;
+    makeLogin(QStringLiteral("export"), {}, {articleType}, reader);
+    Tdm readers(reader);
+    TInstanceExport run(readers);
+    run.Today = [] { return QDate(2026, 3, 7); };
+    const TInstanceInfo chosen = info(a1);
+    const QString out = folder(QStringLiteral("unseen"));
+    EXPECT_EQ(run.Run(out, {&chosen}), TInstanceExport::TResult::Completed);
+    EXPECT_TRUE(linkQuestions.isEmpty());
+    EXPECT_EQ(run.UnknownLinks, (QList<int>{author1, author2}));
+    EXPECT_EQ(filesBelow(root(out)), sorted({typeFile(articleAlias), instanceFile(articleAlias, a1)}));
+}
+
 TEST_F(ExportTest, AnUnwritableRootEndsTheRunWithAnError)
 {
     const int a1 = article(QStringLiteral("Первая"), 0, {});
