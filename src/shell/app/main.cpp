@@ -1,3 +1,4 @@
+#include "browse/browselibrary.h"
 #include "cards/cardslibrary.h"
 #include "cards/zrctrls.h"
 #include "cards/zrscript.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     RegisterStandardControls();
     RegisterPascalScript();
     RegisterReportsLibrary();
+    RegisterBrowseLibrary();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();

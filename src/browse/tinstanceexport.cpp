@@ -1,0 +1,267 @@
+#include "browse/tinstanceexport.h"
+
+#include "platform/core/exception.h"
+#include "platform/data/field.h"
+#include "platform/data/parameter.h"
+#include "platform/data/parameters.h"
+#include "platform/data/query.h"
+#include "platform/xml/xmldocument.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/ui/yestoallbox.h"
+#include "shell/tdm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString exportText(const char *text)
+{
+    return QCoreApplication::translate("TInstanceExport", text);
+}
+
+QString cannotCreateFolder(const QString &path)
+{
+    return exportText("Не удалось создать каталог ") + QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+TInstanceExport::TInstanceExport(Tdm &Data) : m_data(Data)
+{
+    AskYesNo = [](const QString &Text) { return ::AskYesNo(Text); };
+    AskLink = [](const QString &Text) { return AskYesNoCancelAll(Text, QString(), true); };
+    ShowWarning = [](const QString &Text) { ::ShowWarning(Text); };
+    ProcessEvents = [] { QCoreApplication::processEvents(); };
+    Today = [] { return QDate::currentDate(); };
+}
+
+TInstanceExport::~TInstanceExport() = default;
+
+QStringList TInstanceExport::InfoSQL()
+{
+    return {QStringLiteral("SELECT IdInstance, InstanceName, t.BaseTypeName, i.IdBaseType, BaseTypeAlias"),
+            QStringLiteral("FROM vw_APP_InterfaceInstances i, vw_MD_BaseTypes t"),
+            QStringLiteral("WHERE i.IdInstance = :IdInstance AND t.IdBaseType = i.IdBaseType")};
+}
+
+QString TInstanceExport::RootFor(const QString &Folder, const QDate &Date)
+{
+    QString root = Folder;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root + QStringLiteral("ZR2DATA") + Date.toString(QStringLiteral("yyMMdd"));
+}
+
+void TInstanceExport::CheckAlias(const QString &Alias)
+{
+    bool bad = Alias.isEmpty() || Alias == QLatin1String(".") || Alias == QLatin1String("..");
+    for (const QChar c : Alias)
+        bad = bad || c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
+    if (bad)
+        throw qv::Exception(exportText("Псевдоним \"%1\" нельзя использовать как имя каталога или файла").arg(Alias));
+}
+
+void TInstanceExport::makeFolder(const QString &Path)
+{
+    if (!QDir().mkpath(Path))
+        throw qv::Exception(cannotCreateFolder(Path));
+}
+
+bool TInstanceExport::CheckStop()
+{
+    if (ProcessEvents)
+        ProcessEvents();
+    if (StopRequested && !StopConfirmed) {
+        if (AskYesNo(exportText("Остановить экспорт данных?"))) {
+            ShowWarning(exportText("Экспорт данных прерван"));
+            StopConfirmed = true;
+        } else {
+            StopRequested = false;
+        }
+    }
+    return StopRequested;
+}
+
+void TInstanceExport::stopPoint()
+{
+    if (CheckStop())
+        throw Stopped{};
+}
+
+TInstanceExport::TResult TInstanceExport::Run(const QString &Folder, const std::vector<const TInstanceInfo *> &Chosen)
+{
+    ExportedInstances.clear();
+    ExportedTypes.clear();
+    UnknownLinks.clear();
+    m_chosen.clear();
+    for (const TInstanceInfo *info : Chosen)
+        m_chosen.insert(info->IdInstance);
+
+    Root = RootFor(Folder, Today());
+    if (QFileInfo(Root).isDir()) {
+        if (!AskYesNo(exportText("Каталог ") + QDir::toNativeSeparators(Root) + exportText(" уже существует.") +
+                      QStringLiteral("\r\n") + exportText("Заменить существующие файлы при совпадении имен?")))
+            return TResult::NotReplaced;
+    } else {
+        makeFolder(Root);
+    }
+    if (OnStatus)
+        OnStatus(exportText("Экспорт данных..."));
+    LinkMode = 0;
+    const int count = static_cast<int>(Chosen.size());
+    try {
+        for (int i = 0; i < count; ++i) {
+            if (OnInstance)
+                OnInstance(*Chosen[static_cast<std::size_t>(i)], i, count);
+            stopPoint();
+            exportInstanceFiles(*Chosen[static_cast<std::size_t>(i)]);
+        }
+    } catch (const Stopped &) {
+        return TResult::Stopped;
+    }
+    return TResult::Completed;
+}
+
+void TInstanceExport::exportInstanceFiles(const TInstanceInfo &Info)
+{
+    const QString id = QString::number(Info.IdInstance);
+    if (ExportedInstances.contains(id))
+        return;
+    CheckAlias(Info.BaseTypeAlias);
+    const QString typeDir = Root + u'/' + Info.BaseTypeAlias;
+    if (!ExportedTypes.contains(Info.BaseTypeAlias)) {
+        makeFolder(typeDir);
+        QString xml;
+        m_data.GetBaseTypeXML(Info.IdBaseType, xml);
+        // Written in the encoding its declaration names; characters that encoding lacks become
+        // character references, so the import reads back the same text.
+        qv::xml::XmlDocument typeDoc;
+        if (!typeDoc.loadXML(xml))
+            throw qv::Exception(exportText("Описание базового типа \"%1\" не является документом XML: %2")
+                                    .arg(Info.BaseTypeAlias, typeDoc.parseError().reason));
+        typeDoc.saveFile(typeDir + u'/' + Info.BaseTypeAlias + QStringLiteral(".xml"));
+        ExportedTypes.append(Info.BaseTypeAlias);
+    }
+
+    stopPoint();
+    qv::xml::XmlDocument doc;
+    m_data.LoadInstanceXML(Info.IdBaseType, Info.IdInstance, doc);
+    doc.saveFile(typeDir + u'/' + id + QStringLiteral(".xml"));
+    ExportedInstances.append(id);
+
+    stopPoint();
+    const QDomElement attributes = doc.documentElement()
+                                       .firstChildElement(QStringLiteral("Instance"))
+                                       .firstChildElement(QStringLiteral("attributes"));
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        stopPoint();
+        if (e.hasAttribute(QStringLiteral("DerivedAttribAlias"))) {
+            if (LinkMode != -1)
+                exportLinks(Info, e);
+        } else if (e.hasAttribute(QStringLiteral("BaseAttribAlias"))) {
+            exportValue(Info, typeDir, e);
+        }
+    }
+}
+
+void TInstanceExport::exportLinks(const TInstanceInfo &Info, const QDomElement &Element)
+{
+    for (QDomElement child = Element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        bool ok = false;
+        int linked = child.text().trimmed().toInt(&ok);
+        if (!ok)
+            linked = 0;
+        if (linked == 0 || ExportedInstances.contains(QString::number(linked)) || m_chosen.contains(linked))
+            continue;
+        const std::optional<TInstanceInfo> link = findInstance(linked);
+        if (!link) {
+            UnknownLinks.append(linked);
+            continue;
+        }
+        if (LinkMode == 0) {
+            const QString text = exportText("Объект [") + QString::number(Info.IdInstance) + QStringLiteral("] \"") +
+                                 Info.InstanceName + u'"' + exportText(" типа ") + u'"' + Info.BaseTypeName + u'"' +
+                                 exportText(" связан с объектом [") + QString::number(linked) +
+                                 QStringLiteral("] \"") + link->InstanceName + u'"' + exportText(" типа ") + u'"' +
+                                 link->BaseTypeName + u'"' + QStringLiteral("\r\n") +
+                                 exportText("Экспортировать связанный объект?");
+            const int answer = AskLink(text);
+            if (answer == mrNo)
+                continue;
+            if (answer == mrNoToAll) {
+                LinkMode = -1;
+                return;
+            }
+            if (answer == mrYesToAll) {
+                LinkMode = 1;
+            } else if (answer == mrCancel) {
+                // Asks whether to stop; when the user goes on, this linked object is still written.
+                StopRequested = true;
+                stopPoint();
+            }
+        }
+        exportInstanceFiles(*link);
+    }
+}
+
+void TInstanceExport::exportValue(const TInstanceInfo &Info, const QString &TypeDir, const QDomElement &Element)
+{
+    bool ok = false;
+    const qint64 size = Element.attribute(QStringLiteral("size")).toLongLong(&ok);
+    if (!ok || size < 1)
+        return;
+    const QString alias = Element.attribute(QStringLiteral("BaseAttribAlias"));
+    CheckAlias(alias);
+    const QString dir = TypeDir + u'/' + alias;
+    makeFolder(dir);
+    const QString path = dir + u'/' + QString::number(Info.IdInstance) + QStringLiteral(".dat");
+    // The bytes go to a temporary file beside the target, which takes its name only after the whole
+    // value arrived and its checksum matched: a failed or stopped download leaves no file to import.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw qv::Exception(exportText("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray checksum = QByteArray::fromBase64(Element.text().trimmed().toLatin1());
+    m_data.LoadAttributeData(Info.IdInstance, alias, file, size, checksum,
+                             [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
+                                 return binaryProgress(Position, Total);
+                             });
+    if (StopConfirmed) {
+        file.cancelWriting();
+        throw Stopped{};
+    }
+    if (!file.commit())
+        throw qv::Exception(exportText("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+bool TInstanceExport::binaryProgress(qint64 Position, qint64 Total)
+{
+    // A stop asked for while events are pumped here is put to the user at the next call.
+    const bool stopped = CheckStop();
+    if (OnBinaryProgress)
+        OnBinaryProgress(Position, Total);
+    if (ProcessEvents)
+        ProcessEvents();
+    return !stopped;
+}
+
+std::optional<TInstanceInfo> TInstanceExport::findInstance(int IdInstance)
+{
+    qv::data::Query spInfo;
+    spInfo.setConnection(&m_data.Connection());
+    spInfo.setReadOnly(true);
+    spInfo.setSql(InfoSQL());
+    qv::data::Parameter *param = spInfo.parameters().paramByName(u"IdInstance");
+    param->setDataType(qv::data::FieldType::Integer);
+    param->setValue(IdInstance);
+    spInfo.open();
+    const qv::data::Recordset &rows = spInfo.recordset();
+    if (rows.count() == 0)
+        return std::nullopt;
+    auto value = [&](const char16_t *name) { return rows.valueAt(0, spInfo.fieldByName(name)->column()); };
+    return TInstanceInfo(value(u"IdInstance").toInt(), value(u"IdBaseType").toInt(), value(u"InstanceName").toString(),
+                         value(u"BaseTypeAlias").toString(), value(u"BaseTypeName").toString());
+}
