@@ -80,9 +80,12 @@ QString textEngineFieldValue(const qv::data::Field *field, const QString &format
     if (!format.isEmpty() && isNumericType(type))
         return DisplayFormat::formatFloat(format, value.toDouble(), settings);
     if (!format.isEmpty() && isDateTimeType(type)) {
-        const QDateTime dt = value.metaType().id() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-                           : value.metaType().id() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
-                                                                       : value.toDateTime();
+        // Only the date and the time of day are shown: a value made in UTC needs no time-zone lookup.
+        const QDateTime dt = value.metaType().id() == QMetaType::QDate
+                                 ? QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)
+                             : value.metaType().id() == QMetaType::QTime
+                                 ? QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC)
+                                 : value.toDateTime();
         return DisplayFormat::formatDateTime(format, dt, settings);
     }
     return DisplayFormat::defaultText(value, type, settings);
@@ -116,32 +119,80 @@ QString TextEngineFieldText(const QString &Text, int Length, const QString &Fill
     return text;
 }
 
+namespace {
+
+// One field element of a "fields" list, read once per list rather than once per line.
+struct TextEngineFieldSpec {
+    QString fieldName;
+    QString format;
+    bool checkUnicode = false;
+    bool hasChild = false;
+    QString childText;
+    QString charText;
+    int length = 0;
+    QString fillChar;
+};
+
+std::vector<TextEngineFieldSpec> textEngineFieldSpecs(const QDomElement &fields)
+{
+    std::vector<TextEngineFieldSpec> specs;
+    for (QDomElement e = fields.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        TextEngineFieldSpec spec;
+        spec.fieldName = e.attribute(QStringLiteral("fieldname"));
+        spec.format = e.attribute(QStringLiteral("format"));
+        spec.checkUnicode = XmlTemplateFlag(e, QStringLiteral("check_unicode"));
+        spec.hasChild = e.hasChildNodes();
+        if (spec.hasChild)
+            spec.childText = e.firstChild().isElement() ? e.firstChild().toElement().text() : e.firstChild().nodeValue();
+        spec.charText = textEngineCharText(e.attribute(QStringLiteral("char")));
+        spec.length = e.attribute(QStringLiteral("length")).trimmed().toInt();
+        spec.fillChar = e.attribute(QStringLiteral("fillchar"));
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+// The query's field of each spec (null where there is none), looked up once per query.
+std::vector<const qv::data::Field *> textEngineSpecFields(const std::vector<TextEngineFieldSpec> &specs,
+                                                          qv::data::DataSet *query)
+{
+    std::vector<const qv::data::Field *> fields;
+    fields.reserve(specs.size());
+    for (const TextEngineFieldSpec &spec : specs)
+        fields.push_back(query && !spec.fieldName.isEmpty() ? query->findField(spec.fieldName) : nullptr);
+    return fields;
+}
+
+QString textEngineLineOf(const std::vector<TextEngineFieldSpec> &specs, const std::vector<const qv::data::Field *> &fields,
+                         int ordinal, const QString &quote, const QString &separator,
+                         const qv::data::FormatSettings &settings)
+{
+    QString line;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const TextEngineFieldSpec &spec = specs[i];
+        QString text;
+        if (const qv::data::Field *field = fields[i])
+            text = textEngineFieldValue(field, spec.format, spec.checkUnicode, settings);
+        else if (spec.hasChild)
+            text = spec.childText;
+        else if (spec.fieldName == QLatin1String("ordinal"))
+            text = ordinal >= 0 ? QString::number(ordinal) : QString();
+        else
+            text = spec.charText;
+        line += TextEngineFieldText(text, spec.length, spec.fillChar, quote);
+        if (i + 1 < specs.size())
+            line += separator;
+    }
+    return line;
+}
+
+} // namespace
+
 QString TextEngineLine(const QDomElement &Fields, qv::data::DataSet *Query, int Ordinal, const QString &Quote,
                        const QString &Separator, const qv::data::FormatSettings &Settings)
 {
-    QString line;
-    for (QDomElement e = Fields.firstChildElement(); !e.isNull();) {
-        const QString fieldName = e.attribute(QStringLiteral("fieldname"));
-        const qv::data::Field *field = Query && !fieldName.isEmpty() ? Query->findField(fieldName) : nullptr;
-        QString text;
-        if (field) {
-            text = textEngineFieldValue(field, e.attribute(QStringLiteral("format")),
-                                        XmlTemplateFlag(e, QStringLiteral("check_unicode")), Settings);
-        } else if (e.hasChildNodes()) {
-            text = e.firstChild().isElement() ? e.firstChild().toElement().text() : e.firstChild().nodeValue();
-        } else if (fieldName == QLatin1String("ordinal")) {
-            text = Ordinal >= 0 ? QString::number(Ordinal) : QString();
-        } else {
-            text = textEngineCharText(e.attribute(QStringLiteral("char")));
-        }
-        text = TextEngineFieldText(text, e.attribute(QStringLiteral("length")).trimmed().toInt(),
-                                   e.attribute(QStringLiteral("fillchar")), Quote);
-        line += text;
-        e = e.nextSiblingElement();
-        if (!e.isNull())
-            line += Separator;
-    }
-    return line;
+    const std::vector<TextEngineFieldSpec> specs = textEngineFieldSpecs(Fields);
+    return textEngineLineOf(specs, textEngineSpecFields(specs, Query), Ordinal, Quote, Separator, Settings);
 }
 
 bool TextEngineIsUnicodeText(const QByteArray &Bytes)
@@ -306,10 +357,12 @@ void TTextEngine::WriteRowsIn(Context &context, const QDomElement &RowsElement, 
     const QString separator = RowsElement.hasAttribute(QStringLiteral("separator"))
                                   ? RowsElement.attribute(QStringLiteral("separator"))
                                   : context.separator;
-    const QDomElement fields = RowsElement.firstChildElement(QStringLiteral("fields"));
-    const auto writeLine = [&](qv::data::DataSet *source, int ordinal) {
-        if (!fields.isNull())
-            Lines << TextEngineLine(fields, source, ordinal, quote, separator, context.settings);
+    const QDomElement fieldsElement = RowsElement.firstChildElement(QStringLiteral("fields"));
+    const std::vector<TextEngineFieldSpec> specs = textEngineFieldSpecs(fieldsElement);
+    const std::vector<const qv::data::Field *> fields = textEngineSpecFields(specs, query.get());
+    const auto writeLine = [&](int ordinal) {
+        if (!fieldsElement.isNull())
+            Lines << textEngineLineOf(specs, fields, ordinal, quote, separator, context.settings);
     };
     const auto children = [&](qv::data::DataSet *master, int ordinal) {
         for (QDomElement child = RowsElement.firstChildElement(QStringLiteral("rows")); !child.isNull();
@@ -329,11 +382,11 @@ void TTextEngine::WriteRowsIn(Context &context, const QDomElement &RowsElement, 
                         SetProgressCursor(0, count, recNo);
                 }
             }
-            writeLine(query.get(), recNo);
+            writeLine(recNo);
             children(query.get(), recNo);
         }
     } else {
-        writeLine(nullptr, MasterOrdinal);
+        writeLine(MasterOrdinal);
         children(nullptr, MasterOrdinal);
     }
 }

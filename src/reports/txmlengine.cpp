@@ -337,6 +337,9 @@ std::unique_ptr<TParamRec> TXMLEngine::CreateParamRec(int Index)
             const QDomAttr attr = attrs.item(i).toAttr();
             options << attr.name() + u'=' + attr.value();
         }
+        // The DOM keeps no order of attributes; the lines are read by name, and sorted they stay the same
+        // from run to run.
+        options.sort();
         const QString command = XmlTemplateFirstText(adv.firstChildElement(QStringLiteral("command")));
         if (command.trimmed().isEmpty())
             throw qv::Exception(QCoreApplication::translate("TXMLEngine", "У параметра \"%1\" не задан запрос (command)")

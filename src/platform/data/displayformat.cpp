@@ -2,6 +2,7 @@
 
 #include "platform/core/variant.h"
 
+
 #include <cmath>
 
 namespace qv::data {
@@ -228,7 +229,7 @@ QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &va
             else if (run == 5)
                 out += settings.shortDateFormat.contains(QLatin1String("ddddd"), Qt::CaseInsensitive)
                            ? d.toString(QStringLiteral("dd.MM.yyyy"))
-                           : formatDateTime(settings.shortDateFormat, QDateTime(d, QTime(0, 0)), settings);
+                           : formatDateTime(settings.shortDateFormat, QDateTime(d, QTime(0, 0), Qt::UTC), settings);
             else
                 out += QString::number(d.day()) + u' ' + QString::fromUtf8(MonthsLong[d.month() - 1]) + u' ' +
                        QString::number(d.year());
@@ -309,9 +310,9 @@ QString DisplayFormat::defaultText(const QVariant &value, FieldType type, const 
         return s;
     }
     case StorageKind::Date:
-        return formatDateTime(dateFormat, QDateTime(value.toDate(), QTime(0, 0)), plain);
+        return formatDateTime(dateFormat, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC), plain);
     case StorageKind::Time:
-        return formatDateTime(timeFormat, QDateTime(QDate(1899, 12, 30), value.toTime()), plain);
+        return formatDateTime(timeFormat, QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC), plain);
     case StorageKind::DateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
