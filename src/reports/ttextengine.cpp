@@ -473,9 +473,15 @@ void TTextEngine::Execute(const QString &ReportFile, const QString &Caption, boo
                 continue;
             WriteRowsIn(context, rows, nullptr, -1);
         }
-        QString text;
+        qsizetype size = 0;
         for (const QString &line : std::as_const(Lines))
-            text += line + QStringLiteral("\r\n");
+            size += line.size() + 2;
+        QString text;
+        text.reserve(size);
+        for (const QString &line : std::as_const(Lines)) {
+            text += line;
+            text += QLatin1String("\r\n");
+        }
         QFile out(file.path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(TextEngineEncode(text, encoding)) < 0)
             throw qv::Exception(
