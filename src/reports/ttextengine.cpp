@@ -326,6 +326,13 @@ void TTextEngine::WriteRows(const QDomElement &RowsElement, qv::data::DataSet *M
     WriteRowsIn(context, RowsElement, Master, Master ? Master->recNo() : -1);
 }
 
+void TTextEngine::WriteLine(const QDomElement &Fields, qv::data::DataSet *Query, int Ordinal, const QString &Quote,
+                            const QString &Separator)
+{
+    Lines << TextEngineLine(Fields, Query, Ordinal, Quote, Separator,
+                            m_context ? m_context->settings : qv::data::FormatSettings());
+}
+
 void TTextEngine::WriteRowsIn(Context &context, const QDomElement &RowsElement, qv::data::DataSet *Master,
                               int MasterOrdinal)
 {

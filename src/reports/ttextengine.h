@@ -29,6 +29,10 @@ public:
                  void *UserData, int IdReport, QVariant &Result) override;
     // Appends the lines of one "rows" element; Master is the enclosing query (null at the top).
     void WriteRows(const QDomElement &RowsElement, qv::data::DataSet *Master);
+    // Appends one line: the field elements of Fields over the current row of Query (see TextEngineLine),
+    // with the formats of the current run.
+    void WriteLine(const QDomElement &Fields, qv::data::DataSet *Query, int Ordinal, const QString &Quote,
+                   const QString &Separator);
 
     QStringList Lines;
     QString FileName; // the file last chosen in the save dialog

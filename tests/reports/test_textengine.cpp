@@ -112,6 +112,16 @@ TEST(TextEngineLine, FieldsWithoutQuery)
     }
 }
 
+TEST(TextEngineLine, WriteLineAppends)
+{
+    TTextEngine engine;
+    qv::xml::XmlDocument doc;
+    const QDomElement fields = fieldsOf(doc, QStringLiteral("<fields><f>a</f><f fieldname='ordinal'/></fields>"));
+    engine.WriteLine(fields, nullptr, 7, QStringLiteral("'"), QStringLiteral(";"));
+    engine.WriteLine(fields, nullptr, -1, QString(), QStringLiteral(","));
+    EXPECT_EQ(engine.Lines, (QStringList{QStringLiteral("'a';'7'"), QStringLiteral("a,")}));
+}
+
 TEST(XmlTemplateParams, ParameterElements)
 {
     TTextEngine engine;
@@ -182,6 +192,7 @@ TEST(XmlTemplateParams, ParameterElements)
     EXPECT_EQ(adv->Advanced->DisplayField, QStringLiteral("nm"));
     EXPECT_EQ(adv->Advanced->MasterParameter, QStringLiteral("@Name:int"));
     EXPECT_EQ(adv->Advanced->SelectString, QStringLiteral("select id, nm from t"));
+    // One line per attribute of "control", in name order (the DOM keeps no attribute order).
     EXPECT_EQ(adv->Advanced->Options, (QStringList{QStringLiteral("height=120"), QStringLiteral("not=1")}));
 
     // Writing values: the value child is made, and the parameter is then fixed.
