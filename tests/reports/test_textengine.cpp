@@ -494,7 +494,7 @@ TEST_F(TextEngineRun, FinallyAlsoAfterCancelledChoice)
     EXPECT_EQ(log(), (QStringList{QStringLiteral("prepare"), QStringLiteral("prepare2"), QStringLiteral("finally")}));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/out.txt")));
 
-    run(templateFile(QStringLiteral("<r filename_unused='1'><filename>select 'a.txt'</filename>"
+    run(templateFile(QStringLiteral("<r><filename>select 'a.txt'</filename>"
                                     "<finally><a>insert into tt_text_log (step) values ('f2')</a></finally></r>")));
     EXPECT_EQ(log().last(), QStringLiteral("f2"));
     EXPECT_TRUE(choices.last().startsWith(QStringLiteral("folder|Выберите каталог для сохранения файла|")));
