@@ -122,7 +122,7 @@ QString TextEngineFieldText(const QString &Text, int Length, const QString &Fill
 namespace {
 
 // One field element of a "fields" list, read once per list rather than once per line.
-struct TextEngineFieldSpec {
+struct TextEngineFieldDef {
     QString fieldName;
     QString format;
     bool checkUnicode = false;
@@ -133,54 +133,54 @@ struct TextEngineFieldSpec {
     QString fillChar;
 };
 
-std::vector<TextEngineFieldSpec> textEngineFieldSpecs(const QDomElement &fields)
+std::vector<TextEngineFieldDef> textEngineFieldDefs(const QDomElement &fields)
 {
-    std::vector<TextEngineFieldSpec> specs;
+    std::vector<TextEngineFieldDef> defs;
     for (QDomElement e = fields.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        TextEngineFieldSpec spec;
-        spec.fieldName = e.attribute(QStringLiteral("fieldname"));
-        spec.format = e.attribute(QStringLiteral("format"));
-        spec.checkUnicode = XmlTemplateFlag(e, QStringLiteral("check_unicode"));
-        spec.hasChild = e.hasChildNodes();
-        if (spec.hasChild)
-            spec.childText = e.firstChild().isElement() ? e.firstChild().toElement().text() : e.firstChild().nodeValue();
-        spec.charText = textEngineCharText(e.attribute(QStringLiteral("char")));
-        spec.length = e.attribute(QStringLiteral("length")).trimmed().toInt();
-        spec.fillChar = e.attribute(QStringLiteral("fillchar"));
-        specs.push_back(std::move(spec));
+        TextEngineFieldDef def;
+        def.fieldName = e.attribute(QStringLiteral("fieldname"));
+        def.format = e.attribute(QStringLiteral("format"));
+        def.checkUnicode = XmlTemplateFlag(e, QStringLiteral("check_unicode"));
+        def.hasChild = e.hasChildNodes();
+        if (def.hasChild)
+            def.childText = e.firstChild().isElement() ? e.firstChild().toElement().text() : e.firstChild().nodeValue();
+        def.charText = textEngineCharText(e.attribute(QStringLiteral("char")));
+        def.length = e.attribute(QStringLiteral("length")).trimmed().toInt();
+        def.fillChar = e.attribute(QStringLiteral("fillchar"));
+        defs.push_back(std::move(def));
     }
-    return specs;
+    return defs;
 }
 
-// The query's field of each spec (null where there is none), looked up once per query.
-std::vector<const qv::data::Field *> textEngineSpecFields(const std::vector<TextEngineFieldSpec> &specs,
+// The query's field of each def (null where there is none), looked up once per query.
+std::vector<const qv::data::Field *> textEngineDefFields(const std::vector<TextEngineFieldDef> &defs,
                                                           qv::data::DataSet *query)
 {
     std::vector<const qv::data::Field *> fields;
-    fields.reserve(specs.size());
-    for (const TextEngineFieldSpec &spec : specs)
-        fields.push_back(query && !spec.fieldName.isEmpty() ? query->findField(spec.fieldName) : nullptr);
+    fields.reserve(defs.size());
+    for (const TextEngineFieldDef &def : defs)
+        fields.push_back(query && !def.fieldName.isEmpty() ? query->findField(def.fieldName) : nullptr);
     return fields;
 }
 
-QString textEngineLineOf(const std::vector<TextEngineFieldSpec> &specs, const std::vector<const qv::data::Field *> &fields,
+QString textEngineLineOf(const std::vector<TextEngineFieldDef> &defs, const std::vector<const qv::data::Field *> &fields,
                          int ordinal, const QString &quote, const QString &separator,
                          const qv::data::FormatSettings &settings)
 {
     QString line;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const TextEngineFieldSpec &spec = specs[i];
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const TextEngineFieldDef &def = defs[i];
         QString text;
         if (const qv::data::Field *field = fields[i])
-            text = textEngineFieldValue(field, spec.format, spec.checkUnicode, settings);
-        else if (spec.hasChild)
-            text = spec.childText;
-        else if (spec.fieldName == QLatin1String("ordinal"))
+            text = textEngineFieldValue(field, def.format, def.checkUnicode, settings);
+        else if (def.hasChild)
+            text = def.childText;
+        else if (def.fieldName == QLatin1String("ordinal"))
             text = ordinal >= 0 ? QString::number(ordinal) : QString();
         else
-            text = spec.charText;
-        line += TextEngineFieldText(text, spec.length, spec.fillChar, quote);
-        if (i + 1 < specs.size())
+            text = def.charText;
+        line += TextEngineFieldText(text, def.length, def.fillChar, quote);
+        if (i + 1 < defs.size())
             line += separator;
     }
     return line;
@@ -191,8 +191,8 @@ QString textEngineLineOf(const std::vector<TextEngineFieldSpec> &specs, const st
 QString TextEngineLine(const QDomElement &Fields, qv::data::DataSet *Query, int Ordinal, const QString &Quote,
                        const QString &Separator, const qv::data::FormatSettings &Settings)
 {
-    const std::vector<TextEngineFieldSpec> specs = textEngineFieldSpecs(Fields);
-    return textEngineLineOf(specs, textEngineSpecFields(specs, Query), Ordinal, Quote, Separator, Settings);
+    const std::vector<TextEngineFieldDef> defs = textEngineFieldDefs(Fields);
+    return textEngineLineOf(defs, textEngineDefFields(defs, Query), Ordinal, Quote, Separator, Settings);
 }
 
 bool TextEngineIsUnicodeText(const QByteArray &Bytes)
@@ -365,11 +365,11 @@ void TTextEngine::WriteRowsIn(Context &context, const QDomElement &RowsElement, 
                                   ? RowsElement.attribute(QStringLiteral("separator"))
                                   : context.separator;
     const QDomElement fieldsElement = RowsElement.firstChildElement(QStringLiteral("fields"));
-    const std::vector<TextEngineFieldSpec> specs = textEngineFieldSpecs(fieldsElement);
-    const std::vector<const qv::data::Field *> fields = textEngineSpecFields(specs, query.get());
+    const std::vector<TextEngineFieldDef> defs = textEngineFieldDefs(fieldsElement);
+    const std::vector<const qv::data::Field *> fields = textEngineDefFields(defs, query.get());
     const auto writeLine = [&](int ordinal) {
         if (!fieldsElement.isNull())
-            Lines << textEngineLineOf(specs, fields, ordinal, quote, separator, context.settings);
+            Lines << textEngineLineOf(defs, fields, ordinal, quote, separator, context.settings);
     };
     const auto children = [&](qv::data::DataSet *master, int ordinal) {
         for (QDomElement child = RowsElement.firstChildElement(QStringLiteral("rows")); !child.isNull();
