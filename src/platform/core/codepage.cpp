@@ -52,11 +52,11 @@ namespace qv {
 
 QByteArray toCp1251(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *p = out.data();
     for (QChar ch : text) {
         const int b = byteOf(ch.unicode());
-        out.append(static_cast<char>(b < 0 ? '?' : b));
+        *p++ = static_cast<char>(b < 0 ? '?' : b);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/variant.h"
 
+
 #include <cmath>
 
 namespace qv::data {
@@ -53,7 +54,7 @@ QString groupThousands(const QString &digits)
     return out;
 }
 
-QString applySection(const QString &section, double value)
+QString applySection(const QString &section, double value, QChar decimalSeparator)
 {
     // Parse: literal prefix, the digit pattern, literal suffix.
     QString prefix, suffix;
@@ -132,7 +133,7 @@ QString applySection(const QString &section, double value)
             if (m.endsWith(u'.'))
                 m.chop(1);
         }
-        m.replace(u'.', DisplayFormat::DecimalSeparator);
+        m.replace(u'.', decimalSeparator);
         QString e = QString::number(std::abs(exp)).rightJustified(expDigits, u'0');
         body = m + u'E' + (exp < 0 ? QStringLiteral("-") : (expSign ? QStringLiteral("+") : QString())) + e;
     } else {
@@ -154,7 +155,7 @@ QString applySection(const QString &section, double value)
             intPart = groupThousands(intPart);
         body = intPart;
         if (!frac.isEmpty())
-            body += DisplayFormat::DecimalSeparator + frac;
+            body += decimalSeparator + frac;
         if (body.isEmpty())
             body = QStringLiteral("0");
     }
@@ -165,14 +166,20 @@ QString applySection(const QString &section, double value)
 
 QString DisplayFormat::formatFloat(const QString &format, double value)
 {
+    return formatFloat(format, value, FormatSettings());
+}
+
+QString DisplayFormat::formatFloat(const QString &format, double value, const FormatSettings &settings)
+{
     if (format.isEmpty())
-        return defaultText(value, FieldType::Float);
+        return defaultText(value, FieldType::Float, settings);
     const QStringList parts = sections(format);
+    const QChar point = settings.decimalSeparator;
     if (value == 0 && parts.size() >= 3 && !parts[2].isEmpty())
-        return applySection(parts[2], value);
+        return applySection(parts[2], value, point);
     if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty())
-        return applySection(parts[1], value); // the negative section carries its own sign
-    const QString text = applySection(parts[0], value);
+        return applySection(parts[1], value, point); // the negative section carries its own sign
+    const QString text = applySection(parts[0], value, point);
     if (value < 0 && std::fabs(value) >= 0.5 * std::pow(10.0, -9))
         return u'-' + text;
     return text;
@@ -180,8 +187,13 @@ QString DisplayFormat::formatFloat(const QString &format, double value)
 
 QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &value)
 {
+    return formatDateTime(format, value, FormatSettings());
+}
+
+QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &value, const FormatSettings &settings)
+{
     if (format.isEmpty())
-        return defaultText(value, FieldType::DateTime);
+        return defaultText(value, FieldType::DateTime, settings);
     const QDate d = value.date();
     const QTime t = value.time();
     QString out;
@@ -215,7 +227,9 @@ QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &va
             else if (run == 4)
                 out += QString::fromUtf8(DaysLong[d.dayOfWeek() - 1]);
             else if (run == 5)
-                out += d.toString(QStringLiteral("dd.MM.yyyy"));
+                out += settings.shortDateFormat.contains(QLatin1String("ddddd"), Qt::CaseInsensitive)
+                           ? d.toString(QStringLiteral("dd.MM.yyyy"))
+                           : formatDateTime(settings.shortDateFormat, QDateTime(d, QTime(0, 0), Qt::UTC), settings);
             else
                 out += QString::number(d.day()) + u' ' + QString::fromUtf8(MonthsLong[d.month() - 1]) + u' ' +
                        QString::number(d.year());
@@ -253,7 +267,7 @@ QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &va
             out += run >= 3 ? QString::number(t.msec()).rightJustified(3, u'0') : QString::number(t.msec());
             break;
         case u'c':
-            out += defaultText(value, FieldType::DateTime);
+            out += defaultText(value, FieldType::DateTime, settings);
             break;
         case u'/':
             out += u'.';
@@ -267,6 +281,55 @@ QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &va
         i += run;
     }
     return out;
+}
+
+QString DisplayFormat::defaultText(const QVariant &value, FieldType type, const FormatSettings &settings)
+{
+    const FormatSettings standard;
+    if (settings.decimalSeparator == standard.decimalSeparator && settings.shortDateFormat == standard.shortDateFormat &&
+        settings.longTimeFormat == standard.longTimeFormat)
+        return defaultText(value, type);
+    if (isNullOrEmpty(value))
+        return QString();
+    // A format that names itself again ("ddddd", "c") would not end; the standard text stands in.
+    const auto safe = [](const QString &format, const QString &fallback) {
+        return format.isEmpty() || format.contains(u'c', Qt::CaseInsensitive) ||
+                       format.contains(QLatin1String("ddddd"), Qt::CaseInsensitive)
+                   ? fallback
+                   : format;
+    };
+    const QString dateFormat = safe(settings.shortDateFormat, standard.shortDateFormat);
+    const QString timeFormat = safe(settings.longTimeFormat, standard.longTimeFormat);
+    FormatSettings plain = settings;
+    plain.shortDateFormat = dateFormat;
+    plain.longTimeFormat = timeFormat;
+    switch (storageKindOf(type)) {
+    case StorageKind::Real: {
+        QString s = QString::number(value.toDouble(), 'g', 15);
+        s.replace(u'.', settings.decimalSeparator);
+        return s;
+    }
+    case StorageKind::Date:
+        return formatDateTime(dateFormat, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC), plain);
+    case StorageKind::Time:
+        return formatDateTime(timeFormat, QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC), plain);
+    case StorageKind::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return formatDateTime(dateFormat, dt, plain);
+        return formatDateTime(dateFormat, dt, plain) + u' ' + formatDateTime(timeFormat, dt, plain);
+    }
+    case StorageKind::Integer:
+    case StorageKind::Text:
+    case StorageKind::Bytes:
+        return defaultText(value, type);
+    default:
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return defaultText(value, FieldType::DateTime, settings);
+        if (value.metaType().id() == QMetaType::Double)
+            return defaultText(value, FieldType::Float, settings);
+        return value.toString();
+    }
 }
 
 QString DisplayFormat::defaultText(const QVariant &value, FieldType type)

@@ -14,6 +14,15 @@ namespace qv::data {
 // thousands separator, '.' the decimal point, E+00 exponent, quoted literals), dates
 // "dd.mm.yyyy hh:nn:ss" (d, dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy, h, hh, n, nn, s, ss, z, zzz,
 // am/pm, c; 'm' right after an hour means minutes).
+// The conventions a run of the system may set for itself (a report template names its own): the
+// decimal separator, the short date format and the long time format, both in the date format language
+// below. The defaults are the system's own.
+struct FormatSettings {
+    QChar decimalSeparator = u',';
+    QString shortDateFormat = QStringLiteral("dd.mm.yyyy");
+    QString longTimeFormat = QStringLiteral("h:nn:ss");
+};
+
 class DisplayFormat {
 public:
     static constexpr QChar DecimalSeparator = u',';
@@ -23,6 +32,12 @@ public:
     static QString formatDateTime(const QString &format, const QDateTime &value);
     // The text of a value of the field type without a format.
     static QString defaultText(const QVariant &value, FieldType type);
+
+    // The same with the conventions of one run; nothing process-wide changes. "ddddd" and "c" in a date
+    // format, and the texts without a format, follow the settings' date and time formats.
+    static QString formatFloat(const QString &format, double value, const FormatSettings &settings);
+    static QString formatDateTime(const QString &format, const QDateTime &value, const FormatSettings &settings);
+    static QString defaultText(const QVariant &value, FieldType type, const FormatSettings &settings);
 };
 
 } // namespace qv::data

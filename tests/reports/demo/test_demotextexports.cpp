@@ -1,0 +1,107 @@
+// The demo's "Выгрузка статей" and "Статьи по рубрикам (OEM)": after a login to the demo information
+// space, "Отчёты" opens the report setup window, and running the two reports there (the parameter dialog
+// and the output choice answered by the test) writes the articles with their authors into one file, and
+// the articles of each rubric into a file of its own in the console code page.
+
+#include "platform/core/codepage.h"
+#include "platform/grid/dbtreelist.h"
+#include "platform/registry/registry.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/reportparams/tparamrec.h"
+#include "qel_common/util/utils.h"
+#include "reports/tcmprintengine.h"
+#include "reports/tfmrepset.h"
+#include "reports/ttextengine.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray demoReportBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        qv::Registry reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application"), true));
+        reg.writeString(QStringLiteral("ReportsFolder"), QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports"));
+    }
+    RegisterReportsLibrary();
+    QStringList asked;
+    const TShowReportParamsHandler previousDialog = SetShowReportParamsHandler(
+        [&asked](const QList<TParamRec *> &list, qv::data::Connection *, const QString &, const QString &,
+                 const TParamCallback &, void *) {
+            for (TParamRec *rec : list) {
+                asked << rec->DisplayName + u'|' + (rec->Advanced ? AdvancedTypeName(rec->Advanced->Kind) : QString());
+                rec->SetValue(3); // "Космос"
+            }
+            return true;
+        });
+    const TTextEngine::TOutputChoice previousChoice = TTextEngine::ChooseOutput;
+    TTextEngine::ChooseOutput = [&dir](bool folder, const QString &, QString &path) {
+        path = dir.path() + (folder ? QStringLiteral("/rubrics") : QStringLiteral("/articles.txt"));
+        if (folder)
+            QDir().mkpath(path);
+        return true;
+    };
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    QMdiSubWindow *sub = OpenFromDemoMenu(form, QStringLiteral("Отчёты"), TfmRepset::staticMetaObject);
+    ASSERT_NE(sub, nullptr);
+    auto *repset = qobject_cast<TfmRepset *>(sub);
+    ASSERT_NE(repset, nullptr);
+    const auto run = [repset](int id) {
+        ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), id));
+        repset->Tree->syncFocusFromDataSet();
+        repset->Tree->setFocusedColumn(repset->TreeReportName);
+        repset->TreeDblClick();
+    };
+
+    run(190);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Рубрика|atCombo")});
+    EXPECT_EQ(qv::fromCp1251(demoReportBytes(dir.path() + QStringLiteral("/articles.txt"))),
+              QStringLiteral("Выгрузка статей\r\n"
+                             "001;Запуск нового спутника связи  ;Космос  ;03.02.2024 10:00;   12 500,00\r\n"
+                             "\"   автор\",\"1\",\"Иванова Мария Петровна\",\"12.04.1975\"\r\n"
+                             "\"   автор\",\"2\",\"Петров Сергей Николаевич\",\"30.11.1982\"\r\n"
+                             "002;Черновик: обзор телескопов    ;Космос  ;                ;            \r\n")
+                  .replace(QStringLiteral(" 500"), QString(QChar(0x00A0)) + QStringLiteral("500")));
+
+    run(191);
+    const QString folder = dir.path() + QStringLiteral("/rubrics/");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("rubric_1.txt"), QStringLiteral("rubric_2.txt"), QStringLiteral("rubric_3.txt")}));
+    EXPECT_EQ(demoReportBytes(folder + QStringLiteral("rubric_1.txt")),
+              TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Городские новости недели|2024-02-08 8:00:00\r\n")));
+    EXPECT_EQ(demoReportBytes(folder + QStringLiteral("rubric_3.txt")),
+              TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Запуск нового спутника связи|2024-02-03 10:00:00\r\n"
+                                       "2|Черновик: обзор телескопов|\r\n")));
+    qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_text_exports"));
+
+    TTextEngine::ChooseOutput = previousChoice;
+    SetShowReportParamsHandler(previousDialog);
+    qv::Registry reg;
+    if (reg.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application"), false))
+        reg.deleteValue(QStringLiteral("ReportsFolder"));
+}
