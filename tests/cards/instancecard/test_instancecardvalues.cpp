@@ -10,6 +10,8 @@
 #include "qvtest.h"
 
 #include <QBuffer>
+#include <QMap>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -73,8 +75,7 @@ protected:
     }
 };
 
-// Open: the base values of a stored instance come back empty when loaded through the controller.
-TEST_F(CardValues, DISABLED_ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
+TEST_F(CardValues, ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
 {
     storeLayout(articleType, layout());
     TfrmInstanceCard card;
@@ -149,7 +150,7 @@ TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
     // The deepest first child carries the value.
     QDomElement lead = attribElement(doc, aLead);
     QDomElement wrap = doc.dom().createElement(QStringLiteral("p"));
-    wrap.appendChild(doc.dom().createTextNode(QStringLiteral("вложено")));
+    wrap.appendChild(doc.dom().createCDATASection(QStringLiteral("вложено")));
     lead.appendChild(wrap);
     text(card, aTitle)->SetValue(QStringLiteral("было"));
     card.ReadDocumentValues();
@@ -160,8 +161,7 @@ TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
     EXPECT_EQ(text(card, aLead)->GetValue().toString(), QStringLiteral("вложено"));
 }
 
-// Open: as above, the checksum text of a stored binary value is not read back.
-TEST_F(CardValues, DISABLED_BinaryValuesLoadTheirSizeAndChecksum_AndUploadOnSave)
+TEST_F(CardValues, BinaryValuesLoadTheirSizeAndChecksum_AndUploadOnSave)
 {
     storeLayout(articleType, layout());
     const QByteArray bytes = randomBytes(70000, 3);
@@ -213,13 +213,22 @@ TEST_F(CardValues, TheRequiredCheckStopsTheSaveWithTheFocus)
     EXPECT_FALSE(card.Busy);
 }
 
-TEST_F(CardValues, AFailedSaveKeepsTheChangesAndStoresNothing)
+TEST_F(CardValues, AFailedSaveKeepsTheChangesAndWritesNothingElse)
 {
-    storeLayout(articleType, layout());
+    storeLayout(articleType, layoutText(controlBlock(QStringLiteral("zrLead"), QStringLiteral("TTestTextControl"), aLead, 8) +
+                                        controlBlock(QStringLiteral("zrPages"), QStringLiteral("TTestTextControl"), aPages, 56) +
+                                        controlBlock(QStringLiteral("zrBody"), QStringLiteral("TCardTestRichText"), aBody, 104)));
+    // The converter is on: a rich text goes as HTML into the value and as storage text on its own.
+    data->ConverterSettings = std::make_unique<QStringList>(QStringList{QStringLiteral("[Общие]")});
     const int id = newArticle(QStringLiteral("Исчезнет"));
     TfrmInstanceCard card;
     card.OpenInstance(id, articleType, false);
+    auto *body = qobject_cast<TCardTestRichText *>(card.FindAttribControl(aBody, false));
+    ASSERT_NE(body, nullptr);
     edit(text(card, aLead), QStringLiteral("Не сохранится"));
+    edit(body, QStringLiteral("текст"));
+    body->Storage = QStringLiteral("<rv>хранимый</rv>");
+    body->Html = QStringLiteral("<p>текст</p>");
     // A number the database refuses fails the save itself.
     edit(text(card, aPages), QStringLiteral("не число"));
     card.Modified = true;
@@ -228,7 +237,101 @@ TEST_F(CardValues, AFailedSaveKeepsTheChangesAndStoresNothing)
     EXPECT_FALSE(card.Busy);
     EXPECT_TRUE(text(card, aLead)->GetModified());
     EXPECT_EQ(stored(id, aLead), QString());
+    const auto rvfRows = [&] { return sql("select count(*) from MD_DStoreRvf where IdInstance = :i", {id}).toInt(); };
+    EXPECT_EQ(rvfRows(), 0) << "a rich text stored for a save that did not happen";
+    for (TZRBaseControl *control : card.Controls)
+        EXPECT_EQ(qobject_cast<TTestTextControl *>(control)->AfterSaves, 0) << control->GetAttribAlias().toStdString();
+
+    // The same save once the value is right: every control told, the storage text stored.
+    edit(text(card, aPages), QStringLiteral("7"));
+    card.SaveValues();
+    EXPECT_FALSE(card.Modified);
+    for (TZRBaseControl *control : card.Controls)
+        EXPECT_EQ(qobject_cast<TTestTextControl *>(control)->AfterSaves, 1) << control->GetAttribAlias().toStdString();
+    EXPECT_EQ(stored(id, aLead), QStringLiteral("Не сохранится"));
+    EXPECT_EQ(rvfRows(), 1);
+    EXPECT_EQ(stored(id, aBody), QStringLiteral("<rv>хранимый</rv>"));
+}
+
+TEST_F(CardValues, AnUploadStoppedFromTheProgressQuestionStoresNothing)
+{
+    storeLayout(articleType, layout());
+    const auto articles = [&] { return sql("select count(*) from MD_Instances where IdBaseType = :t", {articleType}).toInt(); };
+    const int before = articles();
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    text(card, aTitle)->SetValue(QStringLiteral("Не загрузится"));
+    auto *file = qobject_cast<TTestBinaryControl *>(card.FindAttribControl(aFile, false));
+    ASSERT_NE(file, nullptr);
+    file->Bytes = randomBytes(6 * 1024 * 1024, 5);
+    file->SetDataSize(file->Bytes.size());
+    // The user clicks the progress item while the upload runs and answers Yes.
+    bool asked = false;
+    QTimer::singleShot(0, &card, [&] {
+        asked = true;
+        card.ProgressClicked();
+    });
+    answers = {mrYes};
+    takeBoxes();
+    EXPECT_ANY_THROW(card.SaveValues());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(takeBoxes().contains(QStringLiteral("Прервать обработку данных?")));
+    EXPECT_EQ(card.IdInstance, 0);
+    EXPECT_TRUE(card.Modified);
+    EXPECT_EQ(articles(), before);
+    EXPECT_EQ(sql("select count(*) from MD_DStoreBlob b join MD_Instances i on i.IdInstance = b.IdInstance "
+                  "where i.IdBaseType = :t",
+                  {articleType})
+                  .toInt(),
+              0);
     card.Modified = false;
+}
+
+TEST_F(CardValues, TwoNewLinkedInstancesInARowKeepTheirOwnValues)
+{
+    const QString backAlias = articleAlias + u'.' + dAuthors;
+    storeLayout(authorType, layoutText(controlBlock(QStringLiteral("zrArticles"), QStringLiteral("TCardTestGrid"), backAlias, 8, 120)));
+    TfrmInstanceCard card;
+    card.OpenInstance(author1, authorType, false);
+    auto *articles = links(card, backAlias);
+    ASSERT_NE(articles, nullptr);
+    ASSERT_TRUE(articles->OnSaveLinkedInstance);
+    const auto saveLinked = [&](int &id, const QMap<QString, QString> &values) {
+        articles->OnSaveLinkedInstance(
+            articles, articleType, {},
+            [&](const QString &alias, QVariant &value, TBaseType &kind) {
+                if (!values.contains(alias))
+                    return false;
+                value = values.value(alias);
+                kind = alias == aLead ? btText : btString;
+                return true;
+            },
+            id);
+    };
+    int first = 0;
+    saveLinked(first, {{aTitle, QStringLiteral("Первая новая")}, {aLead, QStringLiteral("Своя вводка")}});
+    int second = 0;
+    saveLinked(second, {{aTitle, QStringLiteral("Вторая новая")}});
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(stored(first, aTitle), QStringLiteral("Первая новая"));
+    EXPECT_EQ(stored(first, aLead), QStringLiteral("Своя вводка"));
+    EXPECT_EQ(stored(second, aTitle), QStringLiteral("Вторая новая"));
+    EXPECT_EQ(stored(second, aLead), QString()) << "the second new instance took the first one's value";
+    // Only what the control gives is sent, and the link back to the card's author on both.
+    EXPECT_EQ(stored(second, aPages), QString());
+    EXPECT_EQ(storedLinks(articleType, first, dAuthors), QList<int>{author1});
+    EXPECT_EQ(storedLinks(articleType, second, dAuthors), QList<int>{author1});
+
+    // An existing linked instance: what the control does not give stays.
+    const int kept = first;
+    saveLinked(first, {{aLead, QStringLiteral("Другая вводка")}});
+    EXPECT_EQ(first, kept);
+    EXPECT_EQ(stored(first, aTitle), QStringLiteral("Первая новая"));
+    EXPECT_EQ(stored(first, aLead), QStringLiteral("Другая вводка"));
+    EXPECT_EQ(storedLinks(articleType, first, dAuthors), QList<int>{author1});
+    EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
 TEST_F(CardValues, TheCloseQueryFollowsTheAnswers)
@@ -303,8 +406,7 @@ TEST_F(CardValues, AViewOnlyCardClosesWithoutCheckingIn)
     EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
-// Open: the lock of another login gives two boxes instead of one warning.
-TEST_F(CardValues, DISABLED_BackLinksAreAddedAndRemovedOnTheOtherType)
+TEST_F(CardValues, BackLinksAreAddedAndRemovedOnTheOtherType)
 {
     const QString backAlias = articleAlias + u'.' + dAuthors;
     const QString backEditor = articleAlias + u'.' + dRubric;
@@ -376,7 +478,7 @@ TEST_F(CardValues, DISABLED_BackLinksAreAddedAndRemovedOnTheOtherType)
     takeBoxes();
     card.SaveValues();
     const QStringList held = takeBoxes();
-    ASSERT_EQ(held.size(), 1);
+    ASSERT_EQ(held.size(), 1) << held.join(QStringLiteral(" || ")).toStdString();
     EXPECT_TRUE(held.first().contains(QStringLiteral("\"Вторая\""))) << held.first().toStdString();
     EXPECT_EQ(storedLinks(articleType, a2, dAuthors), QList<int>{author2});
     EXPECT_FALSE(card.Modified);
