@@ -192,6 +192,8 @@ public:
     virtual void SaveValues();
     // Fills the controls from the elements of XMLDoc (links first, then the base values).
     void ReadDocumentValues();
+    // The name a link to the instance shows (asked of the data module).
+    virtual QString LinkedInstanceName(int Id);
     // False aborts the change of instance or type silently.
     virtual bool CheckCanClose();
     // The close question: false keeps the card open.

@@ -191,7 +191,7 @@ void TfrmInstanceCard::ReadDocumentValues()
             bool ok = false;
             const int id = cardValuesNodeText(c).trimmed().toInt(&ok);
             if (ok && id > 0)
-                control->AddValue(id, dm->GetInstanceName(id));
+                control->AddValue(id, LinkedInstanceName(id));
         }
     }
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
@@ -203,7 +203,7 @@ void TfrmInstanceCard::ReadDocumentValues()
             continue;
         const QString text = cardValuesNodeText(e);
         if (cardValuesIsBinary(control)) {
-            const qint64 size = e.attribute(QStringLiteral("size")).toLongLong();
+            const qint64 size = qMax<qint64>(0, e.attribute(QStringLiteral("size")).toLongLong());
             auto *binary = qobject_cast<TZRBinaryControl *>(control);
             if (binary)
                 binary->SetDataSize(size);
@@ -218,6 +218,11 @@ void TfrmInstanceCard::ReadDocumentValues()
             control->SetValue(TextToTypedValue(text, control->DataType));
         }
     }
+}
+
+QString TfrmInstanceCard::LinkedInstanceName(int Id)
+{
+    return dm->GetInstanceName(Id);
 }
 
 // ---- saving
