@@ -10,6 +10,7 @@
 #include "qvtest.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QMap>
 #include <QTimer>
 #include <QLabel>
@@ -129,6 +130,50 @@ TEST_F(CardValues, ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
     EXPECT_EQ(actions(*again.XMLDoc), 1);
     EXPECT_EQ(stored(id, aLead), QStringLiteral("Другая"));
     EXPECT_EQ(stored(id, aTitle), QStringLiteral("Новая"));
+}
+
+TEST_F(CardValues, EachValueKindLoadsFromAStoredInstance)
+{
+    struct Case {
+        const char *name;
+        QString alias;
+        QString stored;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"string", aTitle, QStringLiteral("Заголовок <&>"), QStringLiteral("Заголовок <&>")},
+        {"text", aLead, QStringLiteral("Строка 1\nСтрока 2"), QStringLiteral("Строка 1\nСтрока 2")},
+        {"date", aDate, QStringLiteral("2026-12-14T10:30:00.000"), QDateTime(QDate(2026, 12, 14), QTime(10, 30))},
+        {"boolean", aFlag, QStringLiteral("0"), false},
+        {"integer", aPages, QStringLiteral("-42"), -42},
+        {"decimal", aFee, QStringLiteral("1234.5"), 1234.5},
+    };
+    QString blocks;
+    int top = 8;
+    for (const Case &c : cases) {
+        blocks += controlBlock(QStringLiteral("zr") + QString::fromLatin1(c.name), QStringLiteral("TTestTextControl"), c.alias, top);
+        top += 48;
+    }
+    storeLayout(articleType, layoutText(blocks));
+    qv::xml::XmlDocument doc;
+    exchange->LoadInstanceXML(articleType, 0, doc);
+    for (const Case &c : cases)
+        setValue(doc, c.alias, c.stored);
+    const int id = exchange->SaveInstanceXML(0, doc, {}, {});
+    ASSERT_GT(id, 0);
+
+    TfrmInstanceCard card;
+    card.OpenInstance(id, articleType, true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestTextControl *control = text(card, c.alias);
+        ASSERT_NE(control, nullptr);
+        QVariant shown = control->GetValue();
+        ASSERT_TRUE(shown.convert(c.expected.metaType())) << shown.toString().toStdString();
+        EXPECT_EQ(shown, c.expected) << control->Edit()->text().toStdString();
+        EXPECT_FALSE(control->GetModified());
+    }
+    EXPECT_FALSE(card.Modified);
 }
 
 TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
