@@ -10,6 +10,7 @@
 #include "platform/controls/registercontrols.h"
 #include "platform/core/exception.h"
 #include "platform/xml/xmldocument.h"
+#include "qel_common/ui/messageboxes.h"
 
 #include <QApplication>
 #include <QSet>
@@ -79,6 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     qv::registerControlClasses();
+    // A value the reading cannot convert may tell the user; nobody answers here.
+    SetMessageBoxHandler([](MessageBoxKind, const QString &, const QString &) { return 0; });
     static FuzzCardSetup setup;
     fuzzCard = &setup;
     return 0;
