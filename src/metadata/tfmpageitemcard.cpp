@@ -523,6 +523,16 @@ void TfmPageItemCard::ShowTrees(bool On)
     if (aShowTree->isChecked() != On)
         aShowTree->setChecked(On);
     TreePages->setVisible(On);
+    // A panel hidden while its splitter was laid out has no width yet: it takes a quarter.
+    if (On) {
+        if (auto *splitter = qobject_cast<QSplitter *>(TreePages->parentWidget())) {
+            const QList<int> sizes = splitter->sizes();
+            if (sizes.size() == 2 && sizes.at(1) == 0) {
+                const int total = sizes.at(0) + sizes.at(1);
+                splitter->setSizes({total - total / 4, total / 4});
+            }
+        }
+    }
     if (On && !m_treesLoaded) {
         m_treesLoaded = true;
         TypesTree->setConnection(&dm->Connection());
