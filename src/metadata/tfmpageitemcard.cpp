@@ -159,6 +159,9 @@ qv::grid::DBGrid *TfmPageItemCard::createGrid(QWidget *Parent, qv::data::DataSou
 QWidget *TfmPageItemCard::createPresentationPage(bool EmptyIsNull)
 {
     m_emptyIsNull = EmptyIsNull;
+    // The data set stores blank texts as Null; an empty presentation that is kept must pass as it is.
+    if (!EmptyIsNull && spPage)
+        spPage->KeepBlankText.append(QStringLiteral("Presentation"));
     auto *page = new QWidget(PageControl);
     page->setObjectName(QStringLiteral("tsPresentation"));
     edPresentation = new TQELXMLSynEdit(page);

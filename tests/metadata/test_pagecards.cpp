@@ -293,6 +293,8 @@ TEST_F(PageCards, SlotCardWritesKeepsAnEmptyTextAndBindsThroughTheDialog)
     ASSERT_GT(stored, 0);
     EXPECT_EQ(card->ItemId, stored);
     EXPECT_EQ(sql(QStringLiteral("select count(*) from APP_CheckOuts where ItemType = 'S' and DBID = :id"), {stored}).toInt(), 1);
+    // A slot keeps an emptied presentation as an empty text.
+    EXPECT_EQ(sql(QStringLiteral("select coalesce(Presentation, 'NULL') from PG_Slots where IdSlot = :id"), {stored}).toString(), QString());
 
     // The containers holding the slot.
     card->spSlots->insert();
