@@ -135,8 +135,13 @@ int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, 
         sub->setWindowTitle(card->windowTitle());
         QObject::connect(card, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
         QObject::connect(card, &QDialog::finished, sub, &QObject::deleteLater);
-        MainForm->MdiArea->addSubWindow(sub);
-        sub->resize(sub->sizeHint().expandedTo(size));
+        QMdiArea *area = MainForm->MdiArea;
+        area->addSubWindow(sub);
+        // The whole card inside the area: no wider or taller than it, moved in from its right edge.
+        const QSize room = area->viewport()->size();
+        sub->resize(sub->sizeHint().expandedTo(size).boundedTo(room));
+        if (sub->x() + sub->width() > room.width() || sub->y() + sub->height() > room.height())
+            sub->move(qMax(0, qMin(sub->x(), room.width() - sub->width())), qMax(0, qMin(sub->y(), room.height() - sub->height())));
         sub->show();
         card->show();
         return card->ItemId;

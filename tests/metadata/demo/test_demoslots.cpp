@@ -150,6 +150,10 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
         }
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(mdiCard != nullptr, qobject_cast<TfmPage *>(card) != nullptr);
+        if (mdiCard) {
+            QCoreApplication::processEvents();
+            qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_templatecard_mdi"));
+        }
         EXPECT_FALSE(card->ReadOnly);
         EXPECT_EQ(card->ItemId, tree.GetNodeInfo(node)->DBId);
         if (auto *slotCard = qobject_cast<TfmSlot *>(card)) {
