@@ -11,6 +11,8 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -111,7 +113,7 @@ QString TfmCont::NoItemText() const
     return tr("Сначала надо заполнить информацию о контейнере");
 }
 
-int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, bool OnTop)
+int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, bool OnTop, bool AsMdiChild)
 {
     if (Id > 0 && dm->IsPageItemLocked(Id, Card->ItemType, true))
         Card->SetReadOnlyMode();
@@ -122,6 +124,27 @@ int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, 
     if (Modal) {
         Card->exec();
         return Card->ItemId;
+    }
+    if (AsMdiChild && MainForm && MainForm->MdiArea) {
+        // The card lives in a subwindow of the main window's MDI area; closing the subwindow asks the
+        // card, and a card that finished takes its subwindow along.
+        TfmPageItemCard *card = Card.release();
+        const QSize size = card->size();
+        auto *sub = new QMdiSubWindow;
+        sub->setWidget(card);
+        sub->setWindowTitle(card->windowTitle());
+        QObject::connect(card, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        QObject::connect(card, &QDialog::finished, sub, &QObject::deleteLater);
+        QMdiArea *area = MainForm->MdiArea;
+        area->addSubWindow(sub);
+        // The whole card inside the area: no wider or taller than it, moved in from its right edge.
+        const QSize room = area->viewport()->size();
+        sub->resize(sub->sizeHint().expandedTo(size).boundedTo(room));
+        if (sub->x() + sub->width() > room.width() || sub->y() + sub->height() > room.height())
+            sub->move(qMax(0, qMin(sub->x(), room.width() - sub->width())), qMax(0, qMin(sub->y(), room.height() - sub->height())));
+        sub->show();
+        card->show();
+        return card->ItemId;
     }
     if (OnTop)
         Card->setWindowFlag(Qt::WindowStaysOnTopHint, true);

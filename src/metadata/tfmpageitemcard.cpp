@@ -159,6 +159,9 @@ qv::grid::DBGrid *TfmPageItemCard::createGrid(QWidget *Parent, qv::data::DataSou
 QWidget *TfmPageItemCard::createPresentationPage(bool EmptyIsNull)
 {
     m_emptyIsNull = EmptyIsNull;
+    // The data set stores blank texts as Null; an empty presentation that is kept must pass as it is.
+    if (!EmptyIsNull && spPage)
+        spPage->KeepBlankText.append(QStringLiteral("Presentation"));
     auto *page = new QWidget(PageControl);
     page->setObjectName(QStringLiteral("tsPresentation"));
     edPresentation = new TQELXMLSynEdit(page);
@@ -523,6 +526,16 @@ void TfmPageItemCard::ShowTrees(bool On)
     if (aShowTree->isChecked() != On)
         aShowTree->setChecked(On);
     TreePages->setVisible(On);
+    // A panel hidden while its splitter was laid out has no width yet: it takes a quarter.
+    if (On) {
+        if (auto *splitter = qobject_cast<QSplitter *>(TreePages->parentWidget())) {
+            const QList<int> sizes = splitter->sizes();
+            if (sizes.size() == 2 && sizes.at(1) == 0) {
+                const int total = sizes.at(0) + sizes.at(1);
+                splitter->setSizes({total - total / 4, total / 4});
+            }
+        }
+    }
     if (On && !m_treesLoaded) {
         m_treesLoaded = true;
         TypesTree->setConnection(&dm->Connection());

@@ -293,6 +293,8 @@ TEST_F(PageCards, SlotCardWritesKeepsAnEmptyTextAndBindsThroughTheDialog)
     ASSERT_GT(stored, 0);
     EXPECT_EQ(card->ItemId, stored);
     EXPECT_EQ(sql(QStringLiteral("select count(*) from APP_CheckOuts where ItemType = 'S' and DBID = :id"), {stored}).toInt(), 1);
+    // A slot keeps an emptied presentation as an empty text.
+    EXPECT_EQ(sql(QStringLiteral("select coalesce(Presentation, 'NULL') from PG_Slots where IdSlot = :id"), {stored}).toString(), QString());
 
     // The containers holding the slot.
     card->spSlots->insert();
@@ -445,6 +447,8 @@ TEST_F(PageCards, TheSidePanelInsertsAliasesAndPaths)
     auto card = openCard(child);
     card->resize(1000, 600);
     card->show();
+    QCoreApplication::processEvents();
+    qvtest::saveScreenshot(card.get(), QStringLiteral("pagecards_container_general"));
     card->PageControl->setCurrentIndex(1);
     EXPECT_FALSE(card->TreePages->isVisible());
     card->aShowTree->trigger();
@@ -452,6 +456,23 @@ TEST_F(PageCards, TheSidePanelInsertsAliasesAndPaths)
     for (const shelltest::ShownBox &box : boxes->boxes)
         ADD_FAILURE() << box.text.toStdString();
     ASSERT_GT(card->TypesTree->count(), 0);
+    EXPECT_GT(card->TreePages->width(), 100) << "the panel shows";
+    // The base-type tree: group, type and method give no path; an attribute under its type does.
+    TreeListNode *typeNode = open(*card->TypesTree, {{u'G', group}, {u'T', typeA}});
+    TreeListNode *attrNode = open(*card->TypesTree, {{u'G', group}, {u'T', typeA}, {u'B', attrA}});
+    TreeListNode *methodNode = open(*card->TypesTree, {{u'G', group}, {u'T', typeA}, {u'M', methodA}});
+    ASSERT_TRUE(typeNode && attrNode && methodNode);
+    for (TreeListNode *n : {MetadataTest::child(*card->TypesTree, nullptr, u'G', group), typeNode, methodNode}) {
+        card->TypesTree->setFocusedTreeNode(n);
+        card->UpdateTreeActions();
+        EXPECT_FALSE(card->aTakePath->isEnabled()) << card->TypesTree->GetNodeInfo(n)->ItemAlias.toStdString();
+    }
+    card->TypesTree->setFocusedTreeNode(attrNode);
+    card->edPresentation->SetText(QString());
+    card->aTakePath->trigger();
+    EXPECT_FALSE(card->edPresentation->GetText().isEmpty());
+    EXPECT_TRUE(card->edPresentation->GetText().contains(card->TypesTree->GetNodeInfo(attrNode)->ItemAlias))
+        << card->edPresentation->GetText().toStdString();
     // The alias of a container in the page-item tree, and its path.
     card->TreePages->setCurrentIndex(1);
     TreeListNode *node = open(*card->PagesTree, {{u'C', child}});

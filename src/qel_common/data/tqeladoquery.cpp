@@ -263,7 +263,7 @@ void TQELADOQuery::internalPost()
         // Blank texts are stored as Null.
         for (Field *f : fields()) {
             if (isTextType(f->dataType()) && f->fieldKind() == FieldKind::Data && !f->readOnly() && !f->isNull() &&
-                f->asString().trimmed().isEmpty())
+                f->asString().trimmed().isEmpty() && !KeepBlankText.contains(f->fieldName(), Qt::CaseInsensitive))
                 f->clear();
         }
         const bool inserting = state() == DataSetState::Insert;

@@ -96,6 +96,8 @@ public:
     TDataSetNotifyEvent BeforeInternalDelete;
     TDataSetNotifyEvent AfterCommitPostTrans;
     TDataSetParamEvent OnGetSQLParam;
+    // Text fields whose blank text is written as it is; every other blank text is stored as Null.
+    QStringList KeepBlankText;
 
 protected:
     void internalPost() override;
