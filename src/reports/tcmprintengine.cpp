@@ -9,6 +9,7 @@
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/reportfiles.h"
+#include "reports/tfunctionsengine.h"
 
 #include <vector>
 
@@ -249,6 +250,7 @@ void RegisterReportEngines()
     // The engines themselves come with their own libraries, which register here in the order
     // Crystal, functions, SQL, text, Excel, Word. Output files of earlier runs are cleared first.
     DeleteStaleReportOutputFiles();
+    RegisterFunctionsEngines();
 }
 
 void UnregisterReportEngines()
