@@ -70,6 +70,11 @@ std::vector<Recordset> AsyncCommand::finish(qint64 *rowsAffected)
         if (Connection *c = m_command->connection())
             c->dialect().readProcedureOutputs(*m_call, m_command->parameters(), results);
     }
+    return rowResults(results, rowsAffected);
+}
+
+std::vector<Recordset> rowResults(const std::vector<DriverResult> &results, qint64 *rowsAffected)
+{
     std::vector<Recordset> sets;
     for (const DriverResult &r : results) {
         if (r.rows)

@@ -64,6 +64,9 @@ private:
     QList<ServerMessage> m_messages;
 };
 
+// The row results among a run's results, and the rows affected by its last statement (-1 when unknown).
+std::vector<Recordset> rowResults(const std::vector<DriverResult> &results, qint64 *rowsAffected = nullptr);
+
 // A command started with Command::startExecute: the run of its statements, and after finish() the
 // output parameters and return value read back into the command's parameters.
 class AsyncCommand {

@@ -170,15 +170,7 @@ std::unique_ptr<AsyncCommand> Command::startExecute()
 
 std::vector<Recordset> Command::execute(qint64 *rowsAffected)
 {
-    const auto results = EAdoOleException::guard(this, [this] { return run(); });
-    std::vector<Recordset> sets;
-    for (const DriverResult &r : results) {
-        if (r.rows)
-            sets.emplace_back(r.rows);
-    }
-    if (rowsAffected)
-        *rowsAffected = results.empty() ? -1 : results.back().rowsAffected;
-    return sets;
+    return rowResults(EAdoOleException::guard(this, [this] { return run(); }), rowsAffected);
 }
 
 qint64 Command::executeNoRecords()

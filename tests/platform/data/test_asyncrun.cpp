@@ -53,6 +53,15 @@ protected:
         return polls;
     }
 
+    // A statement that would run for half a minute, started.
+    std::unique_ptr<AsyncCommand> startLongSleep(Command &cmd)
+    {
+        cmd.setConnection(conn.get());
+        cmd.setCommandTimeout(0);
+        cmd.setCommandText(QStringLiteral("select pg_sleep(30)"));
+        return cmd.startExecute();
+    }
+
     std::unique_ptr<Connection> conn;
 };
 
@@ -120,12 +129,9 @@ TEST_F(AsyncRunTest, ACancelStopsTheStatementAndLeavesTheConnectionIdleAndUsable
         if (c.inTransaction)
             conn->beginTrans();
         Command cmd;
-        cmd.setConnection(conn.get());
-        cmd.setCommandTimeout(0);
-        cmd.setCommandText(QStringLiteral("select pg_sleep(30)"));
         QElapsedTimer clock;
         clock.start();
-        auto run = cmd.startExecute();
+        auto run = startLongSleep(cmd);
         QThread::msleep(200);
         ASSERT_TRUE(run->executing());
         EXPECT_TRUE(run->cancel());
@@ -197,10 +203,7 @@ TEST_F(AsyncRunTest, ARunDestroyedUnfinishedIsCancelledAndWaitedFor)
     clock.start();
     {
         Command cmd;
-        cmd.setConnection(conn.get());
-        cmd.setCommandTimeout(0);
-        cmd.setCommandText(QStringLiteral("select pg_sleep(30)"));
-        auto run = cmd.startExecute();
+        auto run = startLongSleep(cmd);
         QThread::msleep(100);
     }
     EXPECT_LT(clock.elapsed(), 5000);
@@ -209,10 +212,7 @@ TEST_F(AsyncRunTest, ARunDestroyedUnfinishedIsCancelledAndWaitedFor)
 
     // Closing the connection gives up a run that still goes on.
     Command cmd;
-    cmd.setConnection(conn.get());
-    cmd.setCommandTimeout(0);
-    cmd.setCommandText(QStringLiteral("select pg_sleep(30)"));
-    auto run = cmd.startExecute();
+    auto run = startLongSleep(cmd);
     QThread::msleep(100);
     conn->close();
     EXPECT_FALSE(run->executing());
