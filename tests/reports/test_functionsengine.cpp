@@ -48,6 +48,9 @@ protected:
             "create or replace function st_fe_message(inout message_string text default null,"
             " out return_value integer) language plpgsql as $$ begin message_string := 'Готово'; return_value := 0;"
             " end $$;"
+            "create or replace function st_fe_nomessage(nothing boolean, inout message_string text default null,"
+            " out return_value integer) language plpgsql as $$ begin message_string := case when nothing then null"
+            " else '' end; return_value := 0; end $$;"
             "create or replace function st_fe_sleep(seconds integer, out return_value integer) language plpgsql as"
             " $$ begin perform pg_sleep(seconds); return_value := 0; end $$;"
             "create or replace function st_fe_fail(out return_value integer) language plpgsql as"
@@ -163,6 +166,8 @@ TEST_F(FunctionsEngineTest, TheRunsQuestionsAndBoxesFollowItsDecisions)
         {"a cancelled dialog ends silently", 0, QStringLiteral("st_fe_report"), {}, true, false, {}, QVariant()},
         {"a message replaces the completion", 0, QStringLiteral("st_fe_message"), {}, false, false,
          {QStringLiteral("Готово")}, QVariant()},
+        {"a Null message shows nothing", 0, QStringLiteral("st_fe_nomessage"), {}, false, false, {}, QVariant()},
+        {"an empty message shows nothing", 0, QStringLiteral("st_fe_nomessage"), {}, false, false, {}, QVariant()},
         {"a cancelled run ends without completion", 0, QStringLiteral("st_fe_sleep"), {}, false, true,
          {QStringLiteral("Прервать операцию?")}, QVariant()},
         {"a failed run shows its error once", 0, QStringLiteral("st_fe_fail"), {mrYes}, false, false, {ask, error},
@@ -171,7 +176,8 @@ TEST_F(FunctionsEngineTest, TheRunsQuestionsAndBoxesFollowItsDecisions)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         answers = {{QStringLiteral("@amount"), 501}, {QStringLiteral("@note"), QString()},
-                   {QStringLiteral("@label"), QStringLiteral("x")}, {QStringLiteral("@seconds"), 30}};
+                   {QStringLiteral("@label"), QStringLiteral("x")}, {QStringLiteral("@seconds"), 30},
+                   {QStringLiteral("@nothing"), QString::fromUtf8(c.name).startsWith(QLatin1String("a Null"))}};
         cancelDialog = c.cancelDialog;
         QList<int> questions = c.answers;
         if (c.cancelRun)

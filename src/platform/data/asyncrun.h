@@ -53,6 +53,9 @@ private:
     std::atomic<bool> m_running{false};
     bool m_cancelRequested = false;
     bool m_finished = false;
+    // Whether a transaction was open at the start: what the connection answers meanwhile, since asking
+    // the driver (which may ask the server) would meet the running statement.
+    bool m_transactionAtStart = false;
     std::vector<SqlStatement> m_statements;
     std::vector<Connection::ExecuteInfo> m_infos;
     // Written by the worker only, read after it ended.

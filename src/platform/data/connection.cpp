@@ -152,6 +152,8 @@ QString Connection::serverVersion() const
 
 bool Connection::inTransaction() const
 {
+    if (m_async)
+        return m_async->m_transactionAtStart;
     return m_connected && m_driver && m_driver->transactionState() != TransactionState::Idle;
 }
 
@@ -323,6 +325,7 @@ std::shared_ptr<AsyncRun> Connection::runAsync(std::vector<SqlStatement> stateme
         m_busy = false;
         throw;
     }
+    run->m_transactionAtStart = inTransaction();
     m_messages.clear();
     m_asyncMessages = &run->m_messages;
     m_async = run.get();

@@ -134,6 +134,8 @@ TEST_F(AsyncRunTest, ACancelStopsTheStatementAndLeavesTheConnectionIdleAndUsable
         auto run = startLongSleep(cmd);
         QThread::msleep(200);
         ASSERT_TRUE(run->executing());
+        // Answered without asking the driver, which the running statement holds.
+        EXPECT_EQ(conn->inTransaction(), c.inTransaction);
         EXPECT_TRUE(run->cancel());
         EXPECT_TRUE(run->cancelRequested());
         waitFor(*run);
