@@ -63,6 +63,6 @@ insert into APP_ReportParams (id_report, ParamName, ParamDisplay, DefValue, prom
    '<MasterParameter></MasterParameter></ParamSource><ParamValues><ParamValue><![CDATA[]]></ParamValue></ParamValues>' ||
    '</ImportParam>',
    true, true),
-  (0, '@seconds', 'Продолжительность, секунд', '15', true, true);
+  (0, '@seconds', 'Продолжительность, секунд', '', true, true);
 
 select qv_sync_all_identities();
