@@ -10,6 +10,7 @@
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/reportfiles.h"
 #include "reports/tcrystalreportsengine.h"
+#include "reports/tfunctionsengine.h"
 #include "reports/ttextengine.h"
 
 #include <vector>
@@ -253,6 +254,7 @@ void RegisterReportEngines()
     DeleteStaleReportOutputFiles();
     RegisterReportEngine(std::make_unique<TCrystalReportsEngine>());
     SetEngineDesignHandler(QStringLiteral("TCrystalReportsEngine"), OpenCrystalReportFile);
+    RegisterFunctionsEngines();
     RegisterTextEngine();
 }
 

@@ -17,20 +17,16 @@
 #include "shell/timagelist.h"
 #include "shell/tmainactions.h"
 #include "shell/tmainform.h"
+#include "shell/ttoolbarcustomize.h"
+#include "shell/tregistryinifile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDrag>
-#include <QHash>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
-
-const char *const RepsetDragMime = "application/x-quorvane-report";
 
 QString repsetQuoted(const QString &text)
 {
@@ -221,6 +217,13 @@ void TfmRepset::createControls()
     dxBarSvc->addSeparator();
     addShared({"dxDBGridCustomize1"});
     layout->addWidget(dxBarSvc);
+    // A right click on the bar hides and shows its buttons.
+    dxBarSvc->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dxBarSvc, &QWidget::customContextMenuRequested, this, [this] {
+        CustomizeToolBarItems(dxBarSvc, nullptr, this);
+        TRegistryIniFile ini(GetLayoutKey());
+        ini.WriteString(QStringLiteral("ToolBar"), QStringLiteral("Hidden"), HiddenToolBarItems(dxBarSvc).join(u','));
+    });
 
     Tree = new qv::grid::DBTreeList(ClientArea);
     Tree->setObjectName(QStringLiteral("Tree"));
@@ -271,8 +274,8 @@ void TfmRepset::createControls()
     connect(Tree, &qv::grid::TreeListControl::nodeDoubleClicked, this,
             [this](const QModelIndex &) { GuardedCall([this] { TreeDblClick(); }); });
     connect(Tree, &qv::grid::TreeListControl::focusedNodeChanged, this, [this] { UpdateActions(); });
-    Tree->view()->viewport()->installEventFilter(this);
-    Tree->view()->viewport()->setAcceptDrops(true);
+    Tree->setRootParentValue(0);
+    Tree->setNodeDragging(true);
     layout->addWidget(Tree, 1);
     resize(700, 420);
 }
@@ -333,33 +336,9 @@ void TfmRepset::MoveReport(int Direction)
     UpdateActions();
 }
 
-bool TfmRepset::isBelow(int IdReport, int Candidate) const
-{
-    QHash<int, int> parents;
-    for (int row = 0; row < spMenu->displayRowCount(); ++row) {
-        spMenu->withDisplayRow(row, [&] {
-            parents.insert(spMenu->fieldByName(u"IdReport")->value().toInt(),
-                           spMenu->fieldByName(u"IdParent")->value().toInt());
-        });
-    }
-    for (int id = Candidate, guard = 0; id != 0 && guard <= parents.size(); id = parents.value(id), ++guard) {
-        if (id == IdReport)
-            return true;
-    }
-    return false;
-}
-
 bool TfmRepset::ReparentReport(int IdReport, int NewParent)
 {
-    if (IdReport == 0 || isBelow(IdReport, NewParent))
-        return false;
-    if (!spMenu->locate(QStringLiteral("IdReport"), IdReport))
-        return false;
-    spMenu->edit();
-    spMenu->fieldByName(u"IdParent")->setValue(NewParent);
-    spMenu->post();
-    Tree->syncFocusFromDataSet();
-    return true;
+    return Tree->moveNode(IdReport, NewParent);
 }
 
 void TfmRepset::TreeDblClick()
@@ -378,68 +357,34 @@ void TfmRepset::TreeDblClick()
     engine->Execute(file, file, true, {}, nullptr, 0, result);
 }
 
-bool TfmRepset::eventFilter(QObject *watched, QEvent *event)
+void TfmRepset::SaveLayout(TRegistryIniFile &IniFile)
 {
-    if (!Tree || watched != Tree->view()->viewport())
-        return TfmMDIOwner::eventFilter(watched, event);
-    auto nodeId = [this](const QPoint &pos) {
-        const QModelIndex node = Tree->view()->indexAt(pos);
-        const int row = Tree->displayRowOf(node);
-        if (row < 0)
-            return 0;
-        return spMenu->withDisplayRow(row, [this] { return spMenu->fieldByName(u"IdReport")->value().toInt(); });
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        m_dragStart = me->position().toPoint();
-        m_dragId = me->button() == Qt::LeftButton ? nodeId(m_dragStart) : 0;
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (m_dragId && (me->buttons() & Qt::LeftButton) && !Tree->isEditing() &&
-            (me->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
-            auto *mime = new QMimeData;
-            mime->setData(QString::fromLatin1(RepsetDragMime), QByteArray::number(m_dragId));
-            auto *drag = new QDrag(Tree->view()->viewport());
-            drag->setMimeData(mime);
-            m_dragId = 0;
-            drag->exec(Qt::MoveAction);
-            return true;
-        }
-        break;
-    }
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *de = static_cast<QDropEvent *>(event);
-        const QByteArray data = de->mimeData()->data(QString::fromLatin1(RepsetDragMime));
-        const bool ours = !data.isEmpty() && de->source() == Tree->view()->viewport();
-        if (ours && !isBelow(data.toInt(), nodeId(de->position().toPoint())))
-            de->acceptProposedAction();
-        else
-            de->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *de = static_cast<QDropEvent *>(event);
-        const QByteArray data = de->mimeData()->data(QString::fromLatin1(RepsetDragMime));
-        if (!data.isEmpty() && de->source() == Tree->view()->viewport()) {
-            const int target = nodeId(de->position().toPoint());
-            GuardedCall([&] { ReparentReport(data.toInt(), target); });
-            de->acceptProposedAction();
-        }
-        return true;
-    }
-    default:
-        break;
-    }
-    return TfmMDIOwner::eventFilter(watched, event);
+    TfmMDIOwner::SaveLayout(IniFile);
+    Tree->saveToRegistry(GetLayoutKey() + QStringLiteral("\\Tree"));
+    IniFile.WriteString(QStringLiteral("ToolBar"), QStringLiteral("Hidden"), HiddenToolBarItems(dxBarSvc).join(u','));
+}
+
+void TfmRepset::LoadLayout(TRegistryIniFile &IniFile)
+{
+    TfmMDIOwner::LoadLayout(IniFile);
+    Tree->restoreFromRegistry(GetLayoutKey() + QStringLiteral("\\Tree"));
+    SetHiddenToolBarItems(dxBarSvc,
+                          IniFile.ReadString(QStringLiteral("ToolBar"), QStringLiteral("Hidden"), QString())
+                              .split(u',', Qt::SkipEmptyParts),
+                          nullptr);
 }
 
 void RegisterReportsLibrary()
 {
     RegisterReportEngines();
+    // At program end the engines go before the connection they were given.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        static bool connected = false;
+        if (!connected) {
+            connected = true;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { UnregisterReportEngines(); });
+        }
+    }
     if (!GetFormClass(QStringLiteral("TfmRepset")))
         RegisterForm<TfmRepset>(QStringLiteral("Настройка отчетов"));
 }

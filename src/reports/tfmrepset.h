@@ -59,8 +59,10 @@ public:
     static int NodeImageIndex(bool hasChildren, bool selected);
     void UpdateActions();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The tree's layout under the window's layout key ("...\Layout\fmRepset\Tree") and the bar's hidden
+    // buttons in its section "ToolBar" (the window's own key, apart from the menu setup window's).
+    void SaveLayout(TRegistryIniFile &IniFile) override;
+    void LoadLayout(TRegistryIniFile &IniFile) override;
 
 private:
     void createData();
@@ -69,11 +71,8 @@ private:
     QVariant currentValue(const char *field) const;
     bool focusedIsFirst() const;
     bool focusedIsLast() const;
-    bool isBelow(int IdReport, int Candidate) const;
 
     QVariant m_newParent;
-    QPoint m_dragStart;
-    int m_dragId = 0;
 };
 
 // Registers the window in the form-class registry ("Настройка отчетов") and the report engines.

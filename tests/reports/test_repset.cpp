@@ -9,12 +9,20 @@
 #include "platform/grid/editcolumns.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "reports/tcmprintengine.h"
+#include "qel_common/reportparams/tparamrec.h"
+#include "reports/tfmasyncstate.h"
 #include "reports/tfmrepset.h"
+#include "reports/tfunctionsengine.h"
 #include "shell/tdm.h"
 
+#include "boxanswers.h"
 #include "qvtest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -184,6 +192,18 @@ TEST_F(ReportSetup, ReparentingIsSavedAndRefusedBelowItself)
     EXPECT_FALSE(form->ReparentReport(101, 101));
     EXPECT_TRUE(form->ReparentReport(102, 0));
     EXPECT_EQ(children(0), QStringLiteral("Действия,Выгрузки,Первый"));
+    // The tree's own veto comes before the write.
+    QVariant vetoed;
+    form->Tree->OnNodeDropping = [&](qv::grid::DBTreeList *, const QVariant &key, const QVariant &, bool &allow) {
+        vetoed = key;
+        allow = false;
+    };
+    EXPECT_FALSE(form->ReparentReport(103, 0));
+    EXPECT_EQ(vetoed.toInt(), 103);
+    EXPECT_EQ(children(105), QStringLiteral("Второй"));
+    form->Tree->OnNodeDropping = nullptr;
+    EXPECT_TRUE(form->Tree->nodeDragging());
+    EXPECT_TRUE(form->Tree->view()->viewport()->acceptDrops());
 }
 
 TEST_F(ReportSetup, ADoubleClickDesignsOnTheFileColumnAndRunsElsewhere)
@@ -220,3 +240,60 @@ TEST_F(ReportSetup, Screenshot)
 }
 
 } // namespace
+
+TEST_F(ReportSetup, AStoredProcedureReportRunsFromTheTreeAndItsWaitCanBeCancelled)
+{
+    conn.execute(QStringLiteral(
+        "create or replace function st_repset_count(seconds integer, inout message_string text default null,"
+        " out return_value integer) language plpgsql as $$ begin perform pg_sleep(seconds);"
+        " message_string := 'Готово за ' || seconds || ' с'; return_value := 0; end $$;"
+        "insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile) overriding system value"
+        " values (106, 101, 'Процедура', 'TFunctionsEngine', 4, 'st_repset_count')"));
+    form.reset();
+    UnregisterReportEngines();
+    RegisterFunctionsEngines();
+    form = std::make_unique<TfmRepset>();
+    form->show();
+    form->Tree->fullExpand();
+    int seconds = 0;
+    const auto previous = SetShowReportParamsHandler(
+        [&](const QList<TParamRec *> &list, qv::data::Connection *, const QString &, const QString &, const TParamCallback &,
+            void *) {
+            for (TParamRec *rec : list)
+                rec->SetValue(seconds);
+            return true;
+        });
+    struct Restore {
+        TShowReportParamsHandler previous;
+        ~Restore() { SetShowReportParamsHandler(previous); }
+    } restore{previous};
+
+    // A short run ends with the procedure's message.
+    {
+        seconds = 0;
+        BoxAnswers boxes;
+        focus(106);
+        form->Tree->setFocusedColumn(form->TreeReportName);
+        form->TreeDblClick();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Готово за 0 с")});
+    }
+    // A long one is cancelled from its wait window: no message, the connection idle and usable.
+    {
+        seconds = 30;
+        BoxAnswers boxes({mrYes});
+        QTimer::singleShot(400, qApp, [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *state = qobject_cast<TfmAsyncState *>(w); state && state->isVisible())
+                    state->BitBtn1->click();
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        form->TreeDblClick();
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Прервать операцию?")});
+        EXPECT_FALSE(conn.busy());
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_EQ(value(QStringLiteral("select 11")).toInt(), 11);
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/data/command.h"
+#include "platform/data/asyncrun.h"
 #include "platform/data/eadooleexception.h"
 
 #include "platform/core/variant.h"
@@ -107,26 +108,17 @@ int Command::commandTimeout() const
     return m_connection ? m_connection->commandTimeout() : 30;
 }
 
-std::vector<DriverResult> Command::runCall(const ProcedureCall &call)
-{
-    Connection *c = m_connection.data();
-    const SqlStatement st = c->dialect().procedureStatement(call, m_parameters);
-    SqlStatement withText = st;
-    withText.original = m_text;
-    auto results = c->run(withText, commandTimeout());
-    c->dialect().readProcedureOutputs(call, m_parameters, results);
-    return results;
-}
-
-std::vector<DriverResult> Command::run()
+Command::Plan Command::plan()
 {
     Connection *c = m_connection.data();
     if (!c)
         throw DataError(QCoreApplication::translate("command", "Не задано соединение с базой данных"));
     c->ensureOpen();
+    Plan plan;
+    std::optional<ProcedureCall> call;
     if (m_type == CommandType::StoredProc) {
-        ProcedureCall call;
-        call.name = m_text.trimmed();
+        call.emplace();
+        call->name = m_text.trimmed();
         for (const auto &p : m_parameters) {
             if (p->direction() == ParameterDirection::ReturnValue)
                 continue;
@@ -135,32 +127,50 @@ std::vector<DriverResult> Command::run()
             a.name = p->name().startsWith(u'@') ? p->name().mid(1) : p->name();
             a.text = p->name();
             a.output = p->direction() == ParameterDirection::Output || p->direction() == ParameterDirection::InputOutput;
-            call.arguments.append(a);
+            call->arguments.append(a);
         }
-        return runCall(call);
+    } else {
+        call = ProcedureCall::parse(m_text);
     }
-    if (auto call = ProcedureCall::parse(m_text))
-        return runCall(*call);
+    if (call) {
+        SqlStatement st = c->dialect().procedureStatement(*call, m_parameters);
+        st.original = m_text;
+        plan.statements.push_back(std::move(st));
+        plan.call = std::make_unique<ProcedureCall>(std::move(*call));
+    } else {
+        plan.statements = statements();
+    }
+    return plan;
+}
+
+std::vector<DriverResult> Command::run()
+{
+    Plan p = plan();
+    Connection *c = m_connection.data();
     std::vector<DriverResult> all;
-    for (const SqlStatement &st : statements()) {
+    for (const SqlStatement &st : p.statements) {
         auto results = c->run(st, commandTimeout());
         for (auto &r : results)
             all.push_back(std::move(r));
     }
+    if (p.call)
+        c->dialect().readProcedureOutputs(*p.call, m_parameters, all);
     return all;
+}
+
+std::unique_ptr<AsyncCommand> Command::startExecute()
+{
+    Plan p = EAdoOleException::guard(this, [this] { return plan(); });
+    auto run = m_connection->runAsync(std::move(p.statements), commandTimeout());
+    std::optional<ProcedureCall> call;
+    if (p.call)
+        call = std::move(*p.call);
+    return std::make_unique<AsyncCommand>(*this, std::move(run), std::move(call));
 }
 
 std::vector<Recordset> Command::execute(qint64 *rowsAffected)
 {
-    const auto results = EAdoOleException::guard(this, [this] { return run(); });
-    std::vector<Recordset> sets;
-    for (const DriverResult &r : results) {
-        if (r.rows)
-            sets.emplace_back(r.rows);
-    }
-    if (rowsAffected)
-        *rowsAffected = results.empty() ? -1 : results.back().rowsAffected;
-    return sets;
+    return rowResults(EAdoOleException::guard(this, [this] { return run(); }), rowsAffected);
 }
 
 qint64 Command::executeNoRecords()

@@ -12,6 +12,7 @@
 
 namespace qv::data {
 
+class AsyncCommand;
 class Connection;
 class ProcedureCall;
 
@@ -58,14 +59,23 @@ public:
     // Runs it and returns its first row result; throws DataError when it returns no rows.
     Recordset open();
 
+    // Starts the command on a worker thread of its connection and returns at once (see AsyncRun); the
+    // connection stays busy until the returned run is finished.
+    std::unique_ptr<AsyncCommand> startExecute();
+
     // The statements this command sends: its text split where it holds several statements with
     // parameters, each with the markers and values of its parameters.
     std::vector<SqlStatement> statements() const;
 
 private:
+    // What run() sends: the statements, and the procedure call whose outputs come back, if any.
+    struct Plan {
+        std::vector<SqlStatement> statements;
+        std::unique_ptr<ProcedureCall> call;
+    };
+    Plan plan();
     std::vector<DriverResult> run();
     SqlStatement statementFor(const QString &text) const;
-    std::vector<DriverResult> runCall(const ProcedureCall &call);
 
     QPointer<Connection> m_connection;
     std::unique_ptr<Connection> m_ownConnection;

@@ -1,5 +1,7 @@
 #include "platform/data/connection.h"
 
+#include "platform/data/asyncrun.h"
+
 #include "platform/data/connectionstring.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/providerfactory.h"
@@ -40,6 +42,7 @@ Connection::Connection(QObject *parent) : QObject(parent) {}
 
 Connection::~Connection()
 {
+    abandonAsync();
     if (m_connected) {
         // No events at destruction: their handlers may belong to objects already gone.
         emit aboutToDisconnect();
@@ -69,6 +72,11 @@ void Connection::open()
     const ConnectionString cs = ConnectionString::parse(m_connectionString);
     Provider provider = ProviderFactory::create(cs);
     provider.driver->onMessage = [this](const ServerMessage &m) {
+        if (m_asyncMessages) {
+            // Sent by the worker of an asynchronous run; handed on when the run is finished.
+            m_asyncMessages->append(m);
+            return;
+        }
         m_messages.append(m);
         if (OnInfoMessage)
             OnInfoMessage(this, m);
@@ -97,6 +105,7 @@ void Connection::open(const QString &user, const QString &password)
 
 void Connection::close()
 {
+    abandonAsync();
     if (!m_connected)
         return;
     emit aboutToDisconnect();
@@ -143,6 +152,8 @@ QString Connection::serverVersion() const
 
 bool Connection::inTransaction() const
 {
+    if (m_async)
+        return m_async->m_transactionAtStart;
     return m_connected && m_driver && m_driver->transactionState() != TransactionState::Idle;
 }
 
@@ -292,6 +303,95 @@ qint64 Connection::execute(const QString &text)
     SqlStatement st = SqlStatement::plain(text);
     const auto results = run(st, m_commandTimeout);
     return results.empty() ? -1 : results.back().rowsAffected;
+}
+
+std::shared_ptr<AsyncRun> Connection::runAsync(std::vector<SqlStatement> statements, int timeoutSeconds)
+{
+    if (m_busy)
+        throw DataError(QStringLiteral("На соединении уже выполняется запрос; дождитесь его окончания"));
+    ensureOpen();
+    std::shared_ptr<AsyncRun> run(new AsyncRun);
+    run->m_connection = this;
+    run->m_statements = std::move(statements);
+    m_busy = true;
+    try {
+        for (const SqlStatement &st : run->m_statements) {
+            ExecuteInfo info{st.original, timeoutSeconds};
+            if (OnWillExecute)
+                OnWillExecute(this, info);
+            run->m_infos.push_back(info);
+        }
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    run->m_transactionAtStart = inTransaction();
+    m_messages.clear();
+    m_asyncMessages = &run->m_messages;
+    m_async = run.get();
+    run->m_running.store(true, std::memory_order_release);
+    AsyncRun *r = run.get();
+    // The worker touches only the driver (through the savepoint guard) and the run's own fields; the
+    // caller's thread keeps off the driver while the connection is busy.
+    r->m_thread = std::thread([this, r] {
+        try {
+            for (std::size_t i = 0; i < r->m_statements.size(); ++i) {
+                auto results = runTyped(r->m_statements[i], r->m_infos[i].timeout);
+                for (auto &one : results) {
+                    r->m_anyRows = one.rows != nullptr;
+                    r->m_results.push_back(std::move(one));
+                }
+                r->m_done = static_cast<int>(i) + 1;
+            }
+        } catch (const ServerError &e) {
+            r->m_serverError = std::make_unique<ServerError>(e);
+        } catch (...) {
+            r->m_otherError = std::current_exception();
+        }
+        r->m_running.store(false, std::memory_order_release);
+    });
+    return run;
+}
+
+void Connection::endAsync(AsyncRun &run)
+{
+    // On the caller's thread, after the worker ended.
+    if (m_async == &run)
+        m_async = nullptr;
+    m_asyncMessages = nullptr;
+    m_busy = false;
+    for (const ServerMessage &m : std::as_const(run.m_messages)) {
+        m_messages.append(m);
+        if (OnInfoMessage)
+            OnInfoMessage(this, m);
+    }
+    for (int i = 0; i < run.m_done; ++i) {
+        if (OnExecuteComplete)
+            OnExecuteComplete(this, run.m_infos[std::size_t(i)], nullptr);
+    }
+    if (ServerError *e = run.m_serverError.get()) {
+        const std::size_t failed = std::min(std::size_t(run.m_done), run.m_statements.size() - 1);
+        if (e->statement().isEmpty())
+            e->setStatement(run.m_statements[failed].original);
+        keepErrors(*e);
+        if (OnExecuteComplete)
+            OnExecuteComplete(this, run.m_infos[failed], e);
+        if (e->errorCode() == ErrorCode::ConnectionFailed && m_connected && m_driver && !m_driver->isOpen())
+            closeLost();
+    }
+}
+
+void Connection::abandonAsync()
+{
+    if (!m_async)
+        return;
+    AsyncRun *run = m_async;
+    run->cancel();
+    try {
+        run->finish();
+    } catch (...) {
+        // The run is given up with the connection.
+    }
 }
 
 } // namespace qv::data

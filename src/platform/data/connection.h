@@ -13,6 +13,7 @@
 
 namespace qv::data {
 
+class AsyncRun;
 class ServerError;
 
 // One error of the connection's last failed statement, as the error report lists them.
@@ -105,6 +106,11 @@ public:
         Connection &m_connection;
         bool m_was;
     };
+    // Starts the statements one after another on a worker thread and returns at once (the caller
+    // polls the run, see AsyncRun). OnWillExecute runs for each before the start; the messages and
+    // OnExecuteComplete follow when the run is finished. The connection is busy meanwhile. Throws like
+    // run() when it is busy or cannot be opened.
+    std::shared_ptr<AsyncRun> runAsync(std::vector<SqlStatement> statements, int timeoutSeconds);
     // Runs a text without parameters (a script of several statements is allowed); returns the rows
     // affected by the last statement, -1 when unknown.
     qint64 execute(const QString &text);
@@ -135,6 +141,9 @@ signals:
     void connectionLost();
 
 private:
+    friend class AsyncRun;
+    void endAsync(AsyncRun &run);
+    void abandonAsync();
     std::vector<DriverResult> runGuarded(const SqlStatement &statement, int timeout);
     std::vector<DriverResult> runTyped(const SqlStatement &statement, int timeout);
     void closeLost();
@@ -149,6 +158,8 @@ private:
     QList<ServerMessage> m_messages;
     QList<ConnectionErrorInfo> m_errors;
     bool m_busy = false;
+    AsyncRun *m_async = nullptr;             // the run started by runAsync until it is finished
+    QList<ServerMessage> *m_asyncMessages = nullptr; // where the worker's messages go meanwhile
 };
 
 } // namespace qv::data

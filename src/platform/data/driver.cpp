@@ -12,4 +12,9 @@ SqlStatement SqlStatement::plain(const QString &text)
 
 Driver::~Driver() = default;
 
+bool Driver::cancel()
+{
+    return false;
+}
+
 } // namespace qv::data

@@ -75,6 +75,11 @@ public:
     // with ErrorCode::Timeout is thrown.
     virtual std::vector<DriverResult> execute(const SqlStatement &statement, int timeoutSeconds) = 0;
 
+    // Asks the server to stop the statement that execute() runs on this connection; called from another
+    // thread while execute() waits. The stopped statement fails with the server's cancel error. False
+    // when the driver has no way to ask.
+    virtual bool cancel();
+
     virtual TransactionState transactionState() const = 0;
     virtual QString serverVersion() const = 0;
     virtual QString databaseName() const = 0;

@@ -394,10 +394,28 @@ void PgDriver::open(const ConnectParams &params)
                           ErrorCode::ConnectionFailed, text, QStringLiteral("08001"));
     }
     PQsetNoticeReceiver(m_conn, &PgDriver::noticeReceiver, this);
+    std::lock_guard<std::mutex> lock(m_cancelLock);
+    m_cancel = PQgetCancel(m_conn);
+}
+
+bool PgDriver::cancel()
+{
+    std::lock_guard<std::mutex> lock(m_cancelLock);
+    if (!m_cancel)
+        return false;
+    char err[256];
+    return PQcancel(m_cancel, err, sizeof err) == 1;
 }
 
 void PgDriver::close()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_cancelLock);
+        if (m_cancel) {
+            PQfreeCancel(m_cancel);
+            m_cancel = nullptr;
+        }
+    }
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;

@@ -4,8 +4,11 @@
 
 #include <QHash>
 
+#include <mutex>
+
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 namespace qv::data {
 
@@ -22,6 +25,7 @@ public:
     void close() override;
     bool isOpen() const override;
     std::vector<DriverResult> execute(const SqlStatement &statement, int timeoutSeconds) override;
+    bool cancel() override;
     TransactionState transactionState() const override;
     QString serverVersion() const override;
     QString databaseName() const override;
@@ -44,6 +48,9 @@ private:
     static void noticeReceiver(void *arg, const pg_result *res);
 
     pg_conn *m_conn = nullptr;
+    // Made at open, so that cancel() from another thread never touches the connection itself.
+    pg_cancel *m_cancel = nullptr;
+    std::mutex m_cancelLock;
     QHash<quint32, TypeInfo> m_domains; // domain and other non-built-in types, by their id
     bool m_resolving = false;
 };

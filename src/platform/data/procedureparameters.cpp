@@ -7,6 +7,8 @@
 #include "platform/data/servererror.h"
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace qv::data {
 
 namespace {
@@ -26,13 +28,16 @@ const char *const kPostgresQuery =
 
 // SQL Server: output parameters are input/output parameters there.
 const char *const kSqlServerQuery =
-    "select name, case when is_output = 1 then 'b' else 'i' end as mode, type_name(user_type_id) as type_name "
+    "select name, case when is_output = 1 then 'b' else 'i' end as mode, "
+    "type_name(user_type_id) + case when max_length = -1 then '(max)' else '' end as type_name "
     "from sys.parameters where object_id = object_id(:ProcName) and parameter_id > 0 "
     "order by parameter_id";
 
 FieldType typeOf(const QString &typeName)
 {
-    const QString t = typeName.toLower();
+    QString t = typeName.toLower();
+    if (t.endsWith(QLatin1String("(max)")))
+        t.chop(5);
     if (t == QLatin1String("integer") || t == QLatin1String("int"))
         return FieldType::Integer;
     if (t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
@@ -54,6 +59,14 @@ FieldType typeOf(const QString &typeName)
     if (t.contains(QLatin1String("char")))
         return FieldType::String;
     return FieldType::Unknown;
+}
+
+bool isUnboundedText(const QString &typeName)
+{
+    const QString t = typeName.toLower();
+    if (t == QLatin1String("text") || t == QLatin1String("ntext") || t.endsWith(QLatin1String("(max)")))
+        return true;
+    return t == QLatin1String("character varying");
 }
 
 ParameterDirection directionOf(const QString &mode)
@@ -101,7 +114,12 @@ void ProcedureParameters::refresh(Command &command)
         QString name = rows.valueAt(i, nameCol).toString();
         if (!name.startsWith(u'@'))
             name.prepend(u'@');
-        params.add(name, typeOf(rows.valueAt(i, typeCol).toString()), directionOf(rows.valueAt(i, modeCol).toString()));
+        const QString typeName = rows.valueAt(i, typeCol).toString();
+        Parameter *p = params.add(name, typeOf(typeName), directionOf(rows.valueAt(i, modeCol).toString()));
+        // A text without a length limit (PostgreSQL's arguments never carry one, SQL Server's "max"
+        // types) is reported as the longest text, as the server's own parameter refresh does.
+        if (isUnboundedText(typeName))
+            p->setSize(std::numeric_limits<int>::max());
     }
     if (!postgres && rows.count() == 0) {
         // sys.parameters has no rows for a procedure without parameters either; tell the two apart.

@@ -2,6 +2,11 @@
 
 #include "platform/grid/dbtreelistcontrol.h"
 
+#include <QPoint>
+#include <QVariant>
+
+#include <functional>
+
 namespace qv::grid {
 
 class DBTreeListModel;
@@ -40,14 +45,32 @@ public:
     // Computes the footer summaries of the columns over the rows.
     void computeFooterSummaries(GroupTree &tree) const;
 
+    // Node drag and drop: a node dropped onto another becomes its child, one dropped on empty space a
+    // top node (parent field RootParentValue). The drop writes the parent field and posts the record.
+    // It is refused onto the node itself or below it, and when OnNodeDropping refuses it.
+    bool nodeDragging() const { return m_nodeDragging; }
+    void setNodeDragging(bool on);
+    const QVariant &rootParentValue() const { return m_rootParent; }
+    void setRootParentValue(const QVariant &value) { m_rootParent = value; }
+    // Moves the record with that key under newParent as a drop does; false when refused or not found.
+    bool moveNode(const QVariant &key, const QVariant &newParent);
+    // True when candidate is the key itself or a record below it.
+    bool isSameOrBelow(const QVariant &key, const QVariant &candidate) const;
+    std::function<void(DBTreeList *tree, const QVariant &key, const QVariant &newParent, bool &allow)> OnNodeDropping;
+
 protected:
     void recomputeSummaries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     DBTreeListModel *m_model;
     QString m_parentField;
     QString m_imageIndexField;
     QString m_selectedImageIndexField;
+    bool m_nodeDragging = false;
+    QVariant m_rootParent;
+    QPoint m_dragStart;
+    QVariant m_dragKey;
 };
 
 } // namespace qv::grid

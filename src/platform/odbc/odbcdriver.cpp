@@ -830,6 +830,20 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
     if (!st.handle())
         throw lost(QString(), QString());
     const SQLHSTMT h = st.handle();
+    // cancel() may reach the handle until just before it is freed.
+    struct RunningHandle {
+        OdbcDriver &driver;
+        RunningHandle(OdbcDriver &d, SQLHSTMT handle) : driver(d)
+        {
+            std::lock_guard<std::mutex> lock(driver.m_runningLock);
+            driver.m_running = handle;
+        }
+        ~RunningHandle()
+        {
+            std::lock_guard<std::mutex> lock(driver.m_runningLock);
+            driver.m_running = nullptr;
+        }
+    } running(*this, h);
     if (timeoutSeconds > 0)
         SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
 
@@ -936,6 +950,12 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
         report(rc);
     }
     return results;
+}
+
+bool OdbcDriver::cancel()
+{
+    std::lock_guard<std::mutex> lock(m_runningLock);
+    return m_running && SQL_SUCCEEDED(SQLCancel(static_cast<SQLHSTMT>(m_running)));
 }
 
 } // namespace qv::odbc

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <mutex>
+
 #include <optional>
 
 namespace qv::odbc {
@@ -29,6 +31,8 @@ public:
     void close() override;
     bool isOpen() const override;
     std::vector<qv::data::DriverResult> execute(const qv::data::SqlStatement &statement, int timeoutSeconds) override;
+    // SQLCancel on the statement that runs.
+    bool cancel() override;
     qv::data::TransactionState transactionState() const override;
     QString serverVersion() const override;
     QString databaseName() const override;
@@ -62,6 +66,8 @@ private:
     ServerFamily m_family = ServerFamily::Other;
     mutable std::optional<qv::data::TransactionState> m_transaction;
     QHash<QString, BaseTable> m_baseTables; // by "schema.table"
+    void *m_running = nullptr; // the statement handle execute() runs, for cancel()
+    std::mutex m_runningLock;
 };
 
 } // namespace qv::odbc
