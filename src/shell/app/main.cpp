@@ -4,6 +4,7 @@
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
 #include "reports/tfmrepset.h"
+#include "richtext_forms/richtextpanels.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
@@ -35,7 +36,10 @@ int main(int argc, char **argv)
     RegisterMenuForms();
     RegisterStandardControls();
     RegisterReportsLibrary();
+    RegisterRichTextPanels();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
-    return RunProgram();
+    const int result = RunProgram();
+    UnregisterRichTextPanels();
+    return result;
 }
