@@ -96,11 +96,13 @@ TfmDABrowse::TfmDABrowse(int IdInstanceCard, bool ReadOnly, QWidget *parent)
     spDABrowse = new TQELADOQuery(this);
     spDABrowse->setObjectName(QStringLiteral("spDABrowse"));
     spDABrowse->setConnection(&dm->Connection());
-    spDABrowse->setSql({QStringLiteral("SELECT IdInstanceCard, IdDerivedAttrib, IdBaseTypeRoot FROM vw_APP_BTforDABrowse"),
-                        QStringLiteral("WHERE IdInstanceCard = :IdInstanceCard")});
+    spDABrowse->setSql(
+        {QStringLiteral("SELECT IdInstanceCard, IdDerivedAttrib, IdBaseTypeRoot FROM vw_APP_BTforDABrowse"),
+         QStringLiteral("WHERE IdInstanceCard = :IdInstanceCard")});
     spDABrowse->parameters().paramByName(u"IdInstanceCard")->setDataType(FieldType::Integer);
     spDABrowse->setKeyField(QStringLiteral("IdDerivedAttrib"));
-    const QString write = QStringLiteral("EXEC sp_APP_BTforDABrowse :IdInstanceCard, :IdDerivedAttrib, :IdBaseTypeRoot, ");
+    const QString write =
+        QStringLiteral("EXEC sp_APP_BTforDABrowse :IdInstanceCard, :IdDerivedAttrib, :IdBaseTypeRoot, ");
     spDABrowse->setSQLInsert({write + u'0'});
     spDABrowse->setSQLUpdate({write + u'1'});
     spDABrowse->setSQLDelete({write + u'2'});

@@ -46,9 +46,9 @@ bool TZRRVAttributeControl::EditNew()
         return false;
     QStringList groups;
     if (isDerivedField())
-        for (TZRRVDerivedAttrib *other : parent() ? parent()->findChildren<TZRRVDerivedAttrib *>(
-                                                        Qt::FindDirectChildrenOnly)
-                                                  : QList<TZRRVDerivedAttrib *>())
+        for (TZRRVDerivedAttrib *other : parent()
+                                             ? parent()->findChildren<TZRRVDerivedAttrib *>(Qt::FindDirectChildrenOnly)
+                                             : QList<TZRRVDerivedAttrib *>())
             if (other != this && !other->group().isEmpty() && !groups.contains(other->group()))
                 groups.append(other->group());
     TRVInsertAttribChoice choice;

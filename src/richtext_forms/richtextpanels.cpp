@@ -33,8 +33,8 @@ void RegisterRichTextPanels()
         return true;
     };
     TZRRVDerivedAttrib::SelectInstanceHook = [](TZRRVDerivedAttrib *field, int &id) {
-        const QString prompt = QCoreApplication::translate("RichTextPanels", "Выберите значение атрибута ")
-                               + QLatin1Char('"') + field->AttribName + QLatin1Char('"');
+        const QString prompt = QCoreApplication::translate("RichTextPanels", "Выберите значение атрибута ") +
+                               QLatin1Char('"') + field->AttribName + QLatin1Char('"');
         return SelectOneInstance(field->IdBaseTypeRoot, dm->GetBaseTypeName(field->IdBaseTypeDerived), prompt,
                                  field->IdBaseTypeDerived, id);
     };

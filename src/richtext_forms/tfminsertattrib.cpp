@@ -2,11 +2,11 @@
 
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "richtext_forms/rvfdialogbuttons.h"
 #include "shell/tdm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,13 +38,7 @@ TfmInsertAttrib::TfmInsertAttrib(bool derived, QWidget *parent) : QDialog(parent
     chLocked = new QCheckBox(tr("Заблокировать удаление"), this);
     layout->addWidget(chLocked);
     layout->addStretch(1);
-    auto *buttons = new QDialogButtonBox(this);
-    btOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
-    btCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    btOK->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddRvfDialogButtons(this, layout, btOK, btCancel);
 
     qrDisplay = new qv::data::Query(this);
     qrDisplay->setReadOnly(true);

@@ -3,8 +3,8 @@
 #include "qel_common/codeeditor/languages/tqelhtmlsynedit.h"
 #include "qel_common/ui/messageboxes.h"
 #include "richtext/rvfstandardpanels.h"
+#include "richtext_forms/rvfdialogbuttons.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,13 +25,7 @@ TfmRVFTextCard::TfmRVFTextCard(QWidget *parent) : QDialog(parent)
     edText = new TQELHTMLSynEdit(this);
     edText->SetShowToolbar(true);
     layout->addWidget(edText, 1);
-    auto *buttons = new QDialogButtonBox(this);
-    btOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
-    btCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    btOK->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddRvfDialogButtons(this, layout, btOK, btCancel);
     resize(600, 420);
 }
 

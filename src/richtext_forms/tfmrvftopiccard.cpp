@@ -4,10 +4,10 @@
 #include "platform/data/query.h"
 #include "qel_common/ui/messageboxes.h"
 #include "richtext/rvfstandardpanels.h"
+#include "richtext_forms/rvfdialogbuttons.h"
 #include "shell/tdm.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,20 +42,14 @@ TfmRVFTopicCard::TfmRVFTopicCard(QWidget *parent) : QDialog(parent)
     edWidth = new QLineEdit(this);
     form->addRow(tr("Ширина:"), edWidth);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(this);
-    btOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
-    btCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    btOK->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddRvfDialogButtons(this, layout, btOK, btCancel);
     resize(360, 380);
 }
 
 bool TfmRVFTopicCard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cbAlign && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+    if (watched == cbAlign && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         cbAlign->setCurrentIndex(-1);
         return true;
     }
@@ -64,8 +58,9 @@ bool TfmRVFTopicCard::eventFilter(QObject *watched, QEvent *event)
 
 QString TopicCardAliasesSql()
 {
-    return QStringLiteral("SELECT d.DerivedAttribName, d.DerivedAttribAlias FROM vw_MD_DerivedAttribs d, vw_MD_Instances i "
-                          "WHERE d.idBaseType = i.IdBaseType and i.IdInstance = :IdInstance ORDER BY d.DerivedAttribName");
+    return QStringLiteral(
+        "SELECT d.DerivedAttribName, d.DerivedAttribAlias FROM vw_MD_DerivedAttribs d, vw_MD_Instances i "
+        "WHERE d.idBaseType = i.IdBaseType and i.IdInstance = :IdInstance ORDER BY d.DerivedAttribName");
 }
 
 void TfmRVFTopicCard::FillAliases(int IdInstance)

@@ -170,7 +170,8 @@ TEST_F(RichTextForms, ShowInsertAttribDialogGivesTheChoiceOnlyOnOk)
         });
         QString alias = QStringLiteral("old"), group = QStringLiteral("old"), display = QStringLiteral("old");
         bool locked = false;
-        EXPECT_EQ(ShowInsertAttribDialog(3, c.derived, alias, locked, {QStringLiteral("Группа")}, group, display), c.ok);
+        EXPECT_EQ(ShowInsertAttribDialog(3, c.derived, alias, locked, {QStringLiteral("Группа")}, group, display),
+                  c.ok);
         EXPECT_EQ(alias, c.alias);
         EXPECT_EQ(group, c.group);
         EXPECT_EQ(display, c.display);
@@ -233,8 +234,8 @@ TEST_F(RichTextForms, DerivedFieldPicksThroughTheInstancePicker)
 {
     auto saved = NeighbourServices().SelectOneInstance;
     QStringList asked;
-    NeighbourServices().SelectOneInstance = [&asked](int root, const QString &caption, const QString &prompt,
-                                                     int type, int &id) {
+    NeighbourServices().SelectOneInstance = [&asked](int root, const QString &caption, const QString &prompt, int type,
+                                                     int &id) {
         asked << QString::number(root) << caption << prompt << QString::number(type) << QString::number(id);
         id = 3;
         return true;

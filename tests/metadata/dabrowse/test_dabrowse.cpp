@@ -31,8 +31,8 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 // The demo article card and its related attributes.
 constexpr int DABrowseCard = 3;
-constexpr int DABrowseAuthors = 3;  // links to authors (type 2)
-constexpr int DABrowseRubric = 2;   // links to rubrics (type 1)
+constexpr int DABrowseAuthors = 3; // links to authors (type 2)
+constexpr int DABrowseRubric = 2;  // links to rubrics (type 1)
 
 class DABrowse : public ::testing::Test {
 protected:
@@ -55,10 +55,11 @@ protected:
 
     static QVariant storedRoot(int idDerived)
     {
-        return shelltest::sqlValue(*admin,
-                                   QStringLiteral("select IdBaseTypeRoot from vw_APP_BTforDABrowse where IdInstanceCard "
-                                                  "= :c and IdDerivedAttrib = :d"),
-                                   {DABrowseCard, idDerived});
+        return shelltest::sqlValue(
+            *admin,
+            QStringLiteral("select IdBaseTypeRoot from vw_APP_BTforDABrowse where IdInstanceCard "
+                           "= :c and IdDerivedAttrib = :d"),
+            {DABrowseCard, idDerived});
     }
 
     static inline std::unique_ptr<QTemporaryDir> registryDir;
