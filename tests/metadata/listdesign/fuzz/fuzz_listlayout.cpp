@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<TfmListDesign> fuzzListDesign;
+// Never destroyed: the application object goes first at exit, and a dialog must not outlive it.
+TfmListDesign *fuzzListDesign = nullptr;
 
 } // namespace
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_listlayout";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
-    fuzzListDesign = std::make_unique<TfmListDesign>();
+    fuzzListDesign = new TfmListDesign;
     fuzzListDesign->LoadFieldRows(
         12, {{QStringLiteral("InstanceName"), QStringLiteral("varchar"), QStringLiteral("Наименование"), 0},
              {QStringLiteral("Created"), QStringLiteral("datetime"), QStringLiteral("Создано"), 0},
