@@ -4,7 +4,11 @@
 
 namespace qv {
 
+std::function<bool(const QString &, TRVAttribInfo &)> TZRRVAttributeControl::BaseAttribLookup;
+std::function<bool(const QString &, TRVAttribInfo &)> TZRRVAttributeControl::DerivedAttribLookup;
+std::function<bool(int, bool, const QStringList &, TRVInsertAttribChoice &)> TZRRVAttributeControl::InsertAttribHook;
 std::function<bool(TZRRVBaseAttrib *)> TZRRVBaseAttrib::EditBaseHook;
+std::function<bool(QObject *, QString &)> TZRRVBaseAttrib::ControlTextHook;
 std::function<bool(TZRRVDerivedAttrib *, int &)> TZRRVDerivedAttrib::SelectInstanceHook;
 std::function<QString(int, const QString &)> TZRRVDerivedAttrib::ValueTextHook;
 
@@ -24,11 +28,57 @@ bool TZRRVAttributeControl::HasValueToApply(QString &alias) const
     return true;
 }
 
+void TZRRVAttributeControl::setObjName(const QString &name)
+{
+    if (name != objName() && !name.isEmpty()) {
+        const auto &lookup = isDerivedField() ? DerivedAttribLookup : BaseAttribLookup;
+        TRVAttribInfo info;
+        if (!lookup || !lookup(name, info))
+            info = TRVAttribInfo();
+        SetAttribInfo(info);
+    }
+    TRVFPanelControl::setObjName(name);
+}
+
+bool TZRRVAttributeControl::EditNew()
+{
+    if (!InsertAttribHook)
+        return false;
+    QStringList groups;
+    if (isDerivedField())
+        for (TZRRVDerivedAttrib *other : parent()
+                                             ? parent()->findChildren<TZRRVDerivedAttrib *>(Qt::FindDirectChildrenOnly)
+                                             : QList<TZRRVDerivedAttrib *>())
+            if (other != this && !other->group().isEmpty() && !groups.contains(other->group()))
+                groups.append(other->group());
+    TRVInsertAttribChoice choice;
+    if (!InsertAttribHook(IdBaseType, isDerivedField(), groups, choice))
+        return false;
+    setObjName(choice.Alias);
+    setProtect(choice.Locked);
+    takeInsertChoice(choice);
+    return true;
+}
+
 TZRRVBaseAttrib::TZRRVBaseAttrib(QObject *view) : TZRRVAttributeControl(view) {}
 
 bool TZRRVBaseAttrib::Edit()
 {
-    return EditBaseHook ? EditBaseHook(this) : false;
+    return BoundControl && EditBaseHook ? EditBaseHook(this) : false;
+}
+
+void TZRRVBaseAttrib::BindControl(QObject *control)
+{
+    QString text;
+    if (control == nullptr || !ControlTextHook || !ControlTextHook(control, text)) {
+        control = nullptr;
+        text.clear();
+    }
+    BoundControl = control;
+    if (text == ValueText)
+        return;
+    ValueText = text;
+    Relayout();
 }
 
 bool TZRRVBaseAttrib::HasValueToApply(QString &alias) const
@@ -63,9 +113,26 @@ TZRRVDerivedAttrib::TZRRVDerivedAttrib(QObject *view) : TZRRVAttributeControl(vi
 void TZRRVDerivedAttrib::setDisplayAlias(const QString &alias)
 {
     m_displayAlias = alias;
-    if (alias == QLatin1String("InstanceName"))
+    if (alias == QLatin1String("InstanceName")) {
         DisplayName = tr("Наименование");
+    } else {
+        TRVAttribInfo info;
+        DisplayName = BaseAttribLookup && BaseAttribLookup(alias, info) ? info.Name : QString();
+    }
     Relayout();
+}
+
+void TZRRVDerivedAttrib::SetAttribInfo(const TRVAttribInfo &info)
+{
+    AttribName = info.Name;
+    IdBaseTypeDerived = info.IdBaseTypeDerived;
+    IdBaseTypeRoot = info.IdBaseTypeRoot;
+}
+
+void TZRRVDerivedAttrib::takeInsertChoice(const TRVInsertAttribChoice &choice)
+{
+    setDisplayAlias(choice.DisplayAlias.isEmpty() ? QStringLiteral("InstanceName") : choice.DisplayAlias);
+    setGroup(choice.GroupName);
 }
 
 void TZRRVDerivedAttrib::setDerivedInstance(int id)

@@ -10,6 +10,21 @@
 
 namespace qv {
 
+// An attribute as the application's metadata knows it (what the lookups below give).
+struct TRVAttribInfo {
+    QString Name;
+    int IdBaseTypeDerived = 0;
+    int IdBaseTypeRoot = 0;
+};
+
+// What the insert-attribute dialog asks and answers (EditNew of the attribute fields).
+struct TRVInsertAttribChoice {
+    QString Alias;
+    bool Locked = false;
+    QString GroupName;
+    QString DisplayAlias;
+};
+
 // An attribute field: shows (and edits) the value of an attribute of the instance. Its alias is its
 // obj_name; the hint is the attribute's name.
 class TZRRVAttributeControl : public TRVFPanelControl {
@@ -20,10 +35,29 @@ public:
     QString AttribName;
     QString ValueText;
 
+    // The metadata lookups by alias (set by the application; none: nothing is found).
+    static std::function<bool(const QString &alias, TRVAttribInfo &info)> BaseAttribLookup;
+    static std::function<bool(const QString &alias, TRVAttribInfo &info)> DerivedAttribLookup;
+    // The insert-attribute dialog: base type, derived or not, the group names offered; true on OK.
+    static std::function<bool(int idBaseType, bool derived, const QStringList &groupNames,
+                              TRVInsertAttribChoice &choice)>
+        InsertAttribHook;
+
+    // A changed, non-empty alias looks the attribute up (not found: no name) before it is stored.
+    void setObjName(const QString &name) override;
+    // The insert-attribute dialog; on OK the alias and the lock are taken.
+    bool EditNew() override;
     QString GetDisplayText() const override;
     QString hint() const override { return GetAttribName(); }
     virtual QString GetAttribName() const { return AttribName; }
     bool HasValueToApply(QString &alias) const override;
+
+protected:
+    virtual bool isDerivedField() const { return false; }
+    virtual void SetAttribInfo(const TRVAttribInfo &info) { AttribName = info.Name; }
+    virtual void takeInsertChoice(const TRVInsertAttribChoice &) {}
+
+public:
     // The panels of the same view and class with the same alias (without this one).
     template <class T> QList<T *> siblings() const
     {
@@ -44,11 +78,19 @@ public:
     Q_INVOKABLE explicit TZRRVBaseAttrib(QObject *view = nullptr);
     QVariant Value;
     bool PendingValue = false;
+    // The card control of the same attribute (bound by the content's host), or none.
+    QPointer<QObject> BoundControl;
+    // The string value of a card control; false when the object is not an attribute control (set by
+    // the application).
+    static std::function<bool(QObject *control, QString &text)> ControlTextHook;
 
     QString GetDefaultCaption() const override { return tr("Базовый атрибут"); }
     // The base-attribute editor (set by the application); none: nothing is edited.
     static std::function<bool(TZRRVBaseAttrib *)> EditBaseHook;
+    // Only with a bound card control.
     bool Edit() override;
+    // Remembers an attribute control (anything else: none) and shows its string value.
+    void BindControl(QObject *control) override;
     bool HasValueToApply(QString &alias) const override;
     QVariant GetValue() const override { return Value; }
     bool GetBoundAlias(QString &alias) const override;
@@ -87,6 +129,11 @@ public:
     static std::function<QString(int id, const QString &alias)> ValueTextHook;
     bool Edit() override;
     QVariant GetValue() const override { return m_derivedInstance; }
+
+protected:
+    bool isDerivedField() const override { return true; }
+    void SetAttribInfo(const TRVAttribInfo &info) override;
+    void takeInsertChoice(const TRVInsertAttribChoice &choice) override;
 
 private:
     QString m_displayAlias = QStringLiteral("InstanceName");

@@ -6,6 +6,7 @@
 #include "platform/controls/registercontrols.h"
 #include "platform/odbc/odbcdriver.h"
 #include "reports/tfmrepset.h"
+#include "richtext_forms/richtextpanels.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
@@ -39,7 +40,10 @@ int main(int argc, char **argv)
     RegisterPascalScript();
     RegisterReportsLibrary();
     RegisterBrowseLibrary();
+    RegisterRichTextPanels();
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
-    return RunProgram();
+    const int result = RunProgram();
+    UnregisterRichTextPanels();
+    return result;
 }
