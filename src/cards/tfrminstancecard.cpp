@@ -605,9 +605,10 @@ void TfrmInstanceCard::WireControls()
                 rich->SetConverterSettings(&dm->GetConverterSettings());
             if (auto *derived = qobject_cast<TZRDerivedControl *>(base)) {
                 wireDerivedControl(derived);
-                derived->OnSaveLinkedInstance = [this](TZRDerivedControl *Sender, int Id) {
-                    HandleSaveLinkedInstance(Sender, Id);
-                };
+                derived->OnSaveLinkedInstance = [this](TZRDerivedControl *Sender, int Type,
+                                                       const TZRDerivedControl::TLinkedStreamProvider &Streams,
+                                                       const TZRDerivedControl::TLinkedValueGetter &GetValue,
+                                                       int &Id) { HandleSaveLinkedInstance(Sender, Type, Streams, GetValue, Id); };
                 if (auto *deleter = dynamic_cast<IZRLinkedInstanceDeleter *>(derived)) {
                     deleter->SetDeleteLinkedInstancesHandler(
                         [this](TZRDerivedControl *Sender, const QList<TZRDerivedControl::TDerivedValue> &Items) {

@@ -192,6 +192,8 @@ public:
     virtual void SaveValues();
     // Fills the controls from the elements of XMLDoc (links first, then the base values).
     void ReadDocumentValues();
+    // The name a link to the instance shows (asked of the data module).
+    virtual QString LinkedInstanceName(int Id);
     // False aborts the change of instance or type silently.
     virtual bool CheckCanClose();
     // The close question: false keeps the card open.
@@ -205,7 +207,12 @@ public:
     // The stream of the binary control bound to Alias for the card's own instance, else none.
     QIODevice *ProvideDataStream(int Number, const QString &Alias);
     virtual void RefreshOwnerList();
-    virtual void HandleSaveLinkedInstance(TZRDerivedControl *, int) {}
+    // Saves a linked instance of type LinkedType from the values GetValue gives (the link back to this
+    // instance set by the back-link row of Sender's attribute): a new one (IdLinked 0 or less) from a
+    // fresh document, an existing one from its document. IdLinked receives the saved id.
+    void HandleSaveLinkedInstance(TZRDerivedControl *Sender, int LinkedType,
+                                  const TZRDerivedControl::TLinkedStreamProvider &StreamProvider,
+                                  const TZRDerivedControl::TLinkedValueGetter &GetValue, int &IdLinked);
     virtual void OkExecute();
     virtual void CancelExecute();
     virtual void ApplyExecute();

@@ -38,8 +38,9 @@ QString cardValuesNodeText(const QDomNode &Element)
         return QString();
     while (!n.firstChild().isNull())
         n = n.firstChild();
-    if (n.isCharacterData())
-        return n.toCharacterData().data();
+    // A CDATA section does not count as character data for QDomNode::isCharacterData.
+    if (n.isText() || n.isCDATASection() || n.isCharacterData())
+        return n.nodeValue();
     return QString();
 }
 
@@ -190,7 +191,7 @@ void TfrmInstanceCard::ReadDocumentValues()
             bool ok = false;
             const int id = cardValuesNodeText(c).trimmed().toInt(&ok);
             if (ok && id > 0)
-                control->AddValue(id, dm->GetInstanceName(id));
+                control->AddValue(id, LinkedInstanceName(id));
         }
     }
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
@@ -202,7 +203,7 @@ void TfrmInstanceCard::ReadDocumentValues()
             continue;
         const QString text = cardValuesNodeText(e);
         if (cardValuesIsBinary(control)) {
-            const qint64 size = e.attribute(QStringLiteral("size")).toLongLong();
+            const qint64 size = qMax<qint64>(0, e.attribute(QStringLiteral("size")).toLongLong());
             auto *binary = qobject_cast<TZRBinaryControl *>(control);
             if (binary)
                 binary->SetDataSize(size);
@@ -217,6 +218,11 @@ void TfrmInstanceCard::ReadDocumentValues()
             control->SetValue(TextToTypedValue(text, control->DataType));
         }
     }
+}
+
+QString TfrmInstanceCard::LinkedInstanceName(int Id)
+{
+    return dm->GetInstanceName(Id);
 }
 
 // ---- saving
@@ -445,6 +451,85 @@ bool TfrmInstanceCard::UpdateBackLink(int OtherType, int IdOther, const QString 
         return false;
     }
     return true;
+}
+
+void TfrmInstanceCard::HandleSaveLinkedInstance(TZRDerivedControl *Sender, int LinkedType,
+                                                const TZRDerivedControl::TLinkedStreamProvider &StreamProvider,
+                                                const TZRDerivedControl::TLinkedValueGetter &GetValue,
+                                                int &IdLinked)
+{
+    if (!DerivedDOC)
+        DerivedDOC = std::make_unique<qv::xml::XmlDocument>();
+    // A new instance always starts from a fresh document: the remembered pair (type, 0) would name the
+    // document of an earlier new instance, which still carries that one's values.
+    if (IdLinked < 1 || DerivedDocType != LinkedType || DerivedDocId != IdLinked ||
+        DerivedDOC->documentElement().isNull()) {
+        DerivedDOC->clear();
+        DerivedDocType = 0;
+        DerivedDocId = 0;
+        dm->LoadInstanceXML(LinkedType, IdLinked, *DerivedDOC);
+        DerivedDocType = LinkedType;
+        DerivedDocId = IdLinked;
+    }
+    QDomElement attributes = cardValuesAttributes(*DerivedDOC);
+
+    QString backAlias;
+    if (Sender && Sender->tag() > 0) {
+        qv::data::Query *links = dm->spLinks;
+        links->close();
+        links->parameters().paramByName(u"IdBaseType")->setValue(IdBaseType);
+        links->open();
+        for (links->first(); !links->eof(); links->next()) {
+            if (links->fieldByName(u"IdDerivedAttrib")->asInteger() == Sender->tag() &&
+                links->fieldByName(u"IdBaseType")->asInteger() == LinkedType) {
+                backAlias = links->fieldByName(u"DerivedAttribAlias")->asString();
+                break;
+            }
+        }
+        links->close();
+    }
+
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        QVariant value;
+        TBaseType kind = btString;
+        const QString baseAlias = e.attribute(QStringLiteral("BaseAttribAlias"));
+        if (!baseAlias.isEmpty()) {
+            if (!GetValue || !GetValue(baseAlias, value, kind))
+                continue;
+            e.setAttribute(QStringLiteral("action"), QString());
+            if (kind == btBlob) {
+                e.setAttribute(QStringLiteral("size"), QString::number(qv::isNull(value) ? 0 : value.toLongLong()));
+                continue;
+            }
+            cardValuesWriteValue(e, kind, value);
+            continue;
+        }
+        if (!e.hasAttribute(QStringLiteral("DerivedAttribAlias")))
+            continue;
+        const QString derivedAlias = e.attribute(QStringLiteral("DerivedAttribAlias"));
+        if (!backAlias.isEmpty() && derivedAlias.compare(backAlias, Qt::CaseInsensitive) == 0) {
+            value = IdInstance;
+        } else if (!GetValue || !GetValue(derivedAlias, value, kind)) {
+            // Links the control does not set are sent again as they are.
+            if (!e.firstChildElement().isNull())
+                e.setAttribute(QStringLiteral("action"), QString());
+            continue;
+        }
+        e.setAttribute(QStringLiteral("action"), QString());
+        cardValuesClearChildren(e);
+        QDomElement child = e.ownerDocument().createElement(QStringLiteral("IdDerivedInstance"));
+        child.appendChild(e.ownerDocument().createTextNode(qv::isNull(value) ? QString() : value.toString()));
+        e.appendChild(child);
+    }
+    cardValuesDebugSave(*DerivedDOC, QStringLiteral("xml_dbg.xml"));
+
+    const int saved = dm->SaveInstanceXML(IdLinked, *DerivedDOC, StreamProvider);
+    // The document of a new instance is not that of the saved one: the next save loads it afresh.
+    if (IdLinked < 1) {
+        DerivedDocType = 0;
+        DerivedDocId = 0;
+    }
+    IdLinked = saved;
 }
 
 // ---- closing

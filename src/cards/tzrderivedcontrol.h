@@ -1,11 +1,16 @@
 #pragma once
 
 #include "cards/tzrbasecontrol.h"
+#include "qel_common/data/basetype.h"
 
 #include <QList>
 #include <QPair>
 
 #include <QStringList>
+
+#include <functional>
+
+class QIODevice;
 
 // A card control holding the links of one related attribute: a list of (instance name, instance id)
 // pairs. Whether a class holds one link or several (IsMultiple) decides where the class registry
@@ -25,8 +30,16 @@ public:
     // Fired by the lookup combo; the card sets neither.
     std::function<void(TZRDerivedControl *Sender)> OnCloseUp;
     std::function<void(TZRDerivedControl *Sender, int Value)> OnDropDown;
-    // Ask the card to save a linked instance (see the card's saving).
-    std::function<void(TZRDerivedControl *Sender, int IdInstance)> OnSaveLinkedInstance;
+    // The value and value kind a control gives for one attribute of a linked instance it saves; false
+    // when it has none for that attribute.
+    using TLinkedValueGetter = std::function<bool(const QString &Alias, QVariant &Value, TBaseType &Kind)>;
+    // The stream of a binary value of the linked instance being saved (by instance number and alias).
+    using TLinkedStreamProvider = std::function<QIODevice *(int Number, const QString &Alias)>;
+    // Asks the card to save a new (IdInstance 0) or existing linked instance of type IdBaseType from the
+    // control's own values; IdInstance receives the saved instance's id.
+    std::function<void(TZRDerivedControl *Sender, int IdBaseType, const TLinkedStreamProvider &StreamProvider,
+                       const TLinkedValueGetter &GetValue, int &IdInstance)>
+        OnSaveLinkedInstance;
 
     virtual int GetItemIndex() const;
     virtual void SetItemIndex(int Index);

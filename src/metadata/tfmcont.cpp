@@ -11,6 +11,8 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -111,7 +113,7 @@ QString TfmCont::NoItemText() const
     return tr("Сначала надо заполнить информацию о контейнере");
 }
 
-int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, bool OnTop)
+int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, bool OnTop, bool AsMdiChild)
 {
     if (Id > 0 && dm->IsPageItemLocked(Id, Card->ItemType, true))
         Card->SetReadOnlyMode();
@@ -122,6 +124,22 @@ int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, 
     if (Modal) {
         Card->exec();
         return Card->ItemId;
+    }
+    if (AsMdiChild && MainForm && MainForm->MdiArea) {
+        // The card lives in a subwindow of the main window's MDI area; closing the subwindow asks the
+        // card, and a card that finished takes its subwindow along.
+        TfmPageItemCard *card = Card.release();
+        const QSize size = card->size();
+        auto *sub = new QMdiSubWindow;
+        sub->setWidget(card);
+        sub->setWindowTitle(card->windowTitle());
+        QObject::connect(card, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        QObject::connect(card, &QDialog::finished, sub, &QObject::deleteLater);
+        MainForm->MdiArea->addSubWindow(sub);
+        sub->resize(sub->sizeHint().expandedTo(size));
+        sub->show();
+        card->show();
+        return card->ItemId;
     }
     if (OnTop)
         Card->setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -38,5 +38,6 @@ int OpenContainerCard(int Id, bool Modal);
 // Runs on a page-item card right before it is shown (tests look at it and close it through it).
 extern std::function<void(TfmPageItemCard &)> OnPageItemCardShown;
 // Shows a page-item card made by its opener: read-only when another login holds the item, then the
-// item's data; modal (the id when it closes) or modeless (freed when closed, kept on top with OnTop).
-int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, bool OnTop);
+// item's data; modal (the id when it closes) or modeless (freed when closed, kept on top with OnTop, or
+// with AsMdiChild a subwindow of the main window's MDI area while there is one).
+int ShowPageItemCard(std::unique_ptr<TfmPageItemCard> Card, int Id, bool Modal, bool OnTop, bool AsMdiChild = false);

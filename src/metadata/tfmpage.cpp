@@ -270,5 +270,5 @@ bool TfmPage::eventFilter(QObject *watched, QEvent *event)
 
 int OpenPageTemplateCard(int Id, bool Modal)
 {
-    return ShowPageItemCard(std::make_unique<TfmPage>(MainForm), Id, Modal, false);
+    return ShowPageItemCard(std::make_unique<TfmPage>(MainForm), Id, Modal, false, true);
 }

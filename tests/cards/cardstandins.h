@@ -55,8 +55,14 @@ public:
         TZRAttributeControl::SetReadOnly(Value);
     }
     void UpdateFinished() override { ++UpdatesFinished; }
+    void AfterSave() override
+    {
+        ++AfterSaves;
+        Modified = false;
+    }
 
     bool Modified = false;
+    int AfterSaves = 0;
     bool ReadOnly = false;
     bool Stretch = true;
     bool Valid = true;
@@ -110,6 +116,9 @@ public:
         Modified = Value;
         TZRDerivedControl::SetModified(Value);
     }
+    // Loaded or saved links are unchanged, as in the card's link controls.
+    void UpdateFinished() override { Modified = false; }
+    void AfterSave() override { Modified = false; }
 
     bool Modified = false;
 };

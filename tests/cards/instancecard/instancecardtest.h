@@ -45,7 +45,11 @@ public:
     void SetConverterSettings(const QStringList *Settings) override { ConverterSettings = Settings; }
     QString TextBrowseTypeAlias() const override { return BrowseAlias; }
     QString TextTypeAlias() const override { return TypeAlias; }
+    QString RichStorageText() const override { return Storage; }
+    QString RichHtmlText() override { return Html; }
     const QStringList *ConverterSettings = nullptr;
+    QString Storage;
+    QString Html;
     QString BrowseAlias;
     QString TypeAlias;
 };

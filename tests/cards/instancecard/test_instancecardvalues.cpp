@@ -10,6 +10,9 @@
 #include "qvtest.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QMap>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -73,8 +76,7 @@ protected:
     }
 };
 
-// Open: the base values of a stored instance come back empty when loaded through the controller.
-TEST_F(CardValues, DISABLED_ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
+TEST_F(CardValues, ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
 {
     storeLayout(articleType, layout());
     TfrmInstanceCard card;
@@ -130,6 +132,50 @@ TEST_F(CardValues, DISABLED_ANewInstanceIsSavedWhole_ThenLoadsBackUnchanged)
     EXPECT_EQ(stored(id, aTitle), QStringLiteral("Новая"));
 }
 
+TEST_F(CardValues, EachValueKindLoadsFromAStoredInstance)
+{
+    struct Case {
+        const char *name;
+        QString alias;
+        QString stored;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"string", aTitle, QStringLiteral("Заголовок <&>"), QStringLiteral("Заголовок <&>")},
+        {"text", aLead, QStringLiteral("Строка 1\nСтрока 2"), QStringLiteral("Строка 1\nСтрока 2")},
+        {"date", aDate, QStringLiteral("2026-12-14T10:30:00.000"), QDateTime(QDate(2026, 12, 14), QTime(10, 30))},
+        {"boolean", aFlag, QStringLiteral("0"), false},
+        {"integer", aPages, QStringLiteral("-42"), -42},
+        {"decimal", aFee, QStringLiteral("1234.5"), 1234.5},
+    };
+    QString blocks;
+    int top = 8;
+    for (const Case &c : cases) {
+        blocks += controlBlock(QStringLiteral("zr") + QString::fromLatin1(c.name), QStringLiteral("TTestTextControl"), c.alias, top);
+        top += 48;
+    }
+    storeLayout(articleType, layoutText(blocks));
+    qv::xml::XmlDocument doc;
+    exchange->LoadInstanceXML(articleType, 0, doc);
+    for (const Case &c : cases)
+        setValue(doc, c.alias, c.stored);
+    const int id = exchange->SaveInstanceXML(0, doc, {}, {});
+    ASSERT_GT(id, 0);
+
+    TfrmInstanceCard card;
+    card.OpenInstance(id, articleType, true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestTextControl *control = text(card, c.alias);
+        ASSERT_NE(control, nullptr);
+        QVariant shown = control->GetValue();
+        ASSERT_TRUE(shown.convert(c.expected.metaType())) << shown.toString().toStdString();
+        EXPECT_EQ(shown, c.expected) << control->Edit()->text().toStdString();
+        EXPECT_FALSE(control->GetModified());
+    }
+    EXPECT_FALSE(card.Modified);
+}
+
 TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
 {
     storeLayout(articleType, layout());
@@ -149,7 +195,7 @@ TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
     // The deepest first child carries the value.
     QDomElement lead = attribElement(doc, aLead);
     QDomElement wrap = doc.dom().createElement(QStringLiteral("p"));
-    wrap.appendChild(doc.dom().createTextNode(QStringLiteral("вложено")));
+    wrap.appendChild(doc.dom().createCDATASection(QStringLiteral("вложено")));
     lead.appendChild(wrap);
     text(card, aTitle)->SetValue(QStringLiteral("было"));
     card.ReadDocumentValues();
@@ -160,8 +206,7 @@ TEST_F(CardValues, LinksAbove0AndTheZeroCharacterAreReadAsTheDocumentSays)
     EXPECT_EQ(text(card, aLead)->GetValue().toString(), QStringLiteral("вложено"));
 }
 
-// Open: as above, the checksum text of a stored binary value is not read back.
-TEST_F(CardValues, DISABLED_BinaryValuesLoadTheirSizeAndChecksum_AndUploadOnSave)
+TEST_F(CardValues, BinaryValuesLoadTheirSizeAndChecksum_AndUploadOnSave)
 {
     storeLayout(articleType, layout());
     const QByteArray bytes = randomBytes(70000, 3);
@@ -213,13 +258,22 @@ TEST_F(CardValues, TheRequiredCheckStopsTheSaveWithTheFocus)
     EXPECT_FALSE(card.Busy);
 }
 
-TEST_F(CardValues, AFailedSaveKeepsTheChangesAndStoresNothing)
+TEST_F(CardValues, AFailedSaveKeepsTheChangesAndWritesNothingElse)
 {
-    storeLayout(articleType, layout());
+    storeLayout(articleType, layoutText(controlBlock(QStringLiteral("zrLead"), QStringLiteral("TTestTextControl"), aLead, 8) +
+                                        controlBlock(QStringLiteral("zrPages"), QStringLiteral("TTestTextControl"), aPages, 56) +
+                                        controlBlock(QStringLiteral("zrBody"), QStringLiteral("TCardTestRichText"), aBody, 104)));
+    // The converter is on: a rich text goes as HTML into the value and as storage text on its own.
+    data->ConverterSettings = std::make_unique<QStringList>(QStringList{QStringLiteral("[Общие]")});
     const int id = newArticle(QStringLiteral("Исчезнет"));
     TfrmInstanceCard card;
     card.OpenInstance(id, articleType, false);
+    auto *body = qobject_cast<TCardTestRichText *>(card.FindAttribControl(aBody, false));
+    ASSERT_NE(body, nullptr);
     edit(text(card, aLead), QStringLiteral("Не сохранится"));
+    edit(body, QStringLiteral("текст"));
+    body->Storage = QStringLiteral("<rv>хранимый</rv>");
+    body->Html = QStringLiteral("<p>текст</p>");
     // A number the database refuses fails the save itself.
     edit(text(card, aPages), QStringLiteral("не число"));
     card.Modified = true;
@@ -228,7 +282,101 @@ TEST_F(CardValues, AFailedSaveKeepsTheChangesAndStoresNothing)
     EXPECT_FALSE(card.Busy);
     EXPECT_TRUE(text(card, aLead)->GetModified());
     EXPECT_EQ(stored(id, aLead), QString());
+    const auto rvfRows = [&] { return sql("select count(*) from MD_DStoreRvf where IdInstance = :i", {id}).toInt(); };
+    EXPECT_EQ(rvfRows(), 0) << "a rich text stored for a save that did not happen";
+    for (TZRBaseControl *control : card.Controls)
+        EXPECT_EQ(qobject_cast<TTestTextControl *>(control)->AfterSaves, 0) << control->GetAttribAlias().toStdString();
+
+    // The same save once the value is right: every control told, the storage text stored.
+    edit(text(card, aPages), QStringLiteral("7"));
+    card.SaveValues();
+    EXPECT_FALSE(card.Modified);
+    for (TZRBaseControl *control : card.Controls)
+        EXPECT_EQ(qobject_cast<TTestTextControl *>(control)->AfterSaves, 1) << control->GetAttribAlias().toStdString();
+    EXPECT_EQ(stored(id, aLead), QStringLiteral("Не сохранится"));
+    EXPECT_EQ(rvfRows(), 1);
+    EXPECT_EQ(stored(id, aBody), QStringLiteral("<rv>хранимый</rv>"));
+}
+
+TEST_F(CardValues, AnUploadStoppedFromTheProgressQuestionStoresNothing)
+{
+    storeLayout(articleType, layout());
+    const auto articles = [&] { return sql("select count(*) from MD_Instances where IdBaseType = :t", {articleType}).toInt(); };
+    const int before = articles();
+    TfrmInstanceCard card;
+    card.OpenInstance(0, articleType, false);
+    text(card, aTitle)->SetValue(QStringLiteral("Не загрузится"));
+    auto *file = qobject_cast<TTestBinaryControl *>(card.FindAttribControl(aFile, false));
+    ASSERT_NE(file, nullptr);
+    file->Bytes = randomBytes(6 * 1024 * 1024, 5);
+    file->SetDataSize(file->Bytes.size());
+    // The user clicks the progress item while the upload runs and answers Yes.
+    bool asked = false;
+    QTimer::singleShot(0, &card, [&] {
+        asked = true;
+        card.ProgressClicked();
+    });
+    answers = {mrYes};
+    takeBoxes();
+    EXPECT_ANY_THROW(card.SaveValues());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(takeBoxes().contains(QStringLiteral("Прервать обработку данных?")));
+    EXPECT_EQ(card.IdInstance, 0);
+    EXPECT_TRUE(card.Modified);
+    EXPECT_EQ(articles(), before);
+    EXPECT_EQ(sql("select count(*) from MD_DStoreBlob b join MD_Instances i on i.IdInstance = b.IdInstance "
+                  "where i.IdBaseType = :t",
+                  {articleType})
+                  .toInt(),
+              0);
     card.Modified = false;
+}
+
+TEST_F(CardValues, TwoNewLinkedInstancesInARowKeepTheirOwnValues)
+{
+    const QString backAlias = articleAlias + u'.' + dAuthors;
+    storeLayout(authorType, layoutText(controlBlock(QStringLiteral("zrArticles"), QStringLiteral("TCardTestGrid"), backAlias, 8, 120)));
+    TfrmInstanceCard card;
+    card.OpenInstance(author1, authorType, false);
+    auto *articles = links(card, backAlias);
+    ASSERT_NE(articles, nullptr);
+    ASSERT_TRUE(articles->OnSaveLinkedInstance);
+    const auto saveLinked = [&](int &id, const QMap<QString, QString> &values) {
+        articles->OnSaveLinkedInstance(
+            articles, articleType, {},
+            [&](const QString &alias, QVariant &value, TBaseType &kind) {
+                if (!values.contains(alias))
+                    return false;
+                value = values.value(alias);
+                kind = alias == aLead ? btText : btString;
+                return true;
+            },
+            id);
+    };
+    int first = 0;
+    saveLinked(first, {{aTitle, QStringLiteral("Первая новая")}, {aLead, QStringLiteral("Своя вводка")}});
+    int second = 0;
+    saveLinked(second, {{aTitle, QStringLiteral("Вторая новая")}});
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(stored(first, aTitle), QStringLiteral("Первая новая"));
+    EXPECT_EQ(stored(first, aLead), QStringLiteral("Своя вводка"));
+    EXPECT_EQ(stored(second, aTitle), QStringLiteral("Вторая новая"));
+    EXPECT_EQ(stored(second, aLead), QString()) << "the second new instance took the first one's value";
+    // Only what the control gives is sent, and the link back to the card's author on both.
+    EXPECT_EQ(stored(second, aPages), QString());
+    EXPECT_EQ(storedLinks(articleType, first, dAuthors), QList<int>{author1});
+    EXPECT_EQ(storedLinks(articleType, second, dAuthors), QList<int>{author1});
+
+    // An existing linked instance: what the control does not give stays.
+    const int kept = first;
+    saveLinked(first, {{aLead, QStringLiteral("Другая вводка")}});
+    EXPECT_EQ(first, kept);
+    EXPECT_EQ(stored(first, aTitle), QStringLiteral("Первая новая"));
+    EXPECT_EQ(stored(first, aLead), QStringLiteral("Другая вводка"));
+    EXPECT_EQ(storedLinks(articleType, first, dAuthors), QList<int>{author1});
+    EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
 TEST_F(CardValues, TheCloseQueryFollowsTheAnswers)
@@ -303,8 +451,7 @@ TEST_F(CardValues, AViewOnlyCardClosesWithoutCheckingIn)
     EXPECT_TRUE(takeBoxes().isEmpty());
 }
 
-// Open: the lock of another login gives two boxes instead of one warning.
-TEST_F(CardValues, DISABLED_BackLinksAreAddedAndRemovedOnTheOtherType)
+TEST_F(CardValues, BackLinksAreAddedAndRemovedOnTheOtherType)
 {
     const QString backAlias = articleAlias + u'.' + dAuthors;
     const QString backEditor = articleAlias + u'.' + dRubric;
@@ -376,7 +523,7 @@ TEST_F(CardValues, DISABLED_BackLinksAreAddedAndRemovedOnTheOtherType)
     takeBoxes();
     card.SaveValues();
     const QStringList held = takeBoxes();
-    ASSERT_EQ(held.size(), 1);
+    ASSERT_EQ(held.size(), 1) << held.join(QStringLiteral(" || ")).toStdString();
     EXPECT_TRUE(held.first().contains(QStringLiteral("\"Вторая\""))) << held.first().toStdString();
     EXPECT_EQ(storedLinks(articleType, a2, dAuthors), QList<int>{author2});
     EXPECT_FALSE(card.Modified);

@@ -3,6 +3,7 @@
 // demo editor in red, and the pattern template among the disabled items.
 
 #include "metadata/metadatalibrary.h"
+#include "metadata/tfmpage.h"
 #include "metadata/tfmpageitemcard.h"
 #include "metadata/tfmslot.h"
 #include "metadata/tfmslots.h"
@@ -139,7 +140,16 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *found = qobject_cast<TfmPageItemCard *>(w); found && found->isVisible())
                 card = found;
+        // The template card is a subwindow of the main window's MDI area.
+        QMdiSubWindow *mdiCard = nullptr;
+        for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+            if (auto *found = qobject_cast<TfmPageItemCard *>(w->widget())) {
+                card = found;
+                mdiCard = w;
+            }
+        }
         ASSERT_NE(card, nullptr);
+        EXPECT_EQ(mdiCard != nullptr, qobject_cast<TfmPage *>(card) != nullptr);
         EXPECT_FALSE(card->ReadOnly);
         EXPECT_EQ(card->ItemId, tree.GetNodeInfo(node)->DBId);
         if (auto *slotCard = qobject_cast<TfmSlot *>(card)) {
@@ -154,6 +164,9 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
         EXPECT_EQ(card->spPage->fieldByName(c.descField)->asString(), QStringLiteral("Проверено"));
         card->close();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QMdiSubWindow *w : form.MdiArea->subWindowList())
+            EXPECT_EQ(qobject_cast<TfmPageItemCard *>(w->widget()), nullptr) << "a closed card left its subwindow";
     }
     SetMessageBoxHandler({});
 }
