@@ -163,7 +163,7 @@ update APP_InstanceCards set FormWidth = 600, FormHeight = 420,
             Top = 68
             Width = 300
             Height = 16
-            Caption = #1044#1072#1090#1072'' ''#1088#1086#1078#1076#1077#1085#1080#1103'' ''#1085#1077'' ''#1084#1077#1085#1103#1083#1072#1089#1100
+            Caption = #1044#1072#1090#1072'' ''#1076#1083#1103'' ''#1089#1072#1081#1090#1072'' ''#1085#1077'' ''#1091#1082#1072#1079#1072#1085#1072
           end
           object zrBirthDate: TZRDateControl
             Left = 8
@@ -175,7 +175,7 @@ update APP_InstanceCards set FormWidth = 600, FormHeight = 420,
             AttribAlias = ''Author.BirthDate''
             LabelPosition = lpTop
             ChangeHandler.Strings = (
-              ''lblAge.Caption := ''''''#1053#1086#1074#1072#1103'' ''#1076#1072#1090#1072'' ''#1088#1086#1078#1076#1077#1085#1080#1103'': '''' + Self.STRINGVALUE;'')
+              ''lblAge.Caption := ''''''#1044#1072#1090#1072'' ''#1076#1083#1103'' ''#1089#1072#1081#1090#1072'': '''' + Copy(Self.STRINGVALUE, 1, 10);'')
           end
         end
         object zrPhoto: TZRBlobControl

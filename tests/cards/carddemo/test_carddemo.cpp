@@ -114,14 +114,15 @@ TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
     EXPECT_EQ(photo->DataSize(), photoSize);
     // The script run on loading greets her.
     EXPECT_EQ(cardDemoLabel(*card, QStringLiteral("lblGreeting")), QStringLiteral("Карточка автора: Иванова Мария Петровна"));
+    // The birth date's change handler wrote the date as the site shows it.
+    EXPECT_EQ(cardDemoLabel(*card, QStringLiteral("lblAge")), QStringLiteral("Дата для сайта: 1975-04-12"));
     EXPECT_TRUE(card->aPrev->isVisible());
     qvtest::saveScreenshot(&form, QStringLiteral("carddemo-before"));
 
     // The changes: biography, birth date (its change handler writes below it) and a file for the photo.
     cardDemoControl(*card, QStringLiteral("Author.Bio"))->SetNewValue(QStringLiteral("Пишет о телескопах."));
     cardDemoControl(*card, QStringLiteral("Author.BirthDate"))->SetNewValue(QDateTime(QDate(1976, 5, 1), QTime()));
-    EXPECT_TRUE(cardDemoLabel(*card, QStringLiteral("lblAge")).startsWith(QStringLiteral("Новая дата рождения: ")))
-        << cardDemoLabel(*card, QStringLiteral("lblAge")).toStdString();
+    EXPECT_EQ(cardDemoLabel(*card, QStringLiteral("lblAge")), QStringLiteral("Дата для сайта: 1976-05-01"));
     const QString file = dir.filePath(QStringLiteral("portrait.bin"));
     {
         QFile f(file);
