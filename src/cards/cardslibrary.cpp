@@ -2,6 +2,7 @@
 
 #include "cards/tzrattributecontrol.h"
 #include "cards/tzrbinarycontrol.h"
+#include "cards/tfminstancecard.h"
 #include "cards/tzrcardproperties.h"
 #include "cards/tzrcontrolclasses.h"
 #include "cards/controlclassrows.h"
@@ -32,4 +33,6 @@ void RegisterCardsLibrary()
     zrobj::RegisterControlClass<TZRCardProperties>();
     // The data-aware controls go into their own list only.
     RegisterDBControls();
+    // The card windows serve the program's instance-card service.
+    RegisterInstanceCardWindows();
 }

@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -216,7 +217,16 @@ void TfrmInstanceCard::createActions()
             GuardedCall([this, a] {
                 if (!Navigate)
                     return;
+                // The neighbour opens only after this instance may be left.
+                if (!CanClose())
+                    return;
                 NavigationTag = a->data().toInt();
+                if (CloseModalHost) {
+                    // A modal card returns the tag; its opener opens the neighbour.
+                    Modified = false;
+                    CloseModalHost();
+                    return;
+                }
                 Navigate(a == aPrev, true);
             });
         });
@@ -387,6 +397,16 @@ bool TfrmInstanceCard::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QWidget *TfrmInstanceCard::HostWindow() const
+{
+    // An MDI child is no window of its own: window() would be the main window.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<QMdiSubWindow *>(w) || w->isWindow())
+            return w;
+    }
+    return const_cast<TfrmInstanceCard *>(this);
+}
+
 QSize TfrmInstanceCard::sizeHint() const
 {
     const int bars = bService->sizeHint().height() + Panel2->height() + bStatus->sizeHint().height();
@@ -395,9 +415,9 @@ QSize TfrmInstanceCard::sizeHint() const
 
 void TfrmInstanceCard::adoptLayoutSize()
 {
-    if (window() != this) {
-        window()->adjustSize();
-        window()->resize(window()->sizeHint().expandedTo(sizeHint()));
+    if (HostWindow() != this) {
+        HostWindow()->adjustSize();
+        HostWindow()->resize(HostWindow()->sizeHint().expandedTo(sizeHint()));
     } else {
         resize(sizeHint());
     }
@@ -493,8 +513,8 @@ void TfrmInstanceCard::SetInstanceId(int Id)
         dm->GetModifyInfo(Id, ModifyInfo, m_instanceName);
         caption = BaseTypeName + QStringLiteral(" - ") + m_instanceName;
     }
-    if (window() != this)
-        window()->setWindowTitle(caption);
+    if (HostWindow() != this)
+        HostWindow()->setWindowTitle(caption);
     else
         setWindowTitle(caption);
     UpdateActions();
@@ -1083,7 +1103,7 @@ bool TfrmInstanceCard::ProgressCallback(qint64 Position, qint64 Total)
     iProgress->setValue(int(std::lround(double(Position) / double(Total) * 1000.0)));
     if (!m_progressActive) {
         m_progressActive = true;
-        m_closeGuarded = window();
+        m_closeGuarded = HostWindow();
         m_closeGuarded->installEventFilter(this);
     }
     {

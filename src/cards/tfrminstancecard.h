@@ -135,6 +135,11 @@ public:
     QString CardCaption;
     QList<TZRDerivedControl *> PendingDerived;
     bool DefaultLayout = false;
+    // Set by a modal window around the card: closes it without asking again (the navigation asked).
+    std::function<void()> CloseModalHost;
+
+    // The window the card lives in: the MDI child or dialog around it, else the top-level window.
+    QWidget *HostWindow() const;
 
     // Frames of the preview of the browser answer true.
     virtual bool IsPreview() const { return false; }

@@ -546,8 +546,8 @@ bool TfrmInstanceCard::CanClose()
     bool result = pRoot->widget()->isEnabled();
     if (result && Modified && !ViewOnly) {
         if (ShouldPromptSave()) {
-            window()->raise();
-            window()->activateWindow();
+            HostWindow()->raise();
+            HostWindow()->activateWindow();
             const int answer = AskYesNoCancel(tr("Были сделаны изменения. Хотите их сохранить?"));
             if (answer == mrCancel)
                 return false;
@@ -583,7 +583,7 @@ bool TfrmInstanceCard::CheckCanClose()
 
 void TfrmInstanceCard::RefreshOwnerList()
 {
-    for (QWidget *w = window()->parentWidget(); w; w = w->parentWidget()) {
+    for (QWidget *w = HostWindow()->parentWidget(); w; w = w->parentWidget()) {
         if (auto *owner = dynamic_cast<IZRInstanceListOwner *>(w)) {
             owner->RefreshOwnedInstanceList();
             return;
@@ -597,15 +597,15 @@ void TfrmInstanceCard::OkExecute()
 {
     if (Modified && !ViewOnly)
         SaveValues();
-    if (window() != this)
-        window()->close();
+    if (HostWindow() != this)
+        HostWindow()->close();
 }
 
 void TfrmInstanceCard::CancelExecute()
 {
     Modified = false;
-    if (!IsPreview() && window() != this)
-        window()->close();
+    if (!IsPreview() && HostWindow() != this)
+        HostWindow()->close();
 }
 
 void TfrmInstanceCard::ApplyExecute()
@@ -619,8 +619,8 @@ void TfrmInstanceCard::OkPublishExecute()
         SaveValues();
     dm->PublishInstance(IdInstance, 0);
     RefreshOwnerList();
-    if (!IsPreview() && window() != this)
-        window()->close();
+    if (!IsPreview() && HostWindow() != this)
+        HostWindow()->close();
 }
 
 void TfrmInstanceCard::RefreshExecute()

@@ -1,0 +1,184 @@
+// The demo's author card, opened as the instance lists open cards (an MDI window with a navigation
+// handler) on the demo information space with the instance controller registered: the stored layout with
+// her values and the script's effect, a change of biography, birth date and photo saved with OK, and the
+// new values in a second card and in the database's value views. A modal card and a preview are shown too.
+
+#include "cards/cardslibrary.h"
+#include "cards/tfminstancecard.h"
+#include "cards/tfrminstancecard.h"
+#include "cards/tfrminstancepreview.h"
+#include "cards/tzrattributecontrol.h"
+#include "cards/tzrblobcontrol.h"
+#include "cards/zrctrls.h"
+#include "cards/zrscript.h"
+#include "platform/com/comruntime.h"
+#include "platform/controls/control.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/registercontrols.h"
+#include "platform/core/variant.h"
+#include "platform/data/command.h"
+#include "platform/data/recordset.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/neighbourservices.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant cardDemoSql(qv::data::Connection &connection, const QString &text, const QVariantList &values = {})
+{
+    qv::data::Command command;
+    command.setConnection(&connection);
+    command.setCommandText(text);
+    for (int i = 0; i < values.size() && i < command.parameters().count(); ++i)
+        command.parameters().at(i)->setValue(values.at(i));
+    const std::vector<qv::data::Recordset> sets = command.execute();
+    if (sets.empty() || sets.front().count() == 0)
+        return {};
+    return sets.front().valueAt(0, 0);
+}
+
+TZRAttributeControl *cardDemoControl(TfrmInstanceCard &card, const QString &alias)
+{
+    return qobject_cast<TZRAttributeControl *>(card.FindAttribControl(alias, false));
+}
+
+QString cardDemoLabel(TfrmInstanceCard &card, const QString &name)
+{
+    auto *label = qobject_cast<qv::Control *>(card.pRoot->findComponent(name));
+    return label ? label->caption() : QStringLiteral("<none>");
+}
+
+void cardDemoFlush()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+    qv::registerControlClasses();
+    RegisterCardsLibrary();
+    RegisterStandardControls();
+    RegisterPascalScript();
+    QStringList boxes;
+    SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    qv::data::Connection &db = *form.MainConn;
+    const int ivanova = cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Иванова Мария Петровна'").toInt();
+    ASSERT_GT(ivanova, 0);
+    const int authorType = cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Author'").toInt();
+    const qint64 photoSize = cardDemoSql(db, "select octet_length(AttribValue) from vw_MD_DStoreBlob where IdInstance = :i "
+                                             "and IdBaseAttrib = 5", {ivanova}).toLongLong();
+
+    TInstanceNavigate navigate = [](bool, bool) { return true; };
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(ivanova, authorType, false, navigate, nullptr, &card), ivanova);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_FALSE(card->DefaultLayout);
+    EXPECT_EQ(card->HostWindow()->windowTitle(), QStringLiteral("Автор - Иванова Мария Петровна"));
+    ASSERT_NE(cardDemoControl(*card, QStringLiteral("Author.FullName")), nullptr);
+    EXPECT_EQ(cardDemoControl(*card, QStringLiteral("Author.FullName"))->GetValue().toString(),
+              QStringLiteral("Иванова Мария Петровна"));
+    EXPECT_EQ(cardDemoControl(*card, QStringLiteral("Author.BirthDate"))->GetValue().toDateTime().date(), QDate(1975, 4, 12));
+    EXPECT_EQ(cardDemoControl(*card, QStringLiteral("Author.Bio"))->GetValue().toString(),
+              QStringLiteral("Научный журналист, пишет о космонавтике и астрономии."));
+    auto *photo = qobject_cast<TZRBlobControl *>(cardDemoControl(*card, QStringLiteral("Author.Photo")));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_GT(photoSize, 0);
+    EXPECT_EQ(photo->DataSize(), photoSize);
+    // The script run on loading greets her.
+    EXPECT_EQ(cardDemoLabel(*card, QStringLiteral("lblGreeting")), QStringLiteral("Карточка автора: Иванова Мария Петровна"));
+    // The birth date's change handler wrote the date as the site shows it.
+    EXPECT_EQ(cardDemoLabel(*card, QStringLiteral("lblAge")), QStringLiteral("Дата для сайта: 1975-04-12"));
+    EXPECT_TRUE(card->aPrev->isVisible());
+    qvtest::saveScreenshot(&form, QStringLiteral("carddemo-before"));
+
+    // The changes: biography, birth date (its change handler writes below it) and a file for the photo.
+    cardDemoControl(*card, QStringLiteral("Author.Bio"))->SetNewValue(QStringLiteral("Пишет о телескопах."));
+    cardDemoControl(*card, QStringLiteral("Author.BirthDate"))->SetNewValue(QDateTime(QDate(1976, 5, 1), QTime()));
+    EXPECT_EQ(cardDemoLabel(*card, QStringLiteral("lblAge")), QStringLiteral("Дата для сайта: 1976-05-01"));
+    const QString file = dir.filePath(QStringLiteral("portrait.bin"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1234, 'p'));
+    }
+    photo->LoadFromFile(file);
+    qvtest::saveScreenshot(&form, QStringLiteral("carddemo-changed"));
+    card->aOk->trigger();
+    cardDemoFlush();
+    EXPECT_EQ(card, nullptr);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    EXPECT_EQ(cardDemoSql(db, "select AttribValue from vw_MD_DStoreText where IdInstance = :i and IdBaseAttrib = 6", {ivanova})
+                  .toString(),
+              QStringLiteral("Пишет о телескопах."));
+    EXPECT_EQ(cardDemoSql(db, "select AttribValue from vw_MD_DStoreDate where IdInstance = :i and IdBaseAttrib = 4", {ivanova})
+                  .toDateTime()
+                  .date(),
+              QDate(1976, 5, 1));
+    EXPECT_EQ(cardDemoSql(db, "select octet_length(AttribValue) from vw_MD_DStoreBlob where IdInstance = :i "
+                              "and IdBaseAttrib = 5", {ivanova})
+                  .toLongLong(),
+              1234);
+    EXPECT_EQ(cardDemoSql(db, "select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i", {ivanova}).toInt(), 0);
+
+    // A second card shows the new values.
+    ASSERT_EQ(OpenInstanceCard(ivanova, authorType, false, navigate, nullptr, &card), ivanova);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(cardDemoControl(*card, QStringLiteral("Author.Bio"))->GetValue().toString(), QStringLiteral("Пишет о телескопах."));
+    EXPECT_EQ(cardDemoControl(*card, QStringLiteral("Author.BirthDate"))->GetValue().toDateTime().date(), QDate(1976, 5, 1));
+    photo = qobject_cast<TZRBlobControl *>(cardDemoControl(*card, QStringLiteral("Author.Photo")));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->DataSize(), 1234);
+    qvtest::saveScreenshot(&form, QStringLiteral("carddemo-after"));
+    card->aCancel->trigger();
+    cardDemoFlush();
+    EXPECT_EQ(card, nullptr);
+
+    // A modal card of another author, and the preview of the author.
+    qvtest::whenModalShown([](QWidget *modal) {
+        qvtest::saveScreenshot(modal, QStringLiteral("carddemo-modal"));
+        static_cast<QDialog *>(modal)->reject();
+    });
+    const int petrov = cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Петров Сергей Николаевич'").toInt();
+    EXPECT_EQ(ShowInstanceCardModal(petrov, authorType, nullptr, false), petrov);
+    {
+        TfrmInstancePreview preview;
+        preview.resize(520, 420);
+        preview.OpenInstance(ivanova, authorType, false);
+        EXPECT_EQ(preview.Controls.size(), 2);
+        preview.show();
+        qvtest::saveScreenshot(&preview, QStringLiteral("carddemo-preview"));
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    qunsetenv("QV_CLASS_REGISTRY_FILE");
+}
+
+} // namespace
