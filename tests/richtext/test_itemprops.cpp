@@ -495,3 +495,181 @@ TEST(RvItemProps, SideKeysToggleAndUnflatten)
     rvCellSpacingChanged(s);
     EXPECT_EQ(rvCommonSpacing(s), 5);
 }
+
+// ---- the dialog ----
+
+#include "richtext/itemproprvfrm.h"
+#include "richtext/rvfcommands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+template <class W>
+W *itemPropChild(TfrmRVItemProp *form, const char *name)
+{
+    W *w = form->findChild<W *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void itemPropShot(TfrmRVItemProp *form, const QString &name)
+{
+    const QString folder =
+        qEnvironmentVariable("QV_SCREENSHOTS", QDir::temp().filePath(QStringLiteral("qv-screenshots")));
+    QDir().mkpath(folder);
+    form->grab().save(QDir(folder).filePath(QStringLiteral("itemprops-%1.png").arg(name)));
+}
+
+} // namespace
+
+TEST(RvItemPropDialog, CommandsRunTheDialogInWebMode)
+{
+    PropsFixture f;
+    RvfCommands commands(&f.edit);
+    int runs = 0;
+    rvUseItemPropertiesDialog(commands, true, [&](TfrmRVItemProp *form) {
+        ++runs;
+        EXPECT_EQ(form->size(), QSize(430, 480));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Properties"));
+        EXPECT_TRUE(itemPropChild<QGroupBox>(form, "gbTablePrint")->isHidden());
+        form->show();
+        auto *pc = itemPropChild<QTabWidget>(form, "pc");
+        const bool table = pc->isTabVisible(RvItemPropState::TablePage);
+        EXPECT_EQ(!itemPropChild<QLineEdit>(form, "edTableClass")->isHidden(), table);
+        if (table) {
+            itemPropChild<QLineEdit>(form, "edTableClass")->setText(QStringLiteral("wide"));
+            itemPropChild<QLineEdit>(form, "edCellClass")->setText(QStringLiteral("c1"));
+        } else {
+            itemPropChild<QLineEdit>(form, "edAlt")->setText(QStringLiteral("подпись"));
+        }
+        return true;
+    });
+    QTextTable *t = f.table();
+    const RvItem pic = f.picture("PNG");
+    commands.updateActions();
+    commands.action(RvfCommands::ObjectProperties)->trigger();
+    EXPECT_EQ(f.doc.itemTag(f.doc.findItem(pic.id)), QStringLiteral("alt=подпись"));
+    f.cells(t, 1, 1);
+    commands.updateActions();
+    commands.action(RvfCommands::TableProperties)->trigger();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(rvtable::tableProps(t).Tag, QStringLiteral("class=wide"));
+    EXPECT_EQ(rvtable::cellProps(t->cellAt(1, 1)).Class, QStringLiteral("c1"));
+    EXPECT_EQ(rvtable::cellProps(t->cellAt(1, 2)).Class, QString());
+}
+
+TEST(RvItemPropDialog, SideKeysResetAndPages)
+{
+    PropsFixture f;
+    QTextTable *t = f.table(QStringLiteral("align=center"));
+    RvTableProps props = rvtable::tableProps(t);
+    props.CellBorderWidth = 1;
+    props.CellBorderStyle = RvTableBorderStyle::LoweredColor;
+    f.doc.setTableProps(t, props);
+    RvCellProps cell = rvtable::cellProps(t->cellAt(0, 1));
+    cell.VisibleSides = rvsTop;
+    f.doc.setCellProps(t, 0, 1, cell);
+    f.cells(t, 0, 0, 0, 1);
+
+    TfrmRVItemProp form;
+    form.setWebMode(false, true);
+    form.LoadTableProperties(&f.edit, t, false);
+    form.show();
+    auto *pc = itemPropChild<QTabWidget>(&form, "pc");
+    EXPECT_FALSE(pc->isTabVisible(RvItemPropState::PicturePage));
+    EXPECT_TRUE(itemPropChild<QPushButton>(&form, "bClear")->isVisible());
+    pc->setCurrentIndex(RvItemPropState::CellsPage);
+    auto *left = itemPropChild<RvSideToolButton>(&form, "btnLeft");
+    auto *top = itemPropChild<RvSideToolButton>(&form, "btnTop");
+    EXPECT_TRUE(left->isMixed());
+    EXPECT_FALSE(top->isMixed());
+    // The keys reach the form even while a field has the focus.
+    QWidget *field = itemPropChild<QLineEdit>(&form, "edCellClass");
+    struct Key {
+        Qt::Key key;
+        const char *button;
+    };
+    for (const Key &k : {Key{Qt::Key_T, "btnTop"}, Key{Qt::Key_L, "btnLeft"}, Key{Qt::Key_R, "btnRight"},
+                         Key{Qt::Key_B, "btnBottom"}}) {
+        SCOPED_TRACE(k.button);
+        auto *button = itemPropChild<RvSideToolButton>(&form, k.button);
+        const bool before = button->isChecked();
+        QTest::keyClick(field, k.key, Qt::ControlModifier);
+        EXPECT_EQ(button->isChecked(), !before);
+        EXPECT_FALSE(button->isMixed());
+    }
+    const RvItemPropState state = form.state();
+    EXPECT_EQ(state.sides[rvsiLeft], (RvSideButton{true, false}));
+    itemPropShot(&form, QStringLiteral("cells-both-colours"));
+
+    // The reset, after its question, changes only the form.
+    QString asked;
+    form.ask = [&](const QString &q) {
+        asked = q;
+        return true;
+    };
+    const QString before = f.doc.dump();
+    itemPropChild<QPushButton>(&form, "bClear")->click();
+    EXPECT_EQ(asked, QStringLiteral("Вы действительно хотите очистить форматирование таблицы?"));
+    EXPECT_EQ(f.doc.dump(), before);
+    EXPECT_EQ(form.state().tableAlign, -1);
+    EXPECT_TRUE(itemPropChild<QGroupBox>(&form, "gbCellBorder")->isHidden());
+    pc->setCurrentIndex(RvItemPropState::TablePage);
+    itemPropShot(&form, QStringLiteral("table-after-reset"));
+    f.edit.beginUndoGroup(RvUndoKind::Change);
+    form.ApplyTableProperties(&f.edit, t);
+    f.edit.endUndoGroup();
+    EXPECT_EQ(rvtable::tableProps(t).Tag, QString());
+}
+
+TEST(RvItemPropDialog, Screenshots)
+{
+    PropsFixture f;
+    QTextTable *t = f.table(QStringLiteral("align=center,height=50%,class=t1,div=1"));
+    RvTableProps props = rvtable::tableProps(t);
+    props.CellBorderWidth = 1;
+    f.doc.setTableProps(t, props);
+    const RvItem bmp = f.picture("BMP", {}, QStringLiteral("align=left,top-margin=4,alt=A"));
+    const RvItem line = f.line(3);
+    Q_UNUSED(bmp);
+    Q_UNUSED(line);
+
+    auto shoot = [&](const std::function<void(TfrmRVItemProp &)> &load, int page, const QString &name) {
+        TfrmRVItemProp form;
+        form.setWebMode(true, true);
+        load(form);
+        form.show();
+        form.findChild<QTabWidget *>(QStringLiteral("pc"))->setCurrentIndex(page);
+        itemPropShot(&form, name);
+    };
+    QTextCursor c = f.edit.textCursor();
+    c.setPosition(f.doc.findItem(bmp.id).position + 1);
+    f.edit.setTextCursor(c);
+    shoot([&](TfrmRVItemProp &form) { ASSERT_TRUE(form.LoadItemProperties(&f.edit)); }, RvItemPropState::PicturePage,
+          QStringLiteral("bitmap"));
+    shoot([&](TfrmRVItemProp &form) { ASSERT_TRUE(form.LoadItemProperties(&f.edit)); },
+          RvItemPropState::AttributesPage, QStringLiteral("attributes"));
+    c.setPosition(f.doc.findItem(line.id).position + 1);
+    f.edit.setTextCursor(c);
+    shoot([&](TfrmRVItemProp &form) { ASSERT_TRUE(form.LoadItemProperties(&f.edit)); }, RvItemPropState::LinePage,
+          QStringLiteral("line"));
+    f.cells(t, 0, 0, 1, 1);
+    shoot([&](TfrmRVItemProp &form) { form.LoadTableProperties(&f.edit, t, false); }, RvItemPropState::TablePage,
+          QStringLiteral("table"));
+    shoot([&](TfrmRVItemProp &form) { form.LoadTableProperties(&f.edit, t, false); }, RvItemPropState::RowsPage,
+          QStringLiteral("rows"));
+    for (RvTableBorderStyle style : {RvTableBorderStyle::Lowered, RvTableBorderStyle::Color}) {
+        props.CellBorderStyle = style;
+        f.doc.setTableProps(t, props);
+        shoot([&](TfrmRVItemProp &form) { form.LoadTableProperties(&f.edit, t, false); },
+              RvItemPropState::CellsPage, QStringLiteral("cells-style%1").arg(int(style)));
+    }
+}
