@@ -30,6 +30,14 @@ W *itemPropNamed(W *widget, const char *name)
     return widget;
 }
 
+// A label whose mnemonic moves the focus to its field.
+QLabel *itemPropLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QComboBox *itemPropUnitCombo(const char *name)
 {
     auto *combo = itemPropNamed(new QComboBox, name);
@@ -160,26 +168,26 @@ void TfrmRVItemProp::build()
     int r = 0;
     seTableWidth = itemPropNamed(new RvEmptySpinBox(1, 100000), "seTableWidth");
     cmbTWType = itemPropUnitCombo("cmbTWType");
-    tg->addWidget(new QLabel(tr("&Ширина:")), r, 0);
+    tg->addWidget(itemPropLabel(tr("&Ширина:"), seTableWidth), r, 0);
     tg->addWidget(seTableWidth, r, 1);
     tg->addWidget(cmbTWType, r++, 2);
     cmbTableAlign = itemPropListCombo("cmbTableAlign", rvTableAlignList());
-    tg->addWidget(new QLabel(tr("Вы&равнивание:")), r, 0);
+    tg->addWidget(itemPropLabel(tr("Вы&равнивание:"), cmbTableAlign), r, 0);
     tg->addWidget(cmbTableAlign, r++, 1);
     seTableHeight = itemPropNamed(new RvEmptySpinBox(1, 1000), "seTableHeight");
     cmbTHType = itemPropUnitCombo("cmbTHType");
-    tg->addWidget(new QLabel(tr("&Высота:")), r, 0);
+    tg->addWidget(itemPropLabel(tr("&Высота:"), seTableHeight), r, 0);
     tg->addWidget(seTableHeight, r, 1);
     tg->addWidget(cmbTHType, r++, 2);
     cmbTableColor = itemPropNamed(new RvColorCombo, "cmbTableColor");
-    tg->addWidget(new QLabel(tr("Цвет &заливки:")), r, 0);
+    tg->addWidget(itemPropLabel(tr("Цвет &заливки:"), cmbTableColor), r, 0);
     tg->addWidget(cmbTableColor, r++, 1);
     seCellPadding = itemPropNamed(new RvEmptySpinBox(0, 30), "seCellPadding");
-    tg->addWidget(new QLabel(tr("&Поля ячеек:")), r, 0);
+    tg->addWidget(itemPropLabel(tr("&Поля ячеек:"), seCellPadding), r, 0);
     tg->addWidget(seCellPadding, r++, 1);
     seCellSpacing = itemPropNamed(new RvEmptySpinBox(-1, 30), "seCellSpacing");
     btnSpacing = itemPropNamed(new QPushButton(tr("&Больше...")), "btnSpacing");
-    tg->addWidget(new QLabel(tr("&Интервал между\nячейками:")), r, 0);
+    tg->addWidget(itemPropLabel(tr("&Интервал между\nячейками:"), seCellSpacing), r, 0);
     tg->addWidget(seCellSpacing, r, 1);
     tg->addWidget(btnSpacing, r++, 2);
     btnTableBorder = itemPropNamed(new QPushButton(tr("&Рамка таблицы...")), "btnTableBorder");
@@ -246,7 +254,7 @@ void TfrmRVItemProp::build()
     cbCellWidth->setTristate(true);
     cbCellHeight->setTristate(true);
     cmbCellColor = itemPropNamed(new RvColorCombo, "cmbCellColor");
-    cg->addWidget(new QLabel(tr("&Цвет заливки:")), r, 0);
+    cg->addWidget(itemPropLabel(tr("&Цвет заливки:"), cmbCellColor), r, 0);
     cg->addWidget(cmbCellColor, r++, 1, 1, 2);
     auto *gbCellVAlign = itemPropNamed(new QGroupBox(tr(" Вертикальное выравнивание ")), "rgCellVAlign");
     auto *cvl = new QGridLayout(gbCellVAlign);
