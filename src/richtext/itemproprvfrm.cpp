@@ -23,8 +23,7 @@
 
 namespace {
 
-template <class W>
-W *itemPropNamed(W *widget, const char *name)
+template <class W> W *itemPropNamed(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;

@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-RvEmptySpinBox::RvEmptySpinBox(int minimum, int maximum, QWidget *parent)
-    : QSpinBox(parent), m_minimum(minimum)
+RvEmptySpinBox::RvEmptySpinBox(int minimum, int maximum, QWidget *parent) : QSpinBox(parent), m_minimum(minimum)
 {
     setRange(minimum - 1, maximum);
     setSpecialValueText(QStringLiteral(" "));
@@ -35,7 +34,7 @@ void RvRadioGroup::setChoice(int id)
 }
 
 namespace {
-QIcon colorComboSwatch(const QColor &color)
+QIcon rvColorComboSwatch(const QColor &color)
 {
     QPixmap pixmap(16, 12);
     pixmap.fill(Qt::transparent);
@@ -52,14 +51,13 @@ QIcon colorComboSwatch(const QColor &color)
 
 RvColorCombo::RvColorCombo(QWidget *parent) : QComboBox(parent)
 {
-    addItem(colorComboSwatch(QColor()), tr("Авто"), QColor());
-    static const Qt::GlobalColor colors[] = {Qt::black,   Qt::white,     Qt::gray,     Qt::darkGray, Qt::red,
-                                             Qt::darkRed, Qt::green,     Qt::darkGreen, Qt::blue,    Qt::darkBlue,
-                                             Qt::cyan,    Qt::darkCyan,  Qt::magenta,  Qt::darkMagenta,
-                                             Qt::yellow,  Qt::darkYellow};
+    addItem(rvColorComboSwatch(QColor()), tr("Авто"), QColor());
+    static const Qt::GlobalColor colors[] = {
+        Qt::black, Qt::white,    Qt::gray, Qt::darkGray, Qt::red,     Qt::darkRed,     Qt::green,  Qt::darkGreen,
+        Qt::blue,  Qt::darkBlue, Qt::cyan, Qt::darkCyan, Qt::magenta, Qt::darkMagenta, Qt::yellow, Qt::darkYellow};
     for (Qt::GlobalColor c : colors) {
         const QColor color(c);
-        addItem(colorComboSwatch(color), color.name(), color);
+        addItem(rvColorComboSwatch(color), color.name(), color);
     }
     addItem(tr("Другой цвет..."));
     connect(this, &QComboBox::activated, this, &RvColorCombo::onActivated);
@@ -77,7 +75,7 @@ int RvColorCombo::indexOfColor(const QColor &color)
     for (int i = 1; i < count() - 1; ++i)
         if (itemData(i).value<QColor>() == color)
             return i;
-    insertItem(count() - 1, colorComboSwatch(color), color.name(), color);
+    insertItem(count() - 1, rvColorComboSwatch(color), color.name(), color);
     return count() - 2;
 }
 
@@ -93,7 +91,7 @@ void RvColorCombo::setColor(std::optional<QColor> color)
 void RvColorCombo::setAutoColor(const QColor &color)
 {
     m_auto = color;
-    setItemIcon(0, colorComboSwatch(color));
+    setItemIcon(0, rvColorComboSwatch(color));
 }
 
 void RvColorCombo::setAutoCaption(const QString &caption)
@@ -174,6 +172,4 @@ QString TfrmQELRVBase::dialogFontName()
     return QStringLiteral("MS Sans Serif");
 }
 
-void TfrmQELRVBase::ApplyXPThemes(bool)
-{
-}
+void TfrmQELRVBase::ApplyXPThemes(bool) {}

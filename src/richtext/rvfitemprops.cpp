@@ -70,7 +70,7 @@ QByteArray itemPropImageFormat(const QByteArray &data, QSize *size)
     return format;
 }
 
-int rowAlignIndex(RvCellVAlign align)
+int itemPropRowAlign(RvCellVAlign align)
 {
     switch (align) {
     case RvCellVAlign::Middle:
@@ -82,7 +82,7 @@ int rowAlignIndex(RvCellVAlign align)
     }
 }
 
-int cellAlignIndex(RvCellVAlign align)
+int itemPropCellAlign(RvCellVAlign align)
 {
     return int(align); // Top, Middle, Bottom, Default
 }
@@ -100,14 +100,14 @@ QList<RvCellRef> itemPropCells(RvEdit *edit, QTextTable *table)
     return cells;
 }
 
-void loadSize(int value, RvCheck &check, std::optional<int> &field, int &unit)
+void itemPropLoadSize(int value, RvCheck &check, std::optional<int> &field, int &unit)
 {
     check = value == 0 ? RvCheck::Unchecked : RvCheck::Checked;
     field = value == 0 ? std::nullopt : std::optional<int>(qAbs(value));
     unit = value < 0 ? rvuPercent : rvuPixels;
 }
 
-int applySize(int old, RvCheck check, const std::optional<int> &field, int unit)
+int itemPropApplySize(int old, RvCheck check, const std::optional<int> &field, int unit)
 {
     if (check == RvCheck::Greyed)
         return old;
@@ -217,7 +217,8 @@ void ApplyItemProperties(RvEdit *edit, const RvItemPropState &state)
         }
         QString tag = doc->itemTag(item);
         const QStringList aligns = rvPictureAlignList();
-        tag = SetTagValue(tag, ipkAlign, state.alignTo >= 0 && state.alignTo < aligns.size() ? aligns[state.alignTo] : QString());
+        tag = SetTagValue(tag, ipkAlign,
+                          state.alignTo >= 0 && state.alignTo < aligns.size() ? aligns[state.alignTo] : QString());
         tag = SetTagValue(tag, ipkLeftMargin, itemPropIntText(state.leftMargin));
         tag = SetTagValue(tag, ipkRightMargin, itemPropIntText(state.rightMargin));
         tag = SetTagValue(tag, ipkTopMargin, itemPropIntText(state.topMargin));
@@ -297,10 +298,10 @@ void LoadTableProperties(RvEdit *edit, QTextTable *table, bool tableOnly, RvItem
     for (const RvCellRef &ref : cells) {
         const RvCellProps cell = rvtable::cellProps(table->cellAt(ref.row, ref.column));
         if (first) {
-            loadSize(cell.BestWidth, state.cellWidthCheck, state.cellBestWidth, state.cellWidthUnit);
-            loadSize(cell.BestHeight, state.cellHeightCheck, state.cellBestHeight, state.cellHeightUnit);
+            itemPropLoadSize(cell.BestWidth, state.cellWidthCheck, state.cellBestWidth, state.cellWidthUnit);
+            itemPropLoadSize(cell.BestHeight, state.cellHeightCheck, state.cellBestHeight, state.cellHeightUnit);
             state.cellColor = cell.Color;
-            state.cellVAlign = cellAlignIndex(cell.VAlign);
+            state.cellVAlign = itemPropCellAlign(cell.VAlign);
             for (int s = 0; s < 4; ++s)
                 state.sides[s] = {bool(cell.VisibleSides & rvSideBit(s)), false};
             state.cellOwnBorderColor = cell.BorderColor;
@@ -315,7 +316,7 @@ void LoadTableProperties(RvEdit *edit, QTextTable *table, bool tableOnly, RvItem
                 state.cellHeightCheck = RvCheck::Greyed;
             if (state.cellColor && cell.Color != *state.cellColor)
                 state.cellColor.reset();
-            if (cellAlignIndex(cell.VAlign) != state.cellVAlign)
+            if (itemPropCellAlign(cell.VAlign) != state.cellVAlign)
                 state.cellVAlign = -1;
             for (int s = 0; s < 4; ++s)
                 if (bool(cell.VisibleSides & rvSideBit(s)) != state.sides[s].down)
@@ -332,12 +333,12 @@ void LoadTableProperties(RvEdit *edit, QTextTable *table, bool tableOnly, RvItem
             lastRow = ref.row;
             const RvRowProps row = ref.row < rows.size() ? rows[ref.row] : RvRowProps();
             if (firstRow) {
-                state.rowVAlign = rowAlignIndex(row.VAlign);
+                state.rowVAlign = itemPropRowAlign(row.VAlign);
                 state.rowClass = row.Class;
                 state.rowClassMixed = false;
                 firstRow = false;
             } else {
-                if (rowAlignIndex(row.VAlign) != state.rowVAlign)
+                if (itemPropRowAlign(row.VAlign) != state.rowVAlign)
                     state.rowVAlign = -1;
                 if (row.Class != state.rowClass)
                     state.rowClassMixed = true;
@@ -401,9 +402,10 @@ void ApplyTableProperties(RvEdit *edit, QTextTable *table, const RvItemPropState
         QSet<int> rowsDone;
         for (const RvCellRef &ref : itemPropCells(edit, table)) {
             RvCellProps cell = rvtable::cellProps(table->cellAt(ref.row, ref.column));
-            cell.BestWidth = applySize(cell.BestWidth, state.cellWidthCheck, state.cellBestWidth, state.cellWidthUnit);
+            cell.BestWidth =
+                itemPropApplySize(cell.BestWidth, state.cellWidthCheck, state.cellBestWidth, state.cellWidthUnit);
             cell.BestHeight =
-                applySize(cell.BestHeight, state.cellHeightCheck, state.cellBestHeight, state.cellHeightUnit);
+                itemPropApplySize(cell.BestHeight, state.cellHeightCheck, state.cellBestHeight, state.cellHeightUnit);
             if (state.cellColor)
                 cell.Color = *state.cellColor;
             if (state.cellVAlign >= 0 && state.cellVAlign <= 3)
@@ -484,10 +486,9 @@ void UpdateCellBorderControls(RvItemPropState &state)
 {
     state.cellBorderGroupVisible = state.cellBorderWidth != 0;
     const RvTableBorderStyle style = state.cellBorderStyle;
-    state.cellBorderColorVisible = state.cellBorderGroupVisible && style != RvTableBorderStyle::Raised &&
-                                   style != RvTableBorderStyle::Lowered;
-    state.cellBorderLightColorVisible =
-        state.cellBorderColorVisible && style != RvTableBorderStyle::Color;
+    state.cellBorderColorVisible =
+        state.cellBorderGroupVisible && style != RvTableBorderStyle::Raised && style != RvTableBorderStyle::Lowered;
+    state.cellBorderLightColorVisible = state.cellBorderColorVisible && style != RvTableBorderStyle::Color;
     state.singleColorCaption = style == RvTableBorderStyle::Color;
     state.cellBorderAutoColor = state.cellBorderColor;
     state.cellBorderAutoLightColor = state.cellBorderLightColor;
@@ -514,8 +515,7 @@ void rvCellSpacingChanged(RvItemPropState &state)
 
 bool rvToggleSide(RvItemPropState &state, int sideIndex)
 {
-    if (!state.pages[RvItemPropState::CellsPage] || !state.cellBorderGroupVisible || sideIndex < 0 ||
-        sideIndex > 3)
+    if (!state.pages[RvItemPropState::CellsPage] || !state.cellBorderGroupVisible || sideIndex < 0 || sideIndex > 3)
         return false;
     RvSideButton &side = state.sides[sideIndex];
     side.down = !side.down;

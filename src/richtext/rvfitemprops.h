@@ -95,8 +95,8 @@ struct RvItemPropState {
     std::optional<int> cellBestHeight;
     int cellHeightUnit = rvuPixels;
     RvColorValue cellColor = QColor();
-    int cellVAlign = -1; // top, middle, bottom, default
-    std::array<RvSideButton, 4> sides{}; // top, left, right, bottom
+    int cellVAlign = -1;                             // top, middle, bottom, default
+    std::array<RvSideButton, 4> sides{};             // top, left, right, bottom
     RvColorValue cellOwnBorderColor = QColor();      // invalid = automatic (the table's)
     RvColorValue cellOwnBorderLightColor = QColor(); // invalid = automatic (the table's)
     QString cellClass;

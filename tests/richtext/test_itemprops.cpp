@@ -92,8 +92,7 @@ struct PropsFixture {
     }
 
     // Loads, lets the test change the state, applies; checks it was one undo step that undo takes back.
-    template <class Change>
-    void loadApply(RvItemPropState &state, Change change)
+    template <class Change> void loadApply(RvItemPropState &state, Change change)
     {
         ASSERT_TRUE(LoadItemProperties(&edit, state));
         change(state);
@@ -126,9 +125,18 @@ TEST(RvItemProps, TableKeysReadAndWrittenBack)
          "align=center,height=50%,class=t1,div=1"},
         {"dbId dropped", "dbId=17,align=right,height=30", [](RvItemPropState &) {}, "align=right,height=30"},
         {"height not a number dropped", "height=abc,class=x", [](RvItemPropState &) {}, "class=x"},
-        {"percent height above 100", "", [](RvItemPropState &s) { s.tableHeight = 150; s.tableHeightUnit = rvuPercent; },
+        {"percent height above 100", "",
+         [](RvItemPropState &s) {
+             s.tableHeight = 150;
+             s.tableHeightUnit = rvuPercent;
+         },
          "height=100%"},
-        {"pixel height", "", [](RvItemPropState &s) { s.tableHeight = 150; s.tableHeightUnit = rvuNone; }, "height=150"},
+        {"pixel height", "",
+         [](RvItemPropState &s) {
+             s.tableHeight = 150;
+             s.tableHeightUnit = rvuNone;
+         },
+         "height=150"},
         {"everything cleared", "align=left,height=5,class=c,div=1",
          [](RvItemPropState &s) {
              s.tableAlign = -1;
@@ -512,8 +520,7 @@ TEST(RvItemProps, SideKeysToggleAndUnflatten)
 
 namespace {
 
-template <class W>
-W *itemPropChild(TfrmRVItemProp *form, const char *name)
+template <class W> W *itemPropChild(TfrmRVItemProp *form, const char *name)
 {
     W *w = form->findChild<W *>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
@@ -655,8 +662,8 @@ TEST(RvItemPropDialog, Screenshots)
     f.edit.setTextCursor(c);
     shoot([&](TfrmRVItemProp &form) { ASSERT_TRUE(form.LoadItemProperties(&f.edit)); }, RvItemPropState::PicturePage,
           QStringLiteral("bitmap"));
-    shoot([&](TfrmRVItemProp &form) { ASSERT_TRUE(form.LoadItemProperties(&f.edit)); },
-          RvItemPropState::AttributesPage, QStringLiteral("attributes"));
+    shoot([&](TfrmRVItemProp &form) { ASSERT_TRUE(form.LoadItemProperties(&f.edit)); }, RvItemPropState::AttributesPage,
+          QStringLiteral("attributes"));
     c.setPosition(f.doc.findItem(line.id).position + 1);
     f.edit.setTextCursor(c);
     shoot([&](TfrmRVItemProp &form) { ASSERT_TRUE(form.LoadItemProperties(&f.edit)); }, RvItemPropState::LinePage,
@@ -669,7 +676,7 @@ TEST(RvItemPropDialog, Screenshots)
     for (RvTableBorderStyle style : {RvTableBorderStyle::Lowered, RvTableBorderStyle::Color}) {
         props.CellBorderStyle = style;
         f.doc.setTableProps(t, props);
-        shoot([&](TfrmRVItemProp &form) { form.LoadTableProperties(&f.edit, t, false); },
-              RvItemPropState::CellsPage, QStringLiteral("cells-style%1").arg(int(style)));
+        shoot([&](TfrmRVItemProp &form) { form.LoadTableProperties(&f.edit, t, false); }, RvItemPropState::CellsPage,
+              QStringLiteral("cells-style%1").arg(int(style)));
     }
 }
