@@ -46,7 +46,18 @@ XmlRpcValue XmlRpcValue::fromDateTime(const QDateTime &v)
     XmlRpcValue r;
     r.m_type = DateTime;
     // Seconds are what the format carries.
-    r.m_dateTime = v.addMSecs(-v.time().msec());
+    const QDateTime local = v.toLocalTime();
+    r.m_date = local.date();
+    r.m_time = QTime(local.time().hour(), local.time().minute(), local.time().second());
+    return r;
+}
+
+XmlRpcValue XmlRpcValue::fromDateTime(const QDate &date, const QTime &time)
+{
+    XmlRpcValue r;
+    r.m_type = DateTime;
+    r.m_date = date;
+    r.m_time = time;
     return r;
 }
 
@@ -80,16 +91,17 @@ XmlRpcValue XmlRpcValue::empty(Type type)
     return r;
 }
 
+QDateTime XmlRpcValue::toDateTime() const
+{
+    return m_empty || m_type != DateTime ? QDateTime() : QDateTime(m_date, m_time);
+}
+
 const XmlRpcValue *XmlRpcValue::member(const QString &name) const
 {
     for (const auto &m : members)
         if (m.first == name)
             return &m.second;
     return nullptr;
-}
-
-namespace {
-const QString xmlRpcDateFormat = QStringLiteral("yyyyMMdd'T'HH:mm:ss");
 }
 
 QString XmlRpcValue::text() const
@@ -106,7 +118,7 @@ QString XmlRpcValue::text() const
     case Double:
         return QString::number(m_double, 'g', QLocale::FloatingPointShortest);
     case DateTime:
-        return m_dateTime.toString(xmlRpcDateFormat);
+        return m_date.toString(QStringLiteral("yyyyMMdd")) + u'T' + m_time.toString(QStringLiteral("HH:mm:ss"));
     case Base64:
         return QString::fromUtf8(m_bytes);
     case Struct:
@@ -114,6 +126,30 @@ QString XmlRpcValue::text() const
         break;
     }
     return QString();
+}
+
+QVariant XmlRpcValue::toVariant() const
+{
+    if (m_empty)
+        return QVariant();
+    switch (m_type) {
+    case Int:
+        return QVariant(m_int);
+    case Boolean:
+        return QVariant(m_int != 0);
+    case String:
+        return QVariant(m_string);
+    case Double:
+        return QVariant(m_double);
+    case DateTime:
+        return QVariant(toDateTime());
+    case Base64:
+        return QVariant(text());
+    case Struct:
+    case Array:
+        break;
+    }
+    return QVariant();
 }
 
 bool XmlRpcValue::operator==(const XmlRpcValue &other) const
@@ -131,7 +167,7 @@ bool XmlRpcValue::operator==(const XmlRpcValue &other) const
     case Double:
         return m_double == other.m_double;
     case DateTime:
-        return m_dateTime == other.m_dateTime;
+        return m_date == other.m_date && m_time == other.m_time;
     case Base64:
         return m_bytes == other.m_bytes;
     case Struct:
@@ -358,9 +394,31 @@ private:
         fail();
     }
 
+    // "yyyyMMddTHH:mm:ss" read by hand: the general parser works out the zone for every value.
+    XmlRpcValue readDateTime(const QString &t)
+    {
+        if (t.size() != 17 || t.at(8) != u'T' || t.at(11) != u':' || t.at(14) != u':')
+            fail();
+        auto number = [&](int from, int len) {
+            int v = 0;
+            for (int i = from; i < from + len; ++i) {
+                const char16_t c = t.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    fail();
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const QDate date(number(0, 4), number(4, 2), number(6, 2));
+        const QTime time(number(9, 2), number(12, 2), number(15, 2));
+        if (!date.isValid() || !time.isValid())
+            fail();
+        return XmlRpcValue::fromDateTime(date, time);
+    }
+
     XmlRpcValue readTyped(int depth)
     {
-        const QString name = r.name().toString();
+        const QStringView name = r.name();
         if (name == u"int" || name == u"i4" || name == u"i8") {
             const QString t = elementText().trimmed();
             if (t.isEmpty())
@@ -396,10 +454,7 @@ private:
             if (t.isEmpty())
                 return XmlRpcValue::empty(XmlRpcValue::DateTime);
             t.remove(u'-');
-            const QDateTime d = QDateTime::fromString(t, xmlRpcDateFormat);
-            if (!d.isValid())
-                fail();
-            return XmlRpcValue::fromDateTime(d);
+            return readDateTime(t);
         }
         if (name == u"base64") {
             QString t = elementText();

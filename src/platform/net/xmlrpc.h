@@ -8,8 +8,10 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
+#include <utility>
 
 namespace qv {
 
@@ -26,6 +28,8 @@ public:
     static XmlRpcValue fromString(const QString &v);
     static XmlRpcValue fromDouble(double v);
     static XmlRpcValue fromDateTime(const QDateTime &v);
+    // A local date and time (seconds).
+    static XmlRpcValue fromDateTime(const QDate &date, const QTime &time);
     static XmlRpcValue fromBase64(const QByteArray &bytes);
     static XmlRpcValue makeStruct();
     static XmlRpcValue makeArray();
@@ -37,7 +41,8 @@ public:
     bool toBool() const { return m_int != 0; }
     double toDouble() const { return m_double; }
     const QString &toString() const { return m_string; }
-    const QDateTime &toDateTime() const { return m_dateTime; }
+    // Local time, as the format carries no zone.
+    QDateTime toDateTime() const;
     const QByteArray &toBytes() const { return m_bytes; }
 
     // Struct members in their order (a name may repeat as it came) and array items.
@@ -45,12 +50,16 @@ public:
     QList<XmlRpcValue> items;
     // A struct member by name; nullptr when absent.
     const XmlRpcValue *member(const QString &name) const;
-    void addMember(const QString &name, const XmlRpcValue &value) { members.append({name, value}); }
-    void append(const XmlRpcValue &value) { items.append(value); }
+    void addMember(const QString &name, XmlRpcValue value) { members.append({name, std::move(value)}); }
+    void append(XmlRpcValue value) { items.append(std::move(value)); }
 
     // The value as text: strings as they are, numbers, "1"/"0", the date-time as written, base64
     // as its bytes read as UTF-8; empty for structs, arrays and empty values.
     QString text() const;
+
+    // The value as a Variant: strings, ints, booleans, doubles and date-times as themselves, base64
+    // as its text; Null for structs, arrays and empty values.
+    QVariant toVariant() const;
 
     bool operator==(const XmlRpcValue &other) const;
 
@@ -60,7 +69,9 @@ private:
     qint64 m_int = 0;
     double m_double = 0;
     QString m_string;
-    QDateTime m_dateTime;
+    // Kept without a zone: working out the local offset of every value read would dominate reading.
+    QDate m_date;
+    QTime m_time;
     QByteArray m_bytes;
 };
 
@@ -105,3 +116,5 @@ public:
 std::function<QString()> &XmlRpcDebugFolder();
 
 } // namespace qv
+
+Q_DECLARE_TYPEINFO(qv::XmlRpcValue, Q_RELOCATABLE_TYPE);

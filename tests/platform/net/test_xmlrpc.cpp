@@ -114,6 +114,18 @@ TEST(XmlRpcCodec, ReadsOtherSpellings)
     }
 }
 
+TEST(XmlRpcCodec, VariantsOfValues)
+{
+    const QDateTime when(QDate(2026, 3, 9), QTime(14, 5, 30));
+    EXPECT_EQ(XmlRpcValue::fromInt(5).toVariant(), QVariant(qint64(5)));
+    EXPECT_EQ(XmlRpcValue::fromBool(true).toVariant(), QVariant(true));
+    EXPECT_EQ(XmlRpcValue::fromDouble(0.5).toVariant(), QVariant(0.5));
+    EXPECT_EQ(XmlRpcValue::fromDateTime(when).toVariant(), QVariant(when));
+    EXPECT_EQ(XmlRpcValue::fromBase64("abc").toVariant(), QVariant(QStringLiteral("abc")));
+    EXPECT_TRUE(XmlRpcValue::empty(XmlRpcValue::Int).toVariant().isNull());
+    EXPECT_TRUE(XmlRpcValue::makeStruct().toVariant().isNull());
+}
+
 TEST(XmlRpcCodec, ControlCharactersXmlCannotCarryAreLeftOut)
 {
     // The frames escape such characters as text references before they get here; the codec itself
