@@ -2,6 +2,7 @@
 
 #include "platform/data/field.h"
 #include "platform/xml/xmlpackageescape.h"
+#include "cards/zrxmlrpcmethods.h"
 
 using qv::XmlRpcValue;
 using qv::data::Field;
@@ -104,4 +105,115 @@ XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value)
         return XmlRpcValue::fromString(text);
     }
     }
+}
+
+namespace {
+
+qv::XmlRpcCall xmlRpcRowsCall(const TZRXmlRpcConnection &connection, const QString &method)
+{
+    qv::XmlRpcCall call;
+    call.url = connection.url;
+    call.basicAuthentication = connection.basicAuthentication;
+    call.userName = connection.userName;
+    call.password = connection.password;
+    call.methodName = method;
+    return call;
+}
+
+} // namespace
+
+bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 parentId, const TArrayDataSet &dataSet,
+                    TVariantRows &rows, QString &faultText)
+{
+    const QString listMethod = XmlRpcMethodName(tag, TZRXmlRpcOperation::List);
+    if (listMethod.isEmpty())
+        return true;
+    qint64 count = 0;
+    const QString countMethod = XmlRpcMethodName(tag, TZRXmlRpcOperation::Count);
+    if (!countMethod.isEmpty()) {
+        qv::XmlRpcCall call = xmlRpcRowsCall(connection, countMethod);
+        if (parentId > 0)
+            call.params.append(XmlRpcValue::fromInt(parentId));
+        const qv::XmlRpcResponse r = call.Execute();
+        if (r.isFault)
+            throw qv::Exception(QString::fromUtf8(call.responseText));
+        if (!r.params.isEmpty())
+            count = r.params.first().type() == XmlRpcValue::String ? r.params.first().toString().toLongLong()
+                                                                   : r.params.first().toInt();
+    }
+    qv::XmlRpcCall call = xmlRpcRowsCall(connection, listMethod);
+    if (parentId > 0)
+        call.params.append(XmlRpcValue::fromInt(parentId));
+    if (count > 0) {
+        call.params.append(XmlRpcValue::fromInt(1));
+        call.params.append(XmlRpcValue::fromInt(count));
+    }
+    const qv::XmlRpcResponse r = call.Execute();
+    if (r.isFault) {
+        faultText = r.faultText();
+        return false;
+    }
+    if (r.params.isEmpty())
+        return true;
+    int dataFields = 0;
+    for (const Field *f : dataSet.fields())
+        if (f->fieldKind() == qv::data::FieldKind::Data)
+            ++dataFields;
+    for (const XmlRpcValue &item : r.params.first().items) {
+        TVariantArray row(dataFields);
+        if (XmlRpcStructToRow(item, dataSet, row))
+            rows.append(row);
+    }
+    return true;
+}
+
+bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArrayDataSet &dataSet,
+                      TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted)
+{
+    if (inserted)
+        *inserted = false;
+    const Field *idField = dataSet.findField(u"id");
+    const int idPos = idField ? dataSet.GetFieldValueIndex(idField) : -1;
+    const QVariant id = idPos >= 0 && idPos < values.size() ? values.at(idPos) : QVariant();
+    const bool idIsString = idField && qv::data::isStringType(idField->dataType());
+    const bool idAboveZero = !id.isNull() && id.toLongLong() > 0;
+    if (reason == urDelete && !idAboveZero)
+        return true;
+    if (reason == urUpdate && !idIsString && id.toLongLong() < 1)
+        reason = urInsert;
+    else if (reason == urInsert && idAboveZero)
+        reason = urUpdate;
+    const TZRXmlRpcOperation op = reason == urInsert   ? TZRXmlRpcOperation::Add
+                                  : reason == urUpdate ? TZRXmlRpcOperation::Update
+                                                       : TZRXmlRpcOperation::Delete;
+    const QString method = XmlRpcMethodName(tag, op);
+    if (method.isEmpty())
+        return true;
+    qv::XmlRpcCall call = xmlRpcRowsCall(connection, method);
+    if (reason != urInsert)
+        call.params.append(idIsString ? XmlRpcValue::fromString(id.toString()) : XmlRpcValue::fromInt(id.toLongLong()));
+    if (reason != urDelete) {
+        XmlRpcValue s = XmlRpcValue::makeStruct();
+        for (const Field *f : dataSet.fields()) {
+            if (f->fieldKind() != qv::data::FieldKind::Data || f == idField || f->readOnly())
+                continue;
+            const int pos = dataSet.GetFieldValueIndex(f);
+            s.addMember(f->fieldName(), XmlRpcMemberValue(*f, pos < values.size() ? values.at(pos) : QVariant()));
+        }
+        call.params.append(s);
+    }
+    const qv::XmlRpcResponse r = call.Execute();
+    if (r.isFault) {
+        faultText = r.faultText();
+        return false;
+    }
+    if (reason == urInsert && idPos >= 0 && idPos < values.size() && !r.params.isEmpty()) {
+        const XmlRpcValue &newId = r.params.first();
+        values[idPos] = idIsString ? QVariant(newId.text()) : QVariant(newId.type() == XmlRpcValue::String
+                                                                             ? newId.toString().toLongLong()
+                                                                             : newId.toInt());
+        if (inserted)
+            *inserted = true;
+    }
+    return true;
 }
