@@ -1,7 +1,9 @@
-// An XML-RPC answer of 5,000 user structs (about 5 MB): reading it, and reading it and appending its
-// rows to an array data set by member name (client side only, no server).
+// An XML-RPC answer of 5,000 user structs (about 6 MB): reading it, and reading it and loading its rows
+// into an array data set the way the forum frames do (client side only, no server).
 //   bench_xmlrpc --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+#include "cards/zrxmlrpcmethods.h"
+#include "cards/zrxmlrpcrows.h"
 #include "platform/data/field.h"
 #include "platform/net/xmlrpc.h"
 #include "qel_common/arraydataset/tarraydataset.h"
@@ -64,7 +66,7 @@ void BM_ReadAndLoadUsers(benchmark::State &state)
     const QByteArray &text = usersAnswer();
     for (auto _ : state) {
         state.PauseTiming();
-        RegisterArrayType(ArrayOfVarinatArrayType());
+        RegisterXmlRpcArrayTypes();
         TArrayDataSet ds;
         ds.setArrayTypeName(QStringLiteral("ArrayOfVarinatArray"));
         ds.setCachedUpdates(true);
@@ -84,20 +86,8 @@ void BM_ReadAndLoadUsers(benchmark::State &state)
         rows.reserve(r.params.first().items.size());
         for (const XmlRpcValue &item : r.params.first().items) {
             TVariantArray row(10);
-            for (const auto &m : item.members) {
-                if (m.second.type() == XmlRpcValue::Struct) {
-                    for (const auto &inner : m.second.members) {
-                        const Field *f = ds.findField(m.first + u'.' + inner.first);
-                        if (f)
-                            row[ds.GetFieldValueIndex(f)] = inner.second.toVariant();
-                    }
-                    continue;
-                }
-                const Field *f = ds.findField(m.first);
-                if (f)
-                    row[ds.GetFieldValueIndex(f)] = m.second.toVariant();
-            }
-            rows.append(row);
+            if (XmlRpcStructToRow(item, ds, row))
+                rows.append(row);
         }
         ds.AppendRows(rows);
         benchmark::DoNotOptimize(ds.recordCount());
