@@ -3,11 +3,13 @@
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
+#include "platform/net/xmlrpc.h"
 #include "platform/odbc/odbcdriver.h"
 #include "reports/tfmrepset.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
+#include "shell/tdm.h"
 #include "shell/tfmdict.h"
 #include "shell/tfmiconset.h"
 #include "shell/tfmmenuset.h"
@@ -37,6 +39,11 @@ int main(int argc, char **argv)
     RegisterStandardControls();
     RegisterPascalScript();
     RegisterReportsLibrary();
+    // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
+    qv::XmlRpcDebugFolder() = [] {
+        const QStringList args = QCoreApplication::arguments();
+        return args.size() > 1 && args.at(1).toUpper() == QLatin1String("DEBUG") ? TDM::DebugFolder() : QString();
+    };
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     return RunProgram();
