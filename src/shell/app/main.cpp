@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();
-        return args.size() > 1 && args.at(1).toUpper() == QLatin1String("DEBUG") ? TDM::DebugFolder() : QString();
+        return args.size() > 1 && args.at(1).toUpper() == QLatin1String("DEBUG") ? Tdm::DebugFolder() : QString();
     };
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
