@@ -179,3 +179,35 @@ TEST(TfrmZRXMLBaseTree, LoadFaultShownAndTimerRules)
     EXPECT_TRUE(frame.Timer1->isActive());
     SetMessageBoxHandler(previous);
 }
+
+TEST(TfrmZRXMLBaseTree, SaveFaultShownAndNotRetried)
+{
+    FrameForumServer server;
+    ASSERT_NE(server.server.port, 0);
+    QStringList shown;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+        shown << text;
+        return 0;
+    });
+    TestForumFrame frame;
+    frame.Url = server.url();
+    frame.Refresh();
+    qv::XmlRpcCall c;
+    c.url = server.url();
+    c.methodName = QStringLiteral("test.setFault");
+    c.params = {qv::XmlRpcValue::fromString(QStringLiteral("addCategory")), qv::XmlRpcValue::fromInt(8),
+                qv::XmlRpcValue::fromString(QStringLiteral("Имя занято"))};
+    c.Execute();
+    frame.Categories.append();
+    frame.Categories.fieldByName(u"title")->setValue(QStringLiteral("Дубль"));
+    frame.Categories.post();
+    frame.ApplyAll();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("При сохранении данных возникли ошибки:\rfaultCode = 8\r\nfaultString = Имя занято"));
+    // The record keeps its local values and no longer counts as pending.
+    EXPECT_FALSE(frame.HasPendingChanges());
+    EXPECT_EQ(frame.Categories.fieldByName(u"id")->value().toInt(), -1);
+    EXPECT_EQ(frame.Categories.fieldByName(u"title")->value().toString(), QStringLiteral("Дубль"));
+    EXPECT_EQ(frame.BusyCount, 0);
+    SetMessageBoxHandler(previous);
+}
