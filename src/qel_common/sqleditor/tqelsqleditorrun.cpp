@@ -12,7 +12,7 @@
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/data/basetype.h"
-#include "qel_common/sqleditor/httpgetblocking.h"
+#include "platform/net/httpblocking.h"
 #include "qel_common/sqleditor/sqleditoricons.h"
 #include "qel_common/sqleditor/tfmparams.h"
 #include "qel_common/sqleditor/tfmresultset.h"
@@ -591,7 +591,7 @@ void TQELSQLEditor::SetConnectionsIni(const QString &fileName)
 void TQELSQLEditor::FetchTargets(const QString &url, const QString &user, const QString &password)
 {
     try {
-        const QByteArray answer = HttpGetBlocking(QUrl(url), user, password);
+        const QByteArray answer = qv::HttpGetBlocking(QUrl(url), user, password);
         clearResults();
         m_targets.releaseSessions();
         m_targets.clearGroups();

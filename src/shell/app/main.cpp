@@ -4,12 +4,14 @@
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
+#include "platform/net/xmlrpc.h"
 #include "platform/odbc/odbcdriver.h"
 #include "reports/tfmrepset.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
+#include "shell/tdm.h"
 #include "shell/tfmdict.h"
 #include "shell/tfmiconset.h"
 #include "shell/tfmmenuset.h"
@@ -41,6 +43,11 @@ int main(int argc, char **argv)
     RegisterReportsLibrary();
     RegisterBrowseLibrary();
     RegisterRichTextPanels();
+    // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
+    qv::XmlRpcDebugFolder() = [] {
+        const QStringList args = QCoreApplication::arguments();
+        return args.size() > 1 && args.at(1).toUpper() == QLatin1String("DEBUG") ? Tdm::DebugFolder() : QString();
+    };
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
     const int result = RunProgram();

@@ -14,7 +14,7 @@
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistmodel.h"
 #include "platform/grid/treelistnode.h"
-#include "qel_common/sqleditor/httpgetblocking.h"
+#include "platform/net/httpblocking.h"
 #include "qel_common/sqleditor/tfmresultset.h"
 #include "qel_common/sqleditor/tfmtargetconns.h"
 #include "qel_common/sqleditor/tresultdataset.h"
@@ -184,12 +184,12 @@ TEST(SqlTargets, HttpGetAnswersTheServersRequestForCredentials)
 {
     LocalHttpServer server("reader", "s3cret");
     server.body = "<list/>";
-    EXPECT_EQ(HttpGetBlocking(QUrl(server.url()), QStringLiteral("reader"), QStringLiteral("s3cret")), QByteArray("<list/>"));
+    EXPECT_EQ(qv::HttpGetBlocking(QUrl(server.url()), QStringLiteral("reader"), QStringLiteral("s3cret")), QByteArray("<list/>"));
     EXPECT_EQ(server.authorized, 1);
 
     // Refused credentials and failures name the address, never the password.
     try {
-        HttpGetBlocking(QUrl(server.url()), QStringLiteral("reader"), QStringLiteral("wrong-pass"));
+        qv::HttpGetBlocking(QUrl(server.url()), QStringLiteral("reader"), QStringLiteral("wrong-pass"));
         ADD_FAILURE() << "no failure";
     } catch (const qv::Exception &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("401"))) << e.message().toStdString();
@@ -200,7 +200,7 @@ TEST(SqlTargets, HttpGetAnswersTheServersRequestForCredentials)
         withUser.setUserName(QStringLiteral("reader"));
         withUser.setPassword(QStringLiteral("in-url-pass"));
         server.status = 500;
-        HttpGetBlocking(withUser, QStringLiteral("reader"), QStringLiteral("s3cret"));
+        qv::HttpGetBlocking(withUser, QStringLiteral("reader"), QStringLiteral("s3cret"));
         ADD_FAILURE() << "no failure";
     } catch (const qv::Exception &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("500"))) << e.message().toStdString();

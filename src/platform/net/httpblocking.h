@@ -4,9 +4,20 @@
 #include <QString>
 #include <QUrl>
 
+namespace qv {
+
 // Fetches a document with an HTTP GET and waits for it: user input is held back meanwhile, other
 // events (painting, timers, sockets) go on. User and password answer the server's request for basic
 // credentials (once; a second request is a failure). Raises qv::Exception for a network failure, an
 // answer other than 2xx, or no answer within timeoutMs; the message names the address without any
 // credentials.
 QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs = 60000);
+
+// Posts body with the content type and waits for the answer the same way as HttpGetBlocking. With
+// basicAuthentication the Basic header built from user and password goes with the request itself;
+// without it no credentials are sent at all. Same failures as HttpGetBlocking.
+QByteArray HttpPostBlocking(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                            bool basicAuthentication, const QString &user, const QString &password,
+                            int timeoutMs = 60000);
+
+} // namespace qv

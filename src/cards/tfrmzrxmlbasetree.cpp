@@ -1,0 +1,306 @@
+#include "cards/tfrmzrxmlbasetree.h"
+
+#include "cards/zrxmlrpcmethods.h"
+#include "platform/data/field.h"
+#include "qel_common/ui/messageboxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using qv::data::Field;
+
+int XmlRpcDataSetTag(const TArrayDataSet *dataSet)
+{
+    return dataSet ? dataSet->property("Tag").toInt() : -1;
+}
+
+TfrmZRXMLBaseTree::TfrmZRXMLBaseTree(QWidget *parent) : QWidget(parent)
+{
+    RegisterXmlRpcArrayTypes();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Grid = new QWidget(Splitter1);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Panel1 = new QWidget(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Pages = new QTabWidget(Panel1);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    panelLayout->addWidget(Pages);
+    pBottom = new QWidget(Panel1);
+    pBottom->setObjectName(QStringLiteral("pBottom"));
+    auto *bottomLayout = new QHBoxLayout(pBottom);
+    aPost = new QAction(tr("Сохранить"), this);
+    aCancel = new QAction(tr("Отменить"), this);
+    for (QAction *a : {aPost, aCancel}) {
+        auto *b = new QPushButton(a->text(), pBottom);
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        bottomLayout->addWidget(b);
+    }
+    bottomLayout->addStretch();
+    pBottom->hide();
+    panelLayout->addWidget(pBottom);
+    layout->addWidget(Splitter1);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, &TfrmZRXMLBaseTree::timerFired);
+}
+
+TfrmZRXMLBaseTree::~TfrmZRXMLBaseTree() = default;
+
+void TfrmZRXMLBaseTree::Init()
+{
+    SavedIds.clear();
+    for (int i = 0; i < GetDataSetCount(); ++i)
+        SavedIds.append(QVariant());
+    for (int i = 0; i < GetDataSetCount(); ++i) {
+        TArrayDataSet *ds = GetDataSet(i);
+        if (!ds)
+            continue;
+        ds->setNullValues(nvEmptyString);
+        ds->setLocateFromFirst(true);
+        ds->BeforeInsert = [this, ds](qv::data::DataSet *) {
+            if (!CanInsert(ds))
+                qv::data::DataSet::abort();
+        };
+        ds->BeforeDelete = [this, ds](qv::data::DataSet *) {
+            if (!CanDelete(ds))
+                qv::data::DataSet::abort();
+        };
+        ds->AfterPost = [this](qv::data::DataSet *) { NotifyChanged(); };
+        ds->AfterDelete = [this](qv::data::DataSet *) { NotifyChanged(); };
+        ds->OnNewRecord = [this, ds](qv::data::DataSet *) { newRecord(ds); };
+        ds->OnApplyRecord = [this](TArrayDataSet *sender, QVariant &values, TUpdateReason reason) {
+            ApplyRecord(sender, values, reason);
+        };
+        ds->BeforeClose = [this, ds, i](qv::data::DataSet *) {
+            if (Field *id = ds->findField(u"id"))
+                SavedIds[i] = ds->recordCount() > 0 ? id->value() : QVariant();
+        };
+    }
+}
+
+TZRXmlRpcConnection TfrmZRXMLBaseTree::Connection() const
+{
+    return {Url, BasicAuthentication, UserName, Password};
+}
+
+TArrayDataSet *TfrmZRXMLBaseTree::dataSetByName(const QString &name) const
+{
+    for (int i = 0; i < GetDataSetCount(); ++i)
+        if (TArrayDataSet *ds = GetDataSet(i); ds && ds->objectName() == name)
+            return ds;
+    return nullptr;
+}
+
+void TfrmZRXMLBaseTree::ApplyRecord(TArrayDataSet *dataSet, QVariant &values, TUpdateReason reason)
+{
+    const int tag = XmlRpcDataSetTag(dataSet);
+    TVariantArray row = values.toList();
+    const Field *idField = dataSet->findField(u"id");
+    const QVariant oldId = idField ? row.value(dataSet->GetFieldValueIndex(idField)) : QVariant();
+    QString fault;
+    bool inserted = false;
+    if (!XmlRpcSendRecord(Connection(), tag, *dataSet, row, reason, fault, &inserted)) {
+        ShowError(tr("При сохранении данных возникли ошибки:") + u'\r' + fault);
+        return;
+    }
+    if (!inserted)
+        return;
+    values = row;
+    const QVariant newId = row.value(dataSet->GetFieldValueIndex(idField));
+    const TZRXmlRpcRelation relation = XmlRpcRelation(tag);
+    TArrayDataSet *detail = relation.detailDataSet.isEmpty() ? nullptr : dataSetByName(relation.detailDataSet);
+    Field *key = detail && detail->active() ? detail->findField(relation.detailKeyField) : nullptr;
+    if (!key)
+        return;
+    detail->disableControls();
+    try {
+        for (detail->first(); !detail->eof(); detail->next()) {
+            if (key->value() == oldId) {
+                detail->edit();
+                key->setValue(newId);
+                detail->post();
+            }
+        }
+    } catch (...) {
+        detail->enableControls();
+        throw;
+    }
+    detail->enableControls();
+}
+
+void TfrmZRXMLBaseTree::RowLoaded(TArrayDataSet *, TVariantArray &)
+{
+}
+
+void TfrmZRXMLBaseTree::LoadTopLevel()
+{
+    NextNewId = 0;
+}
+
+bool TfrmZRXMLBaseTree::CanDelete(TArrayDataSet *)
+{
+    return true;
+}
+
+bool TfrmZRXMLBaseTree::CanInsert(TArrayDataSet *)
+{
+    return true;
+}
+
+bool TfrmZRXMLBaseTree::HasPendingChanges() const
+{
+    for (int i = 0; i < GetDataSetCount(); ++i)
+        if (TArrayDataSet *ds = GetDataSet(i); ds && ds->UpdatesPending())
+            return true;
+    return false;
+}
+
+void TfrmZRXMLBaseTree::ApplyAll()
+{
+    ++BusyCount;
+    try {
+        for (int i = 0; i < GetDataSetCount(); ++i)
+            if (TArrayDataSet *ds = GetDataSet(i); ds && ds->active())
+                ds->ApplyUpdates();
+    } catch (...) {
+        --BusyCount;
+        throw;
+    }
+    --BusyCount;
+    NextNewId = 0;
+}
+
+void TfrmZRXMLBaseTree::Refresh()
+{
+    ++BusyCount;
+    try {
+        for (int i = 0; i < GetDataSetCount(); ++i) {
+            if (TArrayDataSet *ds = GetDataSet(i)) {
+                ds->close();
+                ds->open();
+            }
+        }
+        LoadTopLevel();
+        for (int i = 0; i < GetDataSetCount(); ++i) {
+            TArrayDataSet *ds = GetDataSet(i);
+            if (ds && !SavedIds.value(i).isNull())
+                ds->locate(QStringLiteral("id"), SavedIds.value(i));
+        }
+    } catch (...) {
+        --BusyCount;
+        throw;
+    }
+    --BusyCount;
+    Loaded = true;
+}
+
+void TfrmZRXMLBaseTree::LoadRows(TArrayDataSet *dataSet, const QString &keyField, const QVariant &keyValue)
+{
+    if (!keyField.isEmpty()) {
+        if (keyValue.isNull() || keyValue.toLongLong() == 0)
+            return;
+        if (!dataSet->lookup(keyField, keyValue, QString()).isNull())
+            return;
+    }
+    ++BusyCount;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        TfrmZRXMLBaseTree *frame;
+        ~Restore()
+        {
+            QApplication::restoreOverrideCursor();
+            --frame->BusyCount;
+        }
+    } restore{this};
+    TVariantRows rows;
+    QString fault;
+    if (!XmlRpcLoadList(Connection(), XmlRpcDataSetTag(dataSet), keyValue.toLongLong(), *dataSet, rows, fault)) {
+        ShowError(tr("При загрузке данных возникли ошибки:") + u'\r' + fault);
+        return;
+    }
+    for (TVariantArray &row : rows)
+        RowLoaded(dataSet, row);
+    if (rows.isEmpty())
+        return;
+    if (keyField.isEmpty()) {
+        dataSet->AppendRows(rows);
+        return;
+    }
+    dataSet->disableControls();
+    try {
+        dataSet->AppendRows(rows);
+        dataSet->locate(keyField, keyValue);
+    } catch (...) {
+        dataSet->enableControls();
+        throw;
+    }
+    dataSet->enableControls();
+}
+
+void TfrmZRXMLBaseTree::NotifyChanged()
+{
+    if (OnChange && HasPendingChanges())
+        OnChange();
+}
+
+int TfrmZRXMLBaseTree::RefreshInterval() const
+{
+    return Timer1->interval() / 1000;
+}
+
+void TfrmZRXMLBaseTree::SetRefreshInterval(int seconds)
+{
+    Timer1->setInterval(seconds * 1000);
+    if (seconds != 0)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TfrmZRXMLBaseTree::newRecord(TArrayDataSet *dataSet)
+{
+    --NextNewId;
+    Field *id = dataSet->findField(u"id");
+    if (id)
+        id->setValue(NextNewId);
+    const int tag = XmlRpcDataSetTag(dataSet);
+    QString relationField;
+    const TZRXmlRpcRelation relation = XmlRpcRelation(tag);
+    if (!relation.masterDataSet.isEmpty()) {
+        TArrayDataSet *master = dataSetByName(relation.masterDataSet);
+        relationField = XmlRpcRelation(XmlRpcDataSetTag(master)).detailKeyField;
+        Field *rel = relationField.isEmpty() ? nullptr : dataSet->findField(relationField);
+        Field *masterId = master && master->active() ? master->findField(u"id") : nullptr;
+        if (rel && masterId)
+            rel->setValue(masterId->value());
+    }
+    for (Field *f : dataSet->fields()) {
+        if (f->fieldKind() != qv::data::FieldKind::Data || f->readOnly() || f == id ||
+            (!relationField.isEmpty() && f->fieldName() == relationField))
+            continue;
+        if (f->dataType() == qv::data::FieldType::Boolean)
+            f->setValue(false);
+        else if (qv::data::isNumericType(f->dataType()))
+            f->setValue(0);
+    }
+}
+
+void TfrmZRXMLBaseTree::timerFired()
+{
+    const int interval = Timer1->interval();
+    Timer1->stop();
+    if (Loaded && BusyCount == 0 && !HasPendingChanges())
+        Refresh();
+    if (interval != 0)
+        Timer1->start();
+}

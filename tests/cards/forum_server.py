@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""A small forum and conference server for the tests, on 127.0.0.1 only, standard library only.
+
+Usage: forum_server.py LOGDIR [USER PASSWORD]
+Prints its port on the first line. Every POST is kept as LOGDIR/reqN.headers, and its body as LOGDIR/reqN.body when it was
+accepted.
+With USER and PASSWORD a request without that Basic credential is answered 401.
+Lists live in memory. Besides the forum methods:
+  test.setFault(method, code, text)  the next call of method answers that fault
+  test.seed(kind, [struct, ...])     replaces a list (kind: categories, sections, topics, ...)
+  test.dump(kind)                    the list as it stands
+  test.rawNext(method, xml)          the next call of method answers that text as it stands
+Empty typed values (<int></int>, <double></double>, ...) are accepted and read as None."""
+import base64, os, sys, threading
+import xmlrpc.client
+from xmlrpc.server import SimpleXMLRPCServer, SimpleXMLRPCRequestHandler
+
+# The client sends an empty element of the member's type for a Null; read it as None.
+U = xmlrpc.client.Unmarshaller
+def _lenient(orig):
+    def end(self, data):
+        if data.strip() == '':
+            self.append(None)
+            self._value = 0
+            return
+        return orig(self, data)
+    return end
+for _tag in ('int', 'i4', 'i8', 'double', 'boolean', 'dateTime.iso8601'):
+    U.dispatch[_tag] = _lenient(U.dispatch[_tag])
+
+logdir = sys.argv[1]
+credential = None
+if len(sys.argv) > 3:
+    credential = 'Basic ' + base64.b64encode(('%s:%s' % (sys.argv[2], sys.argv[3])).encode()).decode()
+
+lock = threading.Lock()
+lists = {k: [] for k in ('categories', 'sections', 'topics', 'messages', 'users', 'conferences',
+                         'questions', 'userchanges', 'staticpages', 'scopes', 'regions', 'statuses')}
+next_id = [1000]
+faults = {}
+raw = {}
+count = [0]
+
+def new_id():
+    next_id[0] += 1
+    return next_id[0]
+
+def lister(kind, parent_member=None):
+    def f(*args):
+        rows = lists[kind]
+        args = list(args)
+        if parent_member is not None and args:
+            parent = args.pop(0)
+            rows = [r for r in rows if r.get(parent_member) == parent]
+        if len(args) == 2:
+            first, n = args
+            rows = rows[first - 1:first - 1 + n]
+        return rows
+    return f
+
+def counter(kind, parent_member=None):
+    def f(*args):
+        return len(lister(kind, parent_member)(*args[:1]))
+    return f
+
+def adder(kind):
+    def f(values):
+        row = dict(values)
+        row['id'] = new_id()
+        lists[kind].append(row)
+        return row['id']
+    return f
+
+def updater(kind):
+    def f(id_, values):
+        for r in lists[kind]:
+            if r['id'] == id_:
+                r.update(values)
+                return True
+        raise xmlrpc.client.Fault(404, 'no row %s' % id_)
+    return f
+
+def deleter(kind):
+    def f(id_):
+        before = len(lists[kind])
+        lists[kind][:] = [r for r in lists[kind] if r['id'] != id_]
+        if len(lists[kind]) == before:
+            raise xmlrpc.client.Fault(404, 'no row %s' % id_)
+        return True
+    return f
+
+methods = {}
+def crud(kind, names, parent_member=None):
+    lst, add, upd, dele, cnt = names
+    methods[lst] = lister(kind, parent_member)
+    if add: methods[add] = adder(kind)
+    if upd: methods[upd] = updater(kind)
+    if dele: methods[dele] = deleter(kind)
+    if cnt: methods[cnt] = counter(kind, parent_member)
+
+crud('categories', ('listCategories', 'addCategory', 'updateCategory', 'deleteCategory', None))
+crud('sections', ('listSections', 'addSection', 'updateSection', 'deleteSection', None), 'category')
+crud('topics', ('listTopics', 'forum.addTopic', 'updateTopic', 'deleteTopic', 'countTopics'), 'section')
+crud('messages', ('listMessages', 'forum.addMessage', 'updateMessage', 'deleteMessage', 'countMessages'), 'topic')
+crud('users', ('listUsers', 'addUser', 'updateUser', 'deleteUser', 'countUsers'))
+crud('conferences', ('conference.listConferences', 'conference.addConference', 'conference.updateConference',
+                     'conference.deleteConference', None))
+crud('questions', ('conference.listQuestions', 'conference.addQuestion', 'conference.updateQuestion',
+                   'conference.deleteQuestion', 'conference.countQuestions'), 'conference')
+crud('userchanges', ('listUserChanges', None, 'confirmUserChange', 'rejectUserChange', None))
+crud('staticpages', ('forum.listStaticPages', None, 'updateStaticPage', None, None))
+crud('scopes', ('listActivityScopes', 'addActivityScope', 'updateActivityScope', 'deleteActivityScope', None))
+crud('regions', ('listRegions', 'addRegion', 'updateRegion', 'deleteRegion', None))
+crud('statuses', ('listSocialStatuses', 'addSocialStatus', 'updateSocialStatus', 'deleteSocialStatus', None))
+
+def set_fault(method, code, text):
+    faults[method] = (code, text)
+    return True
+def seed(kind, rows):
+    lists[kind][:] = rows
+    return True
+def dump(kind):
+    return lists[kind]
+def raw_next(method, text):
+    raw[method] = text
+    return True
+methods.update({'test.setFault': set_fault, 'test.seed': seed, 'test.dump': dump, 'test.rawNext': raw_next})
+
+class Handler(SimpleXMLRPCRequestHandler):
+    rpc_paths = ('/xmlrpc',)
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        with lock:
+            count[0] += 1
+            with open(os.path.join(logdir, 'req%d.headers' % count[0]), 'w') as f:
+                for k, v in self.headers.items():
+                    f.write('%s: %s\n' % (k, v))
+        if credential is not None and self.headers.get('Authorization') != credential:
+            self.send_response(401)
+            self.send_header('WWW-Authenticate', 'Basic realm="forum"')
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        return super().do_POST()
+
+    def decode_request_content(self, data):
+        data = super().decode_request_content(data)
+        if data is None:
+            return None
+        with lock:
+            with open(os.path.join(logdir, 'req%d.body' % count[0]), 'wb') as f:
+                f.write(data)
+        return data
+
+class Server(SimpleXMLRPCServer):
+    def _marshaled_dispatch(self, data, dispatch_method=None, path=None):
+        params, method = xmlrpc.client.loads(data, use_builtin_types=False)
+        with lock:
+            if method in raw:
+                return raw.pop(method).encode('utf-8')
+            if method in faults:
+                code, text = faults.pop(method)
+                return xmlrpc.client.dumps(xmlrpc.client.Fault(code, text), methodresponse=True,
+                                           allow_none=True).encode('utf-8')
+            try:
+                fn = methods.get(method)
+                if fn is None:
+                    raise xmlrpc.client.Fault(1, 'method "%s" is not supported' % method)
+                result = fn(*params)
+                answer = xmlrpc.client.dumps((result,), methodresponse=True, allow_none=True)
+            except xmlrpc.client.Fault as fault:
+                answer = xmlrpc.client.dumps(fault, methodresponse=True, allow_none=True)
+            except Exception as e:
+                answer = xmlrpc.client.dumps(xmlrpc.client.Fault(2, '%s: %s' % (type(e).__name__, e)),
+                                             methodresponse=True, allow_none=True)
+        return answer.encode('utf-8')
+
+server = Server(('127.0.0.1', 0), requestHandler=Handler, logRequests=False, allow_none=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
