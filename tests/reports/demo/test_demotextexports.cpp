@@ -1,14 +1,17 @@
 // The demo's "Выгрузка статей" and "Статьи по рубрикам (OEM)": after a login to the demo information
 // space, "Отчёты" opens the report setup window, and running the two reports there (the parameter dialog
 // and the output choice answered by the test) writes the articles with their authors into one file, and
-// the articles of each rubric into a file of its own in the console code page.
+// the articles of each rubric into a file of its own in the console code page; the demo's Crystal Reports
+// entry only says that it cannot run.
 
 #include "platform/core/codepage.h"
 #include "platform/grid/dbtreelist.h"
+#include "platform/grid/editcolumns.h"
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "qel_common/util/utils.h"
+#include "reports/reportrunner.h"
 #include "reports/tcmprintengine.h"
 #include "reports/tfmrepset.h"
 #include "reports/ttextengine.h"
@@ -18,6 +21,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -98,6 +102,22 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
               TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Запуск нового спутника связи|2024-02-03 10:00:00\r\n"
                                        "2|Черновик: обзор телескопов|\r\n")));
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_text_exports"));
+
+    // "Сводка (Crystal Reports)", run on its name or designed on its file, only says that such reports
+    // cannot run here: no dialog stays open and the cursor is the normal one.
+    ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("ReportName"), QStringLiteral("Сводка (Crystal Reports)")));
+    repset->Tree->syncFocusFromDataSet();
+    for (auto *column : std::initializer_list<qv::grid::GridColumn *>{repset->TreeReportName, repset->TreeReportFile}) {
+        repset->Tree->setFocusedColumn(column);
+        try {
+            repset->TreeDblClick();
+            ADD_FAILURE() << "no message";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), ReportRunnerUnavailableText());
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 
     TTextEngine::ChooseOutput = previousChoice;
     SetShowReportParamsHandler(previousDialog);
