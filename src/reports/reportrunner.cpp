@@ -3,6 +3,8 @@
 #include "platform/core/exception.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <utility>
 
@@ -327,4 +329,11 @@ void RequireReportRunner()
 TReportRunnerFactory SetReportRunnerFactory(TReportRunnerFactory Factory)
 {
     return std::exchange(reportRunnerFactory(), std::move(Factory));
+}
+
+void ProcessRunnerMessages()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -25,6 +25,9 @@ inline bool RunnerJobEnded(TRunnerJobStatus Status)
     return Status != TRunnerJobStatus::InProgress;
 }
 
+// Lets the application handle its messages for a moment, while the runner's job goes on.
+void ProcessRunnerMessages();
+
 enum class TRunnerParamFieldType {
     Number,
     Currency,

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -201,11 +200,8 @@ void TCrpeWindowParentDlg::Timer1Timer()
 
 void TCrpeWindowParentDlg::WaitForJob()
 {
-    while (!RunnerJobEnded(Crpe->Status())) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    while (!RunnerJobEnded(Crpe->Status()))
+        ProcessRunnerMessages();
 }
 
 void TCrpeWindowParentDlg::FillPages(int LastPage, int Page)

@@ -10,10 +10,8 @@
 #include "shell/hourglasscursor.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTimer>
 
 namespace {
 
@@ -182,9 +180,7 @@ void RunCrystalReport(TReportRunner *Crpe, bool Preview, bool FlatBar)
         // Every wait ends once the job has ended, also when it failed or was cancelled.
         while (!RunnerJobEnded(Crpe->Status())) {
             Crpe->CancelJob();
-            QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
+            ProcessRunnerMessages();
         }
         Crpe->CloseJob();
     });
@@ -268,18 +264,24 @@ void TCrystalReportsEngine::GetReportParams(const QString &ReportFile, QStringLi
     runner->CloseJob();
 }
 
+std::optional<TRunnerParamField> TCrystalReportsEngine::ParamField(int Index) const
+{
+    const QList<TRunnerParamField> fields = Crpe ? Crpe->ParamFields() : QList<TRunnerParamField>();
+    if (Index < 0 || Index >= fields.size())
+        return std::nullopt;
+    return fields.at(Index);
+}
+
 bool TCrystalReportsEngine::IsInputParam(int Index)
 {
-    if (!Crpe)
-        return true;
-    const QList<TRunnerParamField> fields = Crpe->ParamFields();
-    return Index < 0 || Index >= fields.size() || fields.at(Index).NeedsValue;
+    const std::optional<TRunnerParamField> field = ParamField(Index);
+    return !field || field->NeedsValue;
 }
 
 void TCrystalReportsEngine::GetParamName(int Index, QString &Name)
 {
-    const QList<TRunnerParamField> fields = Crpe ? Crpe->ParamFields() : QList<TRunnerParamField>();
-    Name = Index >= 0 && Index < fields.size() ? fields.at(Index).Name : QString();
+    const std::optional<TRunnerParamField> field = ParamField(Index);
+    Name = field ? field->Name : QString();
 }
 
 int TCrystalReportsEngine::GetParamCount()
@@ -289,13 +291,13 @@ int TCrystalReportsEngine::GetParamCount()
 
 TParamType TCrystalReportsEngine::GetParamType(int Index)
 {
-    const QList<TRunnerParamField> fields = Crpe ? Crpe->ParamFields() : QList<TRunnerParamField>();
-    return Index >= 0 && Index < fields.size() ? CrystalParamType(fields.at(Index).Type) : ptUnknown;
+    const std::optional<TRunnerParamField> field = ParamField(Index);
+    return field ? CrystalParamType(field->Type) : ptUnknown;
 }
 
 void TCrystalReportsEngine::SetParamValue(int Index, const QVariant &Value)
 {
-    if (!Crpe || Index < 0 || Index >= GetParamCount())
+    if (!ParamField(Index))
         return;
     if (qv::isNullOrEmpty(Value)) {
         Crpe->SetParamText(Index, QString());

@@ -3,6 +3,8 @@
 #include "reports/reportrunner.h"
 #include "reports/tcmprintengine.h"
 
+#include <optional>
+
 // Runs report files (".rpt") made for the report-file runner: logs the report's tables on to the
 // system's database, passes its parameter fields through the parameter step and shows the report in
 // the preview window or prints it. Without a runner on this system every run and every design says so.
@@ -26,6 +28,8 @@ public:
     TReportRunner *Crpe = nullptr;
 
 private:
+    // The parameter field of the current run at Index; none outside a run or the list.
+    std::optional<TRunnerParamField> ParamField(int Index) const;
     // The resolved report file; raises "Не найден файл" when it is missing.
     static QString ExistingReportFile(const QString &ReportFile);
 };
