@@ -5,9 +5,11 @@
 // with a message.
 
 #include "adminpassword.h"
+#include "platform/data/connection.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 inline QString benchAdminPassword()
 {
@@ -36,4 +38,19 @@ inline QString benchConnectionString(const QString &database)
     return QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3;Password=%4")
         .arg(benchEnv("QV_DB_PORT", QStringLiteral("55432")), database,
              benchEnv("QV_DB_ADMIN", QStringLiteral("qv_admin")), benchAdminPassword());
+}
+
+// Makes the scratch database from the template (QV_DB_TEMPLATE, default qv_template): admin is left
+// connected to "postgres", to drop it at the end, and connection to the new database.
+inline void benchCreateScratchDatabase(const QString &database, std::unique_ptr<qv::data::Connection> &admin,
+                                       std::unique_ptr<qv::data::Connection> &connection)
+{
+    admin = std::make_unique<qv::data::Connection>();
+    admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
+    admin->open();
+    admin->execute(QStringLiteral("create database %1 template %2")
+                       .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
+    connection = std::make_unique<qv::data::Connection>();
+    connection->setConnectionString(benchConnectionString(database));
+    connection->open();
 }

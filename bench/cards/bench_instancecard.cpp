@@ -54,14 +54,7 @@ struct CardBenchSetup {
         RegisterCardsLibrary();
         RegisterStandardControls();
 
-        admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
-        admin->open();
-        admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
-        connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(benchConnectionString(database));
-        connection->open();
+        benchCreateScratchDatabase(database, admin, connection);
         data = std::make_unique<Tdm>(*connection);
 
         type = scalar("insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values ('Широкий', 'Wide') "

@@ -45,14 +45,7 @@ struct ExportSetup {
         if (failed(RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY))) ||
             failed(RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY))))
             qFatal("cannot register the controller libraries");
-        admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
-        admin->open();
-        admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
-        connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(benchConnectionString(database));
-        connection->open();
+        benchCreateScratchDatabase(database, admin, connection);
         connection->setCommandTimeout(600);
 
         const int docType = scalar("insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values ('Документ', 'BenchDoc') "

@@ -29,14 +29,7 @@ struct SelectSetup {
 
     SelectSetup()
     {
-        admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
-        admin->open();
-        admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
-        connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(benchConnectionString(database));
-        connection->open();
+        benchCreateScratchDatabase(database, admin, connection);
         connection->execute(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName, Ordinal) "
                                            "select 'Группа ' || g, g from generate_series(1, %1) g")
                                 .arg(kSelGroups));

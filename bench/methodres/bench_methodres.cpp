@@ -34,14 +34,7 @@ struct MethodResSetup {
 
     MethodResSetup()
     {
-        admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
-        admin->open();
-        admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
-        connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(benchConnectionString(database));
-        connection->open();
+        benchCreateScratchDatabase(database, admin, connection);
         // Generating the space takes minutes on a loaded machine; the benchmarks' own statements keep the
         // default time-out.
         connection->setCommandTimeout(0);

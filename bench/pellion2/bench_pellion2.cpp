@@ -45,14 +45,7 @@ struct Setup {
         qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
         if (failed(RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY))))
             qFatal("cannot register the controller library");
-        admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
-        admin->open();
-        admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
-        connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(benchConnectionString(database));
-        connection->open();
+        benchCreateScratchDatabase(database, admin, connection);
         connection->setCommandTimeout(600);
         ado = ConnectionObject::create(connection.get());
 

@@ -43,14 +43,7 @@ struct Setup {
             std::fprintf(stderr, "The controller library could not be registered\n");
             std::exit(2);
         }
-        admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
-        admin->open();
-        admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
-        connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(benchConnectionString(database));
-        connection->open();
+        benchCreateScratchDatabase(database, admin, connection);
         connection->execute(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName, Ordinal) values ('Группа', 1)"));
         connection->execute(QStringLiteral("insert into MD_BaseTypes (IdBaseTypeGroup, BaseTypeName, BaseTypeAlias, Ordinal) "
                                            "select IdBaseTypeGroup, 'Большой тип', 'Big', 1 from MD_BaseTypeGroups"));

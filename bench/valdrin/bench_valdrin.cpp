@@ -78,14 +78,7 @@ struct Setup {
         qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
         if (failed(RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY))))
             qFatal("cannot register the controller library");
-        admin = std::make_unique<qv::data::Connection>();
-        admin->setConnectionString(benchConnectionString(QStringLiteral("postgres")));
-        admin->open();
-        admin->execute(QStringLiteral("create database %1 template %2")
-                           .arg(database, benchEnv("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
-        connection = std::make_unique<qv::data::Connection>();
-        connection->setConnectionString(benchConnectionString(database));
-        connection->open();
+        benchCreateScratchDatabase(database, admin, connection);
         group = scalar(QStringLiteral("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('Bench') "
                                       "returning IdBaseTypeGroup"))
                     .toInt();
