@@ -2,15 +2,13 @@
 // reads is written, read again and written again, and both models and both texts must be equal; a
 // text that is refused leaves the model exactly as it was.
 
+#include "rvfuzzsupport.h"
+
 #include "platform/richview/rvxml.h"
 
-#include <QGuiApplication>
-#include <QImageReader>
 #include <QSet>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -45,22 +43,11 @@ bool fuzzNamesUnique(const RvStyleSheet &sheet)
     return fuzzUnique(sheet.TextStyles) && fuzzUnique(sheet.ParaStyles) && fuzzUnique(sheet.ListStyles);
 }
 
-[[noreturn]] void fuzzFail(const char *what, const QString &a, const QString &b)
-{
-    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, qPrintable(a), qPrintable(b));
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_rvxml";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    QImageReader::setAllocationLimit(64);
+    rvFuzzStartApplication("fuzz_rvxml");
     return 0;
 }
 
@@ -79,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         rvxmlReadBytes(doc, bytes, options);
     } catch (const ERvXmlError &) {
         if (doc.dump() != before)
-            fuzzFail("a refused text changed the model", before, doc.dump());
+            rvFuzzFail("a refused text changed the model", before, doc.dump());
         return 0;
     }
     RvXmlWriteOptions write;
@@ -90,14 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         rvxmlReadText(again, text, options);
     } catch (const ERvXmlError &e) {
-        fuzzFail("the writer's text was refused", e.message(), text);
+        rvFuzzFail("the writer's text was refused", e.message(), text);
     }
     // Items name their styles, so a sheet with two styles of one name reads the later one as the first:
     // the models are compared only when the names are unique.
     if (fuzzNamesUnique(doc.styleSheet()) && again.dump() != doc.dump())
-        fuzzFail("the model read back differs", doc.dump(), again.dump());
+        rvFuzzFail("the model read back differs", doc.dump(), again.dump());
     const QString second = rvxmlWriteText(again, write);
     if (second != text)
-        fuzzFail("the text written again differs", text, second);
+        rvFuzzFail("the text written again differs", text, second);
     return 0;
 }
