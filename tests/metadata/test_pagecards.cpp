@@ -490,3 +490,222 @@ TEST_F(PageCards, TheSidePanelInsertsAliasesAndPaths)
 }
 
 } // namespace
+
+namespace {
+
+// Every write statement of the three cards and of the binding dialog, as one table: a new main record
+// returns its key, main records are updated, detail rows are added (action 0), changed (1) and deleted (2).
+TEST_F(PageCards, WriteStatementsOfEveryCardAndTheBindingDialog)
+{
+    const int other = newContainer(QStringLiteral("Второй"));
+    const int slotA = id(QStringLiteral("select IdSlot from sp_PG_Slots(null, 0, :n, null, :a, '')"),
+                         {QStringLiteral("СА ") + prefix, prefix + QStringLiteral("sa")});
+    const int slotB = id(QStringLiteral("select IdSlot from sp_PG_Slots(null, 0, :n, null, :a, '')"),
+                         {QStringLiteral("СБ ") + prefix, prefix + QStringLiteral("sb")});
+    const int holder = newContainer(QStringLiteral("Держатель"));
+    for (int s : {slotA, slotB})
+        sql(QStringLiteral("select sp_PG_ContainersSlots(:c, :s, 0)"), {holder, s});
+    const int tpl = id(QStringLiteral("select IdTemplate from sp_PG_PagesTemplates(null, :c, :n, null, :a, 'x', 'p/', 'f.html', 1, true)"),
+                       {holder, QStringLiteral("Цель ") + prefix, prefix + QStringLiteral("target")});
+    const int site = id(QStringLiteral("select IdSite from st_CFG_Sites(null, :a)"), {QStringLiteral("Сайт ") + prefix});
+    sql(QStringLiteral("update CFG_Sites set IsActive = true, IsSubscriber = true where IdSite = :s"), {site});
+
+    using Values = QList<std::pair<QString, QVariant>>;
+    struct Write {
+        const char *what;
+        QChar card;           // C, S or P
+        int item;             // the item whose card is opened; 0 for a new one
+        const char *dataSet;  // object name of the data set written
+        QString keyField;     // a key the insert returns (main records and bindings)
+        Values insert;
+        Values update; // empty: the rows are only added and deleted
+        bool deletes;
+        QString checkField; // its value is :v of the count below, the card's item :i
+        QString rows;
+    };
+    const QString container =
+        QStringLiteral("select count(*) from PG_Containers where IdContainer = :i and ContainerName = :v");
+    const QString slotRow = QStringLiteral("select count(*) from PG_Slots where IdSlot = :i and SlotName = :v");
+    const QString templateRow =
+        QStringLiteral("select count(*) from PG_PagesTemplates where IdTemplate = :i and TemplateName = :v");
+    const QList<Write> writes = {
+        {"container",
+         u'C',
+         0,
+         "spPage",
+         QStringLiteral("IdContainer"),
+         {{QStringLiteral("ContainerName"), QStringLiteral("Запись ") + prefix},
+          {QStringLiteral("ContainerAlias"), prefix + QStringLiteral("w")}},
+         {{QStringLiteral("ContainerName"), QStringLiteral("Правка ") + prefix}},
+         false,
+         QStringLiteral("ContainerName"),
+         container},
+        {"child container",
+         u'C',
+         child,
+         "spRelat",
+         QString(),
+         {{QStringLiteral("IdContainerChild"), other}},
+         {},
+         true,
+         QStringLiteral("IdContainerChild"),
+         QStringLiteral("select count(*) from PG_ContainerRelations where IdContainer = :i and IdContainerChild = :v")},
+        {"own slot",
+         u'C',
+         child,
+         "spSlots",
+         QString(),
+         {{QStringLiteral("IdSlot"), slotA}},
+         {},
+         true,
+         QStringLiteral("IdSlot"),
+         QStringLiteral("select count(*) from PG_ContainersSlots where IdContainer = :i and IdSlot = :v")},
+        {"slot",
+         u'S',
+         0,
+         "spPage",
+         QStringLiteral("IdSlot"),
+         {{QStringLiteral("SlotName"), QStringLiteral("Запись ") + prefix},
+          {QStringLiteral("SlotAlias"), prefix + QStringLiteral("ws")}},
+         {{QStringLiteral("SlotName"), QStringLiteral("Правка ") + prefix}},
+         false,
+         QStringLiteral("SlotName"),
+         slotRow},
+        {"holding container",
+         u'S',
+         slot,
+         "spSlots",
+         QString(),
+         {{QStringLiteral("IdContainer"), other}},
+         {},
+         true,
+         QStringLiteral("IdContainer"),
+         QStringLiteral("select count(*) from PG_ContainersSlots where IdSlot = :i and IdContainer = :v")},
+        {"binding",
+         u'S',
+         slot,
+         "spRef",
+         QStringLiteral("IdRefTemplate"),
+         {{QStringLiteral("IdTemplateDST"), tpl}, {QStringLiteral("IdSlotDST"), slotA}},
+         {{QStringLiteral("IdSlotDST"), slotB}},
+         true,
+         QStringLiteral("IdSlotDST"),
+         QStringLiteral(
+             "select count(*) from PG_RefTemplates where IdSlot = :i and IdSlotDST = :v and IdTemplateDST = %1")
+             .arg(tpl)},
+        {"template",
+         u'P',
+         0,
+         "spPage",
+         QStringLiteral("IdTemplate"),
+         {{QStringLiteral("IdContainer"), child},
+          {QStringLiteral("TemplateName"), QStringLiteral("Запись ") + prefix},
+          {QStringLiteral("TemplateAlias"), prefix + QStringLiteral("wt")},
+          {QStringLiteral("FilePrefix"), QStringLiteral("w/")},
+          {QStringLiteral("FileName"), QStringLiteral("w.html")},
+          {QStringLiteral("Priority"), 2},
+          {QStringLiteral("Enabled"), true}},
+         {{QStringLiteral("TemplateName"), QStringLiteral("Правка ") + prefix}},
+         false,
+         QStringLiteral("TemplateName"),
+         templateRow},
+        {"parameter method",
+         u'P',
+         tpl,
+         "spMethods",
+         QString(),
+         {{QStringLiteral("IdBaseMethod"), methodA}},
+         {},
+         true,
+         QStringLiteral("IdBaseMethod"),
+         QStringLiteral("select count(*) from PG_PageTemplateParams where IdTemplate = :i and IdBaseMethod = :v")},
+        {"publishing site",
+         u'P',
+         tpl,
+         "spSites",
+         QString(),
+         {{QStringLiteral("IdSite"), site}},
+         {},
+         true,
+         QStringLiteral("IdSite"),
+         QStringLiteral("select count(*) from CFG_PublisherPages where IdTemplate = :i and IdSite = :v")},
+    };
+
+    for (const Write &w : writes) {
+        SCOPED_TRACE(w.what);
+        std::unique_ptr<TfmPageItemCard> card;
+        if (w.card == u'C')
+            card = std::make_unique<TfmCont>();
+        else if (w.card == u'S')
+            card = std::make_unique<TfmSlot>();
+        else
+            card = std::make_unique<TfmPage>();
+        card->SetItemId(w.item);
+        card->OpenData();
+        auto *set = card->findChild<TQELADOQuery *>(QString::fromLatin1(w.dataSet));
+        ASSERT_TRUE(set);
+        const auto assign = [&](const Values &values) {
+            for (const auto &[field, value] : values)
+                set->fieldByName(field)->setValue(value);
+        };
+        // The binding is written through its dialog, as the user writes it.
+        const auto write = [&](const Values &values, bool newRow) {
+            if (auto *slotCard = dynamic_cast<TfmSlot *>(card.get()); slotCard && set == slotCard->spRef) {
+                slotCard->ExecDialog = [&](QDialog &dialog) {
+                    auto &ref = static_cast<TfmPGRef &>(dialog);
+                    // The dialog's lookups put the row into editing as the user picks a value.
+                    if (set->state() == qv::data::DataSetState::Browse)
+                        set->edit();
+                    assign(values.mid(0, 1));
+                    if (values.first().first == QStringLiteral("IdTemplateDST"))
+                        ref.TemplateChanged();
+                    assign(values);
+                    ref.btnOK->click();
+                    return int(QDialog::Accepted);
+                };
+                slotCard->EditBinding(newRow);
+                return;
+            }
+            if (newRow)
+                set == card->spPage ? set->edit() : set->insert();
+            else
+                set->edit();
+            assign(values);
+            set->post();
+        };
+        const auto rows = [&](const QVariant &value) { return sql(w.rows, {card->ItemId, value}).toInt(); };
+
+        try {
+            write(w.insert, true);
+            const int item = card->ItemId;
+            ASSERT_GT(item, 0);
+            if (!w.keyField.isEmpty()) {
+                EXPECT_GT(set->fieldByName(w.keyField)->asInteger(), 0) << "the insert returns the key";
+            }
+            if (set == card->spPage) {
+                EXPECT_EQ(set->fieldByName(w.keyField)->asInteger(), item) << "the card holds the new item";
+            } else {
+                EXPECT_EQ(item, w.item);
+            }
+            QVariant value = set->fieldByName(w.checkField)->value();
+            EXPECT_EQ(rows(value), 1) << "inserted";
+            if (!w.update.isEmpty()) {
+                write(w.update, false);
+                EXPECT_EQ(rows(value), 0) << "the old value is gone";
+                value = set->fieldByName(w.checkField)->value();
+                EXPECT_EQ(rows(value), 1) << "updated";
+            }
+            if (w.deletes) {
+                set->deleteRecord();
+                EXPECT_EQ(rows(value), 0) << "deleted";
+            }
+        } catch (const qv::Exception &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        card->AskQuestion = [](const QString &) { return int(mrNo); };
+        card->reject();
+    }
+    sql(QStringLiteral("delete from APP_CheckOuts where ItemType in ('S', 'P')"));
+}
+
+} // namespace
