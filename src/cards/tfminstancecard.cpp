@@ -176,8 +176,16 @@ TfmInstanceCard::~TfmInstanceCard()
 
 void TfmInstanceCard::FormCreate()
 {
-    if (MainForm != nullptr && MainForm->iWindows != nullptr)
-        MainForm->iWindows->Add(windowTitle(), this);
+    if (MainForm == nullptr || MainForm->iWindows == nullptr)
+        return;
+    MainForm->iWindows->Add(windowTitle(), this);
+    // The caption names the instance and changes with it (a new instance saved, a renamed one): the
+    // list of open windows follows.
+    QPointer<TWindowList> list = MainForm->iWindows;
+    connect(this, &QWidget::windowTitleChanged, this, [this, list](const QString &title) {
+        if (list)
+            list->SetCaption(this, title);
+    });
 }
 
 bool TfmInstanceCard::FormCloseQuery()
@@ -282,6 +290,12 @@ int ShowInstanceCard(int IdInstance, int IdBaseType, const QList<TDefaultValue *
 
     dialog->resize(windowSize.isValid() ? windowSize : clientSize);
     dialog->exec();
+    // As the MDI window does on closing: a card of the default layout keeps the size the user gave it.
+    if (card->DefaultLayout && !dialog->isMaximized()) {
+        TRegistryIniFile ini(form->GetLayoutKey());
+        ini.WriteInteger(InstCardLayoutSection, QStringLiteral("Width"), dialog->width());
+        ini.WriteInteger(InstCardLayoutSection, QStringLiteral("Height"), dialog->height());
+    }
     const int result = card->NavigationTag < 0 ? card->NavigationTag : std::max(card->IdInstance, 0);
     if (Presets != nullptr)
         instCardReadPresets(*card, *Presets);

@@ -35,6 +35,13 @@ void TWindowList::Remove(QWidget *window)
         m_entries.removeAt(i);
 }
 
+void TWindowList::SetCaption(QWidget *window, const QString &caption)
+{
+    for (Entry &e : m_entries)
+        if (e.window == window && window != nullptr)
+            e.caption = caption;
+}
+
 int TWindowList::IndexOf(const QWidget *window) const
 {
     for (int i = 0; i < m_entries.size(); ++i)

@@ -21,6 +21,8 @@ public:
     void Add(const QString &caption, QWidget *window);
     // Removes the window's entry; nothing when it has none.
     void Remove(QWidget *window);
+    // A listed window's caption changed (the window's own title, when it follows it).
+    void SetCaption(QWidget *window, const QString &caption);
     int IndexOf(const QWidget *window) const;
     int Count() const;
     QString Caption(int index) const;

@@ -260,6 +260,12 @@ TEST_F(InstanceCardWindow, AnMdiCardIsListedNavigatesAfterTheCloseQueryAndStores
     EXPECT_EQ(card->NavigationTag, -1);
     EXPECT_EQ(titleOf(first), QStringLiteral("Первая"));
 
+    // Renamed and applied: the caption names the instance anew, and the window list follows it.
+    setText(*card, aTitle, QStringLiteral("Переименована"));
+    card->aApply->trigger();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Статья - Переименована"));
+    EXPECT_EQ(main.iWindows->Caption(0), window->windowTitle());
+
     // Closing: out of the list, the card variable cleared, checked in; a stored layout keeps no size.
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -284,6 +290,24 @@ TEST_F(InstanceCardWindow, AnMdiCardIsListedNavigatesAfterTheCloseQueryAndStores
         TRegistryIniFile ini(layoutKey());
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Layout"), QStringLiteral("Width"), -1), 700);
     }
+
+    // A modal card of the default layout keeps the size the user gave it, and the next one starts at it.
+    QList<QSize> shown;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        shown << modal->size();
+        modal->resize(720, 520);
+        cardIn(modal)->aCancel->trigger();
+    });
+    ShowInstanceCardModal(author1, authorType, nullptr, false);
+    qvtest::whenModalShown([&](QWidget *modal) {
+        shown << modal->size();
+        cardIn(modal)->aCancel->trigger();
+    });
+    ShowInstanceCardModal(author1, authorType, nullptr, false);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], QSize(720, 520));
+    TRegistryIniFile ini(layoutKey());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Layout"), QStringLiteral("Height"), -1), 520);
 }
 
 TEST_F(InstanceCardWindow, OpeningErrorsReachTheCallerAndTheWindowIsFreed)
