@@ -4,6 +4,7 @@
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
+#include "platform/core/localzone.h"
 #include "platform/net/xmlrpc.h"
 #include "platform/odbc/odbcdriver.h"
 #include "reports/tfmrepset.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char **argv)
 {
+    qv::PinLocalTimeZone();
     // The browser's own address scheme must be known to the engine before the application exists.
     PrepareBrowserEngine();
     TApplication app(argc, argv);
