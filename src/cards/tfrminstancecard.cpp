@@ -40,7 +40,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -75,11 +74,6 @@ bool instanceCardBool(qv::data::DataSet *set, const char *name)
 {
     qv::data::Field *field = set->fieldByName(QString::fromLatin1(name));
     return !field->isNull() && field->asBoolean();
-}
-
-QString instanceCardLower(const QString &text)
-{
-    return QLocale().toLower(text);
 }
 
 // The panel of the card's status row that takes the rest of the row.
@@ -862,11 +856,11 @@ void TfrmInstanceCard::ClearLayout()
 
 TZRBaseControl *TfrmInstanceCard::FindAttribControl(const QString &Alias, bool Derived) const
 {
-    const QString wanted = instanceCardLower(Alias);
+    // Called per attribute while a card loads: compared in place, without lowering copies of every alias.
     for (TZRBaseControl *control : Controls) {
-        if (Derived != (qobject_cast<TZRDerivedControl *>(control) != nullptr))
+        if (control->GetAttribAlias().compare(Alias, Qt::CaseInsensitive) != 0)
             continue;
-        if (instanceCardLower(control->GetAttribAlias()) == wanted)
+        if (Derived == (qobject_cast<TZRDerivedControl *>(control) != nullptr))
             return control;
     }
     return nullptr;

@@ -1,4 +1,5 @@
 #include "cards/tzrblobcontrol.h"
+#include "cards/zrbuttonicon.h"
 
 #include "cards/ecarderror.h"
 #include "cards/zrdesktop.h"
@@ -24,12 +25,6 @@
 #include <memory>
 
 namespace {
-
-QIcon blobControlIcon(QWidget *Widget, const char *ThemeName, QStyle::StandardPixmap Fallback)
-{
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(ThemeName));
-    return icon.isNull() ? Widget->style()->standardIcon(Fallback) : icon;
-}
 
 constexpr int blobControlChunk = 1 << 16;
 
@@ -67,10 +62,10 @@ void TZRBlobControl::CreateControl()
     TQELButtonEdit *edit = Edit();
     // The text only describes the value; nothing is typed here.
     edit->setReadOnly(true);
-    edit->addButton(QString(), blobControlIcon(edit, "document-save", QStyle::SP_DialogSaveButton));
-    edit->addButton(QString(), blobControlIcon(edit, "edit-delete", QStyle::SP_TrashIcon));
-    edit->addButton(QString(), blobControlIcon(edit, "document-open", QStyle::SP_FileDialogContentsView));
-    edit->addButton(QString(), blobControlIcon(edit, "document-open-with", QStyle::SP_FileDialogDetailedView));
+    edit->addButton(QString(), ZRButtonIcon(edit, "document-save", QStyle::SP_DialogSaveButton));
+    edit->addButton(QString(), ZRButtonIcon(edit, "edit-delete", QStyle::SP_TrashIcon));
+    edit->addButton(QString(), ZRButtonIcon(edit, "document-open", QStyle::SP_FileDialogContentsView));
+    edit->addButton(QString(), ZRButtonIcon(edit, "document-open-with", QStyle::SP_FileDialogDetailedView));
     edit->addButton(QStringLiteral("..."));
     edit->setButtonHints({tr("Сохранить..."), tr("Удалить"), tr("Открыть"), tr("Открыть с помощью..."), tr("Загрузить...")});
     connect(edit, &qv::grid::ButtonEdit::buttonClicked, this, [this](int index) { runAction(index); });

@@ -1,4 +1,5 @@
 #include "cards/tzrcalccontrol.h"
+#include "cards/zrbuttonicon.h"
 
 #include "platform/core/variant.h"
 
@@ -101,9 +102,7 @@ void TZRCalcControl::CreateControl()
     QLineEdit *edit = Edit();
     edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\s*[-+]?\\d*([.,]\\d*)?([eE][-+]?\\d*)?\\s*")), edit));
-    QIcon icon = QIcon::fromTheme(QStringLiteral("accessories-calculator"));
-    if (icon.isNull())
-        icon = edit->style()->standardIcon(QStyle::SP_ArrowDown);
+    const QIcon icon = ZRButtonIcon(edit, "accessories-calculator", QStyle::SP_ArrowDown);
     QAction *drop = edit->addAction(icon, QLineEdit::TrailingPosition);
     drop->setToolTip(tr("Калькулятор"));
     connect(drop, &QAction::triggered, this, [this] { DropDown(); });

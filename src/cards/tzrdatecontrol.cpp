@@ -1,4 +1,5 @@
 #include "cards/tzrdatecontrol.h"
+#include "cards/zrbuttonicon.h"
 
 #include "platform/core/completedatetext.h"
 #include "platform/core/variant.h"
@@ -40,9 +41,7 @@ void TZRDateControl::CreateControl()
 {
     TZRAttributeControl::CreateControl();
     QLineEdit *edit = Edit();
-    QIcon icon = QIcon::fromTheme(QStringLiteral("x-office-calendar"));
-    if (icon.isNull())
-        icon = edit->style()->standardIcon(QStyle::SP_ArrowDown);
+    const QIcon icon = ZRButtonIcon(edit, "x-office-calendar", QStyle::SP_ArrowDown);
     QAction *drop = edit->addAction(icon, QLineEdit::TrailingPosition);
     drop->setToolTip(tr("Календарь"));
     connect(drop, &QAction::triggered, this, [this] { DropDown(); });

@@ -1,4 +1,5 @@
 #include "cards/tzrhyperlinkcontrol.h"
+#include "cards/zrbuttonicon.h"
 
 #include "cards/zrdesktop.h"
 #include "qel_common/ui/messageboxes.h"
@@ -26,9 +27,7 @@ void TZRHyperLinkControl::CreateControl()
 {
     TZRCustomTextControl::CreateControl();
     QLineEdit *edit = Edit();
-    QIcon icon = QIcon::fromTheme(QStringLiteral("internet-web-browser"));
-    if (icon.isNull())
-        icon = edit->style()->standardIcon(QStyle::SP_ArrowRight);
+    const QIcon icon = ZRButtonIcon(edit, "internet-web-browser", QStyle::SP_ArrowRight);
     QAction *open = edit->addAction(icon, QLineEdit::TrailingPosition);
     open->setToolTip(tr("Открыть ссылку"));
     connect(open, &QAction::triggered, this, [this] { OpenLink(); });

@@ -89,7 +89,10 @@ void WinControl::insertControl(Control *control)
             const int order = qMin(win->m_pendingTabOrder, int(m_tabList.size()) - 1);
             m_tabList.move(m_tabList.size() - 1, order);
         }
-        updateFocusChain();
+        // While a form is read, the chain is made once when it is loaded (sortTabList): chaining
+        // every new child anew would walk the whole list per child.
+        if (!isLoading())
+            updateFocusChain();
     }
     controlInserted(control);
 }
