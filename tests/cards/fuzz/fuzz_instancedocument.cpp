@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QSet>
+#include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -82,8 +83,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     qv::registerControlClasses();
     // A value the reading cannot convert may tell the user; nobody answers here.
     SetMessageBoxHandler([](MessageBoxKind, const QString &, const QString &) { return 0; });
-    static FuzzCardSetup setup;
-    fuzzCard = &setup;
+    {
+        // Qt keeps the main thread's font engines in thread storage that is never freed, and would be
+        // reported as leaked at exit. Made here once, while leak checking is off, they are roots instead.
+        __lsan::ScopedDisabler fontCachesAreKept;
+        static FuzzCardSetup setup;
+        fuzzCard = &setup;
+        setup.card.grab();
+    }
     return 0;
 }
 
