@@ -1,5 +1,6 @@
 #include "browse/browselibrary.h"
 #include "cards/cardslibrary.h"
+#include "cards/imagecontrols.h"
 #include "cards/zrctrls.h"
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     RegisterReportsLibrary();
     RegisterBrowseLibrary();
     RegisterRichTextPanels();
+    RegisterImageControls();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();
