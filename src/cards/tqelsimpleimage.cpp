@@ -1,5 +1,6 @@
 #include "cards/tqelsimpleimage.h"
 
+#include "cards/dialogfilter.h"
 #include "cards/tformorimageeditor.h"
 #include "cards/torimage.h"
 #include "platform/data/dataerror.h"
@@ -90,23 +91,6 @@ QIcon simpleImageIcon(QWidget *Widget, const char *ThemeName, QStyle::StandardPi
     if (icon.isNull() && !Glyph.isEmpty())
         icon = simpleImageGlyph(Glyph);
     return icon;
-}
-
-// "Описание (*.a;*.b)|*.a;*.b|..." as Qt's name filters.
-QString simpleImageQtFilter(const QString &Filter)
-{
-    const QStringList parts = Filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts.at(i);
-        const qsizetype open = description.indexOf(QStringLiteral(" ("));
-        if (open >= 0)
-            description.truncate(open);
-        QString masks = parts.at(i + 1);
-        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << description + QStringLiteral(" (") + masks + QLatin1Char(')');
-    }
-    return filters.join(QStringLiteral(";;"));
 }
 
 // The first extension the format list gives the class (lower case), empty when none.
@@ -594,14 +578,14 @@ void TQELSimpleImage::AssignOriginal(const QImage &Source)
     ImageChanged();
 }
 
-bool TQELSimpleImage::SetPicSize(int Width, int Height, int Filter, bool Stretch)
+bool TQELSimpleImage::editShownPicture(const std::function<void()> &Edit)
 {
     if (!CanEditPicture(true))
         return false;
     const bool previous = m_updating;
     m_updating = true;
     try {
-        m_ie->SetPicSize(Width, Height, Filter, Stretch);
+        Edit();
         StoreShownPicture();
     } catch (...) {
         m_updating = previous;
@@ -614,25 +598,18 @@ bool TQELSimpleImage::SetPicSize(int Width, int Height, int Filter, bool Stretch
     return true;
 }
 
+bool TQELSimpleImage::SetPicSize(int Width, int Height, int Filter, bool Stretch)
+{
+    return editShownPicture([&] { m_ie->SetPicSize(Width, Height, Filter, Stretch); });
+}
+
 bool TQELSimpleImage::SetPicEffect(const char *Property, int Value)
 {
-    if (!CanEditPicture(true))
-        return false;
-    const bool previous = m_updating;
-    m_updating = true;
-    try {
+    return editShownPicture([&] {
         const int index = m_ie->metaObject()->indexOfProperty(Property);
         const bool isBool = index >= 0 && m_ie->metaObject()->property(index).metaType().id() == QMetaType::Bool;
         m_ie->setProperty(Property, isBool ? QVariant(Value != 0) : QVariant(Value));
-        StoreShownPicture();
-    } catch (...) {
-        m_updating = previous;
-        throw;
-    }
-    m_updating = previous;
-    if (!m_updating && OnChange)
-        OnChange();
-    return true;
+    });
 }
 
 // ---- zoom
@@ -1051,7 +1028,7 @@ void TQELSimpleImage::OpenPicture()
     const QString title = tr("Выберите файл для загрузки");
     const QString filter = pictureFilter();
     const QString path = PromptOpenFile ? PromptOpenFile(title, filter)
-                                        : QFileDialog::getOpenFileName(this, title, QString(), simpleImageQtFilter(filter));
+                                        : QFileDialog::getOpenFileName(this, title, QString(), CardsQtFileFilter(filter));
     if (!path.isEmpty())
         LoadFromFile(path);
 }

@@ -195,6 +195,8 @@ private:
     // Encodes an image in the class (JPEG at JpegQuality); bitmap for classes that are no store class.
     QByteArray encodeImage(const QImage &Image, TGraphicClass Class) const;
     void replacePicture(const QImage &Image);
+    // Runs the edit of the shown picture (unless it may not be edited) and stores the result.
+    bool editShownPicture(const std::function<void()> &Edit);
     void autoZoom();
     void paintCrop(QPainter *Painter);
     void updateCropLabel(const QRect &Rect);
