@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -707,7 +706,7 @@ void TZROLEControl::SetReadOnly(bool Value)
 void TZROLEControl::SetCaption(const QString &Value)
 {
     TZRBinaryControl::SetCaption(Value);
-    m_containerCaption = Value + QStringLiteral(" [") + QGuiApplication::applicationDisplayName() + u']';
+    m_containerCaption = Value + QStringLiteral(" [") + QCoreApplication::applicationName() + u']';
     updateView();
 }
 
