@@ -5,7 +5,9 @@
 
 #include "cards/tzrcontrolclasses.h"
 #include "cards/zrextctrls.h"
+#include "cards/zrscript.h"
 #include "cards/zrsynctrl.h"
+#include "platform/controls/panel.h"
 #include "platform/core/variant.h"
 
 #include <QDir>
@@ -89,6 +91,31 @@ TEST_F(ExtControlsCard, ABinaryDocumentAndAMovieComeBackIdentical)
     QDir().mkpath(QDir::temp().filePath(QStringLiteral("wt70-shots")));
     card.grab().save(QDir::temp().filePath(QStringLiteral("wt70-shots/extcontrols-card.png")));
     EXPECT_TRUE(card.CanClose());
+}
+
+// The Flash control's script members: FILESIZE is the movie file's size, else the announced size;
+// FILENAME the file the user loaded.
+TEST_F(ExtControlsCard, FlashScriptMembers)
+{
+    zrobj::RegisterScriptClass(TZRPascalScript::staticMetaObject, zrobj::CardFactory<TZRPascalScript>(), 4);
+    qv::Panel root;
+    auto *flash = TZRComponent::Create<TZRFlashControl>(&root);
+    flash->setName(QStringLiteral("zrFlash"));
+    auto *script = TZRComponent::Create<TZRPascalScript>(&root);
+    script->SetTargetControl(flash);
+    script->SetScript({QStringLiteral("GlobalBuffer := IntToStr(zrFlash.FILESIZE) + ' [' + zrFlash.FILENAME + ']'")});
+    const auto run = [&] {
+        SetGlobalBuffer(QString());
+        script->ExecuteScript(false);
+        return GlobalBuffer();
+    };
+    flash->SetValue(QStringLiteral("4096"));
+    EXPECT_EQ(run(), QStringLiteral("4096 []"));
+    flash->SetValue(QStringLiteral("FWS movie bytes"));
+    EXPECT_EQ(run(), QStringLiteral("15 []"));
+    EXPECT_TRUE(flash->ChangeProps().contains(QStringLiteral("свойство FileSize: integer [r] - размер текущего файла.")));
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    SetGlobalBuffer(QString());
 }
 
 } // namespace
