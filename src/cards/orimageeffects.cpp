@@ -31,6 +31,12 @@ QImage toRgb24(const QImage &picture)
         return {};
     if (picture.format() == QImage::Format_RGB888)
         return picture;
+    // An opaque picture converts directly (much faster than drawing it).
+    if (!picture.hasAlphaChannel()) {
+        QImage converted = picture.convertToFormat(QImage::Format_RGB888);
+        if (!converted.isNull())
+            return converted;
+    }
     QImage result(picture.size(), QImage::Format_RGB888);
     result.fill(Qt::white);
     QPainter painter;
@@ -142,6 +148,13 @@ void applyPixelEffects(const QImage &base, const QImage &noise, const PixelParam
         return;
     }
     const QImage src = toRgb24(base);
+    // No effect and no noise: the picture is shown as it is (no pass over its pixels).
+    if (noise.isNull() && params.brightness == 0 && params.contrast == 0 && !params.grayScale && params.lightness == 0
+        && params.darkness == 0 && params.saturation == 0 && params.splitlight == 0 && !params.invert
+        && params.posterize == 0 && params.solorize == 0) {
+        target = src;
+        return;
+    }
     if (target.size() != src.size() || target.format() != QImage::Format_RGB888)
         target = QImage(src.size(), QImage::Format_RGB888);
 

@@ -361,6 +361,30 @@ void TOrImage::pictureChanged()
     update();
 }
 
+namespace {
+
+// The picture shrunk to the size by taking the nearest pixel, as an unscaled paint of the whole
+// picture would show it; a 24-bit picture is read directly, so that only the pixels kept are touched.
+QImage torImageSampled(const QImage &Picture, const QSize &Size)
+{
+    if (Picture.format() != QImage::Format_RGB888)
+        return Picture.scaled(Size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage sampled(Size, QImage::Format_RGB32);
+    const qint64 sourceWidth = Picture.width();
+    const qint64 sourceHeight = Picture.height();
+    for (int y = 0; y < Size.height(); ++y) {
+        const uchar *line = Picture.constScanLine(int(y * sourceHeight / Size.height()));
+        auto *out = reinterpret_cast<QRgb *>(sampled.scanLine(y));
+        for (int x = 0; x < Size.width(); ++x) {
+            const uchar *p = line + 3 * (x * sourceWidth / Size.width());
+            out[x] = qRgb(p[0], p[1], p[2]);
+        }
+    }
+    return sampled;
+}
+
+} // namespace
+
 void TOrImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -370,12 +394,19 @@ void TOrImage::paintEvent(QPaintEvent *)
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     if (!m_shown.isNull()) {
+        // A picture stretched smaller than itself is cached at the control's size: converting and
+        // scaling every pixel of a large picture at each paint would be slow.
+        const bool shrunk = m_stretch && (width() < m_shown.width() || height() < m_shown.height()) && width() > 0
+                            && height() > 0;
+        const QSize cacheSize = shrunk ? size() : m_shown.size();
+        if (!m_paintCache.isNull() && m_paintCache.size() != cacheSize)
+            m_paintCache = QPixmap();
         if (m_paintCache.isNull()) {
-            m_paintCache = QPixmap::fromImage(m_shown);
+            m_paintCache = QPixmap::fromImage(shrunk ? torImageSampled(m_shown, cacheSize) : m_shown);
             // As in a transparent bitmap: the colour of the bottom-left pixel is left out.
             if (m_transparent)
-                m_paintCache.setMask(QBitmap::fromImage(
-                    m_shown.createMaskFromColor(m_shown.pixel(0, m_shown.height() - 1), Qt::MaskInColor)));
+                m_paintCache.setMask(QBitmap::fromImage(m_paintCache.toImage().createMaskFromColor(
+                    m_shown.pixel(0, m_shown.height() - 1), Qt::MaskInColor)));
         }
         QRect target(QPoint(0, 0), m_shown.size());
         if (m_stretch)

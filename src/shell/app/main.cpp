@@ -1,5 +1,8 @@
 #include "browse/browselibrary.h"
 #include "cards/cardslibrary.h"
+#include "cards/imagecontrols.h"
+#include "cards/zrextctrls.h"
+#include "cards/zrsynctrl.h"
 #include "cards/zrctrls.h"
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
@@ -45,6 +48,9 @@ int main(int argc, char **argv)
     RegisterReportsLibrary();
     RegisterBrowseLibrary();
     RegisterRichTextPanels();
+    RegisterImageControls();
+    RegisterCodeControls();
+    RegisterExternalControls();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();

@@ -1,16 +1,21 @@
 // The demo's author card, opened as the instance lists open cards (an MDI window with a navigation
 // handler) on the demo information space with the instance controller registered: the stored layout with
 // her values and the script's effect, a change of biography, birth date and photo saved with OK, and the
-// new values in a second card and in the database's value views. A modal card and a preview are shown too.
+// new values in a second card and in the database's value views. A modal card and a preview are shown too;
+// then the demo cards of the picture, code, Flash and document controls.
 
 #include "cards/cardslibrary.h"
+#include "cards/imagecontrols.h"
 #include "cards/tfminstancecard.h"
 #include "cards/tfrminstancecard.h"
 #include "cards/tfrminstancepreview.h"
 #include "cards/tzrattributecontrol.h"
 #include "cards/tzrblobcontrol.h"
+#include "cards/tzrsimplegraphiccontrol.h"
 #include "cards/zrctrls.h"
+#include "cards/zrextctrls.h"
 #include "cards/zrscript.h"
+#include "cards/zrsynctrl.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/control.h"
 #include "platform/controls/panel.h"
@@ -18,6 +23,9 @@
 #include "platform/core/variant.h"
 #include "platform/data/command.h"
 #include "platform/data/recordset.h"
+#include "platform/graphics/tgifimage.h"
+#include "platform/graphics/tjpegimage.h"
+#include "qel_common/graphics/graphicutils.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
@@ -66,6 +74,71 @@ void cardDemoFlush()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The cards of the picture, code, Flash and document controls (group «Элементы карточек»): each shows
+// its stored values, loads unmodified and closes without a question.
+void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
+{
+    RegisterImageControls();
+    RegisterCodeControls();
+    RegisterExternalControls();
+    TInstanceNavigate navigate = [](bool, bool) { return true; };
+
+    const int pictureType = cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardPicture'").toInt();
+    ASSERT_GT(pictureType, 0);
+    const struct {
+        const char *name;
+        TGraphicClass cls;
+        QSize size;
+        const char *shot;
+    } pictures[] = {{"Восход (JPEG)", TJPEGImage::staticClass(), QSize(160, 120), "carddemo-picture-jpeg"},
+                    {"Ёлка (GIF)", TGIFImage::staticClass(), QSize(96, 64), "carddemo-picture-gif"}};
+    for (const auto &p : pictures) {
+        const int id = cardDemoSql(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = '%1'")
+                                               .arg(QString::fromUtf8(p.name)))
+                           .toInt();
+        ASSERT_GT(id, 0) << p.name;
+        TfrmInstanceCard *card = nullptr;
+        ASSERT_EQ(OpenInstanceCard(id, pictureType, false, navigate, nullptr, &card), id);
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->DefaultLayout);
+        auto *image = qobject_cast<TZRSimpleGraphicControl *>(card->FindAttribControl(QStringLiteral("CardPicture.Image"), false));
+        ASSERT_NE(image, nullptr) << p.name;
+        EXPECT_EQ(GraphicClassFromData(image->Image()->ImageData()), p.cls) << p.name;
+        EXPECT_EQ(image->Image()->GetBitmap().size(), p.size) << p.name;
+        EXPECT_FALSE(image->GetModified()) << p.name;
+        EXPECT_EQ(image->JpegQuality(), 85);
+        qvtest::saveScreenshot(&form, QString::fromLatin1(p.shot));
+        EXPECT_TRUE(card->CanClose());
+        card->HostWindow()->close();
+        cardDemoFlush();
+    }
+
+    const int externalType = cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardExternal'").toInt();
+    const int report = cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Отчёт о статьях'").toInt();
+    ASSERT_GT(report, 0);
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(report, externalType, false, navigate, nullptr, &card), report);
+    ASSERT_NE(card, nullptr);
+    auto *query = qobject_cast<TZRSQLSynControl *>(card->FindAttribControl(QStringLiteral("CardExternal.Query"), false));
+    ASSERT_NE(query, nullptr);
+    EXPECT_TRUE(query->GetValue().toString().startsWith(QStringLiteral("select i.IdInstance")));
+    auto *movie = qobject_cast<TZRFlashControl *>(card->FindAttribControl(QStringLiteral("CardExternal.Movie"), false));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->GetDataSize(), 72);
+    EXPECT_TRUE(movie->GetStringValue().startsWith(QStringLiteral("FWS")));
+    auto *document = qobject_cast<TZROLEControl *>(card->FindAttribControl(QStringLiteral("CardExternal.Document"), false));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Ext(), QStringLiteral(".rtf"));
+    EXPECT_TRUE(document->GetValue().toString().startsWith(QStringLiteral("{\\rtf1")));
+    for (TZRBaseControl *control : card->Controls)
+        EXPECT_FALSE(control->GetModified()) << control->GetAttribAlias().toStdString();
+    qvtest::saveScreenshot(&form, QStringLiteral("carddemo-external"));
+    EXPECT_TRUE(card->CanClose());
+    card->HostWindow()->close();
+    cardDemoFlush();
+}
+
 
 TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
 {
@@ -177,6 +250,7 @@ TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
         preview.show();
         qvtest::saveScreenshot(&preview, QStringLiteral("carddemo-preview"));
     }
+    cardDemoControlCards(form, db);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     qunsetenv("QV_CLASS_REGISTRY_FILE");
 }
