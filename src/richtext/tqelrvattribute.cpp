@@ -598,20 +598,13 @@ void TQELRVAttribute::AttachItem(const RvItem &item, const RvData &data)
 
 void TQELRVAttribute::SetItemsStyle(const RvData & /*data*/, int styleNo)
 {
+    // The model asks while its own edit is open: the restyling is part of that undo step.
     RvDocument *doc = Document();
     if (!doc)
         return;
-    RvEdit *editor = Editor();
-    const bool grouped = editor && !editor->isEditorReadOnly();
-    if (grouped)
-        editor->beginUndoGroup(RvUndoKind::TextStyle);
-    for (qint64 id : std::as_const(Items)) {
-        const RvItem item = doc->findItem(id);
-        if (item.kind == RvItemKind::Text)
+    for (qint64 id : std::as_const(Items))
+        if (doc->findItem(id).kind == RvItemKind::Text)
             doc->setItemStyleNo(id, styleNo);
-    }
-    if (grouped)
-        editor->endUndoGroup();
 }
 
 int TQELRVAttribute::GetStoredIndex(const QList<QObject *> &list, int index)

@@ -386,4 +386,31 @@ TEST(RVAttributeLifecycle, DeletedUndoneAndFreedWithTheUndoList)
     EXPECT_TRUE(doc.placeholders().isEmpty());
 }
 
+TEST(RVAttributeLifecycle, ARestyledItemRestylesTheWholePlaceholderInOneUndoStep)
+{
+    RvDocument doc;
+    RvStyleSheet sheet = doc.styleSheet();
+    RvTextStyle bold;
+    bold.StyleName = QStringLiteral("Bold");
+    sheet.TextStyles.append(bold);
+    doc.setStyleSheet(sheet);
+    RvEdit editor;
+    editor.setRvDocument(&doc);
+    TTestRVAttribute *attribute = placeAt(doc, &editor, QStringLiteral("Article.Title"));
+    attribute->SetValueText(QStringLiteral("раз\nдва\nтри"));
+    ASSERT_EQ(attribute->Items.size(), 3);
+    // Only the first item is selected; all three take the style.
+    const RvItem first = doc.findItem(attribute->Items.first());
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(first.position);
+    cursor.setPosition(first.position + 1, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    ASSERT_TRUE(editor.applyTextStyle(1));
+    for (qint64 id : attribute->Items)
+        EXPECT_EQ(doc.styleNo(doc.findItem(id)), 1);
+    editor.undo();
+    for (qint64 id : attribute->Items)
+        EXPECT_EQ(doc.styleNo(doc.findItem(id)), 0);
+}
+
 #include "test_rvattributes.moc"
