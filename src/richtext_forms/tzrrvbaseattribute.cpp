@@ -8,6 +8,15 @@
 
 TZRRVBaseAttribute::TZRRVBaseAttribute(QObject *view) : TZRRVAttribute(view) {}
 
+QString TZRRVBaseAttribute::ControlValueText(const TZRAttributeControl *control) const
+{
+    // A picture keeps its bytes (a text conversion would damage them).
+    const QVariant value = control->GetValue();
+    if (ValueKind == 1 && value.metaType().id() == QMetaType::QByteArray)
+        return QString::fromLatin1(value.toByteArray());
+    return control->GetStringValue();
+}
+
 void TZRRVBaseAttribute::SetAttribAlias(const QString &alias)
 {
     const bool changed = alias != attribAlias();
@@ -59,7 +68,7 @@ bool TZRRVBaseAttribute::EditValue()
     if (editor.exec() != QDialog::Accepted)
         return false;
     editor.ReturnControl();
-    const QString text = control->GetStringValue();
+    const QString text = ControlValueText(control);
     if (text != ValueText) {
         SetValueText(text);
         Changed = true;
@@ -95,7 +104,7 @@ void TZRRVBaseAttribute::BindControl(QObject *control)
 {
     auto *attributeControl = qobject_cast<TZRAttributeControl *>(control);
     BoundControl = attributeControl;
-    SetValueText(attributeControl ? attributeControl->GetStringValue() : QString());
+    SetValueText(attributeControl ? ControlValueText(attributeControl) : QString());
 }
 
 void TZRRVBaseAttribute::AssignAttribute(int /*group*/, int id)

@@ -21,6 +21,7 @@
 
 #include "demologin.h"
 #include "qvtest.h"
+#include "richtextformsfixture.h"
 #include "shelldbtest.h"
 
 #include <QApplication>
@@ -87,34 +88,16 @@ public:
     }
 };
 
-class RVAttributeForms : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        registryDir = std::make_unique<QTemporaryDir>();
-        qputenv("QV_REGISTRY_FILE", registryDir->filePath(QStringLiteral("registry.ini")).toLocal8Bit());
-        admin = std::make_unique<qv::data::Connection>();
-        shelltest::connect(*admin);
-        // The other suite of this program may have loaded the demo content already.
-        qv::data::Query loaded;
-        loaded.setConnection(admin.get());
-        loaded.setSqlText(QStringLiteral("SELECT COUNT(*) AS N FROM MD_BaseTypes WHERE BaseTypeAlias = 'Article'"));
-        loaded.open();
-        const bool present = loaded.fieldByName(u"N")->asInteger() > 0;
-        loaded.close();
-        if (!present)
-            admin->execute(DemoScript());
-        data = std::make_unique<Tdm>(*admin);
-    }
-    static void TearDownTestSuite()
-    {
-        data.reset();
-        admin.reset();
-        registryDir.reset();
-    }
-    void SetUp() override { RegisterRichTextPanels(); }
-    void TearDown() override { UnregisterRichTextPanels(); }
+// A card control holding a picture's bytes.
+class TPictureBytesControl : public TZRTextControl {
+public:
+    using TZRTextControl::TZRTextControl;
+    QByteArray bytes;
+    QVariant GetValue() const override { return bytes; }
+};
 
+class RVAttributeForms : public RichTextFormsFixture {
+protected:
     QByteArray storedPhoto(int idInstance)
     {
         qv::data::Query query;
@@ -125,10 +108,6 @@ protected:
         query.open();
         return query.fieldByName(u"AttribValue")->asBytes();
     }
-
-    static inline std::unique_ptr<QTemporaryDir> registryDir;
-    static inline std::unique_ptr<qv::data::Connection> admin;
-    static inline std::unique_ptr<Tdm> data;
 };
 
 TEST_F(RVAttributeForms, StartUpRegistersBaseThenDerivedAndTheReaderCreatesThem)
@@ -239,6 +218,20 @@ TEST_F(RVAttributeForms, ValueTextsAndPictureBytesOfTheDataModule)
     EXPECT_EQ(photo->DisplayText, QStringLiteral("Авторы.Фотография"));
     photo->SetDerivedInstance(4);
     EXPECT_EQ(photo->ValueBytes(), stored);
+    ASSERT_EQ(rvTexts(doc, photo), QStringList{"[picture]"});
+    EXPECT_EQ(QImage::fromData(doc.pictureData(photo->Items.first())).size(), QSize(32, 32));
+}
+
+TEST_F(RVAttributeForms, ABasePicturePlaceholderTakesTheCardControlsBytes)
+{
+    qv::Panel root;
+    auto *control = TZRComponent::Create<TPictureBytesControl>(&root);
+    control->bytes = storedPhoto(5);
+    RvDocument doc;
+    auto *photo = placeRV<TZRRVBaseAttribute>(doc, &doc, QStringLiteral("Author.Photo"), 2);
+    ASSERT_EQ(photo->ValueKind, 1);
+    photo->BindControl(control);
+    EXPECT_EQ(photo->ValueBytes(), control->bytes);
     ASSERT_EQ(rvTexts(doc, photo), QStringList{"[picture]"});
     EXPECT_EQ(QImage::fromData(doc.pictureData(photo->Items.first())).size(), QSize(32, 32));
 }
