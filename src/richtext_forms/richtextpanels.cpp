@@ -9,6 +9,7 @@
 #include "richtext_forms/tfminsertattrib.h"
 #include "richtext_forms/tfmrvftextcard.h"
 #include "richtext_forms/tfmrvftopiccard.h"
+#include "richtext_forms/tzrrvattribute.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
 
@@ -22,6 +23,7 @@ using qv::TZRRVDerivedAttrib;
 void RegisterRichTextPanels()
 {
     qv::registerStandardPanelControls();
+    RegisterRVAttributes();
     qv::TRVFTextControl::EditTextHook = EditTextCard;
     qv::TRVFTopicControl::EditTopicHook = EditTopicCard;
     TZRRVBaseAttrib::EditBaseHook = EditBaseAttribField;
@@ -73,6 +75,7 @@ void RegisterRichTextPanels()
 void UnregisterRichTextPanels()
 {
     qv::unregisterStandardPanelControls();
+    UnregisterRVAttributeClasses();
     qv::TRVFTextControl::EditTextHook = nullptr;
     qv::TRVFTopicControl::EditTopicHook = nullptr;
     TZRRVBaseAttrib::EditBaseHook = nullptr;

@@ -215,6 +215,7 @@ public:
     QString GetStatusName(int Status);
     bool HasDigitalSign(int IdInstance);
     void GetAttributeValueText(int IdInstance, const QString &AttribAlias, QString &Text);
+    void GetAttributeValueBytes(int IdInstance, const QString &AttribAlias, QByteArray &Bytes);
     void GetSQLFieldNames(const QString &SQL, QStringList &Names);
     bool ValidateXMLText(const QString &Text, QPoint &Pos);
     void ValueToXMLText(TBaseType Kind, const QVariant &Value, QString &Text);

@@ -198,6 +198,11 @@ void Tdm::GetAttributeValueText(int IdInstance, const QString &AttribAlias, QStr
     m_lookups->GetAttributeValueText(IdInstance, AttribAlias, Text);
 }
 
+void Tdm::GetAttributeValueBytes(int IdInstance, const QString &AttribAlias, QByteArray &Bytes)
+{
+    m_lookups->GetAttributeValueBytes(IdInstance, AttribAlias, Bytes);
+}
+
 void Tdm::GetSQLFieldNames(const QString &SQL, QStringList &Names)
 {
     m_lookups->GetSQLFieldNames(SQL, Names);

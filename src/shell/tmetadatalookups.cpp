@@ -303,6 +303,22 @@ void TMetadataLookups::GetAttributeValueText(int IdInstance, const QString &Attr
         return;
     }
     Text.clear();
+    readAttributeValue(IdInstance, AttribAlias, [&Text](const qv::data::Field *field) { Text = field ? field->asString() : QString(); });
+}
+
+void TMetadataLookups::GetAttributeValueBytes(int IdInstance, const QString &AttribAlias, QByteArray &Bytes)
+{
+    if (AttribAlias == QLatin1String("InstanceName")) {
+        Bytes = GetInstanceName(IdInstance).toUtf8();
+        return;
+    }
+    Bytes.clear();
+    readAttributeValue(IdInstance, AttribAlias, [&Bytes](const qv::data::Field *field) { Bytes = field ? field->asBytes() : QByteArray(); });
+}
+
+void TMetadataLookups::readAttributeValue(int IdInstance, const QString &AttribAlias,
+                                          const std::function<void(const qv::data::Field *)> &take)
+{
     ensureOpen(spGraphicStore);
     if (!spGraphicStore.locate(QStringLiteral("BaseAttribAlias"), AttribAlias, LocateOption::CaseInsensitive))
         return;
@@ -322,10 +338,10 @@ void TMetadataLookups::GetAttributeValueText(int IdInstance, const QString &Attr
         query->parameters().paramByName(u"IdInstance")->setValue(IdInstance);
         query->open();
         if (!query->isEmpty())
-            Text = query->fieldByName(u"AttribValue")->asString();
+            take(query->fieldByName(u"AttribValue"));
         query->close();
     } catch (const std::exception &e) {
-        Text.clear();
+        take(nullptr);
         const auto *own = dynamic_cast<const qv::Exception *>(&e);
         ShowError(QCoreApplication::translate("tmetadatalookups", "Ошибка при получении значения атрибута ") + AttribAlias + QStringLiteral(":\r") +
                   (own ? own->message() : QString::fromUtf8(e.what())));

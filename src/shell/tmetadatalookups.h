@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace qv::data {
@@ -76,6 +77,8 @@ public:
     // name); empty when the attribute or the value does not exist. A failure of the value query shows
     // the error box "Ошибка при получении значения атрибута <alias>:" and leaves Text empty.
     void GetAttributeValueText(int IdInstance, const QString &AttribAlias, QString &Text);
+    // The same value as its bytes (pictures and other binary values; "InstanceName" as UTF-8).
+    void GetAttributeValueBytes(int IdInstance, const QString &AttribAlias, QByteArray &Bytes);
     // The names of the columns the SQL text returns, learnt without running it (a stored statement with
     // side effects is not executed); Names is empty for an empty text and when the server cannot
     // describe the text.
@@ -102,6 +105,9 @@ public:
     qv::data::Query spSign;
 
 private:
+    // Runs the value query of one attribute and hands take its field (none after a failure).
+    void readAttributeValue(int IdInstance, const QString &AttribAlias,
+                            const std::function<void(const qv::data::Field *)> &take);
     std::unique_ptr<TBaseAttrib> baseAttribFromRow();
     std::unique_ptr<TDerivedAttrib> derivedAttribFromRow();
     void mapAlias(qv::data::Query &attribs, const QString &aliasField, int IdBaseType, QString &Alias);

@@ -19,6 +19,7 @@
 
 #include "demologin.h"
 #include "qvtest.h"
+#include "richtextformsfixture.h"
 #include "shelldbtest.h"
 
 #include <QApplication>
@@ -81,30 +82,7 @@ void onModal(std::function<void(QDialog *)> action)
     });
 }
 
-class RichTextForms : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        registryDir = std::make_unique<QTemporaryDir>();
-        qputenv("QV_REGISTRY_FILE", registryDir->filePath(QStringLiteral("registry.ini")).toLocal8Bit());
-        admin = std::make_unique<qv::data::Connection>();
-        shelltest::connect(*admin);
-        admin->execute(DemoScript());
-        data = std::make_unique<Tdm>(*admin);
-    }
-    static void TearDownTestSuite()
-    {
-        data.reset();
-        admin.reset();
-        registryDir.reset();
-    }
-    void SetUp() override { RegisterRichTextPanels(); }
-    void TearDown() override { UnregisterRichTextPanels(); }
-
-    static inline std::unique_ptr<QTemporaryDir> registryDir;
-    static inline std::unique_ptr<qv::data::Connection> admin;
-    static inline std::unique_ptr<Tdm> data;
-};
+class RichTextForms : public RichTextFormsFixture {};
 
 TEST_F(RichTextForms, InsertDialogListsInsertableAttributesAndTheDisplayDetail)
 {

@@ -932,6 +932,18 @@ bool RvDocument::changeItemFormat(qint64 id, std::initializer_list<RvItemKind> k
     return true;
 }
 
+void RvDocument::setPictureData(qint64 id, const QByteArray &data)
+{
+    const RvItem item = findItem(id);
+    if (item.kind != RvItemKind::Picture && item.kind != RvItemKind::HotPicture)
+        return;
+    if (data.isEmpty())
+        m_pictures.remove(id);
+    else
+        m_pictures.insert(id, data);
+    m_doc->markContentsDirty(item.position, item.length);
+}
+
 void RvDocument::detachOwner(IQELRVItemOwner *itemOwner)
 {
     for (auto it = m_extra.begin(); it != m_extra.end(); ++it) {

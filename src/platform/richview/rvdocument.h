@@ -156,7 +156,7 @@ public:
     QString itemTag(const RvItem &item) const;
     std::optional<RvCheckpoint> checkpoint(const RvItem &item) const;
     IQELRVItemOwner *owner(const RvItem &item) const;
-    // False only for an owned item whose owner has no value (not printed, not written).
+    // False only for an owned item whose owner has no value (not printed, not exported).
     bool itemHasValue(const RvItem &item) const;
     RvPictureProps pictureProps(const RvItem &item) const;
     QByteArray pictureData(qint64 id) const { return m_pictures.value(id); }
@@ -172,6 +172,8 @@ public:
     void setItemStyleNo(qint64 id, int styleNo);
     void setPictureProps(qint64 id, const RvPictureProps &props);
     void setLineProps(qint64 id, const RvLineProps &props);
+    // Replaces the bytes of a picture item (a placeholder showing a new picture); no undo step.
+    void setPictureData(qint64 id, const QByteArray &data);
     // Forgets the owner of every item it owns (an owner that goes away).
     void detachOwner(IQELRVItemOwner *owner);
 

@@ -17,7 +17,7 @@ struct RvPrintOptions {
     QMarginsF marginsMm = QMarginsF(20, 20, 20, 20);
 };
 
-// A copy of a model laid out in pages: items whose owner has no value are taken out (as the writers
+// A copy of a model laid out in pages: items whose owner has no value are taken out (as the exports
 // leave them out), list markers keep the numbers they have in the model, hard page breaks start new
 // pages, and rows and heading rows follow Qt's table pagination. Layout units are pixels at 96 dpi.
 // The copy draws its objects through the model, which must outlive it.

@@ -800,7 +800,9 @@ public:
             } else {
                 if (data)
                     data->readXmlAttributes(custom.attributes);
-                m_doc.placeholders().append(object);
+                // A placeholder may have joined the list itself when it was created.
+                if (!m_doc.placeholders().contains(object))
+                    m_doc.placeholders().append(object);
             }
             m_owners.append(object ? dynamic_cast<IQELRVItemOwner *>(object) : nullptr);
         }

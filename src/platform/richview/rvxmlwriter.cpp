@@ -485,14 +485,8 @@ struct RvxwWriter {
                 open = true;
                 continue;
             }
-            if (!doc->itemHasValue(i)) {
-                // An item of a placeholder without value is not stored; its paragraph still is.
-                if (!doc->continuesLine(i) && open) {
-                    out += QLatin1String("</p>");
-                    open = false;
-                }
-                continue;
-            }
+            // Items of a placeholder without value are stored all the same: they are where the
+            // placeholder is, and it comes back with them (only printing and exports leave them out).
             const bool continues = doc->continuesLine(i);
             const bool lineBreak = !continues && doc->lineBreakBefore(i);
             if (!open || (!continues && !lineBreak)) {
