@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTextTable>
 
@@ -63,6 +64,8 @@ QList<qint64> RvfSampleView::showCellSample(const RvStyleSheet &sheet, int cellP
     }
     const int first = t->cellAt(0, 0).firstPosition();
     m_doc->applyParaStyle(first, first, cellParaNo);
+    setTextCursor(QTextCursor(m_doc->textDocument()));
+    verticalScrollBar()->setValue(0);
     viewport()->update();
     return ids;
 }
@@ -76,6 +79,8 @@ void RvfSampleView::showParagraphs(const RvStyleSheet &sheet, const QList<QPair<
         item.paraNo = paraNo;
         m_doc->appendItem(item, RvInsertMode::Direct);
     }
+    setTextCursor(QTextCursor(m_doc->textDocument()));
+    verticalScrollBar()->setValue(0);
     viewport()->update();
 }
 
