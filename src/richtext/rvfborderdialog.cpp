@@ -1,9 +1,9 @@
 #include "richtext/rvfborderdialog.h"
 
+#include "richtext/rvfdialogparts.h"
 #include "richtext/rvfsampleview.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -102,15 +102,7 @@ TfrmQELRVBorder::TfrmQELRVBorder(QWidget *parent) : TfrmQELRVBase(parent)
         cmbWidth->setLineColor(color && color->isValid() ? *color : QColor(Qt::black));
     });
 
-    auto *buttons = new QDialogButtonBox;
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(rvfOkCancel(this, QStringLiteral("OK"), btnOk, btnCancel));
     installEventFilter(this);
 }
 
@@ -162,31 +154,20 @@ TfrmQELRVSides::TfrmQELRVSides(QWidget *parent) : QDialog(parent)
     seBottom = field("seBottom");
     seLeft = field("seLeft");
     seRight = field("seRight");
-    auto label = [](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text);
-        l->setBuddy(buddy);
-        return l;
-    };
-    grid->addWidget(label(tr("С&верху:"), seTop), 0, 0);
+    grid->addWidget(rvfBuddyLabel(tr("С&верху:"), seTop), 0, 0);
     grid->addWidget(seTop, 0, 1);
-    grid->addWidget(label(tr("С&лева:"), seLeft), 0, 2);
+    grid->addWidget(rvfBuddyLabel(tr("С&лева:"), seLeft), 0, 2);
     grid->addWidget(seLeft, 0, 3);
-    grid->addWidget(label(tr("С&низу"), seBottom), 1, 0);
+    grid->addWidget(rvfBuddyLabel(tr("С&низу"), seBottom), 1, 0);
     grid->addWidget(seBottom, 1, 1);
-    grid->addWidget(label(tr("С&права"), seRight), 1, 2);
+    grid->addWidget(rvfBuddyLabel(tr("С&права"), seRight), 1, 2);
     grid->addWidget(seRight, 1, 3);
     cbEqual = new QCheckBox(tr("О&динаковые значения"));
     cbEqual->setObjectName(QStringLiteral("cbEqual"));
     grid->addWidget(cbEqual, 2, 0, 1, 4);
     layout->addWidget(gb);
 
-    auto *buttons = new QDialogButtonBox;
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(rvfOkCancel(this, QStringLiteral("OK"), btnOk, btnCancel));
 
     connect(cbEqual, &QCheckBox::toggled, this, &TfrmQELRVSides::equalToggled);
     for (RvEmptySpinBox *spin : {seTop, seBottom, seLeft, seRight})

@@ -1,9 +1,9 @@
 #include "richtext/rvffontdialog.h"
 
+#include "richtext/rvfdialogparts.h"
 #include "richtext/rvfsampleview.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,14 +16,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-template <class W> W *fontPropNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-} // namespace
 
 TfrmRVFontProp::TfrmRVFontProp(QWidget *parent) : TfrmQELRVBase(parent)
 {
@@ -38,66 +30,61 @@ TfrmRVFontProp::TfrmRVFontProp(QWidget *parent) : TfrmQELRVBase(parent)
 void TfrmRVFontProp::build()
 {
     auto *layout = new QVBoxLayout(this);
-    pc = fontPropNamed(new QTabWidget, "pc");
+    pc = rvfNamed(new QTabWidget, "pc");
     layout->addWidget(pc);
 
     // ---- font ----
-    tsFont = fontPropNamed(new QWidget, "tsFont");
+    tsFont = rvfNamed(new QWidget, "tsFont");
     auto *fl = new QVBoxLayout(tsFont);
     auto *grid = new QGridLayout;
-    cmbFont = fontPropNamed(new QComboBox, "cmbFont");
+    cmbFont = rvfNamed(new QComboBox, "cmbFont");
     cmbFont->setEditable(true);
     cmbFont->addItems(QFontDatabase::families());
     cmbFont->setInsertPolicy(QComboBox::NoInsert);
-    cmbSize = fontPropNamed(new QComboBox, "cmbSize");
+    cmbSize = rvfNamed(new QComboBox, "cmbSize");
     cmbSize->setEditable(true);
     cmbSize->setInsertPolicy(QComboBox::NoInsert);
-    cbSizeUM = fontPropNamed(new QComboBox, "cbSizeUM");
+    cbSizeUM = rvfNamed(new QComboBox, "cbSizeUM");
     cbSizeUM->addItems({tr("поинтов (pt)"), tr("пикселей (px)"), tr("пиков (pc)"), tr("дюймов (in)"),
                         tr("сантиметров (cm)"), tr("миллиметров (mm)"), tr("элементов (em)"), tr("иксов (ex)"),
                         tr("процентов (%)")});
-    cbFamilyInherit = fontPropNamed(new QCheckBox(QStringLiteral("inherit")), "cbFamilyInherit");
-    cbSizeInherit = fontPropNamed(new QCheckBox(QStringLiteral("inherit")), "cbSizeInherit");
-    cmbCharset = fontPropNamed(new QComboBox, "cmbCharset");
+    cbFamilyInherit = rvfNamed(new QCheckBox(QStringLiteral("inherit")), "cbFamilyInherit");
+    cbSizeInherit = rvfNamed(new QCheckBox(QStringLiteral("inherit")), "cbSizeInherit");
+    cmbCharset = rvfNamed(new QComboBox, "cmbCharset");
     for (const auto &[number, name] : rvCharsetList())
         cmbCharset->addItem(name, number);
-    cmbColor = fontPropNamed(new RvColorCombo, "cmbColor");
-    cmbHover = fontPropNamed(new RvColorCombo, "cmbHover");
+    cmbColor = rvfNamed(new RvColorCombo, "cmbColor");
+    cmbHover = rvfNamed(new RvColorCombo, "cmbHover");
     cmbHover->setAutoCaption(tr("Нет"));
 
-    auto label = [](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text);
-        l->setBuddy(buddy);
-        return l;
-    };
-    grid->addWidget(label(tr("&Шрифт:"), cmbFont), 0, 0);
+    grid->addWidget(rvfBuddyLabel(tr("&Шрифт:"), cmbFont), 0, 0);
     grid->addWidget(cmbFont, 0, 1, 1, 2);
     grid->addWidget(cbFamilyInherit, 0, 3);
-    grid->addWidget(label(tr("&Размер:"), cmbSize), 1, 0);
+    grid->addWidget(rvfBuddyLabel(tr("&Размер:"), cmbSize), 1, 0);
     grid->addWidget(cmbSize, 1, 1);
     grid->addWidget(cbSizeUM, 1, 2);
     grid->addWidget(cbSizeInherit, 1, 3);
-    grid->addWidget(label(tr("&Кодировка"), cmbCharset), 2, 0);
+    grid->addWidget(rvfBuddyLabel(tr("&Кодировка"), cmbCharset), 2, 0);
     grid->addWidget(cmbCharset, 2, 1, 1, 2);
-    grid->addWidget(label(tr("&Цвет:"), cmbColor), 3, 0);
+    grid->addWidget(rvfBuddyLabel(tr("&Цвет:"), cmbColor), 3, 0);
     grid->addWidget(cmbColor, 3, 1);
-    grid->addWidget(label(tr("Цвет сс&ылки:"), cmbHover), 4, 0);
+    grid->addWidget(rvfBuddyLabel(tr("Цвет сс&ылки:"), cmbHover), 4, 0);
     grid->addWidget(cmbHover, 4, 1);
     grid->setColumnStretch(1, 1);
     fl->addLayout(grid);
 
-    auto *gbStyle = fontPropNamed(new QGroupBox(tr(" Начертание ")), "gbStyle");
+    auto *gbStyle = rvfNamed(new QGroupBox(tr(" Начертание ")), "gbStyle");
     auto *sl = new QGridLayout(gbStyle);
-    cbB = fontPropNamed(new QCheckBox(tr("&Полужирный")), "cbB");
-    cbI = fontPropNamed(new QCheckBox(tr("К&урсив")), "cbI");
-    cbAC = fontPropNamed(new QCheckBox(tr("&Все прописные")), "cbAC");
-    cbJump = fontPropNamed(new QCheckBox(tr("Сс&ылка")), "cbJump");
-    cbLine = fontPropNamed(new QComboBox, "cbLine");
+    cbB = rvfNamed(new QCheckBox(tr("&Полужирный")), "cbB");
+    cbI = rvfNamed(new QCheckBox(tr("К&урсив")), "cbI");
+    cbAC = rvfNamed(new QCheckBox(tr("&Все прописные")), "cbAC");
+    cbJump = rvfNamed(new QCheckBox(tr("Сс&ылка")), "cbJump");
+    cbLine = rvfNamed(new QComboBox, "cbLine");
     cbLine->addItems({tr("Нет"), tr("Подчеркивание"), tr("Зачеркивание"), tr("Надчеркивание")});
     sl->addWidget(cbB, 0, 0);
     sl->addWidget(cbI, 1, 0);
     sl->addWidget(cbAC, 2, 0);
-    sl->addWidget(label(tr("П&одчеркивание:"), cbLine), 0, 1);
+    sl->addWidget(rvfBuddyLabel(tr("П&одчеркивание:"), cbLine), 0, 1);
     sl->addWidget(cbLine, 1, 1);
     sl->addWidget(cbJump, 2, 1);
     fl->addWidget(gbStyle);
@@ -107,42 +94,42 @@ void TfrmRVFontProp::build()
     pc->addTab(tsFont, tr(" Шрифт "));
 
     // ---- spacing ----
-    tsSpacing = fontPropNamed(new QWidget, "tsSpacing");
+    tsSpacing = rvfNamed(new QWidget, "tsSpacing");
     auto *il = new QVBoxLayout(tsSpacing);
-    auto *gbSpacing = fontPropNamed(new QGroupBox(tr(" Интервал ")), "gbSpacing");
+    auto *gbSpacing = rvfNamed(new QGroupBox(tr(" Интервал ")), "gbSpacing");
     auto *spl = new QGridLayout(gbSpacing);
-    rbExp = fontPropNamed(new QRadioButton(tr("&Разреженный")), "rbExp");
-    rbCond = fontPropNamed(new QRadioButton(tr("&Уплотненный")), "rbCond");
+    rbExp = rvfNamed(new QRadioButton(tr("&Разреженный")), "rbExp");
+    rbCond = rvfNamed(new QRadioButton(tr("&Уплотненный")), "rbCond");
     rgSpacing = new RvRadioGroup(this);
     rgSpacing->addButton(rbExp, rvsdExpanded);
     rgSpacing->addButton(rbCond, rvsdCondensed);
-    seSpacing = fontPropNamed(new RvEmptySpinBox(0, 100), "seSpacing");
+    seSpacing = rvfNamed(new RvEmptySpinBox(0, 100), "seSpacing");
     spl->addWidget(rbExp, 0, 0);
     spl->addWidget(rbCond, 1, 0);
-    spl->addWidget(label(tr("&Значение:"), seSpacing), 0, 1);
+    spl->addWidget(rvfBuddyLabel(tr("&Значение:"), seSpacing), 0, 1);
     spl->addWidget(seSpacing, 0, 2);
     il->addWidget(gbSpacing);
 
-    auto *gbShift = fontPropNamed(new QGroupBox(tr(" Смещение ")), "gbShift");
+    auto *gbShift = rvfNamed(new QGroupBox(tr(" Смещение ")), "gbShift");
     auto *shl = new QGridLayout(gbShift);
-    rbUp = fontPropNamed(new QRadioButton(tr("В&верх")), "rbUp");
-    rbDown = fontPropNamed(new QRadioButton(tr("В&низ")), "rbDown");
+    rbUp = rvfNamed(new QRadioButton(tr("В&верх")), "rbUp");
+    rbDown = rvfNamed(new QRadioButton(tr("В&низ")), "rbDown");
     rgShift = new RvRadioGroup(this);
     rgShift->addButton(rbUp, rvshUp);
     rgShift->addButton(rbDown, rvshDown);
-    seShift = fontPropNamed(new RvEmptySpinBox(0, 500), "seShift");
+    seShift = rvfNamed(new RvEmptySpinBox(0, 500), "seShift");
     seShift->setSuffix(QStringLiteral(" %"));
     shl->addWidget(rbUp, 0, 0);
     shl->addWidget(rbDown, 1, 0);
-    shl->addWidget(label(tr("&Смещение:"), seShift), 0, 1);
+    shl->addWidget(rvfBuddyLabel(tr("&Смещение:"), seShift), 0, 1);
     shl->addWidget(seShift, 0, 2);
     il->addWidget(gbShift);
 
-    auto *gbScale = fontPropNamed(new QGroupBox(tr(" Горизонтальный масштаб ")), "gbScale");
+    auto *gbScale = rvfNamed(new QGroupBox(tr(" Горизонтальный масштаб ")), "gbScale");
     auto *scl = new QHBoxLayout(gbScale);
-    seCharScale = fontPropNamed(new RvEmptySpinBox(20, 500), "seCharScale");
+    seCharScale = rvfNamed(new RvEmptySpinBox(20, 500), "seCharScale");
     seCharScale->setSuffix(QStringLiteral(" %"));
-    scl->addWidget(label(tr("&Масштаб:"), seCharScale));
+    scl->addWidget(rvfBuddyLabel(tr("&Масштаб:"), seCharScale));
     scl->addWidget(seCharScale);
     scl->addStretch();
     il->addWidget(gbScale);
@@ -152,21 +139,15 @@ void TfrmRVFontProp::build()
     pc->addTab(tsSpacing, tr(" Интервал "));
 
     // ---- sample ----
-    gbSample = fontPropNamed(new QGroupBox(tr(" Образец ")), "gbSample");
+    gbSample = rvfNamed(new QGroupBox(tr(" Образец ")), "gbSample");
     auto *sample = new QVBoxLayout(gbSample);
-    rvSample = fontPropNamed(new RvfSampleView, "rvSample");
+    rvSample = rvfNamed(new RvfSampleView, "rvSample");
     rvSample->setFixedHeight(96);
     sample->addWidget(rvSample);
     m_sampleSlots[0]->addWidget(gbSample);
     connect(pc, &QTabWidget::currentChanged, this, &TfrmRVFontProp::moveSample);
 
-    auto *buttons = new QDialogButtonBox;
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(rvfOkCancel(this, QStringLiteral("OK"), btnOk, btnCancel));
 
     // ---- events ----
     connect(cmbFont, &QComboBox::currentTextChanged, this, [this](const QString &family) {

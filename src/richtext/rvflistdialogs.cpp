@@ -2,12 +2,12 @@
 
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvsymbolfont.h"
+#include "richtext/rvfdialogparts.h"
 #include "richtext/rvfsampleview.h"
 #include "richtext/rvfsymboldialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -30,19 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <class W> W *listDlgNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel *listDlgLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
 // A marker font as it is drawn here (symbol fonts through their table), at a size for a button.
 QFont listDlgDisplayFont(const QFont &stored, int pixelSize)
 {
@@ -93,34 +80,34 @@ void TfrmRVListCustom::build()
 {
     auto *layout = new QGridLayout(this);
 
-    auto *gbLevels = listDlgNamed(new QGroupBox(tr(" Уровни ")), "gbLevels");
+    auto *gbLevels = rvfNamed(new QGroupBox(tr(" Уровни ")), "gbLevels");
     auto *ll = new QVBoxLayout(gbLevels);
-    lstLevels = listDlgNamed(new QListWidget, "lstLevels");
+    lstLevels = rvfNamed(new QListWidget, "lstLevels");
     lstLevels->setMaximumWidth(70);
-    seCount = listDlgNamed(new QSpinBox, "seCount");
+    seCount = rvfNamed(new QSpinBox, "seCount");
     seCount->setRange(1, 9);
     ll->addWidget(lstLevels, 1);
-    ll->addWidget(listDlgLabel(tr("&Кол-во:"), seCount));
+    ll->addWidget(rvfBuddyLabel(tr("&Кол-во:"), seCount));
     ll->addWidget(seCount);
     layout->addWidget(gbLevels, 0, 0, 3, 1);
 
-    auto *gbProps = listDlgNamed(new QGroupBox(tr(" Свойства списка ")), "gbProps");
+    auto *gbProps = rvfNamed(new QGroupBox(tr(" Свойства списка ")), "gbProps");
     auto *pl = new QVBoxLayout(gbProps);
-    cmbNumbers = listDlgNamed(new QComboBox, "cmbNumbers");
+    cmbNumbers = rvfNamed(new QComboBox, "cmbNumbers");
     cmbNumbers->addItems({tr("маркер"), QStringLiteral("1, 2, 3, ..."), QStringLiteral("I, II, III, ..."),
                           QStringLiteral("i, ii, iii, ..."), QStringLiteral("A, B, C, ..."),
                           QStringLiteral("a, b, c, ...")});
     auto *typeRow = new QHBoxLayout;
-    typeRow->addWidget(listDlgLabel(tr("&Тип списка:"), cmbNumbers));
+    typeRow->addWidget(rvfBuddyLabel(tr("&Тип списка:"), cmbNumbers));
     typeRow->addWidget(cmbNumbers, 1);
     pl->addLayout(typeRow);
-    pcKind = listDlgNamed(new QStackedWidget, "pcKind");
+    pcKind = rvfNamed(new QStackedWidget, "pcKind");
     pl->addWidget(pcKind);
 
     // "Маркер"
-    auto *bulletPage = listDlgNamed(new QWidget, "tsBullet");
+    auto *bulletPage = rvfNamed(new QWidget, "tsBullet");
     auto *bl = new QHBoxLayout(bulletPage);
-    gbBullets = listDlgNamed(new QGroupBox(tr(" Символ маркера ")), "gbBullets");
+    gbBullets = rvfNamed(new QGroupBox(tr(" Символ маркера ")), "gbBullets");
     auto *sl = new QHBoxLayout(gbBullets);
     bgSlots = new QButtonGroup(this);
     for (int i = 0; i < 6; ++i) {
@@ -135,9 +122,9 @@ void TfrmRVListCustom::build()
     }
     bl->addWidget(gbBullets);
     auto *bb = new QVBoxLayout;
-    btnBulletFont = listDlgNamed(new QPushButton(tr("&Шрифт...")), "btnBulletFont");
-    btnBullet = listDlgNamed(new QPushButton(tr("&Маркер...")), "btnBullet");
-    cmbBulletColor = listDlgNamed(new RvColorCombo, "cmbBulletColor");
+    btnBulletFont = rvfNamed(new QPushButton(tr("&Шрифт...")), "btnBulletFont");
+    btnBullet = rvfNamed(new QPushButton(tr("&Маркер...")), "btnBullet");
+    cmbBulletColor = rvfNamed(new RvColorCombo, "cmbBulletColor");
     cmbBulletColor->setToolTip(tr("Цвет шрифта"));
     bb->addWidget(btnBulletFont);
     bb->addWidget(btnBullet);
@@ -146,49 +133,49 @@ void TfrmRVListCustom::build()
     pcKind->addWidget(bulletPage);
 
     // "Номер"
-    auto *numberPage = listDlgNamed(new QWidget, "tsNumber");
+    auto *numberPage = rvfNamed(new QWidget, "tsNumber");
     auto *nl = new QGridLayout(numberPage);
-    edFormat = listDlgNamed(new QLineEdit, "edFormat");
-    btnNumberFont = listDlgNamed(new QPushButton(tr("Ш&рифт...")), "btnNumberFont");
-    nl->addWidget(listDlgLabel(tr("&Формат номера:"), edFormat), 0, 0, 1, 2);
+    edFormat = rvfNamed(new QLineEdit, "edFormat");
+    btnNumberFont = rvfNamed(new QPushButton(tr("Ш&рифт...")), "btnNumberFont");
+    nl->addWidget(rvfBuddyLabel(tr("&Формат номера:"), edFormat), 0, 0, 1, 2);
     nl->addWidget(edFormat, 1, 0);
     nl->addWidget(btnNumberFont, 1, 1);
-    auto *gbNumber = listDlgNamed(new QGroupBox(tr(" Номер ")), "gbNumber");
+    auto *gbNumber = rvfNamed(new QGroupBox(tr(" Номер ")), "gbNumber");
     auto *gl = new QHBoxLayout(gbNumber);
-    cmbLevel = listDlgNamed(new QComboBox, "cmbLevel");
-    btnInsert = listDlgNamed(new QToolButton, "btnInsert");
+    cmbLevel = rvfNamed(new QComboBox, "cmbLevel");
+    btnInsert = rvfNamed(new QToolButton, "btnInsert");
     btnInsert->setText(QStringLiteral("+"));
     btnInsert->setToolTip(tr("Вставить номер"));
     gl->addWidget(cmbLevel, 1);
     gl->addWidget(btnInsert);
     nl->addWidget(gbNumber, 2, 0);
-    cmbNumberColor = listDlgNamed(new RvColorCombo, "cmbNumberColor");
+    cmbNumberColor = rvfNamed(new RvColorCombo, "cmbNumberColor");
     cmbNumberColor->setToolTip(tr("Цвет шрифта"));
     nl->addWidget(cmbNumberColor, 2, 1);
-    cbStart = listDlgNamed(new QCheckBox(tr("&Начать нумерацию уровня с:")), "cbStart");
-    seStart = listDlgNamed(new QSpinBox, "seStart");
+    cbStart = rvfNamed(new QCheckBox(tr("&Начать нумерацию уровня с:")), "cbStart");
+    seStart = rvfNamed(new QSpinBox, "seStart");
     seStart->setRange(0, 1000);
     nl->addWidget(cbStart, 3, 0);
     nl->addWidget(seStart, 3, 1);
     pcKind->addWidget(numberPage);
 
     // "Иконка"
-    auto *picturePage = listDlgNamed(new QWidget, "tsPicture");
+    auto *picturePage = rvfNamed(new QWidget, "tsPicture");
     auto *il = new QHBoxLayout(picturePage);
-    imgPicture = listDlgNamed(new QLabel, "imgPicture");
+    imgPicture = rvfNamed(new QLabel, "imgPicture");
     imgPicture->setFixedSize(64, 64);
     imgPicture->setFrameShape(QFrame::StyledPanel);
     imgPicture->setAlignment(Qt::AlignCenter);
     imgPicture->installEventFilter(this);
-    btnPicture = listDlgNamed(new QPushButton(tr("&Иконка...")), "btnPicture");
+    btnPicture = rvfNamed(new QPushButton(tr("&Иконка...")), "btnPicture");
     il->addWidget(imgPicture);
     il->addWidget(btnPicture, 0, Qt::AlignTop);
     il->addStretch();
     pcKind->addWidget(picturePage);
-    pcKind->addWidget(listDlgNamed(new QWidget, "tsOther")); // "Другой"
+    pcKind->addWidget(rvfNamed(new QWidget, "tsOther")); // "Другой"
     layout->addWidget(gbProps, 0, 1, 1, 2);
 
-    gbMarkerPos = listDlgNamed(new QGroupBox(tr(" Положение маркера ")), "gbMarkerPos");
+    gbMarkerPos = rvfNamed(new QGroupBox(tr(" Положение маркера ")), "gbMarkerPos");
     auto *ml = new QGridLayout(gbMarkerPos);
     rgMarkerAlign = new RvRadioGroup(this);
     const QStringList aligns = {tr("вл&ево"), tr("впр&аво"), tr("по &центру")};
@@ -198,44 +185,38 @@ void TfrmRVListCustom::build()
         rgMarkerAlign->addButton(rb, i);
         ml->addWidget(rb, i, 0);
     }
-    seMarkerIndent = listDlgNamed(new QSpinBox, "seMarkerIndent");
+    seMarkerIndent = rvfNamed(new QSpinBox, "seMarkerIndent");
     seMarkerIndent->setRange(0, 1000);
-    ml->addWidget(listDlgLabel(tr("&на:"), seMarkerIndent), 0, 1);
+    ml->addWidget(rvfBuddyLabel(tr("&на:"), seMarkerIndent), 0, 1);
     ml->addWidget(seMarkerIndent, 0, 2);
     layout->addWidget(gbMarkerPos, 1, 1);
 
-    auto *gbTextPos = listDlgNamed(new QGroupBox(tr(" Положение текста ")), "gbTextPos");
+    auto *gbTextPos = rvfNamed(new QGroupBox(tr(" Положение текста ")), "gbTextPos");
     auto *tl = new QGridLayout(gbTextPos);
-    seLeftIndent = listDlgNamed(new QSpinBox, "seLeftIndent");
+    seLeftIndent = rvfNamed(new QSpinBox, "seLeftIndent");
     seLeftIndent->setRange(0, 1000);
-    seFirstIndent = listDlgNamed(new QSpinBox, "seFirstIndent");
+    seFirstIndent = rvfNamed(new QSpinBox, "seFirstIndent");
     seFirstIndent->setRange(0, 1000);
-    tl->addWidget(listDlgLabel(tr("Отступ с&лева:"), seLeftIndent), 0, 0);
+    tl->addWidget(rvfBuddyLabel(tr("Отступ с&лева:"), seLeftIndent), 0, 0);
     tl->addWidget(seLeftIndent, 0, 1);
-    tl->addWidget(listDlgLabel(tr("Отступ &первой строки:"), seFirstIndent), 1, 0);
+    tl->addWidget(rvfBuddyLabel(tr("Отступ &первой строки:"), seFirstIndent), 1, 0);
     tl->addWidget(seFirstIndent, 1, 1);
     tl->addWidget(new QLabel(tr("от отступа слева")), 2, 1);
     layout->addWidget(gbTextPos, 1, 2);
 
-    auto *gbPreview = listDlgNamed(new QGroupBox(tr(" Образец ")), "gbPreview");
+    auto *gbPreview = rvfNamed(new QGroupBox(tr(" Образец ")), "gbPreview");
     auto *vl = new QVBoxLayout(gbPreview);
-    rvPreview = listDlgNamed(new RvfSampleView, "rvPreview");
+    rvPreview = rvfNamed(new RvfSampleView, "rvPreview");
     rvPreview->setMinimumHeight(150);
     rvPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rvPreview->viewport()->installEventFilter(this);
-    cbOneLevel = listDlgNamed(new QCheckBox(tr("Образец на &одном уровне")), "cbOneLevel");
+    cbOneLevel = rvfNamed(new QCheckBox(tr("Образец на &одном уровне")), "cbOneLevel");
     vl->addWidget(rvPreview, 1);
     vl->addWidget(cbOneLevel);
     layout->addWidget(gbPreview, 2, 1, 1, 2);
     layout->setRowStretch(2, 1);
 
-    auto *buttons = new QDialogButtonBox;
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons, 3, 0, 1, 3);
+    layout->addWidget(rvfOkCancel(this, QStringLiteral("OK"), btnOk, btnCancel), 3, 0, 1, 3);
     resize(560, 520);
 
     // ---- events ----
@@ -545,7 +526,7 @@ TfrmRVListProp::TfrmRVListProp(QWidget *parent) : TfrmQELRVBase(parent), m_galle
 {
     setWindowTitle(tr("Формат списка"));
     auto *layout = new QVBoxLayout(this);
-    pc = listDlgNamed(new QTabWidget, "pc");
+    pc = rvfNamed(new QTabWidget, "pc");
     const QString pages[] = {tr(" Маркированный "), tr(" Нумерованный ")};
     const QString groups[] = {tr(" Маркированный список "), tr(" Нумерованный список ")};
     for (int page = 0; page < 2; ++page) {
@@ -575,16 +556,10 @@ TfrmRVListProp::TfrmRVListProp(QWidget *parent) : TfrmQELRVBase(parent), m_galle
     }
     layout->addWidget(pc);
     auto *row = new QHBoxLayout;
-    btnReset = listDlgNamed(new QPushButton(tr("&Сброс")), "btnReset");
+    btnReset = rvfNamed(new QPushButton(tr("&Сброс")), "btnReset");
     row->addWidget(btnReset);
     row->addStretch();
-    auto *buttons = new QDialogButtonBox;
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    row->addWidget(buttons);
+    row->addWidget(rvfOkCancel(this, QStringLiteral("OK"), btnOk, btnCancel));
     layout->addLayout(row);
     connect(btnReset, &QPushButton::clicked, this, &TfrmRVListProp::resetSlot);
     connect(pc, &QTabWidget::currentChanged, this, &TfrmRVListProp::updateButtons);

@@ -1,5 +1,6 @@
 #include "richtext/rvfparadialog.h"
 
+#include "richtext/rvfdialogparts.h"
 #include "richtext/rvfsampleview.h"
 
 #include <QColorDialog>
@@ -18,19 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <class W> W *paraPropNamed(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel *paraPropLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
 QIcon paraPropSwatch(const QColor &color)
 {
     QPixmap pixmap(18, 18);
@@ -94,27 +82,27 @@ void TfrmRVParaProp::buildMainPage()
     auto *layout = new QVBoxLayout(TabSheet1);
     auto *row = new QHBoxLayout;
 
-    auto *gbIndents = paraPropNamed(new QGroupBox(tr(" Отступы ")), "gbIndents");
+    auto *gbIndents = rvfNamed(new QGroupBox(tr(" Отступы ")), "gbIndents");
     auto *il = new QGridLayout(gbIndents);
-    seLeftIndent = paraPropNamed(new RvEmptySpinBox(0, 1000), "seLeftIndent");
-    seRightIndent = paraPropNamed(new RvEmptySpinBox(0, 1000), "seRightIndent");
-    seFirstLineIndent = paraPropNamed(new RvEmptySpinBox(0, 100), "seFirstLineIndent");
-    rbPositive = paraPropNamed(new QRadioButton(tr("&Отступ")), "rbPositive");
-    rbNegative = paraPropNamed(new QRadioButton(tr("В&ыступ")), "rbNegative");
+    seLeftIndent = rvfNamed(new RvEmptySpinBox(0, 1000), "seLeftIndent");
+    seRightIndent = rvfNamed(new RvEmptySpinBox(0, 1000), "seRightIndent");
+    seFirstLineIndent = rvfNamed(new RvEmptySpinBox(0, 100), "seFirstLineIndent");
+    rbPositive = rvfNamed(new QRadioButton(tr("&Отступ")), "rbPositive");
+    rbNegative = rvfNamed(new QRadioButton(tr("В&ыступ")), "rbNegative");
     rgFirst = new RvRadioGroup(this);
     rgFirst->addButton(rbPositive, rvfdIndent);
     rgFirst->addButton(rbNegative, rvfdHanging);
-    il->addWidget(paraPropLabel(tr("С&лева:"), seLeftIndent), 0, 0);
+    il->addWidget(rvfBuddyLabel(tr("С&лева:"), seLeftIndent), 0, 0);
     il->addWidget(seLeftIndent, 0, 1);
-    il->addWidget(paraPropLabel(tr("С&права:"), seRightIndent), 1, 0);
+    il->addWidget(rvfBuddyLabel(tr("С&права:"), seRightIndent), 1, 0);
     il->addWidget(seRightIndent, 1, 1);
-    il->addWidget(paraPropLabel(tr("П&ервая строка:"), seFirstLineIndent), 2, 0);
+    il->addWidget(rvfBuddyLabel(tr("П&ервая строка:"), seFirstLineIndent), 2, 0);
     il->addWidget(seFirstLineIndent, 2, 1);
     il->addWidget(rbPositive, 3, 0);
     il->addWidget(rbNegative, 3, 1);
     row->addWidget(gbIndents);
 
-    gbAlignment = paraPropNamed(new QGroupBox(tr(" Выравнивание ")), "gbAlignment");
+    gbAlignment = rvfNamed(new QGroupBox(tr(" Выравнивание ")), "gbAlignment");
     auto *al = new QVBoxLayout(gbAlignment);
     rgAlignment = new RvRadioGroup(this);
     const QStringList alignments = {tr("вл&ево"), tr("впр&аво"), tr("по &центру"), tr("по &ширине")};
@@ -127,31 +115,31 @@ void TfrmRVParaProp::buildMainPage()
     row->addWidget(gbAlignment);
     layout->addLayout(row);
 
-    auto *gbSpacing = paraPropNamed(new QGroupBox(tr(" Интервал ")), "gbSpacing");
+    auto *gbSpacing = rvfNamed(new QGroupBox(tr(" Интервал ")), "gbSpacing");
     auto *sl = new QGridLayout(gbSpacing);
-    seSpaceBefore = paraPropNamed(new RvEmptySpinBox(0, 100), "seSpaceBefore");
-    seSpaceAfter = paraPropNamed(new RvEmptySpinBox(0, 100), "seSpaceAfter");
-    cmbLineSpacing = paraPropNamed(new QComboBox, "cmbLineSpacing");
+    seSpaceBefore = rvfNamed(new RvEmptySpinBox(0, 100), "seSpaceBefore");
+    seSpaceAfter = rvfNamed(new RvEmptySpinBox(0, 100), "seSpaceAfter");
+    cmbLineSpacing = rvfNamed(new QComboBox, "cmbLineSpacing");
     cmbLineSpacing->addItems({tr("Одинарный"), tr("Полуторный"), tr("Двойной"), tr("Множитель")});
-    seLineSpacingValue = paraPropNamed(new QDoubleSpinBox, "seLineSpacingValue");
+    seLineSpacingValue = rvfNamed(new QDoubleSpinBox, "seLineSpacingValue");
     seLineSpacingValue->setRange(0.5, 100); // 0.5 stands for "empty"
     seLineSpacingValue->setSingleStep(0.5);
     seLineSpacingValue->setDecimals(2);
     seLineSpacingValue->setSpecialValueText(QStringLiteral(" "));
     seLineSpacingValue->setValue(0.5);
-    sl->addWidget(paraPropLabel(tr("П&еред:"), seSpaceBefore), 0, 0);
+    sl->addWidget(rvfBuddyLabel(tr("П&еред:"), seSpaceBefore), 0, 0);
     sl->addWidget(seSpaceBefore, 0, 1);
-    sl->addWidget(paraPropLabel(tr("&Междустрочный:"), cmbLineSpacing), 0, 2);
+    sl->addWidget(rvfBuddyLabel(tr("&Междустрочный:"), cmbLineSpacing), 0, 2);
     sl->addWidget(cmbLineSpacing, 0, 3);
-    sl->addWidget(paraPropLabel(tr("П&осле:"), seSpaceAfter), 1, 0);
+    sl->addWidget(rvfBuddyLabel(tr("П&осле:"), seSpaceAfter), 1, 0);
     sl->addWidget(seSpaceAfter, 1, 1);
-    sl->addWidget(paraPropLabel(tr("&значение:"), seLineSpacingValue), 1, 2);
+    sl->addWidget(rvfBuddyLabel(tr("&значение:"), seLineSpacingValue), 1, 2);
     sl->addWidget(seLineSpacingValue, 1, 3);
     layout->addWidget(gbSpacing);
 
-    auto *gbParaSample = paraPropNamed(new QGroupBox(tr(" Образец ")), "gbParaSample");
+    auto *gbParaSample = rvfNamed(new QGroupBox(tr(" Образец ")), "gbParaSample");
     auto *pl = new QVBoxLayout(gbParaSample);
-    rvPara = paraPropNamed(new RvfSampleView, "rvPara");
+    rvPara = rvfNamed(new RvfSampleView, "rvPara");
     rvPara->setMinimumHeight(110);
     pl->addWidget(rvPara);
     layout->addWidget(gbParaSample, 1);
@@ -176,7 +164,7 @@ void TfrmRVParaProp::buildBorderPage()
     PageControl1->setTabText(BorderPage, tr(" Рамка "));
     auto *layout = new QVBoxLayout(TabSheet2);
     auto *row = new QHBoxLayout;
-    gbBorderType = paraPropNamed(new QGroupBox(tr(" Тип рамки ")), "gbBorderType");
+    gbBorderType = rvfNamed(new QGroupBox(tr(" Тип рамки ")), "gbBorderType");
     auto *tl = new QVBoxLayout(gbBorderType);
     rgBorderType = new RvRadioGroup(this);
     const QStringList types = {tr("&нет"),     tr("&одинарная"),  tr("&двойная"),
@@ -190,9 +178,9 @@ void TfrmRVParaProp::buildBorderPage()
     row->addWidget(gbBorderType);
 
     auto *settings = static_cast<QFormLayout *>(gbSettings->layout());
-    seIW = paraPropNamed(new RvEmptySpinBox(1, 10), "seIW");
+    seIW = rvfNamed(new RvEmptySpinBox(1, 10), "seIW");
     settings->addRow(tr("&Интервал:"), seIW);
-    btnOffsets = paraPropNamed(new QPushButton(tr("Отс&тупы...")), "btnOffsets");
+    btnOffsets = rvfNamed(new QPushButton(tr("Отс&тупы...")), "btnOffsets");
     settings->addRow(btnOffsets);
     row->addWidget(gbSettings, 1);
     layout->addLayout(row);
@@ -210,10 +198,10 @@ void TfrmRVParaProp::buildBorderPage()
 
 void TfrmRVParaProp::buildColorPage()
 {
-    TabSheet3 = paraPropNamed(new QWidget, "TabSheet3");
+    TabSheet3 = rvfNamed(new QWidget, "TabSheet3");
     PageControl1->addTab(TabSheet3, tr(" Цвет "));
     auto *layout = new QVBoxLayout(TabSheet3);
-    auto *gbColor = paraPropNamed(new QGroupBox(tr(" Цвет заливки ")), "gbColor");
+    auto *gbColor = rvfNamed(new QGroupBox(tr(" Цвет заливки ")), "gbColor");
     auto *cl = new QHBoxLayout(gbColor);
     auto *grid = new QGridLayout;
     grid->setSpacing(2);
@@ -237,9 +225,9 @@ void TfrmRVParaProp::buildColorPage()
     cl->addLayout(grid);
     cl->setAlignment(grid, Qt::AlignTop);
     auto *right = new QVBoxLayout;
-    lblColor = paraPropNamed(new QLabel, "lblColor");
-    btnColor = paraPropNamed(new QPushButton(tr("&Больше цветов...")), "btnColor");
-    btnPadding = paraPropNamed(new QPushButton(tr("Отс&тупы...")), "btnPadding");
+    lblColor = rvfNamed(new QLabel, "lblColor");
+    btnColor = rvfNamed(new QPushButton(tr("&Больше цветов...")), "btnColor");
+    btnPadding = rvfNamed(new QPushButton(tr("Отс&тупы...")), "btnPadding");
     right->addWidget(lblColor);
     right->addWidget(btnColor);
     right->addWidget(btnPadding);

@@ -1,9 +1,10 @@
 #include "richtext/rvfsymboldialog.h"
 
 #include "platform/richview/rvsymbolfont.h"
+#include "richtext/rvfdialogparts.h"
 #include "richtext/rvffontparaprops.h"
 
-#include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -346,15 +347,7 @@ TfrmInsertSymbol::TfrmInsertSymbol(QWidget *parent) : TfrmQELRVBase(parent)
     Label1 = new QLabel;
     Label1->setObjectName(QStringLiteral("Label1"));
     bottom->addWidget(Label1, 1);
-    auto *buttons = new QDialogButtonBox;
-    btnOk = buttons->addButton(tr("Вставка"), QDialogButtonBox::AcceptRole);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    bottom->addWidget(buttons);
+    bottom->addWidget(rvfOkCancel(this, tr("Вставка"), btnOk, btnCancel));
     layout->addLayout(bottom);
 
     connect(cmbFont, &QComboBox::currentIndexChanged, this, &TfrmInsertSymbol::fontChosen);
