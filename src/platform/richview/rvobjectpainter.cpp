@@ -245,8 +245,8 @@ void RvObjectPainter::drawMarker(QPainter *painter, const QRectF &rect, QTextDoc
         else if (level->MarkerAlignment == RvMarkerAlignment::Center)
             x -= w / 2;
         painter->setFont(font);
-        // The level's font has no colour of its own: the marker takes the colour of its item's text.
-        painter->setPen(format.foreground().color());
+        // Without a colour of the level's own, the marker takes the colour of its item's text.
+        painter->setPen(level->FontColor.isValid() ? level->FontColor : format.foreground().color());
         painter->drawText(QPointF(x, rect.bottom()), text);
     }
     painter->restore();

@@ -97,6 +97,7 @@ struct RvListLevel {
     QString FormatString = QStringLiteral("\u00B7");
     QString FormatStringW;
     QFont Font;
+    QColor FontColor;   // the marker's colour; invalid = the colour of the item's text
     QByteArray Picture; // picture file bytes, empty when none
     int StartFrom = 1;
     int LeftIndent = 24;

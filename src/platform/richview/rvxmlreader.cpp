@@ -495,6 +495,7 @@ private:
                 l.ListType = RvListType(a.choice("type", rvxmlnames::kListType, 0));
                 l.FormatString = a.text("format", l.FormatString);
                 l.FormatStringW = a.text("formatw", l.FormatStringW);
+                l.FontColor = a.color("fontcolor", l.FontColor);
                 if (a.has("font") && !l.Font.fromString(a.text("font"))) {
                     m_report.warn(7);
                     m_report.unknownContent(QStringLiteral("level@font"));

@@ -250,6 +250,7 @@ struct RvxwWriter {
                 attrIf("formatw", l.FormatStringW, dv.FormatStringW);
                 if (!(l.Font == dv.Font))
                     attr("font", l.Font.toString());
+                colorIf("fontcolor", l.FontColor, dv.FontColor);
                 if (!l.Picture.isEmpty())
                     attr("picture", QString::fromLatin1(l.Picture.toBase64()));
                 intIf("startfrom", l.StartFrom, dv.StartFrom);

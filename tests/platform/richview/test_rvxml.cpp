@@ -434,9 +434,11 @@ TEST(RvXml, StyleSheetRoundTrip)
     l.Font = QFont(QStringLiteral("Arial"), 14);
     l.MarkerAlignment = RvMarkerAlignment::Right;
     l.FormatStringW = QStringLiteral("%0:s—");
+    l.FontColor = QColor(0x80, 0, 0);
     sheet.ListStyles[0].OneLevelPreview = true;
     const QString text = rvxmlWriteStyles(sheet);
     EXPECT_TRUE(text.contains(u"shortcut=\"Ctrl+Shift+B\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"fontcolor=")) << text.toStdString();
     RvStyleSheet back;
     const RvXmlReadResult r = rvxmlReadStyles(back, text);
     EXPECT_FALSE(r.partlyRead) << r.unknown.join(u',').toStdString();
