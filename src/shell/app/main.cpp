@@ -1,6 +1,9 @@
 #include "browse/browselibrary.h"
 #include "cards/cardslibrary.h"
 #include "cards/zrctrls.h"
+#include "cards/zrado.h"
+#include "cards/zrbtn.h"
+#include "cards/zrstdctrl.h"
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
@@ -43,6 +46,9 @@ int main(int argc, char **argv)
     RegisterReportsLibrary();
     RegisterBrowseLibrary();
     RegisterRichTextPanels();
+    RegisterSqlListControls();
+    RegisterCardButtons();
+    RegisterStandardLookControls();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();
