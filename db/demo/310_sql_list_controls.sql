@@ -118,7 +118,6 @@ select t.IdBaseType, 3, 440, 340,
     BevelOuter = bvNone
     TabOrder = 5
     Hint = #1050#1085#1086#1087#1082#1072''-''#1087#1077#1088#1077#1082#1083#1102#1095#1072#1090#1077#1083#1100
-    Caption = #1040
     GroupIndex = 1
     AllowAllUp = True
     Flat = True

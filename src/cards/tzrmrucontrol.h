@@ -3,6 +3,7 @@
 #include "cards/tzrattributecontrol.h"
 
 #include <QStringList>
+#include <QWidget>
 
 class QComboBox;
 class QToolButton;

@@ -73,6 +73,11 @@ void TZRSpeedButton::ApplyDown(bool Value)
 
 void TZRSpeedButton::SetDown(bool Value)
 {
+    // A layout may give Down before GroupIndex: it is applied once the layout is read.
+    if (isLoading()) {
+        m_down = Value;
+        return;
+    }
     if (m_groupIndex == 0)
         Value = false;
     if (Value == m_down)
@@ -89,8 +94,14 @@ void TZRSpeedButton::SetGroupIndex(int Value)
     m_groupIndex = Value;
     if (auto *tool = qobject_cast<QToolButton *>(Control()))
         tool->setCheckable(Value > 0);
-    if (Value == 0)
+    if (Value == 0 && !isLoading())
         ApplyDown(false);
+}
+
+void TZRSpeedButton::loaded()
+{
+    TZRCustomButton::loaded();
+    ApplyDown(m_down && m_groupIndex > 0);
 }
 
 void TZRSpeedButton::ToggleDown()

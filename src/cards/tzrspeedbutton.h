@@ -44,6 +44,7 @@ public:
 
 protected:
     void CreateControl() override;
+    void loaded() override;
 
 private:
     void ApplyDown(bool Value);

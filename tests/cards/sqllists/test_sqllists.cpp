@@ -25,6 +25,8 @@
 #include "platform/controls/picturedata.h"
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/grid/dblookupcombobox.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 #include "shell/defaultconnection.h"
@@ -99,6 +101,13 @@ protected:
             list = chosen;
             return chosen.isEmpty() ? 0 : 1;
         };
+    }
+
+    QList<int> storedLinks(int type, int id, const QString &alias)
+    {
+        qv::xml::XmlDocument doc;
+        exchange->LoadInstanceXML(type, id, doc);
+        return linksOf(doc, alias);
     }
 
     std::unique_ptr<qv::Panel> root;

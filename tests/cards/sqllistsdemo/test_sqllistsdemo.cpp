@@ -21,6 +21,8 @@
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/data/command.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/data/recordset.h"
 #include "platform/grid/dblookupcombobox.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
