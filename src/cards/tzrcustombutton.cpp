@@ -1,6 +1,11 @@
 #include "cards/tzrcustombutton.h"
 
+#include "platform/controls/picturedata.h"
+
 #include <QAbstractButton>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 TZRCustomButton::TZRCustomButton(qv::Component *owner) : TZRCustomControl(owner)
@@ -32,4 +37,14 @@ void TZRCustomButton::SetCaption(const QString &Value)
         button->setText(Value);
     else if (Control())
         Control()->setProperty("text", Value);
+}
+
+void TZRCustomButton::ShowGlyph(QAbstractButton *Button, const QByteArray &GlyphData)
+{
+    if (!Button)
+        return;
+    const QImage image = qv::PictureData::glyphImage(GlyphData);
+    Button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    if (!image.isNull())
+        Button->setIconSize(image.size());
 }

@@ -2,6 +2,8 @@
 
 #include "cards/tzrcustomcontrol.h"
 
+class QAbstractButton;
+
 // A card button: its inner control is a push button whose click runs the change handler script.
 class TZRCustomButton : public TZRCustomControl {
     Q_OBJECT
@@ -18,4 +20,8 @@ public:
     // The inner button's text.
     QString GetCaption() const override;
     void SetCaption(const QString &Value) override;
+
+    // Shows a layout's Glyph.Data on a button (its lower-left pixel colour transparent); no icon when
+    // the data hold no bitmap.
+    static void ShowGlyph(QAbstractButton *Button, const QByteArray &GlyphData);
 };

@@ -16,7 +16,9 @@ QString twoDigits(const QString &group)
     return group.size() == 1 ? u'0' + group : group;
 }
 
-QChar userDateSeparator()
+} // namespace
+
+QChar UserDateSeparator()
 {
     for (const QChar c : QLocale().dateFormat(QLocale::ShortFormat)) {
         if (!c.isLetter())
@@ -24,8 +26,6 @@ QChar userDateSeparator()
     }
     return u'.';
 }
-
-} // namespace
 
 bool NormalizeTimeText(QString &text)
 {
@@ -74,7 +74,7 @@ bool NormalizeDateText(QString &text, QChar separator)
     if (text.isEmpty())
         return true;
     if (separator.isNull())
-        separator = userDateSeparator();
+        separator = UserDateSeparator();
     QStringList groups;
     QString group;
     bool error = false;

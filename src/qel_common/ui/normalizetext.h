@@ -11,6 +11,9 @@
 // "00:00" stay as they are.
 bool NormalizeTimeText(QString &text);
 
+// The user's date separator: the first character of the locale's short date format that is no letter.
+QChar UserDateSeparator();
+
 // "1 2" becomes "01.02." and this year (with '.' as separator): at most three groups of digits (day,
 // month, year); day and month end after two digits, the year holds up to four and is completed from
 // the front with this year's digits; a missing day or month takes today's. A separator of QChar(0) means

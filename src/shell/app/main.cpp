@@ -4,6 +4,9 @@
 #include "cards/zrextctrls.h"
 #include "cards/zrsynctrl.h"
 #include "cards/zrctrls.h"
+#include "cards/zrado.h"
+#include "cards/zrbtn.h"
+#include "cards/zrstdctrl.h"
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
@@ -51,6 +54,9 @@ int main(int argc, char **argv)
     RegisterImageControls();
     RegisterCodeControls();
     RegisterExternalControls();
+    RegisterSqlListControls();
+    RegisterCardButtons();
+    RegisterStandardLookControls();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();
