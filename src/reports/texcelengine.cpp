@@ -60,8 +60,9 @@ TExcelEngine::TSpreadsheetSource &excelSpreadsheetSource()
     return source;
 }
 
-// The status texts of the office in the status bar of the program's main window.
-void excelShowInMainStatusBar(const QString &text)
+} // namespace
+
+void ShowExcelStatusInMainWindow(const QString &text)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
@@ -72,8 +73,6 @@ void excelShowInMainStatusBar(const QString &text)
         }
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- blocks
 
@@ -664,5 +663,5 @@ void RegisterExcelEngine()
     auto engine = std::make_unique<TExcelEngine>();
     engine->DesignHandler = EditXmlTemplate;
     RegisterReportEngine(std::move(engine));
-    qv::CalcSpreadsheet::shared().setStatusHandler(excelShowInMainStatusBar);
+    qv::CalcSpreadsheet::shared().setStatusHandler(ShowExcelStatusInMainWindow);
 }

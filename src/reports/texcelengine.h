@@ -129,6 +129,8 @@ private:
     const TExcelTable *m_currentBlock = nullptr;
 };
 
+// Shows a status text of the office in the status bar of the program's main window (nothing without one).
+void ShowExcelStatusInMainWindow(const QString &text);
 // Registers the Excel engine with the XML template editor as its design handler and shows the office's
 // status texts in the main window's status bar.
 void RegisterExcelEngine();
