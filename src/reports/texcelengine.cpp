@@ -17,6 +17,8 @@
 #include <QDomElement>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -137,6 +139,15 @@ int ExcelAlignmentConstant(const QString &Name)
 }
 
 // ---------------------------------------------------------------- TExcelEngine
+
+TExcelEngine::TPrinterChoice TExcelEngine::ChoosePrinter = [](QString &PrinterName) {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    PrinterName = printer.printerName();
+    return true;
+};
 
 TExcelEngine::TExcelEngine() = default;
 TExcelEngine::~TExcelEngine() = default;
@@ -635,7 +646,9 @@ void TExcelEngine::Execute(const QString &ReportFile, const QString &Caption, bo
             OutputFile = ReportOutputFile(u'.' + format);
             Workbook->saveAs(OutputFile, format);
         } else {
-            Workbook->print(QString(), QString());
+            QString printer;
+            if (ChoosePrinter(printer))
+                Workbook->print(printer, QString());
         }
         std::unique_ptr<qv::Workbook> done = std::move(Workbook);
         done->close();

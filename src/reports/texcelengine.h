@@ -62,7 +62,8 @@ int ExcelAlignmentConstant(const QString &Name);
 // file with ".xls", or the template's TemplateName) in the office's spreadsheet with parameters, field
 // values, amounts in words and movable ranges, placing the blocks in sheet, row and column order and
 // shifting those that follow a table by the space the table took. A shown report is saved as a report
-// output file and opened in the desktop's spreadsheet program; a report that is not shown is printed.
+// output file and opened in the desktop's spreadsheet program; a report that is not shown goes to the
+// printer chosen in the print dialog.
 //
 // The template's macros run in the office with the user's rights: the layout and the template are local
 // configuration of the report folder.
@@ -114,6 +115,11 @@ public:
     using TSpreadsheetSource = std::function<qv::SpreadsheetApplication &()>;
     static TSpreadsheetSource SetSpreadsheetSource(TSpreadsheetSource Source);
     static qv::SpreadsheetApplication &Spreadsheet();
+
+    // The print dialog of a run that is not shown: the printer chosen, false when cancelled (nothing is
+    // printed then). Tests replace it.
+    using TPrinterChoice = std::function<bool(QString &PrinterName)>;
+    static TPrinterChoice ChoosePrinter;
 
     // The file the last shown run saved (empty before one).
     QString OutputFile;

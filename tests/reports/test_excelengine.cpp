@@ -365,12 +365,22 @@ TEST_F(ExcelEngineRun, InactiveCommandIsNotOpenedAndAFieldReadingItFails)
 TEST_F(ExcelEngineRun, ShowExcelStatusAndPrinting)
 {
     const QString file = templateFile(QStringLiteral("<report ShowExcel=\"1\"/>"));
+    const TExcelEngine::TPrinterChoice previousChoice = TExcelEngine::ChoosePrinter;
+    bool cancel = false;
+    TExcelEngine::ChoosePrinter = [&cancel](QString &printer) {
+        printer = QStringLiteral("Office-PDF");
+        return !cancel;
+    };
     run(file, true);
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Подождите. Идет формирование отчета..."),
                                      QStringLiteral("Формирование отчета завершено")}));
     run(file, false);
-    EXPECT_EQ(memory.calls().mid(2), (QStringList{QStringLiteral("print::"), QStringLiteral("close")}));
+    EXPECT_EQ(memory.calls().mid(2), (QStringList{QStringLiteral("print:Office-PDF:"), QStringLiteral("close")}));
+    cancel = true;
+    run(file, false);
+    EXPECT_EQ(memory.calls().mid(4), QStringList{QStringLiteral("close")}) << "a cancelled print dialog prints nothing";
     EXPECT_EQ(opened.size(), 1) << "a printed report is not opened";
+    TExcelEngine::ChoosePrinter = previousChoice;
 }
 
 TEST_F(ExcelEngineRun, FailuresCloseOnlyWhatExists)
