@@ -5,6 +5,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/grid/valuecompare.h"
 #include "platform/office/calcspreadsheet.h"
 #include "platform/office/spreadsheet.h"
 #include "platform/xml/xmldocument.h"
@@ -37,23 +38,6 @@ int excelIntAttribute(const QDomElement &element, const QString &name, int defau
     bool ok = false;
     const int value = element.attribute(name).trimmed().toInt(&ok);
     return ok ? value : defaultValue;
-}
-
-bool excelIsNumeric(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 TExcelEngine::TSpreadsheetSource &excelSpreadsheetSource()
@@ -261,7 +245,7 @@ void TExcelEngine::PutCellValue(const QVariant &Value, int Sheet, const QString 
         return;
     }
     range->setValue(qv::isNullOrEmpty(Value) ? QVariant() : Value);
-    if (excelIsNumeric(Value) && !HAlign.isEmpty())
+    if (qv::grid::isNumberVariant(Value) && !HAlign.isEmpty())
         range->setHorizontalAlignment(Value.toDouble() != 0 ? ExcelAlignmentConstant(HAlign) : qv::xl::Center);
 }
 

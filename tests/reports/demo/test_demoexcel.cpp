@@ -4,10 +4,7 @@
 
 #include "../../platform/office/officefixture.h"
 
-#include "platform/grid/dbtreelist.h"
 #include "platform/office/sheetstate.h"
-#include "platform/registry/registry.h"
-#include "qel_common/data/tqeladoquery.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/tcmprintengine.h"
 #include "reports/texcelengine.h"
@@ -16,11 +13,11 @@
 #include "shell/tmainform.h"
 
 #include "demologin.h"
+#include "demoreportwindow.h"
 #include "qvtest.h"
 
 #include <QDate>
 #include <QFileInfo>
-#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -35,12 +32,7 @@ namespace {
 
 TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
 {
-    {
-        qv::Registry reg;
-        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application"), true));
-        reg.writeString(QStringLiteral("ReportsFolder"), QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports"));
-    }
-    RegisterReportsLibrary();
+    DemoReportsFolder reportsFolder;
     qv::CalcSpreadsheet &office = OfficeEnvironment::office();
     office.setStatusHandler(ShowExcelStatusInMainWindow);
     const TExcelEngine::TSpreadsheetSource previousSource =
@@ -63,15 +55,10 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     form.resize(1000, 700);
     form.show();
     LogInToDemo(form);
-    QMdiSubWindow *sub = OpenFromDemoMenu(form, QStringLiteral("Отчёты"), TfmRepset::staticMetaObject);
-    ASSERT_NE(sub, nullptr);
-    auto *repset = qobject_cast<TfmRepset *>(sub);
+    TfmRepset *repset = OpenDemoReportWindow(form);
     ASSERT_NE(repset, nullptr);
-    ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), 300));
+    RunDemoReport(repset, 300);
     EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Сводка по рубрикам"));
-    repset->Tree->syncFocusFromDataSet();
-    repset->Tree->setFocusedColumn(repset->TreeReportName);
-    repset->TreeDblClick();
 
     EXPECT_EQ(asked, QStringList{QStringLiteral("Дата справки")});
     ASSERT_EQ(opened.size(), 1);
@@ -102,7 +89,4 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     TExcelEngine::SetSpreadsheetSource(previousSource);
     qv::CalcSpreadsheet::setDesktopOpener(nullptr);
     office.setStatusHandler(nullptr);
-    qv::Registry reg;
-    if (reg.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application"), false))
-        reg.deleteValue(QStringLiteral("ReportsFolder"));
 }
