@@ -12,6 +12,7 @@
 #include "reports/tcrystalreportsengine.h"
 #include "reports/tfunctionsengine.h"
 #include "reports/ttextengine.h"
+#include "reports/texcelengine.h"
 
 #include <vector>
 
@@ -256,6 +257,7 @@ void RegisterReportEngines()
     SetEngineDesignHandler(QStringLiteral("TCrystalReportsEngine"), OpenCrystalReportFile);
     RegisterFunctionsEngines();
     RegisterTextEngine();
+    RegisterExcelEngine();
 }
 
 void UnregisterReportEngines()

@@ -19,6 +19,7 @@
 #include "shell/tmainform.h"
 
 #include "demologin.h"
+#include "demoreportwindow.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -42,12 +43,7 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    {
-        qv::Registry reg;
-        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application"), true));
-        reg.writeString(QStringLiteral("ReportsFolder"), QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports"));
-    }
-    RegisterReportsLibrary();
+    DemoReportsFolder reportsFolder;
     QStringList asked;
     const TShowReportParamsHandler previousDialog = SetShowReportParamsHandler(
         [&asked](const QList<TParamRec *> &list, qv::data::Connection *, const QString &, const QString &,
@@ -71,16 +67,9 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
     form.resize(1000, 700);
     form.show();
     LogInToDemo(form);
-    QMdiSubWindow *sub = OpenFromDemoMenu(form, QStringLiteral("Отчёты"), TfmRepset::staticMetaObject);
-    ASSERT_NE(sub, nullptr);
-    auto *repset = qobject_cast<TfmRepset *>(sub);
+    TfmRepset *repset = OpenDemoReportWindow(form);
     ASSERT_NE(repset, nullptr);
-    const auto run = [repset](int id) {
-        ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), id));
-        repset->Tree->syncFocusFromDataSet();
-        repset->Tree->setFocusedColumn(repset->TreeReportName);
-        repset->TreeDblClick();
-    };
+    const auto run = [repset](int id) { RunDemoReport(repset, id); };
 
     run(190);
     EXPECT_EQ(asked, QStringList{QStringLiteral("Рубрика|atCombo")});
@@ -121,7 +110,4 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
 
     TTextEngine::ChooseOutput = previousChoice;
     SetShowReportParamsHandler(previousDialog);
-    qv::Registry reg;
-    if (reg.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application"), false))
-        reg.deleteValue(QStringLiteral("ReportsFolder"));
 }

@@ -38,7 +38,10 @@ QString DemoScript()
 
 void LogInToDemo(TMainForm &form)
 {
-    {
+    // A test program has one database: the demo goes in once, however many tests log in.
+    static bool demoLoaded = false;
+    if (!demoLoaded) {
+        demoLoaded = true;
         qv::data::Connection admin;
         admin.setConnectionString(qvtest::database().connectionString());
         admin.open();

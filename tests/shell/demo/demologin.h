@@ -15,7 +15,7 @@ class TMainForm;
 // logins, which are the cluster's and not this database's.
 QString DemoScript();
 
-// Loads DemoScript into the program's database, makes "Демонстрационная база" the last used
+// Loads DemoScript into the program's database (once per test program), makes "Демонстрационная база" the last used
 // configuration and logs the main window in as the database's administrator.
 void LogInToDemo(TMainForm &form);
 
