@@ -289,9 +289,11 @@ void TfmDesigner::createLayout()
     tbComponents->setObjectName(QStringLiteral("tbComponents"));
     tbComponents->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tbComponents->addActions(ComponentActions);
-    tbComponents->addSeparator();
+    // The two class lists have a bar of their own under the toolbox, so that neither hides the other.
+    tbLists = new QToolBar(this);
+    tbLists->setObjectName(QStringLiteral("tbLists"));
     auto listEntry = [this](const QString &caption, QComboBox *&combo) {
-        auto *box = new QWidget(tbComponents);
+        auto *box = new QWidget(tbLists);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(4, 0, 4, 0);
         row->addWidget(new QLabel(caption, box));
@@ -299,9 +301,9 @@ void TfmDesigner::createLayout()
         combo->setMinimumContentsLength(16);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         row->addWidget(combo);
-        auto *action = new QWidgetAction(tbComponents);
+        auto *action = new QWidgetAction(tbLists);
         action->setDefaultWidget(box);
-        tbComponents->addAction(action);
+        tbLists->addAction(action);
         connect(combo, &QComboBox::activated, this, [this, combo](int index) {
             GuardedCall([&] { ChooseListClass(combo->itemText(index)); });
         });
@@ -310,6 +312,7 @@ void TfmDesigner::createLayout()
     aButtons = listEntry(tr("Кнопка"), cbButtons);
     aExtra = listEntry(tr("Дополнительные компоненты"), cbExtra);
     layout->addWidget(tbComponents);
+    layout->addWidget(tbLists);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
 
@@ -355,7 +358,8 @@ void TfmDesigner::createLayout()
     tvFields->setColumnCount(3);
     tvFields->setHeaderLabels({tr("Поле"), tr("Тип"), QString()});
     tvFields->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    tvFields->setColumnWidth(0, 220);
+    tvFields->setColumnWidth(0, 200);
+    tvFields->setColumnWidth(1, 80);
     tvFields->viewport()->installEventFilter(this);
     rightLayout->addWidget(tvFields, 1);
     connect(btCollapse, &QPushButton::clicked, tvFields, &QTreeWidget::collapseAll);
@@ -375,8 +379,11 @@ void TfmDesigner::createLayout()
     splitter->addWidget(left);
     splitter->addWidget(m_scroll);
     splitter->addWidget(right);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 700, 300});
+    splitter->setStretchFactor(2, 0);
+    left->resize(260, left->height());
+    right->resize(300, right->height());
     layout->addWidget(splitter, 1);
 
     auto *buttons = new QHBoxLayout();
@@ -841,6 +848,7 @@ void TfmDesigner::SetAllowDeleteInsert(bool AllowDelete, bool AllowInsert)
     Surface->setKeepDeleteLock(!AllowDelete);
     Surface->setPasteAllowed(AllowInsert);
     tbComponents->setVisible(AllowInsert);
+    tbLists->setVisible(AllowInsert);
     if (!AllowDelete) {
         for (qv::Component *component : RootComponent->components()) {
             if (auto *control = qobject_cast<qv::Control *>(component))

@@ -107,6 +107,7 @@ public:
     qv::PropertyGrid *Inspector = nullptr;
     QComboBox *cbComponents = nullptr;
     QToolBar *tbComponents = nullptr;
+    QToolBar *tbLists = nullptr; // the lists "Кнопка" and "Дополнительные компоненты"
     QActionGroup *agComponents = nullptr;
     QList<QAction *> ComponentActions; // the pointer first, then the eleven classes
     QAction *aButtons = nullptr;       // the tool-bar entry of the list "Кнопка"
