@@ -11,6 +11,7 @@
 #include "cards/tzrbasecontrol.h"
 #include "cards/zrctrls.h"
 #include "cards/zrscript.h"
+#include "platform/com/comruntime.h"
 #include "platform/component/classregistry.h"
 #include "platform/component/collection.h"
 #include "platform/component/collectionitem.h"
@@ -39,6 +40,7 @@
 
 #include <QMetaProperty>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,10 @@ protected:
     static void SetUpTestSuite()
     {
         designerCardsRegister();
+        // The instance controller loads the values of the cards opened here.
+        registryDir = new QTemporaryDir();
+        qputenv("QV_CLASS_REGISTRY_FILE", registryDir->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
         form = new TMainForm();
         data = new Tdm(*form->MainConn);
         BoxAnswers boxes({}, mrYes);
@@ -202,6 +208,7 @@ protected:
     {
         delete data;
         delete form;
+        delete registryDir;
     }
 
     static QList<DemoLayout> demoLayouts()
@@ -232,6 +239,7 @@ protected:
 
     static inline TMainForm *form = nullptr;
     static inline Tdm *data = nullptr;
+    static inline QTemporaryDir *registryDir = nullptr;
 };
 
 } // namespace
@@ -262,6 +270,75 @@ TEST_F(DesignerDemo, EveryStoredLayoutComesBackFromTheDesignerAndBindsAsBefore)
         EXPECT_EQ(designerPassThrough(saved, 0, 0, fields).toStdString(), saved.toStdString());
         EXPECT_TRUE(boxes.texts.filter(QStringLiteral("Отсутствует")).isEmpty());
     }
+}
+
+TEST_F(DesignerDemo, ACardLaidOutByHandIsWhatTheInstanceCardShows)
+{
+    // Items as the base-type card offers them: the rubric's two attributes.
+    TDesignDataItem title(QStringLiteral("Заголовок рубрики"), QStringLiteral("Rubric.Title"), true, QStringLiteral("Строка"));
+    title.Classes = GetAttributeControlClasses(btString);
+    TDesignDataItem order(QStringLiteral("Порядок"), QStringLiteral("Rubric.SortOrder"), true, QStringLiteral("Целое число"));
+    order.Classes = GetAttributeControlClasses(btInt);
+    auto inserted = [](qv::Component *control, TDesignDataItem *item) {
+        SetControlCaption(control, item->FieldCaption);
+        SetControlAttribAlias(control, item->FieldName.toString());
+    };
+    QString text;
+    int width = 0, height = 0;
+    BoxAnswers boxes({}, mrYes);
+    ASSERT_TRUE(RunDesignCard(
+        text, width, height, {&title, &order},
+        [&](TfmDesigner &d) {
+            d.setWindowState(Qt::WindowNoState);
+            d.resize(1200, 800);
+            d.show();
+            d.pRoot->setBounds(0, 0, 440, 200);
+            for (int row : {0, 1}) {
+                d.SetFieldsRecNo(row);
+                d.BuildItemMenu();
+                ASSERT_FALSE(d.pmItem->actions().isEmpty());
+                d.pmItem->actions().first()->trigger();
+                QTest::mouseClick(d.Surface->overlay(), Qt::LeftButton, {}, QPoint(16, 16 + row * 64));
+            }
+            d.ComponentActions.at(1)->trigger(); // a label under them
+            QTest::mouseClick(d.Surface->overlay(), Qt::LeftButton, {}, QPoint(16, 150));
+            EXPECT_TRUE(d.FieldsTable.at(0).IsPlaces);
+            EXPECT_TRUE(d.FieldsTable.at(1).IsPlaces);
+            d.OkClicked();
+        },
+        nullptr, nullptr, inserted, designerIsBound));
+    ASSERT_EQ(width, 440);
+    ASSERT_TRUE(text.contains(QStringLiteral("AttribAlias = 'Rubric.Title'"))) << text.toStdString();
+    ASSERT_TRUE(text.contains(QStringLiteral("object Label1: TLabel"))) << text.toStdString();
+
+    // Stored as the base-type card stores it, then a rubric opened as the lists open it.
+    qv::data::Command store;
+    store.setConnection(form->MainConn);
+    store.setCommandText(QStringLiteral("update APP_InstanceCards set CardControls = :t, FormWidth = :w, FormHeight = :h "
+                                        "where IdBaseType = 1"));
+    store.parameters().at(0)->setValue(text);
+    store.parameters().at(1)->setValue(width);
+    store.parameters().at(2)->setValue(height);
+    store.execute();
+    data->DropCardInfo(TIDRec{1, QString()});
+    qv::data::Command find;
+    find.setConnection(form->MainConn);
+    find.setCommandText(QStringLiteral("select min(IdInstance) from MD_Instances where IdBaseType = 1"));
+    const int rubric = find.execute().front().valueAt(0, 0).toInt();
+    ASSERT_GT(rubric, 0);
+    TfrmInstanceCard card;
+    card.resize(600, 400);
+    card.OpenInstance(rubric, 1, true);
+    EXPECT_FALSE(card.DefaultLayout);
+    EXPECT_FALSE(boxes.kinds.contains(MessageBoxKind::Warning)) << boxes.texts.join(u'\n').toStdString();
+    TZRBaseControl *shown = card.FindAttribControl(QStringLiteral("Rubric.Title"), false);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(GetControlValue(shown).toString().isEmpty());
+    EXPECT_NE(card.FindAttribControl(QStringLiteral("Rubric.SortOrder"), false), nullptr);
+    EXPECT_NE(card.pRoot->findComponent(QStringLiteral("Label1")), nullptr);
+    card.show();
+    QTest::qWait(20);
+    qvtest::saveScreenshot(&card, QStringLiteral("carddesigner-rubric-card"));
 }
 
 TEST_F(DesignerDemo, ScreenshotOfTheAuthorsCard)
@@ -404,8 +481,8 @@ TEST_F(DesignerDemo, EveryKindOfValueComesBackWhole)
           Height = 16
           Picture.Data = {
             0954506E67496D61676589504E470D0A1A0A0000000D49484452000000010000
-            000108060000001F15C4890000000D4944415478DA63F8CFC0F01F0005000201
-            D8D6C9D50000000049454E44AE426082}
+            000108060000001F15C4890000000D49444154789C63F8CFC0F01F00050001FF
+            89993D1D0000000049454E44AE426082}
         end
       end
     end
