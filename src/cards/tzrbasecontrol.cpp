@@ -161,6 +161,18 @@ void TZRBaseControl::SetAttribAlias(const QString &Value)
     }
 }
 
+void TZRBaseControl::designStateChanged()
+{
+    TZRCustomControl::designStateChanged();
+    if (isDesigning() && !m_attribAlias.isEmpty()) {
+        // The alias is no value: no change notification, no change handler.
+        if (auto *edit = qobject_cast<QLineEdit *>(Control())) {
+            const QSignalBlocker quiet(edit);
+            edit->setText(m_attribAlias);
+        }
+    }
+}
+
 QString TZRBaseControl::GetAttribAlias() const
 {
     return m_attribAlias;

@@ -120,6 +120,8 @@ protected:
     void CreateControl() override;
     void loaded() override;
     void fontChanged() override;
+    // Placed on a design surface, the control shows its alias (also one read before the surface came).
+    void designStateChanged() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The exit of the inner control: validation, then OnExit.
     void ControlExit();
