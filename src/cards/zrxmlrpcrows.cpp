@@ -79,7 +79,17 @@ bool XmlRpcStructToRow(const XmlRpcValue &value, const TArrayDataSet &dataSet, T
     return true;
 }
 
-XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value)
+QVariant XmlRpcFieldValue(const TArrayDataSet &dataSet, const TVariantArray &values, const Field &field)
+{
+    const int pos = dataSet.GetFieldValueIndex(&field);
+    const QVariant value = pos >= 0 && pos < values.size() ? values.at(pos) : QVariant();
+    if (value.isNull() || !qv::data::isStringType(field.dataType()))
+        return value;
+    const QString text = value.toString();
+    return text.isEmpty() ? value : QVariant(qv::xml::packageEscape(text));
+}
+
+XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value, bool escape)
 {
     const XmlRpcValue::Type type = xmlRpcRowsMemberType(field.dataType());
     if (value.isNull() || !value.isValid())
@@ -100,7 +110,7 @@ XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value)
                                                                               : value.toString().toUtf8());
     default: {
         const QString text = value.toString();
-        if (!text.isEmpty() && qv::data::isStringType(field.dataType()))
+        if (escape && !text.isEmpty() && qv::data::isStringType(field.dataType()))
             return XmlRpcValue::fromString(qv::xml::packageEscape(text));
         return XmlRpcValue::fromString(text);
     }
@@ -168,7 +178,8 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
 }
 
 bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArrayDataSet &dataSet,
-                      TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted)
+                      TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted,
+                      const TZRXmlRpcMemberHooks &hooks)
 {
     if (inserted)
         *inserted = false;
@@ -197,8 +208,9 @@ bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArr
         for (const Field *f : dataSet.fields()) {
             if (f->fieldKind() != qv::data::FieldKind::Data || f == idField || f->readOnly())
                 continue;
-            const int pos = dataSet.GetFieldValueIndex(f);
-            s.addMember(f->fieldName(), XmlRpcMemberValue(*f, pos < values.size() ? values.at(pos) : QVariant()));
+            const QString name = hooks.memberName ? hooks.memberName(*f) : f->fieldName();
+            const QVariant value = hooks.fieldValue ? hooks.fieldValue(values, *f) : XmlRpcFieldValue(dataSet, values, *f);
+            s.addMember(name, XmlRpcMemberValue(*f, value, false));
         }
         call.params.append(s);
     }

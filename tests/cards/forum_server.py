@@ -10,8 +10,9 @@ Lists live in memory. Besides the forum methods:
   test.seed(kind, [struct, ...])     replaces a list (kind: categories, sections, topics, ...)
   test.dump(kind)                    the list as it stands
   test.rawNext(method, xml)          the next call of method answers that text as it stands
+  test.delayNext(method, seconds)    the next call of method answers after that pause
 Empty typed values (<int></int>, <double></double>, ...) are accepted and read as None."""
-import base64, os, sys, threading
+import base64, os, sys, threading, time
 import xmlrpc.client
 from xmlrpc.server import SimpleXMLRPCServer, SimpleXMLRPCRequestHandler
 
@@ -39,6 +40,7 @@ lists = {k: [] for k in ('categories', 'sections', 'topics', 'messages', 'users'
 next_id = [1000]
 faults = {}
 raw = {}
+delays = {}
 count = [0]
 
 def new_id():
@@ -124,7 +126,11 @@ def dump(kind):
 def raw_next(method, text):
     raw[method] = text
     return True
-methods.update({'test.setFault': set_fault, 'test.seed': seed, 'test.dump': dump, 'test.rawNext': raw_next})
+def delay_next(method, seconds):
+    delays[method] = seconds
+    return True
+methods.update({'test.setFault': set_fault, 'test.seed': seed, 'test.dump': dump, 'test.rawNext': raw_next,
+                'test.delayNext': delay_next})
 
 class Handler(SimpleXMLRPCRequestHandler):
     rpc_paths = ('/xmlrpc',)
@@ -158,6 +164,10 @@ class Handler(SimpleXMLRPCRequestHandler):
 class Server(SimpleXMLRPCServer):
     def _marshaled_dispatch(self, data, dispatch_method=None, path=None):
         params, method = xmlrpc.client.loads(data, use_builtin_types=False)
+        with lock:
+            pause = delays.pop(method, 0)
+        if pause:
+            time.sleep(pause)
         with lock:
             if method in raw:
                 return raw.pop(method).encode('utf-8')
