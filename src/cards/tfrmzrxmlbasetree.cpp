@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -45,19 +45,16 @@ TfrmZRXMLBaseTree::TfrmZRXMLBaseTree(QWidget *parent) : QWidget(parent)
         if (m_activePage >= 0)
             m_activePage = index;
         FitPanel();
+        PageChanged();
     });
     panelLayout->addWidget(Pages);
     pBottom = new QWidget(Panel1);
     pBottom->setObjectName(QStringLiteral("pBottom"));
-    auto *bottomLayout = new QHBoxLayout(pBottom);
+    new QHBoxLayout(pBottom);
     aPost = new QAction(tr("Сохранить"), this);
     aCancel = new QAction(tr("Отменить"), this);
-    for (QAction *a : {aPost, aCancel}) {
-        auto *b = new QPushButton(a->text(), pBottom);
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        bottomLayout->addWidget(b);
-    }
-    bottomLayout->addStretch();
+    SetBottomActions({aPost, aCancel});
+    pBottom->hide();
     connect(aPost, &QAction::triggered, this, [this] {
         if (TArrayDataSet *ds = FocusedDataSet(); ds && ds->active())
             ds->post();
@@ -67,7 +64,6 @@ TfrmZRXMLBaseTree::TfrmZRXMLBaseTree(QWidget *parent) : QWidget(parent)
             ds->cancel();
     });
     connect(Grid, &qv::grid::GridLevels::focusedViewChanged, this, &TfrmZRXMLBaseTree::focusedViewChanged);
-    pBottom->hide();
     panelLayout->addWidget(pBottom);
     layout->addWidget(Splitter1);
     // The lists take the room the edit panel does not need.
@@ -176,6 +172,43 @@ void TfrmZRXMLBaseTree::SetActivePage(int index)
         Pages->hide();
     }
     FitPanel();
+    PageChanged();
+}
+
+void TfrmZRXMLBaseTree::PageChanged()
+{
+}
+
+void TfrmZRXMLBaseTree::AddPage(int index, QWidget *page, const QString &caption)
+{
+    while (Pages->count() < index) {
+        Pages->addTab(new QWidget, QString());
+        Pages->setTabVisible(Pages->count() - 1, false);
+    }
+    if (index < Pages->count()) {
+        QWidget *old = Pages->widget(index);
+        Pages->removeTab(index);
+        delete old;
+    }
+    Pages->insertTab(index, page, caption);
+}
+
+void TfrmZRXMLBaseTree::SetBottomActions(const QList<QAction *> &actions)
+{
+    QLayout *layout = pBottom->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (QAction *a : actions) {
+        auto *b = new QToolButton(pBottom);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumWidth(90);
+        layout->addWidget(b);
+    }
+    static_cast<QHBoxLayout *>(layout)->addStretch();
+    pBottom->show();
 }
 
 void TfrmZRXMLBaseTree::UpdateActions()

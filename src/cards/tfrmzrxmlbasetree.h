@@ -95,9 +95,16 @@ public:
     void SetActivePage(int index);
     // Fits the edit panel to the active page's controls (grows only; its minimum height follows).
     void FitPanel();
-    void UpdateActions();
+    virtual void UpdateActions();
+    // Adds an edit page at an index (a list kind); the places below it that no page holds are filled
+    // with hidden empty tabs.
+    void AddPage(int index, QWidget *page, const QString &caption);
+    // Puts buttons of these actions on the bottom panel (instead of the ones there) and shows it.
+    void SetBottomActions(const QList<QAction *> &actions);
 
 protected:
+    // After the active page changed (the focused view moved, or a tab was chosen).
+    virtual void PageChanged();
     TArrayDataSet *dataSetByName(const QString &name) const;
     void focusedViewChanged(int level);
 

@@ -115,6 +115,26 @@ crud('scopes', ('listActivityScopes', 'addActivityScope', 'updateActivityScope',
 crud('regions', ('listRegions', 'addRegion', 'updateRegion', 'deleteRegion', None))
 crud('statuses', ('listSocialStatuses', 'addSocialStatus', 'updateSocialStatus', 'deleteSocialStatus', None))
 
+# The moderation queues are the unpublished rows of their lists.
+def unpublished(kind):
+    return lambda *args: [r for r in lists[kind] if not r.get('published')]
+methods['forum.listTopicsToModerate'] = unpublished('topics')
+methods['forum.listMessagesToModerate'] = unpublished('messages')
+methods['conference.listQuestionsToModerate'] = unpublished('questions')
+
+# The order of categories and sections: the ids given first, in their order, the rest after them.
+def orderer(kind):
+    def f(ids):
+        known = {r['id']: r for r in lists[kind]}
+        missing = [i for i in ids if i not in known]
+        if missing:
+            raise xmlrpc.client.Fault(404, 'no row %s' % missing[0])
+        lists[kind][:] = [known[i] for i in ids] + [r for r in lists[kind] if r['id'] not in ids]
+        return True
+    return f
+methods['forum.setCategoriesOrder'] = orderer('categories')
+methods['forum.setSectionsOrder'] = orderer('sections')
+
 def set_fault(method, code, text):
     faults[method] = (code, text)
     return True

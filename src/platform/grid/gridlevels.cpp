@@ -8,6 +8,7 @@
 #include "platform/grid/gridfilter.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -59,6 +60,8 @@ private:
 
 struct GridLevels::Level {
     DBGrid *grid = nullptr;
+    QWidget *box = nullptr;
+    QLabel *caption = nullptr;
     QStackedWidget *stack = nullptr;
     QListWidget *cards = nullptr;
     int tag = 0;
@@ -95,7 +98,15 @@ DBGrid *GridLevels::addLevel(data::DataSource *source, int tag, int master, cons
     level->master = master >= 0 && master < levelCount() ? master : -1;
     level->detailKey = level->master >= 0 ? detailKey : QString();
     level->masterKey = masterKey;
-    level->stack = new QStackedWidget(m_splitter);
+    level->box = new QWidget(m_splitter);
+    auto *boxLayout = new QVBoxLayout(level->box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(2);
+    level->caption = new QLabel(level->box);
+    level->caption->hide();
+    boxLayout->addWidget(level->caption);
+    level->stack = new QStackedWidget(level->box);
+    boxLayout->addWidget(level->stack);
     level->grid = new DBGrid(level->stack);
     level->grid->setProperty("Tag", tag);
     level->grid->setDataSource(source);
@@ -216,6 +227,14 @@ void GridLevels::refilterDetails(int masterLevel)
     }
     if (changed)
         emit masterRecordChanged(masterLevel);
+}
+
+void GridLevels::setLevelCaption(int level, const QString &caption)
+{
+    if (level < 0 || level >= levelCount())
+        return;
+    m_levels.at(level)->caption->setText(caption);
+    m_levels.at(level)->caption->setVisible(!caption.isEmpty());
 }
 
 bool GridLevels::cardView(int level) const

@@ -52,6 +52,9 @@ public:
     int focusedLevel() const { return m_focused; }
     void setFocusedLevel(int level);
 
+    // The caption shown above a level's view (none when empty).
+    void setLevelCaption(int level, const QString &caption);
+
     // The card view of a level: records as cards of "caption: value" lines of the visible fields.
     bool cardView(int level) const;
     void setCardView(int level, bool on);

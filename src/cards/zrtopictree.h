@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cards/tzrxmlrpccontrol.h"
+#include "cards/zrbasemoderatetree.h"
+
+// Topics awaiting moderation, with their authors' names from the users.
+class TfrmZRTopicTree : public TfrmBaseModerateTree {
+    Q_OBJECT
+public:
+    explicit TfrmZRTopicTree(QWidget *parent = nullptr);
+    QString GetMemberName(const qv::data::Field &field) override;
+    void RowLoaded(TArrayDataSet *dataSet, TVariantArray &row) override;
+};
+
+class TZRTopicsModerateControl : public TZRXMLRPCControl {
+    Q_OBJECT
+public:
+    using TZRXMLRPCControl::TZRXMLRPCControl;
+    TControlClass GetControlClass() const override { return &ControlClassOf<TfrmZRTopicTree>; }
+};
+
+// The users as the moderation frames' lookup list (tag 4): names and the composed full name.
+void XmlRpcSetupModerationUsers(TArrayDataSet &users);
