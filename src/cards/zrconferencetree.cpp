@@ -38,6 +38,8 @@ TfrmZRConferenceTree::TfrmZRConferenceTree(QWidget *parent) : TfrmZRXMLBaseTree(
     AddLevel(&Quest);
     Grid->setLevelCaption(0, tr("Конференции"));
     Grid->setLevelCaption(1, tr("Вопросы"));
+    Grid->setCardViewAvailable(0);
+    Grid->setCardViewAvailable(1);
     // Focusing a conference (in the table or its card) loads its questions, once per conference.
     connect(Grid, &qv::grid::GridLevels::masterRecordChanged, this, [this](int level) {
         if (level == 0 && BusyCount == 0)

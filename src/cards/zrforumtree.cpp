@@ -63,6 +63,8 @@ TfrmZRForumTree::TfrmZRForumTree(QWidget *parent) : TfrmZRXMLBaseTree(parent)
         connect(view, &qv::grid::DBGrid::focusedNodeChanged, this, [this] { UpdateActions(); });
         ++level;
     }
+    for (int detail : {1, 2, 3})
+        Grid->setCardViewAvailable(detail);
     // Category cells are drawn bold.
     Grid->view(0)->OnCustomDrawCell = [](qv::grid::TreeListControl *, const QModelIndex &, qv::grid::GridColumn *,
                                          QStyleOptionViewItem &option) { option.font.setBold(true); };

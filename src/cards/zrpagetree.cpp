@@ -3,6 +3,7 @@
 #include "cards/zrxmlrpcframeparts.h"
 #include "platform/data/field.h"
 #include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
 
 using qv::data::FieldType;
 
@@ -14,7 +15,7 @@ TfrmZRPageTree::TfrmZRPageTree(QWidget *parent) : TfrmZRXMLBaseTree(parent)
     XmlRpcAddField(md, QStringLiteral("body"), FieldType::String, 8000, tr("Содержание"));
     qv::grid::DBGrid *view = AddLevel(&md);
     view->clearColumns();
-    view->createColumn(QStringLiteral("title"));
+    view->createColumn(QStringLiteral("title"))->setWidth(480);
     auto *page = new QWidget;
     TZRXmlRpcPageBuilder b(page, DataSourceOf(&md));
     b.Edit(tr("Название"), QStringLiteral("title"));

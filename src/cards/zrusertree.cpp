@@ -54,6 +54,8 @@ TfrmZRUserTree::TfrmZRUserTree(QWidget *parent, int usersTag) : TfrmZRXMLBaseTre
                              "address"})
         view->createColumn(QString::fromLatin1(name));
     view->columns().first()->setSorted(qv::grid::SortOrder::Ascending);
+    Grid->setCardViewAvailable(0, {QStringLiteral("first_name"), QStringLiteral("second_name"),
+                                   QStringLiteral("last_name"), QStringLiteral("email")});
 
     auto *page = new QWidget;
     TZRXmlRpcPageBuilder b(page, DataSourceOf(&Users));

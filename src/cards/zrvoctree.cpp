@@ -2,6 +2,7 @@
 
 #include "cards/zrxmlrpcframeparts.h"
 #include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
 #include "platform/grid/gridlevels.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ TfrmVocTree::TfrmVocTree(TArrayDataSet *dataSet, QWidget *parent) : TfrmZRXMLBas
 {
     qv::grid::DBGrid *view = AddLevel(dataSet);
     view->clearColumns();
-    view->createColumn(QStringLiteral("title"));
+    view->createColumn(QStringLiteral("title"))->setWidth(380);
     view->setOption(qv::grid::TreeListOption::Editing, true);
     view->setOption(qv::grid::TreeListOption::CanInsert, true);
     view->setShowNewItemRow(true);

@@ -122,7 +122,7 @@ protected:
     }
 };
 
-constexpr int XmlRpcPartsCaptionWidth = 150;
+constexpr int XmlRpcPartsCaptionWidth = 180;
 constexpr int XmlRpcPartsEditorWidth = 320;
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QToolButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -62,6 +64,8 @@ struct GridLevels::Level {
     DBGrid *grid = nullptr;
     QWidget *box = nullptr;
     QLabel *caption = nullptr;
+    QToolButton *cardSwitch = nullptr;
+    QStringList cardFields;
     QStackedWidget *stack = nullptr;
     QListWidget *cards = nullptr;
     int tag = 0;
@@ -102,9 +106,12 @@ DBGrid *GridLevels::addLevel(data::DataSource *source, int tag, int master, cons
     auto *boxLayout = new QVBoxLayout(level->box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     boxLayout->setSpacing(2);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
     level->caption = new QLabel(level->box);
     level->caption->hide();
-    boxLayout->addWidget(level->caption);
+    head->addWidget(level->caption, 1);
+    boxLayout->addLayout(head);
     level->stack = new QStackedWidget(level->box);
     boxLayout->addWidget(level->stack);
     level->grid = new DBGrid(level->stack);
@@ -222,6 +229,12 @@ void GridLevels::refilterDetails(int masterLevel)
         filter->removeConditions(c);
         filter->addCondition(c, GridFilter::Operator::Equal, key.toString(), key);
         filter->setActive(true);
+        // The detail's current record follows into the rows it now shows.
+        data::DataSet *dds = l->grid->dataSet();
+        if (dds && dds->active() && dds->state() == data::DataSetState::Browse && dds->recordCount() > 0) {
+            if (const data::Field *k = dds->findField(l->detailKey); k && !(k->value() == key))
+                dds->locate(l->detailKey, key);
+        }
         if (l->cards)
             rebuildCards(i);
     }
@@ -235,6 +248,22 @@ void GridLevels::setLevelCaption(int level, const QString &caption)
         return;
     m_levels.at(level)->caption->setText(caption);
     m_levels.at(level)->caption->setVisible(!caption.isEmpty());
+}
+
+void GridLevels::setCardViewAvailable(int level, const QStringList &fields)
+{
+    if (level < 0 || level >= levelCount())
+        return;
+    Level *l = m_levels.at(level);
+    l->cardFields = fields;
+    if (l->cardSwitch)
+        return;
+    l->cardSwitch = new QToolButton(l->box);
+    l->cardSwitch->setText(tr("Карточки"));
+    l->cardSwitch->setCheckable(true);
+    l->cardSwitch->setAutoRaise(true);
+    static_cast<QHBoxLayout *>(static_cast<QVBoxLayout *>(l->box->layout())->itemAt(0)->layout())->addWidget(l->cardSwitch);
+    connect(l->cardSwitch, &QToolButton::toggled, this, [this, level](bool on) { setCardView(level, on); });
 }
 
 bool GridLevels::cardView(int level) const
@@ -267,6 +296,8 @@ void GridLevels::setCardView(int level, bool on)
     }
     if (l->cards)
         l->stack->setCurrentWidget(on ? static_cast<QWidget *>(l->cards) : static_cast<QWidget *>(l->grid));
+    if (l->cardSwitch && l->cardSwitch->isChecked() != on)
+        l->cardSwitch->setChecked(on);
     if (on)
         rebuildCards(level);
 }
@@ -282,8 +313,13 @@ void GridLevels::rebuildCards(int level)
     if (ds && ds->active()) {
         const data::Field *key = l->master >= 0 ? ds->findField(l->detailKey) : nullptr;
         QList<const data::Field *> shown;
-        for (const data::Field *f : ds->fields())
-            if (f->visible())
+        if (l->cardFields.isEmpty()) {
+            for (const data::Field *f : ds->fields())
+                if (f->visible())
+                    shown.append(f);
+        }
+        for (const QString &name : l->cardFields)
+            if (const data::Field *f = ds->findField(name))
                 shown.append(f);
         for (int row = 0; row < ds->displayRowCount(); ++row) {
             const QString text = ds->withDisplayRow(row, [&]() -> QString {

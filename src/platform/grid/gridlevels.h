@@ -55,6 +55,9 @@ public:
     // The caption shown above a level's view (none when empty).
     void setLevelCaption(int level, const QString &caption);
 
+    // Gives a level a switch between its table and a card view of these fields (the visible ones when
+    // empty).
+    void setCardViewAvailable(int level, const QStringList &fields = {});
     // The card view of a level: records as cards of "caption: value" lines of the visible fields.
     bool cardView(int level) const;
     void setCardView(int level, bool on);
