@@ -2,6 +2,7 @@
 // its rows, accepting and declining, the votes rule, the forum's order and lazy levels, the vocabulary
 // editor. With QV_SCREENSHOTS set, pictures of the frames go there.
 
+#include "cards/cardslibrary.h"
 #include "cards/zrchangeusertree.h"
 #include "cards/zrconferencetree.h"
 #include "cards/zrforumtree.h"
@@ -11,6 +12,9 @@
 #include "cards/zrtopictree.h"
 #include "cards/zrusertree.h"
 #include "cards/zrvoctree.h"
+#include "platform/component/formtextreader.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/registercontrols.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/grid/dbgrid.h"
@@ -438,6 +442,7 @@ TEST(ModerationFrames, ForumAndConferenceDetailsLoadedOncePerRow)
     EXPECT_EQ(server.bodies(QStringLiteral("conference.listQuestions")).size(), 2);
     ASSERT_TRUE(conference.Quest.locate(QStringLiteral("id"), 21));
     EXPECT_EQ(conference.Quest.fieldByName(u"votes_correction")->value().toInt(), 3);
+    ASSERT_TRUE(conference.Conf.locate(QStringLiteral("id"), 1));
     conference.Grid->setCardView(1, true);
     conference.Grid->setFocusedLevel(1);
     conference.show();
@@ -469,4 +474,51 @@ TEST(ModerationFrames, StaticPagesAreEditedOnly)
     // The page's id is a string and goes first as one; texts go escaped.
     EXPECT_TRUE(update.contains(QStringLiteral("<param><value><string>about</string></value></param>"))) << update.toStdString();
     EXPECT_TRUE(update.contains(QStringLiteral("О нас &amp;amp; о вас")));
+}
+
+TEST(ModerationFrames, TheDemoCardLayoutHoldsTheEightComponents)
+{
+    // The stored layout of the demo's "Форум" card, as db/demo/330_forum_moderation.sql writes it.
+    QFile file(QStringLiteral(QVTEST_CARDS_DIR "/../../db/demo/330_forum_moderation.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(file.readAll());
+    const qsizetype from = sql.indexOf(QStringLiteral("'object pRoot"));
+    const qsizetype to = sql.indexOf(QStringLiteral("\n'\nfrom"), from);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    const QString layout = sql.mid(from + 1, to - from - 1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    qv::registerControlClasses();
+    RegisterCardsLibrary();
+    qv::Panel root;
+    qv::FormTextReader::read(root, layout);
+    const struct {
+        const char *name;
+        const char *className;
+    } expected[] = {{"zrForum", "TZRForumControl"},       {"zrConference", "TZRConferenceControl"},
+                    {"zrUsers", "TZRUserControl"},         {"zrTopics", "TZRTopicsModerateControl"},
+                    {"zrMessages", "TZRMessagesModerateControl"}, {"zrQuestions", "TZRQuestionsModerateControl"},
+                    {"zrChanges", "TZRUserChangeControl"}, {"zrPages", "TZRStaticPageControl"}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.name);
+        auto *control = qobject_cast<TZRXMLRPCControl *>(root.findComponent(QString::fromLatin1(e.name)));
+        ASSERT_NE(control, nullptr);
+        EXPECT_STREQ(control->metaObject()->className(), e.className);
+        EXPECT_EQ(control->Url(), QStringLiteral("http://127.0.0.1:55433/xmlrpc"));
+    }
+    // Pointed at the tests' server with the demo's content, the forum component loads it.
+    QTemporaryDir logs;
+    qvtest::LocalServer server{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
+    ASSERT_NE(server.port, 0);
+    auto *forum = qobject_cast<TZRForumControl *>(root.findComponent(QStringLiteral("zrForum")));
+    forum->SetUrl(QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(server.port));
+    forum->UpdateFinished();
+    auto *frame = static_cast<TfrmZRForumTree *>(forum->Frame());
+    EXPECT_EQ(frame->Categories.recordCount(), 2);
+    EXPECT_EQ(frame->Sections.recordCount(), 4);
+    EXPECT_EQ(frame->Users.recordCount(), 3);
+    EXPECT_GT(frame->Topics.recordCount(), 0);
+    root.widget()->resize(900, 640);
+    root.widget()->show();
+    QApplication::processEvents();
+    mfShot(*root.widget(), QStringLiteral("moderation_democard"));
 }
