@@ -39,6 +39,19 @@ bool TfrmBaseModerateTree::CanInsert(TArrayDataSet *)
     return false;
 }
 
+void TfrmBaseModerateTree::RowLoaded(TArrayDataSet *dataSet, TVariantArray &row)
+{
+    if (dataSet == &Lookups && XmlRpcDataSetTag(&Lookups) == 4)
+        XmlRpcSetFullName(Lookups, row);
+}
+
+QString TfrmBaseModerateTree::GetMemberName(const qv::data::Field &field)
+{
+    if (!ReferenceField.isEmpty() && field.fieldName() == ReferenceField)
+        return ReferenceField.left(ReferenceField.size() - 3);
+    return TfrmZRXMLBaseTree::GetMemberName(field);
+}
+
 void TfrmBaseModerateTree::LoadTopLevel()
 {
     TfrmZRXMLBaseTree::LoadTopLevel();

@@ -21,6 +21,10 @@ public:
     int GetDataSetCount() const override { return 2; }
     TArrayDataSet *GetDataSet(int index) const override;
     bool CanInsert(TArrayDataSet *dataSet) override;
+    // The users' full names (when the lookup list is the users).
+    void RowLoaded(TArrayDataSet *dataSet, TVariantArray &row) override;
+    // ReferenceField goes out under the name before its ".id".
+    QString GetMemberName(const qv::data::Field &field) override;
     void LoadTopLevel() override;
     void UpdateActions() override;
 
@@ -30,6 +34,8 @@ public:
     bool Decline();
 
 protected:
+    // The field of the row's parent ("section.id" of a topic, "topic.id" of a message); empty for none.
+    QString ReferenceField;
     // Descendants declare the two lists' fields, then call this: the level, the page, the buttons.
     void FinishSetup(const std::function<void(QWidget *page)> &buildPage);
 };

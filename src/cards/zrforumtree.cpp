@@ -203,13 +203,7 @@ void TfrmZRForumTree::sendOrder(const QString &method, const TArrayDataSet &data
         if (!id.isNull() && id.toLongLong() > 0)
             ids.append(qv::XmlRpcValue::fromInt(id.toLongLong()));
     }
-    const TZRXmlRpcConnection c = Connection();
-    qv::XmlRpcCall call;
-    call.url = c.url;
-    call.basicAuthentication = c.basicAuthentication;
-    call.userName = c.userName;
-    call.password = c.password;
-    call.methodName = method;
+    qv::XmlRpcCall call = XmlRpcMakeCall(Connection(), method);
     call.params.append(ids);
     ++BusyCount;
     struct Lower {

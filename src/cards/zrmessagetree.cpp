@@ -20,23 +20,11 @@ TfrmZRMessageTree::TfrmZRMessageTree(QWidget *parent) : TfrmBaseModerateTree(par
     XmlRpcAddField(Topics, QStringLiteral("user"), FieldType::Integer, 0, QString(), false, false);
     XmlRpcAddField(Topics, QStringLiteral("topic.title"), FieldType::String, 8000, tr("Тема"), true);
     XmlRpcAddField(Topics, QStringLiteral("topic.section.title"), FieldType::String, 8000, tr("Форум"), true);
+    ReferenceField = QStringLiteral("topic.id");
     FinishSetup([this](QWidget *page) {
         TZRXmlRpcPageBuilder b(page, DataSourceOf(&Topics));
         b.DateTime(tr("Дата"), QStringLiteral("date"), true);
         b.Memo(tr("Текст"), QStringLiteral("body"));
         b.Text(tr("Пользователь"), QStringLiteral("full_name"));
     });
-}
-
-QString TfrmZRMessageTree::GetMemberName(const qv::data::Field &field)
-{
-    if (field.fieldName() == QStringLiteral("topic.id"))
-        return QStringLiteral("topic");
-    return TfrmBaseModerateTree::GetMemberName(field);
-}
-
-void TfrmZRMessageTree::RowLoaded(TArrayDataSet *dataSet, TVariantArray &row)
-{
-    if (dataSet == &Lookups)
-        XmlRpcSetFullName(Lookups, row);
 }

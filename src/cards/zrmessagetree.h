@@ -8,8 +8,6 @@ class TfrmZRMessageTree : public TfrmBaseModerateTree {
     Q_OBJECT
 public:
     explicit TfrmZRMessageTree(QWidget *parent = nullptr);
-    QString GetMemberName(const qv::data::Field &field) override;
-    void RowLoaded(TArrayDataSet *dataSet, TVariantArray &row) override;
 };
 
 class TZRMessagesModerateControl : public TZRXMLRPCControl {

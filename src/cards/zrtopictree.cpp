@@ -32,6 +32,7 @@ TfrmZRTopicTree::TfrmZRTopicTree(QWidget *parent) : TfrmBaseModerateTree(parent)
     XmlRpcAddLookup(Topics, QStringLiteral("full_name"), tr("Пользователь"), &Lookups, QStringLiteral("user"),
                     QStringLiteral("id"), QStringLiteral("full_name"));
     XmlRpcAddField(Topics, QStringLiteral("section.title"), FieldType::String, 8000, tr("Форум"), true);
+    ReferenceField = QStringLiteral("section.id");
     FinishSetup([this](QWidget *page) {
         TZRXmlRpcPageBuilder b(page, DataSourceOf(&Topics));
         b.Edit(tr("Название"), QStringLiteral("title"));
@@ -40,17 +41,4 @@ TfrmZRTopicTree::TfrmZRTopicTree(QWidget *parent) : TfrmBaseModerateTree(parent)
         b.DateTime(tr("Дата"), QStringLiteral("date"), true);
         b.Text(tr("Пользователь"), QStringLiteral("full_name"));
     });
-}
-
-QString TfrmZRTopicTree::GetMemberName(const qv::data::Field &field)
-{
-    if (field.fieldName() == QStringLiteral("section.id"))
-        return QStringLiteral("section");
-    return TfrmBaseModerateTree::GetMemberName(field);
-}
-
-void TfrmZRTopicTree::RowLoaded(TArrayDataSet *dataSet, TVariantArray &row)
-{
-    if (dataSet == &Lookups)
-        XmlRpcSetFullName(Lookups, row);
 }

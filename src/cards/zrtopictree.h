@@ -8,8 +8,6 @@ class TfrmZRTopicTree : public TfrmBaseModerateTree {
     Q_OBJECT
 public:
     explicit TfrmZRTopicTree(QWidget *parent = nullptr);
-    QString GetMemberName(const qv::data::Field &field) override;
-    void RowLoaded(TArrayDataSet *dataSet, TVariantArray &row) override;
 };
 
 class TZRTopicsModerateControl : public TZRXMLRPCControl {

@@ -117,9 +117,7 @@ XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value, bool es
     }
 }
 
-namespace {
-
-qv::XmlRpcCall xmlRpcRowsCall(const TZRXmlRpcConnection &connection, const QString &method)
+qv::XmlRpcCall XmlRpcMakeCall(const TZRXmlRpcConnection &connection, const QString &method)
 {
     qv::XmlRpcCall call;
     call.url = connection.url;
@@ -130,8 +128,6 @@ qv::XmlRpcCall xmlRpcRowsCall(const TZRXmlRpcConnection &connection, const QStri
     return call;
 }
 
-} // namespace
-
 bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 parentId, const TArrayDataSet &dataSet,
                     TVariantRows &rows, QString &faultText)
 {
@@ -141,7 +137,7 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
     qint64 count = 0;
     const QString countMethod = XmlRpcMethodName(tag, TZRXmlRpcOperation::Count);
     if (!countMethod.isEmpty()) {
-        qv::XmlRpcCall call = xmlRpcRowsCall(connection, countMethod);
+        qv::XmlRpcCall call = XmlRpcMakeCall(connection, countMethod);
         if (parentId > 0)
             call.params.append(XmlRpcValue::fromInt(parentId));
         const qv::XmlRpcResponse r = call.Execute();
@@ -151,7 +147,7 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
             count = r.params.first().type() == XmlRpcValue::String ? r.params.first().toString().toLongLong()
                                                                    : r.params.first().toInt();
     }
-    qv::XmlRpcCall call = xmlRpcRowsCall(connection, listMethod);
+    qv::XmlRpcCall call = XmlRpcMakeCall(connection, listMethod);
     if (parentId > 0)
         call.params.append(XmlRpcValue::fromInt(parentId));
     if (count > 0) {
@@ -200,7 +196,7 @@ bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArr
     const QString method = XmlRpcMethodName(tag, op);
     if (method.isEmpty())
         return true;
-    qv::XmlRpcCall call = xmlRpcRowsCall(connection, method);
+    qv::XmlRpcCall call = XmlRpcMakeCall(connection, method);
     if (reason != urInsert)
         call.params.append(idIsString ? XmlRpcValue::fromString(id.toString()) : XmlRpcValue::fromInt(id.toLongLong()));
     if (reason != urDelete) {

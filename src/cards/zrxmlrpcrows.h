@@ -40,6 +40,9 @@ struct TZRXmlRpcConnection {
     QString password;
 };
 
+// A call of method on the forum server, as the connection says (url, Basic flag, user, password).
+qv::XmlRpcCall XmlRpcMakeCall(const TZRXmlRpcConnection &connection, const QString &method);
+
 // Loads a list of kind tag: with a count method the count is asked first (parameter: parentId when
 // above 0); the list call carries parentId when above 0 and, when the count gave N > 0, the ints 1
 // and N. Every struct of the answer with at least one member becomes a row of dataSet's data fields.
