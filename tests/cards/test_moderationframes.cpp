@@ -18,6 +18,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/grid/dbgrid.h"
+#include "platform/grid/dblookupcombobox.h"
 #include "platform/grid/gridlevels.h"
 #include "qel_common/ui/messageboxes.h"
 
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -161,7 +163,7 @@ TEST(ModerationFrames, UserFrameMemberNamesAndVocabularies)
     frame.ApplyAll();
     const QString add = server.body(QStringLiteral("addRegion"));
     EXPECT_TRUE(add.contains(mfMember(QStringLiteral("title"), QStringLiteral("<string>Казань</string>")))) << add.toStdString();
-    // Ctrl+Enter and the buttons open the vocabulary of their Tag.
+    // Ctrl+Enter in a lookup combo and the buttons open the vocabulary of their Tag; Delete clears it.
     QStringList opened;
     frame.OnEditVocabulary = [&](TArrayDataSet *ds, const QString &caption) {
         opened << ds->objectName() + u'=' + caption;
@@ -169,8 +171,18 @@ TEST(ModerationFrames, UserFrameMemberNamesAndVocabularies)
     };
     for (int tag : {1, 3})
         frame.EditButtons[tag]->click();
+    QList<qv::grid::DBLookupComboBox *> combos = frame.Pages->widget(4)->findChildren<qv::grid::DBLookupComboBox *>();
+    ASSERT_EQ(combos.size(), 3);
+    auto *regionCombo = combos.at(2);
+    EXPECT_EQ(regionCombo->dataField(), QStringLiteral("region.id"));
+    QTest::keyClick(regionCombo, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("activity=Области деятельности"),
-                                   QStringLiteral("social=Социальные статусы")}));
+                                   QStringLiteral("social=Социальные статусы"), QStringLiteral("region=Регионы")}));
+    regionCombo->selectKey(1);
+    EXPECT_EQ(frame.Users.fieldByName(u"region.id")->value().toInt(), 1);
+    QTest::keyClick(regionCombo, Qt::Key_Delete);
+    EXPECT_TRUE(frame.Users.fieldByName(u"region.id")->value().isNull());
+    frame.Users.cancel();
 }
 
 TEST(ModerationFrames, TopicQueueAcceptDeclineAndNames)
