@@ -126,7 +126,9 @@ TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
             EXPECT_EQ(tree->item(i)->count(), 0) << "the empty group has no expand button";
         }
     }
-    EXPECT_EQ(groups, (QStringList{QStringLiteral("Публикации"), QStringLiteral("Справочники"), QStringLiteral("Архив")}));
+    // The card-elements demo files add their own group after these.
+    EXPECT_EQ(groups.mid(0, 3), (QStringList{QStringLiteral("Публикации"), QStringLiteral("Справочники"), QStringLiteral("Архив")}));
+    EXPECT_EQ(groups.mid(3), QStringList{QStringLiteral("Элементы карточек")});
     ASSERT_NE(references, nullptr);
     tree->expandNode(references, false);
     qv::grid::TreeListNode *author = nullptr;
