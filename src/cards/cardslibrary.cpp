@@ -10,6 +10,7 @@
 #include "cards/tzrcustomscript.h"
 #include "cards/tzrderiveddbcontrol.h"
 #include "cards/zrdbctrl.h"
+#include "cards/zrmoderationcontrols.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
 
 static void InitCardsResources()
@@ -35,4 +36,6 @@ void RegisterCardsLibrary()
     RegisterDBControls();
     // The card windows serve the program's instance-card service.
     RegisterInstanceCardWindows();
+    // The forum moderation components: named by layouts only.
+    RegisterModerationControls();
 }

@@ -79,7 +79,17 @@ bool XmlRpcStructToRow(const XmlRpcValue &value, const TArrayDataSet &dataSet, T
     return true;
 }
 
-XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value)
+QVariant XmlRpcFieldValue(const TArrayDataSet &dataSet, const TVariantArray &values, const Field &field)
+{
+    const int pos = dataSet.GetFieldValueIndex(&field);
+    const QVariant value = pos >= 0 && pos < values.size() ? values.at(pos) : QVariant();
+    if (value.isNull() || !qv::data::isStringType(field.dataType()))
+        return value;
+    const QString text = value.toString();
+    return text.isEmpty() ? value : QVariant(qv::xml::packageEscape(text));
+}
+
+XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value, bool escape)
 {
     const XmlRpcValue::Type type = xmlRpcRowsMemberType(field.dataType());
     if (value.isNull() || !value.isValid())
@@ -100,16 +110,14 @@ XmlRpcValue XmlRpcMemberValue(const Field &field, const QVariant &value)
                                                                               : value.toString().toUtf8());
     default: {
         const QString text = value.toString();
-        if (!text.isEmpty() && qv::data::isStringType(field.dataType()))
+        if (escape && !text.isEmpty() && qv::data::isStringType(field.dataType()))
             return XmlRpcValue::fromString(qv::xml::packageEscape(text));
         return XmlRpcValue::fromString(text);
     }
     }
 }
 
-namespace {
-
-qv::XmlRpcCall xmlRpcRowsCall(const TZRXmlRpcConnection &connection, const QString &method)
+qv::XmlRpcCall XmlRpcMakeCall(const TZRXmlRpcConnection &connection, const QString &method)
 {
     qv::XmlRpcCall call;
     call.url = connection.url;
@@ -120,8 +128,6 @@ qv::XmlRpcCall xmlRpcRowsCall(const TZRXmlRpcConnection &connection, const QStri
     return call;
 }
 
-} // namespace
-
 bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 parentId, const TArrayDataSet &dataSet,
                     TVariantRows &rows, QString &faultText)
 {
@@ -131,7 +137,7 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
     qint64 count = 0;
     const QString countMethod = XmlRpcMethodName(tag, TZRXmlRpcOperation::Count);
     if (!countMethod.isEmpty()) {
-        qv::XmlRpcCall call = xmlRpcRowsCall(connection, countMethod);
+        qv::XmlRpcCall call = XmlRpcMakeCall(connection, countMethod);
         if (parentId > 0)
             call.params.append(XmlRpcValue::fromInt(parentId));
         const qv::XmlRpcResponse r = call.Execute();
@@ -141,7 +147,7 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
             count = r.params.first().type() == XmlRpcValue::String ? r.params.first().toString().toLongLong()
                                                                    : r.params.first().toInt();
     }
-    qv::XmlRpcCall call = xmlRpcRowsCall(connection, listMethod);
+    qv::XmlRpcCall call = XmlRpcMakeCall(connection, listMethod);
     if (parentId > 0)
         call.params.append(XmlRpcValue::fromInt(parentId));
     if (count > 0) {
@@ -168,7 +174,8 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
 }
 
 bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArrayDataSet &dataSet,
-                      TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted)
+                      TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted,
+                      const TZRXmlRpcMemberHooks &hooks)
 {
     if (inserted)
         *inserted = false;
@@ -189,7 +196,7 @@ bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArr
     const QString method = XmlRpcMethodName(tag, op);
     if (method.isEmpty())
         return true;
-    qv::XmlRpcCall call = xmlRpcRowsCall(connection, method);
+    qv::XmlRpcCall call = XmlRpcMakeCall(connection, method);
     if (reason != urInsert)
         call.params.append(idIsString ? XmlRpcValue::fromString(id.toString()) : XmlRpcValue::fromInt(id.toLongLong()));
     if (reason != urDelete) {
@@ -197,8 +204,9 @@ bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArr
         for (const Field *f : dataSet.fields()) {
             if (f->fieldKind() != qv::data::FieldKind::Data || f == idField || f->readOnly())
                 continue;
-            const int pos = dataSet.GetFieldValueIndex(f);
-            s.addMember(f->fieldName(), XmlRpcMemberValue(*f, pos < values.size() ? values.at(pos) : QVariant()));
+            const QString name = hooks.memberName ? hooks.memberName(*f) : f->fieldName();
+            const QVariant value = hooks.fieldValue ? hooks.fieldValue(values, *f) : XmlRpcFieldValue(dataSet, values, *f);
+            s.addMember(name, XmlRpcMemberValue(*f, value, false));
         }
         call.params.append(s);
     }

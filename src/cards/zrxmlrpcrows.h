@@ -3,6 +3,8 @@
 #include "platform/net/xmlrpc.h"
 #include "qel_common/arraydataset/tarraydataset.h"
 
+#include <functional>
+
 // How the forum frames turn the server's structs into rows of their array data sets and field values
 // into struct members.
 
@@ -17,7 +19,18 @@ bool XmlRpcStructToRow(const qv::XmlRpcValue &value, const TArrayDataSet &dataSe
 // boolean, float, currency and BCD double, dates and times dateTime.iso8601, binaries and memos
 // base64, the rest string); a Null value gives an empty value of that type; a non-empty value of a
 // string field is escaped (qv::xml::packageEscape).
-qv::XmlRpcValue XmlRpcMemberValue(const qv::data::Field &field, const QVariant &value);
+qv::XmlRpcValue XmlRpcMemberValue(const qv::data::Field &field, const QVariant &value, bool escape = true);
+
+// The value sent for a field of a record by default: its value; for a string field with a non-empty
+// value, the value escaped as XML text (qv::xml::packageEscape).
+QVariant XmlRpcFieldValue(const TArrayDataSet &dataSet, const TVariantArray &values, const qv::data::Field &field);
+
+// What a frame may change in the struct of a record: the member name of a field (default: the field
+// name) and the value sent for it (default: XmlRpcFieldValue; strings come escaped from it).
+struct TZRXmlRpcMemberHooks {
+    std::function<QString(const qv::data::Field &field)> memberName;
+    std::function<QVariant(const TVariantArray &values, const qv::data::Field &field)> fieldValue;
+};
 
 // Where and as whom the forum server is called.
 struct TZRXmlRpcConnection {
@@ -26,6 +39,9 @@ struct TZRXmlRpcConnection {
     QString userName;
     QString password;
 };
+
+// A call of method on the forum server, as the connection says (url, Basic flag, user, password).
+qv::XmlRpcCall XmlRpcMakeCall(const TZRXmlRpcConnection &connection, const QString &method);
 
 // Loads a list of kind tag: with a count method the count is asked first (parameter: parentId when
 // above 0); the list call carries parentId when above 0 and, when the count gave N > 0, the ints 1
@@ -43,4 +59,5 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
 // ones. After an insert the returned id replaces the id in values and *inserted is set. A fault
 // returns false with its lines in faultText, values untouched.
 bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArrayDataSet &dataSet,
-                      TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted = nullptr);
+                      TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted = nullptr,
+                      const TZRXmlRpcMemberHooks &hooks = {});

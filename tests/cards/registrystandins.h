@@ -308,54 +308,6 @@ public:
     explicit TZRStandardDerivedControl(qv::Component *owner) : StandInSingleLink(owner) {}
 };
 
-class TZRForumControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRForumControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
-class TZRConferenceControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRConferenceControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
-class TZRUserControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRUserControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
-class TZRTopicsModerateControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRTopicsModerateControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
-class TZRMessagesModerateControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRMessagesModerateControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
-class TZRQuestionsModerateControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRQuestionsModerateControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
-class TZRUserChangeControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRUserChangeControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
-class TZRStaticPageControl : public StandInAttribute {
-    Q_OBJECT
-public:
-    explicit TZRStaticPageControl(qv::Component *owner) : StandInAttribute(owner) {}
-};
-
 class TZRDerivedMetadataControl : public StandInMultipleLinks {
     Q_OBJECT
 public:

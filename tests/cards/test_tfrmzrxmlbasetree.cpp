@@ -2,13 +2,32 @@
 // forum server on 127.0.0.1.
 
 #include "cards/tfrmzrxmlbasetree.h"
+#include "cards/controlclassrows.h"
+#include "cards/tzrcontrolclasses.h"
+#include "cards/tzrxmlrpccontrol.h"
+#include "cards/zrscriptimports.h"
+#include "platform/component/formtextreader.h"
+#include "platform/component/formtextwriter.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/registercontrols.h"
 #include "platform/data/field.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridlevels.h"
+#include "platform/pascalscript/scriptclass.h"
+#include "platform/pascalscript/scripthost.h"
 #include "qel_common/ui/messageboxes.h"
 
-#include "localserver.h"
+#include "forumserverfixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -22,12 +41,25 @@ public:
     TArrayDataSet Categories;
     TArrayDataSet Sections;
 
-    TestForumFrame()
+    explicit TestForumFrame(QWidget *parent = nullptr) : TfrmZRXMLBaseTree(parent)
     {
         setupList(Categories, QStringLiteral("Categories"), 0, false);
         setupList(Sections, QStringLiteral("Sections"), 1, true);
-        Pages->addTab(new QWidget, QStringLiteral("Категории"));
-        Pages->addTab(new QWidget, QStringLiteral("Разделы"));
+        AddLevel(&Categories);
+        AddLevel(&Sections);
+        for (const QString &caption : {QStringLiteral("Категории"), QStringLiteral("Разделы")}) {
+            auto *page = new QWidget;
+            auto *label = new QLabel(QStringLiteral("Заголовок"), page);
+            label->move(8, 12);
+            auto *title = new QLineEdit(page);
+            title->setObjectName(QStringLiteral("edTitle"));
+            title->setGeometry(100, 8, 300, 24);
+            if (Pages->count() == 1) {
+                auto *text = new QPlainTextEdit(page);
+                text->setGeometry(100, 40, 300, 48);
+            }
+            Pages->addTab(page, caption);
+        }
         Init();
     }
     int GetDataSetCount() const override { return 2; }
@@ -57,36 +89,12 @@ private:
     }
 };
 
-struct FrameForumServer {
-    QTemporaryDir logs;
-    qvtest::LocalServer server{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {logs.path()}};
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(server.port); }
-    QStringList methods()
-    {
-        QStringList out;
-        for (int i = 1;; ++i) {
-            QFile f(QDir(logs.path()).filePath(QStringLiteral("req%1.body").arg(i)));
-            if (!f.open(QIODevice::ReadOnly))
-                break;
-            const QString body = QString::fromUtf8(f.readAll());
-            const int a = body.indexOf(QStringLiteral("<methodName>")) + 12;
-            const QString name = body.mid(a, body.indexOf(QStringLiteral("</methodName>")) - a);
-            if (!name.startsWith(QStringLiteral("test.")))
-                out << name;
-        }
-        return out;
-    }
-    QString body(const QString &method)
-    {
-        for (int i = 1;; ++i) {
-            QFile f(QDir(logs.path()).filePath(QStringLiteral("req%1.body").arg(i)));
-            if (!f.open(QIODevice::ReadOnly))
-                return QString();
-            const QString b = QString::fromUtf8(f.readAll());
-            if (b.contains(QStringLiteral("<methodName>%1</methodName>").arg(method)))
-                return b;
-        }
-    }
+class TTestForumControl : public TZRXMLRPCControl {
+    Q_OBJECT
+public:
+    using TZRXMLRPCControl::TZRXMLRPCControl;
+    TControlClass GetControlClass() const override { return &ControlClassOf<TestForumFrame>; }
+    TestForumFrame *Forum() const { return static_cast<TestForumFrame *>(Frame()); }
 };
 
 } // namespace
@@ -211,3 +219,218 @@ TEST(TfrmZRXMLBaseTree, SaveFaultShownAndNotRetried)
     EXPECT_EQ(frame.BusyCount, 0);
     SetMessageBoxHandler(previous);
 }
+
+TEST(TfrmZRXMLBaseTree, LevelsPagesAndEditActions)
+{
+    FrameForumServer server;
+    ASSERT_NE(server.server.port, 0);
+    server.seed(QStringLiteral("categories"), {{1, QStringLiteral("Общие"), {}, 0}, {2, QStringLiteral("Техника"), {}, 0}});
+    server.seed(QStringLiteral("sections"), {{11, QStringLiteral("Новости"), QStringLiteral("category"), 1},
+                                             {12, QStringLiteral("Флуд"), QStringLiteral("category"), 1},
+                                             {21, QStringLiteral("Железо"), QStringLiteral("category"), 2}});
+    TestForumFrame frame;
+    frame.resize(640, 480);
+    frame.Url = server.url();
+    frame.Refresh();
+    frame.LoadRows(&frame.Sections, QStringLiteral("category"), 1);
+    frame.LoadRows(&frame.Sections, QStringLiteral("category"), 2);
+    // A section key already loaded is not asked again.
+    frame.LoadRows(&frame.Sections, QStringLiteral("category"), 2);
+    EXPECT_EQ(server.methods().count(QStringLiteral("listSections")), 2);
+    ASSERT_EQ(frame.Grid->levelCount(), 2);
+    EXPECT_EQ(frame.Grid->master(1), 0);
+    EXPECT_EQ(frame.Sections.recordCount(), 3);
+
+    // The detail view shows the sections of the focused category only.
+    frame.Categories.locate(QStringLiteral("id"), 1);
+    EXPECT_EQ(frame.Grid->view(1)->recordCount(), 2);
+    int moves = 0;
+    QObject::connect(frame.Grid, &qv::grid::GridLevels::masterRecordChanged, [&](int level) { moves += level == 0; });
+    frame.Categories.locate(QStringLiteral("id"), 2);
+    EXPECT_EQ(frame.Grid->view(1)->recordCount(), 1);
+    EXPECT_EQ(moves, 1);
+    frame.Grid->setCardView(1, true);
+    EXPECT_TRUE(frame.Grid->cardView(1));
+    EXPECT_TRUE(frame.Grid->cardText(1).contains(QStringLiteral("title: Железо")));
+    EXPECT_FALSE(frame.Grid->cardText(1).contains(QStringLiteral("Новости")));
+    frame.Grid->setCardView(1, false);
+
+    // The focused view chooses the page; an index outside the pages leaves none active.
+    EXPECT_EQ(frame.ActivePageIndex(), 0);
+    EXPECT_EQ(frame.FocusedDataSet(), &frame.Categories);
+    frame.Grid->setFocusedLevel(1);
+    EXPECT_EQ(frame.ActivePageIndex(), 1);
+    EXPECT_EQ(frame.Pages->currentIndex(), 1);
+    EXPECT_EQ(frame.FocusedDataSet(), &frame.Sections);
+    frame.SetActivePage(7);
+    EXPECT_EQ(frame.ActivePageIndex(), -1);
+    EXPECT_TRUE(frame.Pages->isHidden());
+    frame.SetActivePage(1);
+
+    // Save and cancel act on the focused view's data set while it is edited.
+    EXPECT_FALSE(frame.aPost->isEnabled());
+    frame.Sections.edit();
+    frame.Sections.fieldByName(u"title")->setValue(QStringLiteral("Видеокарты"));
+    EXPECT_TRUE(frame.aPost->isEnabled());
+    EXPECT_TRUE(frame.aCancel->isEnabled());
+    frame.aPost->trigger();
+    EXPECT_EQ(frame.Sections.state(), qv::data::DataSetState::Browse);
+    EXPECT_FALSE(frame.aPost->isEnabled());
+    EXPECT_TRUE(frame.HasPendingChanges());
+    frame.Sections.edit();
+    frame.Sections.fieldByName(u"title")->setValue(QStringLiteral("Мусор"));
+    frame.aCancel->trigger();
+    EXPECT_EQ(frame.Sections.fieldByName(u"title")->value().toString(), QStringLiteral("Видеокарты"));
+
+    // The edit panel fits the page's lowest control (memos two lines high), growing only.
+    frame.SetActivePage(1);
+    const int line = QLineEdit().sizeHint().height();
+    EXPECT_GE(frame.Panel1->minimumHeight(), 40 + 2 * line + 10);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_GE(frame.Panel1->height(), frame.Panel1->minimumHeight());
+
+    // A new record puts the focus on the page's first control.
+    frame.SetActivePage(0);
+    frame.activateWindow();
+    frame.Grid->view(0)->setFocus();
+    frame.Categories.append();
+    EXPECT_EQ(QApplication::focusWidget(), frame.Pages->widget(0)->findChild<QLineEdit *>(QStringLiteral("edTitle")));
+    frame.Categories.cancel();
+
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        frame.Categories.locate(QStringLiteral("id"), 1);
+        QDir().mkpath(folder);
+        frame.grab().save(folder + QStringLiteral("/xmlrpc_frame.png"));
+    }
+}
+
+TEST(TfrmZRXMLBaseTree, TimerDuringASlowSaveLeavesTheDataSetsOpen)
+{
+    FrameForumServer server;
+    ASSERT_NE(server.server.port, 0);
+    TestForumFrame frame;
+    frame.Url = server.url();
+    frame.Refresh();
+    frame.Categories.append();
+    frame.Categories.fieldByName(u"title")->setValue(QStringLiteral("Медленная"));
+    frame.Categories.post();
+    server.call(QStringLiteral("test.delayNext"), {qv::XmlRpcValue::fromString(QStringLiteral("addCategory")),
+                                                   qv::XmlRpcValue::fromDouble(0.6)});
+    // The blocking wait lets timers run: the refresh tick comes while addCategory is under way.
+    int busyAtTick = -1;
+    QTimer::singleShot(150, &frame, [&] {
+        busyAtTick = frame.BusyCount;
+        QMetaObject::invokeMethod(frame.Timer1, "timeout", Qt::DirectConnection);
+    });
+    frame.ApplyAll();
+    EXPECT_GT(busyAtTick, 0);
+    EXPECT_EQ(server.methods(), (QStringList{QStringLiteral("listCategories"), QStringLiteral("addCategory")}));
+    EXPECT_EQ(frame.Categories.recordCount(), 1);
+    EXPECT_GT(frame.Categories.fieldByName(u"id")->value().toInt(), 0);
+}
+
+namespace {
+
+class XmlRpcControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qv::registerControlClasses();
+        zrobj::RegisterClassOnly(TTestForumControl::staticMetaObject, zrobj::CardFactory<TTestForumControl>());
+    }
+};
+
+} // namespace
+
+TEST_F(XmlRpcControl, SettingsInTheLayoutAndTheCardsCalls)
+{
+    FrameForumServer server;
+    ASSERT_NE(server.server.port, 0);
+    server.seed(QStringLiteral("categories"), {{1, QStringLiteral("Общие"), {}, 0}});
+    qv::Panel root;
+    root.setName(QStringLiteral("pRoot"));
+    root.setBounds(0, 0, 640, 480);
+    auto *plain = TZRComponent::Create<TTestForumControl>(&root);
+    plain->setName(QStringLiteral("zrPlain"));
+    auto *control = TZRComponent::Create<TTestForumControl>(&root);
+    control->setName(QStringLiteral("zrForum"));
+    control->SetUrl(server.url());
+    control->SetBasicAuthentication(true);
+    control->SetUserName(QStringLiteral("moder"));
+    control->SetPassword(QStringLiteral("s3cret"));
+    control->SetRefreshAfterSave(true);
+    control->SetRefreshInterval(7);
+    EXPECT_EQ(control->Forum()->Url, server.url());
+    EXPECT_EQ(control->Forum()->RefreshInterval(), 7);
+
+    const QString text = qv::FormTextWriter::write(root);
+    const QString forumBlock = text.mid(text.indexOf(QLatin1String("object zrForum")));
+    for (const QString &expected :
+         {QStringLiteral("url = '%1'").arg(server.url()), QStringLiteral("BasicAuthentication = True"),
+          QStringLiteral("UserName = 'moder'"), QStringLiteral("Password = 's3cret'"),
+          QStringLiteral("RefreshAfterSave = True"), QStringLiteral("RefreshInterval = 7")})
+        EXPECT_TRUE(forumBlock.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    const QString plainBlock = text.mid(text.indexOf(QLatin1String("object zrPlain")), text.indexOf(QLatin1String("object zrForum")) - text.indexOf(QLatin1String("object zrPlain")));
+    for (const char *absent : {"BasicAuthentication", "RefreshAfterSave", "RefreshInterval", "AttribAlias"})
+        EXPECT_FALSE(plainBlock.contains(QLatin1String(absent))) << absent << "\n" << text.toStdString();
+
+    qv::Panel copy;
+    qv::FormTextReader::read(copy, text);
+    EXPECT_EQ(qv::FormTextWriter::write(copy), text);
+    auto *read = qobject_cast<TTestForumControl *>(copy.findComponent(QStringLiteral("zrForum")));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Forum()->Url, server.url());
+    EXPECT_TRUE(read->Forum()->BasicAuthentication);
+    EXPECT_EQ(read->Forum()->UserName, QStringLiteral("moder"));
+    EXPECT_EQ(read->Forum()->Password, QStringLiteral("s3cret"));
+    EXPECT_TRUE(read->RefreshAfterSave());
+    EXPECT_TRUE(read->Forum()->Timer1->isActive());
+
+    // An empty url loads nothing.
+    plain->UpdateFinished();
+    EXPECT_TRUE(plain->Forum()->Loaded);
+    EXPECT_TRUE(server.methods().isEmpty());
+
+    // The card's calls: loading when the card has loaded, sending after it saved, reloading on request.
+    control->SetBasicAuthentication(false);
+    control->SetRefreshInterval(0);
+    int changes = 0;
+    control->OnChanged = [&](TZRBaseControl *) { ++changes; };
+    control->UpdateFinished();
+    EXPECT_EQ(server.methods(), QStringList{QStringLiteral("listCategories")});
+    EXPECT_EQ(control->Forum()->Categories.recordCount(), 1);
+    EXPECT_FALSE(control->GetModified());
+    EXPECT_EQ(control->FocusedDataSet(), &control->Forum()->Categories);
+    control->Forum()->Categories.edit();
+    control->Forum()->Categories.fieldByName(u"title")->setValue(QStringLiteral("Разное"));
+    control->Forum()->Categories.post();
+    EXPECT_TRUE(control->GetModified());
+    EXPECT_EQ(changes, 1);
+    control->AfterSave();
+    EXPECT_FALSE(control->GetModified());
+    EXPECT_EQ(server.methods(), (QStringList{QStringLiteral("listCategories"), QStringLiteral("updateCategory"),
+                                             QStringLiteral("listCategories")}));
+
+    control->SetReadOnly(true);
+    EXPECT_TRUE(control->GetReadOnly());
+    EXPECT_TRUE(control->Forum()->Categories.readOnly());
+    EXPECT_TRUE(control->Forum()->Sections.readOnly());
+
+    // Scripts read the focused view's data set.
+    qv::ps::ScriptHost host;
+    TZRScriptImports::ImportStandardClasses(host, nullptr);
+    TZRScriptImports::ImportDataClasses(host);
+    control->ImportCompileTimeClass(host);
+    const qv::ps::ScriptClass *cls = host.findClass(QStringLiteral("TTestForumControl"));
+    ASSERT_NE(cls, nullptr);
+    const qv::ps::ScriptClass::Property *focused = cls->findProperty(QStringLiteral("FOCUSEDDATASET"));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_FALSE(focused->writable);
+    EXPECT_EQ(focused->get(static_cast<QObject *>(control)).value<QObject *>(), &control->Forum()->Categories);
+    control->Forum()->Grid->setFocusedLevel(1);
+    EXPECT_EQ(focused->get(static_cast<QObject *>(control)).value<QObject *>(), &control->Forum()->Sections);
+}
+
+#include "test_tfrmzrxmlbasetree.moc"

@@ -7,6 +7,13 @@
 #include "cards/dbcontrolclasses.h"
 #include "cards/ecarderror.h"
 #include "cards/tzrcardproperties.h"
+#include "cards/zrchangeusertree.h"
+#include "cards/zrconferencetree.h"
+#include "cards/zrforumtree.h"
+#include "cards/zrmessagetree.h"
+#include "cards/zrpagetree.h"
+#include "cards/zrquesttree.h"
+#include "cards/zrtopictree.h"
 #include "cards/tzrcontrolclasses.h"
 #include "platform/component/classregistry.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
@@ -73,14 +80,14 @@ const std::vector<StandInRegistration> &standInRegistrations()
         {"TZRStandardDateControl", [] { zrobj::RegisterControlClass<standin::TZRStandardDateControl>(); }},
         {"TZRStandardDerivedControl", [] { zrobj::RegisterControlClass<standin::TZRStandardDerivedControl>(); }},
         {"TZRCardProperties", [] { zrobj::RegisterControlClass<::TZRCardProperties>(); }},
-        {"TZRForumControl", [] { zrobj::RegisterControlClass<standin::TZRForumControl>(); }},
-        {"TZRConferenceControl", [] { zrobj::RegisterControlClass<standin::TZRConferenceControl>(); }},
-        {"TZRUserControl", [] { zrobj::RegisterControlClass<standin::TZRUserControl>(); }},
-        {"TZRTopicsModerateControl", [] { zrobj::RegisterControlClass<standin::TZRTopicsModerateControl>(); }},
-        {"TZRMessagesModerateControl", [] { zrobj::RegisterControlClass<standin::TZRMessagesModerateControl>(); }},
-        {"TZRQuestionsModerateControl", [] { zrobj::RegisterControlClass<standin::TZRQuestionsModerateControl>(); }},
-        {"TZRUserChangeControl", [] { zrobj::RegisterControlClass<standin::TZRUserChangeControl>(); }},
-        {"TZRStaticPageControl", [] { zrobj::RegisterControlClass<standin::TZRStaticPageControl>(); }},
+        {"TZRForumControl", [] { zrobj::RegisterControlClass<::TZRForumControl>(); }},
+        {"TZRConferenceControl", [] { zrobj::RegisterControlClass<::TZRConferenceControl>(); }},
+        {"TZRUserControl", [] { zrobj::RegisterControlClass<::TZRUserControl>(); }},
+        {"TZRTopicsModerateControl", [] { zrobj::RegisterControlClass<::TZRTopicsModerateControl>(); }},
+        {"TZRMessagesModerateControl", [] { zrobj::RegisterControlClass<::TZRMessagesModerateControl>(); }},
+        {"TZRQuestionsModerateControl", [] { zrobj::RegisterControlClass<::TZRQuestionsModerateControl>(); }},
+        {"TZRUserChangeControl", [] { zrobj::RegisterControlClass<::TZRUserChangeControl>(); }},
+        {"TZRStaticPageControl", [] { zrobj::RegisterControlClass<::TZRStaticPageControl>(); }},
         {"TZRDerivedMetadataControl", [] { zrobj::RegisterControlClass<standin::TZRDerivedMetadataControl>(); }},
         {"TZRDBTextControl", [] { zrobj::RegisterControlClass<standin::TZRDBTextControl>(); }},
         {"TZRDBDateControl", [] { zrobj::RegisterControlClass<standin::TZRDBDateControl>(); }},
