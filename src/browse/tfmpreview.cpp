@@ -32,7 +32,7 @@ std::function<bool(const QUrl &)> TfmPreview::OpenUrl = [](const QUrl &url) { re
 
 QUrl TfmPreview::WebAddress(const QString &Text)
 {
-    const QUrl url(Text.trimmed(), QUrl::StrictMode);
+    const QUrl url(Text.trimmed(), QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         return {};
     const QString scheme = url.scheme().toLower();
