@@ -153,8 +153,11 @@ void UpdateRowActions(const TRowActions &actions, TInstanceListOps *ops)
     ops->UpdateStatusActions();
 }
 
-void FillToolBar(QToolBar *bar, QAction *aDelete, QAction *aProp, QAction *aUnlock, QAction *aVers, QAction *aDepend)
+QToolBar *CreateToolBar(QWidget *parent, const TRowActions &actions)
 {
+    auto *bar = new QToolBar(QCoreApplication::translate("InstanceListGrid", "Сервис"), parent);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setIconSize(QSize(16, 16));
     TMainActions *a = MainForm ? MainForm->Actions : nullptr;
     if (a)
         bar->addAction(a->RefreshDataSet1);
@@ -164,15 +167,16 @@ void FillToolBar(QToolBar *bar, QAction *aDelete, QAction *aProp, QAction *aUnlo
     bar->addSeparator();
     if (a)
         bar->addAction(a->dxDBGridSearchDlg1);
-    bar->addAction(aDelete);
+    bar->addAction(actions.aDelete);
     bar->addSeparator();
-    bar->addActions(QList<QAction *>{aProp, aUnlock, aVers, aDepend});
+    bar->addActions(QList<QAction *>{actions.aProp, actions.aUnlock, actions.aVers, actions.aDepend});
     if (a) {
         bar->addSeparator();
         bar->addActions(QList<QAction *>{a->dxDBGridAutoSearch1, a->dxDBGridAutoFilter1, a->dxDBGridGroups1});
         bar->addSeparator();
         bar->addAction(a->dxDBGridAutoWidth1);
     }
+    return bar;
 }
 
 } // namespace InstanceListGrid

@@ -41,8 +41,7 @@ QString BaseSql();
 TQELADOQuery *CreateQuery(QObject *parent, const QString &name);
 // The grid's columns (the status column is returned); the grid is attached to the operations.
 qv::grid::GridColumn *SetupGrid(qv::grid::DBGrid *grid, qv::data::DataSource *source, TInstanceListOps *ops);
-// The "Сервис" toolbar of the main window's grid actions with the window's own between them.
-void FillToolBar(QToolBar *bar, QAction *aDelete, QAction *aProp, QAction *aUnlock, QAction *aVers,
-                 QAction *aDepend);
+// The "Сервис" toolbar of the main window's grid actions with the window's row actions between them.
+QToolBar *CreateToolBar(QWidget *parent, const TRowActions &actions);
 
 } // namespace InstanceListGrid

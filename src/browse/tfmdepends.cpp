@@ -86,10 +86,7 @@ void TfmDepends::createControls()
     layout->setSpacing(0);
     Actions = InstanceListGrid::CreateRowActions(this, Ops);
     Actions.aProp->setShortcut(QKeySequence(Qt::Key_F12));
-    ToolBar = new QToolBar(tr("Сервис"), this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    InstanceListGrid::FillToolBar(ToolBar, Actions.aDelete, Actions.aProp, Actions.aUnlock, Actions.aVers, Actions.aDepend);
+    ToolBar = InstanceListGrid::CreateToolBar(this, Actions);
     layout->addWidget(ToolBar);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -136,10 +133,21 @@ void TfmDepends::loadLayout()
 {
     const TRegistryIniFile ini(LayoutKey());
     const int top = ini.ReadInteger(QStringLiteral("fmDepends"), QStringLiteral("TopHeight"), DependsTopHeight);
-    Splitter1->setSizes({top > 0 ? top : DependsTopHeight, 1000});
+    m_topHeight = top > 0 ? top : DependsTopHeight;
     for (qv::grid::DBGrid *g : {dxDBGrid1, dxDBGrid2})
         g->restoreFromRegistry(LayoutKey() + u'\\' + g->objectName());
     ToolBarButtons::Load(ToolBar, ToolBarKey());
+}
+
+void TfmDepends::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // The upper part keeps its height; the lower one takes the rest of the window.
+    const int total = Splitter1->height();
+    Splitter1->setSizes({m_topHeight, qMax(total - m_topHeight - Splitter1->handleWidth(), 1)});
 }
 
 void TfmDepends::done(int result)

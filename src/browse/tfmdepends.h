@@ -61,11 +61,14 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createControls();
     void loadLayout();
     QPointer<qv::grid::DBGrid> m_lastGrid;
+    int m_topHeight = 243;
+    bool m_placed = false;
 };
 
 // The modal related-objects window of an instance; the information box when it has none.

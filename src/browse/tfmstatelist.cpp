@@ -100,10 +100,7 @@ void TfmStateList::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     Actions = InstanceListGrid::CreateRowActions(this, Ops);
-    ToolBar = new QToolBar(tr("Сервис"), ClientArea);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    InstanceListGrid::FillToolBar(ToolBar, Actions.aDelete, Actions.aProp, Actions.aUnlock, Actions.aVers, Actions.aDepend);
+    ToolBar = InstanceListGrid::CreateToolBar(ClientArea, Actions);
     layout->addWidget(ToolBar);
 
     Panel1 = new QWidget(ClientArea);
@@ -129,8 +126,8 @@ void TfmStateList::createControls()
     qv::grid::GridColumn *type = dxDBGrid1->columnByFieldName(QStringLiteral("BaseTypeName"));
     dxDBGrid1->beginUpdate();
     type->setVisible(false);
+    // Grouping sorts the groups in ascending order of the type's name.
     type->setGroupIndex(0);
-    type->setSorted(qv::grid::SortOrder::Ascending);
     dxDBGrid1->endUpdate();
     dxDBGrid1->addActions(QList<QAction *>{Actions.aDelete, Actions.aProp});
     dxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -184,10 +181,17 @@ void TfmStateList::cbStateCloseUp()
     if (spRight->active() && SameValue(spRight->parameters().paramByName(u"Status")->value(), chosen))
         return;
     HourglassCursor hourglass;
-    if (spRight->active())
-        RefreshQuery(spRight, false);
-    else
-        spRight->open();
+    // A failed open leaves no update level behind: the status bar follows the rows again afterwards.
+    const int level = UpdateLevel;
+    try {
+        if (spRight->active())
+            RefreshQuery(spRight, false);
+        else
+            spRight->open();
+    } catch (...) {
+        UpdateLevel = level;
+        throw;
+    }
     spRightAfterScroll();
 }
 

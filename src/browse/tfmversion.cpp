@@ -109,11 +109,16 @@ TfmVersion::TfmVersion(int IdInstance, QWidget *parent) : QDialog(parent), IdIns
         dxDBGrid1->columnByFieldName(QString::fromLatin1(name))->setDisplayFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
     dxDBGrid1->endUpdate();
     dxDBGrid1->setDataSource(dsVersion);
-    dxDBGrid1->restoreFromRegistry(LayoutKey() + QStringLiteral("\\fmVersion\\dxDBGrid1"));
+    m_storedLayout = dxDBGrid1->restoreFromRegistry(LayoutKey() + QStringLiteral("\\fmVersion\\dxDBGrid1"));
     layout->addWidget(dxDBGrid1, 1);
 
     Version->AfterScroll = [this](qv::data::DataSet *) { aRollbackUpdate(); };
-    Version->AfterOpen = [this](qv::data::DataSet *) { aRollbackUpdate(); };
+    Version->AfterOpen = [this](qv::data::DataSet *) {
+        // Without a stored layout the columns fit their contents.
+        if (!m_storedLayout)
+            dxDBGrid1->applyBestFit();
+        aRollbackUpdate();
+    };
     Version->AfterClose = [this](qv::data::DataSet *) { aRollbackUpdate(); };
     aRollbackUpdate();
 }

@@ -42,6 +42,7 @@ protected:
     void done(int result) override;
 
 private:
+    bool m_storedLayout = false;
     int currentVersionId() const;
     QString currentVersionNumber() const;
 };

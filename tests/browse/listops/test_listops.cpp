@@ -21,6 +21,7 @@
 #include "qel_common/editors/tqeldbcombosource.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "qvtest.h"
+#include "shell/builtinimages.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
 
@@ -371,6 +372,40 @@ TEST_F(ListOps, CtrlASelectsEveryRow)
     EXPECT_EQ(form.dxDBGrid1->view()->selectionModel()->selectedRows().size() >= 2, true);
 }
 
+TEST_F(ListOps, UnlockAndOpenActOnTheCurrentRowUnlessItIsOpenHere)
+{
+    const int a = newArticle(QStringLiteral("Заблокирована"));
+    sql("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', :i, 'someone_else')", {a});
+    TfmStateList &form = openStateList(1);
+    select(form.dxDBGrid1, {a});
+    form.UpdateActions();
+    EXPECT_TRUE(form.Actions.aUnlock->isEnabled());
+    answers = {mrYes};
+    form.Actions.aUnlock->trigger();
+    EXPECT_EQ(questions().last(), QStringLiteral("Вы действительно хотите снять блокировку с объекта \"Заблокирована\"?"));
+    EXPECT_EQ(sql("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i", {a}).toInt(), 0);
+
+    QList<QList<int>> cards;
+    auto previous = NeighbourServices().ShowInstanceCardModal;
+    NeighbourServices().ShowInstanceCardModal = [&cards](int id, int type, const QList<TDefaultValue *> *presets, bool viewOnly) {
+        cards << QList<int>{id, type, presets ? 1 : 0, viewOnly ? 1 : 0};
+        return id;
+    };
+    select(form.dxDBGrid1, {a});
+    form.UpdateActions();
+    EXPECT_TRUE(form.Actions.aProp->isEnabled());
+    form.Actions.aProp->trigger();
+    EXPECT_EQ(cards, (QList<QList<int>>{{a, articleType, 0, 0}}));
+    // A row open in this client is neither opened, unlocked nor offered for it.
+    data->OpenInstances << QString::number(a);
+    form.UpdateActions();
+    EXPECT_FALSE(form.Actions.aProp->isEnabled());
+    EXPECT_FALSE(form.Actions.aVers->isEnabled());
+    form.Ops->OpenCurrentInstance();
+    EXPECT_EQ(cards.size(), 1);
+    NeighbourServices().ShowInstanceCardModal = previous;
+}
+
 // ---- versions
 
 TEST_F(ListOps, VersionsRollbackSetCurrentAndPurge)
@@ -610,17 +645,43 @@ TEST_F(ListOps, TheHooksOpenTheDialogs)
                                  QStringLiteral("fmPreview|Просмотр объекта")}));
 }
 
-TEST_F(ListOps, StateListScreenshot)
+TEST_F(ListOps, StateListGroupsByTypeAndDrawsStatusAndTypePictures)
 {
-    sql("update APP_InstanceStatus set IdIcon = null");
+    // Icons of the statuses and of the article type, mapped onto built-in pictures.
+    QList<int> icons;
+    for (int i = 0; i < 3; ++i)
+        icons << sql("insert into APP_Icons (IconValue) values (null) returning IdIcon").toInt();
+    IconIndexMap().clear();
+    AddIconMapEntry(icons[0], BuiltInImage::VerifiedList);
+    AddIconMapEntry(icons[1], BuiltInImage::ChangeState);
+    AddIconMapEntry(icons[2], BuiltInImage::BaseType);
+    sql("update APP_InstanceStatus set IdIcon = :i where InstanceStatus = 0", {icons[0]});
+    sql("update APP_InstanceStatus set IdIcon = :i where InstanceStatus = 1", {icons[1]});
+    sql("insert into APP_BaseTypeView (IdBaseType, IdIconClosed, IdIconOpened) values (:t, :i, :i) "
+        "on conflict (IdBaseType) do update set IdIconClosed = excluded.IdIconClosed",
+        {articleType, icons[2]});
+    int last = 0;
     for (int i = 0; i < 4; ++i)
-        newArticle(QStringLiteral("Статья для снимка %1 - раздел новостей").arg(i));
+        last = newArticle(QStringLiteral("Статья для снимка %1 - раздел новостей").arg(i));
     TfmStateList &form = openStateList(1);
     form.resize(900, 480);
     form.show();
-    form.dxDBGrid1->fullExpand();
-    const QModelIndex n = form.dxDBGrid1->nextNode(form.dxDBGrid1->topNode(0));
-    form.dxDBGrid1->setFocusedNode(n);
+    qv::grid::DBGrid *grid = form.dxDBGrid1;
+    grid->fullExpand();
+    ASSERT_EQ(grid->groupedColumns().size(), 1);
+    EXPECT_EQ(grid->nodeKind(grid->topNode(0)), qv::grid::NodeKind::Group);
+    const QModelIndex node = nodeOf(grid, last);
+    ASSERT_TRUE(node.isValid());
+    EXPECT_EQ(form.Ops->NameCellImage(grid, node), int(BuiltInImage::BaseType));
+    EXPECT_EQ(form.StatusColumn->imageIndexOf(1), int(BuiltInImage::ChangeState));
+    EXPECT_EQ(form.StatusColumn->imageDescriptionOf(1), QStringLiteral("Новый"));
+    data->OpenInstances << QString::number(last);
+    EXPECT_EQ(form.Ops->NameCellImage(grid, node), int(BuiltInImage::OpenInThisClient));
+    data->OpenInstances.clear();
+    grid->setFocusedNode(node);
     form.spRightAfterScroll();
+    EXPECT_EQ(form.iTypeImage->property("qvImageIndex").toInt(), int(BuiltInImage::BaseType));
+    grid->trackHotCell(grid->view()->visualRect(grid->cell(node, grid->columnByFieldName(QStringLiteral("InstanceName")))).center());
     qvtest::saveScreenshot(&form, QStringLiteral("fmStateList"));
+    IconIndexMap().clear();
 }
