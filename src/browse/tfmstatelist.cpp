@@ -138,10 +138,14 @@ void TfmStateList::createControls()
     StatusBar = new QStatusBar(ClientArea);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
+    // The window may be narrower than the bar's items.
+    StatusBar->setMinimumWidth(1);
     auto item = [this](const char *name, const QString &text) {
         auto *l = new QLabel(text, StatusBar);
         l->setObjectName(QString::fromLatin1(name));
         l->setContentsMargins(4, 0, 4, 0);
+        // An item keeps its whole text; a narrow window cuts the bar at its right end instead.
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         StatusBar->addWidget(l);
         return l;
     };

@@ -57,6 +57,8 @@ TEST(DemoStateList, TheMenuEntryOpensTheListAndItsDialogs)
     EXPECT_EQ(window->iCount->text(), QStringLiteral("Объектов: %1").arg(window->spRight->recordCount()));
     ASSERT_TRUE(window->spRight->locate(QStringLiteral("IdInstance"), 7));
     window->UpdateActions();
+    window->resize(1180, 520);
+    EXPECT_EQ(window->iStatus->text(), QStringLiteral("Состояние: Опубликован"));
     qvtest::saveScreenshot(&form, QStringLiteral("browse_statelist_demo"));
 
     QStringList dialogs;
