@@ -98,10 +98,10 @@ qv::grid::GridColumn *SetupGrid(qv::grid::DBGrid *grid, qv::data::DataSource *so
     }
     grid->columnByFieldName(QStringLiteral("IdInstance"))->setWidth(60);
     grid->columnByFieldName(QStringLiteral("InstanceName"))->setWidth(240);
-    for (const char *name : {"Created", "LastModified"})
+    for (const char *name : {"Created", "LastModified"}) {
         grid->columnByFieldName(QString::fromLatin1(name))->setDisplayFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
-    for (const char *name : {"Created", "LastModified"})
         grid->columnByFieldName(QString::fromLatin1(name))->setWidth(115);
+    }
     qv::grid::GridColumn *status = grid->createColumn(QStringLiteral("GeneratorStatus"), QStringLiteral("StatusColumn"));
     status->setReadOnly(true);
     status->setWidth(70);
