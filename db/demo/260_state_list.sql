@@ -18,16 +18,12 @@ language sql immutable as $$
   from generate_series(0, 31) y, generate_series(0, 31) x
 $$;
 
-insert into APP_IconGroups (IdGroup, IdParent, GroupName)
-select 26, null, 'Состояния'
-where not exists (select 1 from APP_IconGroups where IdGroup = 26);
-
 insert into APP_Icons (IdIcon, IconValue, IdGroup) values
-  (2601, pg_temp.state_bitmap('1f9f3f', 'ffffff'), 26),   -- published
-  (2602, pg_temp.state_bitmap('3f6fdf', 'ffffff'), 26),   -- new
-  (2603, pg_temp.state_bitmap('dfaf1f', 'ffffff'), 26),   -- changed
-  (2604, pg_temp.state_bitmap('9f3fcf', 'ffffff'), 26),   -- ready to publish
-  (2605, pg_temp.state_bitmap('cf2f2f', 'ffffff'), 26)    -- withdrawn
+  (2601, pg_temp.state_bitmap('1f9f3f', 'ffffff'), null),   -- published
+  (2602, pg_temp.state_bitmap('3f6fdf', 'ffffff'), null),   -- new
+  (2603, pg_temp.state_bitmap('dfaf1f', 'ffffff'), null),   -- changed
+  (2604, pg_temp.state_bitmap('9f3fcf', 'ffffff'), null),   -- ready to publish
+  (2605, pg_temp.state_bitmap('cf2f2f', 'ffffff'), null)    -- withdrawn
 on conflict (IdIcon) do nothing;
 
 update APP_InstanceStatus set IdIcon = 2601 where InstanceStatus = 0;
