@@ -278,19 +278,18 @@ void TInstanceListOps::finishRun()
         RefreshQuery(q, false);
 }
 
-int TInstanceListOps::ChangeSelectedState(int Status, const QString &StatusName)
+int TInstanceListOps::runOverSelected(bool Ask, const std::function<bool(const TInstanceListRow &)> &Skip,
+                                      const std::function<QString(const TInstanceListRow &)> &Question,
+                                      const std::function<void(const TInstanceListRow &)> &Act,
+                                      const QString &ErrorPrefix, const QString &ContinueQuestion)
 {
     TQELADOQuery *q = activeQuery();
-    if (!dm || !q || !q->active() || !q->findField(ListOpsStatusField))
-        return 0;
-    const QVariant startStatus = CurrentRow().Status;
     const QList<TInstanceListRow> rows = selectedRows();
     const int n = static_cast<int>(rows.size());
-    int changed = 0;
+    int done = 0;
     {
         std::unique_ptr<HourglassCursor> hourglass(n < 2 ? new HourglassCursor : nullptr);
         ListOpsRunGuard guard(q, ChangeUpdateLevel);
-        bool ask = AskBeforeStateChange;
         struct Finish {
             TInstanceListOps *ops;
             ~Finish() { ops->finishRun(); }
@@ -299,30 +298,28 @@ int TInstanceListOps::ChangeSelectedState(int Status, const QString &StatusName)
             const TInstanceListRow &row = rows.at(i);
             if (n > 1)
                 SetProgressCursor(0, n - 1, i);
-            if (!SameValue(row.Status, startStatus) || dm->IsInstanceOpen(row.Id))
+            if (Skip(row) || dm->IsInstanceOpen(row.Id))
                 continue;
-            if (ask) {
-                const QString question = tr("Изменить состояние объекта \"%1\" на \"%2\"?").arg(row.Name, StatusName);
+            if (Ask) {
                 if (n < 2) {
-                    if (!AskYesNo(question))
+                    if (!AskYesNo(Question(row)))
                         continue;
                 } else {
-                    const int answer = AskChoice(question, cbYes | cbNo | cbNoToAll | cbYesToAll);
+                    const int answer = AskChoice(Question(row), cbYes | cbNo | cbNoToAll | cbYesToAll);
                     if (answer == mrNoToAll || answer == mrCancel)
                         break;
                     if (answer == mrNo)
                         continue;
                     if (answer == mrYesToAll)
-                        ask = false;
+                        Ask = false;
                 }
             }
             try {
-                dm->PublishInstance(row.Id, Status);
-                ++changed;
+                Act(row);
+                ++done;
             } catch (const std::exception &e) {
-                if (!AskYesNo(tr("Ошибка при изменении состояния объекта \"%1\" [%2]:").arg(row.Name).arg(row.Id) +
-                              QStringLiteral("\r\n") + listOpsErrorText(e) + QStringLiteral("\r\n") +
-                              tr("Продолжить изменение состояния остальных объектов?")))
+                if (!AskYesNo(ErrorPrefix.arg(row.Name).arg(row.Id) + QStringLiteral("\r\n") + listOpsErrorText(e) +
+                              QStringLiteral("\r\n") + ContinueQuestion))
                     break;
             }
         }
@@ -330,7 +327,23 @@ int TInstanceListOps::ChangeSelectedState(int Status, const QString &StatusName)
     if (AfterRun)
         AfterRun();
     emit rowsChanged();
-    return changed;
+    return done;
+}
+
+int TInstanceListOps::ChangeSelectedState(int Status, const QString &StatusName)
+{
+    TQELADOQuery *q = activeQuery();
+    if (!dm || !q || !q->active() || !q->findField(ListOpsStatusField))
+        return 0;
+    // Only rows still in the current row's status are changed.
+    const QVariant startStatus = CurrentRow().Status;
+    return runOverSelected(
+        AskBeforeStateChange, [&startStatus](const TInstanceListRow &row) { return !SameValue(row.Status, startStatus); },
+        [&StatusName](const TInstanceListRow &row) {
+            return tr("Изменить состояние объекта \"%1\" на \"%2\"?").arg(row.Name, StatusName);
+        },
+        [Status](const TInstanceListRow &row) { dm->PublishInstance(row.Id, Status); },
+        tr("Ошибка при изменении состояния объекта \"%1\" [%2]:"), tr("Продолжить изменение состояния остальных объектов?"));
 }
 
 int TInstanceListOps::DeleteSelectedInstances()
@@ -338,53 +351,11 @@ int TInstanceListOps::DeleteSelectedInstances()
     TQELADOQuery *q = activeQuery();
     if (!dm || !q || !q->active())
         return 0;
-    const QList<TInstanceListRow> rows = selectedRows();
-    const int n = static_cast<int>(rows.size());
-    int deleted = 0;
-    {
-        std::unique_ptr<HourglassCursor> hourglass(n < 2 ? new HourglassCursor : nullptr);
-        ListOpsRunGuard guard(q, ChangeUpdateLevel);
-        bool ask = true;
-        struct Finish {
-            TInstanceListOps *ops;
-            ~Finish() { ops->finishRun(); }
-        } finish{this};
-        for (int i = 0; i < n; ++i) {
-            const TInstanceListRow &row = rows.at(i);
-            if (n > 1)
-                SetProgressCursor(0, n - 1, i);
-            if (row.Id <= 0 || dm->IsInstanceOpen(row.Id))
-                continue;
-            if (ask) {
-                const QString question = tr("Удалить объект \"%1\"?").arg(row.Name);
-                if (n < 2) {
-                    if (!AskYesNo(question))
-                        continue;
-                } else {
-                    const int answer = AskChoice(question, cbYes | cbNo | cbNoToAll | cbYesToAll);
-                    if (answer == mrNoToAll || answer == mrCancel)
-                        break;
-                    if (answer == mrNo)
-                        continue;
-                    if (answer == mrYesToAll)
-                        ask = false;
-                }
-            }
-            try {
-                dm->DeleteInstance(row.Id);
-                ++deleted;
-            } catch (const std::exception &e) {
-                if (!AskYesNo(tr("Ошибка при удалении объекта \"%1\" [%2]:").arg(row.Name).arg(row.Id) +
-                              QStringLiteral("\r\n") + listOpsErrorText(e) + QStringLiteral("\r\n") +
-                              tr("Продолжить удаление остальных объектов?")))
-                    break;
-            }
-        }
-    }
-    if (AfterRun)
-        AfterRun();
-    emit rowsChanged();
-    return deleted;
+    return runOverSelected(
+        true, [](const TInstanceListRow &row) { return row.Id <= 0; },
+        [](const TInstanceListRow &row) { return tr("Удалить объект \"%1\"?").arg(row.Name); },
+        [](const TInstanceListRow &row) { dm->DeleteInstance(row.Id); },
+        tr("Ошибка при удалении объекта \"%1\" [%2]:"), tr("Продолжить удаление остальных объектов?"));
 }
 
 // ---- the current row

@@ -107,8 +107,15 @@ private:
     TQELADOQuery *activeQuery() const;
     QList<TInstanceListRow> selectedRows() const;
     TInstanceListRow rowAt(qv::grid::DBGrid *Grid, int DisplayRow) const;
-    // Clears the selection, refreshes the data set and runs AfterRun.
+    // Clears the selection and refreshes the data set.
     void finishRun();
+    // Walks the selected rows (collected first): skipped rows and rows open in this client are left out;
+    // asks before each (Yes/No for one row; with "Нет для всех" and "Да для всех" for several) unless Ask
+    // is off; a failure asks whether to go on. The number of rows acted on.
+    int runOverSelected(bool Ask, const std::function<bool(const TInstanceListRow &)> &Skip,
+                        const std::function<QString(const TInstanceListRow &)> &Question,
+                        const std::function<void(const TInstanceListRow &)> &Act, const QString &ErrorPrefix,
+                        const QString &ContinueQuestion);
     void statusActionTriggered(QAction *Action);
 
     QWidget *m_owner;
