@@ -1,10 +1,21 @@
 #include "browse/browselibrary.h"
 
+#include "browse/tfmdepends.h"
 #include "browse/tfmexport.h"
+#include "browse/tfmpreview.h"
+#include "browse/tfmstatelist.h"
+#include "browse/tfmversion.h"
 #include "shell/formregistry.h"
+#include "shell/neighbourservices.h"
 
 void RegisterBrowseLibrary()
 {
     if (!GetFormClass(QStringLiteral("TfmExport")))
         RegisterForm<TfmExport>(QStringLiteral("Экспорт данных"));
+    if (!GetFormClass(QStringLiteral("TfmStateList")))
+        RegisterForm<TfmStateList>(QStringLiteral("Состояния объектов"));
+    // The dialogs about one instance that the cards, the metadata design and the lists call.
+    NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
+    NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;
+    NeighbourServices().ShowInstancePreview = &ShowInstancePreviewDialog;
 }

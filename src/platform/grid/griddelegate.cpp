@@ -63,6 +63,11 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     if (column && column->kind() == GridColumn::Kind::Image && option->text.isEmpty())
         option->decorationAlignment = Qt::AlignCenter;
+    if (m_control->isHotCell(index)) {
+        option->font.setUnderline(true);
+        if (!(option->state & QStyle::State_Selected))
+            option->palette.setColor(QPalette::Text, QColor(Qt::blue));
+    }
     if (m_control->OnCustomDrawCell)
         m_control->OnCustomDrawCell(m_control, index, m_control->column(index.column()), *option);
 }
@@ -72,6 +77,19 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     QStyleOptionViewItem opt = option;
     opt.rect = cellRect(option, index);
     const GridColumn *column = m_control->column(index.column());
+    if (m_control->OnDrawCell && m_control->nodeKind(index.sibling(index.row(), 0)) == NodeKind::Data) {
+        QStyleOptionViewItem own = opt;
+        initStyleOption(&own, index);
+        const bool selected = own.state & QStyle::State_Selected;
+        if (selected)
+            own.backgroundBrush = own.palette.brush(QPalette::Highlight);
+        else if (own.backgroundBrush.style() == Qt::NoBrush)
+            own.backgroundBrush = own.palette.brush(QPalette::Base);
+        if (selected)
+            own.palette.setColor(QPalette::Text, own.palette.color(QPalette::HighlightedText));
+        if (m_control->OnDrawCell(m_control, painter, own, index.sibling(index.row(), 0), m_control->column(index.column())))
+            return;
+    }
     if (column && column->paintsCells()) {
         QStyleOptionViewItem own = opt;
         initStyleOption(&own, index);

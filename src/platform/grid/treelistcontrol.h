@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
@@ -213,6 +214,28 @@ public:
     // Asked before a cell is painted: may change the option's font and text colour (QPalette::Text).
     std::function<void(TreeListControl *, const QModelIndex &node, GridColumn *column, QStyleOptionViewItem &option)>
         OnCustomDrawCell;
+    // Asked before the grid paints a data cell, with the cell as the grid would paint it: the option's
+    // rect, backgroundBrush (the highlight brush in a selected cell), font, palette text colour and
+    // State_Selected. True when the handler painted the cell itself (the grid then paints nothing).
+    std::function<bool(TreeListControl *, QPainter *, const QStyleOptionViewItem &option, const QModelIndex &node,
+                       GridColumn *column)>
+        OnDrawCell;
+
+    // ---- hot tracking and hints
+    // With hot tracking on, the data cell under the mouse is hot: drawn underlined, and blue unless its
+    // row is selected. OnHotTrackNode is told every change of the hot cell (an invalid node and no column
+    // when the mouse leaves the data cells); it may set the hint shown at the mouse (setCellHint).
+    bool hotTrack() const { return m_hotTrack; }
+    void setHotTrack(bool on);
+    QModelIndex hotNode() const;
+    GridColumn *hotColumn() const;
+    bool isHotCell(const QModelIndex &cell) const;
+    // Makes the cell at a point of the view's viewport the hot cell (the mouse does this).
+    void trackHotCell(const QPoint &viewportPos);
+    std::function<void(TreeListControl *, const QModelIndex &node, GridColumn *column)> OnHotTrackNode;
+    // The hint at the mouse; an empty text cancels a hint that is shown.
+    const QString &cellHint() const { return m_cellHint; }
+    void setCellHint(const QString &text);
 
     // Called by GridColumn.
     void columnChanged(GridColumn *column, int what);
@@ -292,6 +315,11 @@ private:
     bool m_syncingHeader = false;
     QPointer<ColumnCustomizeBox> m_customizeBox;
     QPointer<GridColumn> m_focusedColumn; // kept while the model is rebuilt
+    bool m_hotTrack = false;
+    QPersistentModelIndex m_hotNode;
+    QPointer<GridColumn> m_hotColumn;
+    QString m_cellHint;
+    QObject *m_hotTrackFilter = nullptr;
 };
 
 } // namespace qv::grid
