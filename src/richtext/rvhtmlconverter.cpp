@@ -304,6 +304,11 @@ QString RvHtmlBody(const RvDocument &doc, const QStringList &converterSettings)
     return RvHtmlWriter(doc, RvHtmlConverterHooks(doc, settings.get())).write(RvHtmlMode::Body);
 }
 
+QString RvHtmlPage(const RvDocument &doc)
+{
+    return RvHtmlWriter(doc, RvHtmlConverterHooks(doc, nullptr)).write(RvHtmlMode::Page);
+}
+
 // ---- converter of style texts ----
 
 TRvHtmlConverter::TRvHtmlConverter(QObject *owner) : QObject(owner), m_doc(new RvDocument(this)) {}

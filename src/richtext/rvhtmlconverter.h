@@ -37,6 +37,10 @@ RvHtmlHooks RvHtmlConverterHooks(const RvDocument &doc, const TIniFile *settings
 // The content editor's HTML body (empty without converter settings).
 QString RvHtmlBody(const RvDocument &doc, const QStringList &converterSettings);
 
+// The whole page of an HTML file saved from the editor without converter settings: pictures as data:
+// URLs, panels in Mode 0, the system's links, tables and paragraphs.
+QString RvHtmlPage(const RvDocument &doc);
+
 // The converter of style texts: owns a document, a sheet and the writers.
 class TRvHtmlConverter : public QObject {
     Q_OBJECT

@@ -147,7 +147,8 @@ QString RvHtmlWriter::write(RvHtmlMode mode)
 {
     m_out.clear();
     if (mode != RvHtmlMode::Body) {
-        m_out += QLatin1String("<html><head><title></title>\n<style type=\"text/css\"><!--\n");
+        m_out += QLatin1String("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>"
+                               "<title></title>\n<style type=\"text/css\"><!--\n");
         m_out += RvCssWriter::write(m_doc.styleSheet());
         m_out += QLatin1String("--></style>\n</head>");
         if (mode == RvHtmlMode::Head) {
