@@ -552,6 +552,16 @@ TEST(RvHtml, ConvertStyleTextToCss)
     EXPECT_EQ(cssValue(rules.at(4), QStringLiteral("text-align")), QStringLiteral("center"));
     EXPECT_EQ(cssValue(rules.at(4), QStringLiteral("margin-top")), QStringLiteral("6px"));
 
+    // A stored document with its styles gives the same CSS as the style text alone.
+    RvDocument stored;
+    stored.setStyleSheet(sheet);
+    appendText(stored, QStringLiteral("text"));
+    RvXmlWriteOptions withStyles;
+    withStyles.withStyles = true;
+    QString storedCss;
+    EXPECT_EQ(ConvertRvXmlToHtml(rvxmlWriteText(stored, withStyles), storedCss), length);
+    EXPECT_EQ(storedCss, css);
+
     // Invalid input: -1 and the message, nothing kept.
     EXPECT_EQ(ConvertRvXmlToHtml(QStringLiteral("<rvxml><style><textstyles>"), css), -1);
     EXPECT_EQ(css, QString());
