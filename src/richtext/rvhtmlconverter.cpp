@@ -183,7 +183,10 @@ QString RvHtmlAnchorUrl(const QString &tag)
 {
     if (tag.isEmpty())
         return tag;
-    return GetLinkTagValue(tag, 6) + BuildLinkAttributes(tag);
+    // The "noindex" value goes in front of the quoted address unquoted, so only its one meaningful
+    // value "!" is taken: any other text could add attributes to the anchor.
+    const QString noindex = GetLinkTagValue(tag, 6) == QLatin1String("!") ? QStringLiteral("!") : QString();
+    return noindex + BuildLinkAttributes(tag);
 }
 
 RvHtmlParaForm RvHtmlParagraphForm(const QString &styleName)

@@ -23,7 +23,8 @@ std::unique_ptr<TIniFile> RvHtmlSettings(const QStringList &lines);
 // each item tag key's template. Every replacement ignores case and replaces all occurrences. An empty
 // Location gives an empty text (no picture).
 QString RvHtmlPictureLocation(const TIniFile &settings, const QString &tag, int width, int height);
-// The text after "href=" for a link tag: the "noindex" value, then the quoted address and attributes.
+// The text after "href=" for a link tag: "!" when its "noindex" value is "!", then the quoted address
+// and attributes.
 QString RvHtmlAnchorUrl(const QString &tag);
 // The paragraph form of a style name: "empty" (any case) none, "X/.../X" the element X (X letters and
 // digits only, not "script" or "style", at least one "/"), anything else <p class>.

@@ -283,6 +283,8 @@ TEST(RvHtml, LinksAndCheckpoints)
         {"plain", plain, QStringLiteral("a(href=\"page.htm\",target=\"_blank\")[span(class=\"rvts1\")['go']]")},
         {"noindex", SetLinkTagValue(plain, 6, QStringLiteral("!")),
          QStringLiteral("noindex[a(href=\"page.htm\",target=\"_blank\")[span(class=\"rvts1\")['go']]]")},
+        {"noindex other than !", SetLinkTagValue(plain, 6, QStringLiteral("x onclick=\"alert(1)\" ")),
+         QStringLiteral("a(href=\"page.htm\",target=\"_blank\")[span(class=\"rvts1\")['go']]")},
         {"bare address", QStringLiteral("http://x/?a=1&b=2"),
          QStringLiteral("a(href=\"http://x/?a=1&b=2\")[span(class=\"rvts1\")['go']]")},
         {"title injection",
