@@ -10,10 +10,15 @@
 #include "platform/richview/rvtags.h"
 #include "platform/richview/rvxml.h"
 #include "qel_common/util/tinifile.h"
+#include "richtext/rvfpanelcontrol.h"
 #include "richtext/rvfstandardpanels.h"
 #include "richtext/tqelrvattribute.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTextTable>
 #include <QXmlStreamReader>
@@ -597,6 +602,33 @@ TEST(RvHtml, StripWrapperTags)
         QString text = c.in;
         StripHtmlWrapperTags(c.cssMode, text);
         EXPECT_EQ(text, c.out) << c.in.toStdString();
+    }
+}
+
+// The stored documents of the fuzz corpus (items, tables, panels): the system's HTML is well-formed
+// once each panel's own code (written raw, for the page generator) stands in as one element, and the
+// page with the panels' code and the CSS are written too.
+TEST(RvHtml, CorpusDocuments)
+{
+    const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../platform/richview/fuzz/corpus")));
+    const QStringList files = corpus.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << corpus.path().toStdString();
+    for (const QString &name : files) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        RvDocument doc;
+        RvXmlReadOptions options;
+        qv::setPanelControlReadHook(options, nullptr);
+        rvxmlReadBytes(doc, file.readAll(), options);
+        const auto settings = RvHtmlSettings(kSettings);
+        RvHtmlHooks hooks = RvHtmlConverterHooks(doc, settings.get());
+        hooks.controlText = [](IRvHostedControl *) { return QStringLiteral("<panel/>"); };
+        const QString html = htmlTree(RvHtmlWriter(doc, hooks).write(RvHtmlMode::Body));
+        EXPECT_FALSE(html.startsWith(QLatin1String("NOT WELL-FORMED"))) << html.toStdString();
+        EXPECT_FALSE(RvHtmlPage(doc).isEmpty()) << name.toStdString();
+        QString error;
+        cssRules(RvCssWriter::write(doc.styleSheet()), &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     }
 }
 
