@@ -1,5 +1,7 @@
 #include "richtext/rvfcommands.h"
 
+#include "richtext/rvhtmlconverter.h"
+
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
 #include "platform/richview/rvdata.h"
@@ -264,8 +266,8 @@ void RvfCommands::runCommand(Command command)
         if (saveFileDialog)
             path = saveFileDialog();
         else if (!ExecuteSaveDialog(tr("Сохранить как"),
-                                    tr("Файлы XML (*.xml)|*.xml|Файлы RTF (*.rtf)|*.rtf|Текстовые файлы (*.txt)|*.txt|"
-                                       "Файлы RichView (*.rvf)|*.rvf"),
+                                    tr("Файлы XML (*.xml)|*.xml|Файлы RTF (*.rtf)|*.rtf|Файлы HTML (*.htm)|*.htm|"
+                                       "Текстовые файлы (*.txt)|*.txt|Файлы RichView (*.rvf)|*.rvf"),
                                     QStringLiteral("xml"), true, path))
             path.clear();
         if (!path.isEmpty())
@@ -598,6 +600,8 @@ bool RvfCommands::exportFile(const QString &path)
         bytes = rvxmlWriteBytes(*doc);
     else if (suffix == QLatin1String("rtf"))
         bytes = m_edit->rtfWriter().write(*doc);
+    else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
+        bytes = RvHtmlPage(*doc).toUtf8();
     else
         bytes = plainText().toUtf8();
     QFile file(path);

@@ -346,6 +346,19 @@ TEST(RvfCommands, ExportRoundTrips)
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("первый жирный\nвторой абзац"));
+
+    // HTML: a whole page in UTF-8 with the style classes; read back, it gives the same text.
+    const QString html = dir.filePath(QStringLiteral("out.htm"));
+    ASSERT_TRUE(f.commands.exportFile(html));
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(written.startsWith(QLatin1String("<html><head>"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("<span class=\"rvts1\"> жирный</span>"))) << written.toStdString();
+    EXPECT_TRUE(written.endsWith(QLatin1String("</body></html>")));
+    CommandsFixture back;
+    ASSERT_TRUE(back.commands.insertFile(html)) << back.commands.lastError().toStdString();
+    EXPECT_EQ(back.doc.textDocument()->toPlainText().trimmed(), QStringLiteral("первый жирный\nвторой абзац"));
 }
 
 TEST(RvfCommands, HyperlinkThroughTheHostHandler)

@@ -19,6 +19,8 @@ TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName)
     m_ini.setText(text);
 }
 
+TIniFile::TIniFile(FromText, const QString &text) : m_exists(true), m_ini(text) {}
+
 TIniFile::Values TIniFile::sectionValues(const QString &section) const
 {
     return m_ini.sectionValues(section);

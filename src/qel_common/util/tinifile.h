@@ -15,6 +15,9 @@ public:
     using Values = TIniText::Values;
 
     explicit TIniFile(const QString &fileName);
+    // An ini text held in memory instead of a file (fileName() empty, exists() true).
+    struct FromText {};
+    TIniFile(FromText, const QString &text);
 
     const QString &fileName() const { return m_fileName; }
     bool exists() const { return m_exists; }

@@ -1,10 +1,14 @@
 // Arbitrary bytes read as stored rich text into a model that already holds a paragraph: a text that
 // reads is written, read again and written again, and both models and both texts must be equal; a
-// text that is refused leaves the model exactly as it was.
+// text that is refused leaves the model exactly as it was. Every model read is also written as HTML (the
+// body well-formed) and CSS.
 
 #include "rvfuzzsupport.h"
 
+#include "platform/richview/rvhtml.h"
 #include "platform/richview/rvxml.h"
+
+#include <QXmlStreamReader>
 
 #include <QSet>
 
@@ -86,5 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString second = rvxmlWriteText(again, write);
     if (second != text)
         rvFuzzFail("the text written again differs", text, second);
+    // Every document read is also written as HTML and CSS; the body must be well-formed.
+    const QString html = RvHtmlWriter(doc).write(RvHtmlMode::Body);
+    QXmlStreamReader check(QStringLiteral("<root>") + html + QStringLiteral("</root>"));
+    while (!check.atEnd())
+        check.readNext();
+    if (check.hasError())
+        rvFuzzFail("the HTML body is not well-formed", check.errorString(), html);
+    RvHtmlWriter(doc).write(RvHtmlMode::Page);
+    RvCssWriter::write(doc.styleSheet());
     return 0;
 }
