@@ -219,7 +219,9 @@ TEST_F(RVAttributeForms, ValueTextsAndPictureBytesOfTheDataModule)
     photo->SetDerivedInstance(4);
     EXPECT_EQ(photo->ValueBytes(), stored);
     ASSERT_EQ(rvTexts(doc, photo), QStringList{"[picture]"});
-    EXPECT_EQ(QImage::fromData(doc.pictureData(photo->Items.first())).size(), QSize(32, 32));
+    const QSize shown = QImage::fromData(doc.pictureData(photo->Items.first())).size();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QImage::fromData(stored).size()) << "the stored photo itself";
 }
 
 TEST_F(RVAttributeForms, ABasePicturePlaceholderTakesTheCardControlsBytes)
@@ -233,7 +235,9 @@ TEST_F(RVAttributeForms, ABasePicturePlaceholderTakesTheCardControlsBytes)
     photo->BindControl(control);
     EXPECT_EQ(photo->ValueBytes(), control->bytes);
     ASSERT_EQ(rvTexts(doc, photo), QStringList{"[picture]"});
-    EXPECT_EQ(QImage::fromData(doc.pictureData(photo->Items.first())).size(), QSize(32, 32));
+    const QSize shown = QImage::fromData(doc.pictureData(photo->Items.first())).size();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QImage::fromData(control->bytes).size()) << "the control's picture itself";
 }
 
 TEST_F(RVAttributeForms, CaptionsOfDerivedPlaceholders)
