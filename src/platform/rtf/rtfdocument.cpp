@@ -105,6 +105,10 @@ private:
             if (!m_error.isEmpty())
                 break;
         }
+        // The words of a paragraph after the table's last row that never started landed in the table's
+        // last cell: that cell's paragraph keeps its own format.
+        if (m_table && m_rowDone)
+            m_cursor.setBlockFormat(m_rowEndFormat);
         // A last \par followed by nothing ends the last paragraph; it starts no empty one.
         if (m_options.rich && m_afterPar && m_error.isEmpty() && m_cursor.block().length() <= 1 &&
             m_cursor.block() == m_document->lastBlock() && m_cursor.block().previous().isValid())
@@ -481,13 +485,15 @@ private:
             m_pageBreakPending = true;
         } else if (w == "pagebb") {
             m_pageBreakPending = true;
+            m_pageBreakProperty = true;
         } else if (w == "pard") {
             QTextBlockFormat f = m_cursor.blockFormat();
             for (int property : {int(QTextFormat::BlockLeftMargin), int(QTextFormat::BlockRightMargin),
                                  int(QTextFormat::TextIndent), int(QTextFormat::BlockTopMargin),
-                                 int(QTextFormat::BlockBottomMargin), RtfListLevelProperty, RtfListNumberProperty,
-                                 RtfListNumberedProperty})
+                                 int(QTextFormat::BlockBottomMargin), int(QTextFormat::PageBreakPolicy),
+                                 RtfListLevelProperty, RtfListNumberProperty, RtfListNumberedProperty})
                 f.clearProperty(property);
+            m_pageBreakProperty = false;
             m_listLevel = 0;
             m_listNumber = 0;
             m_cursor.setBlockFormat(f);
@@ -552,8 +558,12 @@ private:
         } else if (w == "row") {
             if (m_table) {
                 m_rowDone = true;
-                m_rowEndFormat = m_cursor.blockFormat();
                 mergeRow();
+                // A merge moves the content of covered cells into the cell that spans them, and with it
+                // the block the cursor stood in: the row ends in the last block of its last cell. The
+                // next paragraph's properties land there until it starts, and are then taken back.
+                m_cursor = m_table->cellAt(m_row, m_table->columns() - 1).lastCursorPosition();
+                m_rowEndFormat = m_cursor.blockFormat();
             }
         } else if (w == "nestcell" || w == "nestrow") {
             enterParagraph();
@@ -565,11 +575,14 @@ private:
     }
 
     // The format a paragraph passes on to the next one: everything but its list marker (a list
-    // paragraph says so again with a marker of its own).
+    // paragraph says so again with a marker of its own) and a page break that came from \page (a
+    // break before one paragraph; only \pagebb is a property that lasts until \pard).
     QTextBlockFormat nextBlockFormat()
     {
         m_paraList = false;
         QTextBlockFormat f = m_cursor.blockFormat();
+        if (!m_pageBreakProperty)
+            f.clearProperty(QTextFormat::PageBreakPolicy);
         f.clearProperty(RtfListLevelProperty);
         f.clearProperty(RtfListNumberProperty);
         f.clearProperty(RtfListNumberedProperty);
@@ -696,8 +709,14 @@ private:
                 m_rowDone = false;
             }
         } else if (m_table) {
+            // As for a new row: the paragraph's properties came while the cursor was still in the
+            // table's last cell; they belong to the paragraph after the table.
+            const QTextBlockFormat carried = m_cursor.blockFormat();
+            if (m_rowDone)
+                m_cursor.setBlockFormat(m_rowEndFormat);
             m_cursor = m_table->lastCursorPosition();
             m_cursor.movePosition(QTextCursor::NextBlock);
+            m_cursor.setBlockFormat(carried);
             m_table = nullptr;
         }
         if (m_pageBreakPending) {
@@ -878,6 +897,7 @@ private:
     int m_pictureHexHigh = -1;
     int m_pictures = 0;
     bool m_pageBreakPending = false;
+    bool m_pageBreakProperty = false; // \pagebb said since the last \pard
     QTextTable *m_table = nullptr;
     int m_row = 0;
     int m_column = 0;

@@ -376,12 +376,19 @@ TEST(RvRtf, SymbolFontTextKeepsItsCodesAndShowsThroughTheSymbolTable)
 // Inputs the fuzz target found: each reads, and its written form reads back to the same dump.
 TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
 {
-    const QList<QByteArray> inputs = {
+    QList<QByteArray> inputs = {
         "{\\rtf1 a\\'01\\'06;b\\'07c}",                                               // control characters
         "{\\rtf1 {\\*\\bkmkstart m}zy{\\*\\bkmkstart m}z}",                           // one name twice
         "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"a\\'0e\\'00b\"}{\\fldrslt y}}}", // control characters in a link
         "{\\rtf1 \\par\\par y}",                                                       // empty paragraphs first
+        // a row of merged cells, then a row more: the merge moved the cursor's paragraph
+        "{\\rtf1 \\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl a\\cell s\\page q\\cell\\row\\pard\\intbl x\\cell\\row}",
+        // a page break before the table went on into the cell's paragraphs
+        "{\\rtf1 o\\par\\pard\\pagebb p\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl a\\cell s\\par y\\cell\\row}",
     };
+    QFile found(QStringLiteral(QV_RICHVIEW_TEST_DATA "/fuzz-table-page-break.rtf")); // the whole damaged input
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    inputs.append(found.readAll());
     for (const QByteArray &input : inputs) {
         SCOPED_TRACE(input.constData());
         RvDocument doc;
@@ -389,6 +396,46 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         RvRtfReader reader;
         ASSERT_GE(reader.read(doc, 0, input), 0);
         EXPECT_FALSE(doc.dump().contains(QChar(1)));
-        EXPECT_EQ(readBack(RvRtfWriter().write(doc)).toStdString(), doc.dump().toStdString());
+        const QByteArray rtf = RvRtfWriter().write(doc);
+        EXPECT_EQ(readBack(rtf).toStdString(), doc.dump().toStdString()) << rtf.constData();
+    }
+}
+
+// \page breaks before one paragraph, \pagebb lasts until \pard; the properties of a paragraph that
+// follows a table are its own (they came while the reader stood in the table's last cell), and the
+// last cell keeps its own.
+TEST(RvRtf, PageBreaksAndParagraphsAfterTablesKeepTheirProperties)
+{
+    const struct {
+        const char *rtf;
+        QStringList lines; // in this order in the dump
+    } cases[] = {
+        {"{\\rtf1 o\\page p\\par q}", {"newpara page \"p\"", "newpara \"q\""}},
+        {"{\\rtf1 o\\par\\pard\\pagebb p\\par q\\par\\pard r}",
+         {"newpara page \"p\"", "newpara page \"q\"", "newpara \"r\""}},
+        {"{\\rtf1 o\\page p\\par\\trowd\\cellx1000\\pard\\intbl a\\par b\\cell\\row}",
+         {"newpara page \"p\"", "para=0 newpara \"b\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\\pard\\qc x\\par\\pard z}",
+         {"para=0 newpara \"b\"", "para=2 newpara \"x\"", "para=0 newpara \"z\""}},
+        {"{\\rtf1 \\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
+         "\\pard\\sb180 x\\par\\pard z}",
+         {"para=0 newpara \"a b\"", "para=1 newpara \"x\"", "para=0 newpara \"z\""}},
+        // a \pard after the last row, and no paragraph after it
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl{\\listtext 1.\\tab}\\ls1 a\\cell\\row\\pard}",
+         {"marker style=0 para=0 newpara list=0", "para=0 \"a\""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        ASSERT_GE(RvRtfReader().read(doc, 0, c.rtf), 0);
+        const QString dump = doc.dump();
+        qsizetype at = 0;
+        for (const QString &line : c.lines) {
+            const qsizetype found = dump.indexOf(line, at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << dump.toStdString();
+            at = qMax(at, found);
+        }
+        EXPECT_EQ(readBack(RvRtfWriter().write(doc)).toStdString(), dump.toStdString());
     }
 }
