@@ -13,6 +13,7 @@
 #include "qel_common/util/utils.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDomElement>
 #include <QHash>
 
@@ -65,6 +66,19 @@ QVariant excelTablesCellValue(const qv::data::Field &field)
     if (qv::data::isNumericType(field.dataType()))
         return value.toDouble();
     return value;
+}
+
+// A parameter value as a caption shows it: dates as "dd.mm.yyyy" (with the time when there is one).
+QString excelTablesCaptionText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime at = value.toDateTime();
+        return at.time() == QTime(0, 0) ? at.date().toString(QStringLiteral("dd.MM.yyyy"))
+                                        : at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    return qv::isNullOrEmpty(value) ? QString() : value.toString();
 }
 
 bool excelTablesSameValue(const QVariant &a, const QVariant &b)
@@ -218,7 +232,7 @@ int TExcelEngine::BuildColumnHeader(QDomElement Column, qv::data::Query *DataSet
         if (c.tagName() == QLatin1String("formatparam")) {
             const QString paramName = c.attribute(QStringLiteral("paramname"));
             if (!paramName.isEmpty()) {
-                captionValues << XmlParamValueText(ParamValue(paramName));
+                captionValues << excelTablesCaptionText(ParamValue(paramName));
             } else {
                 const qv::data::Field *field =
                     CommandField(c.attribute(QStringLiteral("command")), c.attribute(QStringLiteral("field")));
