@@ -119,6 +119,10 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     EXPECT_EQ(s.cell(26, 1).value, QVariant(QStringLiteral("Новости")));
     EXPECT_EQ(s.cell(27, 3).formula, QStringLiteral("=SUM(C24:C26)"));
     EXPECT_EQ(s.cell(27, 4).value, QVariant(2.0));
+    ASSERT_EQ(s.charts.size(), 1);
+    EXPECT_EQ(s.charts[0].source, QStringLiteral("A22:D27")) << "the layout's chart shows the crosstab";
+    EXPECT_FALSE(s.charts[0].seriesInRows);
+    EXPECT_EQ(s.cell(3, 10).value, QVariant(1.0)) << "the marked cell: articles of the rubric «Наука»";
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_excel_summary"));
 
     SetShowReportParamsHandler(previousDialog);
