@@ -165,11 +165,6 @@ qv::SpreadsheetApplication &TExcelEngine::Spreadsheet()
     return qv::CalcSpreadsheet::shared();
 }
 
-bool TExcelEngine::CanFillTables() const
-{
-    return false;
-}
-
 void TExcelEngine::RequireTemplateSupport()
 {
     if (CanFillTables())
@@ -181,23 +176,6 @@ void TExcelEngine::RequireTemplateSupport()
                                         "поддерживается этой версией программы")
                                     .arg(QLatin1String(name)));
     }
-}
-
-void TExcelEngine::FillTable(TExcelTable &Block, int, int)
-{
-    throw qv::Exception(excelTr("Таблицы шаблона пока не поддерживаются: %1").arg(Block.Description()));
-}
-
-void TExcelEngine::FillArea()
-{
-    if (!RootChild(QStringLiteral("areas")).firstChildElement().isNull())
-        throw qv::Exception(excelTr("Элемент шаблона \"%1\" пока не поддерживается").arg(QStringLiteral("areas")));
-}
-
-void TExcelEngine::FillSheetCopies()
-{
-    if (!RootChild(QStringLiteral("copies")).firstChildElement().isNull())
-        throw qv::Exception(excelTr("Элемент шаблона \"%1\" пока не поддерживается").arg(QStringLiteral("copies")));
 }
 
 QString TExcelEngine::BlockDescription() const
@@ -606,9 +584,22 @@ void TExcelEngine::Execute(const QString &ReportFile, const QString &Caption, bo
             FillArea();
             const bool copies = !RootChild(QStringLiteral("copies")).isNull();
             std::unique_ptr<qv::Worksheet> active = copies ? Workbook->activeSheet() : nullptr;
+            const QString activeName = active ? active->name() : QString();
             FillSheetCopies();
-            if (active)
-                active->activate();
+            // The sheet active before the copies is active again; when it was the template sheet they
+            // were made from (deleted now), the first sheet is.
+            if (active) {
+                std::unique_ptr<qv::Worksheet> again;
+                for (int s = 1; s <= Workbook->sheetCount() && !again; ++s) {
+                    std::unique_ptr<qv::Worksheet> candidate = Workbook->sheet(s);
+                    if (candidate->name() == activeName)
+                        again = std::move(candidate);
+                }
+                if (!again && Workbook->sheetCount() > 0)
+                    again = Workbook->sheet(1);
+                if (again)
+                    again->activate();
+            }
             const QDomElement macros = RootChild(QStringLiteral("macroses"));
             for (QDomElement m = macros.firstChildElement(); !m.isNull(); m = m.nextSiblingElement())
                 RunMacro(m);

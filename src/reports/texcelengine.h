@@ -4,6 +4,7 @@
 
 #include <QDomElement>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -87,13 +88,29 @@ public:
     void FillParamArea(TExcelTable &Block, int ColShift, int RowShift);
     void FillField(TExcelTable &Block, int ColShift, int RowShift);
     void MoveRange(TExcelTable &Block, int FromSheet, int RowShift, int ColShift, int ToSheet);
-    // Tables, key-based areas and sheet copies. Until an engine fills them, a template holding them is
-    // refused before anything is opened (RequireTemplateSupport).
+    // Tables, key-based areas and sheet copies. An engine that cannot fill them refuses a template holding
+    // them before anything is opened (RequireTemplateSupport).
     virtual void FillTable(TExcelTable &Block, int ColShift, int RowShift);
     virtual void FillArea();
     virtual void FillSheetCopies();
     virtual bool CanFillTables() const;
     void RequireTemplateSupport();
+
+    // Table parts (texceltables.cpp).
+    void SetAreaParamValues(const QDomElement &Area);
+    int BuildColumnHeader(QDomElement Column, qv::data::Query *DataSet, const QString &Prefix, int Offset, int Level,
+                          int RowBase, int ColBase, TExcelTable &Block, QStringList &KeyFields);
+    void WriteColumnNumberRow(TExcelTable &Block, int Col, int Row);
+    // Binds the query's parameters to the template parameters and to fields of other open commands
+    // (":Cmd.Field"); reopens it only when a value changed.
+    void RefreshCommand(qv::data::Query &Query);
+    void FillTableRows(TExcelTable &Block, const QStringList &KeyFields, int RowShift, int ColShift);
+    void WriteColumnValue(qv::data::Query &Query, QDomElement Column, const QString &Prefix, bool HeaderOnly,
+                          bool NewRow, int Col, int Row, int Sheet);
+    void WriteTableFooter(TExcelTable &Block, int ColShift, const std::vector<int> *TotalRows, int RowShift);
+    void BindChart(TExcelTable &Block, const QDomElement &ChartElement, int RowShift, int ColShift);
+    void FillAreaElement(const QDomElement &AreaElement);
+    void FillCopyElement(const QDomElement &CopyElement);
 
     // Cells.
     std::unique_ptr<qv::SheetRange> GetRange(int Sheet, int Col, int RowSpan, int ColSpan, int Row);
@@ -134,6 +151,11 @@ private:
     int m_tempSheet = 0;
     const TExcelTable *m_currentBlock = nullptr;
 };
+
+// A sheet name the spreadsheet accepts, made from a data text: the characters []:*?/\ become "_", the name
+// is cut to 31 characters, an empty one becomes Number, and one already in Used (compared without case)
+// gets " (2)", " (3)"... within the 31 characters.
+QString ExcelValidSheetName(const QString &Text, int Number, const QStringList &Used);
 
 // Shows a status text of the office in the status bar of the program's main window (nothing without one).
 void ShowExcelStatusInMainWindow(const QString &text);

@@ -170,3 +170,56 @@ TEST_F(ExcelEngineOffice, AnSqlErrorClosesTheWorkbookAndTheOfficeServesTheNextRu
     EXPECT_EQ(OfficeEnvironment::office().readFile(opened[0], 3, 3).sheets.at(0).cell(2, 2).value,
               QVariant(QStringLiteral("готово")));
 }
+
+TEST_F(ExcelEngineOffice, TableChartAreaAndCopiesInTheSavedFile)
+{
+    qv::CalcSpreadsheet &office = OfficeEnvironment::office();
+    {
+        auto layout = office.newWorkbook(QString());
+        auto sheet = layout->sheet(1);
+        sheet->range(QStringLiteral("H2"))->setValue(QStringLiteral("**v**2"));
+        auto &builder = dynamic_cast<qv::CalcLayoutBuilder &>(*layout);
+        builder.addChart(1, QStringLiteral("J2:N10"), QStringLiteral("A1:B2"));
+        builder.addNamedRange(QStringLiteral("marks"), 1, QStringLiteral("H2:H3"));
+        auto copyTemplate = layout->addSheet();
+        copyTemplate->range(QStringLiteral("A1"))->setValue(QStringLiteral("Код:"));
+        layout->saveAs(OfficeEnvironment::scratch(QStringLiteral("tables.xls")), QStringLiteral("xls"));
+        layout->close();
+    }
+    const QString file = writeTemplate(QStringLiteral("tables.xml"), QStringLiteral(R"(<report>
+  <commands><c><![CDATA[SELECT * FROM (VALUES (1, 'a/b', 1.5), (2, 'c', 2.25)) AS t(n, code, v) ORDER BY n]]></c></commands>
+  <tables>
+    <t command="c"><area row="1" col="A"/>
+      <columns rowcount="2">
+        <column caption="Данные"><column caption="Код" field="code"/><column caption="Сумма" field="v" bottomsum="1"/></column>
+        <chart source="xlColumns"/>
+      </columns>
+    </t>
+  </tables>
+  <areas><area command="c" key="n"><r name="marks"/></area></areas>
+  <copies><copy command="c" sheet="2" sheet_name="code"><field data="code" column="B"/></copy></copies>
+</report>)"));
+    TExcelEngine tables;
+    tables.Connection = tables.ParamConnection = &conn;
+    QVariant result;
+    tables.Execute(file, QStringLiteral("Отчёт"), true, {}, nullptr, 0, result);
+    ASSERT_EQ(opened.size(), 1);
+
+    const qv::WorkbookState state = office.readFile(opened[0], 6, 10);
+    ASSERT_EQ(state.sheets.size(), 3);
+    const qv::SheetState &s = state.sheets[0];
+    EXPECT_EQ(s.cell(1, 1).value, QVariant(QStringLiteral("Данные")));
+    EXPECT_TRUE(s.merges.contains(QRect(1, 1, 2, 1)));
+    EXPECT_EQ(s.cell(2, 2).value, QVariant(QStringLiteral("Сумма")));
+    EXPECT_EQ(s.cell(4, 2).value, QVariant(2.25));
+    EXPECT_EQ(s.cell(5, 2).formula, QStringLiteral("=SUM(B3:B4)"));
+    EXPECT_EQ(s.cell(5, 2).value, QVariant(3.75));
+    ASSERT_EQ(s.charts.size(), 1);
+    EXPECT_EQ(s.charts[0].source, QStringLiteral("A1:B5"));
+    EXPECT_FALSE(s.charts[0].seriesInRows);
+    EXPECT_EQ(s.cell(2, 8).value, QVariant(2.25)) << "the marked cell of the named range";
+    EXPECT_EQ(state.sheets[1].name, QStringLiteral("a_b"));
+    EXPECT_EQ(state.sheets[2].name, QStringLiteral("c"));
+    EXPECT_EQ(state.sheets[2].cell(1, 1).value, QVariant(QStringLiteral("Код:")));
+    EXPECT_EQ(state.sheets[2].cell(1, 2).value, QVariant(QStringLiteral("c")));
+}

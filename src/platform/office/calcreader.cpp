@@ -52,7 +52,13 @@ void calcReadSheet(const Reference<util::XNumberFormats> &formats, const Referen
             case table::CellContentType_EMPTY: break;
             case table::CellContentType_VALUE: s.value = cell->getValue(); break;
             case table::CellContentType_TEXT: s.value = fromOU(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString()); break;
-            default: s.formula = calcSwapSeparators(fromOU(cell->getFormula()), u';', u',');
+            default:
+                // A formula cell: the formula and, for a numeric result, the value it computed.
+                s.formula = calcSwapSeparators(fromOU(cell->getFormula()), u';', u',');
+                sal_Int32 resultType = 0;
+                Reference<beans::XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue(OUString("FormulaResultType2")) >>= resultType;
+                if (resultType == 1) // FormulaResult::VALUE
+                    s.value = cell->getValue();
             }
             const Sequence<Any> v = Reference<beans::XMultiPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValues(propNames);
             OUString fontName;

@@ -61,8 +61,11 @@ void contractCompare(const WorkbookState &model, const WorkbookState &saved, con
             const CellState &a = m.cell(key.first, key.second);
             const CellState &b = s.cell(key.first, key.second);
             const std::string cell = where + ", " + sheetaddress::format(key.first, key.second, 1, 1).toStdString();
-            EXPECT_TRUE(contractSameValue(a.value, b.value)) << cell << ": " << a.value.toString().toStdString() << " / "
+            // The model does not compute formulas; the saved file holds their results.
+            if (a.formula.isEmpty()) {
+                EXPECT_TRUE(contractSameValue(a.value, b.value)) << cell << ": " << a.value.toString().toStdString() << " / "
                                                                << b.value.toString().toStdString();
+            }
             EXPECT_EQ(a.formula, b.formula) << cell;
             const QString format = a.numberFormat.isEmpty() ? QStringLiteral("General") : a.numberFormat;
             EXPECT_EQ(format.toUpper(), b.numberFormat.toUpper()) << cell;

@@ -65,8 +65,17 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("xls"));
     EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("Формирование отчета завершено"));
 
-    const qv::WorkbookState state = office.readFile(opened[0], 10, 13);
-    ASSERT_EQ(state.sheets.size(), 1);
+    const qv::WorkbookState state = office.readFile(opened[0], 30, 13);
+    // The summary, then one sheet per author copied from the layout's second sheet (which is gone).
+    QStringList names;
+    for (const qv::SheetState &sheet : state.sheets)
+        names << sheet.name;
+    EXPECT_EQ(names, (QStringList{"Сводка", "Иванова Мария Петровна", "Петров Сергей Николаевич", "Сидоренко Ольга"}));
+    ASSERT_EQ(state.sheets.size(), 4);
+    EXPECT_EQ(state.sheets[1].cell(1, 1).value, QVariant(QStringLiteral("Автор:")));
+    EXPECT_EQ(state.sheets[1].cell(1, 2).value, QVariant(QStringLiteral("Иванова Мария Петровна")));
+    EXPECT_EQ(state.sheets[2].cell(2, 2).value, QVariant(2.0));
+    EXPECT_EQ(state.sheets[3].cell(2, 2).value, QVariant(0.0));
     const qv::SheetState &s = state.sheets[0];
     EXPECT_EQ(s.cell(2, 2).value, QVariant(double(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 5)))));
     EXPECT_EQ(s.cell(2, 2).numberFormat, QStringLiteral("DD.MM.YYYY"));
@@ -83,6 +92,37 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     EXPECT_EQ(s.cell(9, 1).value, QVariant(QStringLiteral("Составил: ____________________")));
     EXPECT_TRUE(s.merges.contains(QRect(1, 9, 13, 1))) << "the signature range keeps its merge";
     EXPECT_EQ(s.cell(1, 1).value, QVariant(QStringLiteral("Сводка по рубрикам"))) << "the layout's own text";
+
+    // The articles: two header rows under the row numbers, column numbers, the fee summed with a footer.
+    EXPECT_EQ(s.cell(11, 1).value, QVariant(QStringLiteral("№ п/п")));
+    EXPECT_TRUE(s.merges.contains(QRect(1, 11, 1, 2)));
+    EXPECT_EQ(s.cell(11, 2).value, QVariant(QStringLiteral("Статьи на 05.03.2024")));
+    EXPECT_TRUE(s.merges.contains(QRect(2, 11, 6, 1)));
+    EXPECT_EQ(s.cell(12, 2).value, QVariant(QStringLiteral("Название")));
+    EXPECT_EQ(s.cell(12, 6).value, QVariant(QStringLiteral("Гонорар")));
+    EXPECT_EQ((QList<QVariant>{s.cell(13, 1).value, s.cell(13, 2).value, s.cell(13, 6).value}),
+              (QList<QVariant>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(s.cell(14, 2).value, QVariant(QStringLiteral("Запуск нового спутника связи")));
+    EXPECT_EQ(s.cell(14, 6).value, QVariant(12500.0));
+    EXPECT_TRUE(s.merges.contains(QRect(6, 14, 2, 1)));
+    EXPECT_EQ(s.cell(17, 1).value, QVariant(QStringLiteral("4")));
+    EXPECT_EQ(s.cell(18, 6).formula, QStringLiteral("=SUM(F14:F17)"));
+    EXPECT_EQ(s.cell(18, 6).value, QVariant(25300.5));
+    EXPECT_EQ(s.cell(18, 2).value, QVariant(QStringLiteral("Итого")));
+    // The crosstab below, pushed down by the articles and one row: rubrics by publication state.
+    EXPECT_EQ(s.cell(22, 3).value, QVariant(QStringLiteral("не опубликована")));
+    EXPECT_EQ(s.cell(22, 4).value, QVariant(QStringLiteral("опубликована")));
+    EXPECT_EQ(s.cell(23, 3).value, QVariant(QStringLiteral("Статей")));
+    EXPECT_EQ(s.cell(24, 1).value, QVariant(QStringLiteral("Космос")));
+    EXPECT_EQ((QList<QVariant>{s.cell(24, 3).value, s.cell(24, 4).value}), (QList<QVariant>{1.0, 1.0}));
+    EXPECT_EQ((QList<QVariant>{s.cell(25, 3).value, s.cell(25, 4).value}), (QList<QVariant>{QVariant(), 1.0}));
+    EXPECT_EQ(s.cell(26, 1).value, QVariant(QStringLiteral("Новости")));
+    EXPECT_EQ(s.cell(27, 3).formula, QStringLiteral("=SUM(C24:C26)"));
+    EXPECT_EQ(s.cell(27, 4).value, QVariant(2.0));
+    ASSERT_EQ(s.charts.size(), 1);
+    EXPECT_EQ(s.charts[0].source, QStringLiteral("A22:D27")) << "the layout's chart shows the crosstab";
+    EXPECT_FALSE(s.charts[0].seriesInRows);
+    EXPECT_EQ(s.cell(3, 10).value, QVariant(1.0)) << "the marked cell: articles of the rubric «Наука»";
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_excel_summary"));
 
     SetShowReportParamsHandler(previousDialog);
