@@ -379,6 +379,7 @@ void TfmRgnEdit::SetMapText(const QString &Text)
         throw qv::Exception(imagemap::MapErrorText(error));
     }
     m_doc = doc;
+    invalidatePaths();
     m_selected = -1;
     m_paintBox->update();
 }
@@ -454,6 +455,8 @@ void TfmRgnEdit::accept()
 
 void TfmRgnEdit::SetModified(bool Value)
 {
+    // Every change of the map marks it modified; the outlines are made again.
+    invalidatePaths();
     m_modified = Value;
     UpdateStatus();
     UpdateActions();
@@ -528,18 +531,33 @@ void TfmRgnEdit::CycleZoom()
     SetZoom(m_zoom * 2 > 800 ? 100 : m_zoom * 2);
 }
 
+const QList<QPainterPath> &TfmRgnEdit::areaPaths() const
+{
+    if (!m_pathsValid) {
+        m_paths.clear();
+        m_pathBounds.clear();
+        for (const QDomElement &area : AreaList()) {
+            QPainterPath path;
+            try {
+                path = imagemap::AreaPath(area);
+            } catch (const qv::Exception &) {
+                // An area with broken coordinates has no outline: it is neither shown nor hit.
+            }
+            m_paths << path;
+            m_pathBounds << path.controlPointRect();
+        }
+        m_pathsValid = true;
+    }
+    return m_paths;
+}
+
 int TfmRgnEdit::HitTest(const QPoint &Point) const
 {
-    const QList<QDomElement> areas = AreaList();
+    const QList<QPainterPath> &paths = areaPaths();
     const QPointF p(Point.x() + 0.5, Point.y() + 0.5);
-    for (int i = int(areas.size()) - 1; i >= 0; --i) {
-        try {
-            if (imagemap::AreaPath(areas[i]).contains(p))
-                return i;
-        } catch (const qv::Exception &) {
-            // An area with broken coordinates cannot be hit.
-        }
-    }
+    for (int i = int(paths.size()) - 1; i >= 0; --i)
+        if (m_pathBounds[i].contains(p) && paths[i].contains(p))
+            return i;
     return -1;
 }
 
@@ -559,7 +577,7 @@ void TfmRgnEdit::Undo()
     m_drawing = false;
     m_poly.clear();
     m_selected = -1;
-    m_modified = true;
+    SetModified(true);
     m_paintBox->update();
     UpdateStatus();
     UpdateActions();
@@ -865,22 +883,16 @@ QImage TfmRgnEdit::RenderWork(const QRect &Rect) const
     QPainter p(&work);
     p.translate(-r.topLeft());
     const QRectF clip(r);
-    const QList<QDomElement> areas = AreaList();
     p.setCompositionMode(QPainter::RasterOp_NotSourceAndNotDestination);
     p.setPen(QPen(Qt::gray, 1, Qt::DashDotDotLine));
     p.setBrush(QBrush(Qt::gray, Qt::DiagCrossPattern));
+    const QList<QPainterPath> &paths = areaPaths();
     QPainterPath selectedPath;
-    for (int i = 0; i < areas.size(); ++i) {
-        QPainterPath path;
-        try {
-            path = imagemap::AreaPath(areas[i]);
-        } catch (const qv::Exception &) {
-            continue;
-        }
+    for (int i = 0; i < paths.size(); ++i) {
         if (i == m_selected)
-            selectedPath = path;
-        if (!path.isEmpty() && path.controlPointRect().intersects(clip))
-            p.drawPath(path);
+            selectedPath = paths[i];
+        if (!paths[i].isEmpty() && m_pathBounds[i].intersects(clip))
+            p.drawPath(paths[i]);
     }
     if (!selectedPath.isEmpty()) {
         // The selected area inverted, shifted while it is dragged.

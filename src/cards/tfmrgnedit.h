@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 
@@ -138,6 +139,9 @@ private:
     void resizePaintBox();
     void showTextError(const qv::xml::XmlParseError &Error);
     void updateZoomMap();
+    // The outlines of the areas, made once per change of the map.
+    const QList<QPainterPath> &areaPaths() const;
+    void invalidatePaths() { m_pathsValid = false; }
     QPoint currentSquared(Qt::KeyboardModifiers Modifiers) const;
 
     qv::xml::XmlDocument m_doc;
@@ -171,6 +175,9 @@ private:
     TQELHTMLSynEdit *m_synEdit = nullptr;
     TfmZoomMap *m_zoomMap = nullptr;
     QList<QAction *> m_actions;
+    mutable QList<QPainterPath> m_paths;
+    mutable QList<QRectF> m_pathBounds;
+    mutable bool m_pathsValid = false;
 };
 
 // Runs the region editor over the picture: MapText receives the editor's text also after Cancel;
