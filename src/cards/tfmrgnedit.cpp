@@ -730,40 +730,39 @@ void TfmRgnEdit::DeleteLastPolyPoint()
     m_paintBox->update();
 }
 
-void TfmRgnEdit::BringToFront()
+void TfmRgnEdit::changeSelected(const std::function<void(const QList<QDomElement> &Areas)> &Change)
 {
     const QList<QDomElement> areas = AreaList();
     if (m_selected < 0 || m_selected >= areas.size())
         return;
     StoreUndo();
-    Map().appendChild(areas[m_selected]);
-    m_selected = int(areas.size()) - 1;
+    Change(areas);
     SetModified(true);
     m_paintBox->update();
+}
+
+void TfmRgnEdit::BringToFront()
+{
+    changeSelected([this](const QList<QDomElement> &Areas) {
+        Map().appendChild(Areas[m_selected]);
+        m_selected = int(Areas.size()) - 1;
+    });
 }
 
 void TfmRgnEdit::SendToBack()
 {
-    const QList<QDomElement> areas = AreaList();
-    if (m_selected < 0 || m_selected >= areas.size())
-        return;
-    StoreUndo();
-    Map().insertBefore(areas[m_selected], Map().firstChild());
-    m_selected = 0;
-    SetModified(true);
-    m_paintBox->update();
+    changeSelected([this](const QList<QDomElement> &Areas) {
+        Map().insertBefore(Areas[m_selected], Map().firstChild());
+        m_selected = 0;
+    });
 }
 
 void TfmRgnEdit::DeleteSelected()
 {
-    const QList<QDomElement> areas = AreaList();
-    if (m_selected < 0 || m_selected >= areas.size())
-        return;
-    StoreUndo();
-    Map().removeChild(areas[m_selected]);
-    m_selected = -1;
-    SetModified(true);
-    m_paintBox->update();
+    changeSelected([this](const QList<QDomElement> &Areas) {
+        Map().removeChild(Areas[m_selected]);
+        m_selected = -1;
+    });
 }
 
 void TfmRgnEdit::EditAreaProperties()

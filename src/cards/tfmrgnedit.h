@@ -136,6 +136,9 @@ private:
     void pageChanging(int Index);
     void paintBox(class QPainter &Painter, const QRect &Exposed);
     void newArea(const QString &Shape, const QString &Coords);
+    // Stores the undo text, runs the change of the selected area (when there is one), marks the map
+    // modified and repaints.
+    void changeSelected(const std::function<void(const QList<QDomElement> &Areas)> &Change);
     void resizePaintBox();
     void showTextError(const qv::xml::XmlParseError &Error);
     void updateZoomMap();
