@@ -12,6 +12,7 @@ Q_MOC_INCLUDE("platform/controls/font.h")
 class TZRBaseControl;
 namespace qv::ps {
 class ScriptHost;
+class ScriptClass;
 }
 
 // The visual base of every component that can sit on an instance card: a panel that owns exactly one

@@ -284,11 +284,17 @@ int TZRSimpleGraphicControl::ScriptFilter(int Filter)
 
 void TZRSimpleGraphicControl::ImportCompileTimeClass(qv::ps::ScriptHost &Host)
 {
-    using qv::ps::HostCall;
     TZRBinaryControl::ImportCompileTimeClass(Host);
     qv::ps::ScriptClass *cls = Host.findClass(qv::ClassRegistry::className(staticMetaObject));
     if (!cls || cls->findProperty(QStringLiteral("IMG_WIDTH")))
         return;
+    DeclareImageMembers(*cls);
+}
+
+void TZRSimpleGraphicControl::DeclareImageMembers(qv::ps::ScriptClass &Class)
+{
+    using qv::ps::HostCall;
+    qv::ps::ScriptClass *cls = &Class;
     cls->addProperty(QStringLiteral("FILENAME"), QStringLiteral("STRING"),
                      [](void *self) { return QVariant(simpleGraphicSelf(self).Image()->LastFileName()); });
     cls->addProperty(QStringLiteral("FILESIZE"), QStringLiteral("INTEGER"),

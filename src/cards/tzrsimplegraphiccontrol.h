@@ -57,6 +57,8 @@ public:
     static QByteArray TextToBytes(const QString &Text);
 
 protected:
+    // Declares the script members of the picture (FILENAME ... LOADFROMFILE) on a script class.
+    static void DeclareImageMembers(qv::ps::ScriptClass &Class);
     void Initialize() override;
     void CreateControl() override;
     QStringList ChangePropsLines() const override;

@@ -11,6 +11,7 @@
 #include "cards/tfrminstancepreview.h"
 #include "cards/tzrattributecontrol.h"
 #include "cards/tzrblobcontrol.h"
+#include "cards/tzrimagemapcontrol.h"
 #include "cards/tzrsimplegraphiccontrol.h"
 #include "cards/zrctrls.h"
 #include "cards/zrextctrls.h"
@@ -109,6 +110,32 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
         EXPECT_FALSE(image->GetModified()) << p.name;
         EXPECT_EQ(image->JpegQuality(), 85);
         qvtest::saveScreenshot(&form, QString::fromLatin1(p.shot));
+        EXPECT_TRUE(card->CanClose());
+        card->HostWindow()->close();
+        cardDemoFlush();
+    }
+
+    // The illustration: the picture with its map action, the map text of three areas beside it.
+    {
+        const int illustrationType =
+            cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardIllustration'").toInt();
+        const int illustration =
+            cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Восход над озером'").toInt();
+        ASSERT_GT(illustration, 0);
+        TfrmInstanceCard *card = nullptr;
+        ASSERT_EQ(OpenInstanceCard(illustration, illustrationType, false, navigate, nullptr, &card), illustration);
+        ASSERT_NE(card, nullptr);
+        auto *map = qobject_cast<TZRImageMapControl *>(card->FindAttribControl(QStringLiteral("CardIllustration.Image"), false));
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->ImageMapControl(), nullptr);
+        EXPECT_EQ(map->ImageMapControl()->GetAttribAlias(), QStringLiteral("CardIllustration.Map"));
+        EXPECT_TRUE(map->ImageMapControl()->GetReadOnly());
+        EXPECT_TRUE(map->ImageMapAction()->isEnabled());
+        EXPECT_EQ(map->Image()->GetBitmap().size(), QSize(160, 120));
+        EXPECT_EQ(map->ImageMapControl()->GetStringValue().count(QStringLiteral("<area ")), 3);
+        for (TZRBaseControl *control : card->Controls)
+            EXPECT_FALSE(control->GetModified()) << control->GetAttribAlias().toStdString();
+        qvtest::saveScreenshot(&form, QStringLiteral("carddemo-imagemap"));
         EXPECT_TRUE(card->CanClose());
         card->HostWindow()->close();
         cardDemoFlush();
