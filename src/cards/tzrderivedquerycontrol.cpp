@@ -41,9 +41,16 @@ template <typename F>
 void queryControlKeepRow(qv::data::DataSet &data, F &&f)
 {
     const int row = data.recNo();
-    f();
+    data.disableControls();
+    try {
+        f();
+    } catch (...) {
+        data.enableControls();
+        throw;
+    }
     if (row > 0 && row <= data.recordCount())
         data.setRecNo(row);
+    data.enableControls();
 }
 
 } // namespace
@@ -320,6 +327,7 @@ void TZRDerivedQueryControl::Reload()
     FillQueryParams(m_query->parameters(), source);
     m_query->open();
     m_loading = true;
+    m_data->disableControls();
     try {
         m_data->LoadFrom(*m_query);
         // Every row gets its own number, the grid's key.
@@ -332,10 +340,12 @@ void TZRDerivedQueryControl::Reload()
         }
     } catch (...) {
         m_loading = false;
+        m_data->enableControls();
         throw;
     }
     m_loading = false;
     m_data->first();
+    m_data->enableControls();
     m_query->close();
     m_modified = false;
     TZRDerivedDBControl::SetModified(false);
