@@ -6,6 +6,7 @@
 
 #include "cards/tzrderivedquerycontrol.h"
 #include "cards/zrqrctrl.h"
+#include "cards/zrscript.h"
 #include "platform/controls/panel.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
@@ -26,6 +27,7 @@ protected:
     {
         InstanceCardTest::SetUp();
         RegisterDerivedQueryControl();
+        RegisterPascalScript();
         m_previousConnection = DefaultConnection;
         DefaultConnection = &m_admin;
     }
@@ -258,6 +260,27 @@ TEST_F(QueryControl, TheDesignersSqlAsksOnlyForANewText_AndAddsAnItemPerNewColum
     EXPECT_EQ(q->FieldsInfo()->Item(2)->Name(), QStringLiteral("idbasetype"));
     EXPECT_EQ(q->FieldsInfo()->Item(3)->Size(), 20);
     EXPECT_TRUE(q->Data()->findField(u"Short"));
+}
+
+TEST_F(QueryControl, ScriptsSeeIsPostWhileAPostedRowRunsChange_AndTheHelpLinesNameTheMembers)
+{
+    const QString handler = QStringLiteral(
+        "    ChangeHandler.Strings = (\n"
+        "      'if zrQuery.IS_POST then ShowMessage(''posted'') else ShowMessage(''changed'');')\n");
+    TfrmInstanceCard card;
+    TZRDerivedQueryControl *q =
+        open(card, queryBlock(QStringLiteral("zrQuery"), dAuthors, typeSql(), QString(), handler), dAuthors);
+    ASSERT_NE(q, nullptr);
+    takeBoxes();
+    q->Data()->first();
+    q->Data()->edit();
+    q->Data()->fieldByName(u"InstanceName")->setValue(QStringLiteral("Иванова-Сидорова"));
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("changed")});
+    q->Data()->post();
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("posted")});
+    EXPECT_FALSE(q->IsPost());
+    EXPECT_TRUE(q->ChangeProps().contains(
+        QStringLiteral("метод RefreshData - обновляет содержимое таблицы, перечитывая заново записи из базы.")));
 }
 
 } // namespace
