@@ -17,6 +17,8 @@
 #include "qel_common/ui/messageboxes.h"
 #include "shell/defaultconnection.h"
 
+#include <utility>
+
 // Follows the master control's data source: any change of its current row or data.
 class TZRQueryMasterLink : public qv::data::DataLink {
 public:
@@ -314,6 +316,7 @@ qv::data::Query *TZRDerivedQueryControl::LookupQuery(const QString &FieldName) c
 void TZRDerivedQueryControl::Reload()
 {
     m_postedRows.clear();
+    m_deletedRows.clear();
     const TZRQueryParamSource source = ParamSource();
     for (auto &entry : m_lookups) {
         qv::data::Query &lookup = *entry.second;
@@ -461,6 +464,7 @@ void TZRDerivedQueryControl::AddValue(int, const QString &)
 void TZRDerivedQueryControl::Clear()
 {
     m_postedRows.clear();
+    m_deletedRows.clear();
     m_data->close();
     m_modified = false;
 }
@@ -529,6 +533,8 @@ void TZRDerivedQueryControl::OnBeforeDelete()
         qv::data::DataSet::abort();
     const qv::data::Field *key = m_data->findField(m_keyField);
     m_deletedKey = key ? key->value().toInt() : 0;
+    const qv::data::Field *name = m_data->findField(u"InstanceName");
+    m_deletedName = name ? name->value().toString() : QString();
 }
 
 void TZRDerivedQueryControl::OnAfterDelete()
@@ -536,6 +542,8 @@ void TZRDerivedQueryControl::OnAfterDelete()
     if (m_data->Filling())
         return;
     if (m_deletedKey > 0) {
+        if (tag() > 0)
+            m_deletedRows.append({m_deletedName, m_deletedKey});
         SetModified(true);
         Change();
     }
@@ -587,6 +595,11 @@ void TZRDerivedQueryControl::BeforeSave()
     TZRDerivedDBControl::BeforeSave();
     if (m_data->state() == qv::data::DataSetState::Edit || m_data->state() == qv::data::DataSetState::Insert)
         m_data->post();
+    // The back-links of deleted rows go first: the instances no longer link to this card.
+    const QList<TDerivedValue> deleted = std::exchange(m_deletedRows, {});
+    if (OnRemoveBackLink)
+        for (const TDerivedValue &row : deleted)
+            OnRemoveBackLink(this, row.second, row.first);
     if (!OnSaveLinkedInstance || !m_data->active())
         return;
     qv::data::Field *key = m_data->findField(m_keyField);

@@ -140,4 +140,7 @@ private:
     bool m_loading = false;
     int m_nextRecId = 0;
     int m_deletedKey = 0;
+    QString m_deletedName;
+    // Rows with a key deleted since the last load (name, key), for a control writing its back-links.
+    QList<TDerivedValue> m_deletedRows;
 };

@@ -262,6 +262,40 @@ TEST_F(QueryControl, TheDesignersSqlAsksOnlyForANewText_AndAddsAnItemPerNewColum
     EXPECT_TRUE(q->Data()->findField(u"Short"));
 }
 
+TEST_F(QueryControl, ADeletedRowOfABackLinkControlStaysDeletedAfterTheSaveAndAReload)
+{
+    const QString backAlias = articleAlias + u'.' + dAuthors;
+    const int article = newArticle(QStringLiteral("Первая"));
+    {
+        qv::xml::XmlDocument doc;
+        exchange->LoadInstanceXML(articleType, article, doc);
+        setLinks(doc, dAuthors, {author1});
+        exchange->SaveInstanceXML(article, doc, {}, {});
+    }
+    const QString backSql = QStringLiteral("select d.IdInstance, d.InstanceName from vw_MD_DerivedAttrInstances d "
+                                           "where d.IdDerivedAttrib = :IdDerivedAttrib and d.IdDerivedInstance = :IdInstance");
+    storeLayout(authorType, layoutText(queryBlock(QStringLiteral("zrArticles"), backAlias, backSql)));
+    TfrmInstanceCard card;
+    card.OpenInstance(author1, authorType, false);
+    auto *q = qobject_cast<TZRDerivedQueryControl *>(card.FindAttribControl(backAlias, true));
+    ASSERT_NE(q, nullptr);
+    ASSERT_GT(q->tag(), 0);
+    EXPECT_TRUE(q->HandlesOwnSave());
+    ASSERT_EQ(q->Data()->recordCount(), 1);
+    EXPECT_EQ(q->DerivedValue(0), article);
+    q->Data()->deleteRecord();
+    EXPECT_TRUE(q->GetModified());
+    card.Modified = true;
+    takeBoxes();
+    card.SaveValues();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    qv::xml::XmlDocument doc;
+    exchange->LoadInstanceXML(articleType, article, doc);
+    EXPECT_TRUE(linksOf(doc, dAuthors).isEmpty());
+    q->Reload();
+    EXPECT_EQ(q->Data()->recordCount(), 0);
+}
+
 TEST_F(QueryControl, ScriptsSeeIsPostWhileAPostedRowRunsChange_AndTheHelpLinesNameTheMembers)
 {
     const QString handler = QStringLiteral(
