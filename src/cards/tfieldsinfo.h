@@ -41,7 +41,7 @@ class TFieldInfo : public qv::CollectionItem {
     Q_PROPERTY(QString InputTypeField READ InputTypeField WRITE SetInputTypeField)
     Q_PROPERTY(bool EmptyValueClearLink READ EmptyValueClearLink WRITE SetEmptyValueClearLink)
     Q_CLASSINFO("Default:DataType", "ftInteger")
-    Q_CLASSINFO("Default:LookupDisplay", "display")
+    Q_CLASSINFO("Default:LookupDisplay", "'display'")
     Q_CLASSINFO("Default:ReadOnly", "False")
     Q_CLASSINFO("Default:Visible", "True")
     Q_CLASSINFO("Default:EmptyValueClearLink", "False")

@@ -596,6 +596,9 @@ void TfrmInstanceCard::wireDerivedControl(TZRDerivedControl *Control)
     Control->OnOpenLinkedInstance = [this](TZRDerivedControl *Sender, int &Id, QString &Name) {
         HandleOpenLinkedInstance(Sender, Id, Name);
     };
+    Control->OnRemoveBackLink = [this](TZRDerivedControl *Sender, int IdOther, const QString &OtherName) {
+        return UpdateBackLink(Sender->IdBaseType(), IdOther, OtherName, true, Sender);
+    };
 }
 
 void TfrmInstanceCard::wireLoadData(TZRBinaryControl *Control)

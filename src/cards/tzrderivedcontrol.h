@@ -40,6 +40,9 @@ public:
     std::function<void(TZRDerivedControl *Sender, int IdBaseType, const TLinkedStreamProvider &StreamProvider,
                        const TLinkedValueGetter &GetValue, int &IdInstance)>
         OnSaveLinkedInstance;
+    // Asks the card to remove this card's instance from the back-link of another instance (a control that
+    // writes its back-links itself, Tag above 0); false when the card refused.
+    std::function<bool(TZRDerivedControl *Sender, int IdOther, const QString &OtherName)> OnRemoveBackLink;
 
     virtual int GetItemIndex() const;
     virtual void SetItemIndex(int Index);

@@ -7,6 +7,7 @@
 #include "cards/zrado.h"
 #include "cards/zrbtn.h"
 #include "cards/zrstdctrl.h"
+#include "cards/zrqrctrl.h"
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
     RegisterSqlListControls();
     RegisterCardButtons();
     RegisterStandardLookControls();
+    RegisterDerivedQueryControl();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();

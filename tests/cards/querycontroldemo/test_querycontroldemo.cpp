@@ -1,0 +1,135 @@
+// The demo's issue card, opened as the instance lists open cards: its query grid lists the manuscripts
+// that link to the issue, with the author through the lookup column and the publishers' pick list. The
+// screenshot shows the card with the pick list open.
+
+#include "cards/cardslibrary.h"
+#include "cards/tfminstancecard.h"
+#include "cards/tfrminstancecard.h"
+#include "cards/tzrderivedquerycontrol.h"
+#include "cards/zrado.h"
+#include "cards/zrbtn.h"
+#include "cards/zrctrls.h"
+#include "cards/zrqrctrl.h"
+#include "cards/zrscript.h"
+#include "cards/zrstdctrl.h"
+#include "platform/com/comruntime.h"
+#include "platform/controls/registercontrols.h"
+#include "platform/data/command.h"
+#include "platform/data/field.h"
+#include "platform/data/memorytable.h"
+#include "platform/data/recordset.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
+#include "qel_common/gridframe/tfrmgrid.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant queryDemoSql(qv::data::Connection &connection, const QString &text)
+{
+    qv::data::Command command;
+    command.setConnection(&connection);
+    command.setCommandText(text);
+    const std::vector<qv::data::Recordset> sets = command.execute();
+    if (sets.empty() || sets.front().count() == 0)
+        return {};
+    return sets.front().valueAt(0, 0);
+}
+
+TEST(QueryControlDemo, TheIssueCardListsItsManuscriptsWithAuthorAndPublishersPickList)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+    qv::registerControlClasses();
+    RegisterCardsLibrary();
+    RegisterStandardControls();
+    RegisterPascalScript();
+    RegisterSqlListControls();
+    RegisterCardButtons();
+    RegisterStandardLookControls();
+    RegisterDerivedQueryControl();
+    QStringList boxes;
+    SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1024, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    qv::data::Connection &db = *form.MainConn;
+    const int id = queryDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Весенний выпуск'").toInt();
+    const int type = queryDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardQuery'").toInt();
+    ASSERT_GT(id, 0);
+    ASSERT_GT(type, 0);
+
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    auto *q = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardQuery.Manuscripts"), true));
+    ASSERT_NE(q, nullptr);
+    qv::data::MemoryTable *rows = q->Data();
+    ASSERT_EQ(rows->recordCount(), 2);
+    EXPECT_EQ(q->GetCount(), 2);
+    rows->first();
+    EXPECT_EQ(rows->fieldByName(u"InstanceName")->value().toString(), QStringLiteral("Рукопись о спутниках"));
+    EXPECT_EQ(rows->fieldByName(u"Author_lookup")->value().toString(), QStringLiteral("Иванова Мария Петровна"));
+    EXPECT_EQ(rows->fieldByName(u"Publisher")->value().toString(), QStringLiteral("Наука и жизнь"));
+    EXPECT_EQ(rows->fieldByName(u"Code")->value().toString(), QStringLiteral("РК-001"));
+    QStringList publishers;
+    EXPECT_TRUE(q->FillPickList(3, publishers));
+    EXPECT_EQ(publishers, (QStringList{QStringLiteral("Звёздный путь"), QStringLiteral("Наука и жизнь")}));
+    EXPECT_FALSE(card->Modified);
+
+    // The publisher's cell in edit with its pick list open, drawn over the window where it shows.
+    qv::grid::DBGrid *grid = q->Frame()->Grid;
+    QTreeView *view = grid->view();
+    int publisherColumn = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Издательство"))
+            publisherColumn = c;
+    ASSERT_GE(publisherColumn, 0);
+    const QModelIndex cell = view->model()->index(0, publisherColumn);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QCoreApplication::processEvents();
+    auto *combo = view->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    const QString path = qvtest::saveScreenshot(&form, QStringLiteral("querycontrol-demo-card"));
+    QWidget *popup = combo->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(combo->count(), 2);
+    QPixmap shot = form.grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    EXPECT_TRUE(shot.save(path));
+    combo->hidePopup();
+    rows->cancel();
+    card->CanClose();
+}
+
+} // namespace
