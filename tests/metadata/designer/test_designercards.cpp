@@ -7,11 +7,17 @@
 #include "metadata/tfmtypecard.h"
 
 #include "cards/cardslibrary.h"
+#include "cards/imagecontrols.h"
 #include "cards/tfrminstancecard.h"
 #include "cards/tfrminstancepreview.h"
 #include "cards/tzrbasecontrol.h"
+#include "cards/zrado.h"
+#include "cards/zrbtn.h"
 #include "cards/zrctrls.h"
+#include "cards/zrextctrls.h"
 #include "cards/zrscript.h"
+#include "cards/zrstdctrl.h"
+#include "cards/zrsynctrl.h"
 #include "platform/com/comruntime.h"
 #include "platform/component/classregistry.h"
 #include "platform/component/collection.h"
@@ -94,6 +100,13 @@ void designerCardsRegister()
     RegisterStandardControls();
     RegisterPascalScript();
     RegisterRichTextPanels();
+    // Every card control group the program registers, so that every demo layout reads.
+    RegisterImageControls();
+    RegisterCodeControls();
+    RegisterExternalControls();
+    RegisterSqlListControls();
+    RegisterCardButtons();
+    RegisterStandardLookControls();
     qv::ClassRegistry::registerClass<TDesignerTestColumns>(QStringLiteral("TDesignerTestColumns"));
 }
 
