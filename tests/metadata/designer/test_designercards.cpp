@@ -48,6 +48,7 @@
 #include <QMetaProperty>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -769,6 +770,18 @@ TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
     SetDesignerExecHandler(previous);
     EXPECT_EQ(card->CardControls, before);
     EXPECT_EQ(card->Changes, 0);
+
+    // "Просмотр ...": the instance card of a new article, view-only.
+    QString shownTitle;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            shownTitle = modal->windowTitle();
+            qvtest::saveScreenshot(modal, QStringLiteral("typecard-preview-article"));
+            modal->close();
+        }
+    });
+    card->PreviewCardClick();
+    EXPECT_FALSE(shownTitle.isNull()) << "the instance card was shown";
     card->Changes = 0;
     card->reject();
 }
