@@ -726,8 +726,8 @@ TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item->FieldName.toString().toStdString());
-        // The related-attribute controls come with the instance browsing, which this program does not
-        // link; their classes are then not registered.
+        // A related-attribute kind whose controls come with the instance browsing (not linked here) has
+        // no registered class in this program.
         if (c.item->Classes.isEmpty() && (c.item == rubric || c.item == authors))
             continue;
         ASSERT_NE(c.cls, nullptr);
