@@ -180,6 +180,7 @@ void TfmTypeCard::createData()
     dsBaseTypes = typeCardSource(this, BaseTypes);
     dsRelat = typeCardSource(this, spRelat);
     dsUserGroups = typeCardSource(this, UserGroups);
+    createCardData();
 }
 
 void TfmTypeCard::createActions()
@@ -374,6 +375,7 @@ QWidget *TfmTypeCard::createGeneralPage()
     edDupl = new QCheckBox(tr("Показывать дубликаты в дереве"), gbList);
     edDupl->setObjectName(QStringLiteral("edDupl"));
     auto *listLayout = new QVBoxLayout(gbList);
+    createLayoutControls(page);
     listLayout->addWidget(edDupl);
     edIgnoreCheckOut = new QCheckBox(tr("Не блокировать объекты при редактировании"), page);
     edIgnoreCheckOut->setObjectName(QStringLiteral("edIgnoreCheckOut"));
@@ -676,6 +678,7 @@ void TfmTypeCard::UpdateActions()
                      : PageControl->currentWidget() == tsDerivedAttribs ? DerivedTree
                                                                         : MethodTree;
     aShowPreview->setChecked(list->testOption(qv::grid::TreeListOption::Preview));
+    UpdateCardControls();
 }
 
 void TfmTypeCard::SetReadOnlyMode()

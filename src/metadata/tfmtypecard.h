@@ -17,6 +17,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
+class TDesignDataItem;
+namespace qv {
+class Component;
+}
 class QTabWidget;
 class QToolBar;
 class TBaseAttrib;
@@ -92,6 +97,19 @@ public:
     QPushButton *btnSelectClose;
     QGroupBox *gbCard;   // " Карточка экземпляра " (its controls belong to the layouts part)
     QGroupBox *gbList;   // " Список экземпляров "
+    // " Карточка экземпляра " and " Список экземпляров " (the layouts part)
+    QCheckBox *edCard;
+    QComboBox *edStyle;
+    QLabel *lbStyle;
+    QSpinBox *edWidth;
+    QLabel *lbWidth;
+    QSpinBox *edHeight;
+    QLabel *lbHeight;
+    QPushButton *BtnPreview;
+    QPushButton *BtnDesign;
+    QPushButton *BtnDABrowse;
+    QPushButton *BtnDesPrev;
+    QPushButton *BtnDesList;
     QCheckBox *edDupl;
     QCheckBox *edIgnoreCheckOut;
     qv::grid::TreeList *BaseTree;
@@ -117,6 +135,7 @@ public:
     QAction *aDeleteMethod;
     QAction *aExecMethod;
     QAction *aShowPreview;
+    QAction *aDABrowse;
 
     // ---- data sets (main connection)
     qv::data::Query *spGroups;
@@ -126,6 +145,7 @@ public:
     TQELADOQuery *spIcon;
     qv::data::StoredProc *spDupl;
     TQELADOQuery *UserGroups;
+    TQELADOQuery *spCard; // the type's card row in vw_APP_InstanceCards
     qv::data::Query *AvGroups;
     qv::data::DataSource *dsGroups;
     qv::data::DataSource *dsAttribTypes;
@@ -163,6 +183,30 @@ public:
     void UpdateActions();
     void MarkChanged(unsigned char Flags);
 
+    // ---- the layouts part: the card row, the designers and the preview of a card
+    // Reads the card row of the type (LoadCardSettings by default).
+    void ReadCardSettings();
+    // The layouts step of the save, inside the save's transaction (SaveCardSettings by default).
+    void WriteCardSettings(int NewId);
+    // The card designer on a layout text; true (and layouts marked) when the designer returned a change.
+    bool DesignCardLayout(QString &LayoutText, int &Width, int &Height);
+    // The designer's data items for the type, in the order the designer lists them (the caller owns them).
+    QList<TDesignDataItem *> CardDesignItems();
+    // The designer's callbacks: a control was placed for an item; whether a control shows an item.
+    void OnControlInserted(qv::Component *Control, TDesignDataItem *Item);
+    bool IsControlBound(qv::Component *Control, TDesignDataItem *Item);
+    // The buttons of the two groups.
+    void DesignCardClick();
+    void DesignPreviewClick();
+    void DesignListClick();
+    void PreviewCardClick();
+    void DABrowseClick();
+    // Enables the controls of the two groups after a load or a change.
+    void UpdateCardControls();
+    // The card designer and the browse setup (DesignCard and ShowDerivedBrowseSetup by default).
+    std::function<bool(QString &LayoutText, int &Width, int &Height, const QList<TDesignDataItem *> &Items)> RunCardDesigner;
+    std::function<void(int IdInstanceCard, bool ReadOnly)> RunBrowseSetup;
+
     // The item objects of the rows, in display order.
     QList<const TBaseAttrib *> BaseAttribs() const;
     QList<const TDerivedAttrib *> DerivedAttribs() const;
@@ -196,6 +240,8 @@ protected:
 
 private:
     void createData();
+    void createCardData();
+    void createLayoutControls(QWidget *page);
     void createActions();
     void createControls();
     QWidget *createGeneralPage();

@@ -4,13 +4,20 @@
 // whole; a screenshot of the designer on the author's card.
 
 #include "metadata/tfmdesigner.h"
+#include "metadata/tfmtypecard.h"
 
 #include "cards/cardslibrary.h"
+#include "cards/imagecontrols.h"
 #include "cards/tfrminstancecard.h"
 #include "cards/tfrminstancepreview.h"
 #include "cards/tzrbasecontrol.h"
+#include "cards/zrado.h"
+#include "cards/zrbtn.h"
 #include "cards/zrctrls.h"
+#include "cards/zrextctrls.h"
 #include "cards/zrscript.h"
+#include "cards/zrstdctrl.h"
+#include "cards/zrsynctrl.h"
 #include "platform/com/comruntime.h"
 #include "platform/component/classregistry.h"
 #include "platform/component/collection.h"
@@ -41,6 +48,7 @@
 #include <QMetaProperty>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +101,13 @@ void designerCardsRegister()
     RegisterStandardControls();
     RegisterPascalScript();
     RegisterRichTextPanels();
+    // Every card control group the program registers, so that every demo layout reads.
+    RegisterImageControls();
+    RegisterCodeControls();
+    RegisterExternalControls();
+    RegisterSqlListControls();
+    RegisterCardButtons();
+    RegisterStandardLookControls();
     qv::ClassRegistry::registerClass<TDesignerTestColumns>(QStringLiteral("TDesignerTestColumns"));
 }
 
@@ -634,3 +649,139 @@ TEST_F(DesignerDemo, RandomLayoutsOfEveryClassComeBackThroughTheCardFrame)
 }
 
 #include "test_designercards.moc"
+
+// The base-type card of "Статья" hands the designer its items with the classes of the filled registry,
+// and its two callbacks name, bind and mark real card controls.
+TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
+{
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    BoxAnswers boxes({}, mrYes);
+    auto card = std::make_unique<TfmTypeCard>();
+    card->SetIdBaseType(3);
+    ASSERT_EQ(card->edName->text(), QStringLiteral("Статья"));
+    const QList<TDesignDataItem *> items = card->CardDesignItems();
+    struct Cleanup {
+        const QList<TDesignDataItem *> &items;
+        ~Cleanup() { qDeleteAll(items); }
+    } cleanup{items};
+    auto item = [&](const QString &name) -> TDesignDataItem * {
+        for (TDesignDataItem *i : items)
+            if (i->FieldName.toString() == name)
+                return i;
+        return nullptr;
+    };
+    // Class lists as the registry gives them.
+    TDesignDataItem *title = item(QStringLiteral("Article.Title"));
+    TDesignDataItem *lead = item(QStringLiteral("Article.Lead"));
+    TDesignDataItem *rubric = item(QStringLiteral("Article.Rubric"));
+    TDesignDataItem *authors = item(QStringLiteral("Article.Authors"));
+    TDesignDataItem *free = item(QStringLiteral("6"));
+    TDesignDataItem *untyped = item(QStringLiteral("-1"));
+    for (TDesignDataItem *i : {title, lead, rubric, authors, free, untyped})
+        ASSERT_NE(i, nullptr);
+    EXPECT_EQ(title->Classes, GetAttributeControlClasses(btString));
+    EXPECT_EQ(rubric->Classes, GetDerivedControlClasses(0));
+    EXPECT_EQ(authors->Classes, GetDerivedControlClasses(1));
+    EXPECT_EQ(free->Classes, GetAttributeControlClasses(btString));
+    EXPECT_EQ(free->FieldCaption, QStringLiteral("<Произвольный элемент типа Строка>"));
+    TClassList moderation;
+    for (const QString &name : ModerationControlClassNames()) {
+        try {
+            moderation << &CardClass(name);
+        } catch (const qv::Exception &) {
+        }
+    }
+    EXPECT_EQ(untyped->Classes, moderation);
+
+    qv::registerControlClasses();
+    qv::Panel root;
+    root.setName(QStringLiteral("pRoot"));
+    root.setBounds(0, 0, 800, 600);
+    auto place = [&](const QMetaObject *cls, const QString &name) {
+        qv::Component *c = qv::ClassRegistry::createComponent(QString::fromLatin1(cls->className()), &root);
+        c->setName(name);
+        if (auto *control = qobject_cast<qv::Control *>(c))
+            control->setParentControl(&root);
+        return c;
+    };
+    auto relationAllowNull = [&](const QString &alias) {
+        qv::data::Command command;
+        command.setConnection(form->MainConn);
+        command.setCommandText(QStringLiteral("select r.AllowNull from vw_md_derivedattribs d join vw_APP_RelationTypes r "
+                                              "on r.IdRelationType = d.IdRelationType where d.DerivedAttribAlias = '%1'")
+                                   .arg(alias));
+        return command.execute().front().valueAt(0, 0).toBool();
+    };
+    struct Case {
+        TDesignDataItem *item;
+        const QMetaObject *cls;
+        bool required;
+    };
+    const Case cases[] = {
+        {title, title->Classes.value(0), true},
+        {lead, lead->Classes.value(0), false},
+        {rubric, rubric->Classes.value(0), !relationAllowNull(QStringLiteral("Article.Rubric"))},
+        {authors, authors->Classes.value(0), !relationAllowNull(QStringLiteral("Article.Authors"))},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item->FieldName.toString().toStdString());
+        // A related-attribute kind whose controls come with the instance browsing (not linked here) has
+        // no registered class in this program.
+        if (c.item->Classes.isEmpty() && (c.item == rubric || c.item == authors))
+            continue;
+        ASSERT_NE(c.cls, nullptr);
+        qv::Component *control = place(c.cls, QStringLiteral("ctl%1").arg(++n));
+        card->OnControlInserted(control, c.item);
+        EXPECT_EQ(GetControlAttribAlias(control), c.item->FieldName.toString());
+        EXPECT_EQ(control->property("Caption").toString(), c.item->FieldCaption);
+        control->setProperty("Caption", QStringLiteral("другое"));
+        control->setProperty("Required", !c.required);
+        EXPECT_TRUE(card->IsControlBound(control, c.item));
+        EXPECT_EQ(control->property("Caption").toString(), c.item->FieldCaption);
+        EXPECT_EQ(control->property("Required").toBool(), c.required);
+        EXPECT_FALSE(card->IsControlBound(control, free)) << "another item";
+    }
+    // A free item: the control's alias is its own name.
+    qv::Component *loose = place(free->Classes.value(0), QStringLiteral("zrLoose"));
+    card->OnControlInserted(loose, free);
+    EXPECT_EQ(GetControlAttribAlias(loose), QStringLiteral("zrLoose"));
+    // Something that is no card control is never bound.
+    qv::Component *plain = qv::ClassRegistry::createComponent(QStringLiteral("TPanel"), &root);
+    EXPECT_FALSE(card->IsControlBound(plain, title));
+
+    // "Дизайнер ..." of the card: the designer window with the article's items; Cancel keeps everything.
+    card->resize(900, 700);
+    card->show();
+    QTest::qWait(50);
+    qvtest::saveScreenshot(card.get(), QStringLiteral("typecard-layouts"));
+    const QString before = card->CardControls;
+    const TDesignerExecHandler previous = SetDesignerExecHandler([&](TfmDesigner &d) {
+        d.setWindowState(Qt::WindowNoState);
+        d.resize(1280, 800);
+        d.show();
+        d.tvFields->expandAll();
+        QTest::qWait(50);
+        qvtest::saveScreenshot(&d, QStringLiteral("typecard-designer-article"));
+        EXPECT_EQ(d.FieldsTable.size(), items.size());
+        return int(QDialog::Rejected);
+    });
+    card->DesignCardClick();
+    SetDesignerExecHandler(previous);
+    EXPECT_EQ(card->CardControls, before);
+    EXPECT_EQ(card->Changes, 0);
+
+    // "Просмотр ...": the instance card of a new article, view-only.
+    QString shownTitle;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            shownTitle = modal->windowTitle();
+            qvtest::saveScreenshot(modal, QStringLiteral("typecard-preview-article"));
+            modal->close();
+        }
+    });
+    card->PreviewCardClick();
+    EXPECT_FALSE(shownTitle.isNull()) << "the instance card was shown";
+    card->Changes = 0;
+    card->reject();
+}

@@ -6,6 +6,8 @@
 
 #include "metadata/tfmbaseattrib.h"
 #include "metadata/tfmderivedattrib.h"
+#include "metadata/tfmdesigner.h"
+#include "metadata/tfmlistdesign.h"
 #include "metadata/tfmmethod.h"
 #include "metadata/tfmmethodres.h"
 #include "metadata/tfmtypecard.h"
@@ -24,6 +26,7 @@
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "shell/tdm.h"
+#include "shell/tidrec.h"
 
 #include "demologin.h"
 #include "qvtest.h"
@@ -38,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -688,3 +692,309 @@ TEST_F(TypeCard, ScreenshotsOfThePages)
 }
 
 } // namespace
+
+// ---- the layouts of a type's instances
+
+namespace {
+constexpr int RubricType = 1; // "Рубрика"
+}
+
+TEST_F(TypeCard, CardSettingsLoadFromTheCardRow)
+{
+    const int plain = storedType(); // no card row
+    prefix += QStringLiteral("b");
+    const int listOnly = storedType(); // a row with a list layout and no card layout
+    sql(QStringLiteral("insert into APP_InstanceCards (IdBaseType, FormStyle, FormWidth, FormHeight, ListControls) "
+                       "values (:t, 2, 640, 480, '[FIELDS]')"),
+        {listOnly});
+    const QString rubricCard = sql(QStringLiteral("select coalesce(CardControls, '') from APP_InstanceCards where IdBaseType = 1")).toString();
+    ASSERT_FALSE(rubricCard.isEmpty());
+    const QVariantList rubricRow = {sql(QStringLiteral("select FormStyle from APP_InstanceCards where IdBaseType = 1")),
+                                    sql(QStringLiteral("select FormWidth from APP_InstanceCards where IdBaseType = 1")),
+                                    sql(QStringLiteral("select FormHeight from APP_InstanceCards where IdBaseType = 1"))};
+    struct Case {
+        const char *what;
+        int id;
+        bool readOnly;
+        bool standard;
+        int style, width, height;
+        QString card, list;
+    };
+    const Case cases[] = {
+        {"designed card", RubricType, false, false, rubricRow[0].toInt(), rubricRow[1].toInt(), rubricRow[2].toInt(),
+         rubricCard, sql(QStringLiteral("select coalesce(ListControls, '') from APP_InstanceCards where IdBaseType = 1")).toString()},
+        {"no row", plain, false, true, -1, 0, 0, QString(), QString()},
+        {"empty card layout", listOnly, false, true, -1, 0, 0, QString(), QStringLiteral("[FIELDS]")},
+        {"view-only designed card", RubricType, true, false, rubricRow[0].toInt(), rubricRow[1].toInt(), rubricRow[2].toInt(),
+         rubricCard, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto card = newCard();
+        card->SetIdBaseType(c.id);
+        if (c.readOnly) {
+            card->SetReadOnlyMode();
+            card->ReadCardSettings();
+        }
+        EXPECT_EQ(card->edCard->isChecked(), c.standard);
+        EXPECT_EQ(card->edStyle->currentIndex(), c.style);
+        EXPECT_EQ(card->edWidth->value(), c.width);
+        EXPECT_EQ(card->edHeight->value(), c.height);
+        EXPECT_EQ(card->CardControls, c.card);
+        if (!c.readOnly) {
+            EXPECT_EQ(card->ListControls, c.list);
+        }
+        EXPECT_EQ(card->edWidth->isEnabled(), !c.standard);
+        EXPECT_EQ(card->BtnDesign->isEnabled(), !c.standard && !c.readOnly);
+        EXPECT_EQ(card->BtnDesPrev->isEnabled(), !c.readOnly);
+        EXPECT_EQ(card->BtnDesList->isEnabled(), !c.readOnly);
+        EXPECT_FALSE(card->edStyle->isVisibleTo(card.get()));
+        EXPECT_EQ(card->Changes, 0) << "loading marks nothing";
+        card->Changes = 0;
+        card->reject();
+    }
+}
+
+// Saves of the layouts, each from the row a type starts with; the row afterwards, and what the card
+// cache gives for the type.
+TEST_F(TypeCard, TheLayoutsStepInsertsUpdatesKeepsOrDeletesTheRow)
+{
+    struct Case {
+        const char *what;
+        QString startRow; // values of the row at the start, empty: no row
+        bool standard;
+        QString cardText, listText;
+        int rows;         // rows of the type afterwards
+        QVariant style;   // FormStyle afterwards
+        QString storedCard, storedList;
+    };
+    const QString layout = QStringLiteral("object TfrmCard: TPanel\n  Width = 400\nend\n");
+    const Case cases[] = {
+        {"a designed card without a row inserts one with the dialog style", QString(), false, layout, QString(), 1, 3, layout, QString()},
+        {"a designed card with a row updates it", QStringLiteral("1, 300, 200, 'old', null"), false, layout, QString(), 1, 1,
+         layout, QString()},
+        {"a standard card whose row holds nothing else deletes it", QStringLiteral("1, 300, 200, 'old', null"), true, QString(),
+         QString(), 0, QVariant(), QString(), QString()},
+        {"a standard card keeps a row with a list layout", QStringLiteral("1, 300, 200, 'old', '[FIELDS]'"), true, QStringLiteral("old"),
+         QStringLiteral("[FIELDS]"), 1, 1, QString(), QStringLiteral("[FIELDS]")},
+        {"a standard card without a row and without layouts makes none", QString(), true, QString(), QString(), 0, QVariant(),
+         QString(), QString()},
+    };
+    const QString base = prefix;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prefix = base + QString::number(&c - cases);
+        const int id = storedType();
+        if (!c.startRow.isEmpty())
+            sql(QStringLiteral("insert into APP_InstanceCards (IdBaseType, FormStyle, FormWidth, FormHeight, CardControls, ListControls) "
+                               "values (:t, %1)").arg(c.startRow),
+                {id});
+        auto card = newCard();
+        card->SetIdBaseType(id);
+        card->CardControls = c.cardText;
+        card->ListControls = c.listText;
+        card->edCard->setChecked(c.standard);
+        card->MarkChanged(TfmTypeCard::chLayouts);
+        // The cache holds the row read before the save.
+        TIDRec key;
+        MakeIDRec(id, QString(), key);
+        data->FindCardInfo(key, true);
+        card->SaveType();
+        EXPECT_EQ(card->Changes, 0);
+        EXPECT_TRUE(sent.isEmpty()) << "a layout change sends no document";
+        EXPECT_EQ(count(QStringLiteral("select count(*) from APP_InstanceCards where IdBaseType = :t"), {id}), c.rows);
+        if (c.rows == 1) {
+            EXPECT_EQ(sql(QStringLiteral("select FormStyle from APP_InstanceCards where IdBaseType = :t"), {id}), c.style);
+            EXPECT_EQ(sql(QStringLiteral("select coalesce(CardControls, '') from APP_InstanceCards where IdBaseType = :t"), {id}).toString(),
+                      c.storedCard);
+            EXPECT_EQ(sql(QStringLiteral("select coalesce(ListControls, '') from APP_InstanceCards where IdBaseType = :t"), {id}).toString(),
+                      c.storedList);
+        }
+        int width = 0, height = 0, style = 0;
+        QString cached;
+        data->GetCardLayout(key, width, height, style, false, cached);
+        EXPECT_EQ(cached, c.storedCard) << "the save dropped the type from the card cache";
+        card->reject();
+    }
+}
+
+TEST_F(TypeCard, AFailingLayoutsStepStoresNothingAndKeepsTheDesignersWork)
+{
+    const int id = storedType();
+    auto card = newCard();
+    card->SetIdBaseType(id);
+    card->edName->setText(QStringLiteral("Новое имя ") + prefix);
+    card->CardControls = QStringLiteral("object TfrmCard: TPanel\nend\n");
+    card->edCard->setChecked(false);
+    // Another row of the type appears meanwhile: inserting a second card row fails in the procedure.
+    sql(QStringLiteral("insert into APP_InstanceCards (IdBaseType, CardControls) values (:t, 'other')"), {id});
+    card->SaveCardSettings = [&](int NewId) {
+        card->spCard->close();
+        card->spCard->parameters().paramByName(u"IdBaseType")->setValue(NewId);
+        card->spCard->open();
+        card->spCard->insert();
+        card->spCard->fieldByName(u"IdBaseType")->setValue(NewId);
+        card->spCard->post();
+    };
+    EXPECT_ANY_THROW(card->SaveType());
+    EXPECT_EQ(card->CardControls, QStringLiteral("object TfrmCard: TPanel\nend\n")) << "no reload after the failure";
+    EXPECT_TRUE(card->Changes & TfmTypeCard::chLayouts);
+    EXPECT_TRUE(card->Changes & TfmTypeCard::chGeneral);
+    EXPECT_EQ(sql(QStringLiteral("select BaseTypeName from MD_BaseTypes where IdBaseType = :t"), {id}).toString(),
+              QStringLiteral("Тип ") + prefix)
+        << "the document of the same save was rolled back";
+    card->Changes = 0;
+    card->reject();
+}
+
+TEST_F(TypeCard, TheDesignerItemsOfRubricAndArticle)
+{
+    for (int type : {RubricType, ArticleType}) {
+        SCOPED_TRACE(type);
+        auto card = newCard();
+        card->SetIdBaseType(type);
+        const QList<TDesignDataItem *> items = card->CardDesignItems();
+        QStringList captions, names;
+        QList<int> attribute;
+        for (const TDesignDataItem *item : items) {
+            captions << item->FieldCaption;
+            names << item->FieldName.toString();
+            attribute << item->IsAttribute;
+            EXPECT_TRUE(item->FieldTypeName.isEmpty());
+        }
+        QStringList expectedCaptions, expectedNames;
+        auto column = [&](const QString &text) {
+            QStringList out;
+            qv::data::Query q;
+            q.setConnection(admin.get());
+            q.setSqlText(text);
+            q.parameters().paramByName(u"t")->setValue(type);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                out << q.fields().at(0)->value().toString() + u'\x1f' + q.fields().at(1)->value().toString();
+            return out;
+        };
+        QStringList rows;
+        for (const TBaseAttrib *a : card->BaseAttribs())
+            rows << a->Name + u'\x1f' + a->Alias;
+        for (const TDerivedAttrib *d : card->DerivedAttribs())
+            rows << d->Name + u'\x1f' + d->Alias;
+        rows << column(QStringLiteral("select t.BaseTypeName, t.BaseTypeAlias || '.' || d.DerivedAttribAlias from MD_DerivedAttribs d "
+                                      "join MD_BaseTypes t on t.IdBaseType = d.IdBaseType where d.IdBaseTypeDerived = :t "
+                                      "order by d.DerivedAttribName"));
+        const QStringList kinds = {QStringLiteral("Дробное число"), QStringLiteral("Дата"), QStringLiteral("Логический"),
+                                   QStringLiteral("Бинарные данные"), QStringLiteral("Целое число"), QStringLiteral("Текст"),
+                                   QStringLiteral("Строка")};
+        for (int i = 0; i < 7; ++i)
+            rows << QStringLiteral("<Произвольный элемент типа %1>").arg(kinds[i]) + u'\x1f' + QString::number(i);
+        rows << QStringLiteral("<Произвольный элемент (нетипизированный)>") + u'\x1f' + QStringLiteral("-1");
+        QStringList got;
+        for (int i = 0; i < captions.size(); ++i)
+            got << captions[i] + u'\x1f' + names[i];
+        EXPECT_EQ(got, rows);
+        const int attributes = int(rows.size()) - 8;
+        for (int i = 0; i < attribute.size(); ++i)
+            EXPECT_EQ(attribute[i], i < attributes ? 1 : 0) << i;
+        if (type == RubricType) {
+            EXPECT_EQ(got.filter(QStringLiteral("Статья\x1f")).size(), 1) << "the article's link back";
+        }
+        qDeleteAll(items);
+        card->reject();
+    }
+}
+
+// The sizes the designers get and what the card keeps of the sizes they give back.
+TEST_F(TypeCard, TheDesignersGetAndGiveBackTheSizes)
+{
+    const int id = storedType();
+    auto card = newCard();
+    card->SetIdBaseType(id);
+    int gotWidth = -1, gotHeight = -1;
+    card->RunCardDesigner = [&](QString &text, int &width, int &height, const QList<TDesignDataItem *> &) {
+        gotWidth = width;
+        gotHeight = height;
+        text = QStringLiteral("object TfrmCard: TPanel\nend\n");
+        width = 420;
+        height = 330;
+        return true;
+    };
+    card->DesignCardClick();
+    EXPECT_EQ(gotWidth, 500);
+    EXPECT_EQ(gotHeight, 500) << "height 0 gives 500";
+    EXPECT_EQ(card->edWidth->value(), 420);
+    EXPECT_EQ(card->edHeight->value(), 400) << "the designed height plus 70";
+    EXPECT_FALSE(card->edCard->isChecked());
+    EXPECT_EQ(card->Changes, TfmTypeCard::chLayouts);
+    card->DesignCardClick();
+    EXPECT_EQ(gotWidth, 420);
+    EXPECT_EQ(gotHeight, 330) << "the shown height minus 70";
+
+    card->DesignPreviewClick();
+    EXPECT_EQ(gotWidth, 250);
+    EXPECT_EQ(gotHeight, 500);
+    EXPECT_EQ(card->edWidth->value(), 420) << "the preview's size is not kept";
+    EXPECT_EQ(card->edHeight->value(), 400);
+    card->DesignPreviewClick();
+    EXPECT_EQ(gotWidth, 0) << "an existing preview layout opens at its own size";
+    EXPECT_EQ(gotHeight, 0);
+
+    // Cancel in the designer marks nothing.
+    card->Changes = 0;
+    card->RunCardDesigner = [](QString &, int &, int &, const QList<TDesignDataItem *> &) { return false; };
+    card->DesignCardClick();
+    EXPECT_EQ(card->Changes, 0);
+
+    // The list designer: Cancel keeps and marks nothing, the clearing result empties, OK stores.
+    card->ListControls = QStringLiteral("[FIELDS]\r\nInstanceName=1\r\n");
+    answer = [](QDialog &) { return int(QDialog::Rejected); };
+    card->DesignListClick();
+    EXPECT_EQ(card->Changes, 0);
+    EXPECT_FALSE(card->ListControls.isEmpty());
+    answer = [](QDialog &) { return TfmListDesign::IgnoreResult; };
+    card->DesignListClick();
+    EXPECT_TRUE(card->ListControls.isEmpty());
+    EXPECT_EQ(card->Changes, TfmTypeCard::chLayouts);
+    answer = [](QDialog &) { return int(QDialog::Accepted); };
+    card->DesignListClick();
+    EXPECT_TRUE(card->ListControls.contains(QStringLiteral("[FIELDS]")));
+    card->Changes = 0;
+    card->reject();
+}
+
+TEST_F(TypeCard, BrowseSetupIsEnabledOnlyWithARowARelatedAttributeAndADesignedCard)
+{
+    const int plain = storedType();
+    sql(QStringLiteral("insert into APP_InstanceCards (IdBaseType, CardControls) values (:t, 'x')"), {plain});
+    int opened = -1;
+    {
+        auto card = newCard();
+        card->SetIdBaseType(RubricType); // a row, a designed card and a related attribute
+        card->RunBrowseSetup = [&](int idCard, bool) { opened = idCard; };
+        EXPECT_TRUE(card->aDABrowse->isEnabled());
+        card->aDABrowse->trigger();
+        EXPECT_EQ(opened, sql(QStringLiteral("select IdInstanceCard from APP_InstanceCards where IdBaseType = 1")).toInt());
+        card->edCard->setChecked(true);
+        EXPECT_FALSE(card->aDABrowse->isEnabled()) << "standard card";
+        card->Changes = 0;
+        card->reject();
+    }
+    {
+        auto card = newCard();
+        card->SetIdBaseType(plain);
+        EXPECT_FALSE(card->aDABrowse->isEnabled()) << "no related attribute";
+        card->reject();
+    }
+    {
+        auto card = newCard();
+        card->SetIdBaseType(0);
+        EXPECT_FALSE(card->aDABrowse->isEnabled()) << "not stored";
+        card->Changes = 0;
+        try {
+            card->PreviewCardClick();
+            ADD_FAILURE() << "no error";
+        } catch (const qv::Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Для просмотра карточки экземпляра базовый тип должен быть сохранен"));
+        }
+        card->reject();
+    }
+}
