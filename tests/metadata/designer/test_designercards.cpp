@@ -14,6 +14,7 @@
 #include "cards/zrado.h"
 #include "cards/zrbtn.h"
 #include "cards/zrctrls.h"
+#include "cards/zrqrctrl.h"
 #include "cards/zrextctrls.h"
 #include "cards/zrscript.h"
 #include "cards/zrstdctrl.h"
@@ -108,6 +109,7 @@ void designerCardsRegister()
     RegisterSqlListControls();
     RegisterCardButtons();
     RegisterStandardLookControls();
+    RegisterDerivedQueryControl();
     qv::ClassRegistry::registerClass<TDesignerTestColumns>(QStringLiteral("TDesignerTestColumns"));
 }
 
