@@ -1,13 +1,7 @@
 #include "browse/browselibrary.h"
+#include "cards/cardcontrolgroups.h"
 #include "cards/cardslibrary.h"
-#include "cards/imagecontrols.h"
-#include "cards/zrextctrls.h"
-#include "cards/zrsynctrl.h"
 #include "cards/zrctrls.h"
-#include "cards/zrado.h"
-#include "cards/zrbtn.h"
-#include "cards/zrstdctrl.h"
-#include "cards/zrqrctrl.h"
 #include "cards/zrscript.h"
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
@@ -52,13 +46,7 @@ int main(int argc, char **argv)
     RegisterReportsLibrary();
     RegisterBrowseLibrary();
     RegisterRichTextPanels();
-    RegisterImageControls();
-    RegisterCodeControls();
-    RegisterExternalControls();
-    RegisterSqlListControls();
-    RegisterCardButtons();
-    RegisterStandardLookControls();
-    RegisterDerivedQueryControl();
+    RegisterCardControlGroups();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();

@@ -45,19 +45,6 @@
 
 namespace {
 
-QVariant cardDemoSql(qv::data::Connection &connection, const QString &text, const QVariantList &values = {})
-{
-    qv::data::Command command;
-    command.setConnection(&connection);
-    command.setCommandText(text);
-    for (int i = 0; i < values.size() && i < command.parameters().count(); ++i)
-        command.parameters().at(i)->setValue(values.at(i));
-    const std::vector<qv::data::Recordset> sets = command.execute();
-    if (sets.empty() || sets.front().count() == 0)
-        return {};
-    return sets.front().valueAt(0, 0);
-}
-
 TZRAttributeControl *cardDemoControl(TfrmInstanceCard &card, const QString &alias)
 {
     return qobject_cast<TZRAttributeControl *>(card.FindAttribControl(alias, false));
@@ -85,7 +72,7 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
     RegisterExternalControls();
     TInstanceNavigate navigate = [](bool, bool) { return true; };
 
-    const int pictureType = cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardPicture'").toInt();
+    const int pictureType = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardPicture'").toInt();
     ASSERT_GT(pictureType, 0);
     const struct {
         const char *name;
@@ -95,7 +82,7 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
     } pictures[] = {{"Восход (JPEG)", TJPEGImage::staticClass(), QSize(160, 120), "carddemo-picture-jpeg"},
                     {"Ёлка (GIF)", TGIFImage::staticClass(), QSize(96, 64), "carddemo-picture-gif"}};
     for (const auto &p : pictures) {
-        const int id = cardDemoSql(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = '%1'")
+        const int id = DemoValue(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = '%1'")
                                                .arg(QString::fromUtf8(p.name)))
                            .toInt();
         ASSERT_GT(id, 0) << p.name;
@@ -118,9 +105,9 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
     // The illustration: the picture with its map action, the map text of three areas beside it.
     {
         const int illustrationType =
-            cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardIllustration'").toInt();
+            DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardIllustration'").toInt();
         const int illustration =
-            cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Восход над озером'").toInt();
+            DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Восход над озером'").toInt();
         ASSERT_GT(illustration, 0);
         TfrmInstanceCard *card = nullptr;
         ASSERT_EQ(OpenInstanceCard(illustration, illustrationType, false, navigate, nullptr, &card), illustration);
@@ -141,8 +128,8 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
         cardDemoFlush();
     }
 
-    const int externalType = cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardExternal'").toInt();
-    const int report = cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Отчёт о статьях'").toInt();
+    const int externalType = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardExternal'").toInt();
+    const int report = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Отчёт о статьях'").toInt();
     ASSERT_GT(report, 0);
     TfrmInstanceCard *card = nullptr;
     ASSERT_EQ(OpenInstanceCard(report, externalType, false, navigate, nullptr, &card), report);
@@ -189,10 +176,10 @@ TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
     qv::data::Connection &db = *form.MainConn;
-    const int ivanova = cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Иванова Мария Петровна'").toInt();
+    const int ivanova = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Иванова Мария Петровна'").toInt();
     ASSERT_GT(ivanova, 0);
-    const int authorType = cardDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Author'").toInt();
-    const qint64 photoSize = cardDemoSql(db, "select octet_length(AttribValue) from vw_MD_DStoreBlob where IdInstance = :i "
+    const int authorType = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Author'").toInt();
+    const qint64 photoSize = DemoValue(db, "select octet_length(AttribValue) from vw_MD_DStoreBlob where IdInstance = :i "
                                              "and IdBaseAttrib = 5", {ivanova}).toLongLong();
 
     TInstanceNavigate navigate = [](bool, bool) { return true; };
@@ -236,18 +223,18 @@ TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
     EXPECT_EQ(card, nullptr);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 
-    EXPECT_EQ(cardDemoSql(db, "select AttribValue from vw_MD_DStoreText where IdInstance = :i and IdBaseAttrib = 6", {ivanova})
+    EXPECT_EQ(DemoValue(db, "select AttribValue from vw_MD_DStoreText where IdInstance = :i and IdBaseAttrib = 6", {ivanova})
                   .toString(),
               QStringLiteral("Пишет о телескопах."));
-    EXPECT_EQ(cardDemoSql(db, "select AttribValue from vw_MD_DStoreDate where IdInstance = :i and IdBaseAttrib = 4", {ivanova})
+    EXPECT_EQ(DemoValue(db, "select AttribValue from vw_MD_DStoreDate where IdInstance = :i and IdBaseAttrib = 4", {ivanova})
                   .toDateTime()
                   .date(),
               QDate(1976, 5, 1));
-    EXPECT_EQ(cardDemoSql(db, "select octet_length(AttribValue) from vw_MD_DStoreBlob where IdInstance = :i "
+    EXPECT_EQ(DemoValue(db, "select octet_length(AttribValue) from vw_MD_DStoreBlob where IdInstance = :i "
                               "and IdBaseAttrib = 5", {ivanova})
                   .toLongLong(),
               1234);
-    EXPECT_EQ(cardDemoSql(db, "select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i", {ivanova}).toInt(), 0);
+    EXPECT_EQ(DemoValue(db, "select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i", {ivanova}).toInt(), 0);
 
     // A second card shows the new values.
     ASSERT_EQ(OpenInstanceCard(ivanova, authorType, false, navigate, nullptr, &card), ivanova);
@@ -267,7 +254,7 @@ TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
         qvtest::saveScreenshot(modal, QStringLiteral("carddemo-modal"));
         static_cast<QDialog *>(modal)->reject();
     });
-    const int petrov = cardDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Петров Сергей Николаевич'").toInt();
+    const int petrov = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Петров Сергей Николаевич'").toInt();
     EXPECT_EQ(ShowInstanceCardModal(petrov, authorType, nullptr, false), petrov);
     {
         TfrmInstancePreview preview;

@@ -40,17 +40,6 @@
 
 namespace {
 
-QVariant queryDemoSql(qv::data::Connection &connection, const QString &text)
-{
-    qv::data::Command command;
-    command.setConnection(&connection);
-    command.setCommandText(text);
-    const std::vector<qv::data::Recordset> sets = command.execute();
-    if (sets.empty() || sets.front().count() == 0)
-        return {};
-    return sets.front().valueAt(0, 0);
-}
-
 TEST(QueryControlDemo, TheIssueCardListsItsManuscriptsWithAuthorAndPublishersPickList)
 {
     QTemporaryDir dir;
@@ -77,8 +66,8 @@ TEST(QueryControlDemo, TheIssueCardListsItsManuscriptsWithAuthorAndPublishersPic
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
     qv::data::Connection &db = *form.MainConn;
-    const int id = queryDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Весенний выпуск'").toInt();
-    const int type = queryDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardQuery'").toInt();
+    const int id = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Весенний выпуск'").toInt();
+    const int type = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardQuery'").toInt();
     ASSERT_GT(id, 0);
     ASSERT_GT(type, 0);
 

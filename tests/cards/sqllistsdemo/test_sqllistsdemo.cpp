@@ -46,17 +46,6 @@
 
 namespace {
 
-QVariant sqlListsDemoSql(qv::data::Connection &connection, const QString &text)
-{
-    qv::data::Command command;
-    command.setConnection(&connection);
-    command.setCommandText(text);
-    const std::vector<qv::data::Recordset> sets = command.execute();
-    if (sets.empty() || sets.front().count() == 0)
-        return {};
-    return sets.front().valueAt(0, 0);
-}
-
 TEST(SqlListsDemo, TheManuscriptCardShowsTheSixControlsAndItsButtonsAnswer)
 {
     QTemporaryDir dir;
@@ -82,8 +71,8 @@ TEST(SqlListsDemo, TheManuscriptCardShowsTheSixControlsAndItsButtonsAnswer)
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
     qv::data::Connection &db = *form.MainConn;
-    const int id = sqlListsDemoSql(db, "select IdInstance from MD_Instances where InstanceName = 'Рукопись о спутниках'").toInt();
-    const int type = sqlListsDemoSql(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardLists'").toInt();
+    const int id = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Рукопись о спутниках'").toInt();
+    const int type = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardLists'").toInt();
     ASSERT_GT(id, 0);
     ASSERT_GT(type, 0);
 

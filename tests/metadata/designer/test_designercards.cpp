@@ -6,19 +6,13 @@
 #include "metadata/tfmdesigner.h"
 #include "metadata/tfmtypecard.h"
 
+#include "cards/cardcontrolgroups.h"
 #include "cards/cardslibrary.h"
-#include "cards/imagecontrols.h"
 #include "cards/tfrminstancecard.h"
 #include "cards/tfrminstancepreview.h"
 #include "cards/tzrbasecontrol.h"
-#include "cards/zrado.h"
-#include "cards/zrbtn.h"
 #include "cards/zrctrls.h"
-#include "cards/zrqrctrl.h"
-#include "cards/zrextctrls.h"
 #include "cards/zrscript.h"
-#include "cards/zrstdctrl.h"
-#include "cards/zrsynctrl.h"
 #include "platform/com/comruntime.h"
 #include "platform/component/classregistry.h"
 #include "platform/component/collection.h"
@@ -103,13 +97,7 @@ void designerCardsRegister()
     RegisterPascalScript();
     RegisterRichTextPanels();
     // Every card control group the program registers, so that every demo layout reads.
-    RegisterImageControls();
-    RegisterCodeControls();
-    RegisterExternalControls();
-    RegisterSqlListControls();
-    RegisterCardButtons();
-    RegisterStandardLookControls();
-    RegisterDerivedQueryControl();
+    RegisterCardControlGroups();
     qv::ClassRegistry::registerClass<TDesignerTestColumns>(QStringLiteral("TDesignerTestColumns"));
 }
 

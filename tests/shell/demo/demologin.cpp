@@ -1,5 +1,6 @@
 #include "demologin.h"
 
+#include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
@@ -96,4 +97,17 @@ QMdiSubWindow *OpenFromDemoMenu(TMainForm &form, const QString &text, const QMet
             return w;
     }
     return nullptr;
+}
+
+QVariant DemoValue(qv::data::Connection &connection, const QString &text, const QVariantList &values)
+{
+    qv::data::Command command;
+    command.setConnection(&connection);
+    command.setCommandText(text);
+    for (int i = 0; i < values.size() && i < command.parameters().count(); ++i)
+        command.parameters().at(i)->setValue(values.at(i));
+    const std::vector<qv::data::Recordset> sets = command.execute();
+    if (sets.empty() || sets.front().count() == 0)
+        return {};
+    return sets.front().valueAt(0, 0);
 }

@@ -5,11 +5,15 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class QAction;
 class QMdiSubWindow;
 struct QMetaObject;
 class TMainForm;
+namespace qv::data {
+class Connection;
+}
 
 // The demo files as one script for the administrator: without the psql commands and without the
 // logins, which are the cluster's and not this database's.
@@ -25,3 +29,7 @@ QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text);
 // Triggers the menu entry with that text (a failure when it is missing or disabled) and returns the MDI
 // window of the class windowClass (or of a class derived from it) that is open then; nullptr for none.
 QMdiSubWindow *OpenFromDemoMenu(TMainForm &form, const QString &text, const QMetaObject &windowClass);
+
+// The first value of the first row that text gives (its parameters bound from values in order); an invalid
+// value when there is no row.
+QVariant DemoValue(qv::data::Connection &connection, const QString &text, const QVariantList &values = {});

@@ -1,0 +1,20 @@
+#include "cards/cardcontrolgroups.h"
+
+#include "cards/imagecontrols.h"
+#include "cards/zrado.h"
+#include "cards/zrbtn.h"
+#include "cards/zrextctrls.h"
+#include "cards/zrqrctrl.h"
+#include "cards/zrstdctrl.h"
+#include "cards/zrsynctrl.h"
+
+void RegisterCardControlGroups()
+{
+    RegisterImageControls();
+    RegisterCodeControls();
+    RegisterExternalControls();
+    RegisterSqlListControls();
+    RegisterCardButtons();
+    RegisterStandardLookControls();
+    RegisterDerivedQueryControl();
+}

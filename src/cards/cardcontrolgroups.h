@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers every group of concrete card controls beyond the standard ones (pictures, code, Flash and
+// documents, SQL lists, buttons, plain-look controls, the query grid): what the program registers at
+// start-up after RegisterCardsLibrary and RegisterStandardControls, so that any stored layout reads.
+void RegisterCardControlGroups();
