@@ -1,5 +1,5 @@
 // The bulk file loader of the file control, its own cost: 1,000 files of 10 KB in a temporary folder,
-// three rules from the file (name, date, body) and one scripted rule, with a card handler that only asks
+// three rules from the file (name, date, body) and one scripted rule (/1; /0 without it), with a card handler that only asks
 // every value and returns a new id. Reported per run of the whole folder; divide by 1,000 for a file.
 
 #include "../widgetbenchmain.h"
@@ -18,6 +18,7 @@ namespace {
 
 QTemporaryDir *g_fileLoaderDir = nullptr;
 
+// state.range(0): whether the fourth rule is the scripted one (else it is left out).
 void BM_FileLoaderThousandFiles(benchmark::State &state)
 {
     const QString folder = g_fileLoaderDir->path();
@@ -39,7 +40,10 @@ void BM_FileLoaderThousandFiles(benchmark::State &state)
         info->SetName(QString::fromLatin1(r.name));
     }
     f->AttributeInfo()->Item(3)->SetValueType(btString);
-    f->AttributeInfo()->Item(3)->SetScript({QStringLiteral("Self.STRINGVALUE := 'Снимок ' + Photo_Name.STRINGVALUE;")});
+    if (state.range(0) == 0)
+        f->AttributeInfo()->deleteItem(3);
+    else
+        f->AttributeInfo()->Item(3)->SetScript({QStringLiteral("Self.STRINGVALUE := 'Снимок ' + Photo_Name.STRINGVALUE;")});
     int nextId = 0;
     f->OnSaveLinkedInstance = [&](TZRDerivedControl *, int, const TZRDerivedControl::TLinkedStreamProvider &Streams,
                                   const TZRDerivedControl::TLinkedValueGetter &GetValue, int &Id) {
@@ -59,7 +63,7 @@ void BM_FileLoaderThousandFiles(benchmark::State &state)
             state.SkipWithError("not every file was loaded");
     }
 }
-BENCHMARK(BM_FileLoaderThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileLoaderThousandFiles)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
