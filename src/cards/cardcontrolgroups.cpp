@@ -3,6 +3,7 @@
 #include "cards/imagecontrols.h"
 #include "cards/zrado.h"
 #include "cards/zrbtn.h"
+#include "cards/zrdrctrl.h"
 #include "cards/zrextctrls.h"
 #include "cards/zrqrctrl.h"
 #include "cards/zrstdctrl.h"
@@ -17,4 +18,5 @@ void RegisterCardControlGroups()
     RegisterCardButtons();
     RegisterStandardLookControls();
     RegisterDerivedQueryControl();
+    RegisterDerivedLinkControls();
 }
