@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDomElement>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -268,14 +267,7 @@ void TWordEngine::Execute(const QString &ReportFile, const QString &Caption, boo
     // 2. The template and the layout.
     QString path = ReportFile;
     LoadTemplate(path);
-    const QString templateName = RootAttribute(QStringLiteral("TemplateName"));
-    QString layout;
-    if (!templateName.isEmpty()) {
-        layout = ResolveReportPath(templateName);
-    } else {
-        const QFileInfo info(path);
-        layout = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".rtf");
-    }
+    const QString layout = TemplateLayoutFile(path, QStringLiteral(".rtf"));
     // 3. The parameters (a cancelled dialog ends the run).
     PrepareReportParams(IdReport, Caption, ParamCallback, UserData);
     // 4. - 6.
