@@ -70,6 +70,7 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
     TfmRepset *repset = OpenDemoReportWindow(form);
     ASSERT_NE(repset, nullptr);
     RunDemoReport(repset, 360);
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_window"));
     EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Статьи по рубрикам"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("rtf"));
@@ -97,6 +98,11 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
         at = found + 1;
     }
 
+    // The group's other Word report: a layout without data.
+    RunDemoReport(repset, 41);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(demoWordPlainLines(opened[1]).value(0), QStringLiteral("Справка о публикации"));
+
     // Not shown: printed through the office, here into a file.
     const QString pdf = officetest::OfficeEnvironment::scratch(QStringLiteral("articles.prn"));
     const TWordEngine::TDocumentPrinter previous = TWordEngine::SetDocumentPrinter([&pdf](const QString &path) {
@@ -107,7 +113,7 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
     QVariant result;
     engine->Execute(QStringLiteral("articles_by_rubric.xml"), QStringLiteral("Статьи"), false, {}, nullptr, 0, result);
     TWordEngine::SetDocumentPrinter(previous);
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << "nothing printed";
     EXPECT_GT(printed.size(), 1000);
