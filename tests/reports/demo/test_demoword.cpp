@@ -6,6 +6,7 @@
 
 #include "../../platform/office/officefixture.h"
 
+#include "qel_common/ui/messageboxes.h"
 #include "reports/tcmprintengine.h"
 #include "reports/tfmrepset.h"
 #include "reports/twordengine.h"
@@ -26,23 +27,34 @@
 
 namespace {
 
-// The document as plain text, converted by the office's command line with a profile of its own.
-QStringList demoWordPlainLines(const QString &document)
+// Converts a document with the office's command line (a profile of its own) into Folder; the path of the
+// converted file, empty when the office made none.
+QString demoWordConvert(const QString &document, const QString &filter, const QString &extension, const QString &folder)
 {
-    QTemporaryDir dir;
-    const QString profile = dir.filePath(QStringLiteral("profile"));
+    QTemporaryDir profileDir;
+    const QString profile = profileDir.filePath(QStringLiteral("profile"));
     qv::CalcSpreadsheet::prepareProfile(profile);
     QProcess office;
     office.start(QStringLiteral("/usr/lib/libreoffice/program/soffice"),
                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-                  QStringLiteral("--outdir"), dir.path(), document});
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), folder,
+                  document});
     EXPECT_TRUE(office.waitForFinished(120000)) << "the office did not convert in time";
-    QFile text(dir.filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".txt")));
-    if (!text.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no text file: " << office.readAllStandardError().toStdString();
-        return {};
+    const QString converted = folder + u'/' + QFileInfo(document).completeBaseName() + extension;
+    if (!QFileInfo::exists(converted)) {
+        ADD_FAILURE() << "nothing converted: " << office.readAllStandardError().toStdString();
+        return QString();
     }
+    return converted;
+}
+
+// The document as plain text, one line per paragraph or table cell.
+QStringList demoWordPlainLines(const QString &document)
+{
+    QTemporaryDir dir;
+    QFile text(demoWordConvert(document, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"), dir.path()));
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
     QString all = QString::fromUtf8(text.readAll());
     if (all.startsWith(QChar(0xFEFF)))
         all.remove(0, 1);
@@ -54,29 +66,9 @@ QStringList demoWordPlainLines(const QString &document)
     return lines;
 }
 
-} // namespace
-
-TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
+// Every expected line is found in Lines, in order.
+void expectDemoWordLines(const QStringList &lines)
 {
-    DemoReportsFolder reportsFolder;
-    QStringList opened;
-    qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
-
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
-    ASSERT_NE(repset, nullptr);
-    RunDemoReport(repset, 360);
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_window"));
-    EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Статьи по рубрикам"));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("rtf"));
-    EXPECT_TRUE(ReportOutputFiles().contains(opened[0]));
-
-    const QStringList lines = demoWordPlainLines(opened[0]);
     const QStringList expected{
         "Статьи по рубрикам",
         "Рубрика: Космос",
@@ -97,6 +89,59 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
                             << lines.join(u'\n').toStdString();
         at = found + 1;
     }
+}
+
+} // namespace
+
+TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
+{
+    DemoReportsFolder reportsFolder;
+    QStringList opened;
+    qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
+    QStringList messages;
+    const MessageBoxHandler previousBoxes = SetMessageBoxHandler([&messages](MessageBoxKind, const QString &text,
+                                                                             const QString &) {
+        messages << text;
+        return 0;
+    });
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    TfmRepset *repset = OpenDemoReportWindow(form);
+    ASSERT_NE(repset, nullptr);
+    RunDemoReport(repset, 360);
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_window"));
+    EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Статьи по рубрикам"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("rtf"));
+    EXPECT_TRUE(ReportOutputFiles().contains(opened[0]));
+
+    expectDemoWordLines(demoWordPlainLines(opened[0]));
+
+    // The same layout saved by the office's word processor (its own RTF: other groups, runs and table
+    // markup) fills the same way.
+    QTemporaryDir resaved;
+    const QString layout = demoWordConvert(QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports/articles_by_rubric.rtf"),
+                                           QStringLiteral("rtf:Rich Text Format"), QStringLiteral(".rtf"), resaved.path());
+    QFile source(QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports/articles_by_rubric.xml"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString templatePath = resaved.filePath(QStringLiteral("resaved.xml"));
+    QFile copy(templatePath);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(QString::fromUtf8(source.readAll())
+                   .replace(QStringLiteral("<report>"), QStringLiteral("<report TemplateName=\"%1\">").arg(layout))
+                   .toUtf8());
+    copy.close();
+    TCMPrintEngine *engine = FindReportEngine(QStringLiteral("TWordEngine"));
+    ASSERT_NE(engine, nullptr);
+    QVariant result;
+    engine->Execute(templatePath, QStringLiteral("Статьи"), true, {}, nullptr, 0, result);
+    ASSERT_EQ(opened.size(), 2);
+    expectDemoWordLines(demoWordPlainLines(opened[1]));
+    opened.removeLast();
 
     // The group's other Word report: a layout without data.
     RunDemoReport(repset, 41);
@@ -108,13 +153,12 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
     const TWordEngine::TDocumentPrinter previous = TWordEngine::SetDocumentPrinter([&pdf](const QString &path) {
         officetest::OfficeEnvironment::office().printTextDocument(path, QString(), pdf);
     });
-    TCMPrintEngine *engine = FindReportEngine(QStringLiteral("TWordEngine"));
-    ASSERT_NE(engine, nullptr);
-    QVariant result;
     engine->Execute(QStringLiteral("articles_by_rubric.xml"), QStringLiteral("Статьи"), false, {}, nullptr, 0, result);
     TWordEngine::SetDocumentPrinter(previous);
     EXPECT_EQ(opened.size(), 2);
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << "nothing printed";
     EXPECT_GT(printed.size(), 1000);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    SetMessageBoxHandler(previousBoxes);
 }
