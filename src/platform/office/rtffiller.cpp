@@ -77,6 +77,15 @@ bool rtfFillNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$';
 }
 
+// Typographic quotes that open (“ ” „ «) or close (” “ ») a text constant.
+bool rtfFillTypographicQuote(QChar c, bool opening)
+{
+    const char16_t u = c.unicode();
+    if (opening)
+        return u == 0x201C || u == 0x201D || u == 0x201E || u == 0x00AB;
+    return u == 0x201D || u == 0x201C || u == 0x00BB;
+}
+
 // One token of the layout (Char false) or one character of its text (Char true), with its source bytes.
 struct RtfFillItem {
     qsizetype start = 0;
@@ -200,6 +209,20 @@ bool rtfFillParseTag(const QString &text, RtfFillTag &tag)
                         p += 2;
                         continue;
                     }
+                    ++p;
+                    closed = true;
+                    break;
+                }
+                argument.text += text.at(p++);
+            }
+            if (!closed)
+                return false;
+        } else if (rtfFillTypographicQuote(c, true)) {
+            // Word processors turn typed quotes into typographic ones.
+            ++p;
+            bool closed = false;
+            while (p < n) {
+                if (rtfFillTypographicQuote(text.at(p), false)) {
                     ++p;
                     closed = true;
                     break;

@@ -137,6 +137,8 @@ TEST(RtfFiller, FillsLayouts)
          "[[#rubrics]][[upper(rubrics.Name, \"a \"\"b\"\"\", 7)]];[[/rubrics]]",
          "F:\\'cd\\'c0\\'d3\\'ca\\'c0|C:a \"b\"|C:7;F:\\'d1\\'cf\\'ce\\'d0\\'d2|C:a \"b\"|C:7;"
          "F:\\'cf\\'d3\\'d1\\'d2\\'ce|C:a \"b\"|C:7;"},
+        {"typographic quotes around a text constant, as word processors type them",
+         "[[upper(\\'93a b\\'94, \\u171?c\\u187?)]]", "C:a b|C:c"},
         {"a tag split over three runs takes the first character's formatting",
          "{\\b [[rub}{\\i rics.Na}{\\ul me]]} end\\par", "{\\b \\'cd\\'e0\\'f3\\'ea\\'e0}{\\i }{\\ul } end\\par"},
         {"a tag written with \\u characters and \\uc fallbacks",
