@@ -4,7 +4,9 @@
 #include "cards/zrado.h"
 #include "cards/zrbtn.h"
 #include "cards/zrextctrls.h"
+#include "cards/zrlookupctrl.h"
 #include "cards/zrqrctrl.h"
+#include "cards/zrremote.h"
 #include "cards/zrstdctrl.h"
 #include "cards/zrsynctrl.h"
 
@@ -17,4 +19,6 @@ void RegisterCardControlGroups()
     RegisterCardButtons();
     RegisterStandardLookControls();
     RegisterDerivedQueryControl();
+    RegisterLookupControls();
+    RegisterRemoteDataControl();
 }
