@@ -1,13 +1,9 @@
 -- The remote data control in the demo: the base type "Снимок запроса" (group «Элементы карточек») whose
 -- card keeps, in a text attribute, a snapshot of a query listing the demo rubrics. The control runs the
--- query on a connection of its own to the demo database on 127.0.0.1 (port QV_DB_PORT, default 55432)
--- as the demo login (password QV_DEMO_PASSWORD, default qv_demo); the button "Загрузить..." takes the
--- rows, "Просмотр" shows them as XML and as a table.
-
-\set demo_password qv_demo
-\getenv demo_password QV_DEMO_PASSWORD
-\set demo_port 55432
-\getenv demo_port QV_DB_PORT
+-- query on a connection of its own to the database this file is loaded into, on 127.0.0.1 at the
+-- server's port, as the demo login with its default password (scripts/demo puts QV_DEMO_PASSWORD there
+-- when that is set); the button "Загрузить..." takes the rows, "Просмотр" shows them as XML and as a
+-- table.
 
 begin;
 
@@ -89,8 +85,8 @@ select t.IdBaseType, 520, 160, replace($layout$object pRoot: TPanel
   end
 end
 $layout$, '@connection@',
-  replace(format('Provider=PostgreSQL;Data Source=127.0.0.1,%s;Initial Catalog=%s;User ID=qv_demo;Password=%s',
-                 :'demo_port', current_database(), :'demo_password'), '''', ''''''))
+  format('Provider=PostgreSQL;Data Source=127.0.0.1,%s;Initial Catalog=%s;User ID=qv_demo;Password=qv_demo',
+         inet_server_port(), replace(current_database(), '''', '''''')))
 from MD_BaseTypes t where t.BaseTypeAlias = 'CardRemote'
 on conflict (IdBaseType) do update set FormWidth = excluded.FormWidth, FormHeight = excluded.FormHeight,
   CardControls = excluded.CardControls;

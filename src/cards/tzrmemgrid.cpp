@@ -270,7 +270,7 @@ void TZRMemGrid::LoadFrom(qv::data::DataSet &Source)
             def.Size = f->size();
             def.Label = f->displayLabel();
             def.Visible = f->visible();
-            Data->AddField(def);
+            Data->AddField(def)->setRequired(f->required());
         }
     }
     Data->disableControls();
@@ -314,10 +314,9 @@ void TZRMemGrid::BeforePost()
 
 void TZRMemGrid::BeforeDelete()
 {
+    // Only rows that came from the source (loaded, or loaded and edited) have a key to delete there.
     const qv::data::Field *mark = Data->findField(memGridRecState);
-    if (!mark || (!mark->isNull() && mark->asInteger() >= 2))
-        return;
-    if (mark->isNull())
+    if (!mark || mark->isNull() || mark->asInteger() >= 2)
         return;
     const qv::data::Field *key = Grid->keyField().isEmpty() ? nullptr : Data->findField(Grid->keyField());
     if (key)
@@ -389,9 +388,4 @@ void TZRMemGrid::GridExit()
         Data->cancel();
     else if (Data->state() == qv::data::DataSetState::Edit || Data->state() == qv::data::DataSetState::Insert)
         Data->post();
-}
-
-bool TZRMemGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    return QFrame::eventFilter(watched, event);
 }

@@ -90,9 +90,6 @@ public:
     void GridEnter();
     void GridExit();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     bool SameColumns(const qv::data::DataSet &Source) const;
     void BeforePost();

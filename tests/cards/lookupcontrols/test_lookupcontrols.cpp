@@ -521,3 +521,43 @@ TEST_F(LookupControls, RemoteDataShowsItsRowsetAsATableInTheViewer)
         delete remote;
     }
 }
+
+TEST_F(LookupControls, MemGridStartsARowOnEnteringAnEmptyTableAndDropsItUntouched)
+{
+    qv::data::MemoryTable source;
+    for (const auto &[name, type] : {std::pair{"id", qv::data::FieldType::Integer}, std::pair{"flag", qv::data::FieldType::Boolean},
+                                     std::pair{"stamp", qv::data::FieldType::DateTime}}) {
+        qv::data::MemoryFieldDef def;
+        def.Name = QString::fromLatin1(name);
+        def.Type = type;
+        source.AddField(def)->setRequired(type != qv::data::FieldType::Integer);
+    }
+    source.open();
+    TZRMemGrid frame;
+    frame.LoadFrom(source);
+    qv::data::MemoryTable *data = frame.Data;
+    ASSERT_TRUE(data->active());
+    EXPECT_EQ(data->fields().size(), 3);
+    EXPECT_EQ(frame.Grid->columnCount(), 3);
+    EXPECT_FALSE(frame.aDel->isEnabled()) << "nothing to delete";
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    frame.GridEnter();
+    ASSERT_EQ(data->state(), qv::data::DataSetState::Insert);
+    EXPECT_TRUE(frame.Inserting);
+    EXPECT_EQ(data->fieldByName(u"flag")->value(), QVariant(false));
+    EXPECT_GE(data->fieldByName(u"stamp")->asDateTime(), before);
+    EXPECT_TRUE(data->fieldByName(u"id")->isNull()) << "only required fields get defaults";
+    frame.GridExit();
+    EXPECT_EQ(data->state(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(data->recordCount(), 0) << "an untouched new row is dropped";
+    EXPECT_FALSE(frame.Modified);
+
+    // A typed row is kept when the grid is left.
+    frame.GridEnter();
+    data->fieldByName(u"id")->setValue(4);
+    frame.GridExit();
+    EXPECT_EQ(data->recordCount(), 1);
+    EXPECT_TRUE(frame.Modified);
+    EXPECT_TRUE(frame.aDel->isEnabled());
+}
