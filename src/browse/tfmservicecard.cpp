@@ -77,7 +77,7 @@ TfmServiceCard::TfmServiceCard(QWidget *parent) : QDialog(parent ? parent : stat
     setObjectName(QStringLiteral("fmServiceCard"));
     setWindowTitle(tr("Свойства службы"));
     setModal(true);
-    resize(720, 520);
+    resize(900, 560);
 
     SelectInstances = [](TSelectedInstances &List) { return SelectInstancesDialog(List); };
     SelectStatus = [](qv::data::DataSet *States, const QString &Caption) { return SelectFromQuery(States, Caption); };
@@ -292,9 +292,12 @@ void TfmServiceCard::createControls()
     schedLayout->setContentsMargins(0, 0, 0, 0);
     auto *splitter = new QSplitter(Qt::Horizontal, tsSched);
     dxDBGrid2 = createGrid(splitter, dsSched, "dxDBGrid2");
-    dxDBGrid2->createColumn(QStringLiteral("ScheduleName"))->setWidth(160);
-    dxDBGrid2->createColumn(QStringLiteral("Schedule"))->setSorted(qv::grid::SortOrder::Ascending);
+    dxDBGrid2->createColumn(QStringLiteral("ScheduleName"))->setWidth(150);
+    qv::grid::GridColumn *schedule = dxDBGrid2->createColumn(QStringLiteral("Schedule"));
+    schedule->setSorted(qv::grid::SortOrder::Ascending);
+    schedule->setWidth(115);
     qv::grid::GridColumn *enabled = dxDBGrid2->createColumn(QStringLiteral("Enabled"));
+    enabled->setWidth(65);
     enabled->setKind(qv::grid::GridColumn::Kind::Check);
     enabled->setValueChecked(QStringLiteral("1"));
     enabled->setValueUnchecked(QStringLiteral("0"));
@@ -304,12 +307,15 @@ void TfmServiceCard::createControls()
     lbInst = new QLabel(tr("Экземпляры для выбранного расписания"), instPanel);
     lbInst->setObjectName(QStringLiteral("lbInst"));
     dxDBGrid3 = createGrid(instPanel, dsInst, "dxDBGrid3");
-    dxDBGrid3->createColumn(QStringLiteral("IdInstance"))->setReadOnly(true);
+    qv::grid::GridColumn *idColumn = dxDBGrid3->createColumn(QStringLiteral("IdInstance"));
+    idColumn->setReadOnly(true);
+    idColumn->setWidth(50);
     dxDBGrid3->createColumn(QStringLiteral("InstanceName"))->setSorted(qv::grid::SortOrder::Ascending);
     dxDBGrid3->createColumn(QStringLiteral("BaseTypeName"))->setReadOnly(true);
-    dxDBGrid3->createColumn(QStringLiteral("StatusName"));
+    dxDBGrid3->createColumn(QStringLiteral("StatusName"))->setWidth(140);
     dxDBGrid3->columnByFieldName(QStringLiteral("InstanceName"))->setReadOnly(true);
-    dxDBGrid3->columnByFieldName(QStringLiteral("InstanceName"))->setWidth(220);
+    dxDBGrid3->columnByFieldName(QStringLiteral("InstanceName"))->setWidth(200);
+    dxDBGrid3->columnByFieldName(QStringLiteral("BaseTypeName"))->setWidth(90);
     // Insert in the instance grid adds a row, which the picker replaces.
     dxDBGrid3->view()->installEventFilter(this);
     connect(dxDBGrid3, &qv::grid::TreeListControl::nodeDoubleClicked, this,
@@ -318,8 +324,9 @@ void TfmServiceCard::createControls()
     instLayout->addWidget(dxDBGrid3, 1);
     splitter->addWidget(dxDBGrid2);
     splitter->addWidget(instPanel);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({340, 560});
     schedLayout->addWidget(splitter);
     PageControl->addTab(tsSched, tr("Расписание службы"));
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
@@ -418,10 +425,13 @@ void TfmServiceCard::UpdateActions()
                              dm->spSched->fieldByName(u"IdSchedule")->value().toInt() > 0;
     aInstAdd->setEnabled(schedPage && hasSchedule && Inst->active() && Inst->state() == qv::data::DataSetState::Browse);
     const bool queue = dm->spQueue->active() && !dm->spQueue->isEmpty() && !serviceCardEditing(dm->spQueue);
-    aFirst->setEnabled(queue && !dm->spQueue->bof());
-    aPrior->setEnabled(queue && !dm->spQueue->bof());
-    aNext->setEnabled(queue && !dm->spQueue->eof());
-    aLast->setEnabled(queue && !dm->spQueue->eof());
+    const int position = queue ? dm->spQueue->recNo() : -1;
+    const bool notFirst = queue && position > 1;
+    const bool notLast = queue && position >= 1 && position < dm->spQueue->recordCount();
+    aFirst->setEnabled(notFirst);
+    aPrior->setEnabled(notFirst);
+    aNext->setEnabled(notLast);
+    aLast->setEnabled(notLast);
 }
 
 void TfmServiceCard::aInstAddExecute()

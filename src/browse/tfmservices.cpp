@@ -244,6 +244,7 @@ void TfmServices::createControls()
     });
     dxDBGrid1->addActions({aStart, aStop, aProp});
     dxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    dxDBGrid1->installEventFilter(this);
     DockHost->setCentralWidget(dxDBGrid1);
 
     StatusDock = new QDockWidget(tr("Статус"), DockHost);
@@ -366,6 +367,12 @@ bool TfmServices::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         Status->close();
         return true;
+    }
+    if (watched == dxDBGrid1 && event->type() == QEvent::Resize) {
+        // The status column takes the width the name leaves (the list fits its window).
+        const int rest = dxDBGrid1->view()->viewport()->width() - ServiceName->width();
+        if (rest > 60)
+            ServiceStatus->setWidth(rest);
     }
     if (watched == DockHost && event->type() == QEvent::Show) {
         // The panel sizes follow the client area once the window has one.

@@ -382,13 +382,23 @@ TEST_F(DemoServices, TheCardWritesQueuesStepsSchedulesAndInstancesWithTheirKeys)
     card.OpenService(1);
     EXPECT_EQ(dm->spQueue->fieldByName(u"QueueName")->asString(), QStringLiteral("Публикация"));
     EXPECT_EQ(card.edQueueName->text(), QStringLiteral("Публикация"));
+    // The navigation buttons move through the queues (the first one is current).
+    EXPECT_FALSE(card.aFirst->isEnabled());
+    EXPECT_FALSE(card.aPrior->isEnabled());
+    ASSERT_TRUE(card.aNext->isEnabled());
+    card.aNext->trigger();
+    EXPECT_EQ(card.edQueueName->text(), QStringLiteral("Репликация"));
+    EXPECT_EQ(card.spSteps->recordCount(), 1) << "the steps follow the queue";
+    EXPECT_TRUE(card.aFirst->isEnabled());
+    EXPECT_FALSE(card.aLast->isEnabled());
+    card.aFirst->trigger();
     ASSERT_EQ(card.spSteps->recordCount(), 2);
     card.spSteps->first();
     EXPECT_EQ(card.spSteps->fieldByName(u"SiteCompName")->asString(), QStringLiteral("Публикатор основного сайта"));
     ASSERT_TRUE(dm->spSched->locate(QStringLiteral("ScheduleName"), QStringLiteral("Праздничный выпуск")));
     EXPECT_EQ(card.Inst->recordCount(), 2);
     EXPECT_EQ(card.Inst->fieldByName(u"StatusName")->asString(), QStringLiteral("Готов к публикации"));
-    card.resize(760, 520);
+    card.resize(900, 560);
     card.show();
     QTest::qWait(50);
     qvtest::saveScreenshot(&card, QStringLiteral("browse_servicecard_steps"));
