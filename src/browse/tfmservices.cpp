@@ -275,6 +275,14 @@ void TfmServices::createControls()
     });
 }
 
+void TfmServices::refreshList()
+{
+    RefreshQuery(serv, false);
+    // The rows are rebuilt once the controls are enabled again, after AfterOpen: expand them again.
+    dxDBGrid1->fullExpand();
+    UpdateActions();
+}
+
 bool TfmServices::nodeSelected(const QModelIndex &node) const
 {
     const QModelIndex focused = dxDBGrid1->focusedNode();
@@ -424,7 +432,7 @@ void TfmServices::aStartExecute(QAction *Action)
     } catch (const qv::Exception &e) {
         ShowError(e.message());
     }
-    RefreshQuery(serv, false);
+    refreshList();
     UpdateActions();
 }
 
@@ -436,7 +444,7 @@ void TfmServices::Timer1Timer()
     Timer1->stop();
     {
         HourglassCursor hourglass;
-        GuardedCall([this] { RefreshQuery(serv, false); });
+        GuardedCall([this] { refreshList(); });
     }
     if (RefreshInterval != 0)
         Timer1->start();
@@ -460,7 +468,7 @@ void TfmServices::aPropExecute()
     if (OpenServiceCard)
         OpenServiceCard(id);
     if (serv->active())
-        RefreshQuery(serv, false);
+        refreshList();
 }
 
 void TfmServices::iCommentsClick()

@@ -110,6 +110,8 @@ protected:
 
 private:
     void createControls();
+    // Reads the list again on the same row, every node expanded.
+    void refreshList();
     void customDrawCell(const QModelIndex &node, qv::grid::GridColumn *column, QStyleOptionViewItem &option);
     bool nodeSelected(const QModelIndex &node) const;
 

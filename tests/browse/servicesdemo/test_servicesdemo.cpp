@@ -302,6 +302,9 @@ TEST_F(DemoServices, RefreshTimerFollowsTheSettingAndSkipsBusyTicks)
     w.Timer1Timer();
     EXPECT_TRUE(status2().startsWith(QStringLiteral("Тик (")));
     EXPECT_TRUE(w.Timer1->isActive()) << "the timer runs again after its refresh";
+    ASSERT_EQ(w.dxDBGrid1->topNodeCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(w.dxDBGrid1->isExpanded(w.dxDBGrid1->topNode(i))) << "the steps stay shown after a refresh";
     sqlValue(admin, "update CFG_ServiceQueue set StatusText = 'Остановлена' where IdQueue = 2");
 }
 
