@@ -66,9 +66,20 @@ QString TMetaDataFilter::BuildFilter() const
     return filter;
 }
 
+QString TMetaDataFilter::OrdExpression() const
+{
+    if (InstanceIds.isEmpty())
+        return QStringLiteral("-1");
+    QString expr = QStringLiteral("CASE i.IdInstance");
+    for (int n = 0; n < InstanceIds.size(); ++n)
+        expr += QStringLiteral(" WHEN ") + metaFrameIdText(InstanceIds[n]) + QStringLiteral(" THEN ") + QString::number(n);
+    return expr + QStringLiteral(" ELSE -1 END");
+}
+
 QString TMetaDataFilter::InstanceSql(const QString &ViewName) const
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + ViewName + QStringLiteral(" i");
+    QString sql = QStringLiteral("SELECT i.*, ") + OrdExpression() + QStringLiteral(" AS ord FROM ") + ViewName +
+                  QStringLiteral(" i");
     const QString filter = BuildFilter();
     if (InstanceIds.isEmpty() && CurrentParent.IdInstance <= 0) {
         sql += QStringLiteral(" WHERE IdBaseType = :IdBaseType");
@@ -101,13 +112,6 @@ bool TMetaDataFilter::ApplyQueryParams(qv::data::Parameters &Params) const
     }
     const int value = CurrentParent.IdInstance == 0 && BTforBrowse > 0 ? BTforBrowse : IdBaseType;
     return metaFrameSetParam(baseType, value);
-}
-
-int TMetaDataFilter::OrdOf(const QVariant &IdInstance) const
-{
-    if (InstanceIds.isEmpty() || !IdInstance.isValid() || IdInstance.isNull())
-        return -1;
-    return static_cast<int>(InstanceIds.indexOf(IdInstance.toString()));
 }
 
 int TMetaDataFilter::CreateMenuBaseType(bool FolderOpen) const

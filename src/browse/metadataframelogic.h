@@ -62,7 +62,10 @@ public:
     // The WHERE condition of the list (empty for none). The id list becomes an IN list only of whole
     // numbers: any other entry raises EConvertError ("Недопустимый код экземпляра ...").
     QString BuildFilter() const;
-    // The text of the common query over the view (alias i).
+    // The place of each row's id in the id list (-1 when absent or without a list) as a column expression:
+    // the hidden "ord" column that keeps the list's stored order and that the grid can sort by.
+    QString OrdExpression() const;
+    // The text of the common query over the view (alias i), with the column "ord".
     QString InstanceSql(const QString &ViewName) const;
     // Parameter checking of the common query: only without an id list.
     bool InstanceParamCheck() const { return InstanceIds.isEmpty(); }
@@ -70,8 +73,6 @@ public:
     QString TypePageSql(const QString &ListQuery) const;
     // Sets IdInstance or IdBaseType of a query's parameters for the folder filter; true when a value changed.
     bool ApplyQueryParams(qv::data::Parameters &Params) const;
-    // The position of an id in the id list (-1 when absent): the "ord" of a row.
-    int OrdOf(const QVariant &IdInstance) const;
 
     // The IdBaseType parameter of the create-object menu query: the listed type without a folder, 0 when
     // the folder instance is open in this client (no rows), else the folder's type.

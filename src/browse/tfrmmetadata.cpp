@@ -113,7 +113,7 @@ TfrmMetaData::TfrmMetaData(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmMetaData"));
     spRight = InstanceListGrid::CreateQuery(this, QStringLiteral("spRight"));
     spRight->fieldByName(u"InstanceName")->setDisplayLabel(tr("Название"));
-    new qv::data::Field(spRight, QStringLiteral("ord"), FieldType::Integer, 0, qv::data::FieldKind::Calculated);
+    new qv::data::Field(spRight, QStringLiteral("ord"), FieldType::Integer);
     setupInstanceQuery(spRight, true);
     dsRight = new qv::data::DataSource(this, spRight);
     Inserted = new TQELADOQuery(this);
@@ -362,12 +362,6 @@ void TfrmMetaData::setupInstanceQuery(TQELADOQuery *Query, bool Common)
     Query->BeforeScroll = [this](DataSet *ds) { spRightBeforeScroll(ds); };
     Query->AfterScroll = [this](DataSet *ds) { spRightAfterScroll(ds); };
     Query->AfterRefreshing = [this](DataSet *ds) { spRightAfterScroll(ds); };
-    if (Common) {
-        Query->OnCalcFields = [this](DataSet *ds) {
-            if (qv::data::Field *ord = ds->findField(u"ord"))
-                ord->setValue(Filter.OrdOf(ds->fieldByName(u"IdInstance")->value()));
-        };
-    }
 }
 
 void TfrmMetaData::setupGridHandlers(DBGrid *Grid)
@@ -700,6 +694,9 @@ void TfrmMetaData::spRightBeforeOpen(DataSet *DataSet)
 void TfrmMetaData::spRightAfterOpen(DataSet *DataSet)
 {
     --UpdateLevel;
+    // The stored order of an id list holds for every opening.
+    if (DataSet == spRight && !m_allowSorting)
+        SetAllowSorting(false);
     spRightAfterScroll(DataSet);
 }
 
