@@ -886,66 +886,73 @@ void TfrmMetaData::PagesChange()
     }
 }
 
-void TfrmMetaData::createTypePageGrid(TPageData *Data, QWidget *Sheet)
+void ApplyListLayout(qv::data::DataSet *Query, DBGrid *Grid, int IdBaseType, const QString &ListLayout,
+                     const QList<QAction *> &StatusActions)
 {
-    TQELADOQuery *q = Data->Query;
-    const QList<TListFieldDef> defs = ReadListLayoutFields(Data->ListControls);
+    const QList<TListFieldDef> defs = ReadListLayoutFields(ListLayout);
     for (const TListFieldDef &d : defs) {
-        auto *f = new qv::data::Field(q, d.Name, d.Graphic ? FieldType::Graphic : d.Type, d.Size);
+        auto *f = new qv::data::Field(Query, d.Name, d.Graphic ? FieldType::Graphic : d.Type, d.Size);
         f->setDisplayLabel(d.Label);
         f->setDisplayWidth(30);
         f->setVisible(d.Visible);
         if (!d.DisplayFormat.isEmpty())
             f->setDisplayFormat(d.DisplayFormat);
     }
-    auto *grid = new DBGrid(Sheet);
-    const QString gridName = QStringLiteral("Grid") + QString::number(Data->IdBaseType);
-    grid->setObjectName(gridName);
-    grid->setKeyField(QStringLiteral("IdInstance"));
-    grid->setOptions(dxDBGrid1->options());
-    grid->setImages(ProgramImages().Icons());
-    grid->beginUpdate();
+    Grid->beginUpdate();
     for (const TListFieldDef &d : defs) {
         if (!d.Visible)
             continue;
         GridColumn *column = nullptr;
         switch (ListColumnKind(d)) {
         case TListColumnKind::Status:
-            column = new GridColumn(grid);
+            column = new GridColumn(Grid);
             column->setKind(GridColumn::Kind::Image);
-            TInstanceListOps::FillStatusColumn(column, Ops->StatusActions, ProgramImages().Count());
+            TInstanceListOps::FillStatusColumn(column, StatusActions, ProgramImages().Count());
             break;
         case TListColumnKind::CheckedOut:
-            column = new GridColumn(grid);
+            column = new GridColumn(Grid);
             column->setKind(GridColumn::Kind::Image);
-            column->setImageItems({1}, {BuiltInImage::Unlock}, {tr("Объект заблокирован")});
+            column->setImageItems({1}, {BuiltInImage::Unlock}, {TfrmMetaData::tr("Объект заблокирован")});
             break;
         case TListColumnKind::Check:
-            column = new GridColumn(grid);
+            column = new GridColumn(Grid);
             column->setKind(GridColumn::Kind::Check);
             column->setValueChecked(QStringLiteral("1"));
             column->setValueUnchecked(QStringLiteral("0"));
             break;
         case TListColumnKind::Graphic: {
-            auto *picture = new qv::grid::PictureColumn(grid);
+            // The picture's kind comes from the cell's bytes; rows grow to show it.
+            auto *picture = new qv::grid::PictureColumn(Grid);
             picture->setMinRowHeight(48);
             column = picture;
             break;
         }
         case TListColumnKind::Default:
-            column = new GridColumn(grid);
+            column = new GridColumn(Grid);
             break;
         }
-        grid->addColumn(column, d.Name, ListColumnName(Data->IdBaseType, d.Name));
+        Grid->addColumn(column, d.Name, ListColumnName(IdBaseType, d.Name));
         column->setCaption(d.Label);
         column->setReadOnly(true);
     }
-    const TIniText ini(Data->ListControls);
+    const TIniText ini(ListLayout);
     QList<qv::grid::TreeListControl::LayoutSection> sections;
     for (const TIniText::Section &s : ini.sections())
         sections.append({s.name, s.values});
-    grid->restoreLayoutSections(sections, QStringLiteral("ViewSet"));
-    grid->endUpdate();
+    Grid->restoreLayoutSections(sections, QStringLiteral("ViewSet"));
+    Grid->endUpdate();
+}
+
+void TfrmMetaData::createTypePageGrid(TPageData *Data, QWidget *Sheet)
+{
+    TQELADOQuery *q = Data->Query;
+    auto *grid = new DBGrid(Sheet);
+    const QString gridName = QStringLiteral("Grid") + QString::number(Data->IdBaseType);
+    grid->setObjectName(gridName);
+    grid->setKeyField(QStringLiteral("IdInstance"));
+    grid->setOptions(dxDBGrid1->options());
+    grid->setImages(ProgramImages().Icons());
+    ApplyListLayout(q, grid, Data->IdBaseType, Data->ListControls, Ops->StatusActions);
     if (!LayoutKey.isEmpty())
         grid->restoreFromRegistry(LayoutKey + QStringLiteral("\\") + gridName);
     auto *source = new qv::data::DataSource(grid, q);

@@ -41,6 +41,12 @@ using TMetadataButtons = QSet<TMetadataButton>;
 // mbPreview..mbSaveBin: what a new frame shows.
 TMetadataButtons DefaultMetadataButtons();
 
+// Declares the fields of a per-type page's query from the type's list layout and gives the grid one
+// column per visible field by its kind (status and lock pictures, check boxes, pictures), named
+// "Grid" + type + field; the layout's "ViewSet" sections then set the grid's look.
+void ApplyListLayout(qv::data::DataSet *Query, qv::grid::DBGrid *Grid, int IdBaseType, const QString &ListLayout,
+                     const QList<QAction *> &StatusActions);
+
 // A per-type page of the list: the type, its list layout and list query, and the query and grid made at
 // the first visit.
 class TPageData : public QObject {

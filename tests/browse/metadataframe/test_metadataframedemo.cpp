@@ -36,7 +36,7 @@ namespace {
 
 QString shotPath(const QString &name)
 {
-    const QString dir = QDir::current().absoluteFilePath(QStringLiteral("screenshots"));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir + u'/' + name;
 }
