@@ -790,7 +790,7 @@ void TfrmMetaData::RebuildTypePages()
     if (spRight->bookmarkValid(mark))
         spRight->gotoBookmark(mark);
     if (Pages->count() > 1) {
-        if (DisableCommonPage && Pages->count() > 2)
+        if (DisableCommonPage)
             ShowCommonPage(false);
     } else if (Pages->indexOf(dxTabSheet1) < 0) {
         ShowCommonPage(true);

@@ -6,12 +6,15 @@
 #include "platform/data/parameter.h"
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
+#include "platform/grid/gridcolumn.h"
 #include "platform/grid/treelistnode.h"
 #include "platform/grid/treelistview.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "shell/hourglasscursor.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTreeView>
 
 using qv::data::FieldType;
@@ -219,4 +222,11 @@ void TZRInstanceTree::keyReleaseEvent(QKeyEvent *event)
         node->setExpanded(false);
     else if (event->key() == Qt::Key_Right && !node->expanded())
         expandNode(node, false);
+}
+
+void TZRInstanceTree::resizeEvent(QResizeEvent *event)
+{
+    TreeList::resizeEvent(event);
+    if (qv::grid::GridColumn *c = column(0))
+        c->setWidth(std::max(120, treeView()->viewport()->width() - 2));
 }

@@ -66,6 +66,8 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The one column fills the tree's width.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CanExpandNode(qv::grid::TreeListNode *Node, bool &Allow);

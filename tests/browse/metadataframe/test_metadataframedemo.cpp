@@ -199,6 +199,22 @@ TEST_F(MetaFrameDemo, TypePagesAreBuiltOnceAndNotReopenedUnchanged)
         EXPECT_GE(counter.count(), 1);
     }
     EXPECT_EQ(ids(page->Query), (QList<int>{5}));
+
+    // Tabs: the common page is hidden while per-type pages exist and comes back at index 0.
+    const int pages = f->Pages->count();
+    f->SetDisableCommonPage(true);
+    EXPECT_EQ(f->Pages->indexOf(f->dxTabSheet1), -1);
+    EXPECT_EQ(f->Pages->count(), pages - 1);
+    f->SetDisableCommonPage(false);
+    EXPECT_EQ(f->Pages->indexOf(f->dxTabSheet1), 0);
+    // Closing the common page only takes it out; closing every per-type page brings it back alone.
+    EXPECT_FALSE(f->PagesCanClose(0));
+    EXPECT_EQ(f->Pages->indexOf(f->dxTabSheet1), -1);
+    for (int guard = 0; guard < 10 && f->PageData(0); ++guard)
+        f->PagesCanClose(0);
+    EXPECT_EQ(f->Pages->count(), 1);
+    EXPECT_EQ(f->Pages->indexOf(f->dxTabSheet1), 0);
+    EXPECT_FALSE(f->Pages->tabBar()->isVisible());
 }
 
 TEST_F(MetaFrameDemo, CreateMenuOffersTheTypeAndCreationThroughTheParent)
@@ -283,6 +299,12 @@ TEST_F(MetaFrameDemo, ScheduleItemsAddAndRemoveRows)
     f->pmSched->popup(f->mapToGlobal(QPoint(40, 40)));
     QApplication::processEvents();
     f->pmSched->grab().save(shotPath(QStringLiteral("metadataframe-schedule.png")));
+    if (QAction *queue = f->pmSched->actions().value(0); queue && queue->menu()) {
+        queue->menu()->popup(f->mapToGlobal(QPoint(160, 40)));
+        QApplication::processEvents();
+        queue->menu()->grab().save(shotPath(QStringLiteral("metadataframe-schedule-queue.png")));
+        queue->menu()->hide();
+    }
     f->pmSched->hide();
     f->FillCreateMenu(f->pmNew);
     f->pmNew->popup(f->mapToGlobal(QPoint(40, 40)));
