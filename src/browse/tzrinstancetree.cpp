@@ -228,5 +228,5 @@ void TZRInstanceTree::resizeEvent(QResizeEvent *event)
 {
     TreeList::resizeEvent(event);
     if (qv::grid::GridColumn *c = column(0))
-        c->setWidth(std::max(120, treeView()->viewport()->width() - 2));
+        c->setWidth(std::max(120, width() - 4));
 }
