@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -370,6 +371,12 @@ TEST_F(MetaFrameDemo, TreeLoadsLazilyAndCapsRecursiveExpansion)
         tree.expandNode(science, false);
         EXPECT_EQ(counter.count(), 0);
     }
+    // Left collapses the focused node, Right expands it again.
+    tree.setFocusedTreeNode(science);
+    QTest::keyRelease(&tree, Qt::Key_Left);
+    EXPECT_FALSE(science->expanded());
+    QTest::keyRelease(&tree, Qt::Key_Right);
+    EXPECT_TRUE(science->expanded());
     tree.resize(300, 200);
     tree.show();
     QApplication::processEvents();
