@@ -5,12 +5,13 @@
 -- an instance of IdBaseTypeDerived (the links that HasChildren of vw_APP_InterfaceInstances counts). A
 -- link shows when the user may see the base types of both instances (kept in the link row itself, so no
 -- instance is read). The lists test it with EXISTS and NOT EXISTS on IdInstance or IdDerivedInstance,
--- both indexed.
+-- both indexed; the visible types are compared as an array computed once, which keeps the planner on
+-- those indexes (an IN over the set-returning function made it scan every instance).
 create or replace view vw_APP_TreeInstances as
 select l.IdInstance, l.IdDerivedInstance, l.IdBaseTypeDerived
 from MD_DerivedAttrInstances l
-where l.IdBaseType in (select qv_visible_base_types())
-  and l.IdBaseTypeDerived in (select qv_visible_base_types());
+where l.IdBaseType = any (array(select qv_visible_base_types()))
+  and l.IdBaseTypeDerived = any (array(select qv_visible_base_types()));
 
 -- The objects that may be created below an instance of IdBaseType (CBaseTypeName of type CIdBaseType,
 -- linked through IdDerivedAttrib):
