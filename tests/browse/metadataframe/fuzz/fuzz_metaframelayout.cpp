@@ -20,6 +20,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_metaframelayout";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
+    // One grid made and filled before the inputs: fonts and styles load their caches once, which the
+    // leak check must not count against an input.
+    TQELADOQuery query;
+    qv::grid::DBGrid grid;
+    ApplyListLayout(&query, &grid, 7,
+                    QStringLiteral("[FIELDS]\r\nInstanceName=1\r\nPhoto=15\r\nFeatured=5\r\n"
+                                   "[FORMAT]\r\nPhoto=graphic\r\n[\\ViewSet\\Columns\\Grid7InstanceName]\r\nWidth=220\r\n"),
+                    {});
+    grid.grab();
     return 0;
 }
 
