@@ -59,6 +59,8 @@ QToolButton *TRvfLinkGroup::addLink(const QString &caption, const QString &hint,
             onClick();
     });
     m_linkLayout->addWidget(link);
+    // A link added to a shown group is shown with it.
+    link->setVisible(true);
     m_links.append(link);
     return link;
 }
@@ -89,6 +91,7 @@ TRvfLinkGroup *TRvfLinkBar::addGroup(const QString &caption, const QString &hint
     auto *group = new TRvfLinkGroup(caption, hint, tag, this);
     group->setExpanded(expanded);
     m_layout->insertWidget(m_groups.size(), group);
+    group->setVisible(true);
     m_groups.append(group);
     return group;
 }

@@ -337,29 +337,15 @@ void TfmQELRVXMLEdit::createActions()
     m_highlight->setChecked(true);
     connect(m_highlight, &QAction::toggled, this, [this] { m_edit->viewport()->update(); });
     m_editAttrib = addAction(tr("Редактировать атрибут"), Modify);
-    connect(m_editAttrib, &QAction::triggered, this, [this] {
-        if (TQELRVAttribute *p = m_popupPlaceholder ? m_popupPlaceholder.data() : PlaceholderAtCaret())
-            QMetaObject::invokeMethod(this, [this, guard = QPointer<TQELRVAttribute>(p)] {
-                if (guard)
-                    PlaceholderAction(guard, 0);
-            }, Qt::QueuedConnection);
-    });
     m_changeAttrib = addAction(QString(), Modify);
-    connect(m_changeAttrib, &QAction::triggered, this, [this] {
-        if (TQELRVAttribute *p = m_popupPlaceholder ? m_popupPlaceholder.data() : PlaceholderAtCaret())
-            QMetaObject::invokeMethod(this, [this, guard = QPointer<TQELRVAttribute>(p)] {
-                if (guard)
-                    PlaceholderAction(guard, 1);
-            }, Qt::QueuedConnection);
-    });
     m_clearAttrib = addAction(tr("Очистить значение"), Modify);
-    connect(m_clearAttrib, &QAction::triggered, this, [this] {
-        if (TQELRVAttribute *p = m_popupPlaceholder ? m_popupPlaceholder.data() : PlaceholderAtCaret())
-            QMetaObject::invokeMethod(this, [this, guard = QPointer<TQELRVAttribute>(p)] {
-                if (guard)
-                    PlaceholderAction(guard, 2);
-            }, Qt::QueuedConnection);
-    });
+    // Each runs as a posted placeholder action: 0 edit, 1 change, 2 clear.
+    int placeholderAction = 0;
+    for (QAction *a : {m_editAttrib, m_changeAttrib, m_clearAttrib})
+        connect(a, &QAction::triggered, this, [this, kind = placeholderAction++] {
+            if (TQELRVAttribute *p = takePopupPlaceholder())
+                PostPlaceholderAction(p, kind);
+        });
     m_showAll = addAction(tr("Показывать все знаки"), None);
     m_showAll->setCheckable(true);
     connect(m_showAll, &QAction::toggled, m_edit, &RvView::setShowMarks);
@@ -705,6 +691,8 @@ void TfmQELRVXMLEdit::SetReadOnlyMode()
     m_insertMenu->menuAction()->setVisible(false);
     m_specialBar->setVisible(false);
     m_specialBar->toggleViewAction()->setVisible(false);
+    for (QComboBox *combo : {m_paraCombo, m_textCombo, m_listCombo})
+        combo->setEnabled(false);
 }
 
 // ---- placeholders ----
@@ -764,10 +752,15 @@ void TfmQELRVXMLEdit::ItemDoubleClicked(const RvItem &item)
     if (ReadOnly)
         return;
     if (TQELRVAttribute *p = PlaceholderOf(item))
-        QMetaObject::invokeMethod(this, [this, guard = QPointer<TQELRVAttribute>(p)] {
-            if (guard)
-                PlaceholderAction(guard, 0);
-        }, Qt::QueuedConnection);
+        PostPlaceholderAction(p, 0);
+}
+
+void TfmQELRVXMLEdit::PostPlaceholderAction(TQELRVAttribute *P, int Action)
+{
+    QMetaObject::invokeMethod(this, [this, Action, guard = QPointer<TQELRVAttribute>(P)] {
+        if (guard)
+            PlaceholderAction(guard, Action);
+    }, Qt::QueuedConnection);
 }
 
 void TfmQELRVXMLEdit::PlaceholderAction(TQELRVAttribute *P, int Action)
@@ -823,6 +816,14 @@ QMenu *TfmQELRVXMLEdit::CreatePopupMenu(const QPoint &viewportPos)
     return menu;
 }
 
+TQELRVAttribute *TfmQELRVXMLEdit::takePopupPlaceholder()
+{
+    // The popup's placeholder serves one choice; the menu bar's entries act on the caret's.
+    TQELRVAttribute *p = m_popupPlaceholder ? m_popupPlaceholder.data() : PlaceholderAtCaret();
+    m_popupPlaceholder = nullptr;
+    return p;
+}
+
 void TfmQELRVXMLEdit::postRefresh()
 {
     if (RefreshPosted || Closing)
@@ -863,33 +864,41 @@ void TfmQELRVXMLEdit::BindPlaceholders(int FromIndex, bool CheckIt, bool MoveCar
 void TfmQELRVXMLEdit::BindPlaceholder(TQELRVAttribute *P, bool CheckIt, bool MoveCaret, bool RefreshList)
 {
     QPointer<TQELRVAttribute> guard = P;
-    QVariant value;
-    qint64 id = 0;
-    if (RequestCallback)
-        RequestCallback(RequestData, this, 3, value, id, QString());
     try {
-        P->SetIdBaseType(int(id));
+        P->SetIdBaseType(int(RequestId(3)));
     } catch (const qv::Exception &) {
         return;
     }
     if (!guard || (CheckIt && !P->CheckAttribute()))
         return;
     if (RequestCallback) {
-        id = 0;
-        RequestCallback(RequestData, this, 1, value, id, QString());
-        P->IdInstance = int(id);
+        P->IdInstance = int(RequestId(1));
         QString alias;
-        if (P->GetBoundAlias(alias)) {
-            QVariant control;
-            qint64 none = 0;
-            RequestCallback(RequestData, this, 5, control, none, alias);
-            P->BindControl(control.value<QObject *>());
-        }
+        if (P->GetBoundAlias(alias))
+            P->BindControl(RequestControl(alias));
     }
     if (MoveCaret)
         P->MoveCaretAfter();
     if (RefreshList)
         RefreshDocAttributes();
+}
+
+qint64 TfmQELRVXMLEdit::RequestId(int Kind)
+{
+    QVariant value;
+    qint64 id = 0;
+    if (RequestCallback)
+        RequestCallback(RequestData, this, Kind, value, id, QString());
+    return id;
+}
+
+QObject *TfmQELRVXMLEdit::RequestControl(const QString &Alias)
+{
+    QVariant control;
+    qint64 none = 0;
+    if (RequestCallback)
+        RequestCallback(RequestData, this, 5, control, none, Alias);
+    return control.value<QObject *>();
 }
 
 void TfmQELRVXMLEdit::RefreshDocAttributes()
@@ -921,10 +930,7 @@ void TfmQELRVXMLEdit::RefreshInsertBar()
 {
     m_innerBar->groups().first()->clearLinks();
     m_innerBar->removeGroupsFrom(1);
-    QVariant value;
-    qint64 context = 0;
-    if (RequestCallback)
-        RequestCallback(RequestData, this, 3, value, context, QString());
+    const qint64 context = RequestId(3);
     const QIcon icon = LinkIconHook ? LinkIconHook() : QIcon();
     const QList<const QMetaObject *> &classes = GetRVAttributeClasses();
     for (int index = 0; index < classes.size(); ++index) {
@@ -939,10 +945,7 @@ void TfmQELRVXMLEdit::RefreshInsertBar()
                 group->addLink(name, name, id, icon, [this, index, groupTag, id = id] {
                     if (ReadOnly)
                         return;
-                    QVariant v;
-                    qint64 type = 0;
-                    if (RequestCallback)
-                        RequestCallback(RequestData, this, 3, v, type, QString());
+                    const qint64 type = RequestId(3);
                     TQELRVAttribute *created = CreateRVAttribute(
                         QString::fromLatin1(GetRVAttributeClasses().at(index)->className()), m_edit);
                     if (!created)
@@ -989,9 +992,7 @@ void TfmQELRVXMLEdit::InsertAttributeOfClass(int ClassIndex)
     if (!p)
         return;
     QPointer<TQELRVAttribute> guard = p;
-    QVariant value;
-    qint64 type = 0;
-    RequestCallback(RequestData, this, 3, value, type, QString());
+    const qint64 type = RequestId(3);
     try {
         p->SetIdBaseType(int(type));
         if (guard && p->ChooseAttribute()) {
@@ -1016,20 +1017,11 @@ bool TfmQELRVXMLEdit::InsertPanel(const QString &TypeName)
     if (!panel)
         return false;
     if (RequestCallback) {
-        QVariant value;
-        qint64 id = 0;
-        RequestCallback(RequestData, this, 1, value, id, QString());
-        panel->IdInstance = int(id);
-        id = 0;
-        RequestCallback(RequestData, this, 3, value, id, QString());
-        panel->IdBaseType = int(id);
+        panel->IdInstance = int(RequestId(1));
+        panel->IdBaseType = int(RequestId(3));
         QString alias;
-        if (panel->GetBoundAlias(alias)) {
-            QVariant control;
-            qint64 none = 0;
-            RequestCallback(RequestData, this, 5, control, none, alias);
-            panel->BindControl(control.value<QObject *>());
-        }
+        if (panel->GetBoundAlias(alias))
+            panel->BindControl(RequestControl(alias));
     }
     if (!panel->EditNew()) {
         delete panel;

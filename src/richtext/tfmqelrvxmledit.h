@@ -148,6 +148,10 @@ public:
     void SetReadOnlyMode();
     virtual void BindPlaceholders(int FromIndex, bool CheckIt, bool MoveCaret);
     virtual void BindPlaceholder(TQELRVAttribute *P, bool CheckIt, bool MoveCaret, bool RefreshList);
+    // Asks the host by kind: the Id answered (0 without a request callback), and the card control of an
+    // alias (kind 5; nullptr when none).
+    qint64 RequestId(int Kind);
+    QObject *RequestControl(const QString &Alias);
     void RefreshDocAttributes();
     void RefreshInsertBar();
     void FillStyleCombos(bool Reformat);
@@ -175,6 +179,8 @@ public:
     void ItemDoubleClicked(const RvItem &item);
     // Runs a placeholder action (0 edit, 1 change, 2 clear) as the queued message does.
     void PlaceholderAction(TQELRVAttribute *P, int Action);
+    // The same posted, to run once the current engine event has finished.
+    void PostPlaceholderAction(TQELRVAttribute *P, int Action);
     // Inserts a panel of a type ("text", "topic") at the caret, named uniquely.
     bool InsertPanel(const QString &TypeName);
     // Inserts a placeholder of a registered class through its choice dialog.
@@ -217,6 +223,7 @@ private:
     void createSideBar();
     void insertSpecialChar(QChar ch);
     void postRefresh();
+    TQELRVAttribute *takePopupPlaceholder();
     void applyComboStyle(int which);
     void updateActionsState();
     void updateListLevelActions();

@@ -1,6 +1,7 @@
 // The content editor window: opening checks, read-only mode, special characters, style combos, the
 // format painter, undo captions, item questions, settings, the close question, placeholders and loading.
 
+#include "richtext/rvfcommands.h"
 #include "richtext/rvflinkbar.h"
 #include "richtext/rvfpanelcontrol.h"
 #include "richtext/rvfstandardpanels.h"
@@ -263,7 +264,13 @@ TEST(ContentEditorOpen, ReadOnlyModeHidesEveryModifyAndSymbolActionTheInsertMenu
     EditorTestSettings settings;
     EditorOpen open;
     open.readOnly = true;
+    RvDocument source;
+    source.setStyleSheet(editorSheet());
+    addText(source, QStringLiteral("Текст только для чтения"), false, 1, 1);
+    addText(source, QStringLiteral("Второй абзац."), false);
+    open.text = rvxmlWriteText(source);
     openEditor(open, [](TEditorUnderTest *form) {
+        EXPECT_FALSE(form->ParaStyleCombo()->isEnabled());
         EXPECT_TRUE(form->ReadOnly);
         EXPECT_TRUE(form->Editor()->isEditorReadOnly());
         int hidden = 0;
@@ -610,6 +617,11 @@ TEST(ContentEditorPlaceholders, F7ActsAsADoubleClickAndThePopupOffersThePlacehol
     EXPECT_TRUE(captions.contains(QStringLiteral("Редактировать атрибут")));
     EXPECT_TRUE(captions.contains(QStringLiteral("Сменить значение")));
     EXPECT_TRUE(captions.contains(QStringLiteral("Очистить значение")));
+    form.Editor()->document()->setModified(false);
+    form.ClearAttributeAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p->ValueText.isEmpty());
+    EXPECT_TRUE(form.Editor()->document()->isModified());
 
     // Read-only: neither F7 nor the popup entries.
     form.SetReadOnlyMode();
@@ -832,7 +844,10 @@ TEST(ContentEditorScreens, EveryItemKindWithTheSideBarOpen)
         form->FillStyleCombos(false);
         form->RefreshDocAttributes();
         form->SideBar()->setCollapsed(false);
+        form->Commands()->action(RvfCommands::ShowGrid)->setChecked(true);
+        edit->setShowTableGrid(true);
         QCoreApplication::processEvents();
+        EXPECT_TRUE(form->DocAttributesGroup()->links().first()->isVisibleTo(form));
         EXPECT_EQ(form->SideBar()->width(), TRvfSideBar::OpenWidth);
         EXPECT_EQ(form->DocAttributesGroup()->links().size(), 1);
         saveShot(form, QStringLiteral("contenteditor-document"));
