@@ -8,6 +8,8 @@ TRvfLinkGroup::TRvfLinkGroup(const QString &caption, const QString &hint, int ta
     : QWidget(parent), m_tag(tag)
 {
     auto *layout = new QVBoxLayout(this);
+    // A group is never squeezed below its links (the inner bar nests groups in a group).
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setContentsMargins(0, 0, 0, 2);
     layout->setSpacing(0);
     m_header = new QToolButton(this);
@@ -59,8 +61,9 @@ QToolButton *TRvfLinkGroup::addLink(const QString &caption, const QString &hint,
             onClick();
     });
     m_linkLayout->addWidget(link);
-    // A link added to a shown group is shown with it.
-    link->setVisible(true);
+    // A link added to a group already on screen is shown with it; otherwise it shows with the group.
+    if (m_body->isVisible())
+        link->show();
     m_links.append(link);
     return link;
 }
@@ -81,6 +84,7 @@ void TRvfLinkGroup::setHostedWidget(QWidget *widget)
 TRvfLinkBar::TRvfLinkBar(QWidget *parent) : QWidget(parent)
 {
     m_layout = new QVBoxLayout(this);
+    m_layout->setSizeConstraint(QLayout::SetMinimumSize);
     m_layout->setContentsMargins(2, 2, 2, 2);
     m_layout->setSpacing(4);
     m_layout->addStretch(1);
@@ -91,7 +95,8 @@ TRvfLinkGroup *TRvfLinkBar::addGroup(const QString &caption, const QString &hint
     auto *group = new TRvfLinkGroup(caption, hint, tag, this);
     group->setExpanded(expanded);
     m_layout->insertWidget(m_groups.size(), group);
-    group->setVisible(true);
+    if (isVisible())
+        group->show();
     m_groups.append(group);
     return group;
 }
