@@ -35,7 +35,7 @@ void BM_EditRichTextShown(benchmark::State &state)
         EditRichText(QStringLiteral("bench"), false, *g_text, {}, factory, false, false, {}, false, *g_sheet, {},
                      nullptr, {}, nullptr, true, {}, nullptr);
 }
-BENCHMARK(BM_EditRichTextShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditRichTextShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
