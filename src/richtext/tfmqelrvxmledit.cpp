@@ -834,10 +834,13 @@ void TfmQELRVXMLEdit::postRefresh()
 
 void TfmQELRVXMLEdit::onItemInserted(qint64 id)
 {
-    RvDocument *doc = m_edit->rvDocument();
-    const RvItem item = doc->findItem(id);
-    if (TQELRVAttribute *p = PlaceholderOf(item)) {
-        p->RVData = doc->dataOf(item);
+    // The owner is found by the id alone; only a placeholder's item is looked up in the document (a
+    // search through it), so that loading a large text stays linear.
+    if (TQELRVAttribute *p = PlaceholderOf(RvItem{RvItemKind::Text, id, -1, 0, nullptr})) {
+        RvDocument *doc = m_edit->rvDocument();
+        const RvItem item = doc->findItem(id);
+        if (item.isValid())
+            p->RVData = doc->dataOf(item);
         p->Removed = false;
     }
     postRefresh();
