@@ -487,8 +487,9 @@ TEST_F(SimpleImage, ALargeJpegIsShownFromAReducedDecodeUntilItsPixelsAreNeeded)
         n.use(frame);
         EXPECT_FALSE(frame.IE()->PictureDeferred());
         EXPECT_EQ(frame.IE()->PictureOriginal().size(), QSize(1600, 1200));
-        if (!n.ieSize.isEmpty())
+        if (!n.ieSize.isEmpty()) {
             EXPECT_EQ(frame.IE()->size(), n.ieSize);
+        }
     }
     EXPECT_TRUE(frame.IE()->PicInvert());
     EXPECT_NE(frame.ImageData(), jpeg) << "the effect was stored in the bytes";
