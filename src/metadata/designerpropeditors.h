@@ -98,9 +98,6 @@ public:
     void edit(qv::PropertyEditContext &Context) override;
 };
 
-// The picture dialog ("Изображение"): true on OK, Bitmap then holding the edited picture.
-bool EditBitmapDialog(QImage &Bitmap);
-
 // Replaces the modal dialogs of the editors (tests give the dialogs' results): the code dialog gets
 // the lines and the editor class name, the picture dialog the picture, the connection dialog the
 // connection string. An empty handler shows the dialog.

@@ -10,8 +10,13 @@ class QPushButton;
 
 namespace qv {
 class Collection;
+class Component;
 class PropertyGrid;
 } // namespace qv
+
+// The component that references inside a collection's items are named from: the owner of the
+// component that holds the collection (its form), or that component itself without an owner.
+qv::Component *CollectionContextComponent(qv::Collection &Collection);
 
 // A file action on a collection (loading or saving); raises qv::Exception on failure.
 using TCollectionFileMethod = std::function<void(qv::Collection &Collection)>;
