@@ -667,18 +667,49 @@ TEST_F(DesignerEditors, ConnectionDialogKeepsUnknownKeysAndThePasswordOnlyWhenAl
     EXPECT_EQ(connection.connectionString(), QStringLiteral("Provider=PostgreSQL;Data Source=db"));
 }
 
-TEST_F(DesignerEditors, ScreenshotOfTheTabOrderDialog)
+// The author's card as the demo stores it.
+QString authorDemoLayout()
 {
-    qv::Panel root;
-    qv::FormTextReader::read(root, QString::fromUtf8(kTabOrderLayout));
-    SetTabOrderExecHandler([](TfmTabOrder &dialog) {
+    QFile file(QStringLiteral(QV_DEMO_DIR "/250_instance_cards.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString sql = QString::fromUtf8(file.readAll());
+    const QString start = QStringLiteral("CardControls = '");
+    const qsizetype from = sql.indexOf(start) + start.size();
+    const qsizetype to = sql.indexOf(QStringLiteral("\n',\n  PreviewCardControls"), from);
+    if (from < start.size() || to < 0)
+        return QString();
+    return sql.mid(from, to - from + 1).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+TEST_F(DesignerEditors, ScreenshotOfTheTabOrderDialogOverTheAuthorsCard)
+{
+    const QString layout = authorDemoLayout();
+    ASSERT_TRUE(layout.startsWith(QStringLiteral("object pRoot: TPanel")));
+    TfmDesigner designer;
+    designer.resize(1000, 700);
+    BoxAnswers boxes;
+    designer.LoadLayout(layout, 600, 420);
+    ASSERT_FALSE(designer.ReadFailed) << boxes.texts.join(u'\n').toStdString();
+    designer.StartDesign();
+    designer.SetFields({});
+    designer.show();
+    QTest::qWait(20);
+    QStringList texts;
+    SetTabOrderExecHandler([&](TfmTabOrder &dialog) {
+        dialog.resize(520, 460);
         dialog.show();
         dialog.tvControls->expandAll();
+        texts = treeTexts(dialog.tvControls->invisibleRootItem());
         QTest::qWait(50);
-        qvtest::saveScreenshot(&dialog, QStringLiteral("designer-tab-order"));
+        qvtest::saveScreenshot(&dialog, QStringLiteral("designer-tab-order-author"));
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(EditTabOrder(&root));
+    designer.aTabOrder->trigger();
+    ASSERT_FALSE(texts.isEmpty());
+    // Labels are never listed; the memo is, under its tab sheet.
+    EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("TLabel")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("    Author.Bio {zrBio: TZRMemoControl}"))) << texts.join(u'\n').toStdString();
 }
 
 } // namespace
