@@ -62,9 +62,9 @@ public:
         out.append(buffer, sizeof(T));
     }
 
-    void shortName(const QString &name, const char *what)
+    void shortName(const QString &name, const char *what, bool allowEmpty = false)
     {
-        if (name.isEmpty() || name.size() > 255)
+        if ((name.isEmpty() && !allowEmpty) || name.size() > 255)
             throw Exception(componentStreamTr("Имя \"%1\" не может быть записано: %2").arg(name, QString::fromLatin1(what)));
         for (QChar c : name) {
             if (c.unicode() > 0xFF)
@@ -150,7 +150,7 @@ public:
             break;
         case FormValue::Ident:
             byte(csIdent);
-            shortName(v.text, "идентификатор");
+            shortName(v.text, "идентификатор", true);
             break;
         case FormValue::Boolean:
             byte(v.boolean ? csTrue : csFalse);

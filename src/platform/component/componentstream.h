@@ -49,7 +49,8 @@ class Component;
 class ComponentStream {
 public:
     // One value; throws qv::Exception when a name, identifier or set element does not fit the layout
-    // (empty, longer than 255 bytes or not Latin-1) or a Null stands inside a list.
+    // (longer than 255 bytes or not Latin-1; names and set elements also when empty) or a Null stands
+    // inside a list.
     static QByteArray writeValue(const FormValue &value);
     // The value the data holds, all of it; throws EReadError on a truncated or malformed stream,
     // bytes after the value, or nesting deeper than 64 levels.

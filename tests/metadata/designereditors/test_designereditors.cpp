@@ -434,6 +434,33 @@ TEST_F(DesignerEditors, CollectionEditorDeletesMovesAndRenames)
     EXPECT_EQ(m.modified, 1);
 }
 
+TEST_F(DesignerEditors, CollectionEditorsInspectorFollowsTheDesignersRules)
+{
+    ColumnsFixture f;
+    qv::PropertyGrid designerInspector;
+    designerInspector.setFilterHook([](QObject *, const QString &property) { return property != QLatin1String("Width"); });
+    designerInspector.setLookupHook([&f](const QString &name) -> QObject * { return f.root.findComponent(name); });
+    qv::PropertyGrid *saved = ActiveDesignerInspector;
+    bool ran = false;
+    SetCollectionEditorExecHandler([&](TQELCollectionEditor &editor) {
+        ran = true;
+        qv::PropertyGridModel *model = editor.Inspector->model();
+        EXPECT_TRUE(model->indexOfPath(QStringLiteral("FieldName")).isValid());
+        EXPECT_FALSE(model->indexOfPath(QStringLiteral("Width")).isValid());
+        EXPECT_EQ(model->lookupHook()(QStringLiteral("Grid1")), f.grid);
+    });
+    ActiveDesignerInspector = &designerInspector;
+    EditCollection(QStringLiteral("Columns"), f.grid->columns(), {}, {});
+    ActiveDesignerInspector = nullptr;
+    EXPECT_TRUE(ran);
+    // Without a designer every property shows.
+    SetCollectionEditorExecHandler([](TQELCollectionEditor &editor) {
+        EXPECT_TRUE(editor.Inspector->model()->indexOfPath(QStringLiteral("Width")).isValid());
+    });
+    EditCollection(QStringLiteral("Columns"), f.grid->columns(), {}, {});
+    ActiveDesignerInspector = saved;
+}
+
 TEST_F(DesignerEditors, CollectionFilesSaveLoadAndBadFilesKeepTheItems)
 {
     QTemporaryDir dir;
