@@ -32,6 +32,8 @@ void RunChangeHandler(TZRCustomControl *Control, bool CompileOnly)
     script->OnGetScriptFunction = Control->OnGetScriptFunction;
     script->OnGetScriptDeclarations = Control->OnGetScriptDeclarations;
     script->OnFindControl = Control->OnFindControl;
+    // Assigning the script compiles it already: compiling it again would show a compile error twice.
     script->SetScript(Control->ChangeHandler());
-    script->ExecuteScript(CompileOnly);
+    if (!CompileOnly)
+        script->ExecuteScript(false);
 }

@@ -1,4 +1,5 @@
 #include "cards/tfminstancecard.h"
+#include "cards/tqelsimpleimage.h"
 
 #include "cards/tfrminstancecard.h"
 #include "cards/tzrattributecontrol.h"
@@ -317,5 +318,6 @@ int InstCard::ShowInstanceCardModal(int IdInstance, int IdBaseType, const QList<
 void RegisterInstanceCardWindows()
 {
     NeighbourServices().ShowInstanceCardModal = &InstCard::ShowInstanceCardModal;
+    NeighbourServices().CreatePictureFrame = [](QWidget *Parent) -> QWidget * { return new TQELSimpleImage(Parent); };
     AnnounceProgramPart(ProgramPart::Cards);
 }

@@ -1,5 +1,8 @@
 #include "metadata/tfmdesigner.h"
 
+#include "metadata/designerpropeditors.h"
+#include "metadata/tfmtaborder.h"
+
 #include "platform/component/classregistry.h"
 #include "platform/controls/pagecontrol.h"
 #include "platform/controls/panel.h"
@@ -259,10 +262,10 @@ void TfmDesigner::createActions()
     aAlignToGrid = command(tr("Выровнять по сетке"), QKeySequence(), [this] { Surface->alignToGrid(); });
     aBringToFront = command(tr("На передний план"), QKeySequence(), [this] { Surface->bringToFront(); });
     aSendToBack = command(tr("На задний план"), QKeySequence(), [this] { Surface->sendToBack(); });
-    // The tab order dialog is not here yet: the command stays hidden until it is.
-    aTabOrder = command(tr("Порядок обхода"), QKeySequence(Qt::CTRL | Qt::Key_T), [] {});
-    aTabOrder->setVisible(false);
-    aTabOrder->setEnabled(false);
+    aTabOrder = command(tr("Порядок обхода"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
+        if (EditTabOrder(designRoot()))
+            Inspector->refresh();
+    });
     aLock = command(tr("Заблокировать"), QKeySequence(), [this] { Surface->lockSelection(); });
     aUnlock = command(tr("Разблокировать"), QKeySequence(), [this] { Surface->unlockSelection(); });
     aUnlockAll = command(tr("Разблокировать все"), QKeySequence(), [this] { Surface->unlockAll(); });
@@ -340,6 +343,7 @@ void TfmDesigner::createLayout()
         return names;
     });
     Inspector->setLookupHook([this](const QString &name) -> QObject * { return RootComponent->findComponent(name); });
+    Inspector->setEditorHook(DesignerEditorHook());
     leftLayout->addWidget(Inspector, 1);
     connect(cbComponents, &QComboBox::activated, this, [this](int index) { pickerActivated(index); });
 

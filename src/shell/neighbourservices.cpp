@@ -45,6 +45,7 @@ QList<TNeighbourService> NeighbourServiceList()
         {QStringLiteral("LoadRVStyle"), ProgramPart::RichText, filled(s.LoadRVStyle)},
         {QStringLiteral("EditRichText"), ProgramPart::RichText, filled(s.EditRichText)},
         {QStringLiteral("ShowInstancePreview"), ProgramPart::Browse, filled(s.ShowInstancePreview)},
+        {QStringLiteral("CreatePictureFrame"), ProgramPart::Cards, filled(s.CreatePictureFrame)},
     };
 }
 
@@ -134,4 +135,9 @@ bool EditRichText(const TEditRichTextRequest &Request)
 void ShowInstancePreview(int IdInstance)
 {
     serviceHook(NeighbourServices().ShowInstancePreview, "ShowInstancePreview", ProgramPart::Browse)(IdInstance);
+}
+
+QWidget *CreatePictureFrame(QWidget *Parent)
+{
+    return serviceHook(NeighbourServices().CreatePictureFrame, "CreatePictureFrame", ProgramPart::Cards)(Parent);
 }

@@ -86,6 +86,11 @@ struct TNeighbourServices {
 
     // Instance browsing. The page preview of an instance.
     std::function<void(int IdInstance)> ShowInstancePreview;
+
+    // Instance cards. A new picture viewer and editor frame (the image controls' frame) on Parent; it
+    // has the invokable methods AssignOriginal(QImage) and GetBitmap() and the properties JpegQuality,
+    // StoreFormat, ImageOptions and ReadOnly.
+    std::function<QWidget *(QWidget *Parent)> CreatePictureFrame;
 };
 
 // The program's hooks.
@@ -128,6 +133,7 @@ void RemapRichTextImages(QDomElement AttribNode, const TBaseAttrib &Attrib, QStr
 void RemapImageMapImages(QDomElement AttribNode, const TBaseAttrib &Attrib, QStringList &IdMap,
                          const QString &InstanceName, QStringList *Log, const TStopCheck &StopCheck, bool NoDialogs);
 void LoadRVStyle(QObject *Style, const QString &Text, QWidget *Owner);
+QWidget *CreatePictureFrame(QWidget *Parent);
 bool EditRichText(const TEditRichTextRequest &Request);
 void ShowInstancePreview(int IdInstance);
 

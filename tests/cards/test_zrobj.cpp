@@ -206,11 +206,11 @@ TEST_F(CardControls, TheChangeHandlerRunsThroughTheFirstScriptClass)
     text->OnFindControl = [&](TZRComponent *, const QString &) -> QObject * { return &found; };
     // Assigning compiles at once.
     text->SetChangeHandler({QStringLiteral("begin"), QStringLiteral("end;")});
-    ASSERT_EQ(TTestScript::Runs().size(), 2u); // the script text compiled when assigned, then the compile-only run
+    // Once: the script component compiles the text when it is assigned (a compile error shows once).
+    ASSERT_EQ(TTestScript::Runs().size(), 1u);
     EXPECT_TRUE(TTestScript::Runs().at(0).CompileOnly);
-    EXPECT_TRUE(TTestScript::Runs().at(1).CompileOnly);
-    EXPECT_EQ(TTestScript::Runs().at(1).Target, text);
-    EXPECT_EQ(TTestScript::Runs().at(1).Script, QStringLiteral("begin\nend;"));
+    EXPECT_EQ(TTestScript::Runs().at(0).Target, text);
+    EXPECT_EQ(TTestScript::Runs().at(0).Script, QStringLiteral("begin\nend;"));
 
     TTestScript::Runs().clear();
     QObject *seen = nullptr;

@@ -51,6 +51,7 @@ TEST_F(NeighbourServicesTest, EmptyHooksRaiseTheirMessages)
         {"LoadRVStyle", ProgramPart::RichText, [] { LoadRVStyle(nullptr, QString(), nullptr); }},
         {"EditRichText", ProgramPart::RichText, [] { EditRichText({}); }},
         {"ShowInstancePreview", ProgramPart::Browse, [] { ShowInstancePreview(1); }},
+        {"CreatePictureFrame", ProgramPart::Cards, [] { CreatePictureFrame(nullptr); }},
     };
     ASSERT_EQ(std::size(cases), static_cast<std::size_t>(NeighbourServiceList().size())) << "a service without a case";
     for (const auto &c : cases) {

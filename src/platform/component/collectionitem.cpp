@@ -1,5 +1,6 @@
 #include "platform/component/collectionitem.h"
 
+#include "platform/component/classregistry.h"
 #include "platform/component/collection.h"
 
 namespace qv {
@@ -43,6 +44,11 @@ void CollectionItem::changed()
 {
     if (m_collection)
         m_collection->changed(this);
+}
+
+QString CollectionItem::displayName() const
+{
+    return ClassRegistry::className(*metaObject());
 }
 
 } // namespace qv

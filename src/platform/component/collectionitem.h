@@ -20,6 +20,8 @@ public:
     // Position in the collection, -1 without one.
     int index() const;
     void setIndex(int index);
+    // The item's name in editors: the class name unless a class has a better one.
+    virtual QString displayName() const;
 
 protected:
     // Tells the collection that a property of the item changed.

@@ -26,7 +26,7 @@ QString describe(const Component &component)
     throw Exception(QCoreApplication::translate("formtextreader", "Свойство %1 не существует").arg(name));
 }
 
-[[noreturn]] void invalidValue()
+[[noreturn]] void formTextReaderInvalidValue()
 {
     throw Exception(QCoreApplication::translate("formtextreader", "Недопустимое значение свойства"));
 }
@@ -74,6 +74,24 @@ void FormTextReader::read(Component &root, const FormObject &object)
         throw;
     }
     reader.finishLoading();
+}
+
+void FormTextReader::readCollectionValue(Collection &collection, const FormValue &value, Component &context)
+{
+    FormTextReader reader(context);
+    Saved saved;
+    saved.object = &collection;
+    saved.isCollection = true;
+    saved.collection = FormTextWriter::collectionValue(collection, &context);
+    saved.context = &context;
+    reader.m_saved.push_back(std::move(saved));
+    try {
+        reader.readCollection(collection, value, context, collection.objectName());
+        reader.resolveFixups();
+    } catch (...) {
+        reader.rollback();
+        throw;
+    }
 }
 
 void FormTextReader::checkClasses(const FormObject &object, const Component &root, bool isRoot)
@@ -235,7 +253,7 @@ void FormTextReader::readProperty(QObject &object, const FormProperty &property,
                     QStringView(path).mid(dot + 1).compare(QLatin1StringView("Strings"), Qt::CaseInsensitive) != 0)
                     propertyMissing(path);
             } else if (kind == PropertyKind::StringList || kind == PropertyKind::SubObject) {
-                invalidValue();
+                formTextReaderInvalidValue();
             }
 
             switch (kind) {
@@ -244,7 +262,7 @@ void FormTextReader::readProperty(QObject &object, const FormProperty &property,
             case PropertyKind::Collection: {
                 auto *collection = qobject_cast<Collection *>(entry->readObject(target));
                 if (!collection || property.value.kind != FormValue::Collection)
-                    invalidValue();
+                    formTextReaderInvalidValue();
                 if (existing)
                     saveCollection(*collection, *entry, context);
                 readCollection(*collection, property.value, context, where + u'.' + path);
@@ -264,7 +282,7 @@ void FormTextReader::readProperty(QObject &object, const FormProperty &property,
                     m_fixups.push_back(Fixup{target, entry, property.value.text, &context, existing, property.line,
                                              where + u'.' + path});
                 } else {
-                    invalidValue();
+                    formTextReaderInvalidValue();
                 }
                 return;
             }
@@ -292,7 +310,7 @@ void FormTextReader::readCollection(Collection &collection, const FormValue &val
         for (const std::vector<FormProperty> &item : value.items) {
             CollectionItem *added = collection.add();
             if (!added)
-                invalidValue();
+                formTextReaderInvalidValue();
             readProperties(*added, item, false, context, where);
         }
     } catch (...) {

@@ -31,6 +31,9 @@ class FormTextReader {
 public:
     static void read(Component &root, QStringView text);
     static void read(Component &root, const FormObject &object);
+    // Replaces the items of a collection by a collection value, all or nothing: when an item refuses
+    // a value the old items are read back. References are looked up from context.
+    static void readCollectionValue(Collection &collection, const FormValue &value, Component &context);
 
 private:
     struct Saved {

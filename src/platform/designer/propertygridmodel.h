@@ -64,6 +64,9 @@ public:
     void setNamesHook(NamesHook hook) { m_names = std::move(hook); }
     void setLookupHook(LookupHook hook) { m_lookup = std::move(hook); }
     void setErrorHook(ErrorHook hook) { m_error = std::move(hook); }
+    const FilterHook &filterHook() const { return m_filter; }
+    const NamesHook &namesHook() const { return m_names; }
+    const LookupHook &lookupHook() const { return m_lookup; }
     // The widget that editor plug-ins open their dialogs over.
     void setDialogParent(QWidget *widget) { m_dialogParent = widget; }
 
