@@ -343,9 +343,12 @@ Scheduler::Scheduler(QWidget *parent)
     m_week = new SchedulerWeekView(this);
     m_workWeek = new SchedulerTimeRulerView(this, true);
     m_day = new SchedulerTimeRulerView(this, false);
+    m_timeGrid = new SchedulerTimeGridView(this);
+    m_gantt = new SchedulerGanttView(this);
     for (SchedulerView *v : {static_cast<SchedulerView *>(m_year), static_cast<SchedulerView *>(m_month),
                              static_cast<SchedulerView *>(m_week), static_cast<SchedulerView *>(m_workWeek),
-                             static_cast<SchedulerView *>(m_day)})
+                             static_cast<SchedulerView *>(m_day), static_cast<SchedulerView *>(m_timeGrid),
+                             static_cast<SchedulerView *>(m_gantt)})
         addView(v);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -443,6 +446,15 @@ void Scheduler::setYearMonths(int months)
     if (months != 12 && months != 6 && months != 3)
         return;
     m_yearMonths = months;
+    refreshViews();
+}
+
+void Scheduler::setTimeGridScale(int dayWidth, int stepMinutes)
+{
+    if (dayWidth < 4 || stepMinutes <= 0 || stepMinutes > 24 * 60)
+        return;
+    m_timeGridDayWidth = dayWidth;
+    m_timeGridStep = stepMinutes;
     refreshViews();
 }
 
