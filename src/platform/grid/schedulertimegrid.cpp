@@ -1,6 +1,7 @@
 #include "platform/grid/scheduler.h"
 
 #include "platform/grid/schedulerevents.h"
+#include "platform/grid/schedulerpaint.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -17,19 +18,6 @@ namespace {
 constexpr int SchedTgBarHeight = 18;
 constexpr int SchedTgLine = SchedTgBarHeight + 1;
 
-const QLocale &schedTgRussian()
-{
-    static const QLocale ru(QLocale::Russian);
-    return ru;
-}
-
-QString schedTgCapitalized(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
 QString schedTgDateTime(qint64 ms)
 {
     const QDate day = schedulerlayout::dateOfMs(ms);
@@ -37,22 +25,10 @@ QString schedTgDateTime(qint64 ms)
     return QStringLiteral("%1 %2").arg(day.toString(QStringLiteral("dd.MM.yyyy")), time.toString(QStringLiteral("H:mm")));
 }
 
-const QColor &schedTgGridColor()
-{
-    static const QColor c(0xC8, 0xC8, 0xC8);
-    return c;
-}
-
-const QColor &schedTgWeekendColor()
-{
-    static const QColor c(0xF2, 0xF2, 0xEA);
-    return c;
-}
-
 // The two rows of the scale over a chart from `left`: months (their names where they fit) over days.
 void schedTgPaintScale(QPainter &p, const QPalette &palette, int left, int width, QDate first, int days, int dayWidth)
 {
-    const QLocale &ru = schedTgRussian();
+    const QLocale &ru = schedulerRussian();
     const int half = SchedulerTimeGridView::ScaleHeight / 2;
     p.fillRect(QRect(left, 0, width, SchedulerTimeGridView::ScaleHeight), palette.button());
     int monthStart = 0;
@@ -64,11 +40,11 @@ void schedTgPaintScale(QPainter &p, const QPalette &palette, int left, int width
         if (d > monthStart) {
             const QDate month = first.addDays(monthStart);
             const QRect r(left + monthStart * dayWidth, 0, (d - monthStart) * dayWidth, half);
-            p.setPen(schedTgGridColor());
+            p.setPen(schedulerGridColor());
             p.drawRect(r.adjusted(0, 0, 0, -1));
             p.setPen(palette.color(QPalette::ButtonText));
             p.drawText(r.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       schedTgCapitalized(ru.standaloneMonthName(month.month())) + QStringLiteral(" ")
+                       schedulerCapitalized(ru.standaloneMonthName(month.month())) + QStringLiteral(" ")
                            + QString::number(month.year()));
         }
         monthStart = d;
@@ -76,7 +52,7 @@ void schedTgPaintScale(QPainter &p, const QPalette &palette, int left, int width
     for (int d = 0; d < days; ++d) {
         const QDate day = first.addDays(d);
         const QRect r(left + d * dayWidth, half, dayWidth, half);
-        p.setPen(schedTgGridColor());
+        p.setPen(schedulerGridColor());
         p.drawRect(r.adjusted(0, 0, 0, -1));
         p.setPen(day == QDate::currentDate() ? QColor(Qt::darkRed)
                                              : (day.dayOfWeek() >= 6 ? QColor(Qt::red).darker(130)
@@ -92,8 +68,8 @@ void schedTgPaintDays(QPainter &p, int left, int top, int height, QDate first, i
         const QDate day = first.addDays(d);
         const QRect r(left + d * dayWidth, top, dayWidth, height);
         if (day.dayOfWeek() >= 6)
-            p.fillRect(r, schedTgWeekendColor());
-        p.setPen(schedTgGridColor());
+            p.fillRect(r, schedulerWeekendColor());
+        p.setPen(schedulerGridColor());
         p.drawLine(r.left(), top, r.left(), top + height);
         if (day == QDate::currentDate()) {
             p.setPen(QPen(QColor(Qt::darkRed), 1, Qt::DashLine));
@@ -102,10 +78,18 @@ void schedTgPaintDays(QPainter &p, int left, int top, int height, QDate first, i
     }
 }
 
-int schedTgWheelDays(const QWheelEvent *event)
+// The wheel scrolls a view's rows (`step` a notch, three notches a turn); with Shift, or sideways, it
+// moves the scheduler's date a week.
+void schedTgWheel(Scheduler *scheduler, QScrollBar *scroll, int step, QWheelEvent *event)
 {
-    const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : event->angleDelta().y();
-    return delta > 0 ? -7 : (delta < 0 ? 7 : 0);
+    if (event->modifiers().testFlag(Qt::ShiftModifier) || event->angleDelta().x() != 0) {
+        const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : event->angleDelta().y();
+        if (delta != 0)
+            scheduler->goToDate(scheduler->date().addDays(delta > 0 ? -7 : 7));
+    } else {
+        scroll->setValue(scroll->value() - event->angleDelta().y() / 120 * 3 * step);
+    }
+    event->accept();
 }
 
 } // namespace
@@ -182,15 +166,7 @@ QDate SchedulerTimeGridView::dateAt(const QPoint &pos)
 
 void SchedulerTimeGridView::wheelEvent(QWheelEvent *event)
 {
-    // The wheel scrolls the lanes; with Shift, or sideways, it moves the timeline a week.
-    if (event->modifiers().testFlag(Qt::ShiftModifier) || event->angleDelta().x() != 0) {
-        const int days = schedTgWheelDays(event);
-        if (days != 0)
-            scheduler()->goToDate(scheduler()->date().addDays(days));
-    } else {
-        m_scroll->setValue(m_scroll->value() - event->angleDelta().y() / 120 * 3 * SchedTgLine);
-    }
-    event->accept();
+    schedTgWheel(scheduler(), m_scroll, SchedTgLine, event);
 }
 
 void SchedulerTimeGridView::paintView(QPainter &p)
@@ -326,14 +302,7 @@ QDate SchedulerGanttView::dateAt(const QPoint &pos)
 
 void SchedulerGanttView::wheelEvent(QWheelEvent *event)
 {
-    if (event->modifiers().testFlag(Qt::ShiftModifier) || event->angleDelta().x() != 0) {
-        const int days = schedTgWheelDays(event);
-        if (days != 0)
-            scheduler()->goToDate(scheduler()->date().addDays(days));
-    } else {
-        m_scroll->setValue(m_scroll->value() - event->angleDelta().y() / 120 * 3);
-    }
-    event->accept();
+    schedTgWheel(scheduler(), m_scroll, 1, event);
 }
 
 void SchedulerGanttView::paintView(QPainter &p)
@@ -365,7 +334,7 @@ void SchedulerGanttView::paintView(QPainter &p)
             p.drawText(cell.adjusted(4, 0, -4, 0), (c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                        p.fontMetrics().elidedText(cells[c], Qt::ElideRight, cell.width() - 8));
         }
-        p.setPen(schedTgGridColor());
+        p.setPen(schedulerGridColor());
         p.drawLine(0, row.rect.bottom(), row.rect.right(), row.rect.bottom());
         if (!row.bar.visible)
             continue;
@@ -390,7 +359,7 @@ void SchedulerGanttView::paintView(QPainter &p)
     p.fillRect(QRect(0, 0, DetailsWidth, HeaderHeight), palette().button());
     for (int c = 0; c < 4; ++c) {
         const QRect cell(columns[c], 0, columns[c + 1] - columns[c], HeaderHeight);
-        p.setPen(schedTgGridColor());
+        p.setPen(schedulerGridColor());
         p.drawRect(cell.adjusted(0, 0, 0, -1));
         p.drawLine(cell.left(), HeaderHeight, cell.left(), height());
         p.setPen(palette().color(QPalette::ButtonText));
