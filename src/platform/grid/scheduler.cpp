@@ -168,7 +168,8 @@ void SchedulerView::paintEventBox(QPainter &p, const Item &item, const QString &
     const bool selected = m_scheduler->isSelected(item.event);
     p.setPen(selected ? QPen(Qt::black, 2) : QPen(fill.darker(150)));
     p.drawRect(selected ? r.adjusted(1, 1, -1, -1) : r.adjusted(0, 0, -1, -1));
-    if (r.height() >= 12 && !text.isEmpty()) {
+    // No text where not even a letter would fit (short events on a timeline).
+    if (r.height() >= 12 && r.width() >= 16 && !text.isEmpty()) {
         // White on dark colours, by perceived brightness (pure blue is dark, pure green is not).
         const int brightness = (299 * fill.red() + 587 * fill.green() + 114 * fill.blue()) / 1000;
         p.setPen(brightness < 140 ? Qt::white : Qt::black);
