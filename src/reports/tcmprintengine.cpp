@@ -12,6 +12,7 @@
 #include "reports/tcrystalreportsengine.h"
 #include "reports/tfunctionsengine.h"
 #include "reports/ttextengine.h"
+#include "reports/twordengine.h"
 #include "reports/texcelengine.h"
 
 #include <vector>
@@ -258,6 +259,7 @@ void RegisterReportEngines()
     RegisterFunctionsEngines();
     RegisterTextEngine();
     RegisterExcelEngine();
+    RegisterWordEngine();
 }
 
 void UnregisterReportEngines()

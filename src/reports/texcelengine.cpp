@@ -551,14 +551,7 @@ void TExcelEngine::Execute(const QString &ReportFile, const QString &Caption, bo
     QString path = ReportFile;
     LoadTemplate(path);
     RequireTemplateSupport();
-    const QString templateName = RootAttribute(QStringLiteral("TemplateName"));
-    QString layout;
-    if (!templateName.isEmpty()) {
-        layout = ResolveReportPath(templateName);
-    } else {
-        const QFileInfo info(path);
-        layout = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".xls");
-    }
+    const QString layout = TemplateLayoutFile(path, QStringLiteral(".xls"));
     PrepareReportParams(IdReport, Caption, ParamCallback, UserData);
 
     const bool showExcel = RootAttribute(QStringLiteral("ShowExcel")) == QLatin1String("1");

@@ -432,6 +432,15 @@ void TXMLEngine::RunCommandList(const QString &ElementName)
     }
 }
 
+QString TXMLEngine::TemplateLayoutFile(const QString &ResolvedFile, const QString &Extension) const
+{
+    const QString templateName = RootAttribute(QStringLiteral("TemplateName"));
+    if (!templateName.isEmpty())
+        return ResolveReportPath(templateName);
+    const QFileInfo info(ResolvedFile);
+    return info.path() + u'/' + info.completeBaseName() + Extension;
+}
+
 void TXMLEngine::RunPrepareCommands()
 {
     RunCommandList(QStringLiteral("prepare"));

@@ -51,6 +51,7 @@ Token Tokenizer::next()
     const qsizetype size = m_input.size();
     while (m_pos < size) {
         const char c = m_input[m_pos];
+        m_tokenStart = m_pos;
         if (c == '{') {
             ++m_pos;
             if (++m_depth > MaxDepth)
@@ -147,6 +148,7 @@ Token Tokenizer::next()
         m_pos = p;
         return t;
     }
+    m_tokenStart = size;
     return {};
 }
 

@@ -38,6 +38,9 @@ public:
     Token next();
     // The group depth after the last token.
     int depth() const { return m_depth; }
+    // The byte offset in the input where the last token began, and where reading goes on.
+    qsizetype tokenStart() const { return m_tokenStart; }
+    qsizetype position() const { return m_pos; }
     // Why the reading stopped early; empty when the input was read to its end.
     const QString &error() const { return m_error; }
 
@@ -46,6 +49,7 @@ private:
 
     QByteArrayView m_input;
     qsizetype m_pos = 0;
+    qsizetype m_tokenStart = 0;
     int m_depth = 0;
     QString m_error;
 };

@@ -1,0 +1,164 @@
+// The demo's "Статьи по рубрикам" of the group "Документы": run from the report setup window after a login
+// to the demo information space, it fills its RTF layout from the demo database and hands the written
+// document to the desktop's word processor once; the office's command line turns that document into
+// plain text, which holds the rubrics, their numbered articles and the authors in order. Not shown, the
+// same report prints through the office (here into a file).
+
+#include "../../platform/office/officefixture.h"
+
+#include "qel_common/ui/messageboxes.h"
+#include "reports/tcmprintengine.h"
+#include "reports/tfmrepset.h"
+#include "reports/twordengine.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "demoreportwindow.h"
+#include "qvtest.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Converts a document with the office's command line (a profile of its own) into Folder; the path of the
+// converted file, empty when the office made none.
+QString demoWordConvert(const QString &document, const QString &filter, const QString &extension, const QString &folder)
+{
+    QTemporaryDir profileDir;
+    const QString profile = profileDir.filePath(QStringLiteral("profile"));
+    qv::CalcSpreadsheet::prepareProfile(profile);
+    QProcess office;
+    office.start(QStringLiteral("/usr/lib/libreoffice/program/soffice"),
+                 {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), folder,
+                  document});
+    EXPECT_TRUE(office.waitForFinished(120000)) << "the office did not convert in time";
+    const QString converted = folder + u'/' + QFileInfo(document).completeBaseName() + extension;
+    if (!QFileInfo::exists(converted)) {
+        ADD_FAILURE() << "nothing converted: " << office.readAllStandardError().toStdString();
+        return QString();
+    }
+    return converted;
+}
+
+// The document as plain text, one line per paragraph or table cell.
+QStringList demoWordPlainLines(const QString &document)
+{
+    QTemporaryDir dir;
+    QFile text(demoWordConvert(document, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"), dir.path()));
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    QString all = QString::fromUtf8(text.readAll());
+    if (all.startsWith(QChar(0xFEFF)))
+        all.remove(0, 1);
+    QStringList lines;
+    for (const QString &line : all.split(QRegularExpression(QStringLiteral("[\r\n\t]+")), Qt::SkipEmptyParts)) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
+// Every expected line is found in Lines, in order.
+void expectDemoWordLines(const QStringList &lines)
+{
+    const QStringList expected{
+        "Статьи по рубрикам",
+        "Рубрика: Космос",
+        "№", "Статья", "Дата публикации", "Авторы",
+        "1", "Запуск нового спутника связи", "03.02.2024", "Иванова Мария Петровна, Петров Сергей Николаевич",
+        "2", "Черновик: обзор телескопов",
+        "Рубрика: Наука",
+        "№", "Статья", "Дата публикации", "Авторы",
+        "3", "Открытие года в биологии", "06.02.2024", "Иванова Мария Петровна",
+        "Рубрика: Новости",
+        "№", "Статья", "Дата публикации", "Авторы",
+        "4", "Городские новости недели", "08.02.2024", "Петров Сергей Николаевич",
+        "Сформировано программой Quorvane"};
+    qsizetype at = 0;
+    for (const QString &line : expected) {
+        const qsizetype found = lines.indexOf(line, at);
+        ASSERT_GE(found, 0) << "missing in order: " << line.toStdString() << "\nthe text:\n"
+                            << lines.join(u'\n').toStdString();
+        at = found + 1;
+    }
+}
+
+} // namespace
+
+TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
+{
+    DemoReportsFolder reportsFolder;
+    QStringList opened;
+    qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
+    QStringList messages;
+    const MessageBoxHandler previousBoxes = SetMessageBoxHandler([&messages](MessageBoxKind, const QString &text,
+                                                                             const QString &) {
+        messages << text;
+        return 0;
+    });
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    TfmRepset *repset = OpenDemoReportWindow(form);
+    ASSERT_NE(repset, nullptr);
+    RunDemoReport(repset, 360);
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_window"));
+    EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Статьи по рубрикам"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("rtf"));
+    EXPECT_TRUE(ReportOutputFiles().contains(opened[0]));
+
+    expectDemoWordLines(demoWordPlainLines(opened[0]));
+
+    // The same layout saved by the office's word processor (its own RTF: other groups, runs and table
+    // markup) fills the same way.
+    QTemporaryDir resaved;
+    const QString layout = demoWordConvert(QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports/articles_by_rubric.rtf"),
+                                           QStringLiteral("rtf:Rich Text Format"), QStringLiteral(".rtf"), resaved.path());
+    QFile source(QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports/articles_by_rubric.xml"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString templatePath = resaved.filePath(QStringLiteral("resaved.xml"));
+    QFile copy(templatePath);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(QString::fromUtf8(source.readAll())
+                   .replace(QStringLiteral("<report>"), QStringLiteral("<report TemplateName=\"%1\">").arg(layout))
+                   .toUtf8());
+    copy.close();
+    TCMPrintEngine *engine = FindReportEngine(QStringLiteral("TWordEngine"));
+    ASSERT_NE(engine, nullptr);
+    QVariant result;
+    engine->Execute(templatePath, QStringLiteral("Статьи"), true, {}, nullptr, 0, result);
+    ASSERT_EQ(opened.size(), 2);
+    expectDemoWordLines(demoWordPlainLines(opened[1]));
+    opened.removeLast();
+
+    // The group's other Word report: a layout without data.
+    RunDemoReport(repset, 41);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(demoWordPlainLines(opened[1]).value(0), QStringLiteral("Справка о публикации"));
+
+    // Not shown: printed through the office, here into a file.
+    const QString pdf = officetest::OfficeEnvironment::scratch(QStringLiteral("articles.prn"));
+    const TWordEngine::TDocumentPrinter previous = TWordEngine::SetDocumentPrinter([&pdf](const QString &path) {
+        officetest::OfficeEnvironment::office().printTextDocument(path, QString(), pdf);
+    });
+    engine->Execute(QStringLiteral("articles_by_rubric.xml"), QStringLiteral("Статьи"), false, {}, nullptr, 0, result);
+    TWordEngine::SetDocumentPrinter(previous);
+    EXPECT_EQ(opened.size(), 2);
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << "nothing printed";
+    EXPECT_GT(printed.size(), 1000);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    SetMessageBoxHandler(previousBoxes);
+}
