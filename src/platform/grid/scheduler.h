@@ -192,7 +192,7 @@ private:
 };
 
 // Days side by side on a timeline: a scale of months over days (a fixed width a day) and the events as
-// bars from their start to their finish, rounded to the scale's step, in lanes one below the other.
+// bars over the day cells they touch, in lanes one below the other.
 class SchedulerTimeGridView : public SchedulerView {
     Q_OBJECT
 public:
@@ -236,7 +236,7 @@ public:
 
     static constexpr int RowHeight = 20;
     static constexpr int HeaderHeight = 40;
-    static constexpr int DetailsWidth = 480;
+    static constexpr int DetailsWidth = 480; // at the most; a narrow view leaves the chart two fifths
 
 protected:
     void layoutView() override;
@@ -245,6 +245,7 @@ protected:
 
 private:
     void ensureOrder();
+    int detailsWidth() const;
     int chartWidth() const;
     struct Row {
         QRect rect; // the whole row, details and chart

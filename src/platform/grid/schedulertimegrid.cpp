@@ -129,8 +129,11 @@ void SchedulerTimeGridView::layoutView()
     const QDate first = firstDay();
     const int days = dayCount();
     const int dayWidth = scheduler()->timeGridDayWidth();
+    // On a scale of days an event takes the day cells it touches: the step counts only where it is
+    // longer than the scale's unit.
+    const int step = std::max(scheduler()->timeGridStep(), 24 * 60);
     const QList<schedulerlayout::TimelineBar> bars
-        = schedulerlayout::layoutTimeline(first, days, spansOfDays(first, days), scheduler()->timeGridStep());
+        = schedulerlayout::layoutTimeline(first, days, spansOfDays(first, days), step);
     m_lanes = 0;
     for (const schedulerlayout::TimelineBar &b : bars)
         m_lanes = std::max(m_lanes, b.lane + 1);
@@ -207,9 +210,15 @@ QDate SchedulerGanttView::firstDay() const
     return scheduler()->date();
 }
 
+int SchedulerGanttView::detailsWidth() const
+{
+    // The details leave at least two fifths of a narrow view to the chart.
+    return std::min(DetailsWidth, std::max(0, width() - m_scroll->sizeHint().width()) * 3 / 5);
+}
+
 int SchedulerGanttView::chartWidth() const
 {
-    return std::max(0, width() - DetailsWidth - m_scroll->sizeHint().width());
+    return std::max(0, width() - detailsWidth() - m_scroll->sizeHint().width());
 }
 
 int SchedulerGanttView::dayCount() const
@@ -275,6 +284,7 @@ void SchedulerGanttView::layoutView()
         }
     }
     const SchedulerEventSource *source = scheduler()->eventSource();
+    const int details = detailsWidth();
     const int top = m_scroll->value();
     for (int r = top; r < rowCount && r <= top + visibleRows; ++r) {
         Row row;
@@ -283,9 +293,9 @@ void SchedulerGanttView::layoutView()
         const SchedulerEvent &e = source->event(row.event);
         row.bar = schedulerlayout::ganttBar(e.span(row.event), first, days, dayWidth, e.taskComplete);
         // The details select the event as the bar does.
-        m_items.append({QRect(0, row.rect.top(), DetailsWidth, RowHeight), row.event, false, false});
+        m_items.append({QRect(0, row.rect.top(), details, RowHeight), row.event, false, false});
         if (row.bar.visible) {
-            m_items.append({QRect(DetailsWidth + row.bar.left, row.rect.top() + 3, row.bar.right - row.bar.left,
+            m_items.append({QRect(details + row.bar.left, row.rect.top() + 3, row.bar.right - row.bar.left,
                                   RowHeight - 6),
                             row.event, row.bar.continuesBefore, row.bar.continuesAfter});
         }
@@ -295,9 +305,10 @@ void SchedulerGanttView::layoutView()
 
 QDate SchedulerGanttView::dateAt(const QPoint &pos)
 {
-    if (pos.x() < DetailsWidth || pos.x() >= DetailsWidth + chartWidth())
+    const int details = detailsWidth();
+    if (pos.x() < details || pos.x() >= details + chartWidth())
         return QDate();
-    return firstDay().addDays((pos.x() - DetailsWidth) / scheduler()->timeGridDayWidth());
+    return firstDay().addDays((pos.x() - details) / scheduler()->timeGridDayWidth());
 }
 
 void SchedulerGanttView::wheelEvent(QWheelEvent *event)
@@ -311,21 +322,22 @@ void SchedulerGanttView::paintView(QPainter &p)
     const int days = dayCount();
     const int dayWidth = scheduler()->timeGridDayWidth();
     const int chart = chartWidth();
+    const int details = detailsWidth();
     const SchedulerEventSource *source = scheduler()->eventSource();
     const QString titles[] = {tr("Тема"), tr("Начало"), tr("Окончание"), tr("Выполнено")};
-    const int columns[] = {0, 160, 280, 400, DetailsWidth};
+    // Caption, start, finish and done share the details as 160 : 120 : 120 : 80.
+    const int columns[] = {0, details / 3, details * 7 / 12, details * 5 / 6, details};
 
     p.save();
-    p.setClipRect(QRect(DetailsWidth, HeaderHeight, chart, height() - HeaderHeight));
-    schedTgPaintDays(p, DetailsWidth, HeaderHeight, height() - HeaderHeight, first, days, dayWidth);
+    p.setClipRect(QRect(details, HeaderHeight, chart, height() - HeaderHeight));
+    schedTgPaintDays(p, details, HeaderHeight, height() - HeaderHeight, first, days, dayWidth);
     p.restore();
 
     const QColor selectedRow = palette().color(QPalette::Highlight).lighter(170);
     for (const Row &row : std::as_const(m_rows)) {
         const SchedulerEvent &e = source->event(row.event);
         const bool selected = scheduler()->isSelected(row.event);
-        const QRect details(0, row.rect.top(), DetailsWidth, RowHeight);
-        p.fillRect(details, selected ? selectedRow : palette().color(QPalette::Base));
+        p.fillRect(QRect(0, row.rect.top(), details, RowHeight), selected ? selectedRow : palette().color(QPalette::Base));
         const QString cells[] = {e.caption, schedTgDateTime(e.start), schedTgDateTime(e.finish),
                                  QStringLiteral("%1%").arg(std::clamp(e.taskComplete, 0, 100))};
         p.setPen(palette().color(QPalette::Text));
@@ -339,8 +351,8 @@ void SchedulerGanttView::paintView(QPainter &p)
         if (!row.bar.visible)
             continue;
         p.save();
-        p.setClipRect(QRect(DetailsWidth, HeaderHeight, chart, height() - HeaderHeight));
-        const QRect bar(DetailsWidth + row.bar.left, row.rect.top() + 4, row.bar.right - row.bar.left, RowHeight - 8);
+        p.setClipRect(QRect(details, HeaderHeight, chart, height() - HeaderHeight));
+        const QRect bar(details + row.bar.left, row.rect.top() + 4, row.bar.right - row.bar.left, RowHeight - 8);
         const QColor fill = e.color(QColor(0xA8, 0xC8, 0xEC));
         p.fillRect(bar, fill.lighter(130));
         if (row.bar.filled > 0)
@@ -356,7 +368,7 @@ void SchedulerGanttView::paintView(QPainter &p)
         p.restore();
     }
     // The details' header and column lines, the chart's scale.
-    p.fillRect(QRect(0, 0, DetailsWidth, HeaderHeight), palette().button());
+    p.fillRect(QRect(0, 0, details, HeaderHeight), palette().button());
     for (int c = 0; c < 4; ++c) {
         const QRect cell(columns[c], 0, columns[c + 1] - columns[c], HeaderHeight);
         p.setPen(schedulerGridColor());
@@ -366,8 +378,8 @@ void SchedulerGanttView::paintView(QPainter &p)
         p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, titles[c]);
     }
     p.setPen(palette().color(QPalette::Mid));
-    p.drawLine(DetailsWidth - 1, 0, DetailsWidth - 1, height());
-    schedTgPaintScale(p, palette(), DetailsWidth, chart, first, days, dayWidth);
+    p.drawLine(details - 1, 0, details - 1, height());
+    schedTgPaintScale(p, palette(), details, chart, first, days, dayWidth);
 }
 
 } // namespace qv::grid

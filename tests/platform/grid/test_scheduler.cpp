@@ -542,12 +542,14 @@ TEST_F(SchedulerTest, TimeGridAndGanttShowTheEventsOnTheScale)
     for (const SchedulerView::Item &item : grid->items())
         rects.insert(scheduler.eventSource()->event(item.event).id.toInt(), item.rect);
     ASSERT_EQ(rects.size(), 5);
-    // 9:00 to 10:30 on the second day, rounded to 9:00 to 11:00 at 35 pixels a day.
-    EXPECT_EQ(rects[1].left(), 35 + 13 + 1);
-    EXPECT_EQ(rects[1].right(), 35 + 13 + 1 + 2); // 48 to 51 is two pixels wide: at least three
-    EXPECT_EQ(rects[2].top(), rects[1].top() + 19); // overlaps the first: one lane below
-    EXPECT_EQ(rects[3].top(), rects[1].top());      // later: back in the first lane
-    EXPECT_EQ(grid->laneCount(), 2);
+    // 9:00 to 10:30 on the second day takes that day's cell, 35 pixels a day.
+    EXPECT_EQ(rects[1].left(), 35 + 1);
+    EXPECT_EQ(rects[1].right(), 70 - 1);
+    EXPECT_EQ(rects[2].top(), rects[1].top() + 19); // the same day: one lane below
+    EXPECT_EQ(rects[3].top(), rects[1].top());      // the next days: back in the first lane
+    EXPECT_EQ(rects[3].left(), 2 * 35 + 1);
+    EXPECT_EQ(rects[3].right(), 6 * 35 - 1);        // 9 to 12 December
+    EXPECT_EQ(grid->laneCount(), 3);                // 10 December: the trip and two more
     EXPECT_EQ(grid->dateAt(QPoint(35 * 3 + 5, 100)), QDate(2026, 12, 10));
     QTest::mouseClick(grid, Qt::LeftButton, {}, rects[3].center());
     EXPECT_EQ(scheduler.selectedEventIds(), QVariantList{QVariant(3)});
