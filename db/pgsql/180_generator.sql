@@ -70,6 +70,8 @@ begin
   values (IdDocType, 6, 'Аннотация', p || 'Doc.Lead', true, 2) returning IdBaseAttrib into a_doc_lead;
   insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias, AllowNull, Ordinal)
   values (IdDocType, 2, 'Дата', p || 'Doc.Date', true, 3) returning IdBaseAttrib into a_doc_date;
+  -- The document date places documents on the calendar.
+  insert into MD_BaseAttribProps (IdBaseAttrib, PropertyAlias) values (a_doc_date, 'SCHEDULE_START');
   insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias, AllowNull, Ordinal)
   values (IdDocType, 3, 'Важный', p || 'Doc.Flag', true, 4) returning IdBaseAttrib into a_doc_flag;
   insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias, AllowNull, Ordinal)

@@ -3,6 +3,7 @@
 #include "browse/tfmdepends.h"
 #include "browse/tfmexport.h"
 #include "browse/tfmpreview.h"
+#include "browse/tfmschedule.h"
 #include "browse/tfmservices.h"
 #include "browse/tfmstatelist.h"
 #include "browse/tfmversion.h"
@@ -17,6 +18,8 @@ void RegisterBrowseLibrary()
         RegisterForm<TfmStateList>(QStringLiteral("Состояния объектов"));
     if (!GetFormClass(QStringLiteral("TfmServices")))
         RegisterForm<TfmServices>(QStringLiteral("Управление службами"));
+    if (!GetFormClass(QStringLiteral("TfmSchedule")))
+        RegisterForm<TfmSchedule>(QStringLiteral("Календарь"));
     // The dialogs about one instance that the cards, the metadata design and the lists call.
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;

@@ -105,13 +105,19 @@ TInstanceListOps::~TInstanceListOps() = default;
 TQELADOQuery *TInstanceListOps::activeQuery() const
 {
     qv::grid::DBGrid *grid = ActiveGrid ? ActiveGrid() : nullptr;
-    return grid ? qobject_cast<TQELADOQuery *>(grid->dataSet()) : nullptr;
+    if (grid)
+        return qobject_cast<TQELADOQuery *>(grid->dataSet());
+    return ActiveQuery ? ActiveQuery() : nullptr;
 }
 
 TInstanceListRow TInstanceListOps::rowAt(qv::grid::DBGrid *Grid, int DisplayRow) const
 {
+    return rowOf(Grid ? Grid->dataSet() : nullptr, DisplayRow);
+}
+
+TInstanceListRow TInstanceListOps::rowOf(qv::data::DataSet *ds, int DisplayRow) const
+{
     TInstanceListRow row;
-    qv::data::DataSet *ds = Grid ? Grid->dataSet() : nullptr;
     row.Id = listOpsValueAt(ds, DisplayRow, ListOpsIdField).toInt();
     row.Name = listOpsValueAt(ds, DisplayRow, QStringLiteral("InstanceName")).toString();
     row.IdBaseType = listOpsValueAt(ds, DisplayRow, QStringLiteral("IdBaseType")).toInt();
@@ -124,14 +130,21 @@ TInstanceListRow TInstanceListOps::CurrentRow() const
     TQELADOQuery *q = activeQuery();
     if (!q || !q->active() || q->isEmpty())
         return {};
-    return rowAt(ActiveGrid(), q->displayRow());
+    return rowOf(q, q->displayRow());
 }
 
 QList<TInstanceListRow> TInstanceListOps::selectedRows() const
 {
     QList<TInstanceListRow> rows;
     qv::grid::DBGrid *grid = ActiveGrid ? ActiveGrid() : nullptr;
-    if (!grid || !grid->dataActive())
+    if (!grid) {
+        // Without a grid the current row is the selection.
+        TQELADOQuery *q = activeQuery();
+        if (q && q->active() && !q->isEmpty())
+            rows.append(rowOf(q, q->displayRow()));
+        return rows;
+    }
+    if (!grid->dataActive())
         return rows;
     for (const QModelIndex &node : grid->selectedNodes()) {
         const int displayRow = grid->displayRowOf(node);
@@ -155,6 +168,8 @@ bool TInstanceListOps::CanDelete() const
     if (!DeleteNeedsSelection)
         return CanActOnCurrent();
     qv::grid::DBGrid *grid = ActiveGrid ? ActiveGrid() : nullptr;
+    if (!grid && ActiveQuery)
+        return CanActOnCurrent();
     return grid && grid->dataActive() && !activeQuery()->isEmpty() && !grid->selectedNodes().isEmpty();
 }
 

@@ -16,6 +16,10 @@ class QToolBar;
 class QWidget;
 class TQELADOQuery;
 
+namespace qv::data {
+class DataSet;
+}
+
 namespace qv::grid {
 class DBGrid;
 class GridColumn;
@@ -45,6 +49,9 @@ public:
     // ---- what the window says about itself
     // The grid acted on (the one that has the focus); its data set is a TQELADOQuery.
     std::function<qv::grid::DBGrid *()> ActiveGrid;
+    // The query acted on when there is no grid (a window showing its rows otherwise, e.g. on a
+    // calendar): its current row is then the only selected one.
+    std::function<TQELADOQuery *()> ActiveQuery;
     // Whether a state change asks before each row.
     bool AskBeforeStateChange = true;
     // Raised (true) before a run and lowered (false) after it; optional.
@@ -107,6 +114,7 @@ private:
     TQELADOQuery *activeQuery() const;
     QList<TInstanceListRow> selectedRows() const;
     TInstanceListRow rowAt(qv::grid::DBGrid *Grid, int DisplayRow) const;
+    TInstanceListRow rowOf(qv::data::DataSet *DataSet, int DisplayRow) const;
     // Clears the selection and refreshes the data set.
     void finishRun();
     // Walks the selected rows (collected first): skipped rows and rows open in this client are left out;

@@ -168,7 +168,8 @@ void SchedulerView::paintEventBox(QPainter &p, const Item &item, const QString &
     const bool selected = m_scheduler->isSelected(item.event);
     p.setPen(selected ? QPen(Qt::black, 2) : QPen(fill.darker(150)));
     p.drawRect(selected ? r.adjusted(1, 1, -1, -1) : r.adjusted(0, 0, -1, -1));
-    if (r.height() >= 12 && !text.isEmpty()) {
+    // No text where not even a letter would fit (short events on a timeline).
+    if (r.height() >= 12 && r.width() >= 16 && !text.isEmpty()) {
         // White on dark colours, by perceived brightness (pure blue is dark, pure green is not).
         const int brightness = (299 * fill.red() + 587 * fill.green() + 114 * fill.blue()) / 1000;
         p.setPen(brightness < 140 ? Qt::white : Qt::black);
@@ -343,9 +344,12 @@ Scheduler::Scheduler(QWidget *parent)
     m_week = new SchedulerWeekView(this);
     m_workWeek = new SchedulerTimeRulerView(this, true);
     m_day = new SchedulerTimeRulerView(this, false);
+    m_timeGrid = new SchedulerTimeGridView(this);
+    m_gantt = new SchedulerGanttView(this);
     for (SchedulerView *v : {static_cast<SchedulerView *>(m_year), static_cast<SchedulerView *>(m_month),
                              static_cast<SchedulerView *>(m_week), static_cast<SchedulerView *>(m_workWeek),
-                             static_cast<SchedulerView *>(m_day)})
+                             static_cast<SchedulerView *>(m_day), static_cast<SchedulerView *>(m_timeGrid),
+                             static_cast<SchedulerView *>(m_gantt)})
         addView(v);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -443,6 +447,15 @@ void Scheduler::setYearMonths(int months)
     if (months != 12 && months != 6 && months != 3)
         return;
     m_yearMonths = months;
+    refreshViews();
+}
+
+void Scheduler::setTimeGridScale(int dayWidth, int stepMinutes)
+{
+    if (dayWidth < 4 || stepMinutes <= 0 || stepMinutes > 24 * 60)
+        return;
+    m_timeGridDayWidth = dayWidth;
+    m_timeGridStep = stepMinutes;
     refreshViews();
 }
 

@@ -191,6 +191,75 @@ private:
     QScrollBar *m_scroll = nullptr;
 };
 
+// Days side by side on a timeline: a scale of months over days (a fixed width a day) and the events as
+// bars over the day cells they touch, in lanes one below the other.
+class SchedulerTimeGridView : public SchedulerView {
+    Q_OBJECT
+public:
+    explicit SchedulerTimeGridView(Scheduler *scheduler);
+    QString caption() const override;
+    QDate firstDay() const override;
+    int dayCount() const override;
+    QDate dateAt(const QPoint &pos) override;
+    // The lanes as last laid out.
+    int laneCount() { ensureLayout(); return m_lanes; }
+
+    static constexpr int ScaleHeight = 40; // months over days
+
+protected:
+    void layoutView() override;
+    void paintView(QPainter &p) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    int chartWidth() const;
+    int m_lanes = 0;
+    QScrollBar *m_scroll = nullptr;
+};
+
+// One row per event with its details (caption, start, finish, how much of the task is done) next to a
+// chart of bars on the timeline's scale, the done part of each bar filled. Rows go by start; going to a
+// date scrolls to the first event that starts on or after it.
+class SchedulerGanttView : public SchedulerView {
+    Q_OBJECT
+public:
+    explicit SchedulerGanttView(Scheduler *scheduler);
+    QString caption() const override;
+    QDate firstDay() const override;
+    int dayCount() const override;
+    QDate dateAt(const QPoint &pos) override;
+    // The events in row order, and the first row shown.
+    const QList<int> &rowEvents() { ensureOrder(); return m_order; }
+    int topRow() const;
+    // The row of the event, -1 when it is not in the chart.
+    int rowOf(int event);
+
+    static constexpr int RowHeight = 20;
+    static constexpr int HeaderHeight = 40;
+    static constexpr int DetailsWidth = 480; // at the most; a narrow view leaves the chart two fifths
+
+protected:
+    void layoutView() override;
+    void paintView(QPainter &p) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void ensureOrder();
+    int detailsWidth() const;
+    int chartWidth() const;
+    struct Row {
+        QRect rect; // the whole row, details and chart
+        int event = -1;
+        schedulerlayout::GanttBar bar;
+    };
+    QList<Row> m_rows;
+    QList<int> m_order;
+    QList<qint64> m_orderStarts;
+    bool m_orderStale = true;
+    QDate m_scrolledFor;
+    QScrollBar *m_scroll = nullptr;
+};
+
 // Small months in rows (3 or 2), the days the active view shows highlighted; a click on a day goes there.
 class SchedulerDateNavigator : public QWidget {
     Q_OBJECT
@@ -242,6 +311,8 @@ public:
     SchedulerWeekView *weekView() const { return m_week; }
     SchedulerTimeRulerView *workWeekView() const { return m_workWeek; }
     SchedulerTimeRulerView *dayView() const { return m_day; }
+    SchedulerTimeGridView *timeGridView() const { return m_timeGrid; }
+    SchedulerGanttView *ganttView() const { return m_gantt; }
 
     // ---- dates
     // The date the views are placed by, and the days the day view shows from it.
@@ -267,6 +338,10 @@ public:
     // Months the year view shows: 12, 6 or 3.
     int yearMonths() const { return m_yearMonths; }
     void setYearMonths(int months);
+    // The scale of the time-grid and Gantt views: pixels a day and the step events are rounded to.
+    int timeGridDayWidth() const { return m_timeGridDayWidth; }
+    int timeGridStep() const { return m_timeGridStep; }
+    void setTimeGridScale(int dayWidth, int stepMinutes);
     SchedulerDateNavigator *dateNavigator() const { return m_navigator; }
 
     // ---- event selection
@@ -310,12 +385,16 @@ private:
     SchedulerWeekView *m_week;
     SchedulerTimeRulerView *m_workWeek;
     SchedulerTimeRulerView *m_day;
+    SchedulerTimeGridView *m_timeGrid;
+    SchedulerGanttView *m_gantt;
     QDate m_date;
     int m_dayCount = 1;
     QTime m_workStart = QTime(9, 0);
     QTime m_workFinish = QTime(19, 0);
     int m_timeScale = 30;
     int m_yearMonths = 12;
+    int m_timeGridDayWidth = 35;
+    int m_timeGridStep = 60;
     QList<int> m_selected;
     QVariantList m_selectedIds;
 };

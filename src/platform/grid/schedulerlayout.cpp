@@ -226,4 +226,72 @@ TimeRulerLayout layoutTimeRuler(QDate first, int days, const QList<EventSpan> &s
     return layout;
 }
 
+QList<TimelineBar> layoutTimeline(QDate first, int days, const QList<EventSpan> &spans, int stepMinutes)
+{
+    const qint64 base = msOfDate(first);
+    const qint64 end = qint64(days) * MsPerDay;
+    const qint64 step = std::max(1, stepMinutes) * MsPerMinute;
+    QList<EventSpan> sorted = spans;
+    std::sort(sorted.begin(), sorted.end(), schedulerEarlierLonger);
+    QList<TimelineBar> bars;
+    QList<qint64> laneEnd; // where the last bar of each lane ends
+    for (const EventSpan &s : std::as_const(sorted)) {
+        const qint64 from = schedFloorDiv(s.start - base, step) * step;
+        qint64 to = -schedFloorDiv(-(s.finish - base), step) * step;
+        to = std::max(to, from + step);
+        if (to <= 0 || from >= end)
+            continue;
+        TimelineBar bar;
+        bar.event = s.event;
+        bar.from = std::max<qint64>(from, 0);
+        bar.to = std::min(to, end);
+        bar.continuesBefore = s.start < base;
+        bar.continuesAfter = s.finish > base + end;
+        int lane = 0;
+        while (lane < laneEnd.size() && laneEnd[lane] > bar.from)
+            ++lane;
+        if (lane == laneEnd.size())
+            laneEnd.append(bar.to);
+        else
+            laneEnd[lane] = bar.to;
+        bar.lane = lane;
+        bars.append(bar);
+    }
+    return bars;
+}
+
+int timelineX(qint64 ms, int dayWidth)
+{
+    return static_cast<int>(schedFloorDiv(ms * dayWidth, MsPerDay));
+}
+
+QList<EventSpan> ganttOrder(QList<EventSpan> spans)
+{
+    std::sort(spans.begin(), spans.end(), schedulerEarlierLonger);
+    return spans;
+}
+
+GanttBar ganttBar(const EventSpan &span, QDate first, int days, int dayWidth, int taskComplete)
+{
+    GanttBar bar;
+    const qint64 base = msOfDate(first);
+    const qint64 end = qint64(days) * MsPerDay;
+    const qint64 from = span.start - base, to = span.finish - base;
+    if (to < 0 || from >= end || (to == 0 && from < 0))
+        return bar;
+    bar.visible = true;
+    bar.continuesBefore = from < 0;
+    bar.continuesAfter = to > end;
+    const int fullLeft = timelineX(from, dayWidth), fullRight = timelineX(to, dayWidth);
+    bar.left = std::max(0, fullLeft);
+    // A bar is at least a few pixels wide, so that short events can be seen and clicked.
+    bar.right = std::min(timelineX(end, dayWidth), std::max(fullRight, fullLeft + 4));
+    bar.right = std::max(bar.right, bar.left + 1);
+    // The filled part is a share of the whole bar, clipped like the bar.
+    const int done = fullLeft + static_cast<int>(qint64(std::max(fullRight, fullLeft + 4) - fullLeft)
+                                                 * std::clamp(taskComplete, 0, 100) / 100);
+    bar.filled = std::clamp(done - bar.left, 0, bar.right - bar.left);
+    return bar;
+}
+
 } // namespace qv::grid::schedulerlayout

@@ -87,4 +87,34 @@ struct TimeRulerLayout {
 TimeRulerLayout layoutTimeRuler(QDate first, int days, const QList<EventSpan> &spans, int slotMinutes,
                                 QTime workStart, QTime workFinish);
 
+// An event on a timeline of `days` days from `first`: its times rounded out to whole steps (the start
+// down, the finish up, at least one step) and clipped to the range, and the lowest lane in which it
+// overlaps no other bar. Events are taken earlier first and of those the longer first.
+struct TimelineBar {
+    int event = 0;
+    qint64 from = 0; // from the start of `first`
+    qint64 to = 0;
+    int lane = 0;
+    bool continuesBefore = false;
+    bool continuesAfter = false;
+};
+QList<TimelineBar> layoutTimeline(QDate first, int days, const QList<EventSpan> &spans, int stepMinutes);
+// The pixel a time (from the start of the first day) falls on at `dayWidth` pixels a day.
+int timelineX(qint64 ms, int dayWidth);
+
+// The events as the rows of a Gantt chart: earlier first, of those the longer first.
+QList<EventSpan> ganttOrder(QList<EventSpan> spans);
+// An event's bar in a Gantt row over `days` days from `first` at `dayWidth` pixels a day: the pixels it
+// covers (from the first day's left edge; none when it lies outside) and how many of them are filled
+// for the task's completion (0 to 100 percent).
+struct GanttBar {
+    bool visible = false;
+    int left = 0;
+    int right = 0; // exclusive
+    int filled = 0;
+    bool continuesBefore = false;
+    bool continuesAfter = false;
+};
+GanttBar ganttBar(const EventSpan &span, QDate first, int days, int dayWidth, int taskComplete);
+
 } // namespace qv::grid::schedulerlayout

@@ -2,6 +2,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/grid/schedulerevents.h"
+#include "platform/grid/schedulerpaint.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -14,19 +15,6 @@ namespace qv::grid {
 
 
 namespace {
-
-const QLocale &schedulerRussian()
-{
-    static const QLocale ru(QLocale::Russian);
-    return ru;
-}
-
-QString schedulerCapitalized(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
 
 QString schedulerTime(qint64 ms)
 {
@@ -45,21 +33,9 @@ QString schedulerEventText(const SchedulerEvent &e)
     return e.caption;
 }
 
-const QColor &schedulerWeekendColor()
-{
-    static const QColor c(0xF2, 0xF2, 0xEA);
-    return c;
-}
-
 const QColor &schedulerOtherMonthColor()
 {
     static const QColor c(0xE4, 0xE4, 0xE4);
-    return c;
-}
-
-const QColor &schedulerGridColor()
-{
-    static const QColor c(0xC8, 0xC8, 0xC8);
     return c;
 }
 

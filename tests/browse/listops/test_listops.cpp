@@ -220,6 +220,29 @@ TEST_F(ListOps, StateChangeSkipsRowsOfAnotherStatusAndRowsOpenHere)
     EXPECT_EQ(statusOf(d), 0);
 }
 
+TEST_F(ListOps, WithoutAGridTheCurrentRowOfTheQueryIsTheSelection)
+{
+    const int a = newArticle(QStringLiteral("Без сетки, первый"));
+    const int b = newArticle(QStringLiteral("Без сетки, текущий"));
+    TfmStateList &form = openStateList(1);
+    // Another window's operations over the same query, shown otherwise than in a grid.
+    QWidget owner;
+    TInstanceListOps ops(&owner);
+    ops.AskBeforeStateChange = false;
+    ops.ActiveQuery = [&form] { return form.spRight; };
+    ASSERT_TRUE(form.spRight->locate(QStringLiteral("IdInstance"), b));
+    EXPECT_EQ(ops.CurrentRow().Id, b);
+    EXPECT_TRUE(ops.CanDelete());
+    EXPECT_EQ(ops.ChangeSelectedState(3, QStringLiteral("Готов к публикации")), 1);
+    EXPECT_EQ(statusOf(b), 3);
+    EXPECT_EQ(statusOf(a), 1);
+    // An empty query selects nothing.
+    ops.ActiveQuery = [] { return static_cast<TQELADOQuery *>(nullptr); };
+    EXPECT_EQ(ops.CurrentRow().Id, 0);
+    EXPECT_FALSE(ops.CanDelete());
+    EXPECT_EQ(ops.ChangeSelectedState(3, QStringLiteral("Готов к публикации")), 0);
+}
+
 TEST_F(ListOps, AStateChangeErrorCarriesTheServersMessageAndYesGoesOn)
 {
     qv::data::Connection editor;

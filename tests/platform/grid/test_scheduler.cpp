@@ -225,6 +225,103 @@ TEST(SchedulerLayout, TheIndexFindsWhatAWalkOverAllEventsFinds)
     EXPECT_FALSE(index.eventsIn(base + 9 * MsPerDay, base + 10 * MsPerDay).contains(0));
 }
 
+TEST(SchedulerLayout, TimelineRoundsToStepsAndStacksOverlapsInLanes)
+{
+    struct Bar {
+        int event;
+        const char *from, *to; // as times, for reading; compared from the row's first day
+        int lane;
+        bool before, after;
+    };
+    struct Case {
+        const char *name;
+        int step;
+        QList<EventSpan> spans;
+        QList<Bar> bars; // in layout order
+    };
+    // Fourteen days from Monday 2026-12-07.
+    const QList<Case> cases = {
+        {"rounded out to the hour", 60, {schedSpan(0, "2026-12-08 09:20", "2026-12-08 10:10")},
+         {{0, "2026-12-08 09:00", "2026-12-08 11:00", 0, false, false}}},
+        {"rounded out to half hours", 30, {schedSpan(0, "2026-12-08 09:20", "2026-12-08 10:10")},
+         {{0, "2026-12-08 09:00", "2026-12-08 10:30", 0, false, false}}},
+        {"zero length takes one step", 60, {schedSpan(0, "2026-12-09 15:00", "2026-12-09 15:00")},
+         {{0, "2026-12-09 15:00", "2026-12-09 16:00", 0, false, false}}},
+        {"overlap below, touching in the same lane", 60,
+         {schedSpan(2, "2026-12-08 11:00", "2026-12-08 12:00"), schedSpan(1, "2026-12-08 10:30", "2026-12-08 12:00"),
+          schedSpan(0, "2026-12-08 09:20", "2026-12-08 10:10")},
+         {{0, "2026-12-08 09:00", "2026-12-08 11:00", 0, false, false},
+          {1, "2026-12-08 10:00", "2026-12-08 12:00", 1, false, false},
+          {2, "2026-12-08 11:00", "2026-12-08 12:00", 0, false, false}}},
+        {"clipped at both ends", 60,
+         {schedSpan(4, "2026-12-20 22:00", "2026-12-22 00:00"), schedSpan(3, "2026-12-05 10:00", "2026-12-07 05:00")},
+         {{3, "2026-12-07 00:00", "2026-12-07 05:00", 0, true, false},
+          {4, "2026-12-20 22:00", "2026-12-21 00:00", 0, false, true}}},
+        {"outside the range", 60, {schedSpan(5, "2026-12-21 10:00", "2026-12-21 11:00")}, {}},
+    };
+    const qint64 base = schedAt("2026-12-07 00:00");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TimelineBar> bars = layoutTimeline(schedDate("2026-12-07"), 14, c.spans, c.step);
+        ASSERT_EQ(bars.size(), c.bars.size());
+        for (qsizetype i = 0; i < bars.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(bars[i].event, c.bars[i].event);
+            EXPECT_EQ(bars[i].from, schedAt(c.bars[i].from) - base);
+            EXPECT_EQ(bars[i].to, schedAt(c.bars[i].to) - base);
+            EXPECT_EQ(bars[i].lane, c.bars[i].lane);
+            EXPECT_EQ(bars[i].continuesBefore, c.bars[i].before);
+            EXPECT_EQ(bars[i].continuesAfter, c.bars[i].after);
+        }
+    }
+    // 35 pixels a day: the hours fall on whole pixels rounded down.
+    EXPECT_EQ(timelineX(0, 35), 0);
+    EXPECT_EQ(timelineX(MsPerDay / 2, 35), 17);
+    EXPECT_EQ(timelineX(3 * MsPerDay, 35), 105);
+}
+
+TEST(SchedulerLayout, GanttRowsGoByStartAndBarsFillTheirDonePart)
+{
+    QList<int> order;
+    for (const EventSpan &s : ganttOrder({schedSpan(0, "2026-12-09 10:00", "2026-12-09 11:00"),
+                                          schedSpan(1, "2026-12-08 10:00", "2026-12-08 11:00"),
+                                          schedSpan(2, "2026-12-08 10:00", "2026-12-10 11:00")}))
+        order << s.event;
+    EXPECT_EQ(order, (QList<int>{2, 1, 0}));
+
+    struct Case {
+        const char *name;
+        const char *start, *finish;
+        int complete;
+        bool visible;
+        int left, right, filled;
+        bool before, after;
+    };
+    // Ten days from 2026-12-07 at 35 pixels a day: the chart is 350 wide.
+    const Case cases[] = {
+        {"half done", "2026-12-08 00:00", "2026-12-10 00:00", 50, true, 35, 105, 35, false, false},
+        {"zero length is a few pixels", "2026-12-08 12:00", "2026-12-08 12:00", 100, true, 52, 56, 4, false, false},
+        {"begun before, done part left of the chart", "2026-12-05 00:00", "2026-12-08 00:00", 50, true, 0, 35, 0, true, false},
+        {"going on after, done part clipped", "2026-12-16 00:00", "2026-12-20 00:00", 25, true, 315, 350, 35, false, true},
+        {"over 100 percent counts as done", "2026-12-07 00:00", "2026-12-08 00:00", 150, true, 0, 35, 35, false, false},
+        {"below 0 percent counts as not begun", "2026-12-07 00:00", "2026-12-08 00:00", -5, true, 0, 35, 0, false, false},
+        {"after the chart", "2026-12-18 00:00", "2026-12-19 00:00", 0, false, 0, 0, 0, false, false},
+        {"ending where the chart begins", "2026-12-06 00:00", "2026-12-07 00:00", 0, false, 0, 0, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const GanttBar bar = ganttBar(schedSpan(0, c.start, c.finish), schedDate("2026-12-07"), 10, 35, c.complete);
+        EXPECT_EQ(bar.visible, c.visible);
+        if (!c.visible)
+            continue;
+        EXPECT_EQ(bar.left, c.left);
+        EXPECT_EQ(bar.right, c.right);
+        EXPECT_EQ(bar.filled, c.filled);
+        EXPECT_EQ(bar.continuesBefore, c.before);
+        EXPECT_EQ(bar.continuesAfter, c.after);
+    }
+}
+
 namespace {
 
 // A scheduler over a temporary table of events on the program's database.
@@ -388,7 +485,7 @@ TEST_F(SchedulerTest, ClicksSelectEventsAndDoubleClickIsPassedOn)
 TEST_F(SchedulerTest, OperationsSetViewsAndDays)
 {
     EXPECT_EQ(scheduler.activeView(), scheduler.yearView());
-    EXPECT_EQ(scheduler.views().size(), 5);
+    EXPECT_EQ(scheduler.views().size(), 7);
 
     scheduler.goToDate(QDate(2026, 2, 18), scheduler.monthView());
     EXPECT_EQ(scheduler.activeView(), scheduler.monthView());
@@ -432,6 +529,68 @@ TEST_F(SchedulerTest, OperationsSetViewsAndDays)
     QTest::mouseClick(nav, Qt::LeftButton, {}, at);
     EXPECT_EQ(scheduler.activeView(), scheduler.dayView());
     EXPECT_EQ(scheduler.firstVisibleDay(), QDate(2026, 12, 16));
+}
+
+TEST_F(SchedulerTest, TimeGridAndGanttShowTheEventsOnTheScale)
+{
+    scheduler.show();
+    SchedulerTimeGridView *grid = scheduler.timeGridView();
+    scheduler.goToDate(QDate(2026, 12, 7), grid);
+    EXPECT_EQ(scheduler.firstVisibleDay(), QDate(2026, 12, 7));
+    EXPECT_GE(scheduler.visibleDayCount(), 20);
+    QHash<int, QRect> rects;
+    for (const SchedulerView::Item &item : grid->items())
+        rects.insert(scheduler.eventSource()->event(item.event).id.toInt(), item.rect);
+    ASSERT_EQ(rects.size(), 5);
+    // 9:00 to 10:30 on the second day takes that day's cell, 35 pixels a day.
+    EXPECT_EQ(rects[1].left(), 35 + 1);
+    EXPECT_EQ(rects[1].right(), 70 - 1);
+    EXPECT_EQ(rects[2].top(), rects[1].top() + 19); // the same day: one lane below
+    EXPECT_EQ(rects[3].top(), rects[1].top());      // the next days: back in the first lane
+    EXPECT_EQ(rects[3].left(), 2 * 35 + 1);
+    EXPECT_EQ(rects[3].right(), 6 * 35 - 1);        // 9 to 12 December
+    EXPECT_EQ(grid->laneCount(), 3);                // 10 December: the trip and two more
+    EXPECT_EQ(grid->dateAt(QPoint(35 * 3 + 5, 100)), QDate(2026, 12, 10));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, rects[3].center());
+    EXPECT_EQ(scheduler.selectedEventIds(), QVariantList{QVariant(3)});
+
+    // The Gantt view: rows by start; a date brings the first event from it to the top.
+    SchedulerGanttView *gantt = scheduler.ganttView();
+    scheduler.goToDate(QDate(2026, 12, 1), gantt);
+    QVariantList rows;
+    for (int e : gantt->rowEvents())
+        rows << scheduler.eventSource()->event(e).id;
+    EXPECT_EQ(rows, (QVariantList{1, 2, 3, 5, 6}));
+    EXPECT_EQ(gantt->topRow(), 0);
+    scheduler.resize(1100, 100); // room for three rows
+    const std::pair<QDate, int> tops[] = {{QDate(2026, 12, 9), 2}, {QDate(2026, 12, 8), 0},
+                                          {QDate(2026, 12, 10), 2}, {QDate(2027, 1, 1), 2}};
+    for (const auto &[date, top] : tops) {
+        scheduler.goToDate(date);
+        gantt->items();
+        EXPECT_EQ(gantt->topRow(), top) << qPrintable(date.toString(Qt::ISODate));
+    }
+    scheduler.resize(1100, 700);
+    EXPECT_EQ(gantt->rowOf(indexOf(6)), 4);
+    // A click on a row's details selects its event; a double click is passed on.
+    int doubleClicks = 0;
+    scheduler.OnDblClick = [&doubleClicks](Scheduler *) { ++doubleClicks; };
+    scheduler.goToDate(QDate(2026, 12, 1));
+    const QPoint details(20, SchedulerGanttView::HeaderHeight + 3 * SchedulerGanttView::RowHeight + 5);
+    QTest::mouseClick(gantt, Qt::LeftButton, {}, details);
+    EXPECT_EQ(scheduler.selectedEventIds(), QVariantList{QVariant(5)});
+    QTest::mouseDClick(gantt, Qt::LeftButton, {}, details);
+    EXPECT_EQ(doubleClicks, 1);
+    // The bar of the first row: 8 December 9:00 to 10:30 from 1 December.
+    bool found = false;
+    for (const SchedulerView::Item &item : gantt->items()) {
+        if (item.event == indexOf(1) && item.rect.left() >= SchedulerGanttView::DetailsWidth) {
+            found = true;
+            EXPECT_EQ(item.rect.left(), SchedulerGanttView::DetailsWidth + 7 * 35 + 13);
+            EXPECT_EQ(item.rect.right(), SchedulerGanttView::DetailsWidth + 7 * 35 + 13 + 3); // at least 4 wide
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(SchedulerTest, EachMenuItemDoesWhatItSays)
@@ -498,7 +657,8 @@ TEST_F(SchedulerTest, Screenshots)
     const std::pair<SchedulerView *, const char *> shots[] = {
         {scheduler.yearView(), "scheduler-year"},         {scheduler.monthView(), "scheduler-month"},
         {scheduler.weekView(), "scheduler-week"},         {scheduler.workWeekView(), "scheduler-workweek"},
-        {scheduler.dayView(), "scheduler-day"},
+        {scheduler.dayView(), "scheduler-day"},           {scheduler.timeGridView(), "scheduler-timegrid"},
+        {scheduler.ganttView(), "scheduler-gantt"},
     };
     for (const auto &[view, name] : shots) {
         scheduler.goToDate(QDate(2026, 12, 8), view);
