@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,22 @@ void BM_ImageMapParse(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ImageMapParse)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The stream reader's pass over the text alone, without building any document: what reading the text
+// costs apart from making the document's nodes (most of the parse above).
+void BM_ImageMapStreamReaderPassOnly(benchmark::State &state)
+{
+    const QString text = imagemap::WrapMapText(imageMapBenchText());
+    for (auto _ : state) {
+        QXmlStreamReader reader(text);
+        int elements = 0;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                ++elements;
+        benchmark::DoNotOptimize(elements);
+    }
+}
+BENCHMARK(BM_ImageMapStreamReaderPassOnly)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ImageMapRepaintAt400(benchmark::State &state)
 {

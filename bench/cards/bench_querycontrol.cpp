@@ -12,12 +12,18 @@
 #include "cards/tzrderivedquerycontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
+#include "platform/data/field.h"
 #include "platform/data/memorytable.h"
+#include "platform/data/query.h"
 #include "shell/defaultconnection.h"
 
 namespace {
 
 std::unique_ptr<qv::data::Connection> g_queryControlConnection;
+
+constexpr auto queryControlBenchSql = "select g as IdInstance, 'Статья ' || g as c1, g * 2 as c2, g / 3.0 as c3, "
+                                      "md5(g::text) as c4, g % 1000 + 1 as c5, now() as c6, g % 2 = 0 as c7 "
+                                      "from generate_series(1, 10000) g";
 
 // A control on a panel over the 10,000 rows; column c5 is shown through the lookup.
 struct QueryControlBench {
@@ -42,9 +48,7 @@ struct QueryControlBench {
                                                     "from generate_series(1, 1000) g")});
         info->Item(5)->SetLookupKey(QStringLiteral("id"));
         info->endUpdate();
-        q->SetSQL({QStringLiteral("select g as IdInstance, 'Статья ' || g as c1, g * 2 as c2, g / 3.0 as c3, "
-                                  "md5(g::text) as c4, g % 1000 + 1 as c5, now() as c6, g % 2 = 0 as c7 "
-                                  "from generate_series(1, 10000) g")});
+        q->SetSQL({QString::fromUtf8(queryControlBenchSql)});
     }
 };
 
@@ -57,6 +61,41 @@ void BM_Reload10000Rows8ColumnsWithALookup(benchmark::State &state)
         state.SkipWithError("the table does not hold 10,000 rows");
 }
 BENCHMARK(BM_Reload10000Rows8ColumnsWithALookup)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The rows' numbering alone, on the control's table over the same 10,000 rows: numbered while LoadFrom
+// copies them (as Reload does), and the former way, each row through edit and post after the copy.
+
+// Arg 1: numbered while LoadFrom copies; arg 0: each row through edit and post after the copy.
+void BM_LoadFrom10000RowsNumbered(benchmark::State &state)
+{
+    const bool whileCopying = state.range(0) != 0;
+    QueryControlBench b;
+    qv::data::Query source;
+    source.setConnection(DefaultConnection);
+    source.setSqlText(QString::fromUtf8(queryControlBenchSql));
+    source.open();
+    qv::data::MemoryTable &table = *b.q->Data();
+    for (auto _ : state) {
+        table.disableControls();
+        if (whileCopying) {
+            table.LoadFrom(source, QStringLiteral("RecID"));
+        } else {
+            table.LoadFrom(source);
+            int n = 0;
+            qv::data::Field *recId = table.fieldByName(u"RecID");
+            for (table.first(); !table.eof(); table.next()) {
+                table.edit();
+                recId->setValue(++n);
+                table.post();
+            }
+        }
+        table.enableControls();
+    }
+    table.last();
+    if (table.fieldByName(u"RecID")->asInteger() != 10000)
+        state.SkipWithError("the rows are not numbered");
+}
+BENCHMARK(BM_LoadFrom10000RowsNumbered)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Count10000Rows(benchmark::State &state)
 {

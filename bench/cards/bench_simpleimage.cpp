@@ -1,5 +1,6 @@
 // The picture frame: a 12-megapixel JPEG (4,000 x 3,000) set as the value of a frame of 640 x 480
-// and shown fitted (decoding, the 24-bit source, the fit and one paint of the frame), offscreen.
+// and shown fitted (decoding at the fitted size and one paint of the frame), offscreen; the full
+// picture is decoded afterwards only when asked for (the check after each run asks for it untimed).
 
 #include "../widgetbenchmain.h"
 #include "cards/torimage.h"
@@ -37,8 +38,11 @@ const QByteArray &twelveMegapixelJpeg()
     return bytes;
 }
 
+// Arg 0: shown fitted. Arg 1: the same, and then the full picture asked for (as an edit, the bitmap or
+// 100 % does): everything the frame did before it showed a large JPEG from a reduced decode.
 void BM_TwelveMegapixelJpegShownFitted(benchmark::State &state)
 {
+    const bool thenFull = state.range(0) != 0;
     const QByteArray &bytes = twelveMegapixelJpeg();
     TQELSimpleImage frame;
     frame.resize(640, 480);
@@ -47,6 +51,8 @@ void BM_TwelveMegapixelJpegShownFitted(benchmark::State &state)
         frame.SetData(bytes);
         QPixmap shot = frame.grab();
         benchmark::DoNotOptimize(shot.cacheKey());
+        if (thenFull)
+            benchmark::DoNotOptimize(frame.GetBitmap().constBits());
         state.PauseTiming();
         if (!frame.FitMode() || frame.GetBitmap().width() != 4000)
             state.SkipWithError("the picture was not shown fitted");
@@ -55,7 +61,7 @@ void BM_TwelveMegapixelJpegShownFitted(benchmark::State &state)
     }
     state.counters["bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_TwelveMegapixelJpegShownFitted)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TwelveMegapixelJpegShownFitted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Its parts: decoding the bytes alone, and the effects image taking the decoded picture.
 void BM_TwelveMegapixelJpegDecoded(benchmark::State &state)

@@ -3,6 +3,7 @@
 #include "browse/tfmdepends.h"
 #include "browse/tfmexport.h"
 #include "browse/tfmpreview.h"
+#include "browse/tfmservices.h"
 #include "browse/tfmstatelist.h"
 #include "browse/tfmversion.h"
 #include "shell/formregistry.h"
@@ -14,6 +15,8 @@ void RegisterBrowseLibrary()
         RegisterForm<TfmExport>(QStringLiteral("Экспорт данных"));
     if (!GetFormClass(QStringLiteral("TfmStateList")))
         RegisterForm<TfmStateList>(QStringLiteral("Состояния объектов"));
+    if (!GetFormClass(QStringLiteral("TfmServices")))
+        RegisterForm<TfmServices>(QStringLiteral("Управление службами"));
     // The dialogs about one instance that the cards, the metadata design and the lists call.
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;

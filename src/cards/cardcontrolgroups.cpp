@@ -5,7 +5,9 @@
 #include "cards/zrbtn.h"
 #include "cards/zrdrctrl.h"
 #include "cards/zrextctrls.h"
+#include "cards/zrlookupctrl.h"
 #include "cards/zrqrctrl.h"
+#include "cards/zrremote.h"
 #include "cards/zrstdctrl.h"
 #include "cards/zrsynctrl.h"
 
@@ -19,4 +21,6 @@ void RegisterCardControlGroups()
     RegisterStandardLookControls();
     RegisterDerivedQueryControl();
     RegisterDerivedLinkControls();
+    RegisterLookupControls();
+    RegisterRemoteDataControl();
 }

@@ -18,8 +18,40 @@ TOrImage::TOrImage(QWidget *parent)
 
 TOrImage::~TOrImage() = default;
 
+void TOrImage::setPictureDeferred(const QImage &Preview, const QSize &FullSize, std::function<QImage()> Decode)
+{
+    setPictureOriginal(QImage());
+    if (Preview.isNull() || !Decode)
+        return;
+    m_preview = Preview;
+    m_deferredSize = FullSize;
+    m_decode = std::move(Decode);
+    pictureChanged();
+}
+
+void TOrImage::decodeDeferred() const
+{
+    if (!m_decode)
+        return;
+    // Reading the picture is logically const: the pixels were there all along, only not yet decoded.
+    auto *self = const_cast<TOrImage *>(this);
+    const std::function<QImage()> decode = std::move(self->m_decode);
+    self->m_decode = nullptr;
+    self->m_preview = QImage();
+    self->setPictureOriginal(decode());
+}
+
+bool TOrImage::EffectsSet() const
+{
+    return m_brightness || m_contrast || m_grayScale || m_lightness || m_darkness || m_saturation || m_splitlight
+           || m_invert || m_colorNoise || m_monoNoise || m_posterize || m_solorize || m_emboss || m_mosaic
+           || m_splitBlur || m_gaussianBlur || m_antiAlias || m_trace || m_tile || m_picWidth || m_picHeight;
+}
+
 void TOrImage::setPictureOriginal(const QImage &picture)
 {
+    m_decode = nullptr;
+    m_preview = QImage();
     m_original = OrImageEffects::toRgb24(picture);
     m_noise = QImage();
     m_resized = QImage();
@@ -128,6 +160,7 @@ void TOrImage::setPicEmboss(bool value)
 
 void TOrImage::setPicMosaic(int value)
 {
+    decodeDeferred();
     m_mosaic = std::clamp(value, 0, std::max(m_original.width(), m_original.height()));
     if (m_mosaic > 0)
         clearAreaEffectsExcept(AreaEffect::Mosaic);
@@ -220,6 +253,7 @@ void TOrImage::SetPicSize(int width, int height, int filter, bool stretch)
     m_picHeight = height;
     m_picFilter = filter;
     m_picStretch = stretch;
+    decodeDeferred();
     if (!m_original.isNull() && resizeRequested())
         m_resized = OrImageEffects::resizeBitmap(m_original, width, height, filter, stretch);
     else
@@ -246,6 +280,7 @@ void TOrImage::ResetEffects()
 
 void TOrImage::ApplyPictureEffects()
 {
+    decodeDeferred();
     if (m_original.isNull())
         return;
     if ((m_colorNoise > 0 || m_monoNoise > 0) && m_noise.isNull())
@@ -321,6 +356,7 @@ void TOrImage::clearAreaEffectsExcept(AreaEffect keep)
 
 void TOrImage::rebuildNoise()
 {
+    decodeDeferred();
     if (m_original.isNull() || (m_colorNoise <= 0 && m_monoNoise <= 0)) {
         m_noise = QImage();
         return;
@@ -333,6 +369,7 @@ void TOrImage::rebuildNoise()
 
 void TOrImage::rebuildArea()
 {
+    decodeDeferred();
     const AreaEffect area = activeAreaEffect();
     if (area == AreaEffect::None || m_original.isNull()) {
         m_area = QImage();
@@ -354,10 +391,11 @@ void TOrImage::rebuildArea()
 void TOrImage::pictureChanged()
 {
     m_paintCache = QPixmap();
-    if (m_autoSize && !m_shown.isNull())
-        resize(m_shown.size());
-    const bool smaller = m_shown.width() < width() || m_shown.height() < height();
-    setAttribute(Qt::WA_OpaquePaintEvent, !m_shown.isNull() && !m_transparent && (m_stretch || !smaller));
+    const QSize shown = PictureSize();
+    if (m_autoSize && !shown.isEmpty())
+        resize(shown);
+    const bool smaller = shown.width() < width() || shown.height() < height();
+    setAttribute(Qt::WA_OpaquePaintEvent, !shown.isEmpty() && !m_transparent && (m_stretch || !smaller));
     update();
 }
 
@@ -393,26 +431,30 @@ void TOrImage::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    if (!m_shown.isNull()) {
+    // A deferred picture is painted from its reduced copy while that is large enough.
+    if (m_decode && (!m_stretch || width() > m_preview.width() || height() > m_preview.height()))
+        decodeDeferred();
+    const QImage &source = m_decode ? m_preview : m_shown;
+    if (!source.isNull()) {
         // A picture stretched smaller than itself is cached at the control's size: converting and
         // scaling every pixel of a large picture at each paint would be slow.
-        const bool shrunk = m_stretch && (width() < m_shown.width() || height() < m_shown.height()) && width() > 0
+        const bool shrunk = m_stretch && (width() < source.width() || height() < source.height()) && width() > 0
                             && height() > 0;
-        const QSize cacheSize = shrunk ? size() : m_shown.size();
+        const QSize cacheSize = shrunk ? size() : source.size();
         if (!m_paintCache.isNull() && m_paintCache.size() != cacheSize)
             m_paintCache = QPixmap();
         if (m_paintCache.isNull()) {
-            m_paintCache = QPixmap::fromImage(shrunk ? torImageSampled(m_shown, cacheSize) : m_shown);
+            m_paintCache = QPixmap::fromImage(shrunk ? torImageSampled(source, cacheSize) : source);
             // As in a transparent bitmap: the colour of the bottom-left pixel is left out.
             if (m_transparent)
                 m_paintCache.setMask(QBitmap::fromImage(m_paintCache.toImage().createMaskFromColor(
-                    m_shown.pixel(0, m_shown.height() - 1), Qt::MaskInColor)));
+                    source.pixel(0, source.height() - 1), Qt::MaskInColor)));
         }
-        QRect target(QPoint(0, 0), m_shown.size());
+        QRect target(QPoint(0, 0), source.size());
         if (m_stretch)
             target = rect();
         else if (m_center)
-            target.moveTo((width() - m_shown.width()) / 2, (height() - m_shown.height()) / 2);
+            target.moveTo((width() - source.width()) / 2, (height() - source.height()) / 2);
         painter.drawPixmap(target, m_paintCache);
     }
     emit OnAfterPaint(this, &painter);

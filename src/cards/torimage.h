@@ -7,6 +7,7 @@
 // picture keeps them and reapplies them (a resize only after the next SetPicSize).
 
 #include <QImage>
+#include <functional>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QWidget>
@@ -51,10 +52,28 @@ public:
     ~TOrImage() override;
 
     // The source picture as stored (24-bit); setting converts any other picture to one.
-    const QImage &PictureOriginal() const { return m_original; }
+    const QImage &PictureOriginal() const
+    {
+        decodeDeferred();
+        return m_original;
+    }
     void setPictureOriginal(const QImage &picture);
     // The shown picture.
-    const QImage &Picture() const { return m_shown; }
+    const QImage &Picture() const
+    {
+        decodeDeferred();
+        return m_shown;
+    }
+    // A large picture shown through a reduced copy until its own pixels are needed: Preview is painted
+    // while the control is stretched no larger than it; Decode gives the picture of FullSize the first
+    // time the picture is read, an effect or a resize is set, or the control is shown larger. No
+    // effect may be set when this is called.
+    void setPictureDeferred(const QImage &Preview, const QSize &FullSize, std::function<QImage()> Decode);
+    bool PictureDeferred() const { return bool(m_decode); }
+    // The size of the shown picture, without decoding a deferred one.
+    QSize PictureSize() const { return m_decode ? m_deferredSize : m_shown.size(); }
+    // True when any effect or resize is set.
+    bool EffectsSet() const;
 
     int PicBrightness() const { return m_brightness; }
     void setPicBrightness(int value);
@@ -166,8 +185,15 @@ private:
     void rebuildArea();
     void pictureChanged();
 
+    // Decodes a deferred picture now (see setPictureDeferred); nothing when none is deferred.
+    void decodeDeferred() const;
+
     QImage m_original;
     QImage m_shown;
+    // A deferred picture: its reduced copy, its own size and how to decode it.
+    QImage m_preview;
+    QSize m_deferredSize;
+    std::function<QImage()> m_decode;
     QImage m_noise;
     QImage m_resized;
     QImage m_area;

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -384,6 +385,42 @@ void TQELSimpleImage::setSourceGraphic(std::unique_ptr<TGraphic> Graphic)
     m_ie->setPictureOriginal(m_source ? m_source->image() : QImage());
 }
 
+bool TQELSimpleImage::showReducedJpeg(const QByteArray &Bytes)
+{
+    // Only what the automatic zoom would fit, in a frame that shows it, with no effect to apply.
+    if (!isVisible() || m_ie->EffectsSet())
+        return false;
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (reader.format() != "jpeg")
+        return false;
+    const QSize full = reader.size();
+    const double availableWidth = m_scroll->width() - 4;
+    const double availableHeight = m_scroll->height() - 4;
+    if (full.isEmpty() || availableWidth < 1 || availableHeight < 1
+        || (full.width() <= availableWidth && full.height() <= availableHeight))
+        return false;
+    // The size the fit gives (as FitZoom and SetZoom compute it).
+    const double zoom = qMax(1.0, qMin(availableWidth * 100 / full.width(), availableHeight * 100 / full.height()));
+    const QSize fitted(qMax(1, int(std::lround(zoom * full.width() / 100))), qMax(1, int(std::lround(zoom * full.height() / 100))));
+    reader.setScaledSize(fitted);
+    const QImage preview = reader.read();
+    if (preview.isNull())
+        return false;
+    m_source.reset();
+    m_ie->setPictureDeferred(preview, full, [Bytes] {
+        try {
+            const std::unique_ptr<TGraphic> graphic = GraphicFromData(Bytes);
+            return graphic ? graphic->image() : QImage();
+        } catch (const qv::Exception &) {
+            return QImage();
+        }
+    });
+    return true;
+}
+
 void TQELSimpleImage::SetData(const QByteArray &Bytes)
 {
     if (Bytes != m_imageData)
@@ -402,7 +439,9 @@ void TQELSimpleImage::LoadFromBytes(const QByteArray &Bytes)
     m_updating = true;
     try {
         Clear();
-        if (!Bytes.isEmpty() && Bytes != QByteArray(1, '\0')) {
+        if (!Bytes.isEmpty() && Bytes != QByteArray(1, '\0') && showReducedJpeg(Bytes)) {
+            m_imageData = Bytes;
+        } else if (!Bytes.isEmpty() && Bytes != QByteArray(1, '\0')) {
             try {
                 QBuffer buffer;
                 buffer.setData(Bytes);
@@ -616,13 +655,13 @@ bool TQELSimpleImage::SetPicEffect(const char *Property, int Value)
 
 double TQELSimpleImage::GetZoom() const
 {
-    const int width = m_ie->Picture().width();
+    const int width = m_ie->PictureSize().width();
     return width > 0 ? m_ie->width() * 100.0 / width : 0;
 }
 
 double TQELSimpleImage::FitZoom() const
 {
-    const QSize picture = m_ie->Picture().size();
+    const QSize picture = m_ie->PictureSize();
     if (picture.width() <= 0 || picture.height() <= 0)
         return 100;
     const double availableWidth = m_scroll->width() - 4;
@@ -634,7 +673,7 @@ void TQELSimpleImage::SetZoom(double Zoom)
 {
     m_fitMode = false;
     m_autoZoom = false;
-    const QSize picture = m_ie->Picture().size();
+    const QSize picture = m_ie->PictureSize();
     const int width = int(std::lround(Zoom * picture.width() / 100));
     const int height = int(std::lround(Zoom * picture.height() / 100));
     if (Cropping() && m_ie->width() > 0 && m_ie->height() > 0) {
@@ -658,12 +697,12 @@ void TQELSimpleImage::FitToWindow()
 
 void TQELSimpleImage::UpdateStatus()
 {
-    if (IsEmpty() || m_ie->Picture().isNull()) {
+    if (IsEmpty() || m_ie->PictureSize().isEmpty()) {
         m_panels[0]->clear();
         m_panels[1]->clear();
         return;
     }
-    const QSize picture = m_ie->Picture().size();
+    const QSize picture = m_ie->PictureSize();
     const long zoom = std::lround(GetZoom());
     if (zoom == 100)
         m_panels[0]->setText(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
@@ -727,7 +766,7 @@ void TQELSimpleImage::autoZoom()
         SetZoom(100);
         return;
     }
-    const QSize shown = m_ie->Picture().size();
+    const QSize shown = m_ie->PictureSize();
     if (shown.width() > m_scroll->width() - 4 || shown.height() > m_scroll->height() - 4)
         FitToWindow();
     else
@@ -893,7 +932,7 @@ QRect TQELSimpleImage::TrackCropRect(const QRect &Rect, int Handle, const QPoint
 
 QString TQELSimpleImage::CropSizeText(const QRect &Rect) const
 {
-    const QSize picture = m_ie->Picture().size();
+    const QSize picture = m_ie->PictureSize();
     if (m_ie->width() <= 0 || m_ie->height() <= 0)
         return QString();
     return QStringLiteral("%1 x %2")

@@ -192,6 +192,9 @@ protected:
 private:
     QAction *makeAction(const QString &Name, const QString &Caption, const QKeySequence &Shortcut, int Tag);
     void setSourceGraphic(std::unique_ptr<TGraphic> Graphic);
+    // Shows a JPEG larger than the visible area from a copy decoded at the fitted size, the full picture
+    // decoded only when needed; false (nothing changed) when that does not apply.
+    bool showReducedJpeg(const QByteArray &Bytes);
     // Encodes an image in the class (JPEG at JpegQuality); bitmap for classes that are no store class.
     QByteArray encodeImage(const QImage &Image, TGraphicClass Class) const;
     void replacePicture(const QImage &Image);

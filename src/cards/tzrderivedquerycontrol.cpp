@@ -332,15 +332,9 @@ void TZRDerivedQueryControl::Reload()
     m_loading = true;
     m_data->disableControls();
     try {
-        m_data->LoadFrom(*m_query);
-        // Every row gets its own number, the grid's key.
-        m_nextRecId = 0;
-        qv::data::Field *recId = m_data->fieldByName(queryControlRecId);
-        for (m_data->first(); !m_data->eof(); m_data->next()) {
-            m_data->edit();
-            recId->setValue(++m_nextRecId);
-            m_data->post();
-        }
+        // Every row gets its own number, the grid's key, numbered while the rows are copied.
+        m_data->LoadFrom(*m_query, queryControlRecId);
+        m_nextRecId = m_data->recordCount();
     } catch (...) {
         m_loading = false;
         m_data->enableControls();

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolBar>
@@ -171,6 +172,11 @@ TfmDesigner::TfmDesigner(QWidget *parent) : QDialog(parent)
 
     createActions();
     createLayout();
+    // The designer asks to be maximised; where nothing maximises it (no window manager) or once it is
+    // restored it still opens large enough for the inspector, the card and the item tree side by side.
+    const QSize opening(1180, 800);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? opening.boundedTo(screen->availableGeometry().size()) : opening);
 
     pRoot->widget()->setParent(m_host);
     pRoot->widget()->installEventFilter(this);

@@ -323,7 +323,8 @@ QWidget *TfmTypeCard::createGeneralPage()
     edGroup->setListField(QStringLiteral("BaseTypeGroupName"));
     edDescr = new QPlainTextEdit(page);
     edDescr->setObjectName(QStringLiteral("edDescr"));
-    edDescr->setFixedHeight(60);
+    edDescr->setMinimumHeight(36);
+    edDescr->setMaximumHeight(60);
     connect(edName, &QLineEdit::textChanged, this, [this] { MarkChanged(chGeneral); });
     connect(edAlias, &QLineEdit::textChanged, this, [this] { MarkChanged(chGeneral); });
     connect(edGroup, &qv::grid::DBLookupComboBox::keyChosen, this, [this] { MarkChanged(chGeneral); });
@@ -368,10 +369,12 @@ QWidget *TfmTypeCard::createGeneralPage()
 
     gbCard = new QGroupBox(tr(" Карточка экземпляра "), page);
     gbCard->setObjectName(QStringLiteral("gbCard"));
-    gbCard->setMinimumHeight(40);
+    // Both groups keep the height their controls need: when the page is short the description gives way.
+    gbCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     new QVBoxLayout(gbCard);
     gbList = new QGroupBox(tr(" Список экземпляров "), page);
     gbList->setObjectName(QStringLiteral("gbList"));
+    gbList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     edDupl = new QCheckBox(tr("Показывать дубликаты в дереве"), gbList);
     edDupl->setObjectName(QStringLiteral("edDupl"));
     auto *listLayout = new QVBoxLayout(gbList);

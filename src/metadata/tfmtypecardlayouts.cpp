@@ -138,13 +138,11 @@ void TfmTypeCard::createLayoutControls(QWidget *page)
     row->addWidget(lbHeight);
     row->addWidget(edHeight);
     row->addStretch();
+    // One line for the switch, the size and the buttons keeps the page within the card's opening height.
+    row->addWidget(BtnPreview);
+    row->addWidget(BtnDesign);
+    row->addWidget(BtnDABrowse);
     cardLayout->addLayout(row);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BtnPreview);
-    buttons->addWidget(BtnDesign);
-    buttons->addWidget(BtnDABrowse);
-    buttons->addStretch();
-    cardLayout->addLayout(buttons);
     auto *listButtons = new QHBoxLayout;
     listButtons->addWidget(BtnDesPrev);
     listButtons->addWidget(BtnDesList);

@@ -71,3 +71,13 @@ void TRegistryIniFile::WriteTime(const QString &section, const QString &name, co
 {
     WriteString(section, name, value.toString(Qt::ISODateWithMs));
 }
+
+bool TRegistryIniFile::ReadBool(const QString &section, const QString &name, bool defaultValue) const
+{
+    return ReadInteger(section, name, defaultValue ? 1 : 0) != 0;
+}
+
+void TRegistryIniFile::WriteBool(const QString &section, const QString &name, bool value)
+{
+    WriteInteger(section, name, value ? 1 : 0);
+}

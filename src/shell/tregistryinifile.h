@@ -26,6 +26,10 @@ public:
     QTime ReadTime(const QString &section, const QString &name, const QTime &defaultValue) const;
     void WriteDate(const QString &section, const QString &name, const QDate &value);
     void WriteTime(const QString &section, const QString &name, const QTime &value);
+    // Booleans are stored as the integers 1 and 0; any other number reads as true, a missing value or
+    // one that is no number as the default.
+    bool ReadBool(const QString &section, const QString &name, bool defaultValue) const;
+    void WriteBool(const QString &section, const QString &name, bool value);
 
 private:
     QString sectionKey(const QString &section) const;

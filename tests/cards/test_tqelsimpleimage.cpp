@@ -446,6 +446,64 @@ TEST_F(SimpleImage, RotationKeepsTheFormatOfTheBytes)
 
 // The script entry points refuse a PNG with the message and store an effect on a JPEG at once;
 // cancelling the dialog puts every effect value and the size back.
+// A JPEG larger than the area is shown from a copy decoded at the fitted size; the status gives the
+// picture's own size, the bytes stay as they came, and the full picture is decoded when something needs
+// its pixels: the bitmap, 100 %, an effect. A picture that fits, or a hidden frame, decodes as before.
+TEST_F(SimpleImage, ALargeJpegIsShownFromAReducedDecodeUntilItsPixelsAreNeeded)
+{
+    const QImage picture = simpleImagePattern(1600, 1200);
+    const QByteArray jpeg = simpleImageEncode(picture, TJPEGImage::staticClass(), 90);
+    struct Need {
+        const char *what;
+        std::function<void(TQELSimpleImage &)> use;
+        QSize ieSize; // the control's size afterwards; empty: as fitted
+    };
+    const Need needs[] = {
+        {"the bitmap", [](TQELSimpleImage &f) { EXPECT_EQ(f.GetBitmap().size(), QSize(1600, 1200)); }, {}},
+        {"100 %", [](TQELSimpleImage &f) {
+             f.SetZoom(100);
+             f.IE()->grab();
+         }, QSize(1600, 1200)},
+        {"an effect", [](TQELSimpleImage &f) { ASSERT_TRUE(f.SetPicEffect("PicInvert", 1)); }, {}},
+    };
+    for (const Need &n : needs) {
+        SCOPED_TRACE(n.what);
+        frame.SetData(QByteArray());
+        frame.IE()->ResetEffects();
+        frame.SetData(jpeg);
+        ASSERT_TRUE(frame.FitMode());
+        EXPECT_TRUE(frame.IE()->PictureDeferred());
+        const QSize fitted = frame.IE()->size();
+        EXPECT_LT(fitted.width(), 420);
+        EXPECT_EQ(frame.StatusPanel(0)->text(), QStringLiteral("%1 x %2 (1600 x 1200)").arg(fitted.width()).arg(fitted.height()));
+        EXPECT_EQ(frame.ImageData(), jpeg);
+        // What is painted is the picture: a pixel in the middle matches the source's.
+        const QImage shot = frame.IE()->grab().toImage();
+        EXPECT_TRUE(frame.IE()->PictureDeferred()) << "painting at the fitted size needs no full decode";
+        const QColor painted = shot.pixelColor(fitted.width() / 2, fitted.height() / 2);
+        const QColor source = picture.pixelColor(800, 600);
+        EXPECT_LE(std::abs(painted.red() - source.red()) + std::abs(painted.green() - source.green())
+                      + std::abs(painted.blue() - source.blue()), 90);
+        n.use(frame);
+        EXPECT_FALSE(frame.IE()->PictureDeferred());
+        EXPECT_EQ(frame.IE()->PictureOriginal().size(), QSize(1600, 1200));
+        if (!n.ieSize.isEmpty())
+            EXPECT_EQ(frame.IE()->size(), n.ieSize);
+    }
+    EXPECT_TRUE(frame.IE()->PicInvert());
+    EXPECT_NE(frame.ImageData(), jpeg) << "the effect was stored in the bytes";
+
+    // A picture that fits and a frame that is not shown: no reduced decode.
+    frame.IE()->ResetEffects();
+    frame.SetData(simpleImageEncode(simpleImagePattern(200, 100), TJPEGImage::staticClass()));
+    EXPECT_FALSE(frame.IE()->PictureDeferred());
+    TQELSimpleImage hidden;
+    hidden.resize(420, 340);
+    hidden.SetData(jpeg);
+    EXPECT_FALSE(hidden.IE()->PictureDeferred());
+    EXPECT_EQ(hidden.IE()->Picture().size(), QSize(1600, 1200));
+}
+
 TEST_F(SimpleImage, EffectsThroughTheEntryPointsAndTheDialogsCancel)
 {
     TQELSimpleImage png;

@@ -55,16 +55,18 @@ void MemoryTable::ClearFields()
         delete f;
 }
 
-void MemoryTable::LoadFrom(const DataSet &Source)
+void MemoryTable::LoadFrom(const DataSet &Source, const QString &RowNumberField)
 {
     close();
     m_source = &Source;
+    m_rowNumberField = RowNumberField;
     m_filling = true;
     struct Reset {
         MemoryTable *table;
         ~Reset()
         {
             table->m_source = nullptr;
+            table->m_rowNumberField.clear();
             table->m_filling = false;
         }
     } reset{this};
@@ -80,15 +82,21 @@ void MemoryTable::openCursor()
     RowStore &store = m_recordset.store();
     // Column of the source for every column of the table, -1 when the source has none.
     std::vector<int> sourceColumn;
-    for (int col = 0; col < store.columnCount(); ++col)
+    int numberColumn = -1;
+    for (int col = 0; col < store.columnCount(); ++col) {
         sourceColumn.push_back(from.columnIndex(store.column(col).name));
+        if (!m_rowNumberField.isEmpty() && store.column(col).name.compare(m_rowNumberField, Qt::CaseInsensitive) == 0)
+            numberColumn = col;
+    }
     const int rows = from.count();
     store.reserve(static_cast<quint32>(rows));
     for (int i = 0; i < rows; ++i) {
         const quint32 row = store.appendRow();
         for (int col = 0; col < store.columnCount(); ++col) {
             const int src = sourceColumn[static_cast<std::size_t>(col)];
-            if (src >= 0)
+            if (col == numberColumn)
+                store.setValue(row, col, QVariant(i + 1));
+            else if (src >= 0)
                 store.setValue(row, col, from.valueAt(i, src));
         }
     }

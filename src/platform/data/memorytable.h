@@ -43,8 +43,9 @@ public:
 
     // Closes the table, then opens it with a copy of every row of Source: each data field takes the
     // source column of the same name (without regard to case); fields without one stay Null. The
-    // source's current record does not move. The first row becomes current.
-    void LoadFrom(const DataSet &Source);
+    // source's current record does not move. The first row becomes current. When RowNumberField names a
+    // field of the table, it takes each row's number (1, 2, ... in the source's order) instead.
+    void LoadFrom(const DataSet &Source, const QString &RowNumberField = QString());
     bool Filling() const { return m_filling; }
 
 protected:
@@ -52,6 +53,7 @@ protected:
 
 private:
     const DataSet *m_source = nullptr;
+    QString m_rowNumberField;
     bool m_filling = false;
 };
 

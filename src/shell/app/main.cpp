@@ -9,6 +9,7 @@
 #include "platform/net/xmlrpc.h"
 #include "platform/odbc/odbcdriver.h"
 #include "reports/tfmrepset.h"
+#include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     RegisterBrowseLibrary();
     RegisterRichTextPanels();
     RegisterCardControlGroups();
+    RegisterRichTextEditorService();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();

@@ -42,6 +42,7 @@
 
 #include <QMetaProperty>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -672,6 +673,9 @@ TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
     EXPECT_EQ(title->Classes, GetAttributeControlClasses(btString));
     EXPECT_EQ(rubric->Classes, GetDerivedControlClasses(0));
     EXPECT_EQ(authors->Classes, GetDerivedControlClasses(1));
+    // Both kinds of related attribute (one link, many links) have control classes, as in the program.
+    ASSERT_FALSE(rubric->Classes.isEmpty());
+    ASSERT_FALSE(authors->Classes.isEmpty());
     EXPECT_EQ(free->Classes, GetAttributeControlClasses(btString));
     EXPECT_EQ(free->FieldCaption, QStringLiteral("<Произвольный элемент типа Строка>"));
     TClassList moderation;
@@ -716,10 +720,6 @@ TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item->FieldName.toString().toStdString());
-        // A related-attribute kind whose controls come with the instance browsing (not linked here) has
-        // no registered class in this program.
-        if (c.item->Classes.isEmpty() && (c.item == rubric || c.item == authors))
-            continue;
         ASSERT_NE(c.cls, nullptr);
         qv::Component *control = place(c.cls, QStringLiteral("ctl%1").arg(++n));
         card->OnControlInserted(control, c.item);
@@ -747,6 +747,10 @@ TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
     qvtest::saveScreenshot(card.get(), QStringLiteral("typecard-layouts"));
     const QString before = card->CardControls;
     const TDesignerExecHandler previous = SetDesignerExecHandler([&](TfmDesigner &d) {
+        // Not maximised (no window manager), the designer still opens large, not at its layout's size.
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_GE(d.width(), std::min(1000, screen.width()));
+        EXPECT_GE(d.height(), std::min(600, screen.height()));
         d.setWindowState(Qt::WindowNoState);
         d.resize(1280, 800);
         d.show();

@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -753,6 +754,45 @@ TEST_F(TypeCard, CardSettingsLoadFromTheCardRow)
         card->Changes = 0;
         card->reject();
     }
+}
+
+// At the size the card opens with, both layout groups get the height their controls need: every control
+// lies inside its group at its full height (the group was once squeezed to an empty strip).
+TEST_F(TypeCard, TheLayoutGroupsShowTheirControlsAtTheOpeningSize)
+{
+    auto card = newCard();
+    card->SetIdBaseType(ArticleType);
+    card->show();
+    QApplication::processEvents();
+    const QSize opening = card->size();
+    EXPECT_LE(opening.height(), 680) << "the card stays a dialog that fits a small screen";
+    struct Group {
+        QGroupBox *box;
+        QList<QWidget *> controls;
+    };
+    const Group groups[] = {
+        {card->gbCard, {card->edCard, card->lbWidth, card->edWidth, card->lbHeight, card->edHeight, card->BtnPreview,
+                        card->BtnDesign, card->BtnDABrowse}},
+        {card->gbList, {card->BtnDesPrev, card->BtnDesList, card->edDupl}},
+    };
+    for (const Group &g : groups) {
+        SCOPED_TRACE(g.box->title().toStdString());
+        EXPECT_GE(g.box->height(), g.box->minimumSizeHint().height());
+        const QRect inside = g.box->contentsRect();
+        for (QWidget *w : g.controls) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(inside.contains(w->geometry())) << "geometry " << w->geometry().y() << "+" << w->height()
+                                                        << " in a group of height " << g.box->height();
+            EXPECT_GE(w->height(), w->minimumSizeHint().height());
+        }
+    }
+    EXPECT_LT(card->gbCard->geometry().bottom(), card->gbList->geometry().top());
+    EXPECT_LT(card->gbList->geometry().bottom(), card->edIgnoreCheckOut->geometry().top());
+    EXPECT_FALSE(qvtest::saveScreenshot(card.get(), QStringLiteral("typecard_article_layoutgroups")).isEmpty());
+    EXPECT_EQ(card->size(), opening);
+    card->Changes = 0;
+    card->reject();
 }
 
 // Saves of the layouts, each from the row a type starts with; the row afterwards, and what the card

@@ -192,6 +192,16 @@ TEST_F(MemoryTableTest, LoadFromCopiesEveryRowByFieldName)
     EXPECT_TRUE(table.fieldByName(u"IdRubric")->isNull());
     EXPECT_TRUE(table.fieldByName(u"IdRubric_lookup")->asString().isEmpty());
 
+    // Numbered while copied: the named field (any case) takes 1, 2, 3 in the source's order.
+    table.LoadFrom(query, QStringLiteral("recid"));
+    QStringList numbered;
+    for (table.first(); !table.eof(); table.next())
+        numbered << table.fieldByName(u"RecID")->asString() + u' ' + table.fieldByName(u"Title")->asString();
+    EXPECT_EQ(numbered, (QStringList{QStringLiteral("1 Новая"), QStringLiteral("2 Спутник"), QStringLiteral("3 Телескоп")}));
+    EXPECT_EQ(table.state(), DataSetState::Browse);
+    table.LoadFrom(query);
+    EXPECT_TRUE(qv::isNull(table.fieldByName(u"RecID")->value())) << "numbering is asked for each load";
+
     // A closed source gives an empty table.
     query.close();
     table.LoadFrom(query);

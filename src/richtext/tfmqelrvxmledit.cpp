@@ -1,0 +1,1356 @@
+#include "richtext/tfmqelrvxmledit.h"
+
+#include "richtext/itemproprvfrm.h"
+#include "richtext/rvfcommands.h"
+#include "richtext/rvflinkbar.h"
+#include "richtext/rvfpanelcontrol.h"
+#include "richtext/rvhtmlconverter.h"
+#include "richtext/tqelrvattribute.h"
+
+#include "platform/component/component.h"
+#include "platform/core/exception.h"
+#include "platform/data/dataerror.h"
+#include "platform/registry/registry.h"
+#include "platform/richview/rvdocument.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvtags.h"
+#include "platform/richview/rvxml.h"
+#include "platform/richview/rvxmlsettings.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/util/utils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QToolBar>
+
+namespace {
+
+constexpr const char *editCategoryProperty = "editorCategory";
+constexpr const char *editSpecialCharProperty = "editorChar";
+
+// A style combo that tells when it is about to drop down (the styles are refilled then).
+class TRvfStyleCombo : public QComboBox {
+public:
+    std::function<void()> aboutToDrop;
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        if (aboutToDrop)
+            aboutToDrop();
+        QComboBox::showPopup();
+    }
+};
+
+// The special characters: caption, windows-1251 code and shortcut.
+struct TRvfSpecialChar {
+    const char *caption;
+    int code;
+    QKeySequence shortcut;
+};
+
+QList<TRvfSpecialChar> editSpecialCharTable()
+{
+    const auto num = [](int modifiers, int key) { return QKeySequence(modifiers | Qt::KeypadModifier | key); };
+    return {
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Мягкий перенос"), 173, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Неразрывный дефис"), 172,
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Minus)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Короткое тире"), 150, num(Qt::CTRL, Qt::Key_Minus)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Длинное тире"), 151, num(Qt::CTRL | Qt::ALT, Qt::Key_Minus)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Авторское право"), 169, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Охраняемый знак"), 174, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Товарный знак"), 153, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Параграф"), 167, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Абзац"), 182, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Многоточие"), 133, QKeySequence(Qt::CTRL | Qt::Key_Period)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Одинарная открывающая кавычка"), 145,
+         QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Одинарная закрывающая кавычка"), 146,
+         QKeySequence(Qt::CTRL | Qt::Key_Apostrophe)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Двойная открывающая кавычка"), 147,
+         QKeySequence(Qt::ALT | Qt::Key_QuoteLeft)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Двойная закрывающая кавычка"), 148,
+         QKeySequence(Qt::ALT | Qt::Key_Apostrophe)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Угловая закрывающая кавычка"), 187,
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Apostrophe)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Угловая открывающая кавычка"), 171,
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Apostrophe)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Точка"), 183, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Period)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Большая точка"), 149,
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Period)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Градус"), 176, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Вертикальная черта с разрывом"), 166,
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Backslash)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Плюс/минус"), 177, num(Qt::CTRL, Qt::Key_Plus)},
+        {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Неразрывный пробел"), 160,
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Space)},
+    };
+}
+
+struct TRvfUnicodeChar {
+    const char *caption;
+    char16_t code;
+};
+
+const TRvfUnicodeChar editUnicodeChars[] = {
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Меньше или равно"), 0x2264},
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Больше или равно"), 0x2265},
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Корень"), 0x221A},
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Знак бесконечности"), 0x221E},
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Приблизительно равно"), 0x2248},
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Не равно"), 0x2260},
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Тождественно равно"), 0x2261},
+    {QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "Знак суммы"), 0x2211},
+};
+
+// Code 172 of windows-1251 is the negation sign; the editor's "non-breaking hyphen" means U+2011.
+QChar editCharOfCode(int code)
+{
+    if (code == 172)
+        return QChar(0x2011);
+    return rvCp1251ToUnicode(code);
+}
+
+} // namespace
+
+std::function<QIcon()> TfmQELRVXMLEdit::LinkIconHook;
+
+QString TfmQELRVXMLEdit::SettingsKey()
+{
+    return QStringLiteral("\\Software\\Quorvane\\2.0\\Application\\RVFEditor\\");
+}
+
+TfmQELRVXMLEdit::TfmQELRVXMLEdit(QWidget *parent) : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_panelNames = new qv::Component(nullptr);
+    m_panelNames->setParent(this);
+
+    m_edit = new RvEdit(this);
+    auto *doc = new RvDocument(m_edit);
+    RvXmlSettings settings;
+    RVXMLDocumentSettings(settings, RvStyleLoadMode::Map);
+    doc->options() = settings.Defaults;
+    m_edit->setRvDocument(doc);
+    RvEditOptions options;
+    options.ctrlJumps = true;
+    options.wantTabs = true;
+    options.hideReadOnlyCaret = true;
+    options.allowSelection = true;
+    options.scrollToEnd = true;
+    options.showCheckpoints = true;
+    options.showPageBreaks = true;
+    options.dblClickSelectsWord = true;
+    options.rClickDeselects = true;
+    m_edit->setOptions(options);
+    RvXmlReadOptions read = RVAttributeReadOptions(m_edit);
+    qv::setPanelControlReadHook(read, m_edit);
+    m_edit->setXmlReadOptions(read);
+    m_edit->setItemQuery([this](const RvItem &item, int query) { return ItemQuery(item, query); });
+    m_edit->setItemStyleQuery([this](const RvItem &item, int query) { return ItemStyleQuery(item, query); });
+    m_edit->setItemBackgroundHook([this](qint64 id) -> QColor {
+        auto *p = PlaceholderOf(RvItem{RvItemKind::Text, id, -1, 0, nullptr});
+        if (!p)
+            return {};
+        if ((m_highlight && m_highlight->isChecked()) || p == PlaceholderAtCaret())
+            return PlaceholderColor();
+        return {};
+    });
+    m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_edit->installEventFilter(this);
+    m_edit->viewport()->installEventFilter(this);
+    TQELRVAttribute::FollowEditorItems(m_edit);
+
+    m_commands = new RvfCommands(m_edit, this);
+    rvUseItemPropertiesDialog(*m_commands, true);
+
+    createActions();
+    createSpecialChars();
+    createSideBar();
+    createMenusAndBars();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sideBar);
+    layout->addWidget(m_edit, 1);
+    setCentralWidget(central);
+
+    connect(m_edit, &RvEdit::undoStateChanged, this, &TfmQELRVXMLEdit::UpdateUndoCaptions);
+    connect(m_edit, &QTextEdit::cursorPositionChanged, this, [this] {
+        UpdateStyleCombos();
+        updateActionsState();
+        updatePosition();
+        m_edit->viewport()->update();
+    });
+    connect(m_edit, &QTextEdit::selectionChanged, this, &TfmQELRVXMLEdit::updateActionsState);
+    connect(m_edit->document(), &QTextDocument::modificationChanged, this,
+            [this](bool modified) { m_save->setEnabled(modified && !ReadOnly); });
+    connect(m_edit, &RvView::itemDoubleClicked, this, &TfmQELRVXMLEdit::ItemDoubleClicked);
+    connect(m_edit, &RvView::jump, this, &TfmQELRVXMLEdit::onJump);
+    connect(m_edit, &RvView::linkEntered, this, &TfmQELRVXMLEdit::onLinkEntered);
+    connect(m_edit, &RvView::linkLeft, this, [this] { m_hintLabel->clear(); });
+    connect(m_edit, &RvEdit::itemInserted, this, &TfmQELRVXMLEdit::onItemInserted);
+    connect(m_edit, &RvEdit::itemMovedToUndo, this, [this] { postRefresh(); });
+    connect(m_edit, &RvEdit::itemDestroyed, this, [this] { postRefresh(); });
+    connect(m_edit, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = CreatePopupMenu(pos);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_edit->viewport()->mapToGlobal(pos));
+    });
+
+    ReadSettings();
+    UpdateUndoCaptions();
+    updateActionsState();
+}
+
+TfmQELRVXMLEdit::~TfmQELRVXMLEdit()
+{
+    Closing = true;
+    // The placeholders and panels go with the editor; nothing may ask this form any more.
+    m_edit->setItemQuery({});
+    m_edit->setItemStyleQuery({});
+    m_edit->setItemBackgroundHook({});
+}
+
+// ---- actions ----
+
+void TfmQELRVXMLEdit::setCategory(QAction *action, Category category)
+{
+    action->setProperty(editCategoryProperty, int(category));
+    if (!m_allActions.contains(action))
+        m_allActions.append(action);
+}
+
+TfmQELRVXMLEdit::Category TfmQELRVXMLEdit::ActionCategory(const QAction *action)
+{
+    return Category(action->property(editCategoryProperty).toInt());
+}
+
+QAction *TfmQELRVXMLEdit::addAction(const QString &caption, Category category, const QString &shortcut)
+{
+    auto *action = new QAction(caption, this);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    setCategory(action, category);
+    QMainWindow::addAction(action);
+    return action;
+}
+
+QAction *TfmQELRVXMLEdit::ActionByCaption(const QString &caption) const
+{
+    for (QAction *action : m_allActions)
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+QAction *TfmQELRVXMLEdit::HyperlinkAction() const
+{
+    return m_commands->action(RvfCommands::Hyperlink);
+}
+
+void TfmQELRVXMLEdit::createActions()
+{
+    m_selectAll = addAction(tr("Выделить все"), None, QStringLiteral("Ctrl+A"));
+    connect(m_selectAll, &QAction::triggered, m_edit, &QTextEdit::selectAll);
+    m_storedPicture = addAction(tr("Изображение..."), Modify);
+    m_undo = addAction(tr("Отменить"), Modify, QStringLiteral("Ctrl+Z"));
+    connect(m_undo, &QAction::triggered, m_edit, &RvEdit::undo);
+    m_redo = addAction(tr("Повторить"), Modify, QStringLiteral("Ctrl+Y"));
+    connect(m_redo, &QAction::triggered, m_edit, &RvEdit::redo);
+    m_save = addAction(tr("Сохранить"), Modify, QStringLiteral("Ctrl+S"));
+    m_save->setEnabled(false);
+    connect(m_save, &QAction::triggered, this, &TfmQELRVXMLEdit::Save);
+    m_exit = addAction(tr("Выход"), None);
+    connect(m_exit, &QAction::triggered, this, &QWidget::close);
+
+    // The command set's actions with their categories.
+    using C = RvfCommands;
+    for (int c = 0; c < C::CommandCount; ++c) {
+        Category category = None;
+        switch (c) {
+        case C::Cut:
+        case C::Paste:
+        case C::PasteSpecial:
+        case C::Replace:
+        case C::FileOpen:
+        case C::HorizontalLine:
+        case C::BackgroundColor:
+        case C::FillColor:
+        case C::ObjectProperties:
+        case C::TableProperties:
+        case C::InsertPageBreak:
+        case C::RemovePageBreak:
+        case C::InsertPicture:
+        case C::Hyperlink:
+            category = Modify;
+            break;
+        default:
+            break;
+        }
+        setCategory(m_commands->action(C::Command(c)), category);
+        QMainWindow::addAction(m_commands->action(C::Command(c)));
+    }
+
+    m_levelUp = addAction(tr("Увеличить уровень"), Modify);
+    m_levelUp->setData(1);
+    m_levelDown = addAction(tr("Уменьшить уровень"), Modify);
+    m_levelDown->setData(-1);
+    for (QAction *level : {m_levelUp, m_levelDown})
+        connect(level, &QAction::triggered, this, [this, level] {
+            m_edit->changeListLevel(level->data().toInt());
+            updateListLevelActions();
+        });
+    m_checkpoint = addAction(tr("Закладка..."), Modify);
+    m_lineBreak = addAction(tr("Разрыв строки"), Symbol);
+    connect(m_lineBreak, &QAction::triggered, this, [this] { m_edit->insertLineBreak(); });
+    m_htmlCode = addAction(tr("Html-код"), Modify);
+    connect(m_htmlCode, &QAction::triggered, this, [this] { InsertPanel(QStringLiteral("text")); });
+    m_contents = addAction(tr("Оглавление"), Modify);
+    connect(m_contents, &QAction::triggered, this, [this] { InsertPanel(QStringLiteral("topic")); });
+    m_painter = addAction(tr("Формат по образцу"), Modify, QStringLiteral("Shift+Ctrl+C"));
+    m_painter->setCheckable(true);
+    connect(m_painter, &QAction::toggled, this, [this](bool on) {
+        if (on != m_painterMemory.on)
+            SetFormatPainter(on);
+    });
+    m_takeContent = addAction(tr("Взять содержимое из..."), Modify);
+    m_highlight = addAction(tr("Выделять атрибуты"), None);
+    m_highlight->setCheckable(true);
+    m_highlight->setChecked(true);
+    connect(m_highlight, &QAction::toggled, this, [this] { m_edit->viewport()->update(); });
+    m_editAttrib = addAction(tr("Редактировать атрибут"), Modify);
+    m_changeAttrib = addAction(QString(), Modify);
+    m_clearAttrib = addAction(tr("Очистить значение"), Modify);
+    // Each runs as a posted placeholder action: 0 edit, 1 change, 2 clear.
+    int placeholderAction = 0;
+    for (QAction *a : {m_editAttrib, m_changeAttrib, m_clearAttrib})
+        connect(a, &QAction::triggered, this, [this, kind = placeholderAction++] {
+            if (TQELRVAttribute *p = takePopupPlaceholder())
+                PostPlaceholderAction(p, kind);
+        });
+    m_showAll = addAction(tr("Показывать все знаки"), None);
+    m_showAll->setCheckable(true);
+    connect(m_showAll, &QAction::toggled, m_edit, &RvView::setShowMarks);
+}
+
+void TfmQELRVXMLEdit::createSpecialChars()
+{
+    for (const TRvfSpecialChar &entry : editSpecialCharTable()) {
+        QAction *action = addAction(tr(entry.caption), Symbol);
+        action->setShortcut(entry.shortcut);
+        action->setData(entry.code);
+        action->setProperty(editSpecialCharProperty, QVariant::fromValue(editCharOfCode(entry.code)));
+        connect(action, &QAction::triggered, this, [this, action] { insertSpecialChar(SpecialCharOf(action)); });
+        m_specialChars.append(action);
+    }
+    int tag = 0;
+    for (const TRvfUnicodeChar &entry : editUnicodeChars) {
+        QAction *action = addAction(tr(entry.caption), Symbol);
+        action->setData(tag++);
+        action->setVisible(false);
+        action->setProperty(editSpecialCharProperty, QVariant::fromValue(QChar(entry.code)));
+        connect(action, &QAction::triggered, this, [this, action] { insertSpecialChar(SpecialCharOf(action)); });
+        m_unicodeChars.append(action);
+    }
+}
+
+QChar TfmQELRVXMLEdit::SpecialCharOf(const QAction *action)
+{
+    return action->property(editSpecialCharProperty).value<QChar>();
+}
+
+void TfmQELRVXMLEdit::insertSpecialChar(QChar ch)
+{
+    if (!ReadOnly && !ch.isNull())
+        m_edit->typeText(QString(ch));
+}
+
+void TfmQELRVXMLEdit::createSideBar()
+{
+    m_sideBar = new TRvfSideBar(this);
+    m_insertGroup = m_sideBar->bar()->addGroup(tr("Вставка атрибута"));
+    m_innerBar = new TRvfLinkBar;
+    m_innerBar->addGroup(tr("Базовые атрибуты"));
+    m_insertGroup->setHostedWidget(m_innerBar);
+    m_docGroup = m_sideBar->bar()->addGroup(tr("Атрибуты в документе"));
+}
+
+QList<TRvfLinkGroup *> TfmQELRVXMLEdit::InsertBarGroups() const
+{
+    return m_innerBar->groups();
+}
+
+void TfmQELRVXMLEdit::createMenusAndBars()
+{
+    using C = RvfCommands;
+    const auto cmd = [this](C::Command c) { return m_commands->action(c); };
+    QMenuBar *bar = menuBar();
+    bar->setWindowTitle(tr("Строка меню"));
+
+    QMenu *file = bar->addMenu(tr("&Файл"));
+    file->addAction(m_save);
+    file->addAction(cmd(C::FileSaveAs));
+    file->addSeparator();
+    file->addAction(cmd(C::PrintPreview));
+    file->addAction(cmd(C::Print));
+    file->addSeparator();
+    file->addAction(m_exit);
+
+    QMenu *edit = bar->addMenu(tr("&Правка"));
+    edit->addAction(m_undo);
+    edit->addAction(m_redo);
+    edit->addSeparator();
+    for (C::Command c : {C::Cut, C::Copy, C::Paste, C::PasteSpecial})
+        edit->addAction(cmd(c));
+    edit->addAction(m_selectAll);
+    edit->addSeparator();
+    for (C::Command c : {C::Find, C::FindNext, C::Replace})
+        edit->addAction(cmd(c));
+    edit->addSeparator();
+    edit->addAction(m_painter);
+    edit->addAction(m_showAll);
+    edit->addAction(m_highlight);
+
+    m_insertMenu = bar->addMenu(tr("&Вставка"));
+    m_insertMenu->addAction(cmd(C::FileOpen));
+    m_insertMenu->addAction(m_storedPicture);
+    m_insertMenu->addAction(cmd(C::InsertPicture));
+    m_insertMenu->addAction(m_takeContent);
+    m_insertMenu->addSeparator();
+    m_insertMenu->addAction(HyperlinkAction());
+    m_insertMenu->addAction(m_checkpoint);
+    m_insertMenu->addAction(cmd(C::HorizontalLine));
+    m_insertMenu->addAction(m_lineBreak);
+    m_insertMenu->addAction(cmd(C::InsertPageBreak));
+    m_insertMenu->addAction(cmd(C::RemovePageBreak));
+    m_insertMenu->addSeparator();
+    m_insertMenu->addAction(m_htmlCode);
+    m_insertMenu->addAction(m_contents);
+    m_attributeMenu = m_insertMenu->addMenu(tr("Атрибут"));
+    connect(m_attributeMenu, &QMenu::aboutToShow, this, [this] {
+        m_attributeMenu->clear();
+        const QList<const QMetaObject *> &classes = GetRVAttributeClasses();
+        for (int i = 0; i < classes.size(); ++i) {
+            std::unique_ptr<QObject> probe(classes.at(i)->newInstance(Q_ARG(QObject *, nullptr)));
+            auto *p = qobject_cast<TQELRVAttribute *>(probe.get());
+            if (!p || !p->IsInsertable())
+                continue;
+            QAction *a = m_attributeMenu->addAction(p->GetKindCaption());
+            a->setEnabled(!ReadOnly && bool(RequestCallback));
+            connect(a, &QAction::triggered, this, [this, i] { InsertAttributeOfClass(i); });
+        }
+    });
+    QMenu *symbols = m_insertMenu->addMenu(tr("Специальные символы"));
+    symbols->addActions(m_specialChars);
+
+    QMenu *format = bar->addMenu(tr("Формат"));
+    format->addAction(cmd(C::ObjectProperties));
+    format->addAction(m_levelUp);
+    format->addAction(m_levelDown);
+    format->addAction(cmd(C::FillColor));
+    format->addAction(cmd(C::BackgroundColor));
+
+    QMenu *table = bar->addMenu(tr("&Таблица"));
+    table->addAction(cmd(C::TableInsert));
+    QMenu *tInsert = table->addMenu(tr("Вставить"));
+    for (C::Command c : {C::RowsAbove, C::RowsBelow, C::ColumnsLeft, C::ColumnsRight})
+        tInsert->addAction(cmd(c));
+    QMenu *tDelete = table->addMenu(tr("Удалить"));
+    for (C::Command c : {C::DeleteRows, C::DeleteColumns, C::DeleteTable})
+        tDelete->addAction(cmd(c));
+    QMenu *tSelect = table->addMenu(tr("Выделить"));
+    for (C::Command c : {C::SelectTable, C::SelectRow, C::SelectColumn, C::SelectCell})
+        tSelect->addAction(cmd(c));
+    QMenu *tBorder = table->addMenu(tr("Рамка"));
+    for (C::Command c : {C::BorderLeft, C::BorderTop, C::BorderRight, C::BorderBottom, C::BorderAll, C::BorderNone})
+        tBorder->addAction(cmd(c));
+    QMenu *tAlign = table->addMenu(tr("Выравнивание"));
+    for (C::Command c : {C::CellAlignTop, C::CellAlignMiddle, C::CellAlignBottom, C::CellAlignDefault})
+        tAlign->addAction(cmd(c));
+    table->addSeparator();
+    table->addAction(cmd(C::MergeCells));
+    table->addAction(cmd(C::SplitCells));
+    table->addAction(cmd(C::ShowGrid));
+    table->addAction(cmd(C::TableProperties));
+
+    // The style combos and the editor colour sit on the format bar.
+    QToolBar *formatBar = addToolBar(tr("Формат"));
+    formatBar->setObjectName(QStringLiteral("FormatBar"));
+    const auto makeCombo = [this, formatBar](const QString &name, int which) {
+        auto *combo = new TRvfStyleCombo(formatBar);
+        combo->setObjectName(name);
+        combo->setToolTip(name);
+        combo->setMinimumContentsLength(14);
+        combo->aboutToDrop = [this] { FillStyleCombos(false); };
+        connect(combo, &QComboBox::activated, this, [this, which] { applyComboStyle(which); });
+        formatBar->addWidget(combo);
+        return combo;
+    };
+    m_paraCombo = makeCombo(tr("Стиль абзаца"), 0);
+    m_textCombo = makeCombo(tr("Стиль текста"), 1);
+    m_listCombo = makeCombo(tr("Стиь списка"), 2);
+    m_colorCombo = new QComboBox(formatBar);
+    m_colorCombo->setObjectName(tr("Цвет фона редактора"));
+    m_colorCombo->setToolTip(tr("Цвет фона редактора"));
+    m_colorCombo->addItems({tr("(авто)"), tr("(выбрать)")});
+    connect(m_colorCombo, &QComboBox::activated, this, &TfmQELRVXMLEdit::chooseEditorColor);
+    formatBar->addWidget(m_colorCombo);
+
+    addToolBarBreak();
+    m_standardBar = addToolBar(tr("Стандартная"));
+    m_standardBar->setObjectName(QStringLiteral("StandardBar"));
+    m_standardBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *a : {m_save, cmd(C::Print), cmd(C::Cut), cmd(C::Copy), cmd(C::Paste), m_undo, m_redo,
+                       cmd(C::Find), m_painter, HyperlinkAction(), m_storedPicture, cmd(C::InsertPicture),
+                       m_levelDown, m_levelUp, m_showAll})
+        m_standardBar->addAction(a);
+
+    m_tableBar = addToolBar(tr("Таблица"));
+    m_tableBar->setObjectName(QStringLiteral("TableBar"));
+    m_tableBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (C::Command c : {C::TableInsert, C::RowsBelow, C::ColumnsRight, C::DeleteRows, C::DeleteColumns,
+                         C::MergeCells, C::SplitCells, C::TableProperties})
+        m_tableBar->addAction(cmd(c));
+
+    addToolBarBreak();
+    m_specialBar = addToolBar(tr("Специальные символы"));
+    m_specialBar->setObjectName(QStringLiteral("SpecialBar"));
+    for (QAction *a : std::as_const(m_specialChars)) {
+        // The bar shows the character itself.
+        QAction *shown = a;
+        m_specialBar->addAction(shown);
+    }
+    m_specialBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *a : std::as_const(m_specialChars))
+        a->setIconText(QString(SpecialCharOf(a)));
+
+    QStatusBar *status = statusBar();
+    status->setWindowTitle(tr("Статус"));
+    m_posLabel = new QLabel(status);
+    m_posLabel->setMinimumWidth(120);
+    m_hintLabel = new QLabel(status);
+    status->addWidget(m_posLabel);
+    status->addWidget(m_hintLabel, 1);
+}
+
+// ---- set-up ----
+
+void TfmQELRVXMLEdit::SetStyleSheet(const RvStyleSheet &sheet)
+{
+    m_edit->rvDocument()->setStyleSheet(sheet);
+    // A new sheet restyles the items; that is no change of the text.
+    m_edit->document()->setModified(false);
+}
+
+void TfmQELRVXMLEdit::HideAttributes()
+{
+    m_attributeMenu->menuAction()->setVisible(false);
+    m_sideBar->setVisible(false);
+    for (QAction *a : {m_highlight, m_editAttrib, m_changeAttrib, m_clearAttrib})
+        a->setVisible(false);
+}
+
+void TfmQELRVXMLEdit::ApplyPictureMode()
+{
+    if (HtmlMode) {
+        m_storedPicture->setVisible(false);
+        m_commands->action(RvfCommands::InsertPicture)->setVisible(true);
+        for (QAction *a : {m_takeContent, m_htmlCode, m_contents})
+            a->setVisible(false);
+    } else {
+        m_storedPicture->setVisible(AllowPictures);
+        m_commands->action(RvfCommands::InsertPicture)->setVisible(false);
+    }
+}
+
+QString TfmQELRVXMLEdit::LoadWarningText(const RvXmlReadResult &result)
+{
+    if (result.warnings.isEmpty() && !result.partlyRead)
+        return {};
+    QString text = tr("При загрузке документа произошли следующие ошибки (предупреждения):");
+    for (int warning : result.warnings)
+        text += QStringLiteral("\n\t") + RVXMLWarningText(warning);
+    if (result.partlyRead) {
+        QString what = result.unknown.join(QStringLiteral(", "));
+        text += QStringLiteral("\n\t") +
+                (what.isEmpty() ? tr("Документ записан более новой версией программы и прочитан не полностью; "
+                                     "он открыт только для чтения.")
+                                : tr("Не распознано: %1. Документ прочитан не полностью и открыт только для чтения.")
+                                      .arg(what));
+    }
+    return text;
+}
+
+void TfmQELRVXMLEdit::LoadDocument(const QString &text)
+{
+    m_edit->clearDocument();
+    if (text.isEmpty())
+        return;
+    RvXmlReadOptions read = RVAttributeReadOptions(m_edit);
+    qv::setPanelControlReadHook(read, m_edit);
+    const RvXmlReadResult result = rvxmlReadText(*m_edit->rvDocument(), text, read);
+    m_edit->clearUndo();
+    const QString warning = LoadWarningText(result);
+    if (!warning.isEmpty())
+        ShowWarning(warning);
+    if (result.partlyRead)
+        ReadOnly = true;
+}
+
+void TfmQELRVXMLEdit::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    showMaximized();
+    QEventLoop loop;
+    connect(this, &TfmQELRVXMLEdit::closed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TfmQELRVXMLEdit::closeEvent(QCloseEvent *event)
+{
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    Closing = true;
+    WriteSettings();
+    event->accept();
+    emit closed();
+}
+
+bool TfmQELRVXMLEdit::CanClose()
+{
+    if (!m_edit->document()->isModified() || ReadOnly)
+        return true;
+    switch (AskYesNoCancel(tr("Были сделаны изменения. Хотите их сохранить?"))) {
+    case mrYes:
+        Save();
+        return !m_edit->document()->isModified();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- settings ----
+
+void TfmQELRVXMLEdit::ReadSettings()
+{
+    qv::Registry registry;
+    bool attribs = m_highlight->isChecked();
+    bool special = m_edit->showMarks();
+    if (registry.openKey(SettingsKey() + QStringLiteral("Actions"), false)) {
+        attribs = registry.readBool(QStringLiteral("ShowAttribs"), attribs);
+        special = registry.readBool(QStringLiteral("ShowSpecial"), special);
+    }
+    m_highlight->setChecked(attribs);
+    m_showAll->setChecked(special);
+    m_edit->setShowMarks(special);
+}
+
+void TfmQELRVXMLEdit::WriteSettings()
+{
+    qv::Registry registry;
+    if (!registry.openKey(SettingsKey() + QStringLiteral("Actions"), true))
+        return;
+    registry.writeBool(QStringLiteral("ShowAttribs"), m_highlight->isChecked());
+    registry.writeBool(QStringLiteral("ShowSpecial"), m_edit->showMarks());
+    registry.closeKey();
+}
+
+// ---- read-only mode ----
+
+void TfmQELRVXMLEdit::SetReadOnlyMode()
+{
+    ReadOnly = true;
+    m_edit->setEditorReadOnly(true);
+    for (QAction *a : std::as_const(m_allActions)) {
+        const Category c = ActionCategory(a);
+        if (c == Modify || c == Symbol)
+            a->setVisible(false);
+    }
+    m_insertMenu->menuAction()->setVisible(false);
+    m_specialBar->setVisible(false);
+    m_specialBar->toggleViewAction()->setVisible(false);
+    for (QComboBox *combo : {m_paraCombo, m_textCombo, m_listCombo})
+        combo->setEnabled(false);
+}
+
+// ---- placeholders ----
+
+TQELRVAttribute *TfmQELRVXMLEdit::PlaceholderOf(const RvItem &item) const
+{
+    RvDocument *doc = m_edit->rvDocument();
+    if (!doc || item.id == 0)
+        return nullptr;
+    return dynamic_cast<TQELRVAttribute *>(doc->owner(item));
+}
+
+qv::TRVFPanelControl *TfmQELRVXMLEdit::PanelOf(const RvItem &item) const
+{
+    RvDocument *doc = m_edit->rvDocument();
+    if (!doc || item.kind != RvItemKind::Control)
+        return nullptr;
+    return dynamic_cast<qv::TRVFPanelControl *>(doc->hostedControl(item.id));
+}
+
+TQELRVAttribute *TfmQELRVXMLEdit::PlaceholderAtCaret() const
+{
+    return PlaceholderOf(m_edit->caretItem());
+}
+
+bool TfmQELRVXMLEdit::ItemQuery(const RvItem &item, int query) const
+{
+    switch (query) {
+    case rvqCaretStop:
+    case rvqNoInsert:
+    case rvqDeleteWhole:
+    case rvqSelectWhole:
+        return PlaceholderOf(item) != nullptr;
+    case rvqProtected: {
+        if (IgnoreProtect)
+            return false;
+        if (qv::TRVFPanelControl *panel = PanelOf(item))
+            return panel->protect();
+        TQELRVAttribute *p = PlaceholderOf(item);
+        return p && p->protect();
+    }
+    default:
+        return false;
+    }
+}
+
+bool TfmQELRVXMLEdit::ItemStyleQuery(const RvItem &item, int query) const
+{
+    if (query != rvsqRichText)
+        return false;
+    TQELRVAttribute *p = PlaceholderOf(item);
+    return p && p->IsRichTextValue();
+}
+
+void TfmQELRVXMLEdit::ItemDoubleClicked(const RvItem &item)
+{
+    if (ReadOnly)
+        return;
+    if (TQELRVAttribute *p = PlaceholderOf(item))
+        PostPlaceholderAction(p, 0);
+}
+
+void TfmQELRVXMLEdit::PostPlaceholderAction(TQELRVAttribute *P, int Action)
+{
+    QMetaObject::invokeMethod(this, [this, Action, guard = QPointer<TQELRVAttribute>(P)] {
+        if (guard)
+            PlaceholderAction(guard, Action);
+    }, Qt::QueuedConnection);
+}
+
+void TfmQELRVXMLEdit::PlaceholderAction(TQELRVAttribute *P, int Action)
+{
+    bool changed = false;
+    try {
+        switch (Action) {
+        case 0:
+            changed = P->EditValue();
+            break;
+        case 1:
+            changed = P->ChangeValue();
+            break;
+        default:
+            P->ClearValue();
+            changed = true;
+            break;
+        }
+    } catch (const qv::data::SilentAbort &) {
+        return;
+    } catch (const qv::Exception &e) {
+        ShowError(e.message());
+        return;
+    }
+    if (changed)
+        m_edit->document()->setModified(true);
+}
+
+QMenu *TfmQELRVXMLEdit::CreatePopupMenu(const QPoint &viewportPos)
+{
+    using C = RvfCommands;
+    auto *menu = new QMenu(this);
+    for (C::Command c : {C::Cut, C::Copy, C::Paste})
+        menu->addAction(m_commands->action(c));
+    menu->addSeparator();
+    menu->addAction(m_commands->action(C::ObjectProperties));
+    menu->addAction(m_commands->action(C::TableProperties));
+    menu->addAction(HyperlinkAction());
+    const RvItem item = viewportPos.isNull() ? m_edit->caretItem() : m_edit->itemAtPoint(viewportPos);
+    TQELRVAttribute *p = PlaceholderOf(item);
+    m_popupPlaceholder = p;
+    if (p && !ReadOnly && m_editAttrib->isVisible()) {
+        menu->addSeparator();
+        menu->addAction(m_editAttrib);
+        const QString change = p->GetChangeCaption();
+        if (!change.isEmpty()) {
+            m_changeAttrib->setText(change);
+            menu->addAction(m_changeAttrib);
+        }
+        if (p->HasValue())
+            menu->addAction(m_clearAttrib);
+    }
+    return menu;
+}
+
+TQELRVAttribute *TfmQELRVXMLEdit::takePopupPlaceholder()
+{
+    // The popup's placeholder serves one choice; the menu bar's entries act on the caret's.
+    TQELRVAttribute *p = m_popupPlaceholder ? m_popupPlaceholder.data() : PlaceholderAtCaret();
+    m_popupPlaceholder = nullptr;
+    return p;
+}
+
+void TfmQELRVXMLEdit::postRefresh()
+{
+    if (RefreshPosted || Closing)
+        return;
+    RefreshPosted = true;
+    QMetaObject::invokeMethod(this, &TfmQELRVXMLEdit::RefreshDocAttributes, Qt::QueuedConnection);
+}
+
+void TfmQELRVXMLEdit::onItemInserted(qint64 id)
+{
+    // The owner is found by the id alone; only a placeholder's item is looked up in the document (a
+    // search through it), so that loading a large text stays linear.
+    if (TQELRVAttribute *p = PlaceholderOf(RvItem{RvItemKind::Text, id, -1, 0, nullptr})) {
+        RvDocument *doc = m_edit->rvDocument();
+        const RvItem item = doc->findItem(id);
+        if (item.isValid())
+            p->RVData = doc->dataOf(item);
+        p->Removed = false;
+    }
+    postRefresh();
+}
+
+void TfmQELRVXMLEdit::BindPlaceholders(int FromIndex, bool CheckIt, bool MoveCaret)
+{
+    const QList<QObject *> list = m_edit->rvDocument()->placeholders();
+    for (int i = FromIndex; i < list.size(); ++i) {
+        QPointer<TQELRVAttribute> p = qobject_cast<TQELRVAttribute *>(list.at(i));
+        if (!p || p->Removed)
+            continue;
+        p->UpdateLocked = true;
+        BindPlaceholder(p, CheckIt, MoveCaret, false);
+        if (!p)
+            continue;
+        p->UpdateLocked = false;
+        p->RefreshItems();
+    }
+    RefreshDocAttributes();
+    RefreshInsertBar();
+}
+
+void TfmQELRVXMLEdit::BindPlaceholder(TQELRVAttribute *P, bool CheckIt, bool MoveCaret, bool RefreshList)
+{
+    QPointer<TQELRVAttribute> guard = P;
+    try {
+        P->SetIdBaseType(int(RequestId(3)));
+    } catch (const qv::Exception &) {
+        return;
+    }
+    if (!guard || (CheckIt && !P->CheckAttribute()))
+        return;
+    if (RequestCallback) {
+        P->IdInstance = int(RequestId(1));
+        QString alias;
+        if (P->GetBoundAlias(alias))
+            P->BindControl(RequestControl(alias));
+    }
+    if (MoveCaret)
+        P->MoveCaretAfter();
+    if (RefreshList)
+        RefreshDocAttributes();
+}
+
+qint64 TfmQELRVXMLEdit::RequestId(int Kind)
+{
+    QVariant value;
+    qint64 id = 0;
+    if (RequestCallback)
+        RequestCallback(RequestData, this, Kind, value, id, QString());
+    return id;
+}
+
+QObject *TfmQELRVXMLEdit::RequestControl(const QString &Alias)
+{
+    QVariant control;
+    qint64 none = 0;
+    if (RequestCallback)
+        RequestCallback(RequestData, this, 5, control, none, Alias);
+    return control.value<QObject *>();
+}
+
+void TfmQELRVXMLEdit::RefreshDocAttributes()
+{
+    RefreshPosted = false;
+    if (Closing)
+        return;
+    m_docGroup->clearLinks();
+    RvDocument *doc = m_edit->rvDocument();
+    QList<TQELRVAttribute *> met;
+    const QIcon icon = LinkIconHook ? LinkIconHook() : QIcon();
+    rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        TQELRVAttribute *p = PlaceholderOf(item);
+        if (p && !met.contains(p)) {
+            met.append(p);
+            m_docGroup->addLink(p->DisplayText, p->DisplayText, met.size() - 1, icon,
+                                [this, guard = QPointer<TQELRVAttribute>(p)] {
+                                    if (!guard)
+                                        return;
+                                    guard->SelectItems();
+                                    m_edit->setFocus();
+                                });
+        }
+        return true;
+    });
+}
+
+void TfmQELRVXMLEdit::RefreshInsertBar()
+{
+    m_innerBar->groups().first()->clearLinks();
+    m_innerBar->removeGroupsFrom(1);
+    const qint64 context = RequestId(3);
+    const QIcon icon = LinkIconHook ? LinkIconHook() : QIcon();
+    const QList<const QMetaObject *> &classes = GetRVAttributeClasses();
+    for (int index = 0; index < classes.size(); ++index) {
+        std::unique_ptr<QObject> probe(classes.at(index)->newInstance(Q_ARG(QObject *, nullptr)));
+        auto *p = qobject_cast<TQELRVAttribute *>(probe.get());
+        if (!p || !p->IsInsertable())
+            continue;
+        const auto fill = [&](TRvfLinkGroup *group, int groupTag) {
+            QList<QPair<QString, int>> items;
+            p->FillAttributeList(int(context), groupTag, items);
+            for (const auto &[name, id] : std::as_const(items)) {
+                group->addLink(name, name, id, icon, [this, index, groupTag, id = id] {
+                    if (ReadOnly)
+                        return;
+                    const qint64 type = RequestId(3);
+                    TQELRVAttribute *created = CreateRVAttribute(
+                        QString::fromLatin1(GetRVAttributeClasses().at(index)->className()), m_edit);
+                    if (!created)
+                        return;
+                    QPointer<TQELRVAttribute> guard = created;
+                    try {
+                        created->SetIdBaseType(int(type));
+                        if (!guard)
+                            return;
+                        created->AssignAttribute(groupTag, id);
+                        created->InsertItem();
+                    } catch (const qv::data::SilentAbort &) {
+                        return;
+                    } catch (const qv::Exception &e) {
+                        delete guard.data();
+                        ShowError(e.message());
+                        return;
+                    }
+                    if (guard)
+                        BindPlaceholder(created, false, true, true);
+                    m_edit->setFocus();
+                });
+            }
+        };
+        if (p->HasGroups()) {
+            QList<QPair<QString, int>> groups;
+            p->FillGroups(int(context), groups);
+            for (const auto &[caption, tag] : std::as_const(groups))
+                fill(m_innerBar->addGroup(caption, caption, tag, false), tag);
+        } else {
+            fill(m_innerBar->groups().first(), 0);
+        }
+    }
+}
+
+void TfmQELRVXMLEdit::InsertAttributeOfClass(int ClassIndex)
+{
+    if (!RequestCallback || ReadOnly)
+        return;
+    const QList<const QMetaObject *> &classes = GetRVAttributeClasses();
+    if (ClassIndex < 0 || ClassIndex >= classes.size())
+        return;
+    TQELRVAttribute *p = CreateRVAttribute(QString::fromLatin1(classes.at(ClassIndex)->className()), m_edit);
+    if (!p)
+        return;
+    QPointer<TQELRVAttribute> guard = p;
+    const qint64 type = RequestId(3);
+    try {
+        p->SetIdBaseType(int(type));
+        if (guard && p->ChooseAttribute()) {
+            BindPlaceholder(p, false, true, true);
+            return;
+        }
+    } catch (const qv::data::SilentAbort &) {
+    } catch (const qv::Exception &e) {
+        ShowError(e.message());
+    }
+    delete guard.data();
+}
+
+bool TfmQELRVXMLEdit::InsertPanel(const QString &TypeName)
+{
+    if (ReadOnly)
+        return false;
+    const QMetaObject *meta = qv::FindPanelControlClass(TypeName);
+    if (!meta)
+        return false;
+    auto *panel = qobject_cast<qv::TRVFPanelControl *>(meta->newInstance(Q_ARG(QObject *, m_edit)));
+    if (!panel)
+        return false;
+    if (RequestCallback) {
+        panel->IdInstance = int(RequestId(1));
+        panel->IdBaseType = int(RequestId(3));
+        QString alias;
+        if (panel->GetBoundAlias(alias))
+            panel->BindControl(RequestControl(alias));
+    }
+    if (!panel->EditNew()) {
+        delete panel;
+        return false;
+    }
+    // The name is unique among the panels this editor inserted; a placeholder component keeps it taken.
+    const QString name = UniqueComponentName(m_panelNames, QString::fromLatin1(meta->className()));
+    auto *reserved = new qv::Component(m_panelNames);
+    reserved->setName(name);
+    panel->setName(name);
+    RvNewItem item = m_edit->rvDocument()->newItem(RvItemKind::Control);
+    item.control = panel;
+    item.styleNo = m_edit->currentTextStyle();
+    item.continuesLine = true;
+    if (!m_edit->insertItem(item).isValid()) {
+        delete panel;
+        return false;
+    }
+    return true;
+}
+
+// ---- style combos ----
+
+void TfmQELRVXMLEdit::FillStyleCombos(bool Reformat)
+{
+    m_muteCombos = true;
+    const RvStyleSheet &sheet = m_edit->rvDocument()->styleSheet();
+    m_paraCombo->clear();
+    for (const RvParaStyle &s : sheet.ParaStyles)
+        m_paraCombo->addItem(s.StyleName);
+    m_textCombo->clear();
+    for (const RvTextStyle &s : sheet.TextStyles)
+        m_textCombo->addItem(s.StyleName);
+    m_listCombo->clear();
+    for (const RvListStyle &s : sheet.ListStyles)
+        m_listCombo->addItem(s.StyleName);
+    m_muteCombos = false;
+    if (Reformat)
+        m_edit->rvDocument()->reformatAll();
+    UpdateStyleCombos();
+}
+
+void TfmQELRVXMLEdit::caretParagraphList(int &listNo, int &level) const
+{
+    listNo = -1;
+    level = -1;
+    const QTextBlock block = m_edit->textCursor().block();
+    const QList<RvItem> items = RvData::blockItems(block);
+    if (!items.isEmpty() && items.first().kind == RvItemKind::ListMarker) {
+        listNo = m_edit->rvDocument()->listNo(items.first());
+        level = m_edit->rvDocument()->listLevel(items.first());
+    }
+}
+
+void TfmQELRVXMLEdit::UpdateStyleCombos()
+{
+    if (m_muteCombos)
+        return;
+    m_muteCombos = true;
+    const QTextCursor cursor = m_edit->textCursor();
+    QTextDocument *qdoc = m_edit->document();
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    int para = -2;
+    int list = -2;
+    for (QTextBlock block = qdoc->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        const int p = block.blockFormat().intProperty(rvprop::ParaNo);
+        int l = -1;
+        const QList<RvItem> items = RvData::blockItems(block);
+        if (!items.isEmpty() && items.first().kind == RvItemKind::ListMarker)
+            l = m_edit->rvDocument()->listNo(items.first());
+        para = para == -2 || para == p ? p : -1;
+        list = list == -2 || list == l ? l : -1;
+        if (para == -1 && list == -1)
+            break;
+    }
+    m_paraCombo->setCurrentIndex(para >= 0 ? para : -1);
+    m_listCombo->setCurrentIndex(list >= 0 ? list : -1);
+    m_textCombo->setCurrentIndex(m_edit->currentTextStyle());
+    m_muteCombos = false;
+}
+
+void TfmQELRVXMLEdit::applyComboStyle(int which)
+{
+    if (m_muteCombos || ReadOnly)
+        return;
+    switch (which) {
+    case 0:
+        if (m_paraCombo->currentIndex() >= 0)
+            m_edit->applyParaStyle(m_paraCombo->currentIndex());
+        break;
+    case 1:
+        if (m_textCombo->currentIndex() >= 0)
+            m_edit->applyTextStyle(m_textCombo->currentIndex());
+        break;
+    default:
+        if (m_listCombo->currentIndex() < 0)
+            m_edit->removeLists();
+        else
+            m_edit->applyListStyle(m_listCombo->currentIndex(), -1);
+        break;
+    }
+    m_edit->setFocus();
+    UpdateStyleCombos();
+}
+
+void TfmQELRVXMLEdit::CreateStyleShortcuts()
+{
+    qDeleteAll(m_styleShortcuts);
+    m_styleShortcuts.clear();
+    if (ReadOnly)
+        return;
+    const RvStyleSheet &sheet = m_edit->rvDocument()->styleSheet();
+    const auto make = [this](const QString &name, int shortcut, QComboBox *combo, int index, int which) {
+        if (shortcut == 0)
+            return;
+        auto *a = new QAction(name, this);
+        a->setShortcut(QKeySequence(shortcut));
+        QMainWindow::addAction(a);
+        connect(a, &QAction::triggered, this, [this, combo, index, which] {
+            combo->setCurrentIndex(index);
+            applyComboStyle(which);
+        });
+        m_styleShortcuts.append(a);
+    };
+    for (int i = 0; i < sheet.TextStyles.size(); ++i)
+        make(sheet.TextStyles.at(i).StyleName, sheet.TextStyles.at(i).ShortCut, m_textCombo, i, 1);
+    for (int i = 0; i < sheet.ParaStyles.size(); ++i)
+        make(sheet.ParaStyles.at(i).StyleName, sheet.ParaStyles.at(i).ShortCut, m_paraCombo, i, 0);
+    for (int i = 0; i < sheet.ListStyles.size(); ++i)
+        make(sheet.ListStyles.at(i).StyleName, sheet.ListStyles.at(i).ShortCut, m_listCombo, i, 2);
+}
+
+// ---- undo ----
+
+QString TfmQELRVXMLEdit::UndoCaptions(int kind)
+{
+    static const char *const names[] = {
+        "",
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "удаление"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "вставку"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "изменение параграфа"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "правку"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "разрыв страницы"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "удаление разрыва страницы"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "ввод"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "изменение ссылки"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "изменение стиля текста"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "вставку закладки"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "удаление закладки"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "изменение закладки"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "изменение"),
+        QT_TRANSLATE_NOOP("TfmQELRVXMLEdit", "иконку"),
+    };
+    if (kind <= 0 || kind >= int(std::size(names)))
+        return {};
+    return tr(names[kind]);
+}
+
+void TfmQELRVXMLEdit::UpdateUndoCaptions()
+{
+    const RvUndoKind undo = m_edit->nextUndoKind();
+    const RvUndoKind redo = m_edit->nextRedoKind();
+    m_undo->setText(tr("Отменить ") +
+                    (undo == RvUndoKind::Custom ? m_edit->nextUndoName() : UndoCaptions(int(undo))));
+    m_redo->setText(tr("Повторить ") +
+                    (redo == RvUndoKind::Custom ? m_edit->nextRedoName() : UndoCaptions(int(redo))));
+    m_undo->setEnabled(undo != RvUndoKind::None && !ReadOnly);
+    m_redo->setEnabled(redo != RvUndoKind::None && !ReadOnly);
+}
+
+// ---- other handlers ----
+
+void TfmQELRVXMLEdit::updateListLevelActions()
+{
+    int listNo = -1;
+    int level = -1;
+    caretParagraphList(listNo, level);
+    const RvStyleSheet &sheet = m_edit->rvDocument()->styleSheet();
+    for (QAction *a : {m_levelUp, m_levelDown}) {
+        bool enabled = !ReadOnly && sheet.hasListStyle(listNo);
+        if (enabled) {
+            const int next = level + a->data().toInt();
+            enabled = next >= 0 && next < sheet.ListStyles.at(listNo).Levels.size();
+        }
+        a->setEnabled(enabled);
+    }
+}
+
+void TfmQELRVXMLEdit::updateActionsState()
+{
+    m_commands->updateActions();
+    updateListLevelActions();
+}
+
+void TfmQELRVXMLEdit::updatePosition()
+{
+    const QTextCursor cursor = m_edit->textCursor();
+    m_posLabel->setText(tr("%1 : %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
+}
+
+void TfmQELRVXMLEdit::onJump(const RvItem &item)
+{
+    ShowInfo(tr("Ссылка на \"") + BuildLinkAttributes(m_edit->rvDocument()->itemTag(item)) + u'"');
+}
+
+void TfmQELRVXMLEdit::onLinkEntered(const RvItem &item)
+{
+    m_hintLabel->setText(BuildLinkAttributes(m_edit->rvDocument()->itemTag(item)));
+}
+
+void TfmQELRVXMLEdit::chooseEditorColor(int index)
+{
+    if (index == 0) {
+        m_edit->setBackgroundColor(QColor());
+        return;
+    }
+    const QColor initial = m_edit->backgroundColor().isValid() ? m_edit->backgroundColor() : QColor(Qt::white);
+    const QColor color = m_commands->colorDialog ? m_commands->colorDialog(initial)
+                                                 : QColorDialog::getColor(initial, this);
+    if (color.isValid())
+        m_edit->setBackgroundColor(color);
+}
+
+// ---- format painter ----
+
+bool TfmQELRVXMLEdit::FormatPainterOn() const
+{
+    return m_painterMemory.on;
+}
+
+void TfmQELRVXMLEdit::SetFormatPainter(bool on)
+{
+    if (on == m_painterMemory.on)
+        return;
+    if (on) {
+        m_painterMemory.on = true;
+        m_painterMemory.cursor = m_edit->viewport()->cursor();
+        caretParagraphList(m_painterMemory.listNo, m_painterMemory.listLevel);
+        m_painterMemory.paraStyle = m_edit->currentParaStyle();
+        m_painterMemory.textStyle = m_edit->currentTextStyle();
+        m_painterMemory.cellColor = QColor();
+        const QList<RvCellRef> cells = m_edit->selectedCells();
+        if (QTextTable *table = m_edit->textCursor().currentTable()) {
+            const QTextTableCell cell = table->cellAt(m_edit->textCursor());
+            const QVariant color = cell.format().property(rvprop::CellColor);
+            if (color.isValid())
+                m_painterMemory.cellColor = color.value<QColor>();
+        }
+        m_edit->viewport()->setCursor(Qt::CrossCursor);
+        m_edit->setCtrlJump(false);
+    } else {
+        m_painterMemory.on = false;
+        m_edit->viewport()->setCursor(m_painterMemory.cursor);
+        m_edit->setCtrlJump(m_edit->options().ctrlJumps);
+    }
+    m_painter->setChecked(on);
+}
+
+void TfmQELRVXMLEdit::ApplyFormatPainter(bool keepOn)
+{
+    if (!m_painterMemory.on)
+        return;
+    m_edit->beginUndoGroup(RvUndoKind::Custom, tr("Формат по образцу"));
+    m_edit->applyTextStyle(m_painterMemory.textStyle);
+    m_edit->applyParaStyle(m_painterMemory.paraStyle);
+    if (m_painterMemory.listNo < 0)
+        m_edit->removeLists();
+    else
+        m_edit->applyListStyle(m_painterMemory.listNo, m_painterMemory.listLevel);
+    if (m_painterMemory.cellColor.isValid() && m_edit->textCursor().currentTable())
+        m_edit->setCellColor(m_painterMemory.cellColor);
+    m_edit->endUndoGroup();
+    if (!keepOn)
+        SetFormatPainter(false);
+    UpdateStyleCombos();
+}
+
+bool TfmQELRVXMLEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && m_painterMemory.on) {
+            SetFormatPainter(false);
+            return true;
+        }
+        if (key->key() == Qt::Key_F7 && key->modifiers() == Qt::NoModifier) {
+            ItemDoubleClicked(m_edit->caretItem());
+            return true;
+        }
+    }
+    if (watched == m_edit->viewport() && event->type() == QEvent::MouseButtonRelease && m_painterMemory.on) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The release ends the selection first, then the format goes onto it.
+        const bool keep = mouse->modifiers().testFlag(Qt::ControlModifier);
+        QMetaObject::invokeMethod(this, [this, keep] { ApplyFormatPainter(keep); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- saving ----
+
+void TfmQELRVXMLEdit::Save()
+{
+    if (ReadOnly)
+        return;
+    DoSave();
+    if (SaveCallback)
+        SaveCallback(SaveData, this, QString(), 1, QString());
+    m_edit->document()->setModified(false);
+}
+
+void TfmQELRVXMLEdit::DoSave()
+{
+    if (!SaveCallback)
+        return;
+    RvDocument *doc = m_edit->rvDocument();
+    QString xml;
+    QString html;
+    if (!m_edit->document()->isEmpty()) {
+        RvXmlWriteOptions write;
+        write.withPictureData = HtmlMode;
+        qv::setPanelControlWriteHook(write);
+        xml = rvxmlWriteText(*doc, write);
+        if (!ConverterSettings.isEmpty())
+            html = RvHtmlBody(*doc, ConverterSettings);
+    }
+    SaveCallback(SaveData, this, xml, 0, html);
+}
