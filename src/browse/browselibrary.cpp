@@ -2,6 +2,7 @@
 
 #include "browse/tfmdepends.h"
 #include "browse/tfmexport.h"
+#include "browse/tfmmetadata.h"
 #include "browse/tfmpreview.h"
 #include "browse/tfmservices.h"
 #include "browse/tfmstatelist.h"
@@ -21,4 +22,6 @@ void RegisterBrowseLibrary()
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;
     NeighbourServices().ShowInstancePreview = &ShowInstancePreviewDialog;
+    // "Список экземпляров" and the instance picker that cards and the metadata design call.
+    RegisterMetaDataWindow();
 }
