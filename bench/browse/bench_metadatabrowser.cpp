@@ -141,8 +141,8 @@ void BM_FilterNameFragment(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         grid->filter()->clear();
-        grid->filter()->addCondition(column, qv::grid::GridFilter::Operator::Like,
-                                     QStringLiteral("%%1%").arg(123 + n++), QVariant());
+        const QString pattern = QStringLiteral("%%1%").arg(123 + n++);
+        grid->filter()->addCondition(column, qv::grid::GridFilter::Operator::Like, pattern, pattern);
         grid->filter()->setActive(true);
         BrowserSetup::paint(*w);
     }

@@ -298,7 +298,9 @@ void TfmMetaData::InitFromMenu(int ClassFormParam, int BTforBrowse, const QStrin
     spacer->setFixedWidth(8);
     Data->ToolBar2->addWidget(spacer);
     Data->AddActionButton(aPreview, true);
-    Data->AddActionButton(aFolders, true);
+    // Without a folder type the folders' button goes with its action.
+    if (BTforBrowse > 0)
+        Data->AddActionButton(aFolders, true);
 
     Data->Init(ClassFormParam, BTforBrowse, TfmMDIOwner::GetLayoutKey() + u'_' + QString::number(ClassFormParam),
                filter.Frame);

@@ -40,6 +40,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -170,6 +172,8 @@ TEST_F(MetaBrowserDemo, WithoutAFolderTypeThereIsNoFolderPanel)
 {
     TfmMetaData *w = openArticles(QString(), 0);
     EXPECT_FALSE(w->aFolders->isVisible());
+    for (QToolButton *b : w->Data->ToolBar2->findChildren<QToolButton *>())
+        EXPECT_FALSE(b->defaultAction() == w->aFolders && b->isVisibleTo(w)) << "the folders' button is shown";
     EXPECT_FALSE(qv::grid::IsDockPanelShown(w->FolderPanel));
     EXPECT_EQ(w->Data->CurrentParent().IdInstance, -1);
     EXPECT_FALSE(w->Panel3->isVisibleTo(w));
