@@ -2,6 +2,7 @@
 
 #include "browse/tfmdepends.h"
 #include "browse/tfmexport.h"
+#include "browse/tfmmetadata.h"
 #include "browse/tfmpreview.h"
 #include "browse/tfmschedule.h"
 #include "browse/tfmservices.h"
@@ -24,4 +25,6 @@ void RegisterBrowseLibrary()
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;
     NeighbourServices().ShowInstancePreview = &ShowInstancePreviewDialog;
+    // "Список экземпляров" and the instance picker that cards and the metadata design call.
+    RegisterMetaDataWindow();
 }

@@ -1,0 +1,384 @@
+// "Список экземпляров" on the demo information space, logged in as the database's administrator through
+// the main window: the menu filter's split, the folder panel and its filter, the last folder and the
+// docking layout across a reopen, and the picker (SelectInstances / SelectOneInstance through the
+// program's service hooks). Rubrics 1 Новости, 2 Наука (3 Космос inside it); articles 7 and 10 are filed
+// in Космос, 8 in Наука, 9 in Новости. A folder lists what is filed in it, subfolders too; the root lists
+// the top-level rubrics. Screenshots go to the build folder.
+
+#include "browse/browselibrary.h"
+#include "browse/tfmmetadata.h"
+#include "browse/tfrmmetadata.h"
+#include "browse/tzrinstancetree.h"
+#include "cards/cardcontrolgroups.h"
+#include "cards/cardslibrary.h"
+#include "cards/tfrminstancepreview.h"
+#include "cards/zrctrls.h"
+#include "platform/com/comruntime.h"
+#include "platform/data/connection.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/dockpanel.h"
+#include "platform/grid/gridcolumn.h"
+#include "platform/grid/treelistnode.h"
+#include "platform/registry/registry.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/neighbourservices.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+#include "shell/tregistryinifile.h"
+
+#include "demologin.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using qv::grid::TreeListNode;
+
+namespace {
+
+QString browserShot(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+class MetaBrowserDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir classes;
+        qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+        RegisterBrowseLibrary();
+        RegisterCardsLibrary();
+        RegisterStandardControls();
+        RegisterCardControlGroups();
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        form->resize(1280, 800);
+        form->show();
+        LogInToDemo(*form);
+    }
+    static void TearDownTestSuite()
+    {
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            delete w;
+        delete data;
+        delete form;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << text.toStdString();
+            return int(mrNo);
+        });
+        // Every test starts without a stored layout of the article lists.
+        qv::Registry registry;
+        for (const char *key : {"fmMetaData_3", "fmMetaData_2"})
+            registry.deleteKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application\\Layout\\") + QLatin1String(key));
+    }
+    void TearDown() override
+    {
+        TfmMetaData::OnPickerShown = {};
+        SetMessageBoxHandler({});
+    }
+
+    // The articles with the rubric tree, as the menu entry "Статьи" opens them.
+    static TfmMetaData *openArticles(const QString &extFilter = QStringLiteral("|IdBaseType = 1"), int folders = 1)
+    {
+        auto *w = new TfmMetaData;
+        w->InitFromMenu(3, folders, QStringLiteral("Статьи"), 1, extFilter);
+        w->show();
+        w->resize(1000, 640);
+        QApplication::processEvents();
+        return w;
+    }
+    static void closeWindow(TfmMetaData *w)
+    {
+        w->close();
+        QApplication::processEvents();
+    }
+    static QList<int> listed(TfmMetaData *w)
+    {
+        QList<int> r;
+        qv::data::DataSet *ds = w->Data->spRight;
+        for (ds->first(); !ds->eof(); ds->next())
+            r << ds->fieldByName(u"IdInstance")->asInteger();
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    static TreeListNode *folderNode(TfmMetaData *w, int id)
+    {
+        w->aExpand->trigger();
+        EXPECT_TRUE(w->Tree->SelectInstance(id)) << id;
+        return w->Tree->focusedTreeNode();
+    }
+    static bool focusOn(TfmMetaData *w, int id)
+    {
+        return w->Data->spRight->locate(QStringLiteral("IdInstance"), id);
+    }
+
+    static TMainForm *form;
+    static Tdm *data;
+};
+
+TMainForm *MetaBrowserDemo::form = nullptr;
+Tdm *MetaBrowserDemo::data = nullptr;
+
+} // namespace
+
+TEST_F(MetaBrowserDemo, TheMenuFilterSplitsBetweenListAndTree)
+{
+    const struct {
+        const char *filter, *frame, *tree;
+        QList<int> articles; // with the folder panel closed
+    } cases[] = {
+        {"|IdBaseType = 1", "", "IdBaseType = 1", {7, 8, 9, 10}},
+        {"i.IdInstance <> 9|IdBaseType = 1", "i.IdInstance <> 9", "IdBaseType = 1", {7, 8, 10}},
+        {"IdBaseType = 1", "IdBaseType = 1", "IdBaseType = 1", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        TfmMetaData *w = openArticles(QString::fromUtf8(c.filter));
+        EXPECT_EQ(w->ExtFilter, QString::fromUtf8(c.frame));
+        EXPECT_EQ(w->Data->Filter.ExtFilter, QString::fromUtf8(c.frame));
+        EXPECT_EQ(w->Tree->AdditionalDataFilter, QString::fromUtf8(c.tree));
+        EXPECT_EQ(w->GetLayoutKey(), QStringLiteral("Software\\Quorvane\\2.0\\Application\\Layout\\fmMetaData_3"));
+        ASSERT_TRUE(w->FolderPanel->ClosePanel());
+        QApplication::processEvents();
+        EXPECT_EQ(listed(w), c.articles);
+        closeWindow(w);
+    }
+}
+
+TEST_F(MetaBrowserDemo, WithoutAFolderTypeThereIsNoFolderPanel)
+{
+    TfmMetaData *w = openArticles(QString(), 0);
+    EXPECT_FALSE(w->aFolders->isVisible());
+    for (QToolButton *b : w->Data->ToolBar2->findChildren<QToolButton *>())
+        EXPECT_FALSE(b->defaultAction() == w->aFolders && b->isVisibleTo(w)) << "the folders' button is shown";
+    EXPECT_FALSE(qv::grid::IsDockPanelShown(w->FolderPanel));
+    EXPECT_EQ(w->Data->CurrentParent().IdInstance, -1);
+    EXPECT_FALSE(w->Panel3->isVisibleTo(w));
+    EXPECT_EQ(listed(w), (QList<int>{7, 8, 9, 10}));
+    closeWindow(w);
+}
+
+TEST_F(MetaBrowserDemo, ClosingTheFolderPanelDropsTheFolderFilterAndReopeningAppliesIt)
+{
+    TfmMetaData *w = openArticles();
+    folderNode(w, 2);
+    EXPECT_EQ(w->Data->CurrentParent().IdInstance, 2);
+    EXPECT_EQ(w->Panel3->text(), QStringLiteral("Наука"));
+    EXPECT_EQ(listed(w), (QList<int>{3, 8}));
+    w->Tree->setFocusedTreeNode(w->Tree->item(0));
+    EXPECT_EQ(listed(w), (QList<int>{1, 2}));
+    folderNode(w, 3);
+    EXPECT_EQ(listed(w), (QList<int>{7, 10}));
+    w->grab().save(browserShot(QStringLiteral("metadatabrowser-folder.png")));
+
+    // F4 closes the panel; the list drops its filter once the close has finished.
+    w->aFolders->trigger();
+    EXPECT_FALSE(w->aFolders->isChecked());
+    QApplication::processEvents();
+    EXPECT_FALSE(qv::grid::IsDockPanelShown(w->FolderPanel));
+    EXPECT_EQ(w->Data->CurrentParent().IdInstance, -1);
+    EXPECT_FALSE(w->Panel3->isVisibleTo(w));
+    EXPECT_EQ(listed(w), (QList<int>{7, 8, 9, 10}));
+
+    w->aFolders->trigger();
+    EXPECT_TRUE(w->aFolders->isChecked());
+    EXPECT_EQ(w->Data->CurrentParent().IdInstance, 3);
+    EXPECT_EQ(listed(w), (QList<int>{7, 10}));
+
+    // The tree's own actions.
+    w->aMoveUp->trigger();
+    EXPECT_EQ(TZRInstanceTree::EntryOf(w->Tree->focusedTreeNode()).IdInstance, 2);
+    w->aCollapse->trigger();
+    EXPECT_FALSE(w->Tree->item(0)->expanded());
+    w->aExpand->trigger();
+    EXPECT_TRUE(w->Tree->item(0)->expanded());
+    closeWindow(w);
+}
+
+TEST_F(MetaBrowserDemo, LastFolderAndTheDockingLayoutSurviveAReopen)
+{
+    const struct {
+        const char *what;
+        int focused;  // 0: the root
+        int restored; // the folder focused after the reopen
+    } cases[] = {
+        {"a top-level folder", 1, 1},
+        {"a nested folder: its top-level folder", 3, 2},
+        {"the root", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfmMetaData *w = openArticles();
+        if (c.focused > 0)
+            folderNode(w, c.focused);
+        else
+            w->Tree->setFocusedTreeNode(w->Tree->item(0));
+        closeWindow(w);
+        EXPECT_EQ(TRegistryIniFile(QStringLiteral("Software\\Quorvane\\2.0\\Application\\Layout\\fmMetaData_3"))
+                      .ReadInteger(QStringLiteral("Options"), QStringLiteral("LastFolder"), -1),
+                  c.restored);
+        w = openArticles();
+        EXPECT_EQ(TZRInstanceTree::EntryOf(w->Tree->focusedTreeNode()).IdInstance, c.restored);
+        EXPECT_EQ(w->Data->CurrentParent().IdInstance, c.restored);
+        closeWindow(w);
+    }
+
+    // Preview shown and floating, folders closed: so again after a reopen.
+    TfmMetaData *w = openArticles();
+    w->aPreview->trigger();
+    EXPECT_TRUE(qv::grid::IsDockPanelShown(w->CardPanel));
+    EXPECT_EQ(w->Data->PreviewCard.data(), static_cast<TfrmInstanceCard *>(w->PreviewCard));
+    w->CardPanel->setFloating(true);
+    w->FolderPanel->ClosePanel();
+    QApplication::processEvents();
+    closeWindow(w);
+    w = openArticles();
+    EXPECT_FALSE(qv::grid::IsDockPanelShown(w->FolderPanel));
+    EXPECT_FALSE(w->aFolders->isChecked());
+    EXPECT_EQ(w->Data->CurrentParent().IdInstance, -1);
+    EXPECT_TRUE(qv::grid::IsDockPanelShown(w->CardPanel));
+    EXPECT_TRUE(w->CardPanel->isFloating());
+    EXPECT_TRUE(w->aPreview->isChecked());
+    EXPECT_EQ(w->Data->PreviewCard.data(), static_cast<TfrmInstanceCard *>(w->PreviewCard));
+    // Closing the preview panel lets the frame go of the card.
+    w->aPreview->trigger();
+    EXPECT_FALSE(qv::grid::IsDockPanelShown(w->CardPanel));
+    EXPECT_EQ(w->Data->PreviewCard.data(), nullptr);
+    closeWindow(w);
+}
+
+TEST_F(MetaBrowserDemo, TheWindowWithRubricsAndPreview)
+{
+    TfmMetaData *w = openArticles();
+    folderNode(w, 3);
+    w->aPreview->trigger();
+    ASSERT_TRUE(focusOn(w, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(w->PreviewCard->IdInstance, 10);
+    w->ClientArea->grab().save(browserShot(QStringLiteral("metadatabrowser-window.png")));
+    closeWindow(w);
+}
+
+TEST_F(MetaBrowserDemo, SelectOneInstancePreselectsDrawsGreyAndTakesTheFocusedRow)
+{
+    TfmMetaData::OnPickerShown = [](TfmMetaData &w, QDialog &dialog) {
+        EXPECT_TRUE(w.IsPicker());
+        EXPECT_TRUE(w.Panel6->isVisibleTo(&dialog));
+        EXPECT_EQ(w.Label1->text(), QStringLiteral("Выберите статью"));
+        EXPECT_FALSE(w.bSelect->isVisibleTo(&dialog));
+        // Positioned on the preselected article, which is chosen already.
+        EXPECT_EQ(w.Data->GetCurrentInstanceId(), 8);
+        EXPECT_EQ(w.Chosen, (TChosenInstances{{QString(), 8}}));
+        EXPECT_FALSE(w.BtnOk->isEnabled());
+        QColor color(Qt::black);
+        QFont font;
+        w.GetChosenFont(8, color, font);
+        EXPECT_EQ(color, w.palette().color(QPalette::Disabled, QPalette::Text));
+        QColor other(Qt::black);
+        w.GetChosenFont(9, other, font);
+        EXPECT_EQ(other, QColor(Qt::black));
+        dialog.grab().save(browserShot(QStringLiteral("metadatabrowser-picker.png")));
+        ASSERT_TRUE(w.Data->spRight->locate(QStringLiteral("IdInstance"), 9));
+        EXPECT_TRUE(w.BtnOk->isEnabled());
+        w.BtnOk->click();
+    };
+    int id = 8;
+    EXPECT_TRUE(SelectOneInstance(0, QStringLiteral("Статьи"), QStringLiteral("Выберите статью"), 3, id));
+    EXPECT_EQ(id, 9);
+
+    // Escape cancels: no choice, the id unchanged.
+    TfmMetaData::OnPickerShown = [](TfmMetaData &w, QDialog &dialog) {
+        ASSERT_TRUE(w.Data->spRight->locate(QStringLiteral("IdInstance"), 7));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    id = 8;
+    EXPECT_FALSE(SelectOneInstance(0, QStringLiteral("Статьи"), QStringLiteral("Выберите статью"), 3, id));
+    EXPECT_EQ(id, 8);
+}
+
+TEST_F(MetaBrowserDemo, OkOnARowThatCannotBeChosenKeepsTheEarlierChoice)
+{
+    // The rubric tree's root lists rubrics only: OK on one keeps the article chosen before.
+    TfmMetaData::OnPickerShown = [](TfmMetaData &w, QDialog &) {
+        ASSERT_TRUE(w.Data->spRight->locate(QStringLiteral("IdInstance"), 9));
+        w.bSelectClick(); // as OK's collection, with the focus on article 9
+        EXPECT_EQ(w.Chosen, (TChosenInstances{{QStringLiteral("Городские новости недели"), 9}}));
+        w.Tree->setFocusedTreeNode(w.Tree->item(0));
+        EXPECT_EQ(w.Data->GetCurrentBaseTypeId(), 1);
+        EXPECT_FALSE(w.bSelect->isEnabled());
+        EXPECT_TRUE(w.BtnOk->isEnabled());
+        w.BtnOk->click();
+    };
+    int id = 0;
+    EXPECT_TRUE(SelectOneInstance(1, QStringLiteral("Статьи"), QString(), 3, id));
+    EXPECT_EQ(id, 9);
+}
+
+TEST_F(MetaBrowserDemo, SeveralRowsAreChosenByTheRules)
+{
+    TfmMetaData::OnPickerShown = [](TfmMetaData &w, QDialog &dialog) {
+        EXPECT_TRUE(w.bSelect->isVisibleTo(&dialog));
+        qv::grid::DBGrid *grid = w.Data->GetCurrentGrid();
+        ASSERT_NE(grid, nullptr);
+        grid->view()->selectAll();
+        w.bSelect->click();
+        EXPECT_TRUE(w.SelectionDone);
+        dialog.grab().save(browserShot(QStringLiteral("metadatabrowser-picker-several.png")));
+        w.BtnOk->click();
+    };
+    TChosenInstances list{{QStringLiteral("Открытие года в биологии"), 8}};
+    EXPECT_EQ(SelectInstances(0, QStringLiteral("Статьи"), QStringLiteral("Отметьте статьи"), list, 3, false, true, 0), 1);
+    QList<int> ids;
+    for (const TChosenInstance &c : list)
+        ids << c.Id;
+    EXPECT_EQ(ids.first(), 8);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<int>{7, 8, 9, 10}));
+
+    // Cancel leaves the list as it was.
+    TfmMetaData::OnPickerShown = [](TfmMetaData &w, QDialog &) {
+        w.Data->GetCurrentGrid()->view()->selectAll();
+        w.bSelect->click();
+        w.BitBtn1->click();
+    };
+    TChosenInstances unchanged{{QStringLiteral("Открытие года в биологии"), 8}};
+    EXPECT_EQ(SelectInstances(0, QStringLiteral("Статьи"), QString(), unchanged, 3, false, true, 0), -1);
+    EXPECT_EQ(unchanged, (TChosenInstances{{QStringLiteral("Открытие года в биологии"), 8}}));
+}
+
+TEST_F(MetaBrowserDemo, ArticlesOpenFromTheMenuWithTheRubricTree)
+{
+    auto *w = qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Статьи"));
+    EXPECT_TRUE(qv::grid::IsDockPanelShown(w->FolderPanel));
+    EXPECT_EQ(w->Tree->RootCaption, QStringLiteral("Рубрика"));
+    EXPECT_EQ(w->Tree->AdditionalDataFilter, QStringLiteral("IdBaseType = 1"));
+    EXPECT_EQ(w->Data->IdBaseType(), 3);
+    w->grab().save(browserShot(QStringLiteral("metadatabrowser-menu.png")));
+    closeWindow(w);
+}
