@@ -482,6 +482,67 @@ TEST(HostProtocolPictures, StoredPicturesAreInsertedByIdAndHostErrorsBecomeWarni
     }
 }
 
+TEST(HostProtocolPictures, AnInsertedPictureIsStoredThroughTheHost)
+{
+    HpSettings settings;
+    HpRegistration registration;
+    struct Case {
+        const char *what;
+        bool allow;
+        bool fails;
+        qint64 id;
+        bool body;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"stored", true, false, 21, true, 0},
+        {"the host fails: a warning and id 0", true, true, 0, false, 1},
+        {"pictures not allowed: id 0 without asking", false, false, 0, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HpBoxes boxes;
+        HpHost host;
+        host.answer = [&c](int kind, QVariant &value, qint64 &id) {
+            if (kind != 0)
+                return;
+            if (c.fails)
+                throw qv::Exception(QStringLiteral("Хранилище недоступно"));
+            EXPECT_FALSE(value.toByteArray().isEmpty()); // the picture's bytes go to the host
+            value = hpPng();
+            id = 21;
+        };
+        TfmQELRVXMLEdit form;
+        form.SetStyleSheet(hpSheet());
+        form.AllowPictures = c.allow;
+        host.attach(form, false);
+        RvDocument &doc = *form.Editor()->rvDocument();
+        const RvItem picture = hpPicture(doc, 0);
+        form.StorePicture(picture.id);
+        const RvItem after = doc.findItem(picture.id);
+        EXPECT_EQ(GetTagValue(doc.itemTag(after), 0).toLongLong(), c.id);
+        EXPECT_EQ(!doc.pictureData(picture.id).isEmpty(), c.body);
+        EXPECT_EQ(boxes.shown.size(), c.boxes);
+        EXPECT_EQ(host.calls.size(), c.allow ? 1 : 0);
+    }
+}
+
+TEST(HostProtocolReplaceChars, InsertedTextIsReplaced)
+{
+    HpSettings settings;
+    HpRegistration registration;
+    TfmQELRVXMLEdit form;
+    form.SetStyleSheet(hpSheet());
+    form.ReplaceChars = {QStringLiteral("8212=45"), QStringLiteral("171,187=34,34")};
+    hpText(*form.Editor()->rvDocument(), QStringLiteral("Начало — "));
+    form.Editor()->moveCursor(QTextCursor::End);
+    ASSERT_TRUE(form.Editor()->insertText(QStringLiteral("\nа — б «»")));
+    QCoreApplication::processEvents();
+    const QString text = form.Editor()->document()->toRawText();
+    EXPECT_TRUE(text.contains(QStringLiteral("а - б \"\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Начало — "))); // text already there stays
+}
+
 TEST(HostProtocolLoading, LoadingAsksForBodilessPicturesAndNeverSaves)
 {
     HpSettings settings;
