@@ -905,6 +905,14 @@ void TfmQELRVXMLEdit::onItemEntered(qint64 id)
                !m_placingPicture && m_commands && m_commands->insertingPicture()) {
         // A picture the user inserts goes to the host for storage first.
         QMetaObject::invokeMethod(this, [this, id] { StorePicture(id); }, Qt::QueuedConnection);
+    } else if (qv::TRVFPanelControl *panel = PanelOf(item); panel && RequestCallback && panel->IdInstance == 0 &&
+                                                              panel->IdBaseType == 0) {
+        // A panel that arrives unbound (pasted, taken from another text) is bound like a new one.
+        panel->IdInstance = int(RequestId(1));
+        panel->IdBaseType = int(RequestId(3));
+        QString alias;
+        if (panel->GetBoundAlias(alias))
+            panel->BindControl(RequestControl(alias));
     }
 }
 
