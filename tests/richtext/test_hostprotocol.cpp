@@ -2,6 +2,8 @@
 // sequences of saving, fragments with placeholders, pictures through the host, and the rules of the
 // hyperlink and checkpoint dialogs.
 
+#include "editortestsupport.h"
+
 #include "richtext/rvfattribfields.h"
 #include "richtext/rvfhostprotocol.h"
 #include "richtext/tfmhyperlink.h"
@@ -65,23 +67,8 @@ struct HpRegistration {
     }
 };
 
-struct HpBoxes {
-    QStringList shown;
-    MessageBoxHandler old;
-    HpBoxes()
-    {
-        old = SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
-            shown << text;
-            return 0;
-        });
-    }
-    ~HpBoxes() { SetMessageBoxHandler(old); }
-};
-
-struct HpSettings {
-    QTemporaryDir dir;
-    HpSettings() { qputenv("QV_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toLocal8Bit()); }
-};
+using HpBoxes = rttest::Boxes;
+using HpSettings = rttest::Settings;
 
 RvStyleSheet hpSheet()
 {
@@ -175,14 +162,7 @@ int hpPictureCount(RvDocument &doc)
     return n;
 }
 
-void hpShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using rttest::saveShot;
 
 } // namespace
 
@@ -676,7 +656,7 @@ TEST(HyperlinkDialog, EditHyperlinkFillsTheDialogAndDeleteProceedsWithAnEmptyTag
     RvfDialogRunner = [&](QDialog *d) {
         auto *dialog = static_cast<TfmHyperlink *>(d);
         dialog->show();
-        hpShot(dialog, QStringLiteral("hyperlink_place"));
+        saveShot(dialog, QStringLiteral("hyperlink_place"));
         for (int i = 0; i < dialog->PlaceList()->count(); ++i)
             places << dialog->PlaceList()->item(i)->text();
         EXPECT_EQ(dialog->PlaceList()->currentRow(), 0);
@@ -707,7 +687,7 @@ TEST(HyperlinkDialog, EditHyperlinkFillsTheDialogAndDeleteProceedsWithAnEmptyTag
         EXPECT_FALSE(dialog->OkButton()->isEnabled());
         dialog->MailEdit()->setText(QStringLiteral("a@b.ru"));
         EXPECT_TRUE(dialog->OkButton()->isEnabled());
-        hpShot(dialog, QStringLiteral("hyperlink_mail"));
+        saveShot(dialog, QStringLiteral("hyperlink_mail"));
         dialog->OkButton()->click();
         return dialog->result();
     };
@@ -791,7 +771,7 @@ TEST(CheckpointDialog, AddAndGoToACheckpointInsideANestedCell)
         EXPECT_TRUE(dialog->GoButton()->isEnabled());
         dialog->NameEdit()->setText(QStringLiteral("начало"));
         EXPECT_TRUE(dialog->AddButton()->isEnabled());
-        hpShot(dialog, QStringLiteral("checkpoint"));
+        saveShot(dialog, QStringLiteral("checkpoint"));
         dialog->AddButton()->click();
         return dialog->result();
     };
