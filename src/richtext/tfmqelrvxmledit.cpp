@@ -908,12 +908,17 @@ void TfmQELRVXMLEdit::onItemEntered(qint64 id)
     } else if (qv::TRVFPanelControl *panel = PanelOf(item); panel && RequestCallback && panel->IdInstance == 0 &&
                                                               panel->IdBaseType == 0) {
         // A panel that arrives unbound (pasted, taken from another text) is bound like a new one.
-        panel->IdInstance = int(RequestId(1));
-        panel->IdBaseType = int(RequestId(3));
-        QString alias;
-        if (panel->GetBoundAlias(alias))
-            panel->BindControl(RequestControl(alias));
+        bindPanel(panel);
     }
+}
+
+void TfmQELRVXMLEdit::bindPanel(qv::TRVFPanelControl *panel)
+{
+    panel->IdInstance = int(RequestId(1));
+    panel->IdBaseType = int(RequestId(3));
+    QString alias;
+    if (panel->GetBoundAlias(alias))
+        panel->BindControl(RequestControl(alias));
 }
 
 void TfmQELRVXMLEdit::BindPlaceholders(int FromIndex, bool CheckIt, bool MoveCaret)
@@ -1089,13 +1094,8 @@ bool TfmQELRVXMLEdit::InsertPanel(const QString &TypeName)
     auto *panel = qobject_cast<qv::TRVFPanelControl *>(meta->newInstance(Q_ARG(QObject *, m_edit)));
     if (!panel)
         return false;
-    if (RequestCallback) {
-        panel->IdInstance = int(RequestId(1));
-        panel->IdBaseType = int(RequestId(3));
-        QString alias;
-        if (panel->GetBoundAlias(alias))
-            panel->BindControl(RequestControl(alias));
-    }
+    if (RequestCallback)
+        bindPanel(panel);
     if (!panel->EditNew()) {
         delete panel;
         return false;

@@ -257,6 +257,7 @@ private:
     void onItemInserted(qint64 id);
     void updatePosition();
     void onItemEntered(qint64 id);
+    void bindPanel(qv::TRVFPanelControl *panel);
     struct RvXmlReadOptions editorReadOptions();
     QString exchangeAlias(TQELRVAttribute *P) const;
     void callValue(int Kind, qint64 Id, const QString &Alias, const QVariant &Value);
