@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QImageReader>
@@ -364,8 +365,11 @@ void RvfCommands::runCommand(Command command)
         const QString path = pictureFileDialog ? pictureFileDialog()
                                                : QFileDialog::getOpenFileName(m_edit, tr("Изображение"), {},
                                                                               tr("Изображения (*.png *.jpg *.jpeg *.gif *.bmp);;Все файлы (*)"));
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
+            m_insertingPicture = true;
+            const auto done = qScopeGuard([this] { m_insertingPicture = false; });
             ok = insertPictureFile(path);
+        }
         break;
     }
     case FillColor: {

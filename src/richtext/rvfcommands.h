@@ -158,7 +158,11 @@ public:
     // ---- hyperlink ----
     bool editHyperlink();
 
+    // True while the insert-picture command places the chosen picture.
+    bool insertingPicture() const { return m_insertingPicture; }
+
 private:
+    bool m_insertingPicture = false;
     struct CellBlock {
         QTextTable *table = nullptr;
         int row = 0;

@@ -2,9 +2,11 @@
 
 #include "richtext/itemproprvfrm.h"
 #include "richtext/rvfcommands.h"
+#include "richtext/rvfhostprotocol.h"
 #include "richtext/rvflinkbar.h"
 #include "richtext/rvfpanelcontrol.h"
 #include "richtext/rvhtmlconverter.h"
+#include "richtext/tfmhyperlink.h"
 #include "richtext/tqelrvattribute.h"
 
 #include "platform/component/component.h"
@@ -16,6 +18,8 @@
 #include "platform/richview/rvtags.h"
 #include "platform/richview/rvxml.h"
 #include "platform/richview/rvxmlsettings.h"
+#include "platform/richview/tqelcheckpointdata.h"
+#include "qel_common/graphics/clipboardutils.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
 
@@ -31,6 +35,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -158,9 +165,17 @@ TfmQELRVXMLEdit::TfmQELRVXMLEdit(QWidget *parent) : QMainWindow(parent)
     options.dblClickSelectsWord = true;
     options.rClickDeselects = true;
     m_edit->setOptions(options);
-    RvXmlReadOptions read = RVAttributeReadOptions(m_edit);
-    qv::setPanelControlReadHook(read, m_edit);
-    m_edit->setXmlReadOptions(read);
+    m_edit->setXmlReadOptions(editorReadOptions());
+    RegisterClipboardFormat(RVXMLClipboardFormatName());
+    m_edit->setPasteHook([this](const QMimeData *mime) { return PasteOwnFormat(mime); });
+    m_edit->setCopyHook([this](QMimeData *mime, int from, int to) {
+        RvXmlWriteOptions write;
+        write.withStyles = true;
+        write.withPictureData = true;
+        qv::setPanelControlWriteHook(write);
+        mime->setData(RVXMLClipboardMimeType(),
+                      EncodeRVXMLClip(rvxmlWriteRange(*m_edit->rvDocument(), from, to, write)));
+    });
     m_edit->setItemQuery([this](const RvItem &item, int query) { return ItemQuery(item, query); });
     m_edit->setItemStyleQuery([this](const RvItem &item, int query) { return ItemStyleQuery(item, query); });
     m_edit->setItemBackgroundHook([this](qint64 id) -> QColor {
@@ -178,6 +193,9 @@ TfmQELRVXMLEdit::TfmQELRVXMLEdit(QWidget *parent) : QMainWindow(parent)
 
     m_commands = new RvfCommands(m_edit, this);
     rvUseItemPropertiesDialog(*m_commands, true);
+    m_commands->hyperlinkHandler = [this](bool insertNew, bool &proceed, QString &tag, QString &text) {
+        EditHyperlink(insertNew, proceed, tag, text);
+    };
 
     createActions();
     createSpecialChars();
@@ -261,6 +279,22 @@ QAction *TfmQELRVXMLEdit::ActionByCaption(const QString &caption) const
     return nullptr;
 }
 
+RvXmlReadOptions TfmQELRVXMLEdit::editorReadOptions()
+{
+    RvXmlReadOptions read = RVAttributeReadOptions(m_edit);
+    qv::setPanelControlReadHook(read, m_edit);
+    // A picture stored without body is fetched by its id.
+    read.pictureWithoutBody = [this](RvDocument *doc, qint64 itemId, const QString &tag) {
+        const qint64 id = GetTagValue(tag, 0).toLongLong();
+        if (!RequestCallback || id <= 0)
+            return;
+        QVariant value;
+        if (requestPicture(id, value) > 0)
+            doc->setPictureData(itemId, value.toByteArray());
+    };
+    return read;
+}
+
 QAction *TfmQELRVXMLEdit::HyperlinkAction() const
 {
     return m_commands->action(RvfCommands::Hyperlink);
@@ -271,6 +305,7 @@ void TfmQELRVXMLEdit::createActions()
     m_selectAll = addAction(tr("Выделить все"), None, QStringLiteral("Ctrl+A"));
     connect(m_selectAll, &QAction::triggered, m_edit, &QTextEdit::selectAll);
     m_storedPicture = addAction(tr("Изображение..."), Modify);
+    connect(m_storedPicture, &QAction::triggered, this, &TfmQELRVXMLEdit::InsertStoredPictures);
     m_undo = addAction(tr("Отменить"), Modify, QStringLiteral("Ctrl+Z"));
     connect(m_undo, &QAction::triggered, m_edit, &RvEdit::undo);
     m_redo = addAction(tr("Повторить"), Modify, QStringLiteral("Ctrl+Y"));
@@ -319,6 +354,7 @@ void TfmQELRVXMLEdit::createActions()
             updateListLevelActions();
         });
     m_checkpoint = addAction(tr("Закладка..."), Modify);
+    connect(m_checkpoint, &QAction::triggered, this, &TfmQELRVXMLEdit::EditCheckpoint);
     m_lineBreak = addAction(tr("Разрыв строки"), Symbol);
     connect(m_lineBreak, &QAction::triggered, this, [this] { m_edit->insertLineBreak(); });
     m_htmlCode = addAction(tr("Html-код"), Modify);
@@ -332,6 +368,7 @@ void TfmQELRVXMLEdit::createActions()
             SetFormatPainter(on);
     });
     m_takeContent = addAction(tr("Взять содержимое из..."), Modify);
+    connect(m_takeContent, &QAction::triggered, this, &TfmQELRVXMLEdit::TakeContent);
     m_highlight = addAction(tr("Выделять атрибуты"), None);
     m_highlight->setCheckable(true);
     m_highlight->setChecked(true);
@@ -604,9 +641,9 @@ void TfmQELRVXMLEdit::LoadDocument(const QString &text)
     m_edit->clearDocument();
     if (text.isEmpty())
         return;
-    RvXmlReadOptions read = RVAttributeReadOptions(m_edit);
-    qv::setPanelControlReadHook(read, m_edit);
-    const RvXmlReadResult result = rvxmlReadText(*m_edit->rvDocument(), text, read);
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
+    const RvXmlReadResult result = rvxmlReadText(*m_edit->rvDocument(), text, editorReadOptions());
     m_edit->clearUndo();
     const QString warning = LoadWarningText(result);
     if (!warning.isEmpty())
@@ -751,8 +788,15 @@ void TfmQELRVXMLEdit::ItemDoubleClicked(const RvItem &item)
 {
     if (ReadOnly)
         return;
-    if (TQELRVAttribute *p = PlaceholderOf(item))
+    if (TQELRVAttribute *p = PlaceholderOf(item)) {
         PostPlaceholderAction(p, 0);
+        return;
+    }
+    if ((item.kind == RvItemKind::Picture || item.kind == RvItemKind::HotPicture) && RequestCallback &&
+        GetTagValue(m_edit->rvDocument()->itemTag(item), 0).toLongLong() > 0) {
+        const qint64 id = item.id;
+        QMetaObject::invokeMethod(this, [this, id] { EditStoredPicture(id); }, Qt::QueuedConnection);
+    }
 }
 
 void TfmQELRVXMLEdit::PostPlaceholderAction(TQELRVAttribute *P, int Action)
@@ -843,7 +887,38 @@ void TfmQELRVXMLEdit::onItemInserted(qint64 id)
             p->RVData = doc->dataOf(item);
         p->Removed = false;
     }
+    if (!m_loading && !Closing)
+        onItemEntered(id);
     postRefresh();
+}
+
+void TfmQELRVXMLEdit::onItemEntered(qint64 id)
+{
+    RvDocument *doc = m_edit->rvDocument();
+    const RvItem item = doc->findItem(id);
+    if (item.kind == RvItemKind::Text && !ReplaceChars.isEmpty()) {
+        const QString text = doc->itemText(item);
+        const QString replaced = ApplyReplaceChars(text, ReplaceChars);
+        if (replaced != text)
+            doc->setItemText(id, replaced);
+    } else if ((item.kind == RvItemKind::Picture || item.kind == RvItemKind::HotPicture) && RequestCallback &&
+               !m_placingPicture && m_commands && m_commands->insertingPicture()) {
+        // A picture the user inserts goes to the host for storage first.
+        QMetaObject::invokeMethod(this, [this, id] { StorePicture(id); }, Qt::QueuedConnection);
+    } else if (qv::TRVFPanelControl *panel = PanelOf(item); panel && RequestCallback && panel->IdInstance == 0 &&
+                                                              panel->IdBaseType == 0) {
+        // A panel that arrives unbound (pasted, taken from another text) is bound like a new one.
+        bindPanel(panel);
+    }
+}
+
+void TfmQELRVXMLEdit::bindPanel(qv::TRVFPanelControl *panel)
+{
+    panel->IdInstance = int(RequestId(1));
+    panel->IdBaseType = int(RequestId(3));
+    QString alias;
+    if (panel->GetBoundAlias(alias))
+        panel->BindControl(RequestControl(alias));
 }
 
 void TfmQELRVXMLEdit::BindPlaceholders(int FromIndex, bool CheckIt, bool MoveCaret)
@@ -1019,13 +1094,8 @@ bool TfmQELRVXMLEdit::InsertPanel(const QString &TypeName)
     auto *panel = qobject_cast<qv::TRVFPanelControl *>(meta->newInstance(Q_ARG(QObject *, m_edit)));
     if (!panel)
         return false;
-    if (RequestCallback) {
-        panel->IdInstance = int(RequestId(1));
-        panel->IdBaseType = int(RequestId(3));
-        QString alias;
-        if (panel->GetBoundAlias(alias))
-            panel->BindControl(RequestControl(alias));
-    }
+    if (RequestCallback)
+        bindPanel(panel);
     if (!panel->EditNew()) {
         delete panel;
         return false;
@@ -1331,10 +1401,111 @@ void TfmQELRVXMLEdit::Save()
 {
     if (ReadOnly)
         return;
+    m_announced.clear();
+    int dropped = 0;
+    if (ValueCallback) {
+        callValue(0, AnnounceMark, QString(), QVariant());
+        dropped = ExchangeValues(m_edit->rvDocument()->root(), true);
+        // Placeholders whose items the user deleted still announce their alias: the host clears what
+        // the alias showed.
+        for (QObject *object : m_edit->rvDocument()->placeholders()) {
+            auto *p = qobject_cast<TQELRVAttribute *>(object);
+            if (!p || !p->Removed)
+                continue;
+            const QString alias = exchangeAlias(p);
+            if (alias.isEmpty() || (!p->Changed && m_announced.contains(alias)))
+                continue;
+            callValue(4, AnnounceMark, alias, QVariant());
+            if (!m_announced.contains(alias))
+                m_announced.append(alias);
+        }
+    }
+    if (dropped > 0) {
+        FillStyleCombos(true);
+        // Picture bodies are not kept in the text, so a picture that has no stored id cannot stay.
+        ShowWarning(tr("Изображения, не сохранённые в базе данных, удалены из документа: %1.").arg(dropped));
+    }
     DoSave();
+    if (ValueCallback)
+        ExchangeValues(m_edit->rvDocument()->root(), false);
     if (SaveCallback)
         SaveCallback(SaveData, this, QString(), 1, QString());
     m_edit->document()->setModified(false);
+}
+
+QString TfmQELRVXMLEdit::exchangeAlias(TQELRVAttribute *P) const
+{
+    QString alias;
+    if (!P->GetBoundAlias(alias))
+        return QString();
+    return alias;
+}
+
+void TfmQELRVXMLEdit::callValue(int Kind, qint64 Id, const QString &Alias, const QVariant &Value)
+{
+    QVariant value = Value;
+    qint64 id = Id;
+    ValueCallback(ValueData, this, Kind, value, id, Alias);
+}
+
+int TfmQELRVXMLEdit::ExchangeValues(const RvData &RVData, bool Announce)
+{
+    RvDocument *doc = m_edit->rvDocument();
+    QList<qint64> unstored;
+    QSet<TQELRVAttribute *> seen;
+    rvWalkItems(RVData, RvWalk::Backwards, [&](const RvData &, const RvItem &item) {
+        if (TQELRVAttribute *p = PlaceholderOf(item)) {
+            if (seen.contains(p))
+                return true;
+            seen.insert(p);
+            const QString alias = exchangeAlias(p);
+            if (alias.isEmpty())
+                return true;
+            if (Announce) {
+                if (p->Changed && !m_announced.contains(alias)) {
+                    callValue(4, AnnounceMark, alias, QVariant());
+                    m_announced.append(alias);
+                }
+            } else if (p->Changed || m_announced.contains(alias)) {
+                // A placeholder that edits its card control directly has nothing to hand over; its
+                // empty answer would clear the attribute.
+                if (p->EditsCardDirectly()) {
+                    p->ClearChanged();
+                    return true;
+                }
+                const QVariant value = p->GetValue();
+                p->ClearChanged();
+                callValue(4, 0, alias, value);
+            }
+            return true;
+        }
+        if (item.kind == RvItemKind::Picture || item.kind == RvItemKind::HotPicture) {
+            const qint64 id = GetTagValue(doc->itemTag(item), 0).toLongLong();
+            if (Announce) {
+                if (id <= 0)
+                    unstored.append(item.id);
+            } else if (id > 0) {
+                callValue(0, id, QString(), QVariant());
+            }
+            return true;
+        }
+        if (qv::TRVFPanelControl *panel = PanelOf(item)) {
+            QString alias;
+            if (!panel->HasValueToApply(alias))
+                return true;
+            if (Announce) {
+                callValue(4, AnnounceMark, alias, QVariant());
+            } else {
+                const QVariant value = panel->GetValue();
+                panel->ValueApplied();
+                callValue(4, 0, alias, value);
+            }
+        }
+        return true;
+    });
+    for (qint64 id : std::as_const(unstored))
+        doc->deleteItem(id);
+    return int(unstored.size());
 }
 
 void TfmQELRVXMLEdit::DoSave()
@@ -1353,4 +1524,264 @@ void TfmQELRVXMLEdit::DoSave()
             html = RvHtmlBody(*doc, ConverterSettings);
     }
     SaveCallback(SaveData, this, xml, 0, html);
+}
+
+// ---- pictures, content and the clipboard through the host ----
+
+namespace {
+
+// The ids of a host's choice: a list in Value, else the one Id (none when 0).
+QList<qint64> tfmEditChosenIds(const QVariant &value, qint64 id)
+{
+    QList<qint64> ids;
+    if (value.canConvert<QVariantList>() && value.typeId() != QMetaType::QString &&
+        value.typeId() != QMetaType::QByteArray) {
+        for (const QVariant &v : value.toList())
+            if (v.toLongLong() > 0)
+                ids.append(v.toLongLong());
+        if (!ids.isEmpty() || value.metaType().id() != QMetaType::UnknownType)
+            return ids;
+    }
+    if (id > 0)
+        ids.append(id);
+    return ids;
+}
+
+} // namespace
+
+qint64 TfmQELRVXMLEdit::requestPicture(qint64 Id, QVariant &Value)
+{
+    qint64 id = Id;
+    try {
+        RequestCallback(RequestData, this, 0, Value, id, QString());
+    } catch (const qv::Exception &e) {
+        ShowWarning(e.message());
+        return 0;
+    } catch (const std::exception &e) {
+        ShowWarning(QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+    return id;
+}
+
+void TfmQELRVXMLEdit::InsertStoredPictures()
+{
+    if (!RequestCallback || ReadOnly)
+        return;
+    QVariant value;
+    qint64 id = 0;
+    try {
+        RequestCallback(RequestData, this, 0, value, id, QString());
+    } catch (const qv::Exception &e) {
+        ShowWarning(e.message());
+        return;
+    }
+    const QList<qint64> ids = tfmEditChosenIds(value, id);
+    if (ids.isEmpty())
+        return;
+    RvDocument *doc = m_edit->rvDocument();
+    m_edit->beginUndoGroup(RvUndoKind::Insert);
+    for (qint64 pictureId : ids) {
+        QVariant bytes;
+        requestPicture(pictureId, bytes);
+        RvNewItem item = doc->newItem(RvItemKind::Picture);
+        item.continuesLine = true;
+        item.pictureData = bytes.toByteArray();
+        item.tag = SetTagValue(QString(), 0, QString::number(pictureId));
+        m_placingPicture = true;
+        m_edit->insertItem(item);
+        m_placingPicture = false;
+    }
+    m_edit->endUndoGroup();
+}
+
+void TfmQELRVXMLEdit::StorePicture(qint64 ItemId)
+{
+    if (!RequestCallback)
+        return;
+    RvDocument *doc = m_edit->rvDocument();
+    const RvItem item = doc->findItem(ItemId);
+    if (item.kind != RvItemKind::Picture && item.kind != RvItemKind::HotPicture)
+        return;
+    const QString tag = doc->itemTag(item);
+    qint64 id = 0;
+    QVariant value;
+    if (AllowPictures) {
+        value = doc->pictureData(ItemId);
+        id = requestPicture(GetTagValue(tag, 0).toLongLong(), value);
+    }
+    if (id > 0)
+        doc->setPictureData(ItemId, value.toByteArray());
+    else
+        doc->setPictureData(ItemId, QByteArray());
+    doc->setItemTag(ItemId, SetTagValue(tag, 0, id > 0 ? QString::number(id) : QString()));
+}
+
+void TfmQELRVXMLEdit::EditStoredPicture(qint64 ItemId)
+{
+    if (!RequestCallback)
+        return;
+    RvDocument *doc = m_edit->rvDocument();
+    const RvItem item = doc->findItem(ItemId);
+    const qint64 dbId = item.isValid() ? GetTagValue(doc->itemTag(item), 0).toLongLong() : 0;
+    if (dbId <= 0)
+        return;
+    QVariant value;
+    qint64 id = dbId;
+    try {
+        RequestCallback(RequestData, this, 6, value, id, QString());
+    } catch (const qv::Exception &e) {
+        ShowWarning(e.message());
+        return;
+    }
+    value = doc->pictureData(ItemId);
+    const qint64 stored = requestPicture(dbId, value);
+    if (stored > 0) {
+        doc->setPictureData(ItemId, value.toByteArray());
+        doc->setItemTag(ItemId, SetTagValue(doc->itemTag(item), 0, QString::number(stored)));
+    }
+    FillStyleCombos(false);
+}
+
+void TfmQELRVXMLEdit::TakeContent()
+{
+    if (!RequestCallback || ReadOnly)
+        return;
+    QVariant value;
+    qint64 id = 0;
+    try {
+        RequestCallback(RequestData, this, 2, value, id, QString());
+        for (qint64 instance : tfmEditChosenIds(value, id)) {
+            QVariant text;
+            qint64 fetch = instance;
+            RequestCallback(RequestData, this, 2, text, fetch, QString());
+            if (!text.toString().isEmpty())
+                InsertRVXML(text.toString());
+        }
+    } catch (const qv::Exception &e) {
+        ShowError(e.message());
+    }
+}
+
+bool TfmQELRVXMLEdit::InsertRVXML(const QString &Text)
+{
+    const int oldCount = int(m_edit->rvDocument()->placeholders().size());
+    const RvSavedSelection selection = m_edit->saveSelection();
+    QList<QObject *> added;
+    bool done = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        done = m_edit->insertRvXml(Text, &added);
+    } catch (const qv::Exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(e.message());
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!done)
+        return false;
+    FillStyleCombos(false);
+    if (!added.isEmpty()) {
+        BindPlaceholders(oldCount, true, true);
+        FillStyleCombos(false);
+        m_edit->restoreSelection(selection);
+    }
+    return true;
+}
+
+bool TfmQELRVXMLEdit::PasteOwnFormat(const QMimeData *mime)
+{
+    // Inside a placeholder's text (after its first character) the engine's own rules decide.
+    const RvItem caret = m_edit->caretItem();
+    if (PlaceholderOf(caret) && m_edit->caretOffset() > 0 && m_edit->caretOffset() < caret.length)
+        return false;
+    const QString type = RVXMLClipboardMimeType();
+    if (!mime || !mime->hasFormat(type))
+        return false;
+    const std::optional<QString> text = DecodeRVXMLClip(mime->data(type));
+    if (!text)
+        return false;
+    InsertRVXML(*text);
+    return true;
+}
+
+void TfmQELRVXMLEdit::EditHyperlink(bool InsertNew, bool &Proceed, QString &Tag, QString &Text)
+{
+    TfmHyperlink dialog(this);
+    QList<TQELCheckPointLine> lines;
+    ListCheckpoints(m_edit->rvDocument()->root(), lines);
+    QStringList places{tr("<начало документа>")};
+    for (const TQELCheckPointLine &line : std::as_const(lines))
+        places.append(line.Name);
+    FreeCheckpointList(lines);
+    dialog.PlaceList()->addItems(places);
+    bool ok = false;
+    int page = GetLinkTagValue(Tag, 0).toInt(&ok);
+    if (!ok || page < 0 || page > 2)
+        page = 0;
+    dialog.NoIndexCheck()->setChecked(GetLinkTagValue(Tag, 6) == QStringLiteral("!"));
+    dialog.TextEdit()->setText(Text);
+    if (!InsertNew) {
+        if (Text.isEmpty())
+            dialog.TextEdit()->setText(tr("<выбранный фрагмент>"));
+        dialog.TextEdit()->setEnabled(false);
+        const QString address = GetLinkTagValue(Tag, 1);
+        if (page == 0) {
+            dialog.AddressEdit()->setText(address);
+        } else if (page == 1) {
+            const int row = address == QStringLiteral("_top") ? 0 : int(places.indexOf(address, 1));
+            dialog.PlaceList()->setCurrentRow(row);
+        } else {
+            dialog.MailEdit()->setText(address);
+            dialog.SubjectEdit()->setText(GetLinkTagValue(Tag, 2));
+        }
+        dialog.Title = GetLinkTagValue(Tag, 4);
+        dialog.SetTarget(GetLinkTagValue(Tag, 3).toInt());
+        dialog.DeleteButton()->setVisible(true);
+    }
+    dialog.ClassEdit()->setText(GetLinkTagValue(Tag, 5));
+    dialog.SetPage(page);
+    Proceed = RunRvfDialog(&dialog) == QDialog::Accepted;
+    if (Proceed)
+        Tag = BuildHyperlinkTag(dialog.State(InsertNew), Text);
+}
+
+void TfmQELRVXMLEdit::EditCheckpoint()
+{
+    TfmCheckpoint dialog(this);
+    QList<TQELCheckPointLine> lines;
+    ListCheckpoints(m_edit->rvDocument()->root(), lines);
+    // The entries are freed however the dialog ends.
+    const auto freeLines = qScopeGuard([&lines] { FreeCheckpointList(lines); });
+    QStringList names;
+    const RvItem caret = m_edit->caretItem();
+    for (int i = 0; i < lines.size(); ++i) {
+        names.append(lines.at(i).Name);
+        if (caret.isValid() && lines.at(i).Data->Item.id == caret.id && dialog.CurrentIndex < 0)
+            dialog.CurrentIndex = i;
+    }
+    dialog.SetNames(names);
+    if (dialog.CurrentIndex >= 0)
+        dialog.NameEdit()->setText(names.at(dialog.CurrentIndex));
+    if (RunRvfDialog(&dialog) != QDialog::Accepted)
+        return;
+    const QString name = dialog.NameEdit()->text();
+    switch (dialog.Command) {
+    case 0:
+        if (caret.isValid() && caret.id != 0)
+            m_edit->setCheckpoint(caret.id, name, 0);
+        break;
+    case 1:
+        if (caret.isValid())
+            m_edit->removeCheckpoint(caret.id);
+        break;
+    case 2: {
+        const int row = int(names.indexOf(name));
+        if (row >= 0)
+            m_edit->scrollToItem(lines.at(row).Data->Item.id);
+        break;
+    }
+    default:
+        break;
+    }
 }

@@ -16,6 +16,8 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QMimeData;
+class RvData;
 class QMenu;
 class QToolBar;
 class RvEdit;
@@ -163,6 +165,27 @@ public:
     void UpdateUndoCaptions();
     // Saves through the host (nothing in a read-only editor).
     virtual void Save();
+    // Hands the values of the container's placeholders, pictures and panels to the value callback,
+    // from the last item to the first and into the cells: announce mode tells what will follow (and
+    // deletes pictures never stored; their number is returned), write mode hands the values over.
+    int ExchangeValues(const RvData &RVData, bool Announce);
+    // A stored rich-text fragment at the caret: its placeholders are adopted and bound, the others
+    // freed; the selection is restored.
+    bool InsertRVXML(const QString &Text);
+    // The editor's paste of its own clipboard format (false: the engine pastes as usual).
+    bool PasteOwnFormat(const QMimeData *mime);
+    // "Изображение...": the host chooses one picture or a list; each is inserted with its "dbId".
+    void InsertStoredPictures();
+    // "Взять содержимое из...": the host chooses one instance or a list; their texts are inserted.
+    void TakeContent();
+    // A picture item entered the document (tag and bytes through the host when it carries none).
+    void StorePicture(qint64 ItemId);
+    // A double click or F7 on a stored picture: the host opens its instance, then stores it again.
+    void EditStoredPicture(qint64 ItemId);
+    // The hyperlink dialog of the command set; Proceed tells whether to apply Tag and Text.
+    void EditHyperlink(bool InsertNew, bool &Proceed, QString &Tag, QString &Text);
+    // "Закладка...".
+    void EditCheckpoint();
     // The saved text and its HTML body, both empty for an empty document; then SaveCallback Kind 0.
     virtual void DoSave();
     // The close question; true when the window may close.
@@ -233,6 +256,12 @@ private:
     void onLinkEntered(const RvItem &item);
     void onItemInserted(qint64 id);
     void updatePosition();
+    void onItemEntered(qint64 id);
+    void bindPanel(qv::TRVFPanelControl *panel);
+    struct RvXmlReadOptions editorReadOptions();
+    QString exchangeAlias(TQELRVAttribute *P) const;
+    void callValue(int Kind, qint64 Id, const QString &Alias, const QVariant &Value);
+    qint64 requestPicture(qint64 Id, QVariant &Value);
 
     RvEdit *m_edit = nullptr;
     RvfCommands *m_commands = nullptr;
@@ -265,6 +294,9 @@ private:
     PainterMemory m_painterMemory;
     bool m_muteCombos = false;
     bool m_closeAccepted = false;
+    QStringList m_announced;
+    bool m_loading = false;
+    bool m_placingPicture = false;
 };
 
 // Opens the content editor on a stored text and a style sheet, modally; the results reach the host

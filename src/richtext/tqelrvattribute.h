@@ -79,6 +79,8 @@ public:
     virtual void BindControl(QObject * /*control*/) {}
     virtual void RefreshItems() {}
     virtual void AssignAttribute(int /*group*/, int /*id*/) {}
+    // True for a placeholder that changes its card control itself (a save hands it no value).
+    virtual bool EditsCardDirectly() const { return false; }
 
     // ---- value and rendering ----
     // Unless propagating or unchanged: stores the value, renders it and gives it to the peers.

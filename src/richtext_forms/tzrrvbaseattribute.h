@@ -31,6 +31,7 @@ public:
     bool ChooseAttribute() override;
     void BindControl(QObject *control) override;
     void AssignAttribute(int group, int id) override;
+    bool EditsCardDirectly() const override { return true; }
 
     // The value of a card control as the placeholder keeps it: a picture's bytes, else its text.
     QString ControlValueText(const TZRAttributeControl *control) const;

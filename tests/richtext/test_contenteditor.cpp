@@ -1,6 +1,8 @@
 // The content editor window: opening checks, read-only mode, special characters, style combos, the
 // format painter, undo captions, item questions, settings, the close question, placeholders and loading.
 
+#include "editortestsupport.h"
+
 #include "richtext/rvfcommands.h"
 #include "richtext/rvflinkbar.h"
 #include "richtext/rvfpanelcontrol.h"
@@ -75,26 +77,8 @@ struct EditorTestRegistration {
     }
 };
 
-// Answers the message boxes and records them.
-struct EditorTestBoxes {
-    QStringList shown;
-    int answer = 0;
-    MessageBoxHandler old;
-    EditorTestBoxes()
-    {
-        old = SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
-            shown << text;
-            return answer;
-        });
-    }
-    ~EditorTestBoxes() { SetMessageBoxHandler(old); }
-};
-
-// The settings in a file of the test's own.
-struct EditorTestSettings {
-    QTemporaryDir dir;
-    EditorTestSettings() { qputenv("QV_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toLocal8Bit()); }
-};
+using EditorTestBoxes = rttest::Boxes;
+using EditorTestSettings = rttest::Settings;
 
 RvStyleSheet editorSheet()
 {
@@ -194,14 +178,7 @@ QString documentText(const TfmQELRVXMLEdit &form)
     return form.Editor()->document()->toRawText();
 }
 
-void saveShot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using rttest::saveShot;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvxml.h"
+#include "richtext/rvfhostprotocol.h"
 #include "richtext/rvfpanelcontrol.h"
 
 #include <QApplication>
@@ -63,6 +64,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const std::optional<QString> clip = DecodeRVXMLClip(bytes)) {
+        RvDocument clipDoc;
+        RvView clipView;
+        fuzzPanelsRead(clipView, clipDoc, QByteArray(), *clip);
+    }
     RvDocument doc;
     RvView view;
     if (!fuzzPanelsRead(view, doc, bytes))
