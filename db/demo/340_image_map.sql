@@ -90,8 +90,8 @@ where d.DerivedAttribAlias = 'CardIllustration.Images' and i.InstanceName = 'В�
   and e.InstanceName = 'Ёлка (GIF)'
 on conflict do nothing;
 
--- The card: the title, the picture with its map action, the map text (read-only: the map control
--- writes it).
+-- The card: the title, the picture with its map action, the pictures the areas link to (kept in step
+-- with the map by the map control) and the map text (read-only: the map control writes both).
 insert into APP_InstanceCards (IdBaseType, FormWidth, FormHeight, CardControls)
 select t.IdBaseType, 640, 520, 'object pRoot: TPanel
   Left = 0
@@ -117,14 +117,25 @@ select t.IdBaseType, 640, 520, 'object pRoot: TPanel
     Height = 130
     Anchors = [akLeft, akRight, akBottom]
     BevelOuter = bvNone
-    TabOrder = 2
+    TabOrder = 3
     AttribAlias = ''CardIllustration.Map''
     LabelPosition = lpTop
+  end
+  object zrImages: TZRDerivedGridControl
+    Left = 440
+    Top = 56
+    Width = 188
+    Height = 316
+    Anchors = [akTop, akRight, akBottom]
+    BevelOuter = bvNone
+    TabOrder = 2
+    AttribAlias = ''CardIllustration.Images''
+    Caption = ''Картинки областей''
   end
   object zrImage: TZRImageMapControl
     Left = 8
     Top = 56
-    Width = 620
+    Width = 424
     Height = 316
     Anchors = [akLeft, akTop, akRight, akBottom]
     BevelOuter = bvNone
@@ -132,6 +143,7 @@ select t.IdBaseType, 640, 520, 'object pRoot: TPanel
     AttribAlias = ''CardIllustration.Image''
     LabelPosition = lpTop
     ImageMapControl = zrMap
+    GraphicControl = zrImages
   end
 end
 '

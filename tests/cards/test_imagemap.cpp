@@ -9,10 +9,13 @@
 #include "cards/tfmrgnedit.h"
 #include "cards/tfmzoommap.h"
 #include "cards/tfrminstancecard.h"
+#include "cards/tzrderivedgridcontrol.h"
 #include "cards/tzrimagemapcontrol.h"
 #include "cards/tzrtextcontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/core/exception.h"
+#include "platform/grid/treelist.h"
+#include "platform/grid/treelistnode.h"
 #include "qel_common/codeeditor/languages/tqelhtmlsynedit.h"
 #include "qel_common/ui/messageboxes.h"
 
@@ -31,6 +34,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -541,7 +546,10 @@ TEST_F(ImageMapControl, ActionReferencesAndEditing)
     EXPECT_TRUE(links->GetModified());
 }
 
-TEST_F(ImageMapControl, LinkSynchronisation)
+// Mode 3's table, run against a link control: the links follow the areas' image ids; Rows gives the ids
+// the control shows.
+static void checkImageMapLinkSync(TZRImageMapControl *control, TZRDerivedControl *links,
+                                  const std::function<QList<int>()> &Rows)
 {
     control->SetGraphicControl(links);
     links->AddValue(5, QStringLiteral("Пять"));
@@ -555,14 +563,20 @@ TEST_F(ImageMapControl, LinkSynchronisation)
         {"added in area order, no duplicates, no zeros", {9, 0, 5, 9, 7}, {9, 5, 7}, true},
         {"same set and count", {9, 5, 7}, {9, 5, 7}, false},
         {"removed", {7}, {7}, true},
+        {"all removed", {0}, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        links->Modified = false;
+        links->SetModified(false);
         control->SyncImages(c.areaIds);
-        EXPECT_EQ(linkIds(), c.links);
-        EXPECT_EQ(links->Modified, c.modified);
+        QList<int> ids;
+        for (const auto &v : links->Values())
+            ids << v.second;
+        EXPECT_EQ(ids, c.links);
+        EXPECT_EQ(Rows(), c.links);
+        EXPECT_EQ(links->GetModified(), c.modified);
     }
+    control->SyncImages({7});
     // Names: the control's own entry first, else the card.
     EXPECT_EQ(links->DerivedName(0), QStringLiteral("Картинка 7"));
     EXPECT_EQ(control->ImageName(7), QStringLiteral("Картинка 7"));
@@ -576,6 +590,40 @@ TEST_F(ImageMapControl, LinkSynchronisation)
     EXPECT_EQ(id, 44);
     control->AreaImage(nullptr, 2, text, id);
     EXPECT_EQ(text, QStringLiteral("Картинка 44"));
+}
+
+TEST_F(ImageMapControl, LinkSynchronisation)
+{
+    checkImageMapLinkSync(control, links, [this] { return linkIds(); });
+}
+
+// The same against the card's own grid of links, through the editor's OK: its rows show the names.
+TEST_F(ImageMapControl, LinkSynchronisationOnTheLinkGrid)
+{
+    auto *grid = TZRComponent::Create<TZRDerivedGridControl>(root.get());
+    const auto rows = [grid] {
+        QList<int> ids;
+        for (int i = 0; i < grid->Tree()->count(); ++i)
+            ids << grid->Tree()->item(i)->data().toInt();
+        return ids;
+    };
+    checkImageMapLinkSync(control, grid, rows);
+    EXPECT_TRUE(grid->GetReadOnly());
+    EXPECT_FALSE(grid->Panel()->ToolBar->isVisibleTo(grid->Panel()));
+
+    // The editor's OK (mode 3) rewrites the grid from the areas.
+    control->SetImageMapControl(mapText);
+    mapText->SetValue(crlf({R"(<area shape="rect" coords="1,1,5,5" id="img12" image="12"/>)",
+                            R"(<area shape="rect" coords="6,6,9,9"/>)",
+                            R"(<area shape="circle" coords="1,1,9,9" id="img7" image="7"/>)"}));
+    RgnEditRunHook = [](TfmRgnEdit &) { return true; };
+    grid->SetModified(false);
+    control->EditMap();
+    EXPECT_EQ(rows(), QList<int>({12, 7}));
+    ASSERT_EQ(grid->Tree()->count(), 2);
+    EXPECT_EQ(grid->Tree()->item(0)->text(0), QStringLiteral("Картинка 12"));
+    EXPECT_EQ(grid->Tree()->item(1)->text(0), QStringLiteral("Картинка 7"));
+    EXPECT_TRUE(grid->GetModified());
 }
 
 TEST(ImageMapPictures, EditorTextPageDialogAndNavigator)

@@ -11,9 +11,11 @@
 #include "cards/tfrminstancepreview.h"
 #include "cards/tzrattributecontrol.h"
 #include "cards/tzrblobcontrol.h"
+#include "cards/tzrderivedgridcontrol.h"
 #include "cards/tzrimagemapcontrol.h"
 #include "cards/tzrsimplegraphiccontrol.h"
 #include "cards/zrctrls.h"
+#include "cards/zrdrctrl.h"
 #include "cards/zrextctrls.h"
 #include "cards/zrscript.h"
 #include "cards/zrsynctrl.h"
@@ -26,6 +28,8 @@
 #include "platform/data/recordset.h"
 #include "platform/graphics/tgifimage.h"
 #include "platform/graphics/tjpegimage.h"
+#include "platform/grid/treelist.h"
+#include "platform/grid/treelistnode.h"
 #include "qel_common/graphics/graphicutils.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/neighbourservices.h"
@@ -70,6 +74,7 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
     RegisterImageControls();
     RegisterCodeControls();
     RegisterExternalControls();
+    RegisterDerivedLinkControls();
     TInstanceNavigate navigate = [](bool, bool) { return true; };
 
     const int pictureType = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardPicture'").toInt();
@@ -120,6 +125,18 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
         EXPECT_TRUE(map->ImageMapAction()->isEnabled());
         EXPECT_EQ(map->Image()->GetBitmap().size(), QSize(160, 120));
         EXPECT_EQ(map->ImageMapControl()->GetStringValue().count(QStringLiteral("<area ")), 3);
+        // The pictures the areas link to: the link grid, read-only under the map control, holding the
+        // picture of the polygon.
+        auto *images = qobject_cast<TZRDerivedGridControl *>(map->GraphicControl());
+        ASSERT_NE(images, nullptr);
+        EXPECT_EQ(images->GetAttribAlias(), QStringLiteral("CardIllustration.Images"));
+        EXPECT_TRUE(images->GetReadOnly());
+        const int fir = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Ёлка (GIF)'").toInt();
+        ASSERT_EQ(images->GetCount(), 1);
+        EXPECT_EQ(images->DerivedValue(0), fir);
+        ASSERT_EQ(images->Tree()->count(), 1);
+        EXPECT_EQ(images->Tree()->item(0)->value(0).toString(), QStringLiteral("Ёлка (GIF)"));
+        EXPECT_EQ(map->ImageName(fir), QStringLiteral("Ёлка (GIF)"));
         for (TZRBaseControl *control : card->Controls)
             EXPECT_FALSE(control->GetModified()) << control->GetAttribAlias().toStdString();
         qvtest::saveScreenshot(&form, QStringLiteral("carddemo-imagemap"));
