@@ -6,6 +6,8 @@
 #include "browse/tfmservices.h"
 #include "browse/tfmstatelist.h"
 #include "browse/tfmversion.h"
+#include "browse/tzrderivedmetadatacontrol.h"
+#include "cards/cardcontrolgroups.h"
 #include "shell/formregistry.h"
 #include "shell/neighbourservices.h"
 
@@ -21,4 +23,6 @@ void RegisterBrowseLibrary()
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;
     NeighbourServices().ShowInstancePreview = &ShowInstancePreviewDialog;
+    // The card control over the instance list lives here, beside the list.
+    AddCardControlGroup(&RegisterDerivedMetadataControl);
 }
