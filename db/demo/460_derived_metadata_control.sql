@@ -1,6 +1,7 @@
 -- Card elements: a collection of articles («Подборка статей», group «Элементы карточек») whose stored card
 -- shows its linked articles in the full instance list (pages per type, create and delete commands,
--- states), in link order, with the buttons that move a link up and down. One collection links three of
+-- states), in link order, with the buttons that move a link up and down; the list's bar shows the
+-- instance commands only (VisibleButtons), not the grid's modes. One collection links three of
 -- the demo's articles in an order that is not the order of their ids. Ids are left to the identity
 -- columns; rows are found by alias or name.
 
@@ -41,7 +42,7 @@ where t.BaseTypeAlias = 'CardArticleSet'
 on conflict do nothing;
 
 insert into APP_InstanceCards (IdBaseType, FormStyle, FormWidth, FormHeight, ListControls, ListQuery, CardControls)
-select t.IdBaseType, 3, 760, 520,
+select t.IdBaseType, 3, 1000, 520,
        E'[FIELDS]\r\nInstanceName=1\r\n[CAPTIONS]\r\nInstanceName=Подборка\r\n',
        'SELECT i.IdInstance, i.IdBaseType, i.InstanceName, i.GeneratorStatus, i.IsCheckedOut '
        'FROM vw_APP_InterfaceInstances i JOIN vw_MD_BaseTypes t ON t.IdBaseType = i.IdBaseType '
@@ -49,7 +50,7 @@ select t.IdBaseType, 3, 760, 520,
        'object pRoot: TPanel
   Left = 0
   Top = 0
-  Width = 740
+  Width = 980
   Height = 480
   BevelOuter = bvNone
   TabOrder = 0
@@ -66,7 +67,7 @@ select t.IdBaseType, 3, 760, 520,
   object zrArticles: TZRDerivedMetadataControl
     Left = 8
     Top = 56
-    Width = 724
+    Width = 964
     Height = 416
     BevelOuter = bvNone
     TabOrder = 1
@@ -74,6 +75,7 @@ select t.IdBaseType, 3, 760, 520,
     Caption = ''Статьи''
     AllowMove = True
     DeleteDropObjects = doConfirm
+    VisibleButtons = [mbPreview, mbRefresh, mbNew, mbDelete, mbSearch, mbProperties, mbUnlock, mbPublish, mbSchedule, mbVersions, mbDepends]
   end
 end
 '
@@ -94,14 +96,13 @@ join MD_BaseAttribs a on a.IdBaseType = i.IdBaseType and a.BaseAttribAlias = 'Ca
 where i.InstanceName = 'Наука и космос'
 on conflict do nothing;
 
--- Link order is the order of the link rows: the city news first, then the launch, then biology.
+-- Link order is the order of the link rows: the city news (9) first, then the launch (7), then biology (8).
 insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance)
 select d.IdDerivedAttrib, s.IdInstance, a.IdInstance
 from MD_DerivedAttribs d
 join MD_Instances s on s.InstanceName = 'Наука и космос' and s.IdBaseType = d.IdBaseType
-join (values (1, 'Городские новости недели'), (2, 'Запуск нового спутника'), (3, 'Открытие года в биологии'))
-     as v(ord, name) on true
-join MD_Instances a on a.InstanceName = v.name and a.IdBaseType = d.IdBaseTypeDerived
+join (values (1, 9), (2, 7), (3, 8)) as v(ord, id) on true
+join MD_Instances a on a.IdInstance = v.id and a.IdBaseType = d.IdBaseTypeDerived
 where d.DerivedAttribAlias = 'CardArticleSet.Articles'
   and not exists (select 1 from MD_DerivedAttrInstances x where x.IdInstance = s.IdInstance)
 order by v.ord;

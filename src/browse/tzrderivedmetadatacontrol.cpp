@@ -12,7 +12,9 @@
 #include "qel_common/ui/yestoallbox.h"
 #include "shell/tdm.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -70,11 +72,12 @@ void TZRDerivedMetadataControl::CreateControl()
 {
     TZRDerivedDBControl::CreateControl();
     TfrmMetaData *frame = Frame();
-    m_btnUp = frame->AddToolButton(QString(), 65, [this] { MoveLink(-1); }, false, -1);
+    // On the frame's second bar: the first one overflows with the grid's modes in a card-sized list.
+    m_btnUp = frame->AddToolButton(QString(), 65, [this] { MoveLink(-1); }, true, -1);
     m_btnUp->setToolTip(tr("Переместить выше (Ctrl+Up)"));
-    m_btnDown = frame->AddToolButton(QString(), 66, [this] { MoveLink(1); }, false, 1);
+    m_btnDown = frame->AddToolButton(QString(), 66, [this] { MoveLink(1); }, true, 1);
     m_btnDown->setToolTip(tr("Переместить ниже (Ctrl+Down)"));
-    m_btnFull = frame->AddToolButton(QString(), 115, [this] { Maximize(); }, false, 0);
+    m_btnFull = frame->AddToolButton(QString(), 115, [this] { Maximize(); }, true, 0);
     m_btnFull->setToolTip(tr("На весь экран"));
     frame->OnDeleteInstances = [this](TfrmMetaData *, const QList<int> &Ids, bool &Handled) { DeleteLinks(Ids, Handled); };
     frame->OnInstanceAdded = [this](TfrmMetaData *, int IdInstance) { AddInstances(IdInstance); };
@@ -84,13 +87,30 @@ void TZRDerivedMetadataControl::CreateControl()
     SetAllowMove(m_allowMove);
 }
 
+namespace {
+
+// The action through which a tool bar shows one of its widgets.
+QAction *derivedMetadataBarAction(QToolButton *Button)
+{
+    auto *bar = Button ? qobject_cast<QToolBar *>(Button->parentWidget()) : nullptr;
+    if (!bar)
+        return nullptr;
+    for (QAction *action : bar->actions()) {
+        if (bar->widgetForAction(action) == Button)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void TZRDerivedMetadataControl::SetAllowMove(bool Value)
 {
     m_allowMove = Value;
-    if (m_btnUp)
-        m_btnUp->setVisible(Value);
-    if (m_btnDown)
-        m_btnDown->setVisible(Value);
+    for (QToolButton *button : {m_btnUp, m_btnDown}) {
+        if (QAction *action = derivedMetadataBarAction(button))
+            action->setVisible(Value);
+    }
     // Free sorting would hide the link order.
     if (TfrmMetaData *frame = Frame())
         frame->SetAllowSorting(!Value);
@@ -247,9 +267,9 @@ void TZRDerivedMetadataControl::UpdateFinished()
 
 QString TZRDerivedMetadataControl::FrameLayoutKey() const
 {
-    // The form that holds the control: its top window, or the window inside a workspace's sub-window.
+    // The form that holds the control: a workspace's sub-window, else its top window.
     const QWidget *form = Control();
-    while (form && !form->isWindow() && form->parentWidget() && !qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+    while (form && !form->isWindow() && !qobject_cast<const QMdiSubWindow *>(form))
         form = form->parentWidget();
     const QString formClass = form ? QString::fromLatin1(form->metaObject()->className()) : QString();
     return QStringLiteral("Software\\Quorvane\\2.0\\Application\\Layout\\") + formClass
@@ -323,7 +343,8 @@ void TZRDerivedMetadataControl::MetadataKeyDown(int &Key, Qt::KeyboardModifiers 
     if (GetReadOnly() || !(Shift & Qt::ControlModifier))
         return;
     QToolButton *button = Key == Qt::Key_Up ? m_btnUp : Key == Qt::Key_Down ? m_btnDown : nullptr;
-    if (!button || !button->isEnabled() || !button->isVisibleTo(button->parentWidget()))
+    QAction *shown = derivedMetadataBarAction(button);
+    if (!button || !button->isEnabled() || (shown && !shown->isVisible()))
         return;
     button->click();
     Key = 0;

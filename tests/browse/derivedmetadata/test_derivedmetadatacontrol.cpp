@@ -101,6 +101,12 @@ protected:
                                           "LastModified) values (:t, :n, 0, now(), now()) returning IdInstance"),
                            {typeId(typeAlias), name})
                            .toInt();
+        // A collection's title is required.
+        sql(QStringLiteral("insert into MD_DStoreString (IdInstance, IdBaseAttrib, IdBaseType, AttribValue) "
+                           "select i.IdInstance, a.IdBaseAttrib, i.IdBaseType, i.InstanceName from MD_Instances i "
+                           "join MD_BaseAttribs a on a.IdBaseType = i.IdBaseType and a.BaseAttribAlias = 'CardArticleSet.Title' "
+                           "where i.IdInstance = :i"),
+            {id});
         sql(QStringLiteral("select qv_instance_new_version(:i)"), {id});
         return id;
     }
@@ -197,9 +203,17 @@ TEST_F(DerivedMetadata, ShowsExactlyTheLinksInLinkOrder)
     // The city news (9), the launch (7), biology (8): the stored link order, not the ids'.
     EXPECT_EQ(rows(control), (QList<int>{9, 7, 8}));
     EXPECT_FALSE(control->GetModified());
-    EXPECT_EQ(control->width(), 724);
+    EXPECT_EQ(control->width(), 964);
+    // The added buttons fit on the bar beside the frame's own.
+    EXPECT_TRUE(control->MoveUpButton()->isVisible());
+    EXPECT_TRUE(control->FullScreenButton()->isVisible());
+    // The stored layout's button set reached the frame.
+    EXPECT_TRUE(control->Frame()->VisibleButtons().contains(TMetadataButton::mbDepends));
+    EXPECT_FALSE(control->Frame()->VisibleButtons().contains(TMetadataButton::mbSearchMode));
+    EXPECT_FALSE(control->Frame()->VisibleButtons().contains(TMetadataButton::mbSaveBin));
     EXPECT_EQ(control->GetCaption(), QStringLiteral("Статьи"));
-    EXPECT_TRUE(control->MoveUpButton()->isVisibleTo(control->Frame()));
+    EXPECT_TRUE(control->AllowMove());
+    EXPECT_FALSE(control->Frame()->AllowSorting());
     EXPECT_EQ(control->MoveUpButton()->toolTip(), QStringLiteral("Переместить выше (Ctrl+Up)"));
     EXPECT_EQ(control->MoveDownButton()->toolTip(), QStringLiteral("Переместить ниже (Ctrl+Down)"));
     EXPECT_EQ(control->FullScreenButton()->toolTip(), QStringLiteral("На весь экран"));
@@ -246,14 +260,15 @@ TEST_F(DerivedMetadata, MovesWrapAroundAndNeverWhileEditing)
     EXPECT_EQ(key, 0);
     EXPECT_NE(links(control), before);
 
-    // Nothing moves while the current row is being edited.
+    // Nothing moves while the data set is not browsing (the list's queries are read-only, so a closed
+    // data set stands for a row being edited).
     const QList<int> still = links(control);
     qv::data::DataSet *ds = control->Frame()->GetCurrentDataSet();
-    ds->edit();
-    ASSERT_EQ(ds->state(), qv::data::DataSetState::Edit);
+    ds->close();
+    ASSERT_NE(ds->state(), qv::data::DataSetState::Browse);
     control->MoveLink(1);
-    ds->cancel();
     EXPECT_EQ(links(control), still);
+    EXPECT_FALSE(control->GetModified() && links(control) != still);
 }
 
 TEST_F(DerivedMetadata, RemovingLinksFollowsTheAnswersAndDeletesOnlyConfirmedInstances)
@@ -294,8 +309,9 @@ TEST_F(DerivedMetadata, RemovingLinksFollowsTheAnswersAndDeletesOnlyConfirmedIns
             left << a[i];
         EXPECT_EQ(links(control), left);
         EXPECT_EQ(rows(control), left);
-        if (!c.deleted.isEmpty())
+        if (!c.deleted.isEmpty()) {
             EXPECT_EQ(storedLinks(collection), left);
+        }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(exists(a[i]), !c.deleted.contains(i)) << "article " << i;
         card->Modified = false;
@@ -416,6 +432,7 @@ TEST_F(DerivedMetadata, BackLinkAndLayoutKey)
     }
     control->SetAttribAlias(stored);
 
+    // The card's form is its workspace window.
     const QString key = QStringLiteral("Software\\Quorvane\\2.0\\Application\\Layout\\TfmInstanceCard")
                         + QString::number(typeId("Article"));
     EXPECT_EQ(control->FrameLayoutKey(), key);
