@@ -4,12 +4,10 @@
 #include "cards/controlclassrows.h"
 #include "cards/tfrminstancecard.h"
 #include "cards/zrremovelinks.h"
-#include "platform/core/exception.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/dbgrid.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "qel_common/ui/yestoallbox.h"
 #include "shell/tdm.h"
 
 #include <QAction>
@@ -427,21 +425,13 @@ void TZRDerivedMetadataControl::DeleteLinks(const QList<int> &Ids, bool &Handled
 void TZRDerivedMetadataControl::deleteDroppedInstances(const QList<TDerivedValue> &Links)
 {
     for (const TDerivedValue &link : Links) {
-        QString error;
-        try {
+        const QString error = LinkOperationError([&] {
             if (DeleteInstance)
                 DeleteInstance(link.second);
-        } catch (const qv::Exception &e) {
-            error = e.message();
-        } catch (const std::exception &e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
+        });
         if (error.isNull())
             continue;
-        const QString text = tr("Ошибка при удалении объекта \"%1\" [%2]:").arg(link.first).arg(link.second)
-                             + QStringLiteral("\r\n") + error + QStringLiteral("\r\n")
-                             + tr("Продолжить удаление остальных объектов?");
-        if (AskChoice(text, cbYes | cbNo, DefaultMessageCaption(MessageBoxKind::Error)) != mrYes)
+        if (!AskContinueAfterError(tr("Ошибка при удалении объекта \"%1\" [%2]:").arg(link.first).arg(link.second), error))
             return;
     }
     if (TfrmMetaData *frame = Frame(); frame && m_frameOpen)
