@@ -8,6 +8,8 @@
 #include "browse/tfmservices.h"
 #include "browse/tfmstatelist.h"
 #include "browse/tfmversion.h"
+#include "browse/tzrderivedmetadatacontrol.h"
+#include "cards/cardcontrolgroups.h"
 #include "shell/formregistry.h"
 #include "shell/neighbourservices.h"
 
@@ -27,4 +29,6 @@ void RegisterBrowseLibrary()
     NeighbourServices().ShowInstancePreview = &ShowInstancePreviewDialog;
     // "Список экземпляров" and the instance picker that cards and the metadata design call.
     RegisterMetaDataWindow();
+    // The card control over the instance list lives here, beside the list.
+    AddCardControlGroup(&RegisterDerivedMetadataControl);
 }

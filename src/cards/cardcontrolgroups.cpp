@@ -11,6 +11,24 @@
 #include "cards/zrstdctrl.h"
 #include "cards/zrsynctrl.h"
 
+#include <QList>
+
+namespace {
+
+QList<void (*)()> &addedCardControlGroups()
+{
+    static QList<void (*)()> groups;
+    return groups;
+}
+
+} // namespace
+
+void AddCardControlGroup(void (*Register)())
+{
+    if (Register && !addedCardControlGroups().contains(Register))
+        addedCardControlGroups().append(Register);
+}
+
 void RegisterCardControlGroups()
 {
     RegisterImageControls();
@@ -23,4 +41,6 @@ void RegisterCardControlGroups()
     RegisterDerivedLinkControls();
     RegisterLookupControls();
     RegisterRemoteDataControl();
+    for (void (*add)() : std::as_const(addedCardControlGroups()))
+        add();
 }

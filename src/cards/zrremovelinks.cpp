@@ -36,23 +36,16 @@ QList<TZRDerivedControl::TDerivedValue> RemoveSelectedLinks(TZRDerivedControl &C
             if (answer == mrYesToAll)
                 asking = false;
         }
-        QString error;
-        try {
+        const QString error = LinkOperationError([&] {
             Control.Delete(Control.IndexOfValue(link.second));
             removed.append(link);
             Control.SetModified(true);
-        } catch (const qv::Exception &e) {
-            error = e.message();
-        } catch (const std::exception &e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
+        });
         if (error.isNull())
             continue;
-        const QString text = QCoreApplication::translate("RemoveSelectedLinks", "Ошибка при удалении связи с объектом")
-                             + QStringLiteral(" \"%1\" [%2]:\r\n").arg(link.first).arg(link.second) + error
-                             + QStringLiteral("\r\n")
-                             + QCoreApplication::translate("RemoveSelectedLinks", "Продолжить удаление остальных объектов?");
-        if (AskChoice(text, cbYes | cbNo, DefaultMessageCaption(MessageBoxKind::Error)) != mrYes) {
+        const QString head = QCoreApplication::translate("RemoveSelectedLinks", "Ошибка при удалении связи с объектом")
+                             + QStringLiteral(" \"%1\" [%2]:").arg(link.first).arg(link.second);
+        if (!AskContinueAfterError(head, error)) {
             stopped = true;
             break;
         }
@@ -65,4 +58,23 @@ QList<TZRDerivedControl::TDerivedValue> RemoveSelectedLinks(TZRDerivedControl &C
     if (CanDropInstance && OnDelete && !removed.isEmpty())
         OnDelete(&Control, removed);
     return removed;
+}
+
+QString LinkOperationError(const std::function<void()> &Run)
+{
+    try {
+        Run();
+    } catch (const qv::Exception &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+    return QString();
+}
+
+bool AskContinueAfterError(const QString &Head, const QString &Error)
+{
+    const QString text = Head + QStringLiteral("\r\n") + Error + QStringLiteral("\r\n")
+                         + QCoreApplication::translate("RemoveSelectedLinks", "Продолжить удаление остальных объектов?");
+    return AskChoice(text, cbYes | cbNo, DefaultMessageCaption(MessageBoxKind::Error)) == mrYes;
 }

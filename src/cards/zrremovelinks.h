@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Removes links of a related-attribute control after asking about each one, as the grids of links do:
 // Links are the links to remove in the order shown, Several says whether the user chose two rows or
 // more (the question then also offers "Нет для всех" and "Да для всех"). "Нет для всех", or No on the
@@ -19,3 +21,10 @@ QList<TZRDerivedControl::TDerivedValue> RemoveSelectedLinks(TZRDerivedControl &C
 
 // The question about one link: mrYes, mrNo, mrNoToAll or mrYesToAll (through AskChoice).
 int ConfirmRemoveLink(const QString &Name, bool Several);
+
+// Runs Run and returns the text of the exception it raised; a null string when it raised none.
+QString LinkOperationError(const std::function<void()> &Run);
+
+// The error box after one of several removals failed (mtError, Yes and No): Head, CR LF, Error, CR LF and
+// "Продолжить удаление остальных объектов?". True when the user answers Yes.
+bool AskContinueAfterError(const QString &Head, const QString &Error);

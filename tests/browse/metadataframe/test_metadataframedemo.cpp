@@ -226,12 +226,14 @@ TEST_F(MetaFrameDemo, CreateMenuOffersTheTypeAndCreationThroughTheParent)
     QStringList captions;
     for (const TCreateMenuItem &i : items)
         captions << i.Caption;
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Статья"), QStringLiteral("Автор")}));
-    ASSERT_EQ(items.size(), 2);
+    // «Подборка статей» links articles (demo of the card's instance-list control): a new article may go into one.
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Статья"), QStringLiteral("Автор"), QStringLiteral("Подборка статей")}));
+    ASSERT_EQ(items.size(), 3);
     EXPECT_TRUE(items[1].Item.ExploreDirection);
     EXPECT_EQ(items[1].Item.IdBaseType, 2);
+    EXPECT_FALSE(items[2].Item.ExploreDirection);
     // The paste's side of the frame sees the same items.
-    EXPECT_EQ(f->GetCreateObjectItems().size(), 2);
+    EXPECT_EQ(f->GetCreateObjectItems().size(), 3);
     ASSERT_TRUE(f->spRight->locate(QStringLiteral("IdInstance"), 7));
     int type = 0, parent = 0;
     f->GetNewObjectPlace(items[1].Item, type, parent);
@@ -255,8 +257,8 @@ TEST_F(MetaFrameDemo, CreateMenuOffersTheTypeAndCreationThroughTheParent)
     QStringList texts;
     for (QAction *a : f->pmNew->actions())
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Статья"), QStringLiteral("Автор"), QStringLiteral("-"),
-                                  QStringLiteral("Выбрать экземпляр(ы)...")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Статья"), QStringLiteral("Автор"), QStringLiteral("Подборка статей"),
+                                  QStringLiteral("-"), QStringLiteral("Выбрать экземпляр(ы)...")}));
 }
 
 TEST_F(MetaFrameDemo, ScheduleItemsAddAndRemoveRows)

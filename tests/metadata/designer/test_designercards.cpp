@@ -6,6 +6,7 @@
 #include "metadata/tfmdesigner.h"
 #include "metadata/tfmtypecard.h"
 
+#include "browse/browselibrary.h"
 #include "cards/cardcontrolgroups.h"
 #include "cards/cardslibrary.h"
 #include "cards/tfrminstancecard.h"
@@ -97,7 +98,9 @@ void designerCardsRegister()
     RegisterStandardControls();
     RegisterPascalScript();
     RegisterRichTextPanels();
-    // Every card control group the program registers, so that every demo layout reads.
+    // Every card control group the program registers, so that every demo layout reads (the instance
+    // list's control comes through the browse library).
+    RegisterBrowseLibrary();
     RegisterCardControlGroups();
     qv::ClassRegistry::registerClass<TDesignerTestColumns>(QStringLiteral("TDesignerTestColumns"));
 }
