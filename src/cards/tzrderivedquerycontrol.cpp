@@ -19,6 +19,7 @@
 #include "shell/defaultconnection.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFrame>
 #include <QTreeView>
 
@@ -749,13 +750,15 @@ bool TZRDerivedQueryControl::ShowTypedEditor()
         return false;
     const QModelIndex cell = frame->Grid->cell(frame->Grid->focusedNode(), column);
     QWidget *viewport = frame->Grid->view()->viewport();
-    QWidget *editor = QueryTypedCells::CreateEditor(kind, field->displayText(), viewport);
+    const QString shown = field->displayText();
+    QWidget *editor = QueryTypedCells::CreateEditor(kind, shown, viewport);
     if (!editor)
         return false;
     if (m_typedEditor)
         CommitTypedEditor();
     m_typedEditor = editor;
     m_typedField = field->fieldName();
+    m_typedShown = shown;
     m_typedRecId = m_data->fieldByName(queryControlRecId)->asInteger();
     m_typedKind = kind;
     if (auto *frameLook = qobject_cast<QFrame *>(editor))
@@ -781,9 +784,14 @@ void TZRDerivedQueryControl::CommitTypedEditor()
     const QString text = QueryTypedCells::EditorText(editor, m_typedKind,
                                                      m_dateFormat == dtSystem ? QueryTypedCells::DateText::System
                                                                               : QueryTypedCells::DateText::Iso);
+    // A date the user left as it was keeps its stored text (and its time of day).
+    const auto *dateEdit = qobject_cast<const QDateEdit *>(editor);
+    const bool sameDate = dateEdit && dateEdit->date() == QueryTypedCells::DateOfText(m_typedShown);
     editor->hide();
     // The editor may be the one whose signal runs now.
     editor->deleteLater();
+    if (sameDate)
+        return;
     qv::data::Field *field = m_data->active() ? m_data->findField(m_typedField) : nullptr;
     if (!field)
         return;

@@ -165,6 +165,7 @@ private:
     // The typed editor while shown: the field it writes to, the row (RecID) and the kind it edits.
     QPointer<QWidget> m_typedEditor;
     QString m_typedField;
+    QString m_typedShown; // the cell's display text when the editor opened
     int m_typedRecId = 0;
     TBaseType m_typedKind = btString;
 };

@@ -15,10 +15,7 @@
 
 namespace QueryTypedCells {
 
-namespace {
-
-// The date a cell's display text holds: the short date form first, then ISO text.
-QDate typedCellsDateOf(const QString &text)
+QDate DateOfText(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -33,8 +30,6 @@ QDate typedCellsDateOf(const QString &text)
     }
     return date;
 }
-
-} // namespace
 
 bool KindOfWord(const QString &word, TBaseType &kind)
 {
@@ -71,7 +66,7 @@ QWidget *CreateEditor(TBaseType kind, const QString &displayText, QWidget *paren
         // The earliest date stands for "no date" (shown blank).
         edit->setSpecialValueText(QStringLiteral(" "));
         edit->setMinimumDate(QDate(1752, 9, 14));
-        const QDate date = typedCellsDateOf(displayText);
+        const QDate date = DateOfText(displayText);
         edit->setDate(date.isValid() ? date : edit->minimumDate());
         return edit;
     }

@@ -2,6 +2,7 @@
 
 #include "qel_common/data/basetype.h"
 
+#include <QDate>
 #include <QString>
 
 class QWidget;
@@ -19,6 +20,8 @@ bool KindOfWord(const QString &word, TBaseType &kind);
 // What the cell shows for its text: ISO dates (DateText::Iso) in the short date format, empty when the
 // text is no date; flags as "Да"/"Нет"; anything else as it stands.
 QString DisplayText(TBaseType kind, const QString &text, DateText format);
+// The date a cell's display text holds (short date form or ISO text); invalid when it holds none.
+QDate DateOfText(const QString &text);
 // An editor for the kind loaded from the cell's display text (a date edit, a check box, a memo, a text
 // edit, a floating or an integer spin edit); nullptr for binary values.
 QWidget *CreateEditor(TBaseType kind, const QString &displayText, QWidget *parent);
