@@ -86,10 +86,24 @@ select t.IdBaseType, 3, 640, 300,
         DataType = ftString
         Size = 10
         Caption = ''Шифр''
+      end
+      item
+        Name = ''ValueKind''
+        DataType = ftString
+        Visible = False
+      end
+      item
+        Name = ''Received''
+        DataType = ftString
+        Size = 12
+        Caption = ''Поступила''
+        InputTypeField = ''ValueKind''
       end>
     SQL.Strings = (
-      ''SELECT m.IdInstance, m.InstanceName, au.IdDerivedInstance AS Author, p.AttribValue AS Publisher, c.AttribValue AS Code''
+      ''SELECT m.IdInstance, m.InstanceName, au.IdDerivedInstance AS Author, p.AttribValue AS Publisher, c.AttribValue AS Code,''
+      ''''''datetime'''' AS ValueKind, to_char(mi.Created, ''''YYYY-MM-DD"T"HH24:MI:SS.MS'''') AS Received''
       ''FROM vw_MD_DerivedAttrInstances m''
+      ''JOIN vw_APP_InterfaceInstances mi ON mi.IdInstance = m.IdInstance''
       ''JOIN vw_MD_DerivedAttribs dm ON dm.IdDerivedAttrib = m.IdDerivedAttrib AND dm.DerivedAttribAlias = ''''CardLists.Issue''''''
       ''LEFT JOIN vw_MD_DerivedAttrInstances au ON au.IdInstance = m.IdInstance AND au.IdDerivedAttrib = (SELECT IdDerivedAttrib FROM vw_MD_DerivedAttribs WHERE DerivedAttribAlias = ''''CardLists.Author'''')''
       ''LEFT JOIN vw_MD_DStoreString p ON p.IdInstance = m.IdInstance AND p.IdBaseAttrib = (SELECT IdBaseAttrib FROM vw_MD_BaseAttribs WHERE BaseAttribAlias = ''''CardLists.Publisher'''')''

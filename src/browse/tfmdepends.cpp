@@ -77,7 +77,13 @@ TfmDepends::TfmDepends(QWidget *parent) : QDialog(parent)
     UpdateActions();
 }
 
-TfmDepends::~TfmDepends() = default;
+TfmDepends::~TfmDepends()
+{
+    // The dialog's children go after this body, the actions and the row operations before the grids. A
+    // grid that holds the focus hands it back as it goes, and the application reports that focus change:
+    // the handler must no longer run, or it would update actions that are already gone.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TfmDepends::createControls()
 {

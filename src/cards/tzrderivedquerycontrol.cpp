@@ -1,5 +1,6 @@
 #include "cards/tzrderivedquerycontrol.h"
 
+#include "cards/zrqrtypedcells.h"
 #include "cards/zrqueryparams.h"
 #include "cards/zrscriptself.h"
 #include "platform/component/classregistry.h"
@@ -16,6 +17,11 @@
 #include "qel_common/gridframe/tfrmgrid.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/defaultconnection.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QTreeView>
 
 #include <utility>
 
@@ -118,6 +124,11 @@ void TZRDerivedQueryControl::CreateControl()
     frame->Grid->setKeyField(queryControlRecId);
     frame->SetGridActions(m_gridActions);
     frame->SetOnRecordView([this](QObject *) { OpenLinkedRow(); });
+    // A typed cell is edited by its own editor instead of the grid's.
+    frame->SetOnEditing([this](QObject *, bool &allow) {
+        if (ShowTypedEditor())
+            allow = false;
+    });
     BuildFields();
 }
 
@@ -274,8 +285,15 @@ void TZRDerivedQueryControl::BuildFields()
             qv::data::Field *lookupField = m_data->AddField(shownDef);
             if (shownDef.Visible)
                 shown << lookupField;
-        } else if (def.Visible) {
-            shown << dataField;
+        } else {
+            if (!item->InputTypeField().isEmpty()) {
+                dataField->OnGetText = [this, i](qv::data::Field *f, QString &text, bool displayText) {
+                    if (displayText)
+                        DisplayTypedValue(i, f, text);
+                };
+            }
+            if (def.Visible)
+                shown << dataField;
         }
         if (!item->SQLMru().isEmpty()) {
             auto query = std::make_unique<qv::data::Query>();
@@ -694,4 +712,95 @@ void TZRDerivedQueryControl::ImportCompileTimeClass(qv::ps::ScriptHost &Host)
         ZRScriptSelf<TZRDerivedQueryControl>(c.self).Reload();
         return QVariant();
     });
+}
+
+// ---- typed cells
+
+bool TZRDerivedQueryControl::TypedKindOfRow(int ItemIndex, TBaseType &Kind) const
+{
+    TFieldInfo *item = ItemIndex >= 0 && ItemIndex < m_fieldsInfo->count() ? m_fieldsInfo->Item(ItemIndex) : nullptr;
+    if (!item || item->InputTypeField().isEmpty() || !m_data->active())
+        return false;
+    const qv::data::Field *typeField = m_data->findField(item->InputTypeField());
+    return typeField && QueryTypedCells::KindOfWord(typeField->asString(), Kind);
+}
+
+void TZRDerivedQueryControl::DisplayTypedValue(int ItemIndex, const qv::data::Field *F, QString &Text) const
+{
+    TBaseType kind;
+    if (!TypedKindOfRow(ItemIndex, kind))
+        return;
+    Text = QueryTypedCells::DisplayText(kind, F->asString(),
+                                        m_dateFormat == dtSystem ? QueryTypedCells::DateText::System
+                                                                 : QueryTypedCells::DateText::Iso);
+}
+
+bool TZRDerivedQueryControl::ShowTypedEditor()
+{
+    TfrmGrid *frame = Frame();
+    if (!frame || !m_data->active() || m_data->isEmpty() || m_data->readOnly())
+        return false;
+    qv::grid::GridColumn *column = frame->Grid->focusedColumn();
+    qv::data::Field *field = column ? m_data->findField(column->fieldName()) : nullptr;
+    if (!field || field->fieldKind() != qv::data::FieldKind::Data || field->readOnly())
+        return false;
+    const int itemIndex = qv::data::MemoryTable::FieldTag(field);
+    TBaseType kind;
+    if (!TypedKindOfRow(itemIndex, kind) || kind == FieldTypeToBaseType(field->dataType()))
+        return false;
+    const QModelIndex cell = frame->Grid->cell(frame->Grid->focusedNode(), column);
+    QWidget *viewport = frame->Grid->view()->viewport();
+    const QString shown = field->displayText();
+    QWidget *editor = QueryTypedCells::CreateEditor(kind, shown, viewport);
+    if (!editor)
+        return false;
+    if (m_typedEditor)
+        CommitTypedEditor();
+    m_typedEditor = editor;
+    m_typedField = field->fieldName();
+    m_typedShown = shown;
+    m_typedRecId = m_data->fieldByName(queryControlRecId)->asInteger();
+    m_typedKind = kind;
+    if (auto *frameLook = qobject_cast<QFrame *>(editor))
+        frameLook->setFrameShape(QFrame::NoFrame);
+    const QRect rect = frame->Grid->view()->visualRect(cell);
+    editor->setGeometry(kind == btText ? rect.adjusted(0, 0, 0, rect.height() * 3) : rect);
+    editor->show();
+    editor->setFocus();
+    // Leaving the editor writes it back.
+    connect(qApp, &QApplication::focusChanged, editor, [this, editor](QWidget *, QWidget *now) {
+        if (m_typedEditor == editor && now && now != editor && !editor->isAncestorOf(now))
+            CommitTypedEditor();
+    });
+    return true;
+}
+
+void TZRDerivedQueryControl::CommitTypedEditor()
+{
+    QWidget *editor = m_typedEditor;
+    if (!editor)
+        return;
+    m_typedEditor = nullptr;
+    const QString text = QueryTypedCells::EditorText(editor, m_typedKind,
+                                                     m_dateFormat == dtSystem ? QueryTypedCells::DateText::System
+                                                                              : QueryTypedCells::DateText::Iso);
+    // A date the user left as it was keeps its stored text (and its time of day).
+    const auto *dateEdit = qobject_cast<const QDateEdit *>(editor);
+    const bool sameDate = dateEdit && dateEdit->date() == QueryTypedCells::DateOfText(m_typedShown);
+    editor->hide();
+    // The editor may be the one whose signal runs now.
+    editor->deleteLater();
+    if (sameDate)
+        return;
+    qv::data::Field *field = m_data->active() ? m_data->findField(m_typedField) : nullptr;
+    if (!field)
+        return;
+    qv::data::Field *recId = m_data->fieldByName(queryControlRecId);
+    if (recId->asInteger() != m_typedRecId && !m_data->locate(queryControlRecId, m_typedRecId))
+        return;
+    if (field->asString() == text)
+        return;
+    if (m_data->state() == qv::data::DataSetState::Browse)
+        m_data->edit();
+    field->setValue(text);
 }

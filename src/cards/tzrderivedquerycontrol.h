@@ -2,6 +2,8 @@
 
 #include "cards/tfieldsinfo.h"
 #include "cards/tzrderiveddbcontrol.h"
+#include "cards/zrqrgridactions.h"
+#include "qel_common/data/basetype.h"
 #include "qel_common/gridframe/tgridactions.h"
 
 #include <QPointer>
@@ -33,8 +35,12 @@ class TZRDerivedQueryControl : public TZRDerivedDBControl {
     Q_PROPERTY(QString KeyField READ KeyField WRITE SetKeyField)
     Q_PROPERTY(TQueryDateFormat DateFormat READ DateFormat WRITE SetDateFormat)
     Q_PROPERTY(TZRDerivedDBControl *MasterControl READ MasterControl WRITE SetMasterControl)
+    Q_PROPERTY(ZRQueryGridActions::TGridActionFlags GridActions READ StoredGridActions WRITE SetStoredGridActions)
     Q_CLASSINFO("Default:KeyField", "'IdInstance'")
     Q_CLASSINFO("Default:DateFormat", "dtANSI")
+    Q_CLASSINFO("Default:GridActions", "[gaSave, gaInsert, gaDelete, gaPost, gaCancel, gaFind, gaAutoSearch, "
+                                       "gaAutoFilter, gaGroups, gaFooter, gaMultiselect, gaNewItemRow, gaAutoWidth, "
+                                       "gaAutoHeight, gaShowGrid, gaCustomize]")
 
 public:
     enum TQueryDateFormat { dtANSI, dtSystem };
@@ -61,6 +67,9 @@ public:
     void SetMasterControl(TZRDerivedDBControl *Value);
     TGridActions GridActions() const { return m_gridActions; }
     void SetGridActions(TGridActions Value);
+    // GridActions as layouts store them.
+    ZRQueryGridActions::TGridActionFlags StoredGridActions() const { return ZRQueryGridActions::toFlags(m_gridActions); }
+    void SetStoredGridActions(ZRQueryGridActions::TGridActionFlags Value) { SetGridActions(ZRQueryGridActions::fromFlags(Value)); }
 
     qv::data::MemoryTable *Data() const { return m_data.get(); }
     qv::data::Query *RowsQuery() const { return m_query.get(); }
@@ -85,6 +94,15 @@ public:
     // Fills the pick list of a column from its SQLMru query; refills only when a parameter changed or
     // the list is empty. Returns whether the list was refilled.
     bool FillPickList(int ItemIndex, QStringList &Items);
+    // Typed cells (items with an InputTypeField): lays an editor for the current row's type over the
+    // focused cell when that type differs from the column's own; true when one was shown.
+    bool ShowTypedEditor();
+    // Writes the typed editor's text into the cell (the row goes into edit only when the text differs)
+    // and frees the editor once control is back in the event loop.
+    void CommitTypedEditor();
+    QWidget *TypedEditor() const { return m_typedEditor; }
+    // The text a typed cell shows (dates per DateFormat in the short date format, flags as Да/Нет).
+    void DisplayTypedValue(int ItemIndex, const qv::data::Field *F, QString &Text) const;
     // The lookup query of a field of Data (nullptr without one).
     qv::data::Query *LookupQuery(const QString &FieldName) const;
 
@@ -112,6 +130,7 @@ protected:
 
 private:
     TZRQueryParamSource ParamSource() const;
+    bool TypedKindOfRow(int ItemIndex, TBaseType &Kind) const;
     void PrepareQueries();
     void OpenLinkedRow();
     void RowsPosted();
@@ -143,4 +162,10 @@ private:
     QString m_deletedName;
     // Rows with a key deleted since the last load (name, key), for a control writing its back-links.
     QList<TDerivedValue> m_deletedRows;
+    // The typed editor while shown: the field it writes to, the row (RecID) and the kind it edits.
+    QPointer<QWidget> m_typedEditor;
+    QString m_typedField;
+    QString m_typedShown; // the cell's display text when the editor opened
+    int m_typedRecId = 0;
+    TBaseType m_typedKind = btString;
 };

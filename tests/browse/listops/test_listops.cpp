@@ -37,6 +37,8 @@
 
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -538,6 +540,39 @@ TEST_F(ListOps, RelatedObjectsShowOnlyTheGridsThatHaveRows)
         }
         form.close();
     }
+}
+
+// The related-objects dialog closed before the window system had made it active (a busy machine): the
+// activation arrives for the hidden dialog and gives the focus to its grid, so the dialog is destroyed with
+// the focus inside. The grid hands the focus back while the dialog's actions are already gone; the
+// dialog must no longer react to that focus change.
+TEST_F(ListOps, RelatedObjectsDialogDestroyedWithTheFocusInItsGrid)
+{
+    const int article = newArticle(QStringLiteral("Статья с фокусом"));
+    sql("insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance) "
+        "select IdDerivedAttrib, :i, :a from MD_DerivedAttribs where DerivedAttribAlias = :d",
+        {article, author1, dAuthors});
+    // Freed memory is overwritten at once, so that a use after free fails here every time.
+    mallopt(M_PERTURB, 0xA5);
+    auto form = std::make_unique<TfmDepends>();
+    ASSERT_TRUE(form->Prepare(author1, QStringLiteral("Имя")));
+    qv::grid::DBGrid *grid = form->dxDBGrid1->isVisible() ? form->dxDBGrid1 : form->dxDBGrid2;
+    form->show();
+    form->hide();
+    QApplication::setActiveWindow(form.get());
+    grid->view()->setFocus();
+    ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+    QPointer<QAction> action = form->Actions.aProp;
+    int changesAfterTheActionsWent = 0;
+    QObject watcher;
+    QObject::connect(qApp, &QApplication::focusChanged, &watcher, [&] {
+        if (action.isNull())
+            ++changesAfterTheActionsWent;
+    });
+    form.reset();
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(changesAfterTheActionsWent, 1) << "the focus left the grid only as the dialog went";
 }
 
 TEST_F(ListOps, TheDependencyIdsAreWholeNumbersOnly)

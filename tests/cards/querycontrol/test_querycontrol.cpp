@@ -7,15 +7,25 @@
 #include "cards/tzrderivedquerycontrol.h"
 #include "cards/zrqrctrl.h"
 #include "cards/zrscript.h"
+#include "platform/component/formtextwriter.h"
 #include "platform/controls/panel.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/parameters.h"
 #include "platform/data/query.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
+#include "qel_common/gridframe/tfrmgrid.h"
 #include "shell/defaultconnection.h"
 
 #include "qvtest.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLocale>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +148,31 @@ TEST_F(QueryControl, InsertingAndDeletingAreRefusedWithoutTheirGridActions)
     q->Reload();
     EXPECT_EQ(q->Data()->recordCount(), 2);
     EXPECT_FALSE(q->GetModified());
+}
+
+// Layouts store GridActions as a set; the default (all but refresh and the record card) is not written.
+TEST_F(QueryControl, StoredGridActionsGoverTheRowRules_AndOnlyADifferentSetIsWritten)
+{
+    TfrmInstanceCard card;
+    TZRDerivedQueryControl *q = open(card,
+                                     queryBlock(QStringLiteral("zrQuery"), dAuthors, typeSql(), QString(),
+                                                QStringLiteral("    GridActions = [gaInsert, gaPost]\n")),
+                                     dAuthors);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GridActions(), (TGridActions{gaInsert, gaPost}));
+    EXPECT_THROW(q->Data()->deleteRecord(), qv::data::SilentAbort);
+    q->Data()->append();
+    q->Data()->cancel();
+    EXPECT_TRUE(qv::FormTextWriter::write(*q).contains(QStringLiteral("GridActions = [gaInsert, gaPost]")));
+
+    TfrmInstanceCard plainCard;
+    TZRDerivedQueryControl *plain = open(plainCard, queryBlock(QStringLiteral("zrQuery"), dAuthors, typeSql()), dAuthors);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->GridActions().contains(gaRefresh));
+    EXPECT_FALSE(plain->GridActions().contains(gaRecView));
+    EXPECT_TRUE(plain->GridActions().contains(gaDelete));
+    EXPECT_TRUE(plain->GridActions().contains(gaCustomize));
+    EXPECT_FALSE(qv::FormTextWriter::write(*plain).contains(QStringLiteral("GridActions")));
 }
 
 TEST_F(QueryControl, LeavingAnEditedRowMarksTheControlOnlyForAKeyAboveZeroOrWhenAlreadyMarked)
@@ -318,3 +353,77 @@ TEST_F(QueryControl, ScriptsSeeIsPostWhileAPostedRowRunsChange_AndTheHelpLinesNa
 }
 
 } // namespace
+
+// A column whose item names an InputTypeField takes, row by row, the type the other column names: dates
+// shown in the short date format (stored as ISO text with dtANSI, in the short date form with dtSystem),
+// flags as Да/Нет, and a typed editor over the cell that writes back only a changed text.
+TEST_F(QueryControl, TypedCellsShowAndWriteDatesByDateFormat_AndFlagsAsYesNo)
+{
+    const QString typed = QStringLiteral("\n      item\n        Name = 'ValType'\n        DataType = ftString\n      end"
+                                         "\n      item\n        Name = 'Val'\n        DataType = ftString\n"
+                                         "        InputTypeField = 'ValType'\n      end");
+    const QString sqlText = QStringLiteral(
+        "select IdInstance, InstanceName, case when InstanceName = ''Петров'' then ''bit'' else ''datetime'' end as ValType, "
+        "case when InstanceName = ''Петров'' then ''1'' else ''2026-03-05T00:00:00.000'' end as Val "
+        "from vw_MD_InstanceName where IdBaseType = :DerivedType order by InstanceName");
+    const QDate stored(2026, 3, 5), chosen(2026, 4, 7);
+    struct Case {
+        const char *format;
+        QString dateShown;
+        QString written;
+    };
+    const Case cases[] = {
+        {"dtANSI", QLocale().toString(stored, QLocale::ShortFormat), QStringLiteral("2026-04-07T00:00:00.000")},
+        {"dtSystem", QStringLiteral("2026-03-05T00:00:00.000"), QLocale().toString(chosen, QLocale::ShortFormat)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        TfrmInstanceCard card;
+        TZRDerivedQueryControl *q = open(card,
+                                         queryBlock(QStringLiteral("zrQuery"), dAuthors, sqlText, typed,
+                                                    QStringLiteral("    DateFormat = %1\n").arg(QLatin1String(c.format))),
+                                         dAuthors);
+        ASSERT_NE(q, nullptr);
+        qv::data::MemoryTable *data = q->Data();
+        ASSERT_EQ(data->recordCount(), 2);
+        qv::data::Field *val = data->fieldByName(u"Val");
+        ASSERT_TRUE(data->locate(QStringLiteral("ValType"), QStringLiteral("bit")));
+        EXPECT_EQ(val->displayText(), QStringLiteral("Да"));
+        ASSERT_TRUE(data->locate(QStringLiteral("ValType"), QStringLiteral("datetime")));
+        EXPECT_EQ(val->displayText(), c.dateShown);
+
+        card.resize(700, 400);
+        card.show();
+        qv::grid::DBGrid *grid = q->Frame()->Grid;
+        grid->setFocusedColumn(grid->columnByFieldName(QStringLiteral("Val")));
+        ASSERT_TRUE(q->ShowTypedEditor());
+        QPointer<QWidget> editor = q->TypedEditor();
+        auto *dateEdit = qobject_cast<QDateEdit *>(editor.data());
+        ASSERT_NE(dateEdit, nullptr);
+        EXPECT_EQ(dateEdit->date(), stored);
+        dateEdit->setDate(chosen);
+        if (QLatin1String(c.format) == QLatin1String("dtANSI"))
+            qvtest::saveScreenshot(&card, QStringLiteral("querycontrol-typed-date"));
+        q->CommitTypedEditor();
+        EXPECT_EQ(val->asString(), c.written);
+        EXPECT_EQ(data->state(), qv::data::DataSetState::Edit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(editor.isNull()) << "the editor is freed once control is back in the event loop";
+        data->post();
+
+        // The flag row: a check box; committing it unchanged leaves the row alone.
+        ASSERT_TRUE(data->locate(QStringLiteral("ValType"), QStringLiteral("bit")));
+        ASSERT_TRUE(q->ShowTypedEditor());
+        auto *box = qobject_cast<QCheckBox *>(q->TypedEditor());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isChecked());
+        q->CommitTypedEditor();
+        EXPECT_EQ(data->state(), qv::data::DataSetState::Browse);
+        EXPECT_EQ(val->asString(), QStringLiteral("1"));
+        // A column without an InputTypeField keeps the grid's own editor.
+        grid->setFocusedColumn(grid->columnByFieldName(QStringLiteral("ValType")));
+        EXPECT_FALSE(q->ShowTypedEditor());
+        card.close();
+    }
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}

@@ -30,6 +30,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -118,6 +120,21 @@ TEST(QueryControlDemo, TheIssueCardListsItsManuscriptsWithAuthorAndPublishersPic
     EXPECT_TRUE(shot.save(path));
     combo->hidePopup();
     rows->cancel();
+
+    // "Поступила" is a typed cell (the hidden kind column says datetime): the creation date shown in the
+    // short date format and edited in a date editor laid over the cell; left unchanged, the row stays as is.
+    rows->first();
+    EXPECT_EQ(rows->fieldByName(u"Received")->displayText(), QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat));
+    grid->setFocusedColumn(grid->columnByFieldName(QStringLiteral("Received")));
+    ASSERT_TRUE(q->ShowTypedEditor());
+    auto *dateEdit = qobject_cast<QDateEdit *>(q->TypedEditor());
+    ASSERT_NE(dateEdit, nullptr);
+    EXPECT_EQ(dateEdit->date(), QDate(2024, 3, 1));
+    QCoreApplication::processEvents();
+    qvtest::saveScreenshot(&form, QStringLiteral("querycontrol-demo-typed-date"));
+    q->CommitTypedEditor();
+    EXPECT_EQ(rows->state(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(rows->fieldByName(u"Received")->asString(), QStringLiteral("2024-03-01T10:00:00.000"));
     card->CanClose();
 }
 
