@@ -3,6 +3,7 @@
 // parent and other links, the refusals, and a clipboard text from elsewhere.
 
 #include "browse/tfrmmetadata.h"
+#include "platform/com/comruntime.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,6 +32,9 @@ class InstanceClipboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        registry = new QTemporaryDir;
+        qputenv("QV_CLASS_REGISTRY_FILE", registry->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
         form = new TMainForm;
         data = new Tdm(*form->MainConn);
         form->show();
@@ -39,6 +44,8 @@ protected:
     {
         delete data;
         delete form;
+        delete registry;
+        qunsetenv("QV_CLASS_REGISTRY_FILE");
     }
     void SetUp() override
     {
@@ -99,6 +106,7 @@ protected:
     }
     qv::data::Connection &conn() { return *form->MainConn; }
 
+    static QTemporaryDir *registry;
     static TMainForm *form;
     static Tdm *data;
     TNeighbourServices saved;
@@ -107,6 +115,7 @@ protected:
     int answer = mrNo;
 };
 
+QTemporaryDir *InstanceClipboard::registry = nullptr;
 TMainForm *InstanceClipboard::form = nullptr;
 Tdm *InstanceClipboard::data = nullptr;
 
@@ -154,7 +163,9 @@ TEST_F(InstanceClipboard, CopyCarriesTheBytesAndTwoPastesMakeTwoEqualInstances)
                   QStringLiteral("Запуск нового спутника связи"));
     }
     // The authors went through link resolution, the rich text through the picture remapping.
-    EXPECT_EQ(resolved, (QStringList{QStringLiteral("Article.Authors"), QStringLiteral("Article.Authors")}));
+    // (Every related attribute but the rubric: the authors and the text style "Default".)
+    EXPECT_EQ(resolved, (QStringList{QStringLiteral("Article.Authors"), QStringLiteral("Default"),
+                                     QStringLiteral("Article.Authors"), QStringLiteral("Default")}));
     EXPECT_EQ(remapped, (QStringList{QStringLiteral("Article.Body"), QStringLiteral("Article.Body")}));
 }
 
