@@ -42,6 +42,9 @@
 #include "shell/ttypecardinfo.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -227,9 +230,18 @@ void TfrmMetaData::createActions()
     });
     run(aSaveBinary, [this] { aSaveBinaryExecute(); });
     run(aStandard, [this] { aStandardExecute(); });
-    // Copy and paste go through the instance clipboard of the program, which this list does not have yet.
-    aCopy->setEnabled(false);
-    aPaste->setEnabled(false);
+    // Copy and paste go through the program's instance clipboard.
+    run(aCopy, [this] {
+        if (dm && GetCurrentInstanceId() > 0)
+            dm->CopyInstanceToClipboard(GetCurrentBaseTypeId(), GetCurrentInstanceId());
+    });
+    run(aPaste, [this] {
+        if (!dm || Filter.ReadOnly)
+            return;
+        const int newId = dm->PasteInstanceFromClipboard(*this);
+        if (newId > 0)
+            afterObjectAdded(newId, true);
+    });
 }
 
 void TfrmMetaData::createControls()
@@ -1191,8 +1203,10 @@ void TfrmMetaData::UpdateActions()
     aProp->setEnabled(prop);
     aVers->setEnabled(prop);
     aDepend->setEnabled(prop);
-    aCopy->setEnabled(false);
-    aPaste->setEnabled(false);
+    aCopy->setEnabled(browsing && id > 0);
+    const QMimeData *held = QGuiApplication::clipboard()->mimeData();
+    aPaste->setEnabled(!Filter.ReadOnly && dm && held && held->hasFormat(Tdm::InstanceClipboardFormat()) &&
+                       !isOpen(Filter.CurrentParent.IdInstance));
     aDelete->setEnabled(!Filter.ReadOnly && (grid ? selected > 0 : id > 0));
     DataSet *ds = GetCurrentDataSet();
     qv::data::Field *checked = ds && ds->active() ? ds->findField(u"IsCheckedOut") : nullptr;

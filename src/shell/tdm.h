@@ -11,6 +11,7 @@
 #include <QChar>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,9 @@
 #include <memory>
 #include <vector>
 
+class IInstanceFrame;
 class IInstanceSaveListener;
+class QIODevice;
 class QWidget;
 class TBaseAttrib;
 class TBaseTypeExchange;
@@ -220,6 +223,20 @@ public:
     bool ValidateXMLText(const QString &Text, QPoint &Pos);
     void ValueToXMLText(TBaseType Kind, const QVariant &Value, QString &Text);
     TMetadataLookups &Lookups() { return *m_lookups; }
+
+    // The instance clipboard: an instance with its binary values as text under the format "Quorvane
+    // Instance" (see tdmclipboard.cpp). The format's MIME type; the list offers paste when the
+    // clipboard holds it.
+    static QString InstanceClipboardFormat();
+    void CopyInstanceToClipboard(int IdBaseType, int IdInstance);
+    // Saves the clipboard's instance as a new instance at the frame's current place; returns its id.
+    int PasteInstanceFromClipboard(IInstanceFrame &Frame);
+    // The stream of a binary value being pasted, by alias; none outside a paste (Number is ignored).
+    QIODevice *GetPasteStream(int Number, const QString &AttribAlias);
+    // The bytes of physical memory available now (MemAvailable of /proc/meminfo); tests put in another.
+    std::function<qint64()> AvailableMemory;
+    // The binary values of the paste that runs, by base attribute alias; empty outside a paste.
+    QList<QPair<QString, std::shared_ptr<QIODevice>>> PasteStreams;
 
     // Called by the main window after every connect: drops the caches when the connection now leads to
     // another server, database or user than at the previous connect.

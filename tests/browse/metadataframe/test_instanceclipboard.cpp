@@ -1,0 +1,269 @@
+// Copy and paste of instances through the clipboard in the real instance list on the demo information
+// space: binary values travel in the text, pastes make new instances at the list's place, links to the
+// parent and other links, the refusals, and a clipboard text from elsewhere.
+
+#include "browse/tfrmmetadata.h"
+#include "platform/com/comruntime.h"
+#include "platform/data/connection.h"
+#include "platform/data/dataerror.h"
+#include "platform/data/field.h"
+#include "platform/xml/xmldocument.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/echeckerror.h"
+#include "shell/neighbourservices.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "shelldbtest.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class InstanceClipboard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        registry = new QTemporaryDir;
+        qputenv("QV_CLASS_REGISTRY_FILE", registry->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        form->show();
+        LogInToDemo(*form);
+    }
+    static void TearDownTestSuite()
+    {
+        delete data;
+        delete form;
+        delete registry;
+        qunsetenv("QV_CLASS_REGISTRY_FILE");
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
+            boxes << text;
+            return answer;
+        });
+        saved = NeighbourServices();
+        NeighbourServices().ResolveDerivedLinks = [this](QDomElement e, const TDerivedAttrib &, QStringList &, QStringList *,
+                                                         int, const QString &, const QString &, const TStopCheck &,
+                                                         const TUnknownIdHandler &, bool) {
+            resolved << e.attribute(QStringLiteral("DerivedAttribAlias"));
+            return resolve;
+        };
+        NeighbourServices().RemapRichTextImages = [this](QDomElement e, const TBaseAttrib &, QStringList &, const QString &,
+                                                         QStringList *, const TStopCheck &, bool) {
+            remapped << e.attribute(QStringLiteral("BaseAttribAlias"));
+        };
+        NeighbourServices().RemapImageMapImages = [this](QDomElement e, const TBaseAttrib &, QStringList &, const QString &,
+                                                         QStringList *, const TStopCheck &, bool) {
+            remapped << e.attribute(QStringLiteral("BaseAttribAlias"));
+        };
+        data->AvailableMemory = [] { return qint64(1) << 40; };
+    }
+    void TearDown() override
+    {
+        NeighbourServices() = saved;
+        SetMessageBoxHandler({});
+    }
+
+    // The list of a base type in a rubric folder (folder 0: the type's whole list), current row Current.
+    std::unique_ptr<TfrmMetaData> frame(int type, int parent, int current)
+    {
+        auto f = std::make_unique<TfrmMetaData>();
+        f->resize(900, 420);
+        f->Init(type, parent > 0 ? 1 : 0, QStringLiteral("Software\\Quorvane\\2.0\\Application\\Layout\\clip_%1").arg(type),
+                QString());
+        f->CurrentParent().IdInstance = parent > 0 ? parent : -1;
+        f->CurrentParent().IdBaseType = parent > 0 ? 1 : 0;
+        f->CurrentParent().Caption = QStringLiteral("Рубрика");
+        f->SetActive(true);
+        EXPECT_TRUE(f->GetCurrentDataSet()->locate(QStringLiteral("IdInstance"), current));
+        f->UpdateActions();
+        return f;
+    }
+    QVariant sql(const QString &text, const QVariantList &values = {}) { return shelltest::sqlValue(conn(), text, values); }
+    int instances() { return sql(QStringLiteral("select count(*) from MD_Instances")).toInt(); }
+    int newest() { return sql(QStringLiteral("select max(IdInstance) from MD_Instances")).toInt(); }
+    static QByteArray clipboardBytes() { return QGuiApplication::clipboard()->mimeData()->data(Tdm::InstanceClipboardFormat()); }
+    static QDomElement attribute(const qv::xml::XmlDocument &doc, const QString &alias)
+    {
+        QDomElement a = doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
+        for (QDomElement e = a.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            if (e.attribute(QStringLiteral("BaseAttribAlias")) == alias || e.attribute(QStringLiteral("DerivedAttribAlias")) == alias)
+                return e;
+        return QDomElement();
+    }
+    qv::data::Connection &conn() { return *form->MainConn; }
+
+    static QTemporaryDir *registry;
+    static TMainForm *form;
+    static Tdm *data;
+    TNeighbourServices saved;
+    QStringList boxes, resolved, remapped;
+    bool resolve = true;
+    int answer = mrNo;
+};
+
+QTemporaryDir *InstanceClipboard::registry = nullptr;
+TMainForm *InstanceClipboard::form = nullptr;
+Tdm *InstanceClipboard::data = nullptr;
+
+const QByteArray orbit = QStringLiteral("Параметры орбиты: высота 550 км, наклонение 97,5°.").toUtf8();
+
+} // namespace
+
+TEST_F(InstanceClipboard, CopyCarriesTheBytesAndTwoPastesMakeTwoEqualInstances)
+{
+    auto f = frame(1, 3, 7);  // the folder Космос, article 7 with its attachment
+    ASSERT_TRUE(f->aCopy->isEnabled());
+    f->aCopy->trigger();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    const QByteArray bytes = clipboardBytes();
+    ASSERT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n<"));
+    EXPECT_TRUE(bytes.endsWith('\0'));
+    qv::xml::XmlDocument doc;
+    ASSERT_TRUE(doc.load(bytes.left(bytes.size() - 1)));
+    const QDomElement attachment = attribute(doc, QStringLiteral("Article.Attachment"));
+    EXPECT_EQ(attachment.attribute(QStringLiteral("size")).toInt(), orbit.size());
+    ASSERT_TRUE(attachment.firstChild().isCDATASection());
+    EXPECT_EQ(attachment.childNodes().size(), 1);
+    EXPECT_EQ(QByteArray::fromBase64(attachment.text().toLatin1()), orbit);
+
+    f->UpdateActions();
+    ASSERT_TRUE(f->aPaste->isEnabled());
+    const int before = instances();
+    f->aPaste->trigger();
+    const int first = newest();
+    f->aPaste->trigger();
+    const int second = newest();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    ASSERT_EQ(instances(), before + 2);
+    for (int id : {first, second}) {
+        EXPECT_EQ(sql(QStringLiteral("select AttribValue from MD_DStoreBlob where IdInstance = :i and IdBaseAttrib = 14"), {id})
+                      .toByteArray(),
+                  orbit);
+        EXPECT_EQ(sql(QStringLiteral("select string_agg(IdDerivedInstance::text, ',') from MD_DerivedAttrInstances "
+                                     "where IdInstance = :i and IdDerivedAttrib = 2"),
+                      {id})
+                      .toString(),
+                  QStringLiteral("3"));
+        EXPECT_EQ(sql(QStringLiteral("select AttribValue from MD_DStoreString where IdInstance = :i and IdBaseAttrib = 7"), {id})
+                      .toString(),
+                  QStringLiteral("Запуск нового спутника связи"));
+    }
+    // The authors went through link resolution, the rich text through the picture remapping.
+    // (Every related attribute but the rubric: the authors and the text style "Default".)
+    EXPECT_EQ(resolved, (QStringList{QStringLiteral("Article.Authors"), QStringLiteral("Default"),
+                                     QStringLiteral("Article.Authors"), QStringLiteral("Default")}));
+    EXPECT_EQ(remapped, (QStringList{QStringLiteral("Article.Body"), QStringLiteral("Article.Body")}));
+}
+
+TEST_F(InstanceClipboard, ADeclinedLargeValueStaysOutAndIsNotUploaded)
+{
+    auto f = frame(1, 3, 7);
+    data->AvailableMemory = [] { return qint64(10); };
+    answer = mrNo;
+    f->aCopy->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("Значение атрибута Article.Attachment имеет размер %1б. Копировать это значение?")
+                            .arg(QLocale().toString(orbit.size())));
+    qv::xml::XmlDocument doc;
+    ASSERT_TRUE(doc.load(clipboardBytes().chopped(1)));
+    const QDomElement attachment = attribute(doc, QStringLiteral("Article.Attachment"));
+    EXPECT_EQ(attachment.attribute(QStringLiteral("size")), QStringLiteral("0"));
+    EXPECT_EQ(QByteArray::fromBase64(attachment.text().toLatin1()).size(), 32);  // the checksum text stays
+
+    const int id = data->PasteInstanceFromClipboard(*f);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from MD_DStoreBlob where IdInstance = :i"), {id}).toInt(), 0);
+}
+
+TEST_F(InstanceClipboard, RefusalsSaveNothing)
+{
+    auto authors = frame(2, 0, 6);  // an author without a photo
+    data->CopyInstanceToClipboard(2, 6);
+    auto rubric = frame(1, 3, 7);
+    const int before = instances();
+    // The type cannot go into a rubric folder.
+    try {
+        data->PasteInstanceFromClipboard(*rubric);
+        ADD_FAILURE() << "no refusal";
+    } catch (const qv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Экземпляр типа \"Автор\" не может быть вставлен в текущую позицию"));
+    }
+    // Link resolution cancelled: silently nothing.
+    data->CopyInstanceToClipboard(3, 7);
+    resolve = false;
+    EXPECT_THROW(data->PasteInstanceFromClipboard(*rubric), qv::data::SilentAbort);
+    // A hook that nobody filled.
+    resolve = true;
+    NeighbourServices().RemapRichTextImages = {};
+    EXPECT_THROW(data->PasteInstanceFromClipboard(*rubric), qv::Exception);
+    EXPECT_EQ(instances(), before);
+
+    // Not XML, and a foreign block without a terminating zero read up to its size only.
+    auto *junk = new QMimeData;
+    junk->setData(Tdm::InstanceClipboardFormat(), QByteArray("no xml at all"));
+    QGuiApplication::clipboard()->setMimeData(junk);
+    EXPECT_THROW(data->PasteInstanceFromClipboard(*rubric), ECheckError);
+    auto *rootOnly = new QMimeData;
+    rootOnly->setData(Tdm::InstanceClipboardFormat(), QByteArray("<r><Instance BaseTypeAlias=\"Article\"/></r>"));
+    QGuiApplication::clipboard()->setMimeData(rootOnly);
+    try {
+        data->PasteInstanceFromClipboard(*rubric);
+        ADD_FAILURE() << "no refusal";
+    } catch (const qv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Не найден элемент описания объекта (<attributes>)"));
+    }
+    EXPECT_EQ(instances(), before);
+}
+
+TEST_F(InstanceClipboard, AnAuthorPastedIntoAnArticleJoinsItsAuthorsAndParentLocksAreRefused)
+{
+    data->CopyInstanceToClipboard(2, 6);  // Сидоренко Ольга, no photo
+    qv::xml::XmlDocument doc;
+    ASSERT_TRUE(doc.load(clipboardBytes().chopped(1)));
+    EXPECT_EQ(attribute(doc, QStringLiteral("Author.Photo")).attribute(QStringLiteral("size")), QStringLiteral("0"));
+
+    auto articles = frame(3, 0, 8);  // article 8 has author 4
+    ASSERT_TRUE(articles->aPaste->isEnabled());
+    const int id = data->PasteInstanceFromClipboard(*articles);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sql(QStringLiteral("select string_agg(IdDerivedInstance::text, ',' order by IdDerivedInstance) "
+                                 "from MD_DerivedAttrInstances where IdInstance = 8 and IdDerivedAttrib = 3"))
+                  .toString(),
+              QStringLiteral("4,%1").arg(id));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from APP_CheckOuts where DBID = 8")).toInt(), 0);
+
+    const int before = instances();
+    // Open in this client.
+    data->OpenInstances << QStringLiteral("8");
+    try {
+        data->PasteInstanceFromClipboard(*articles);
+        ADD_FAILURE() << "no refusal";
+    } catch (const qv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Экземпляр \"Открытие года в биологии\" уже открыт для изменения"));
+    }
+    data->OpenInstances.removeAll(QStringLiteral("8"));
+    // Locked by another login.
+    sql(QStringLiteral("insert into APP_CheckOuts (ItemType, DBID, UserName, CheckedOut) values ('I', 8, 'qv_someone_else', now())"));
+    try {
+        data->PasteInstanceFromClipboard(*articles);
+        ADD_FAILURE() << "no refusal";
+    } catch (const qv::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Экземпляр \"Открытие года в биологии\" заблокирован"));
+    }
+    sql(QStringLiteral("delete from APP_CheckOuts where DBID = 8"));
+    EXPECT_EQ(instances(), before);
+}
