@@ -570,6 +570,9 @@ void TfmQELRVXMLEdit::HideAttributes()
 
 void TfmQELRVXMLEdit::ApplyPictureMode()
 {
+    RvEditOptions options = m_edit->options();
+    options.rtfPictures = AllowPictures;
+    m_edit->setOptions(options);
     if (HtmlMode) {
         m_storedPicture->setVisible(false);
         m_commands->action(RvfCommands::InsertPicture)->setVisible(true);
@@ -606,7 +609,14 @@ void TfmQELRVXMLEdit::LoadDocument(const QString &text)
         return;
     RvXmlReadOptions read = RVAttributeReadOptions(m_edit);
     qv::setPanelControlReadHook(read, m_edit);
-    const RvXmlReadResult result = rvxmlReadText(*m_edit->rvDocument(), text, read);
+    RvXmlReadResult result;
+    {
+        // The caret goes to the start before anything is laid out: a caret left at the end would
+        // have the whole document laid out at once.
+        const RvLayoutSuspension suspension(*m_edit->rvDocument());
+        result = rvxmlReadText(*m_edit->rvDocument(), text, read);
+        m_edit->moveCursor(QTextCursor::Start);
+    }
     m_edit->clearUndo();
     const QString warning = LoadWarningText(result);
     if (!warning.isEmpty())
