@@ -397,8 +397,9 @@ void RvEdit::onContentsChange(int position, int removed, int added)
         m_dirtyFrom = m_dirtyFrom < 0 ? position : qMin(m_dirtyFrom, position);
         m_dirtyTo = qMax(m_dirtyTo, position + added);
     }
-    // A document being read whole (layout suspended) opens at its start.
-    if (m_options.scrollToEnd && added > 0 && position + added >= qdoc()->characterCount() - 1 &&
+    // Only text added (not formats changed) scrolls; a document being read whole (layout suspended)
+    // opens at its start.
+    if (m_options.scrollToEnd && added > removed && position + added >= qdoc()->characterCount() - 1 &&
         !rvDocument()->layoutSuspended())
         QMetaObject::invokeMethod(
             this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }, Qt::QueuedConnection);
