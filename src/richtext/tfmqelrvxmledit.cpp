@@ -607,6 +607,9 @@ void TfmQELRVXMLEdit::HideAttributes()
 
 void TfmQELRVXMLEdit::ApplyPictureMode()
 {
+    RvEditOptions options = m_edit->options();
+    options.rtfPictures = AllowPictures;
+    m_edit->setOptions(options);
     if (HtmlMode) {
         m_storedPicture->setVisible(false);
         m_commands->action(RvfCommands::InsertPicture)->setVisible(true);
@@ -643,7 +646,14 @@ void TfmQELRVXMLEdit::LoadDocument(const QString &text)
         return;
     m_loading = true;
     const auto loaded = qScopeGuard([this] { m_loading = false; });
-    const RvXmlReadResult result = rvxmlReadText(*m_edit->rvDocument(), text, editorReadOptions());
+    RvXmlReadResult result;
+    {
+        // The caret goes to the start before anything is laid out: a caret left at the end would
+        // have the whole document laid out at once.
+        const RvLayoutSuspension suspension(*m_edit->rvDocument());
+        result = rvxmlReadText(*m_edit->rvDocument(), text, editorReadOptions());
+        m_edit->moveCursor(QTextCursor::Start);
+    }
     m_edit->clearUndo();
     const QString warning = LoadWarningText(result);
     if (!warning.isEmpty())

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QTextCharFormat>
 
@@ -202,9 +203,17 @@ public:
     void setCellProps(QTextTable *table, int row, int column, const RvCellProps &props);
     void setCellColor(QTextTable *table, int row, int column, const QColor &color);
 
-    // Lays out one container again, or everything.
+    // Lays out one container again, or everything. The whole document is laid out lazily, as after
+    // a layout suspension: the start now, the rest in steps on the event loop or when asked for.
     void reformat(const RvData &data);
     void reformatAll();
+
+    // Layout suspension for replacing much of the content (a whole document read): while suspended,
+    // edits only drop the layouts of the blocks they touch; when the last suspension ends, the layout
+    // starts over lazily. Nested calls count. RvLayoutSuspension below does it for a scope.
+    void suspendLayout();
+    void resumeLayout();
+    bool layoutSuspended() const { return m_layoutSuspended > 0; }
 
     // The document's placeholder list (owners of items in document order of creation). A caller can
     // hand the document another list for a while and take the old one back.
@@ -263,4 +272,18 @@ private:
     int m_groupDepth = 0;
     QTextCursor *m_groupCursor = nullptr;
     QList<QObject *> m_placeholders;
+    int m_layoutSuspended = 0;
+    QSizeF m_suspendedPageSize;
+};
+
+// Suspends the layout of a document for the lifetime of the object.
+class RvLayoutSuspension {
+public:
+    explicit RvLayoutSuspension(RvDocument &doc) : m_doc(doc) { m_doc.suspendLayout(); }
+    ~RvLayoutSuspension() { m_doc.resumeLayout(); }
+    RvLayoutSuspension(const RvLayoutSuspension &) = delete;
+    RvLayoutSuspension &operator=(const RvLayoutSuspension &) = delete;
+
+private:
+    RvDocument &m_doc;
 };

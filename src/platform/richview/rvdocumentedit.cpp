@@ -297,17 +297,39 @@ void RvDocument::setCellColor(QTextTable *table, int row, int column, const QCol
 
 void RvDocument::reformat(const RvData &data)
 {
-    if (m_doc->pageSize().isNull())
+    if (m_layoutSuspended == 0 && m_doc->pageSize().isNull())
         m_doc->setTextWidth(-1);
-    int from = 0;
-    int length = m_doc->characterCount();
-    if (data.isCell()) {
-        const QTextTableCell cell = data.table()->cellAt(data.row(), data.column());
-        from = cell.firstPosition();
-        length = cell.lastPosition() - from;
+    if (!data.isCell()) {
+        // Laying out a large document at once takes seconds: the layout starts over lazily instead.
+        suspendLayout();
+        m_doc->markContentsDirty(0, m_doc->characterCount());
+        resumeLayout();
+        return;
     }
-    m_doc->markContentsDirty(from, length);
+    const QTextTableCell cell = data.table()->cellAt(data.row(), data.column());
+    const int from = cell.firstPosition();
+    m_doc->markContentsDirty(from, cell.lastPosition() - from);
     m_doc->documentLayout()->documentSize();
+}
+
+void RvDocument::suspendLayout()
+{
+    if (m_layoutSuspended++ > 0)
+        return;
+    // Without a page size the text layout only drops the layouts of changed blocks.
+    m_suspendedPageSize = m_doc->pageSize();
+    if (!m_suspendedPageSize.isNull())
+        m_doc->setPageSize(QSizeF(0, 0));
+}
+
+void RvDocument::resumeLayout()
+{
+    if (m_layoutSuspended == 0 || --m_layoutSuspended > 0)
+        return;
+    // Giving the page size back makes the layout start over from the top, lazily (a page size set
+    // meanwhile, by a view that was resized, has done so already).
+    if (!m_suspendedPageSize.isNull() && m_doc->pageSize().isNull())
+        m_doc->setPageSize(m_suspendedPageSize);
 }
 
 void RvDocument::reformatAll()

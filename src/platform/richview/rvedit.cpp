@@ -62,6 +62,7 @@ RvEdit::RvEdit(QWidget *parent) : RvView(parent)
     // RTF pastes through the rich-text reader unless the host sets another.
     m_rtfReader = [](RvEdit *editor, const QByteArray &data) {
         RvRtfReader reader;
+        reader.allowPictures = editor->options().rtfPictures;
         QTextCursor cursor = editor->textCursor();
         const int end = reader.read(*editor->rvDocument(), cursor.position(), data);
         if (end < 0)
@@ -396,7 +397,10 @@ void RvEdit::onContentsChange(int position, int removed, int added)
         m_dirtyFrom = m_dirtyFrom < 0 ? position : qMin(m_dirtyFrom, position);
         m_dirtyTo = qMax(m_dirtyTo, position + added);
     }
-    if (m_options.scrollToEnd && added > 0 && position + added >= qdoc()->characterCount() - 1)
+    // Only text added (not formats changed) scrolls; a document being read whole (layout suspended)
+    // opens at its start.
+    if (m_options.scrollToEnd && added > removed && position + added >= qdoc()->characterCount() - 1 &&
+        !rvDocument()->layoutSuspended())
         QMetaObject::invokeMethod(
             this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }, Qt::QueuedConnection);
     if (m_opDepth == 0 && !m_undoRedo)

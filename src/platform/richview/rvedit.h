@@ -78,6 +78,7 @@ struct RvEditOptions {
     bool showPageBreaks = true;      // the view's showMarks)
     bool dblClickSelectsWord = true; // off: a double click only reports the item
     bool rClickDeselects = true;     // a right click only removes the selection
+    bool rtfPictures = true;         // RTF read by the built-in reader keeps its pictures (off: skipped)
 };
 
 // A selection kept across edits by the items it starts and ends in.

@@ -959,6 +959,8 @@ RvXmlReadResult rvxmlReadText(RvDocument &doc, const QString &text, const RvXmlR
 {
     RvxrReport report;
     const RvxrParsed parsed = RvxrParser(text, report).parse();
+    // The whole content is replaced: laid out once afterwards, lazily, not after every paragraph.
+    const RvLayoutSuspension suspension(doc);
     doc.beginUndoGroup();
     rvxrClear(doc);
     RvxrBuilder builder(doc, options, report);
