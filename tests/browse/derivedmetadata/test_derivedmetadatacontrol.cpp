@@ -82,6 +82,10 @@ protected:
             card->Modified = false;
             card->CanClose();
         }
+        // Cards left open write through their card variable when they go, and that variable is this
+        // fixture's member, gone after the test: the main form deletes them only at the end of the suite.
+        for (TfmInstanceCard *window : form->findChildren<TfmInstanceCard *>())
+            window->CardVariable = nullptr;
         SetChoiceHandler({});
         SetMessageBoxHandler({});
     }
