@@ -408,6 +408,18 @@ int TQELRVStyleEdit::styleCount(int Tag) const
     }
 }
 
+QString TQELRVStyleEdit::styleName(int Tag, int Index) const
+{
+    switch (Tag) {
+    case spPara:
+        return rvStyleEditName(m_style.ParaStyles, Index);
+    case spFont:
+        return rvStyleEditName(m_style.TextStyles, Index);
+    default:
+        return rvStyleEditName(m_style.ListStyles, Index);
+    }
+}
+
 void TQELRVStyleEdit::fillTrees()
 {
     for (int tag = 0; tag < 3; ++tag)
@@ -511,6 +523,13 @@ void TQELRVStyleEdit::itemChanged(QTreeWidgetItem *Item, int Column)
         return;
     const int tag = Item->treeWidget()->property("tag").toInt();
     const int index = Item->data(rvseName, Qt::UserRole).toInt();
+    // A style needs a name: an emptied name cell gets its name back.
+    if (Column == rvseName && Item->text(rvseName).trimmed().isEmpty()) {
+        m_filling = true;
+        Item->setText(rvseName, styleName(tag, index));
+        m_filling = false;
+        return;
+    }
     bool done = false;
     switch (tag) {
     case spPara:
@@ -651,18 +670,7 @@ void TQELRVStyleEdit::DeleteStyle()
     const int index = focusedStyle(&level);
     if (index < 0 || (tag == spList && level >= 0))
         return;
-    QString name;
-    switch (tag) {
-    case spPara:
-        name = rvStyleEditName(m_style.ParaStyles, index);
-        break;
-    case spFont:
-        name = rvStyleEditName(m_style.TextStyles, index);
-        break;
-    default:
-        name = rvStyleEditName(m_style.ListStyles, index);
-        break;
-    }
+    const QString name = styleName(tag, index);
     if (!AskYesNo(tr("Удалить стиль ") + kind + QLatin1Char(' ') + QLatin1Char('"') + name + QLatin1Char('"') +
                   QLatin1Char('?')))
         return;

@@ -115,6 +115,7 @@ private:
     // The focused root style index of the page shown (-1: none); Level gets the level of a level node.
     int focusedStyle(int *Level = nullptr) const;
     int styleCount(int Tag) const;
+    QString styleName(int Tag, int Index) const;
 
     RvStyleSheet m_style;
     bool m_readOnly = false;

@@ -294,6 +294,10 @@ TEST(RvStyleEdit, InPlaceEditingAndKeys)
     EXPECT_EQ(f.changes, 2);
     item->setText(1, QStringLiteral("h2")); // unchanged: no event
     EXPECT_EQ(f.changes, 2);
+    item->setText(0, QStringLiteral("  ")); // a style keeps a name
+    EXPECT_EQ(item->text(0), QStringLiteral("Заголовок 2"));
+    EXPECT_EQ(f.frame.RVStyle().ParaStyles.at(1).StyleName, QStringLiteral("Заголовок 2"));
+    EXPECT_EQ(f.changes, 2);
 
     // The key cell: the hot-key editor keeps the first key and refuses Shift alone.
     f.frame.SetActivePage(TQELRVStyleEdit::spPara);
