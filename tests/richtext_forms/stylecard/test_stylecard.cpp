@@ -2,6 +2,9 @@
 // stored style text shown in the frame (one screenshot per page), a change made in the frame saved with
 // the card, and the saved text read back through the shell's LoadRVStyle into the same sheet.
 
+#include "browse/browselibrary.h"
+#include "browse/tfmmetadata.h"
+#include "browse/tfrmmetadata.h"
 #include "cards/cardcontrolgroups.h"
 #include "cards/cardslibrary.h"
 #include "cards/tfminstancecard.h"
@@ -12,6 +15,9 @@
 #include "cards/zrsynctrl.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/registercontrols.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "qel_common/data/tqeladoquery.h"
 #include "platform/richview/rvxml.h"
 #include "qel_common/ui/messageboxes.h"
 #include "richtext/rvffontdialog.h"
@@ -28,6 +34,10 @@
 #include "qvtest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -51,6 +61,7 @@ TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
     RegisterStandardControls();
     RegisterPascalScript();
     RegisterRichTextPanels();
+    RegisterBrowseLibrary();
     RegisterCardControlGroups();
     RegisterRichTextEditorService();
     QStringList boxes;
@@ -84,6 +95,24 @@ TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
     ASSERT_GT(style, 0);
     const QString stored = DemoValue(db, styleCardTextSql, {style}).toString();
     ASSERT_FALSE(stored.isEmpty());
+
+    // The menu entry "Стили текста" lists the style instances.
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Стили текста"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(form.MdiArea->activeSubWindow(), nullptr);
+    auto *list = qobject_cast<TfmMetaData *>(form.MdiArea->activeSubWindow());
+    ASSERT_NE(list, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(list->Data->IdBaseType(), styleType);
+    QList<int> listed;
+    qv::data::DataSet *rows = list->Data->spRight;
+    for (rows->first(); !rows->eof(); rows->next())
+        listed << rows->fieldByName(u"IdInstance")->asInteger();
+    EXPECT_EQ(listed, QList<int>{style});
+    list->close();
+    QApplication::processEvents();
 
     TfrmInstanceCard *card = nullptr;
     ASSERT_EQ(OpenInstanceCard(style, styleType, false, [](bool, bool) { return false; }, nullptr, &card), style);
