@@ -41,10 +41,21 @@ QString rvxmlControlNewKey()
     return QStringLiteral("new%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
+// A style sheet without any style.
+RvStyleSheet rvxmlControlEmptySheet()
+{
+    RvStyleSheet sheet;
+    sheet.TextStyles.clear();
+    sheet.ParaStyles.clear();
+    sheet.ListStyles.clear();
+    sheet.DefUnicodeStyle = -1;
+    return sheet;
+}
+
 // A style sheet with one default text and one default paragraph style.
 RvStyleSheet rvxmlControlDefaultSheet()
 {
-    RvStyleSheet sheet;
+    RvStyleSheet sheet = rvxmlControlEmptySheet();
     sheet.TextStyles.append(RvTextStyle());
     sheet.ParaStyles.append(RvParaStyle());
     return sheet;
@@ -177,7 +188,7 @@ void TZRRVXMLControl::ControlChanged(TZRBaseControl *Sender)
 
 void TZRRVXMLControl::LoadStyle(bool SkipContent)
 {
-    m_sheet = RvStyleSheet();
+    m_sheet = rvxmlControlEmptySheet();
     if (!m_styleControl)
         throw qv::Exception(tr("Не указано свойство StyleControl"));
     const int styleInstance = m_styleControl->DerivedValue(0);
@@ -196,7 +207,7 @@ void TZRRVXMLControl::LoadStyle(bool SkipContent)
             if (RvStyleSheet *loaded = RVStyleSheetOf(m_styleObject))
                 m_sheet = *loaded;
         } catch (const qv::Exception &e) {
-            m_sheet = RvStyleSheet();
+            m_sheet = rvxmlControlEmptySheet();
             ShowWarning(tr("При загрузке стиля текста для атрибута %1 произошла ошибка:").arg(GetCaption()) +
                         QLatin1Char('\n') + e.message());
         }
