@@ -63,6 +63,8 @@ protected:
     {
         classDir = std::make_unique<QTemporaryDir>();
         qputenv("QV_CLASS_REGISTRY_FILE", classDir->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        // The recovery copies go to a temporary folder of this program's own.
+        qputenv("TMPDIR", classDir->path().toLocal8Bit());
         ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
         qv::registerControlClasses();
         RegisterCardsLibrary();
@@ -437,18 +439,10 @@ TEST_F(RVXMLControlDemo, TheRecoveryCopyFollowsTheInstance)
     EXPECT_FALSE(c->ValueFreshlySet());
 
     // A copy that cannot be written is a warning; the value is taken all the same.
-    // (a temporary folder below a plain file cannot exist)
-    QTemporaryDir blocked;
-    QFile plain(blocked.filePath(QStringLiteral("plain")));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", (plain.fileName() + QStringLiteral("/tmp")).toLocal8Bit());
+    // (a folder where the file should be)
+    ASSERT_TRUE(QDir().mkpath(c->RecoveryFileName()));
     c->EditorSaved(text, 0, QString());
-    if (tmp.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", tmp);
+    QDir().rmdir(c->RecoveryFileName());
     asked = boxTexts();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Не удалось сохранить резервную копию текста"))) << asked.first().toStdString();
