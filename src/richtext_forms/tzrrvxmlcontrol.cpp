@@ -487,6 +487,12 @@ void TZRRVXMLControl::SetIdInstance(int Id)
     }
 }
 
+void TZRRVXMLControl::UpdateFinished()
+{
+    TZRAttributeControl::UpdateFinished();
+    bindViewPlaceholders();
+}
+
 void TZRRVXMLControl::AfterSave()
 {
     TZRAttributeControl::AfterSave();

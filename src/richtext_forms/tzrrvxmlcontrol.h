@@ -76,6 +76,8 @@ public:
     bool IsChanged() const override { return m_modified; }
     void SetIdInstance(int Id) override;
     void AfterSave() override;
+    // The card has loaded every control: placeholders of attributes loaded after this one are bound again.
+    void UpdateFinished() override;
     QVariant GetValue() const override;
     void SetValue(const QVariant &Value) override;
     void SetNewValue(const QVariant &Value) override;

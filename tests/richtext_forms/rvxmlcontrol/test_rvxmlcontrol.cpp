@@ -217,6 +217,14 @@ TEST_F(RVXMLControlDemo, TheDemoTextsShowOnTheArticleCard)
         RvDocument *doc = control->View()->rvDocument();
         EXPECT_EQ(doc->styleSheet().TextStyles, control->StyleSheet().TextStyles);
         EXPECT_FALSE(control->View()->toPlainText().trimmed().isEmpty());
+        // Placeholders show the card's values, also of attributes loaded after the text.
+        EXPECT_TRUE(control->View()->toPlainText().contains(
+            qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false))->GetStringValue()));
+        if (id == 7) {
+            EXPECT_TRUE(control->View()->toPlainText().contains(
+                qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.PubDate"), false))
+                    ->GetStringValue()));
+        }
         int picturesShown = 0;
         rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
             if (item.kind == RvItemKind::Picture && !doc->pictureData(item.id).isEmpty())
@@ -502,6 +510,11 @@ TEST_F(RVXMLControlDemo, AnArticleEditedInTheEditorReadsBackAsSaved)
         item.pictureData = bytes;
         item.tag = SetTagValue(QString(), 0, QString::number(picture));
         edit->insertItem(item);
+        editor->showNormal();
+        editor->resize(1000, 720);
+        edit->moveCursor(QTextCursor::Start);
+        edit->scrollToItem(edit->caretItem().id);
+        QCoreApplication::processEvents();
         qvtest::saveScreenshot(editor, QStringLiteral("rvxmlcontrol-editor"));
         editor->Save();
         savedDump = edit->rvDocument()->dump();
