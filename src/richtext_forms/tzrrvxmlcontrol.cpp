@@ -61,6 +61,21 @@ RvStyleSheet rvxmlControlDefaultSheet()
     return sheet;
 }
 
+// A document with the program's storage settings and the sheet, given to the view; read options that
+// make the view's placeholders and panels.
+RvXmlReadOptions rvxmlControlAttachDocument(RvView &view, const RvStyleSheet &sheet)
+{
+    auto *doc = new RvDocument(&view);
+    RvXmlSettings settings;
+    RVXMLDocumentSettings(settings, RvStyleLoadMode::Map);
+    doc->options() = settings.Defaults;
+    doc->setStyleSheet(sheet);
+    view.setRvDocument(doc);
+    RvXmlReadOptions read = RVAttributeReadOptions(&view);
+    qv::setPanelControlReadHook(read, &view);
+    return read;
+}
+
 } // namespace
 
 TZRRVXMLControl::TZRRVXMLControl(qv::Component *owner)
@@ -87,17 +102,10 @@ void TZRRVXMLControl::CreateControl()
 {
     TZRAttributeControl::CreateControl();
     RvEdit *view = View();
-    auto *doc = new RvDocument(view);
-    RvXmlSettings settings;
-    RVXMLDocumentSettings(settings, RvStyleLoadMode::Map);
-    doc->options() = settings.Defaults;
-    doc->setStyleSheet(rvxmlControlDefaultSheet());
-    view->setRvDocument(doc);
+    RvXmlReadOptions read = rvxmlControlAttachDocument(*view, rvxmlControlDefaultSheet());
     view->setEditorReadOnly(true);
     // Placeholders follow their items as in the editor.
     TQELRVAttribute::FollowEditorItems(view);
-    RvXmlReadOptions read = RVAttributeReadOptions(view);
-    qv::setPanelControlReadHook(read, view);
     QPointer<TZRRVXMLControl> self(this);
     read.pictureWithoutBody = [self](RvDocument *, qint64 itemId, const QString &tag) {
         if (self)
@@ -124,6 +132,8 @@ bool TZRRVXMLControl::event(QEvent *e)
             OpenEditor();
         } catch (const qv::Exception &error) {
             ShowError(error.message());
+        } catch (const std::exception &error) {
+            ShowError(QString::fromLocal8Bit(error.what()));
         }
         return true;
     }
@@ -504,14 +514,9 @@ void TZRRVXMLControl::AfterSave()
 QString TZRRVXMLControl::htmlFromValue() const
 {
     RvView view;
-    auto *doc = new RvDocument(&view);
-    RvXmlSettings settings;
-    RVXMLDocumentSettings(settings, RvStyleLoadMode::Map);
-    doc->options() = settings.Defaults;
-    doc->setStyleSheet(m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
-    view.setRvDocument(doc);
-    RvXmlReadOptions read = RVAttributeReadOptions(&view);
-    qv::setPanelControlReadHook(read, &view);
+    const RvXmlReadOptions read = rvxmlControlAttachDocument(
+        view, m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
+    RvDocument *doc = view.rvDocument();
     rvxmlReadText(*doc, m_valueText, read);
     const QString html = RvHtmlBody(*doc, m_converterSettings);
     const QList<QObject *> placeholders = doc->placeholders();
