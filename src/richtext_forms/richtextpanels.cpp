@@ -1,5 +1,6 @@
 #include "richtext_forms/richtextpanels.h"
 
+#include "cards/cardcontrolgroups.h"
 #include "cards/tzrattributecontrol.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
@@ -10,6 +11,7 @@
 #include "richtext_forms/tfmrvftextcard.h"
 #include "richtext_forms/tfmrvftopiccard.h"
 #include "richtext_forms/tzrrvattribute.h"
+#include "richtext_forms/tzrrvstylecontrol.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
 
@@ -70,6 +72,8 @@ void RegisterRichTextPanels()
         return ShowInsertAttribDialog(idBaseType, derived, choice.Alias, choice.Locked, groups, choice.GroupName,
                                       choice.DisplayAlias);
     };
+    // The rich-text card controls join the card control classes when those are registered.
+    AddCardControlGroup(&RegisterRVStyleControl);
 }
 
 void UnregisterRichTextPanels()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cards/tzrattributecontrol.h"
+
+class TQELRVStyleEdit;
+
+// The card control of a style attribute: the style editor frame holds the attribute's style text.
+// Null when the frame holds no style; changed when the user changed the sheet since the last SetValue.
+class TZRRVStyleControl : public TZRAttributeControl {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TZRRVStyleControl(qv::Component *owner);
+    ~TZRRVStyleControl() override;
+
+    TQELRVStyleEdit *StyleEdit() const;
+
+    TControlClass GetControlClass() const override;
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &Value) override;
+    void SetNewValue(const QVariant &Value) override;
+    bool IsNull() const override;
+    bool IsChanged() const override;
+    bool GetModified() const override;
+    bool GetReadOnly() const override;
+    void SetReadOnly(bool Value) override;
+
+protected:
+    void CreateControl() override;
+
+private:
+    bool m_modified = false;
+};
+
+// Registers the control for string and text attributes, at its place among the card controls.
+void RegisterRVStyleControl();

@@ -1,0 +1,169 @@
+// The demo style's card: the style control registered for string and text attributes at its place, the
+// stored style text shown in the frame (one screenshot per page), a change made in the frame saved with
+// the card, and the saved text read back through the shell's LoadRVStyle into the same sheet.
+
+#include "cards/cardcontrolgroups.h"
+#include "cards/cardslibrary.h"
+#include "cards/tfminstancecard.h"
+#include "cards/tfrminstancecard.h"
+#include "cards/tzrcontrolclasses.h"
+#include "cards/zrctrls.h"
+#include "cards/zrscript.h"
+#include "cards/zrsynctrl.h"
+#include "platform/com/comruntime.h"
+#include "platform/controls/registercontrols.h"
+#include "platform/richview/rvxml.h"
+#include "qel_common/ui/messageboxes.h"
+#include "richtext/rvffontdialog.h"
+#include "richtext/tfmqelrvxmledit.h"
+#include "richtext/tqelrvstyleedit.h"
+#include "richtext_forms/richtexteditorservice.h"
+#include "richtext_forms/richtextpanels.h"
+#include "richtext_forms/tzrrvstylecontrol.h"
+#include "shell/neighbourservices.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString styleCardTextSql = QStringLiteral(
+    "select s.AttribValue from MD_DStoreText s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "
+    "where a.BaseAttribAlias = 'Style.Body' and s.IdInstance = :i");
+
+TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+    qv::registerControlClasses();
+    RegisterCardsLibrary();
+    RegisterStandardControls();
+    RegisterPascalScript();
+    RegisterRichTextPanels();
+    RegisterCardControlGroups();
+    RegisterRichTextEditorService();
+    QStringList boxes;
+    SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrYes);
+    });
+
+    // Registered for strings and then texts, after the rich-text viewer's place and before the code editors.
+    for (TBaseType code : {btString, btText}) {
+        const zrobj::TClassList classes = zrobj::GetAttributeControlClasses(int(code));
+        const qsizetype at = classes.indexOf(&TZRRVStyleControl::staticMetaObject);
+        ASSERT_GE(at, 0) << int(code);
+        const qsizetype xmlEditor = classes.indexOf(&TZRXMLSynControl::staticMetaObject);
+        ASSERT_GE(xmlEditor, 0);
+        EXPECT_LT(at, xmlEditor);
+    }
+    // One filler of the style loader: the rich-text editor service.
+    EXPECT_FALSE(UnfilledNeighbourServices().contains(QStringLiteral("LoadRVStyle")));
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1024, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    qv::data::Connection &db = *form.MainConn;
+
+    const int style = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Основной стиль'").toInt();
+    const int styleType = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Style'").toInt();
+    ASSERT_GT(style, 0);
+    const QString stored = DemoValue(db, styleCardTextSql, {style}).toString();
+    ASSERT_FALSE(stored.isEmpty());
+
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(style, styleType, false, [](bool, bool) { return false; }, nullptr, &card), style);
+    ASSERT_NE(card, nullptr);
+    auto *control = qobject_cast<TZRRVStyleControl *>(card->FindAttribControl(QStringLiteral("Style.Body"), false));
+    ASSERT_NE(control, nullptr);
+    TQELRVStyleEdit *frame = control->StyleEdit();
+    ASSERT_NE(frame, nullptr);
+
+    // The demo text is our writer's: it comes back unchanged, complete, with no warning.
+    EXPECT_EQ(control->GetValue().toString(), stored);
+    EXPECT_FALSE(control->IsNull());
+    EXPECT_FALSE(control->IsChanged());
+    EXPECT_TRUE(frame->WarningLine->isHidden());
+    const RvStyleSheet &sheet = frame->RVStyle();
+    EXPECT_EQ(sheet.ParaStyles.size(), 4);
+    EXPECT_EQ(sheet.ParaStyles.at(1).StyleName, QStringLiteral("empty"));
+    EXPECT_EQ(sheet.ParaStyles.at(2).StyleName, QStringLiteral("h2/Заголовок/h2"));
+    EXPECT_TRUE(sheet.TextStyles.at(3).Jump);
+    ASSERT_EQ(sheet.ListStyles.size(), 2);
+    EXPECT_EQ(sheet.ListStyles.at(0).Levels.at(0).ListType, RvListType::Decimal);
+    EXPECT_EQ(sheet.ListStyles.at(1).Levels.at(0).ListType, RvListType::Bullet);
+
+    const char *const pages[3] = {"stylecard-para", "stylecard-font", "stylecard-list"};
+    for (int tag = 0; tag < 3; ++tag) {
+        frame->SetActivePage(tag);
+        frame->Tree(tag)->expandAll();
+        frame->Tree(tag)->setCurrentItem(frame->Tree(tag)->topLevelItem(0));
+        QTest::qWait(20);
+        qvtest::saveScreenshot(&form, QString::fromLatin1(pages[tag]));
+    }
+
+    // A text style added in the frame marks the control and the card changed.
+    frame->SetActivePage(TQELRVStyleEdit::spFont);
+    frame->InputHook = [](const QString &, const QString &, QString &value) {
+        value = QStringLiteral("Код");
+        return true;
+    };
+    frame->FontDialogHook = [](TfrmRVFontProp &dialog) {
+        RvTextStyle code;
+        code.StyleName = QStringLiteral("Код");
+        code.FontName = QStringLiteral("Courier New");
+        dialog.LoadFontDialog(code);
+        return true;
+    };
+    frame->actAdd->trigger();
+    ASSERT_EQ(sheet.TextStyles.size(), 5);
+    EXPECT_TRUE(control->IsChanged());
+    EXPECT_TRUE(card->Modified);
+    const QString edited = frame->GetStyleText();
+
+    // Saved with the card, read back from the database through the shell's hook.
+    card->aApply->trigger();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_FALSE(card->Modified);
+    const QString saved = DemoValue(db, styleCardTextSql, {style}).toString();
+    EXPECT_EQ(saved, edited);
+    QObject styleObject;
+    LoadRVStyle(&styleObject, saved, nullptr);
+    const RvStyleSheet *loaded = RVStyleSheetOf(&styleObject);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->TextStyles, frame->RVStyle().TextStyles);
+    EXPECT_EQ(loaded->ParaStyles, frame->RVStyle().ParaStyles);
+    EXPECT_EQ(loaded->ListStyles, frame->RVStyle().ListStyles);
+    EXPECT_EQ(loaded->DefUnicodeStyle, 0);
+    EXPECT_EQ(loaded->TextStyles.at(4).FontName, QStringLiteral("Courier New"));
+
+    // Read-only: the frame's toolbar goes.
+    control->SetReadOnly(true);
+    EXPECT_TRUE(control->GetReadOnly());
+    EXPECT_TRUE(frame->ToolBar->isHidden());
+    control->SetReadOnly(false);
+    // Null for an empty sheet.
+    control->SetValue(QVariant());
+    EXPECT_TRUE(control->IsNull());
+    EXPECT_TRUE(control->GetValue().isNull() || control->GetValue().toString().isEmpty());
+    EXPECT_FALSE(control->IsChanged());
+    card->Modified = false;
+    card->CanClose();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+} // namespace
