@@ -24,6 +24,7 @@
 #include "richtext/tqelrvattribute.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
+#include "richtext_forms/tzrrvstylecontrol.h"
 #include "richtext_forms/tzrrvxmlcontrol.h"
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
@@ -70,8 +71,9 @@ protected:
         RegisterCardsLibrary();
         RegisterStandardControls();
         RegisterPascalScript();
-        RegisterCardControlGroups();
+        // As the program does it: the panels add the style control's group before the groups register.
         RegisterRichTextPanels();
+        RegisterCardControlGroups();
         RegisterRichTextEditorService();
         RegisterRVXMLControl();
         form = new TMainForm;
@@ -557,6 +559,40 @@ TEST_F(RVXMLControlDemo, AnArticleEditedInTheEditorReadsBackAsSaved)
                     {id, picture})
                   .toInt(),
               1);
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+// The style edited on the style's card reaches the article's text: the card of the linked style instance
+// holds the text the article's control reads its sheet from, and a saved change shows on the next card.
+TEST_F(RVXMLControlDemo, AStyleSavedOnItsCardIsTheArticlesNextStyle)
+{
+    TfrmInstanceCard *article = open(7);
+    TZRRVXMLControl *control = body(article);
+    ASSERT_NE(control, nullptr);
+    const int style = control->StyleControl()->DerivedValue(0);
+    const int styleType = value("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Style'").toInt();
+    TfrmInstanceCard *styleCard = nullptr;
+    ASSERT_EQ(OpenInstanceCard(style, styleType, false, [](bool, bool) { return false; }, nullptr, &styleCard), style);
+    auto *styleControl = qobject_cast<TZRRVStyleControl *>(styleCard->FindAttribControl(QStringLiteral("Style.Body"), false));
+    ASSERT_NE(styleControl, nullptr);
+    QObject loaded;
+    LoadRVStyle(&loaded, styleControl->GetValue().toString());
+    ASSERT_NE(RVStyleSheetOf(&loaded), nullptr);
+    EXPECT_EQ(RVStyleSheetOf(&loaded)->TextStyles, control->StyleSheet().TextStyles);
+    EXPECT_EQ(RVStyleSheetOf(&loaded)->ListStyles.size(), control->StyleSheet().ListStyles.size());
+
+    // A larger normal text, saved on the style's card.
+    RvStyleSheet bigger = *RVStyleSheetOf(&loaded);
+    bigger.TextStyles[0].SpecialSize = 12;
+    styleControl->SetNewValue(rvxmlWriteStyles(bigger));
+    styleCard->SaveValues();
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+
+    TZRRVXMLControl *again = body(open(7));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->StyleSheet().TextStyles.value(0).SpecialSize, 12);
+    EXPECT_FALSE(again->View()->toPlainText().trimmed().isEmpty());
     EXPECT_TRUE(boxTexts().isEmpty());
 }
 
