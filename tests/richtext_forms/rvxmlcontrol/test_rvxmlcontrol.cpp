@@ -222,11 +222,9 @@ TEST_F(RVXMLControlDemo, TheDemoTextsShowOnTheArticleCard)
         // Placeholders show the card's values, also of attributes loaded after the text.
         EXPECT_TRUE(control->View()->toPlainText().contains(
             qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false))->GetStringValue()));
-        if (id == 7) {
-            EXPECT_TRUE(control->View()->toPlainText().contains(
-                qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.PubDate"), false))
-                    ->GetStringValue()));
-        }
+        EXPECT_TRUE(control->View()->toPlainText().contains(
+            qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Lead"), false))
+                ->GetStringValue()));
         int picturesShown = 0;
         rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
             if (item.kind == RvItemKind::Picture && !doc->pictureData(item.id).isEmpty())
