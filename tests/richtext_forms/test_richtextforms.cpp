@@ -236,8 +236,8 @@ TEST_F(RichTextForms, TopicCardReadsTheRelatedAttributesOfTheInstancesType)
 {
     TfmRVFTopicCard card;
     card.FillAliases(7);
-    EXPECT_EQ(listTexts(card.lbDerived), (QStringList{"Авторы", "Рубрика", "Стиль текста"}));
-    EXPECT_EQ(card.Aliases, (QStringList{"Article.Authors", "Article.Rubric", "Default"}));
+    EXPECT_EQ(listTexts(card.lbDerived), (QStringList{"Авторы", "Иллюстрации", "Рубрика", "Стиль текста"}));
+    EXPECT_EQ(card.Aliases, (QStringList{"Article.Authors", "Article.Pictures", "Article.Rubric", "Default"}));
     EXPECT_TRUE(card.TickedAliases().isEmpty());
     // A rubric has one related attribute, ticked at once (the text ignores the insert lock).
     card.FillAliases(1);
@@ -264,7 +264,8 @@ TEST_F(RichTextForms, TopicCardTakesItsValuesAndRefusesNoTickedAlias)
     EXPECT_EQ(card.edWidth->text(), QStringLiteral("50%"));
 
     shelltest::BoxRecorder boxes;
-    card.lbDerived->item(1)->setCheckState(Qt::Unchecked);
+    // (the rubric is the third line)
+    card.lbDerived->item(2)->setCheckState(Qt::Unchecked);
     card.show();
     card.btOK->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -272,7 +273,7 @@ TEST_F(RichTextForms, TopicCardTakesItsValuesAndRefusesNoTickedAlias)
     EXPECT_TRUE(card.isVisible());
 
     card.lbDerived->item(0)->setCheckState(Qt::Checked);
-    card.lbDerived->item(1)->setCheckState(Qt::Checked);
+    card.lbDerived->item(2)->setCheckState(Qt::Checked);
     card.edRang->setValue(-1);
     card.cbAlign->setCurrentIndex(1);
     card.btOK->click();

@@ -163,9 +163,10 @@ TEST_F(InstanceClipboard, CopyCarriesTheBytesAndTwoPastesMakeTwoEqualInstances)
                   QStringLiteral("Запуск нового спутника связи"));
     }
     // The authors went through link resolution, the rich text through the picture remapping.
-    // (Every related attribute but the rubric: the authors and the text style "Default".)
+    // (Every related attribute but the rubric: the authors, the text style "Default" and the pictures.)
     EXPECT_EQ(resolved, (QStringList{QStringLiteral("Article.Authors"), QStringLiteral("Default"),
-                                     QStringLiteral("Article.Authors"), QStringLiteral("Default")}));
+                                     QStringLiteral("Article.Pictures"), QStringLiteral("Article.Authors"),
+                                     QStringLiteral("Default"), QStringLiteral("Article.Pictures")}));
     EXPECT_EQ(remapped, (QStringList{QStringLiteral("Article.Body"), QStringLiteral("Article.Body")}));
 }
 

@@ -17,6 +17,7 @@
 #include "platform/grid/treelistnode.h"
 #include "qel_common/editors/tqelbuttonedit.h"
 #include "qel_common/ui/messageboxes.h"
+#include "richtext_forms/tzrrvxmlcontrol.h"
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
 
@@ -40,6 +41,8 @@ TEST(DerivedLinksDemo, TheAlbumAndArticleCardsShowTheirLinks)
     RegisterStandardControls();
     RegisterPascalScript();
     RegisterCardControlGroups();
+    // The article card's text control.
+    RegisterRVXMLControl();
     QStringList boxes;
     SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
         boxes << text;

@@ -1,0 +1,545 @@
+#include "richtext_forms/tzrrvxmlcontrol.h"
+
+#include "cards/controlclassrows.h"
+#include "cards/tzrderivedcontrol.h"
+#include "platform/core/exception.h"
+#include "platform/core/variant.h"
+#include "platform/richview/rvdata.h"
+#include "platform/richview/rvdocument.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvtags.h"
+#include "platform/richview/rvxml.h"
+#include "platform/richview/rvxmlsettings.h"
+#include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/util/utils.h"
+#include "richtext/rvfpanelcontrol.h"
+#include "richtext/rvhtmlconverter.h"
+#include "richtext/tfmqelrvxmledit.h"
+#include "richtext/tqelrvattribute.h"
+#include "shell/tdm.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+// The event that a double click on the view posts to the control.
+const QEvent::Type rvxmlControlOpenEvent = QEvent::Type(QEvent::User + TZRRVXMLControl::OpenEditorMessage);
+
+// A key of each control's own for the recovery copy of an unsaved instance: the process and a number
+// counted per process.
+QString rvxmlControlNewKey()
+{
+    static QAtomicInteger<quint32> counter;
+    return QStringLiteral("new%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// A style sheet without any style.
+RvStyleSheet rvxmlControlEmptySheet()
+{
+    RvStyleSheet sheet;
+    sheet.TextStyles.clear();
+    sheet.ParaStyles.clear();
+    sheet.ListStyles.clear();
+    sheet.DefUnicodeStyle = -1;
+    return sheet;
+}
+
+// A style sheet with one default text and one default paragraph style.
+RvStyleSheet rvxmlControlDefaultSheet()
+{
+    RvStyleSheet sheet = rvxmlControlEmptySheet();
+    sheet.TextStyles.append(RvTextStyle());
+    sheet.ParaStyles.append(RvParaStyle());
+    return sheet;
+}
+
+// A document with the program's storage settings and the sheet, given to the view; read options that
+// make the view's placeholders and panels.
+RvXmlReadOptions rvxmlControlAttachDocument(RvView &view, const RvStyleSheet &sheet)
+{
+    auto *doc = new RvDocument(&view);
+    RvXmlSettings settings;
+    RVXMLDocumentSettings(settings, RvStyleLoadMode::Map);
+    doc->options() = settings.Defaults;
+    doc->setStyleSheet(sheet);
+    view.setRvDocument(doc);
+    RvXmlReadOptions read = RVAttributeReadOptions(&view);
+    qv::setPanelControlReadHook(read, &view);
+    return read;
+}
+
+} // namespace
+
+TZRRVXMLControl::TZRRVXMLControl(qv::Component *owner)
+    : TZRAttributeControl(owner), m_styleObject(new QObject(this)), m_newKey(rvxmlControlNewKey())
+{
+    setWidth(400);
+    setHeight(200);
+    m_styleObject->setObjectName(QStringLiteral("RVStyle"));
+}
+
+TZRRVXMLControl::~TZRRVXMLControl() = default;
+
+TZRComponent::TControlClass TZRRVXMLControl::GetControlClass() const
+{
+    return &ControlClassOf<RvEdit>;
+}
+
+RvEdit *TZRRVXMLControl::View() const
+{
+    return qobject_cast<RvEdit *>(Control());
+}
+
+void TZRRVXMLControl::CreateControl()
+{
+    TZRAttributeControl::CreateControl();
+    RvEdit *view = View();
+    RvXmlReadOptions read = rvxmlControlAttachDocument(*view, rvxmlControlDefaultSheet());
+    view->setEditorReadOnly(true);
+    // Placeholders follow their items as in the editor.
+    TQELRVAttribute::FollowEditorItems(view);
+    QPointer<TZRRVXMLControl> self(this);
+    read.pictureWithoutBody = [self](RvDocument *, qint64 itemId, const QString &tag) {
+        if (self)
+            self->fetchPicture(itemId, tag);
+    };
+    view->setXmlReadOptions(read);
+    m_readOptions = std::make_unique<RvXmlReadOptions>(read);
+    view->viewport()->installEventFilter(this);
+}
+
+bool TZRRVXMLControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (View() && watched == View()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        QCoreApplication::postEvent(this, new QEvent(rvxmlControlOpenEvent));
+        return true;
+    }
+    return TZRAttributeControl::eventFilter(watched, event);
+}
+
+bool TZRRVXMLControl::event(QEvent *e)
+{
+    if (e->type() == rvxmlControlOpenEvent) {
+        try {
+            OpenEditor();
+        } catch (const qv::Exception &error) {
+            ShowError(error.message());
+        } catch (const std::exception &error) {
+            ShowError(QString::fromLocal8Bit(error.what()));
+        }
+        return true;
+    }
+    return TZRAttributeControl::event(e);
+}
+
+void TZRRVXMLControl::SetGraphicControl(TZRDerivedControl *Value)
+{
+    m_graphicControl = Value;
+    if (Value)
+        Value->SetReadOnly(true);
+}
+
+QString TZRRVXMLControl::TextAlias() const
+{
+    return m_textAlias.isEmpty() ? GetAttribAlias() : m_textAlias;
+}
+
+void TZRRVXMLControl::SetConverterSettings(const QStringList *Settings)
+{
+    m_converterSettings = Settings ? *Settings : QStringList();
+}
+
+// ---- value ----
+
+QVariant TZRRVXMLControl::GetValue() const
+{
+    return m_valueText.isEmpty() ? qv::nullVariant() : QVariant(m_valueText);
+}
+
+void TZRRVXMLControl::SetValue(const QVariant &Value)
+{
+    TZRAttributeControl::SetValue(Value);
+    if (RvEdit *view = View())
+        view->clearDocument();
+    m_htmlText.clear();
+    m_valueText = qv::isNull(Value) ? QString() : Value.toString();
+    if (m_styleControl) {
+        LoadStyle(false);
+    } else {
+        m_sheet = rvxmlControlDefaultSheet();
+        LoadContent();
+    }
+    m_modified = false;
+    m_valueFreshlySet = true;
+}
+
+void TZRRVXMLControl::SetNewValue(const QVariant &Value)
+{
+    TZRAttributeControl::SetNewValue(Value);
+    m_modified = true;
+}
+
+void TZRRVXMLControl::ControlChanged(TZRBaseControl *Sender)
+{
+    TZRAttributeControl::ControlChanged(Sender);
+    if (Sender && Sender == m_styleControl.data())
+        LoadStyle(false);
+}
+
+// ---- style and content ----
+
+void TZRRVXMLControl::LoadStyle(bool SkipContent)
+{
+    m_sheet = rvxmlControlEmptySheet();
+    if (!m_styleControl)
+        throw qv::Exception(tr("Не указано свойство StyleControl"));
+    const int styleInstance = m_styleControl->DerivedValue(0);
+    if (styleInstance <= 0) {
+        // Nothing to show until a style is linked.
+        if (RvEdit *view = View())
+            view->clearDocument();
+        return;
+    }
+    QString text;
+    int id = styleInstance;
+    DoSelectValue(m_styleControl, text, id, m_styleAlias);
+    if (!text.isEmpty()) {
+        try {
+            LoadRVStyle(m_styleObject, text);
+            if (RvStyleSheet *loaded = RVStyleSheetOf(m_styleObject))
+                m_sheet = *loaded;
+        } catch (const qv::Exception &e) {
+            m_sheet = rvxmlControlEmptySheet();
+            ShowWarning(tr("При загрузке стиля текста для атрибута %1 произошла ошибка:").arg(GetCaption()) +
+                        QLatin1Char('\n') + e.message());
+        }
+    }
+    if (!SkipContent)
+        LoadContent();
+}
+
+void TZRRVXMLControl::LoadContent()
+{
+    RvEdit *view = View();
+    if (!view)
+        return;
+    view->clearDocument();
+    RvDocument *doc = view->rvDocument();
+    // The placeholders of the previous content go with it.
+    const QList<QObject *> old = doc->placeholders();
+    doc->placeholders().clear();
+    qDeleteAll(old);
+    doc->setStyleSheet(m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
+    if (m_readOptions && !m_valueText.isEmpty() && !m_sheet.TextStyles.isEmpty() && !m_sheet.ParaStyles.isEmpty()) {
+        try {
+            const RvLayoutSuspension suspension(*doc);
+            rvxmlReadText(*doc, m_valueText, *m_readOptions);
+            view->clearUndo();
+        } catch (const qv::Exception &e) {
+            view->clearDocument();
+            ShowWarning(tr("При загрузке текста для атрибута %1 произошла ошибка:").arg(GetCaption()) +
+                        QLatin1Char('\n') + e.message());
+        }
+    }
+    if (!m_inSaveCallback)
+        bindViewPlaceholders();
+    view->moveCursor(QTextCursor::Start);
+    doc->reformatAll();
+}
+
+void TZRRVXMLControl::bindViewPlaceholders()
+{
+    RvEdit *view = View();
+    if (!view)
+        return;
+    const QList<QObject *> list = view->rvDocument()->placeholders();
+    for (QObject *object : list) {
+        QPointer<TQELRVAttribute> p = qobject_cast<TQELRVAttribute *>(object);
+        if (!p || p->Removed)
+            continue;
+        p->UpdateLocked = true;
+        QVariant value;
+        qint64 id = 0;
+        AnswerRequest(3, value, id, QString());
+        try {
+            p->SetIdBaseType(int(id));
+        } catch (const qv::Exception &) {
+        }
+        if (!p)
+            continue;
+        id = 0;
+        AnswerRequest(1, value, id, QString());
+        p->IdInstance = int(id);
+        QString alias;
+        if (p->GetBoundAlias(alias)) {
+            QVariant control;
+            AnswerRequest(5, control, id, alias);
+            p->BindControl(control.value<QObject *>());
+        }
+        if (!p)
+            continue;
+        p->UpdateLocked = false;
+        p->RefreshItems();
+    }
+    // Panels are bound to the card control of their alias.
+    rvWalkItems(view->rvDocument()->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind != RvItemKind::Control)
+            return true;
+        auto *panel = dynamic_cast<qv::TRVFPanelControl *>(view->rvDocument()->hostedControl(item.id));
+        if (!panel)
+            return true;
+        panel->IdInstance = IdInstance();
+        panel->IdBaseType = IdBaseType();
+        QString alias;
+        if (panel->GetBoundAlias(alias))
+            panel->BindControl(FindControl(alias));
+        return true;
+    });
+}
+
+void TZRRVXMLControl::fetchPicture(qint64 itemId, const QString &tag)
+{
+    if (!m_showGraphic)
+        return;
+    QVariant value;
+    qint64 id = GetTagValue(tag, 0).toLongLong();
+    if (id <= 0)
+        return;
+    try {
+        AnswerRequest(0, value, id, QString());
+    } catch (const qv::Exception &) {
+        return;
+    }
+    if (RvEdit *view = View())
+        view->rvDocument()->setPictureData(itemId, value.toByteArray());
+}
+
+// ---- the editor's host ----
+
+void TZRRVXMLControl::AnswerRequest(int Kind, QVariant &Value, qint64 &Id, const QString &Alias)
+{
+    switch (Kind) {
+    case 0: {
+        // A stored picture: its bytes by id; none: the user chooses pictures.
+        if (Id > 0 && dm && !m_graphicAlias.isEmpty()) {
+            QByteArray bytes;
+            dm->GetAttributeValueBytes(int(Id), m_graphicAlias, bytes);
+            Value = bytes;
+            return;
+        }
+        QString text = Value.typeId() == QMetaType::QString ? Value.toString() : QString();
+        int id = int(Id);
+        DoSelectValue(m_graphicControl, text, id, m_graphicAlias);
+        Id = id;
+        if (id <= 0)
+            Value = text;
+        return;
+    }
+    case 1:
+        Id = IdInstance();
+        return;
+    case 2: {
+        QString text = Value.toString();
+        int id = int(Id);
+        DoSelectValue(nullptr, text, id, TextAlias());
+        Id = id;
+        Value = text;
+        return;
+    }
+    case 3:
+        Id = IdBaseType();
+        return;
+    case 5:
+        Value = QVariant::fromValue<QObject *>(FindControl(Alias));
+        return;
+    case 6:
+        if (m_graphicControl && m_graphicControl->OnOpenLinkedInstance) {
+            int id = int(Id);
+            QString text = Value.toString();
+            m_graphicControl->OnOpenLinkedInstance(m_graphicControl, id, text);
+            Id = id;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void TZRRVXMLControl::TakeValues(int Kind, QVariant &Value, qint64 &Id, const QString &Alias)
+{
+    if (Kind == 0) {
+        if (!m_graphicControl)
+            return;
+        if (Id == AnnounceMark) {
+            if (m_graphicControl->GetCount() > 0)
+                m_graphicControl->Clear();
+            m_graphicControl->SetModified(true);
+            return;
+        }
+        int id = int(Id);
+        if (id > 0 && m_graphicControl->IndexOfValue(id) < 0)
+            DoAddLinkedValue(m_graphicControl, Value.toString(), id, m_graphicAlias);
+        m_graphicControl->SetModified(true);
+        return;
+    }
+    if (Kind != 4)
+        return;
+    QObject *target = FindControl(Alias);
+    if (auto *derived = qobject_cast<TZRDerivedControl *>(target)) {
+        if (Id == AnnounceMark) {
+            derived->Clear();
+            derived->SetModified(true);
+            return;
+        }
+        bool ok = false;
+        int id = Value.toString().trimmed().toInt(&ok);
+        if (!ok)
+            id = Value.toInt(&ok);
+        if (!ok)
+            id = 0;
+        if (id > 0 && derived->IndexOfValue(id) < 0) {
+            QString name;
+            if (derived->OnGetInstanceName)
+                derived->OnGetInstanceName(derived, id, name);
+            derived->AddNewDerived(id, name);
+        }
+    } else if (auto *attribute = qobject_cast<TZRAttributeControl *>(target)) {
+        if (Id != AnnounceMark)
+            attribute->SetNewValue(Value);
+    }
+}
+
+void TZRRVXMLControl::EditorSaved(const QString &XMLText, int Kind, const QString &HTMLText)
+{
+    if (Kind == 1) {
+        bindViewPlaceholders();
+        m_modified = true;
+        Change();
+        return;
+    }
+    if (Kind != 0)
+        return;
+    m_inSaveCallback = true;
+    const auto done = qScopeGuard([this] { m_inSaveCallback = false; });
+    // A copy that cannot be written costs the recovery, not the save.
+    try {
+        WriteTextFile(RecoveryFileName(), XMLText, false);
+    } catch (const qv::Exception &e) {
+        ShowWarning(tr("Не удалось сохранить резервную копию текста в файл %1:").arg(RecoveryFileName()) +
+                    QLatin1Char('\n') + e.message());
+    }
+    SetValue(XMLText);
+    m_htmlText = HTMLText;
+}
+
+QString TZRRVXMLControl::RecoveryFileName() const
+{
+    const QString id = IdInstance() > 0 ? QString::number(IdInstance()) : m_newKey;
+    return QDir(QDir::tempPath()).filePath(id + QLatin1Char('_') + GetAttribAlias() + QStringLiteral(".xml"));
+}
+
+void TZRRVXMLControl::OpenEditor()
+{
+    THourglass hourglass;
+    LoadStyle(true);
+    QString text = m_valueText;
+    const QString recovery = RecoveryFileName();
+    if (m_valueFreshlySet && QFileInfo::exists(recovery)) {
+        const QString date = QFileInfo(recovery).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        QApplication::restoreOverrideCursor();
+        const int answer =
+            AskYesNoCancel(tr("Обнаружена сохраненная версия текста от %1\nВосстановить сохраненную версию?").arg(date));
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        if (answer == mrCancel)
+            return;
+        if (answer == mrYes)
+            text = ReadTextFile(recovery);
+        else
+            QFile::remove(recovery);
+    }
+    const auto fresh = qScopeGuard([this] { m_valueFreshlySet = false; });
+    QPointer<TZRRVXMLControl> self(this);
+    TRVValueCallback values = [self](void *, QObject *, int Kind, QVariant &Value, qint64 &Id, const QString &Alias) {
+        if (self)
+            self->TakeValues(Kind, Value, Id, Alias);
+    };
+    TRVRequestCallback requests = [self](void *, QObject *, int Kind, QVariant &Value, qint64 &Id, const QString &Alias) {
+        if (self)
+            self->AnswerRequest(Kind, Value, Id, Alias);
+    };
+    TRVSaveCallback saves = [self](void *, QObject *, const QString &XMLText, int Kind, const QString &HTMLText) {
+        if (self)
+            self->EditorSaved(XMLText, Kind, HTMLText);
+    };
+    // The editor shows its own cursor.
+    QApplication::restoreOverrideCursor();
+    const auto again = qScopeGuard([] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); });
+    EditRichText(GetCaption(), m_readOnly, text, m_converterSettings, {}, false, false, m_replaceChars,
+                 m_disableAttribInsert, m_sheet, values, nullptr, requests, nullptr, m_canAddPictures, saves, nullptr);
+}
+
+void TZRRVXMLControl::SetIdInstance(int Id)
+{
+    const QString before = RecoveryFileName();
+    TZRAttributeControl::SetIdInstance(Id);
+    const QString after = RecoveryFileName();
+    if (before != after && QFileInfo::exists(before)) {
+        QFile::remove(after);
+        QFile::rename(before, after);
+    }
+}
+
+void TZRRVXMLControl::UpdateFinished()
+{
+    TZRAttributeControl::UpdateFinished();
+    bindViewPlaceholders();
+}
+
+void TZRRVXMLControl::AfterSave()
+{
+    TZRAttributeControl::AfterSave();
+    QFile::remove(RecoveryFileName());
+}
+
+// ---- HTML ----
+
+QString TZRRVXMLControl::htmlFromValue() const
+{
+    RvView view;
+    const RvXmlReadOptions read = rvxmlControlAttachDocument(
+        view, m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
+    RvDocument *doc = view.rvDocument();
+    rvxmlReadText(*doc, m_valueText, read);
+    const QString html = RvHtmlBody(*doc, m_converterSettings);
+    const QList<QObject *> placeholders = doc->placeholders();
+    doc->placeholders().clear();
+    qDeleteAll(placeholders);
+    return html;
+}
+
+QString TZRRVXMLControl::RichHtmlText()
+{
+    // A value set by a script, by the editor's value callback or by a preset comes without HTML.
+    if (m_htmlText.trimmed().isEmpty() && !m_valueText.isEmpty() && !m_converterSettings.isEmpty()) {
+        try {
+            m_htmlText = htmlFromValue();
+        } catch (const qv::Exception &e) {
+            ShowWarning(tr("При загрузке текста для атрибута %1 произошла ошибка:").arg(GetCaption()) +
+                        QLatin1Char('\n') + e.message());
+        }
+    }
+    return m_htmlText;
+}
+
+void RegisterRVXMLControl()
+{
+    zrobj::RegisterControlClass<TZRRVXMLControl>();
+}
