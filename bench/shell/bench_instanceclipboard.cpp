@@ -2,7 +2,7 @@
 // in the document, the clipboard text) and pasting it as a new instance (decode, upload through the
 // instance controller). Besides the time, each benchmark reports the peak of resident memory above the
 // resident memory at its start, in MB and as a multiple of the value's size (the largest over the
-// iterations).
+// iterations; with repetitions the median is the figure to quote).
 //
 // Needs the project's database cluster running (scripts/db start); QV_DB_PORT, QV_DB_ADMIN and the
 // password as in ../benchdb.h. Works in a database of its own made from the template and dropped at the
@@ -133,10 +133,18 @@ struct Setup {
     }
 };
 
+// Made on first use; main frees it while the application (and its clipboard) still exists.
+std::unique_ptr<Setup> &setupHolder()
+{
+    static std::unique_ptr<Setup> s;
+    return s;
+}
+
 Setup &setup()
 {
-    static Setup s;
-    return s;
+    if (!setupHolder())
+        setupHolder() = std::make_unique<Setup>();
+    return *setupHolder();
 }
 
 // Runs one operation per iteration and reports the largest rise of resident memory during one.
@@ -163,7 +171,7 @@ void BM_CopyBigValue(benchmark::State &state)
     Setup &s = setup();
     measure(state, [&] { s.dm->CopyInstanceToClipboard(s.type, s.instance); });
 }
-BENCHMARK(BM_CopyBigValue)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyBigValue)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_PasteBigValue(benchmark::State &state)
 {
@@ -180,7 +188,7 @@ void BM_PasteBigValue(benchmark::State &state)
     if (stored != kValueSize)
         state.SkipWithError("a pasted value has another size");
 }
-BENCHMARK(BM_PasteBigValue)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PasteBigValue)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace
 
@@ -192,5 +200,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    setupHolder().reset();
     return 0;
 }

@@ -230,6 +230,7 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
             }
         }
         QBuffer value;
+        value.buffer().reserve(size);  // one allocation for the whole value, not one per chunk growth
         value.open(QIODevice::ReadWrite);
         LoadAttributeData(IdInstance, alias, value, size, QByteArray::fromBase64(e.text().trimmed().toLatin1()));
         const QByteArray base64 = value.buffer().toBase64();
@@ -268,12 +269,13 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
     } streamsGuard{*this};
     PasteStreams.clear();
 
-    // The data's own size bounds the read; a terminating zero, when there is one, ends the text early.
-    QByteArray bytes;
-    if (const QMimeData *held = QGuiApplication::clipboard()->mimeData())
-        bytes = held->data(InstanceClipboardFormat());
-    if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
-        bytes.truncate(end);
+    // The data's own size bounds the read; a terminating zero, when there is one, ends the text early
+    // (a view of the clipboard's bytes, not a copy of them).
+    QByteArray held;
+    if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+        held = data->data(InstanceClipboardFormat());
+    const qsizetype end = held.indexOf('\0');
+    const QByteArray bytes = end >= 0 ? QByteArray::fromRawData(held.constData(), end) : held;
     qv::xml::XmlDocument doc;
     doc.load(bytes);
     CheckXMLDocument(doc);
