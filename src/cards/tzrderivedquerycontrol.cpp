@@ -708,6 +708,11 @@ void TZRDerivedQueryControl::ImportCompileTimeClass(qv::ps::ScriptHost &Host)
         return;
     cls->addProperty(QStringLiteral("IS_POST"), QStringLiteral("Boolean"),
                      [](void *self) { return QVariant(ZRScriptSelf<TZRDerivedQueryControl>(self).IsPost()); });
+    // The in-memory table itself: scripts move through its rows and read or write its fields; a field
+    // written posts the row, so the control's own post rules (IS_POST, modified, posted rows) apply.
+    cls->addProperty(QStringLiteral("DATA"), QStringLiteral("TDataSet"), [](void *self) {
+        return QVariant::fromValue<QObject *>(ZRScriptSelf<TZRDerivedQueryControl>(self).Data());
+    });
     cls->addMethod(QStringLiteral("procedure REFRESHDATA"), [](qv::ps::HostCall &c) {
         ZRScriptSelf<TZRDerivedQueryControl>(c.self).Reload();
         return QVariant();

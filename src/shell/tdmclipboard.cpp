@@ -66,7 +66,7 @@ QDomElement clipChild(const QDomElement &parent, const QString &name)
 }
 
 // The element of a base attribute under Instance/attributes; none when there is none.
-QDomElement clipFindAttributeNode(const QDomElement &root, const QString &alias)
+QDomElement FindAttributeNode(const QDomElement &root, const QString &alias)
 {
     const QDomElement attributes = clipChild(clipChild(root, QStringLiteral("Instance")), QStringLiteral("attributes"));
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -84,6 +84,114 @@ void clipRemoveChildren(QDomElement &element)
 QString clipQuoted(const QString &name)
 {
     return u'"' + name + u'"';
+}
+
+// What the steps of one paste share: the pasted document, the place and the id map of resolved links.
+struct ClipPasteState {
+    Tdm &dm;
+    qv::xml::XmlDocument &doc;
+    QString linkAlias;
+    int parentId = 0;
+    int pastedType = 0;
+    QString typeName;
+    QStringList idMap;
+};
+
+// One related attribute of the pasted document: the link to the parent points to the parent only,
+// every other link is resolved against this database (a cancelled resolution ends the paste silently).
+void RelinkPastedDerived(ClipPasteState &paste, QDomElement element)
+{
+    const QString derived = element.attribute(QStringLiteral("DerivedAttribAlias"));
+    if (derived.isEmpty())
+        return;
+    if (derived != paste.linkAlias || paste.parentId < 1) {
+        const std::unique_ptr<TDerivedAttrib> attrib = paste.dm.GetDerivedAttribByAlias(derived);
+        if (!attrib)
+            throw qv::Exception(clipText("Не найден связанный атрибут ") + derived);
+        if (!ResolveDerivedLinks(element, *attrib, paste.idMap, nullptr, paste.pastedType, paste.typeName, QString(), {},
+                                 {}, false))
+            throw qv::data::SilentAbort();
+        return;
+    }
+    clipRemoveChildren(element);
+    QDomElement link = paste.doc.dom().createElement(QStringLiteral("IdDerivedInstance"));
+    link.appendChild(paste.doc.dom().createTextNode(QString::number(paste.parentId)));
+    element.appendChild(link);
+    element.setAttribute(QStringLiteral("action"), QString());
+}
+
+// Picture references inside the rich-text and image-map values of the pasted type, found by the
+// attributes' properties (spAttrByProp).
+void FixPastedRichText(ClipPasteState &paste)
+{
+    const QDomElement root = paste.doc.documentElement();
+    const std::unique_ptr<qv::data::Query> byProp = CreateHelperQuery(&paste.dm.Connection(), true);
+    byProp->setSqlText(QStringLiteral(
+        "SELECT * FROM vw_MD_BaseAttribs a WHERE IdBaseType = :IdBaseType and exists(SELECT 1 FROM "
+        "vw_MD_BaseAttribsProps p WHERE p.IdBaseAttrib = a.idBaseAttrib and p.PropertyAlias = :Alias)"));
+    byProp->parameters().paramByName(u"IdBaseType")->setDataType(qv::data::FieldType::Integer);
+    byProp->parameters().paramByName(u"Alias")->setDataType(qv::data::FieldType::String);
+    byProp->parameters().paramByName(u"Alias")->setSize(255);
+    const QList<std::pair<QString, bool>> remaps{{QStringLiteral("RVF_STYLE_ALIAS"), true},
+                                                  {QStringLiteral("NAVIGATION_MAP"), false}};
+    for (const auto &[property, richText] : remaps) {
+        byProp->close();
+        byProp->parameters().paramByName(u"IdBaseType")->setValue(paste.pastedType);
+        byProp->parameters().paramByName(u"Alias")->setValue(property);
+        byProp->open();
+        for (byProp->first(); !byProp->eof(); byProp->next()) {
+            auto text = [&](QStringView f) { return byProp->fieldByName(f)->asString(); };
+            TBaseAttrib attrib(byProp->fieldByName(u"IdBaseAttrib")->asInteger(),
+                               byProp->fieldByName(u"IdBaseType")->asInteger(), text(u"BaseAttribName"),
+                               text(u"BaseAttribDescript"), byProp->fieldByName(u"AllowNull")->asBoolean(),
+                               text(u"BaseAttribAlias"), QVariant());
+            try {
+                attrib.DataType = StrToBaseType(text(u"DataType"));
+            } catch (const std::exception &) {
+                attrib.DataType = btString;
+            }
+            const QDomElement node = FindAttributeNode(root, attrib.Alias);
+            if (richText)
+                RemapRichTextImages(node, attrib, paste.idMap, QString(), nullptr, {}, false);
+            else
+                RemapImageMapImages(node, attrib, paste.idMap, QString(), nullptr, {}, false);
+        }
+    }
+    byProp->close();
+}
+
+// Adds the new instance to the parent's link, keeping its other links. The parent is checked out for
+// its load and save, so no edit of another user made since the paste's lock test is overwritten; it is
+// checked in again also after a failure. A parent locked meanwhile is refused; the new instance stays.
+void LinkPastedToParent(Tdm &dm, int parentType, int parentId, const QString &linkAlias, int newId)
+{
+    if (!dm.SetInstanceCheckOut(parentId, 0))
+        throw qv::Exception(clipText("Экземпляр ") + clipQuoted(dm.GetInstanceName(parentId)) + clipText(" заблокирован"));
+    struct CheckIn {
+        Tdm &dm;
+        int id;
+        ~CheckIn()
+        {
+            try {
+                dm.SetInstanceCheckOut(id, 2);
+            } catch (...) {
+            }
+        }
+    } checkIn{dm, parentId};
+    qv::xml::XmlDocument parentDoc;
+    dm.LoadInstanceXML(parentType, parentId, parentDoc);
+    const QDomElement parentAttributes =
+        clipChild(clipChild(parentDoc.documentElement(), QStringLiteral("Instance")), QStringLiteral("attributes"));
+    for (QDomElement e = parentAttributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.attribute(QStringLiteral("DerivedAttribAlias")) != linkAlias)
+            continue;
+        e.setAttribute(QStringLiteral("action"), QString());
+        QDomElement link = parentDoc.dom().createElement(QStringLiteral("IdDerivedInstance"));
+        link.appendChild(parentDoc.dom().createTextNode(QString::number(newId)));
+        e.appendChild(link);
+        dm.SaveInstanceXML(parentId, parentDoc);
+        return;
+    }
 }
 
 } // namespace
@@ -122,6 +230,7 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
             }
         }
         QBuffer value;
+        value.buffer().reserve(size);  // one allocation for the whole value, not one per chunk growth
         value.open(QIODevice::ReadWrite);
         LoadAttributeData(IdInstance, alias, value, size, QByteArray::fromBase64(e.text().trimmed().toLatin1()));
         const QByteArray base64 = value.buffer().toBase64();
@@ -160,12 +269,13 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
     } streamsGuard{*this};
     PasteStreams.clear();
 
-    // The data's own size bounds the read; a terminating zero, when there is one, ends the text early.
-    QByteArray bytes;
-    if (const QMimeData *held = QGuiApplication::clipboard()->mimeData())
-        bytes = held->data(InstanceClipboardFormat());
-    if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
-        bytes.truncate(end);
+    // The data's own size bounds the read; a terminating zero, when there is one, ends the text early
+    // (a view of the clipboard's bytes, not a copy of them).
+    QByteArray held;
+    if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+        held = data->data(InstanceClipboardFormat());
+    const qsizetype end = held.indexOf('\0');
+    const QByteArray bytes = end >= 0 ? QByteArray::fromRawData(held.constData(), end) : held;
     qv::xml::XmlDocument doc;
     doc.load(bytes);
     CheckXMLDocument(doc);
@@ -202,79 +312,27 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
             throw qv::Exception(clipText("Экземпляр ") + clipQuoted(GetInstanceName(parentId)) + clipText(" заблокирован"));
     }
 
-    const QString linkAlias = GetDerivedAttribAlias(item->IdDerivedAttrib);
-    QStringList idMap;
+    ClipPasteState paste{*this, doc, GetDerivedAttribAlias(item->IdDerivedAttrib), parentId, pastedType, typeName, {}};
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
-        if (!alias.isEmpty()) {
-            e.setAttribute(QStringLiteral("action"), QString());
-            bool ok = false;
-            const qint64 size = e.attribute(QStringLiteral("size")).toLongLong(&ok);
-            if (ok && size > 0) {
-                auto stream = std::make_shared<QBuffer>();
-                stream->setData(QByteArray::fromBase64(e.text().toLatin1()));
-                stream->open(QIODevice::ReadOnly);
-                PasteStreams.append({alias, stream});
-                clipRemoveChildren(e);
-            } else if (e.attribute(QStringLiteral("type")) == u"image") {
-                e.setAttribute(QStringLiteral("size"), QStringLiteral("0"));
-            }
+        if (alias.isEmpty()) {
+            RelinkPastedDerived(paste, e);
             continue;
         }
-        // A related attribute: the link to the parent points to the parent only, every other link is
-        // resolved against this database.
-        const QString derived = e.attribute(QStringLiteral("DerivedAttribAlias"));
-        if (derived.isEmpty())
-            continue;
-        if (derived != linkAlias || parentId < 1) {
-            const std::unique_ptr<TDerivedAttrib> attrib = GetDerivedAttribByAlias(derived);
-            if (!attrib)
-                throw qv::Exception(clipText("Не найден связанный атрибут ") + derived);
-            if (!ResolveDerivedLinks(e, *attrib, idMap, nullptr, pastedType, typeName, QString(), {}, {}, false))
-                throw qv::data::SilentAbort();
-        } else {
+        e.setAttribute(QStringLiteral("action"), QString());
+        bool ok = false;
+        const qint64 size = e.attribute(QStringLiteral("size")).toLongLong(&ok);
+        if (ok && size > 0) {
+            auto stream = std::make_shared<QBuffer>();
+            stream->setData(QByteArray::fromBase64(e.text().toLatin1()));
+            stream->open(QIODevice::ReadOnly);
+            PasteStreams.append({alias, stream});
             clipRemoveChildren(e);
-            QDomElement link = doc.dom().createElement(QStringLiteral("IdDerivedInstance"));
-            link.appendChild(doc.dom().createTextNode(QString::number(parentId)));
-            e.appendChild(link);
-            e.setAttribute(QStringLiteral("action"), QString());
+        } else if (e.attribute(QStringLiteral("type")) == u"image") {
+            e.setAttribute(QStringLiteral("size"), QStringLiteral("0"));
         }
     }
-
-    // Picture references inside rich text and image maps.
-    const std::unique_ptr<qv::data::Query> byProp = CreateHelperQuery(&m_connection, true);
-    byProp->setSqlText(QStringLiteral(
-        "SELECT * FROM vw_MD_BaseAttribs a WHERE IdBaseType = :IdBaseType and exists(SELECT 1 FROM "
-        "vw_MD_BaseAttribsProps p WHERE p.IdBaseAttrib = a.idBaseAttrib and p.PropertyAlias = :Alias)"));
-    byProp->parameters().paramByName(u"IdBaseType")->setDataType(qv::data::FieldType::Integer);
-    byProp->parameters().paramByName(u"Alias")->setDataType(qv::data::FieldType::String);
-    byProp->parameters().paramByName(u"Alias")->setSize(255);
-    const QList<std::pair<QString, bool>> remaps{{QStringLiteral("RVF_STYLE_ALIAS"), true},
-                                                  {QStringLiteral("NAVIGATION_MAP"), false}};
-    for (const auto &[property, richText] : remaps) {
-        byProp->close();
-        byProp->parameters().paramByName(u"IdBaseType")->setValue(pastedType);
-        byProp->parameters().paramByName(u"Alias")->setValue(property);
-        byProp->open();
-        for (byProp->first(); !byProp->eof(); byProp->next()) {
-            auto text = [&](QStringView f) { return byProp->fieldByName(f)->asString(); };
-            TBaseAttrib attrib(byProp->fieldByName(u"IdBaseAttrib")->asInteger(),
-                               byProp->fieldByName(u"IdBaseType")->asInteger(), text(u"BaseAttribName"),
-                               text(u"BaseAttribDescript"), byProp->fieldByName(u"AllowNull")->asBoolean(),
-                               text(u"BaseAttribAlias"), QVariant());
-            try {
-                attrib.DataType = StrToBaseType(text(u"DataType"));
-            } catch (const std::exception &) {
-                attrib.DataType = btString;
-            }
-            const QDomElement node = clipFindAttributeNode(root, attrib.Alias);
-            if (richText)
-                RemapRichTextImages(node, attrib, idMap, QString(), nullptr, {}, false);
-            else
-                RemapImageMapImages(node, attrib, idMap, QString(), nullptr, {}, false);
-        }
-    }
-    byProp->close();
+    FixPastedRichText(paste);
 
     if (IsDebugMode())
         doc.saveFile(QDir(DebugFolder()).filePath(QStringLiteral("xml_dbg.xml")));
@@ -283,36 +341,7 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
         return GetPasteStream(Number, Alias);
     });
 
-    if (item->ExploreDirection && parentId > 0 && newId > 0) {
-        // The parent is checked out for its load and save, so no edit of another user made since the lock
-        // test above is overwritten; it is checked in again also after a failure.
-        if (!SetInstanceCheckOut(parentId, 0))
-            throw qv::Exception(clipText("Экземпляр ") + clipQuoted(GetInstanceName(parentId)) + clipText(" заблокирован"));
-        struct CheckIn {
-            Tdm &dm;
-            int id;
-            ~CheckIn()
-            {
-                try {
-                    dm.SetInstanceCheckOut(id, 2);
-                } catch (...) {
-                }
-            }
-        } checkIn{*this, parentId};
-        qv::xml::XmlDocument parentDoc;
-        LoadInstanceXML(parentType, parentId, parentDoc);
-        const QDomElement parentAttributes = clipChild(clipChild(parentDoc.documentElement(), QStringLiteral("Instance")),
-                                                       QStringLiteral("attributes"));
-        for (QDomElement e = parentAttributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            if (e.attribute(QStringLiteral("DerivedAttribAlias")) != linkAlias)
-                continue;
-            e.setAttribute(QStringLiteral("action"), QString());
-            QDomElement link = parentDoc.dom().createElement(QStringLiteral("IdDerivedInstance"));
-            link.appendChild(parentDoc.dom().createTextNode(QString::number(newId)));
-            e.appendChild(link);
-            SaveInstanceXML(parentId, parentDoc);
-            break;
-        }
-    }
+    if (item->ExploreDirection && parentId > 0 && newId > 0)
+        LinkPastedToParent(*this, parentType, parentId, paste.linkAlias, newId);
     return newId;
 }

@@ -17,9 +17,12 @@
 #include "demologin.h"
 #include "shelldbtest.h"
 
+#include "qvtest.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -162,6 +165,11 @@ TEST_F(InstanceClipboard, CopyCarriesTheBytesAndTwoPastesMakeTwoEqualInstances)
                       .toString(),
                   QStringLiteral("Запуск нового спутника связи"));
     }
+    // The list went to the second new row; the toolbar's copy and paste stay enabled.
+    EXPECT_EQ(f->GetCurrentDataSet()->fieldByName(u"IdInstance")->asInteger(), second);
+    EXPECT_TRUE(f->aCopy->isEnabled());
+    EXPECT_TRUE(f->aPaste->isEnabled());
+    qvtest::saveScreenshot(f.get(), QStringLiteral("instanceclipboard-pasted"));
     // The authors went through link resolution, the rich text through the picture remapping.
     // (Every related attribute but the rubric: the authors, the text style "Default" and the pictures.)
     EXPECT_EQ(resolved, (QStringList{QStringLiteral("Article.Authors"), QStringLiteral("Default"),
@@ -184,6 +192,21 @@ TEST_F(InstanceClipboard, ADeclinedLargeValueStaysOutAndIsNotUploaded)
     const QDomElement attachment = attribute(doc, QStringLiteral("Article.Attachment"));
     EXPECT_EQ(attachment.attribute(QStringLiteral("size")), QStringLiteral("0"));
     EXPECT_EQ(QByteArray::fromBase64(attachment.text().toLatin1()).size(), 32);  // the checksum text stays
+
+    // The same question in the real message box, answered No there.
+    SetMessageBoxHandler({});
+    QString shown;
+    qvtest::whenModalShown([&shown](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        qvtest::saveScreenshot(box, QStringLiteral("instanceclipboard-size-question"));
+        qvtest::clickButton(box, QStringLiteral("Нет"));
+    });
+    f->aCopy->trigger();
+    EXPECT_EQ(shown, boxes[0]);
+    ASSERT_TRUE(doc.load(clipboardBytes().chopped(1)));
+    EXPECT_EQ(attribute(doc, QStringLiteral("Article.Attachment")).attribute(QStringLiteral("size")), QStringLiteral("0"));
 
     const int id = data->PasteInstanceFromClipboard(*f);
     ASSERT_GT(id, 0);
@@ -267,4 +290,45 @@ TEST_F(InstanceClipboard, AnAuthorPastedIntoAnArticleJoinsItsAuthorsAndParentLoc
     }
     sql(QStringLiteral("delete from APP_CheckOuts where DBID = 8"));
     EXPECT_EQ(instances(), before);
+}
+
+// Another login takes the parent between the paste's lock test and the link: a database trigger locks
+// article 8 while the new author row is written. The link is refused with the lock text, the parent keeps
+// its links and the other login's lock, and the new instance stays.
+TEST_F(InstanceClipboard, AParentLockedAfterTheLockTestRefusesTheLinkAndTheNewInstanceStays)
+{
+    const auto authorsOf8 = [this] {
+        return sql(QStringLiteral("select string_agg(IdDerivedInstance::text, ',' order by IdDerivedInstance) "
+                                  "from MD_DerivedAttrInstances where IdInstance = 8 and IdDerivedAttrib = 3"))
+            .toString();
+    };
+    data->CopyInstanceToClipboard(2, 6);  // Сидоренко Ольга
+    auto articles = frame(3, 0, 8);
+    ASSERT_TRUE(articles->aPaste->isEnabled());
+    sql(QStringLiteral("create or replace function qvt_clip_lock_parent() returns trigger language plpgsql "
+                       "security definer as $$ begin insert into APP_CheckOuts (ItemType, DBID, UserName, CheckedOut) "
+                       "values ('I', 8, 'qv_someone_else', now()) on conflict do nothing; return new; end $$"));
+    sql(QStringLiteral("create trigger qvt_clip_lock_parent after insert on MD_Instances for each row "
+                       "when (new.IdBaseType = 2) execute function qvt_clip_lock_parent()"));
+    const QString authorsBefore = authorsOf8();
+    const int before = instances();
+    QString refusal;
+    try {
+        data->PasteInstanceFromClipboard(*articles);
+    } catch (const qv::Exception &e) {
+        refusal = e.message();
+    }
+    sql(QStringLiteral("drop trigger qvt_clip_lock_parent on MD_Instances"));
+    sql(QStringLiteral("drop function qvt_clip_lock_parent()"));
+    EXPECT_EQ(refusal, QStringLiteral("Экземпляр \"Открытие года в биологии\" заблокирован"));
+    EXPECT_EQ(instances(), before + 1);
+    EXPECT_EQ(sql(QStringLiteral("select InstanceName from MD_Instances where IdInstance = :i"), {newest()}).toString(),
+              QStringLiteral("Сидоренко Ольга"));
+    EXPECT_EQ(authorsOf8(), authorsBefore);
+    EXPECT_EQ(sql(QStringLiteral("select string_agg(UserName, ',') from APP_CheckOuts where ItemType = 'I' and DBID = 8"))
+                  .toString(),
+              QStringLiteral("qv_someone_else"))
+        << "the other login's lock is not given back by the paste";
+    EXPECT_FALSE(data->IsInstanceOpen(8));
+    sql(QStringLiteral("delete from APP_CheckOuts where DBID = 8"));
 }

@@ -352,6 +352,62 @@ TEST_F(QueryControl, ScriptsSeeIsPostWhileAPostedRowRunsChange_AndTheHelpLinesNa
         QStringLiteral("метод RefreshData - обновляет содержимое таблицы, перечитывая заново записи из базы.")));
 }
 
+// A card script reaches the control's rows through DATA: it moves through them, reads their fields, and a
+// field it writes posts the row under the control's own rules (a key above 0 marks the control modified).
+TEST_F(QueryControl, ScriptsMoveThroughAndWriteTheRowsOfData)
+{
+    TfrmInstanceCard card;
+    TZRDerivedQueryControl *q = open(card, queryBlock(QStringLiteral("zrQuery"), dAuthors, typeSql()), dAuthors);
+    ASSERT_NE(q, nullptr);
+    auto *script = TZRComponent::Create<TZRPascalScript>(card.pRoot);
+    script->setName(QStringLiteral("zsData"));
+    script->SetTargetControl(q);
+    const auto run = [&](const QString &text) {
+        SetGlobalBuffer(QString());
+        script->SetScript(text.split(u'\n'));
+        script->ExecuteScript(false);
+        return GlobalBuffer();
+    };
+    takeBoxes();
+    q->Data()->last();
+    EXPECT_EQ(run(QStringLiteral("var D: TDataSet; S: string;\nbegin\n"
+                                 "  D := zrQuery.DATA;\n"
+                                 "  S := IntToStr(D.RECNO) + '|';\n"
+                                 "  D.First;\n"
+                                 "  while not D.EOF do begin S := S + D.FieldByName('InstanceName').AsString + ';'; D.Next; end;\n"
+                                 "  if D.EOF then S := S + 'eof';\n"
+                                 "  D.RECNO := 1; D.MoveBy(1);\n"
+                                 "  S := S + '|' + IntToStr(D.RECORDCOUNT) + ':' + IntToStr(D.RECNO) + ':' + "
+                                 "D.FieldByName('IdInstance').AsString;\n"
+                                 "  GlobalBuffer := S;\nend.")),
+              QStringLiteral("2|Иванова;Петров;eof|2:2:%1").arg(author2));
+    EXPECT_FALSE(q->GetModified());
+    EXPECT_EQ(q->Data()->recNo(), 2) << "the script's moves stay on the table";
+
+    // Writing a field edits and posts the row: the post runs Change with IS_POST and marks the control.
+    EXPECT_EQ(run(QStringLiteral("begin\n  zrQuery.DATA.First;\n"
+                                 "  zrQuery.DATA.FieldByName('InstanceName').AsString := 'Иванова-Смирнова';\n"
+                                 "  GlobalBuffer := zrQuery.DATA.FieldByName('InstanceName').AsString;\nend.")),
+              QStringLiteral("Иванова-Смирнова"));
+    EXPECT_EQ(q->Data()->state(), qv::data::DataSetState::Browse);
+    EXPECT_TRUE(q->GetModified());
+    EXPECT_EQ(q->Data()->fieldByName(u"InstanceName")->asString(), QStringLiteral("Иванова-Смирнова"));
+
+    // REFRESHDATA reads the rows again; a field the table lacks leaves the script as the host's error.
+    EXPECT_EQ(run(QStringLiteral("begin zrQuery.REFRESHDATA; GlobalBuffer := zrQuery.DATA.FieldByName('InstanceName').AsString; end.")),
+              QStringLiteral("Иванова"));
+    EXPECT_FALSE(q->GetModified());
+    try {
+        run(QStringLiteral("begin GlobalBuffer := zrQuery.DATA.FieldByName('Nope').AsString; end."));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Поле 'Nope' не найдено");
+    }
+    EXPECT_EQ(q->Data()->recordCount(), 2);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    SetGlobalBuffer(QString());
+}
+
 } // namespace
 
 // A column whose item names an InputTypeField takes, row by row, the type the other column names: dates
