@@ -147,8 +147,12 @@ TMapAreas mapAreasOfDocument(const QDomElement &Map)
 bool ReadMapAreas(const QString &Text, TMapAreas &Areas, qv::xml::XmlParseError *Error)
 {
     // One pass of the stream reader, as the document parse reads the text (no namespace processing).
-    const QString wrapped = WrapMapText(Text);
-    QXmlStreamReader reader(wrapped);
+    // The reader works on UTF-8 (it encodes a text it is given); the wrapping is added to the bytes
+    // instead of copying the whole text into a wrapped one first.
+    QByteArray bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<map>\r\n");
+    bytes += Text.toUtf8();
+    bytes += QByteArrayLiteral("\r\n</map>");
+    QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     TMapAreas areas;
     int depth = 0;
@@ -160,6 +164,7 @@ bool ReadMapAreas(const QString &Text, TMapAreas &Areas, qv::xml::XmlParseError 
                 TMapArea area;
                 area.Tag = mapAreaShared(reader.qualifiedName());
                 const QXmlStreamAttributes attributes = reader.attributes();
+                area.reserveAttributes(attributes.size());
                 for (const QXmlStreamAttribute &a : attributes)
                     area.appendAttribute(mapAreaShared(a.qualifiedName()), mapAreaShared(a.value()));
                 areas.append(std::move(area));

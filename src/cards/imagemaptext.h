@@ -37,7 +37,8 @@ public:
     void setAttribute(const QString &Name, const QString &Value);
     void removeAttribute(const QString &Name);
     const QList<std::pair<QString, QString>> &attributes() const { return m_attributes; }
-    // Adds an attribute the area does not have yet (reading).
+    // Adds an attribute the area does not have yet (reading), after room for Count was reserved.
+    void reserveAttributes(qsizetype Count) { m_attributes.reserve(Count); }
     void appendAttribute(QString Name, QString Value) { m_attributes.emplace_back(std::move(Name), std::move(Value)); }
 
 private:
