@@ -1,6 +1,6 @@
 // Image maps of 2,000 areas (rectangles, ellipses and polygons spread over a 2,000 x 1,500 picture):
-// parsing the map text, one repaint of the region editor's view at 400 %, one hit test at a point
-// covered by no area (every area is tried).
+// parsing the map text (and, for comparison, parsing it into a document; writing it), one repaint of
+// the region editor's view at 400 %, one hit test at a point covered by no area (every area is tried).
 
 #include "../widgetbenchmain.h"
 #include "cards/imagemaptext.h"
@@ -51,7 +51,21 @@ QImage imageMapBenchPicture()
     return image;
 }
 
+// What the region editor does with the text: the areas read apart from any document.
 void BM_ImageMapParse(benchmark::State &state)
+{
+    const QString text = imageMapBenchText();
+    for (auto _ : state) {
+        imagemap::TMapAreas areas;
+        imagemap::ReadMapAreas(text, areas);
+        benchmark::DoNotOptimize(areas.size());
+    }
+}
+BENCHMARK(BM_ImageMapParse)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// For comparison: the same text parsed into a document (how the editor read it before; several
+// kilobytes and a dozen allocations per area).
+void BM_ImageMapParseDocument(benchmark::State &state)
 {
     const QString text = imageMapBenchText();
     for (auto _ : state) {
@@ -60,7 +74,17 @@ void BM_ImageMapParse(benchmark::State &state)
         benchmark::DoNotOptimize(imagemap::Areas(doc.documentElement()).size());
     }
 }
-BENCHMARK(BM_ImageMapParse)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImageMapParseDocument)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Writing the 2,000 areas back as text (through the XML writer, as the document was written).
+void BM_ImageMapWrite(benchmark::State &state)
+{
+    imagemap::TMapAreas areas;
+    imagemap::ReadMapAreas(imageMapBenchText(), areas);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(imagemap::WriteMapText(areas).size());
+}
+BENCHMARK(BM_ImageMapWrite)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The stream reader's pass over the text alone, without building any document: what reading the text
 // costs apart from making the document's nodes (most of the parse above).

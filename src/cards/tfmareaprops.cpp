@@ -19,7 +19,7 @@
 namespace {
 
 // Sets the attribute, or removes it when the text is empty.
-void areaPropsSetOrRemove(QDomElement &Area, const QString &Name, const QString &Value)
+void areaPropsSetOrRemove(imagemap::TMapArea &Area, const QString &Name, const QString &Value)
 {
     if (Value.isEmpty())
         Area.removeAttribute(Name);
@@ -102,7 +102,7 @@ TfmAreaProps::TfmAreaProps(TfmRgnEdit *Editor) : QDialog(Editor), m_editor(Edito
     UpdateEnabled();
 }
 
-void TfmAreaProps::LoadArea(const QDomElement &Area, int Index)
+void TfmAreaProps::LoadArea(const imagemap::TMapArea &Area, int Index)
 {
     m_shape = Area.attribute(QStringLiteral("shape"));
     m_coords = Area.attribute(QStringLiteral("coords"));
@@ -136,7 +136,7 @@ void TfmAreaProps::LoadArea(const QDomElement &Area, int Index)
     SetImageId(ok ? image : 0);
 }
 
-bool TfmAreaProps::SaveArea(QDomElement Area) const
+bool TfmAreaProps::SaveArea(imagemap::TMapArea &Area) const
 {
     const QString shape = rbCircle->isChecked() ? QStringLiteral("circle")
                           : rbPoly->isChecked() ? QStringLiteral("poly")
@@ -155,7 +155,7 @@ bool TfmAreaProps::SaveArea(QDomElement Area) const
         if (m_imageId <= 0) {
             Area.removeAttribute(QStringLiteral("image"));
             Area.removeAttribute(QStringLiteral("id"));
-            Area.setAttribute(QStringLiteral("nohref"), QString());
+            Area.setAttribute(QStringLiteral("nohref"), QString(QLatin1String("")));
         } else {
             // The link synchronisation and the import read the image's id from `image`.
             Area.setAttribute(QStringLiteral("id"), QStringLiteral("img") + QString::number(m_imageId));
@@ -166,7 +166,7 @@ bool TfmAreaProps::SaveArea(QDomElement Area) const
     if (cbNoTab->isChecked()) {
         Area.removeAttribute(QStringLiteral("taborder"));
         Area.removeAttribute(QStringLiteral("tabindex"));
-        Area.setAttribute(QStringLiteral("notab"), QString());
+        Area.setAttribute(QStringLiteral("notab"), QString(QLatin1String("")));
     } else {
         areaPropsSetOrRemove(Area, QStringLiteral("tabindex"),
                              edTabIndex->value() < 0 ? QString() : QString::number(edTabIndex->value()));

@@ -4,7 +4,6 @@
 // target window and the image the area links to.
 
 #include <QDialog>
-#include <QDomElement>
 
 #include <functional>
 
@@ -16,6 +15,9 @@ class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class TfmRgnEdit;
+namespace imagemap {
+class TMapArea;
+}
 
 class TfmAreaProps : public QDialog {
     Q_OBJECT
@@ -27,9 +29,9 @@ public:
     // field is disabled.
     std::function<void(TfmRgnEdit *Sender, int Mode, QString &Text, int &Id)> OnAreaImage;
 
-    void LoadArea(const QDomElement &Area, int Index);
+    void LoadArea(const imagemap::TMapArea &Area, int Index);
     // Writes the fields to the area; true when the shape or the coordinates changed.
-    bool SaveArea(QDomElement Area) const;
+    bool SaveArea(imagemap::TMapArea &Area) const;
 
     int ImageId() const { return m_imageId; }
     void SetImageId(int Id);

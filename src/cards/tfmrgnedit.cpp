@@ -299,7 +299,6 @@ TfmRgnEdit::TfmRgnEdit(QWidget *parent) : QDialog(parent)
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateZoomMap(); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateZoomMap(); });
 
-    imagemap::ParseMapText(QString(), m_doc);
     SetTool(tSelect);
     UpdateStatus();
 }
@@ -331,19 +330,9 @@ QWidget *TfmRgnEdit::PaintBox() const
     return m_paintBox;
 }
 
-QDomElement TfmRgnEdit::Map() const
-{
-    return m_doc.documentElement();
-}
-
-QList<QDomElement> TfmRgnEdit::AreaList() const
-{
-    return imagemap::Areas(Map());
-}
-
 int TfmRgnEdit::AreaCount() const
 {
-    return int(AreaList().size());
+    return int(m_areas.size());
 }
 
 void TfmRgnEdit::SetTextEditable(bool Editable)
@@ -369,16 +358,16 @@ void TfmRgnEdit::LoadImage(const QImage &Picture, const QString &MapText)
 
 void TfmRgnEdit::SetMapText(const QString &Text)
 {
-    qv::xml::XmlDocument doc;
-    if (!imagemap::ParseMapText(Text, doc)) {
-        const qv::xml::XmlParseError error = doc.parseError();
+    imagemap::TMapAreas areas;
+    qv::xml::XmlParseError error;
+    if (!imagemap::ReadMapAreas(Text, areas, &error)) {
         m_pages->setCurrentIndex(1);
         m_currentPage = 1;
         m_synEdit->SetText(Text);
         showTextError(error);
         throw qv::Exception(imagemap::MapErrorText(error));
     }
-    m_doc = doc;
+    m_areas = std::move(areas);
     invalidatePaths();
     m_selected = -1;
     m_paintBox->update();
@@ -386,7 +375,7 @@ void TfmRgnEdit::SetMapText(const QString &Text)
 
 QString TfmRgnEdit::GetMapText() const
 {
-    return imagemap::WriteMapText(Map());
+    return imagemap::WriteMapText(m_areas);
 }
 
 void TfmRgnEdit::showTextError(const qv::xml::XmlParseError &Error)
@@ -536,7 +525,7 @@ const QList<QPainterPath> &TfmRgnEdit::areaPaths() const
     if (!m_pathsValid) {
         m_paths.clear();
         m_pathBounds.clear();
-        for (const QDomElement &area : AreaList()) {
+        for (const imagemap::TMapArea &area : m_areas) {
             QPainterPath path;
             try {
                 path = imagemap::AreaPath(area);
@@ -663,9 +652,8 @@ void TfmRgnEdit::MouseUp(Qt::MouseButton Button, const QPoint &Point, Qt::Keyboa
         break;
     case tSelect: {
         m_drawing = false;
-        const QList<QDomElement> areas = AreaList();
-        if (m_selected >= 0 && m_selected < areas.size()) {
-            imagemap::MoveArea(areas[m_selected], cur - m_down);
+        if (m_selected >= 0 && m_selected < m_areas.size()) {
+            imagemap::MoveArea(m_areas[m_selected], cur - m_down);
             SetModified(true);
         }
         break;
@@ -700,12 +688,12 @@ void TfmRgnEdit::DoubleClick(const QPoint &Point)
 
 void TfmRgnEdit::newArea(const QString &Shape, const QString &Coords)
 {
-    QDomElement area = m_doc.dom().createElement(QStringLiteral("area"));
+    imagemap::TMapArea area;
     area.setAttribute(QStringLiteral("shape"), Shape);
     area.setAttribute(QStringLiteral("coords"), Coords);
     area.setAttribute(QStringLiteral("href"), QStringLiteral("#"));
-    area.setAttribute(QStringLiteral("alt"), QString());
-    Map().appendChild(area);
+    area.setAttribute(QStringLiteral("alt"), QString(QLatin1String("")));
+    m_areas.append(area);
     m_selected = AreaCount() - 1;
     SetModified(true);
 }
@@ -730,55 +718,56 @@ void TfmRgnEdit::DeleteLastPolyPoint()
     m_paintBox->update();
 }
 
-void TfmRgnEdit::changeSelected(const std::function<void(const QList<QDomElement> &Areas)> &Change)
+void TfmRgnEdit::changeSelected(const std::function<void()> &Change)
 {
-    const QList<QDomElement> areas = AreaList();
-    if (m_selected < 0 || m_selected >= areas.size())
+    if (m_selected < 0 || m_selected >= m_areas.size())
         return;
     StoreUndo();
-    Change(areas);
+    Change();
     SetModified(true);
     m_paintBox->update();
 }
 
 void TfmRgnEdit::BringToFront()
 {
-    changeSelected([this](const QList<QDomElement> &Areas) {
-        Map().appendChild(Areas[m_selected]);
-        m_selected = int(Areas.size()) - 1;
+    changeSelected([this] {
+        m_areas.append(m_areas.takeAt(m_selected));
+        m_selected = int(m_areas.size()) - 1;
     });
 }
 
 void TfmRgnEdit::SendToBack()
 {
-    changeSelected([this](const QList<QDomElement> &Areas) {
-        Map().insertBefore(Areas[m_selected], Map().firstChild());
+    changeSelected([this] {
+        m_areas.prepend(m_areas.takeAt(m_selected));
         m_selected = 0;
     });
 }
 
 void TfmRgnEdit::DeleteSelected()
 {
-    changeSelected([this](const QList<QDomElement> &Areas) {
-        Map().removeChild(Areas[m_selected]);
+    changeSelected([this] {
+        m_areas.removeAt(m_selected);
         m_selected = -1;
     });
 }
 
 void TfmRgnEdit::EditAreaProperties()
 {
-    const QList<QDomElement> areas = AreaList();
-    if (m_selected < 0 || m_selected >= areas.size())
+    if (m_selected < 0 || m_selected >= m_areas.size())
         return;
     TfmAreaProps dialog(this);
     dialog.OnAreaImage = OnAreaImage;
-    dialog.LoadArea(areas[m_selected], m_selected);
+    dialog.LoadArea(m_areas[m_selected], m_selected);
     const bool accepted = RunAreaDialog ? RunAreaDialog(dialog) : dialog.exec() == QDialog::Accepted;
     m_ignoreClick = true;
     if (!accepted)
         return;
     StoreUndo();
-    const bool geometry = dialog.SaveArea(areas[m_selected]);
+    const int index = m_selected;
+    if (index < 0 || index >= m_areas.size())
+        return;
+    const bool geometry = dialog.SaveArea(m_areas[index]);
     SetModified(true);
     if (geometry)
         m_selected = -1;

@@ -1,11 +1,10 @@
 #pragma once
 
 // The region editor of an image map: areas (rectangles, ellipses, polygons) drawn and edited on a
-// picture, or the map edited as text. The map is a DOM document of `area` elements (see
-// imagemaptext.h); the editor paints every area over a copy of the picture, the selected one
+// picture, or the map edited as text. The map is a list of areas (see imagemaptext.h); the editor paints every area over a copy of the picture, the selected one
 // inverted, and keeps one level of undo as the map text before the last change.
 
-#include "platform/xml/xmldocument.h"
+#include "cards/imagemaptext.h"
 
 #include <QDialog>
 #include <QImage>
@@ -50,8 +49,7 @@ public:
     // caret on the error and raises "Ошибка в описании карты...".
     void SetMapText(const QString &Text);
     QString GetMapText() const;
-    QDomElement Map() const;
-    QList<QDomElement> AreaList() const;
+    const imagemap::TMapAreas &AreaList() const { return m_areas; }
     int AreaCount() const;
 
     void SetTool(int Tool);
@@ -138,7 +136,7 @@ private:
     void newArea(const QString &Shape, const QString &Coords);
     // Stores the undo text, runs the change of the selected area (when there is one), marks the map
     // modified and repaints.
-    void changeSelected(const std::function<void(const QList<QDomElement> &Areas)> &Change);
+    void changeSelected(const std::function<void()> &Change);
     void resizePaintBox();
     void showTextError(const qv::xml::XmlParseError &Error);
     void updateZoomMap();
@@ -147,7 +145,7 @@ private:
     void invalidatePaths() { m_pathsValid = false; }
     QPoint currentSquared(Qt::KeyboardModifiers Modifiers) const;
 
-    qv::xml::XmlDocument m_doc;
+    imagemap::TMapAreas m_areas;
     QImage m_picture;
     int m_zoom = 100;
     int m_tool = tSelect;

@@ -181,7 +181,7 @@ void TZRImageMapControl::AreaImage(TfmRgnEdit *Editor, int Mode, QString &Text, 
     case 3: {
         QList<int> ids;
         if (Editor)
-            for (const QDomElement &area : Editor->AreaList())
+            for (const imagemap::TMapArea &area : Editor->AreaList())
                 ids << area.attribute(QStringLiteral("image")).toInt();
         SyncImages(ids);
         break;

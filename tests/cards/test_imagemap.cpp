@@ -93,28 +93,54 @@ TEST(ImageMapText, ReadAndWriteRoundTrip)
          {imagemap::asRect, imagemap::asEllipse}, {QRectF(0, 0, 5, 5), QRectF(1, 1, 2, 2)},
          crlf({R"(<area alt="А" coords="0,0,5,5" href="a.html" shape="rect"/>)", R"(<area coords="1,1,3,3" shape="circle"/>)"})},
         {"empty map", QString(), {}, {}, QString()},
+        {"escaped values, references and other element names",
+         QStringLiteral("<area alt=\"&lt;&amp;&quot;&#1046;\" coords='1,1,2,2'/><a:spot shape=\"c\" coords=\"0,0,2,2\" x=\"\"/>"),
+         {imagemap::asRect, imagemap::asEllipse}, {QRectF(1, 1, 1, 1), QRectF(0, 0, 2, 2)},
+         crlf({"<area alt=\"&lt;&amp;&quot;Ж\" coords=\"1,1,2,2\"/>",
+               R"(<a:spot coords="0,0,2,2" shape="c" x=""/>)"})},
+        {"areas with content",
+         QStringLiteral("<area coords=\"0,0,4,4\"><b>x</b><!--c--></area><area coords=\"1,1,3,3\"> </area>"
+                        "<area coords=\"2,2,3,3\">t&amp;<![CDATA[<d>]]></area>"),
+         {imagemap::asRect, imagemap::asRect, imagemap::asRect}, {QRectF(0, 0, 4, 4), QRectF(1, 1, 2, 2), QRectF(2, 2, 1, 1)},
+         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        qv::xml::XmlDocument doc;
-        ASSERT_TRUE(imagemap::ParseMapText(c.text, doc));
-        const QList<QDomElement> areas = imagemap::Areas(doc.documentElement());
+        imagemap::TMapAreas areas;
+        ASSERT_TRUE(imagemap::ReadMapAreas(c.text, areas));
         ASSERT_EQ(areas.size(), c.shapes.size());
         for (int i = 0; i < areas.size(); ++i) {
             EXPECT_EQ(imagemap::ShapeOf(areas[i].attribute(QStringLiteral("shape"))), c.shapes[i]) << i;
             EXPECT_EQ(imagemap::AreaPath(areas[i]).boundingRect(), c.bounds[i]) << i;
         }
-        const QString written = imagemap::WriteMapText(doc.documentElement());
-        EXPECT_EQ(written, c.written);
+        const QString written = imagemap::WriteMapText(areas);
+        if (!c.written.isEmpty() || c.text.isEmpty()) {
+            EXPECT_EQ(written, c.written);
+        }
+        // The same text as the map's document gives.
+        qv::xml::XmlDocument doc;
+        ASSERT_TRUE(imagemap::ParseMapText(c.text, doc));
+        EXPECT_EQ(imagemap::WriteMapText(doc.documentElement()), written);
         // What was written reads back as the same text.
-        qv::xml::XmlDocument again;
-        ASSERT_TRUE(imagemap::ParseMapText(written, again));
-        EXPECT_EQ(imagemap::WriteMapText(again.documentElement()), written);
+        imagemap::TMapAreas again;
+        ASSERT_TRUE(imagemap::ReadMapAreas(written, again));
+        EXPECT_EQ(imagemap::WriteMapText(again), written);
     }
-    qv::xml::XmlDocument bad;
-    EXPECT_FALSE(imagemap::ParseMapText(QStringLiteral("<area coords=\"1,2\">"), bad));
-    EXPECT_TRUE(imagemap::MapErrorText(bad.parseError()).startsWith(QStringLiteral("Ошибка в описании карты\r\n")));
-    EXPECT_TRUE(imagemap::MapErrorText(bad.parseError()).contains(QStringLiteral(" строка: ")));
+    // A text that does not parse: the areas stay as they were, the error is the document's.
+    for (const char *bad : {R"(<area coords="1,2">)", R"(<area a="1" a="2"/>)", "<area/>&nbsp;", "<!DOCTYPE map><area/>"}) {
+        SCOPED_TRACE(bad);
+        imagemap::TMapAreas areas(1);
+        qv::xml::XmlParseError error;
+        EXPECT_FALSE(imagemap::ReadMapAreas(QString::fromUtf8(bad), areas, &error));
+        EXPECT_EQ(areas.size(), 1);
+        qv::xml::XmlDocument doc;
+        EXPECT_FALSE(imagemap::ParseMapText(QString::fromUtf8(bad), doc));
+        EXPECT_EQ(error.reason, doc.parseError().reason);
+        EXPECT_EQ(error.line, doc.parseError().line);
+        EXPECT_EQ(error.srcText, doc.parseError().srcText);
+        EXPECT_TRUE(imagemap::MapErrorText(error).startsWith(QStringLiteral("Ошибка в описании карты\r\n")));
+        EXPECT_TRUE(imagemap::MapErrorText(error).contains(QStringLiteral(" строка: ")));
+    }
 }
 
 TEST(ImageMapText, ParseCoordsAndMoving)
@@ -154,9 +180,8 @@ TEST(ImageMapText, ParseCoordsAndMoving)
         const char *moved;
     } moves[] = {{"rect", "10,10,30", "15,15,35,35"}, {"circle", "1,2,3,4", "6,7,8,9"},
                  {"poly", "0,0,10,0,10,10,3", "5,5,15,5,15,15,3"}};
-    QDomDocument doc;
     for (const auto &m : moves) {
-        QDomElement area = doc.createElement(QStringLiteral("area"));
+        imagemap::TMapArea area;
         area.setAttribute(QStringLiteral("shape"), QString::fromLatin1(m.shape));
         area.setAttribute(QStringLiteral("coords"), QString::fromLatin1(m.coords));
         imagemap::MoveArea(area, QPoint(5, 5));
@@ -204,7 +229,7 @@ TEST_F(RegionEditor, DrawingMovingAndPolygons)
     drag(QPoint(40, 30), QPoint(10, 5));
     ASSERT_EQ(editor->AreaCount(), 1);
     EXPECT_EQ(coords(0), QStringLiteral("10,5,41,31"));
-    const QDomElement first = editor->AreaList()[0];
+    const imagemap::TMapArea first = editor->AreaList()[0];
     EXPECT_EQ(first.attribute(QStringLiteral("shape")), QStringLiteral("rect"));
     EXPECT_EQ(first.attribute(QStringLiteral("href")), QStringLiteral("#"));
     EXPECT_TRUE(first.hasAttribute(QStringLiteral("alt")));
@@ -225,7 +250,8 @@ TEST_F(RegionEditor, DrawingMovingAndPolygons)
     drag(QPoint(20, 20), QPoint(25, 25));
     EXPECT_EQ(coords(0), QStringLiteral("15,10,46,36"));
     // A click without moving still rewrites a three-number box.
-    editor->AreaList()[0].setAttribute(QStringLiteral("coords"), QStringLiteral("10,10,30"));
+    editor->SetMapText(crlf({R"(<area shape="rect" coords="10,10,30" href="#" alt=""/>)",
+                             R"(<area shape="circle" coords="100,100,121,121" href="#" alt=""/>)"}));
     editor->SetModified(false);
     drag(QPoint(12, 12), QPoint(12, 12));
     EXPECT_EQ(coords(0), QStringLiteral("10,10,30,30"));
@@ -266,7 +292,7 @@ TEST_F(RegionEditor, OrderingDeletingUndoAndHitTesting)
                              R"(<area shape="poly" coords="0,0,200,0,200,200" alt="c"/>)"}));
     const auto alts = [this] {
         QString s;
-        for (const QDomElement &a : editor->AreaList())
+        for (const imagemap::TMapArea &a : editor->AreaList())
             s += a.attribute(QStringLiteral("alt"));
         return s;
     };

@@ -1,6 +1,8 @@
 // The image-map text reader with the coordinates: any text either fails to parse or gives areas
 // whose outlines can be made (or are refused with the coordinate error), whose moves keep the
-// text well formed, and whose written text reads back as the same text.
+// text well formed, and whose written text reads back as the same text. The areas read apart from
+// a document are written as the map's document is, and a text fails to read exactly when its
+// document fails to parse.
 
 #include "cards/imagemaptext.h"
 #include "platform/core/exception.h"
@@ -9,6 +11,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The written text, or nothing when the writer refuses the content (content XML cannot carry).
+bool fuzzImageMapWrite(const imagemap::TMapAreas &Areas, QString &Written)
+{
+    try {
+        Written = imagemap::WriteMapText(Areas);
+        return true;
+    } catch (const qv::Exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -16,10 +33,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ParseCoords(text);
     } catch (const qv::Exception &) {
     }
+    imagemap::TMapAreas areas;
+    const bool read = imagemap::ReadMapAreas(text, areas);
     qv::xml::XmlDocument doc;
-    if (!imagemap::ParseMapText(text, doc))
+    if (imagemap::ParseMapText(text, doc) != read) {
+        std::fprintf(stderr, "reader and document disagree on: [%s]\n", qPrintable(text));
+        std::abort();
+    }
+    if (!read)
         return 0;
-    for (QDomElement area : imagemap::Areas(doc.documentElement())) {
+    QString fromAreas;
+    const bool written = fuzzImageMapWrite(areas, fromAreas);
+    QString fromDocument;
+    bool documentWritten = true;
+    try {
+        fromDocument = imagemap::WriteMapText(doc.documentElement());
+    } catch (const qv::Exception &) {
+        documentWritten = false;
+    }
+    if (written != documentWritten || fromAreas != fromDocument) {
+        std::fprintf(stderr, "areas written unlike the document: [%s]\n", qPrintable(text));
+        std::abort();
+    }
+    for (imagemap::TMapArea &area : areas) {
         try {
             const QPainterPath path = imagemap::AreaPath(area);
             (void)path.contains(QPointF(10.5, 10.5));
@@ -27,20 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const qv::Exception &) {
         }
     }
-    QString written;
-    try {
-        written = imagemap::WriteMapText(doc.documentElement());
-    } catch (const qv::Exception &) {
-        // Content XML cannot carry (the writer refuses it).
+    QString moved;
+    if (!fuzzImageMapWrite(areas, moved))
         return 0;
-    }
-    qv::xml::XmlDocument again;
-    if (!imagemap::ParseMapText(written, again)) {
-        std::fprintf(stderr, "written map does not parse: [%s]\n", qPrintable(written));
+    imagemap::TMapAreas again;
+    if (!imagemap::ReadMapAreas(moved, again)) {
+        std::fprintf(stderr, "written map does not parse: [%s]\n", qPrintable(moved));
         std::abort();
     }
-    if (imagemap::WriteMapText(again.documentElement()) != written) {
-        std::fprintf(stderr, "written map does not read back: [%s]\n", qPrintable(written));
+    QString rewritten;
+    if (!fuzzImageMapWrite(again, rewritten) || rewritten != moved) {
+        std::fprintf(stderr, "written map does not read back: [%s]\n", qPrintable(moved));
         std::abort();
     }
     return 0;
