@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -81,9 +80,8 @@ TfmImport::~TfmImport() = default;
 void TfmImport::createControls()
 {
     auto *layout = new QVBoxLayout(ClientArea);
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("1. Выберите каталог с данными:"), ClientArea), 0, 0);
     auto *dirRow = new QHBoxLayout;
+    dirRow->addWidget(new QLabel(tr("1. Выберите каталог с данными:"), ClientArea));
     edDir = new QLineEdit(ClientArea);
     edDir->setObjectName(QStringLiteral("edDir"));
     edDirButton = new QToolButton(ClientArea);
@@ -91,7 +89,7 @@ void TfmImport::createControls()
     edDirButton->setText(QStringLiteral("..."));
     dirRow->addWidget(edDir, 1);
     dirRow->addWidget(edDirButton);
-    grid->addLayout(dirRow, 0, 1);
+    layout->addLayout(dirRow);
 
     auto makeAction = [this](const char *name, const QString &caption) {
         auto *action = new QAction(caption, this);
@@ -105,9 +103,11 @@ void TfmImport::createControls()
     aLog = makeAction("aLog", tr("Посмотреть лог"));
     aLog->setToolTip(aLog->text());
 
-    grid->addWidget(new QLabel(tr("2. Выберите типы данных для импорта:"), ClientArea), 1, 0);
-    grid->addWidget(tfmImportButton(aScan, ClientArea), 1, 1, Qt::AlignLeft);
-    layout->addLayout(grid);
+    auto *scanRow = new QHBoxLayout;
+    scanRow->addWidget(new QLabel(tr("2. Выберите типы данных для импорта:"), ClientArea));
+    scanRow->addWidget(tfmImportButton(aScan, ClientArea));
+    scanRow->addStretch(1);
+    layout->addLayout(scanRow);
 
     Tree = new QTreeWidget(ClientArea);
     Tree->setObjectName(QStringLiteral("Tree"));
@@ -122,21 +122,21 @@ void TfmImport::createControls()
     Tree->setIconSize(QSize(16, 16));
     layout->addWidget(Tree, 1);
 
-    auto *steps = new QGridLayout;
-    steps->addWidget(new QLabel(tr("3. Выполните проверку соответствия типов:"), ClientArea), 0, 0);
-    steps->addWidget(tfmImportButton(aCheck, ClientArea), 0, 1, Qt::AlignLeft);
-    steps->addWidget(new QLabel(tr("4. Нажмите кнопку, чтобы начать импорт данных:"), ClientArea), 1, 0);
+    auto *checkRow = new QHBoxLayout;
+    checkRow->addWidget(new QLabel(tr("3. Выполните проверку соответствия типов:"), ClientArea));
+    checkRow->addWidget(tfmImportButton(aCheck, ClientArea));
+    checkRow->addStretch(1);
+    layout->addLayout(checkRow);
+    layout->addWidget(new QLabel(tr("4. Нажмите кнопку, чтобы начать импорт данных:"), ClientArea));
     auto *runRow = new QHBoxLayout;
     runRow->addWidget(tfmImportButton(aStart, ClientArea));
     runRow->addWidget(tfmImportButton(aStop, ClientArea));
     runRow->addWidget(tfmImportButton(aLog, ClientArea));
     runRow->addStretch(1);
-    steps->addLayout(runRow, 1, 1);
-    layout->addLayout(steps);
-
     cbDlg = new QCheckBox(tr("Не показывать диалоги"), ClientArea);
     cbDlg->setObjectName(QStringLiteral("cbDlg"));
-    layout->addWidget(cbDlg);
+    runRow->addWidget(cbDlg);
+    layout->addLayout(runRow);
     lbType = new QLabel(ClientArea);
     lbType->setObjectName(QStringLiteral("lbType"));
     lbInst = new QLabel(ClientArea);
@@ -233,6 +233,7 @@ void TfmImport::showStatus()
             auto *preview = new QTreeWidgetItem(item);
             preview->setFlags(Qt::ItemIsEnabled);
             preview->setText(TreeSel, type.Error);
+            preview->setToolTip(TreeSel, type.Error);
             preview->setForeground(TreeSel, QColor(0x80, 0, 0));
             preview->setFirstColumnSpanned(true);
             item->setExpanded(true);

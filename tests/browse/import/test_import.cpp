@@ -20,6 +20,7 @@
 #include "shell/tdm.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -37,6 +38,11 @@ using namespace qv::com;
 using ::testing::HasSubstr;
 
 namespace {
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -65,6 +71,7 @@ std::string joined(const QStringList &lines)
 {
     return lines.join(u'\n').toStdString();
 }
+
 
 } // namespace
 
@@ -566,7 +573,8 @@ protected:
         const QString typeOf = QStringLiteral("(select IdBaseType from MD_BaseTypes where BaseTypeAlias = '%1')");
         c.execute(QStringLiteral(R"(
             insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, BaseAttribAlias, Ordinal)
-            values (%1, 8, 3, 'Изображение', '%5', 1), (%2, 7, 6, 'Название', '%6', 1), (%3, 6, 5, 'Карта', '%7', 20);
+            values (%1, 8, 3, 'Изображение', '%5', 2), (%1, 7, 6, 'Название', '%5.Name', 1), (%2, 7, 6, 'Название', '%6', 1),
+                   (%3, 6, 5, 'Карта', '%7', 20);
             insert into MD_BaseAttribProps (IdBaseAttrib, PropertyAlias, PropertyValue)
             select IdBaseAttrib, 'graphic', 'True' from MD_BaseAttribs where BaseAttribAlias = '%5';
             insert into MD_BaseAttribProps (IdBaseAttrib, PropertyAlias, PropertyValue)
@@ -580,12 +588,23 @@ protected:
                            pictureImage, rubricName, aMap, aBody, dRubrics)
                       .arg(dRubricArticles));
     }
-    int instance(const QString &alias, const QString &name)
+    // A new instance (or the existing one) with its name attribute set; returns its id.
+    int named(const QString &typeAlias, const QString &nameAlias, const QString &name, int id = 0)
     {
-        return sql("insert into MD_Instances (IdBaseType, InstanceName) select IdBaseType, :n from MD_BaseTypes "
-                   "where BaseTypeAlias = :a returning IdInstance",
-                   {name, alias})
-            .toInt();
+        const int type = sql("select IdBaseType from MD_BaseTypes where BaseTypeAlias = :a", {typeAlias}).toInt();
+        qv::xml::XmlDocument doc;
+        exchange->LoadInstanceXML(type, id, doc);
+        setValue(doc, nameAlias, name);
+        return exchange->SaveInstanceXML(id, doc, {}, {});
+    }
+    // The bytes of a binary value through the data module.
+    static QByteArray bytesOf(Tdm &from, int id, const QString &alias, const QDomElement &e)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        from.LoadAttributeData(id, alias, buffer, e.attribute(QStringLiteral("size")).toLongLong(),
+                               QByteArray::fromBase64(e.text().trimmed().toLatin1()));
+        return buffer.data();
     }
     void blob(int id, const QString &alias, const QByteArray &bytes)
     {
@@ -646,10 +665,15 @@ TEST_F(ImportRoundTrip, EveryValueArrivesInAFreshDatabase)
     dRubricArticles = rubricAlias + QStringLiteral(".Articles");
     extendSpace(m_admin);
 
-    const int p1 = instance(pictureAlias, QStringLiteral("Рисунок 1")), p2 = instance(pictureAlias, QStringLiteral("Рисунок 2"));
+    const QString pictureName = pictureImage + QStringLiteral(".Name");
+    const int p1 = named(pictureAlias, pictureName, QStringLiteral("Рисунок 1"));
+    const int p2 = named(pictureAlias, pictureName, QStringLiteral("Рисунок 2"));
     blob(p1, pictureImage, randomBytes(3000, 11));
     blob(p2, pictureImage, randomBytes(4000, 12));
-    const int r1 = instance(rubricAlias, QStringLiteral("Наука")), r2 = instance(rubricAlias, QStringLiteral("Жизнь"));
+    const int r1 = named(rubricAlias, rubricName, QStringLiteral("Наука"));
+    const int r2 = named(rubricAlias, rubricName, QStringLiteral("Жизнь"));
+    named(authorAlias, authorAlias + QStringLiteral(".Name"), QStringLiteral("Иванова"), author1);
+    named(authorAlias, authorAlias + QStringLiteral(".Name"), QStringLiteral("Петров"), author2);
     qv::xml::XmlDocument doc;
     exchange->LoadInstanceXML(articleType, 0, doc);
     setValue(doc, aTitle, QStringLiteral("Полная <статья> & всё"));
@@ -702,7 +726,6 @@ TEST_F(ImportRoundTrip, EveryValueArrivesInAFreshDatabase)
     author1 = sourceA1;
     author2 = sourceA2;
     targetExchange = std::make_unique<TInstanceExchange>(targetConnection, &m_sender);
-    data.reset();
     target = std::make_unique<Tdm>(targetConnection);
 
     auto run = scanned(root, target.get());
@@ -717,8 +740,6 @@ TEST_F(ImportRoundTrip, EveryValueArrivesInAFreshDatabase)
         << message.toStdString() << "\n" << joined(run->Log);
     EXPECT_EQ(run->Processed, run->Total);
     EXPECT_EQ(run->Skipped, 0);
-    data = std::make_unique<Tdm>(m_admin);
-
     auto mapped = [&](int old) { return newIdOf(*run, old); };
     auto mappedAll = [&](const QList<int> &old) {
         QList<int> ids;
@@ -727,12 +748,13 @@ TEST_F(ImportRoundTrip, EveryValueArrivesInAFreshDatabase)
         return ids;
     };
     const QList<int> all = {full, empty, p1, p2, author1, author2, r1, r2};
+    int binaries = 0;
     for (int old : all) {
         SCOPED_TRACE(old);
         const int now = mapped(old);
         ASSERT_GT(now, 0);
-        EXPECT_EQ(sqlOn(targetConnection, "select InstanceName from MD_Instances where IdInstance = :i", {now}),
-                  sql("select InstanceName from MD_Instances where IdInstance = :i", {old}));
+        EXPECT_EQ(sqlOn(targetConnection, "select InstanceName from MD_Instances where IdInstance = :i", {now}).toString(),
+                  sql("select InstanceName from MD_Instances where IdInstance = :i", {old}).toString());
         const int type = sql("select IdBaseType from MD_Instances where IdInstance = :i", {old}).toInt();
         const int newType = sqlOn(targetConnection, "select IdBaseType from MD_Instances where IdInstance = :i", {now}).toInt();
         qv::xml::XmlDocument before, after;
@@ -758,19 +780,28 @@ TEST_F(ImportRoundTrip, EveryValueArrivesInAFreshDatabase)
                     expected << qMakePair(id, mapped(image));
                 EXPECT_EQ(areasIn(valueOf(after, alias)), expected);
             } else {
+                // Binary values: the same size and checksum, and the same bytes read back; an empty one
+                // (no file is written for it) stays empty.
+                const qint64 size = e.attribute(QStringLiteral("size")).toLongLong();
+                if (e.hasAttribute(QStringLiteral("size")) && size == 0) {
+                    EXPECT_EQ(attribElement(after, alias).attribute(QStringLiteral("size"), QStringLiteral("0")).toLongLong(), 0);
+                    continue;
+                }
                 EXPECT_EQ(attribElement(after, alias).attribute(QStringLiteral("size")), e.attribute(QStringLiteral("size")));
                 EXPECT_EQ(valueOf(after, alias), valueOf(before, alias));
+                if (size > 0) {
+                    const QByteArray source = bytesOf(*data, old, alias, e);
+                    EXPECT_GT(source.size(), 0);
+                    EXPECT_TRUE(bytesOf(*target, now, alias, attribElement(after, alias)) == source);
+                    ++binaries;
+                }
             }
         }
         EXPECT_GT(compared, 0);
-        // Binary values byte for byte, with their checksums.
-        const QString bytesOf = QStringLiteral("select coalesce(string_agg(b.BaseAttribAlias || ':' || md5(d.AttribValue) || ':' || "
-                                               "length(d.AttribValue), ',' order by b.BaseAttribAlias), '') from MD_DStoreBlob d "
-                                               "join MD_BaseAttribs b on b.IdBaseAttrib = d.IdBaseAttrib "
-                                               "where d.IdInstance = :i and length(d.AttribValue) > 0");
-        EXPECT_EQ(sqlOn(targetConnection, bytesOf, {now}).toString(), sql(bytesOf, {old}).toString());
+
     }
     EXPECT_EQ(sqlOn(targetConnection, "select count(*) from MD_Instances").toInt(), all.size());
+    EXPECT_EQ(binaries, 4);
     (void)targetArticle;
     (void)targetAuthor;
 }
