@@ -12,6 +12,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/xml/safexml.h"
 #include "platform/xml/xmldocument.h"
 #include "platform/xml/xmlencoding.h"
 #include "platform/xml/xmlwriter.h"
@@ -166,8 +167,9 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
         bytes = held->data(InstanceClipboardFormat());
     if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
         bytes.truncate(end);
+    // Another program may have put the data there: no document type declaration is accepted.
     qv::xml::XmlDocument doc;
-    doc.load(bytes);
+    qv::xml::loadOutside(doc, bytes);
     CheckXMLDocument(doc);
 
     const QDomElement root = doc.documentElement();
