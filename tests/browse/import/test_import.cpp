@@ -6,6 +6,7 @@
 #include "pellion2test.h"
 
 #include "browse/browselibrary.h"
+#include "browse/importremap.h"
 #include "browse/tfmimport.h"
 #include "browse/tinstanceexport.h"
 #include "browse/tinstanceimport.h"
@@ -82,6 +83,7 @@ protected:
         PellionTest::SetUp();
         ASSERT_EQ(RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), S_OK);
         RegisterBrowseLibrary();
+        RegisterImportRemapServices();
         data = std::make_unique<Tdm>(m_admin);
         previousBoxes = SetMessageBoxHandler([this](MessageBoxKind kind, const QString &text, const QString &caption) {
             boxes.push_back({kind, text, caption});
