@@ -536,6 +536,11 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
     std::vector<std::pair<QDomElement, const TBaseAttrib *>> richTexts;
     std::vector<std::pair<QDomElement, const TBaseAttrib *>> imageMaps;
 
+    // Attributes that the database type lacks are dropped, each with a log line.
+    auto dropUnknown = [&](QDomElement &e, const QString &line) {
+        attributes.removeChild(e);
+        Log.append(logTime() + QStringLiteral("\t\t\t") + line);
+    };
     QList<QDomElement> elements;
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         elements.append(e);
@@ -545,9 +550,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
             const int k = db.IndexOfBaseAttrib(alias);
             if (k < 0) {
-                attributes.removeChild(e);
-                Log.append(logTime() + QStringLiteral("\t\t\t") +
-                           importText("Атрибут [%1] отсутствует в базовом типе [%2] и не импортирован").arg(alias, db.BaseTypeAlias));
+                dropUnknown(e, importText("Атрибут [%1] отсутствует в базовом типе [%2] и не импортирован").arg(alias, db.BaseTypeAlias));
                 continue;
             }
             e.setAttribute(QStringLiteral("action"), QString());
@@ -571,9 +574,8 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             const QString alias = e.attribute(QStringLiteral("DerivedAttribAlias"));
             const int k = db.IndexOfDerivedAttrib(alias);
             if (k < 0) {
-                attributes.removeChild(e);
-                Log.append(logTime() + QStringLiteral("\t\t\t") +
-                           importText("Связанный атрибут [%1] отсутствует в базовом типе [%2] и не импортирован").arg(alias, db.BaseTypeAlias));
+                dropUnknown(e, importText("Связанный атрибут [%1] отсутствует в базовом типе [%2] и не импортирован")
+                                   .arg(alias, db.BaseTypeAlias));
                 continue;
             }
             // Links to an instance whose import is under way (a cycle) are taken out here and added to
