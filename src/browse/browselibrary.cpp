@@ -2,6 +2,7 @@
 
 #include "browse/tfmdepends.h"
 #include "browse/tfmexport.h"
+#include "browse/tfmimport.h"
 #include "browse/tfmmetadata.h"
 #include "browse/tfmpreview.h"
 #include "browse/tfmschedule.h"
@@ -23,6 +24,8 @@ void RegisterBrowseLibrary()
         RegisterForm<TfmServices>(QStringLiteral("Управление службами"));
     if (!GetFormClass(QStringLiteral("TfmSchedule")))
         RegisterForm<TfmSchedule>(QStringLiteral("Календарь"));
+    if (!GetFormClass(QStringLiteral("TfmImport")))
+        RegisterForm<TfmImport>(QStringLiteral("Импорт данных"));
     // The dialogs about one instance that the cards, the metadata design and the lists call.
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;

@@ -1,6 +1,7 @@
 #include "browse/tfmstatelist.h"
 
 #include "browse/tinstancelistops.h"
+#include "platform/data/connection.h"
 #include "platform/data/datasource.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/field.h"

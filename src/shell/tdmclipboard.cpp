@@ -12,6 +12,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/xml/safexml.h"
 #include "platform/xml/xmldocument.h"
 #include "platform/xml/xmlencoding.h"
 #include "platform/xml/xmlwriter.h"
@@ -276,8 +277,9 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
         held = data->data(InstanceClipboardFormat());
     const qsizetype end = held.indexOf('\0');
     const QByteArray bytes = end >= 0 ? QByteArray::fromRawData(held.constData(), end) : held;
+    // Another program may have put the data there: no document type declaration is accepted.
     qv::xml::XmlDocument doc;
-    doc.load(bytes);
+    qv::xml::loadOutside(doc, bytes);
     CheckXMLDocument(doc);
 
     const QDomElement root = doc.documentElement();

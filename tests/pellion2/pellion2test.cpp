@@ -28,10 +28,15 @@ void PellionTest::SetUp()
     prefix = QStringLiteral("P%1x%2").arg(::getpid()).arg(++next);
     articleAlias = prefix + QStringLiteral("Article");
     authorAlias = prefix + QStringLiteral("Author");
-    articleType = sql("insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values ('Статья', :a) returning IdBaseType",
+    createSpace(m_admin);
+}
+
+void PellionTest::createSpace(qv::data::Connection &c)
+{
+    articleType = sqlOn(c, "insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values ('Статья', :a) returning IdBaseType",
                       {articleAlias})
                       .toInt();
-    authorType = sql("insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values ('Автор', :a) returning IdBaseType",
+    authorType = sqlOn(c, "insert into MD_BaseTypes (BaseTypeName, BaseTypeAlias) values ('Автор', :a) returning IdBaseType",
                      {authorAlias})
                      .toInt();
     struct Attrib {
@@ -49,30 +54,30 @@ void PellionTest::SetUp()
     int ordinal = 0;
     for (const Attrib &a : attribs) {
         *a.alias = articleAlias + u'.' + QLatin1String(a.stem);
-        sql("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, BaseAttribAlias, "
+        sqlOn(c, "insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, BaseAttribAlias, "
             "DefaultAttribValue, Ordinal) select :t, :at, DataKind, :n, :a, :d, :o from MD_BaseAttribTypes "
             "where IdBaseAttribType = :at2",
             {articleType, a.attribType, QString::fromLatin1(a.stem), *a.alias,
              a.defaultValue ? QVariant(QString::fromLatin1(a.defaultValue)) : QVariant(), ++ordinal, a.attribType});
     }
-    sql("insert into MD_BaseAttribProps (IdBaseAttrib, PropertyAlias, PropertyValue) "
+    sqlOn(c, "insert into MD_BaseAttribProps (IdBaseAttrib, PropertyAlias, PropertyValue) "
         "select IdBaseAttrib, 'graphic', 'True' from MD_BaseAttribs where BaseAttribAlias = :a",
         {aPhoto});
-    sql("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, BaseAttribAlias) "
+    sqlOn(c, "insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, BaseAttribAlias) "
         "values (:t, 7, 6, 'ФИО', :a)",
         {authorType, authorAlias + QStringLiteral(".Name")});
     dRubric = articleAlias + QStringLiteral(".Editor");
     dAuthors = articleAlias + QStringLiteral(".Authors");
-    sql("insert into MD_DerivedAttribs (IdBaseType, IdBaseTypeDerived, IdRelationType, DerivedAttribName, "
+    sqlOn(c, "insert into MD_DerivedAttribs (IdBaseType, IdBaseTypeDerived, IdRelationType, DerivedAttribName, "
         "DerivedAttribAlias, Ordinal) values (:t, :d, 1, 'Редактор', :a, 1)",
         {articleType, authorType, dRubric});
-    sql("insert into MD_DerivedAttribs (IdBaseType, IdBaseTypeDerived, IdRelationType, DerivedAttribName, "
+    sqlOn(c, "insert into MD_DerivedAttribs (IdBaseType, IdBaseTypeDerived, IdRelationType, DerivedAttribName, "
         "DerivedAttribAlias, Ordinal) values (:t, :d, 2, 'Авторы', :a, 2)",
         {articleType, authorType, dAuthors});
-    author1 = sql("insert into MD_Instances (IdBaseType, InstanceName) values (:t, 'Иванова') returning IdInstance",
+    author1 = sqlOn(c, "insert into MD_Instances (IdBaseType, InstanceName) values (:t, 'Иванова') returning IdInstance",
                   {authorType})
                   .toInt();
-    author2 = sql("insert into MD_Instances (IdBaseType, InstanceName) values (:t, 'Петров') returning IdInstance",
+    author2 = sqlOn(c, "insert into MD_Instances (IdBaseType, InstanceName) values (:t, 'Петров') returning IdInstance",
                   {authorType})
                   .toInt();
 }

@@ -50,6 +50,10 @@ protected:
     static QList<int> linksOf(qv::xml::XmlDocument &doc, const QString &alias);
     static QByteArray randomBytes(qint64 size, quint32 seed);
 
+    // Makes the article and author types of the fixture (aliases from prefix) and the two authors on the
+    // connection's database, and sets the ids above to theirs.
+    void createSpace(qv::data::Connection &c);
+
     // Saves a new article with the title and returns its id.
     int newArticle(const QString &title);
 

@@ -107,6 +107,35 @@ int parseErrorCode(QXmlStreamReader::Error error, const QString &message)
     return best >= 0 ? XmlParseError::CodeBase + 1 + best : XmlParseError::CodeBase + 0x80 + int(error);
 }
 
+// Where a document type declaration begins in the text; -1 when there is none.
+qsizetype xmlDocumentTypeOffset(const QString &text)
+{
+    // Only the prolog may hold the declaration: byte-order mark, blanks, the XML declaration, processing
+    // instructions and comments come before it. Whatever else comes first ends the search; a prolog that
+    // is not well formed is the parser's to report.
+    const QStringView t(text);
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const QChar c = t[i];
+        if (c == QChar(0xFEFF) || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            ++i;
+        } else if (t.mid(i).startsWith(u"<?")) {
+            const qsizetype end = t.indexOf(u"?>", i + 2);
+            if (end < 0)
+                return -1;
+            i = end + 2;
+        } else if (t.mid(i).startsWith(u"<!--")) {
+            const qsizetype end = t.indexOf(u"-->", i + 4);
+            if (end < 0)
+                return -1;
+            i = end + 3;
+        } else {
+            return t.mid(i).startsWith(u"<!DOCTYPE", Qt::CaseInsensitive) ? i : -1;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 namespace {
@@ -134,6 +163,17 @@ void XmlDocument::fail(const QString &text, const QString &reason, int line, int
 bool XmlDocument::loadXML(const QString &text)
 {
     m_error = XmlParseError();
+    if (m_refuseDocumentType) {
+        const qsizetype at = xmlDocumentTypeOffset(text);
+        if (at >= 0) {
+            int line = 0;
+            int column = 0;
+            locate(text, at, line, column);
+            fail(text, QCoreApplication::translate("xmldocument", "Документ содержит объявление типа документа (DOCTYPE), такие документы не принимаются"),
+                 line, column, XmlParseError::CodeDocumentType);
+            return false;
+        }
+    }
     // A fresh document: a failed parse leaves partial content behind in the one it was given.
     QDomDocument doc;
     QString message;
@@ -153,6 +193,12 @@ bool XmlDocument::loadXML(const QString &text)
                 message = reader.errorString();
         }
         fail(text, message, line, column, code);
+        return false;
+    }
+    if (m_refuseDocumentType && !doc.doctype().name().isEmpty()) {
+        // The prolog scan above should have found it; the parser's own view is the last word.
+        fail(text, QCoreApplication::translate("xmldocument", "Документ содержит объявление типа документа (DOCTYPE), такие документы не принимаются"),
+             1, 1, XmlParseError::CodeDocumentType);
         return false;
     }
     m_dom = doc;

@@ -30,6 +30,13 @@ public:
     bool loadFile(const QString &fileName);
     const XmlParseError &parseError() const { return m_error; }
 
+    // Documents from outside (files of another system, the clipboard): with refuse set, a text with a
+    // document type declaration is a parse error (XmlParseError::CodeDocumentType) before anything is
+    // parsed, so no entity of the document's own is ever expanded and nothing external is read. See
+    // platform/xml/safexml.h.
+    void setRefuseDocumentType(bool refuse) { m_refuseDocumentType = refuse; }
+    bool refusesDocumentType() const { return m_refuseDocumentType; }
+
     // Removes every node.
     void clear();
 
@@ -48,6 +55,7 @@ private:
 
     QDomDocument m_dom;
     XmlParseError m_error;
+    bool m_refuseDocumentType = false;
 };
 
 } // namespace qv::xml

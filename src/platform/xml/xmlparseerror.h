@@ -8,7 +8,8 @@ namespace qv::xml {
 struct XmlParseError {
     // 0 when the text is well formed; otherwise the kind of error (XmlParseError::codeOf): one code per
     // message of the parser, CodeBase + 0x80 + its error class for a message not in its table,
-    // CodeEncoding for bytes that do not decode, CodeFile for a file that cannot be read.
+    // CodeEncoding for bytes that do not decode, CodeFile for a file that cannot be read,
+    // CodeDocumentType for a refused document type declaration.
     int errorCode = 0;
     QString reason;     // the parser's description of the error
     QString srcText;    // the text of the line that holds the error
@@ -18,6 +19,8 @@ struct XmlParseError {
     static constexpr int CodeBase = int(0xC00CE500);
     static constexpr int CodeEncoding = CodeBase + 0xF0;
     static constexpr int CodeFile = CodeBase + 0xF1;
+    // A document type declaration in a document that must not have one (XmlDocument::setRefuseDocumentType).
+    static constexpr int CodeDocumentType = CodeBase + 0xF2;
 };
 
 } // namespace qv::xml

@@ -1,4 +1,5 @@
 #include "browse/browselibrary.h"
+#include "browse/importremap.h"
 #include "cards/cardcontrolgroups.h"
 #include "cards/cardslibrary.h"
 #include "cards/zrctrls.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     RegisterCardControlGroups();
     RegisterRichTextEditorService();
     RegisterRVXMLControl();
+    RegisterImportRemapServices();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();

@@ -1,0 +1,695 @@
+#include "browse/tinstanceimport.h"
+
+#include "platform/core/exception.h"
+#include "platform/data/dataerror.h"
+#include "platform/richview/rvtags.h"
+#include "platform/xml/xmldocument.h"
+#include "platform/xml/safexml.h"
+#include "qel_common/basetypemodel/tbasetypeinfo.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/util/utils.h"
+#include "shell/echeckerror.h"
+#include "shell/neighbourservices.h"
+#include "shell/tdm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString importText(const char *text)
+{
+    return QCoreApplication::translate("TInstanceImport", text);
+}
+
+QString importQuoted(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
+// "Name [alias]" in double quotes, as the check's and the run's texts name types and attributes.
+QString importNamed(const QString &name, const QString &alias)
+{
+    return importQuoted(name + QStringLiteral(" [") + alias + u']');
+}
+
+// True when path (which must exist) lies below the folder base, symbolic links resolved.
+bool importInside(const QString &path, const QString &canonicalBase)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && !canonicalBase.isEmpty() && canonical.startsWith(canonicalBase + u'/');
+}
+
+QString importOldId(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+bool importHasProperty(const TSomeAttrib &attrib, const std::function<bool(const QString &)> &test)
+{
+    return std::any_of(attrib.Props.begin(), attrib.Props.end(),
+                       [&](const std::unique_ptr<TAttribProperty> &p) { return p && test(p->PropertyAlias); });
+}
+
+// Closes the streams of the instance being saved and forgets it, also after a failure.
+class TInstanceImportSaveGuard {
+public:
+    TInstanceImportSaveGuard(TImportType *&current, TImportType &type, const QString &fileName)
+        : m_current(current), m_type(type)
+    {
+        m_current = &type;
+        m_type.Import().CurrentFile = fileName;
+    }
+    ~TInstanceImportSaveGuard()
+    {
+        m_type.Import().CloseStreams();
+        m_type.Import().CurrentFile.clear();
+        m_current = nullptr;
+    }
+    TInstanceImportSaveGuard(const TInstanceImportSaveGuard &) = delete;
+    TInstanceImportSaveGuard &operator=(const TInstanceImportSaveGuard &) = delete;
+
+private:
+    TImportType *&m_current;
+    TImportType &m_type;
+};
+
+} // namespace
+
+TImportInfo::TImportInfo() = default;
+
+TImportInfo::~TImportInfo()
+{
+    CloseStreams();
+}
+
+void TImportInfo::CloseStreams()
+{
+    qDeleteAll(OpenStreams);
+    OpenStreams.clear();
+}
+
+TImportInfo &TImportType::Import() const
+{
+    if (!Info->ImportInfo)
+        Info->ImportInfo = std::make_unique<TImportInfo>();
+    return *static_cast<TImportInfo *>(Info->ImportInfo.get());
+}
+
+TInstanceImport::TInstanceImport(Tdm &Data) : m_data(Data)
+{
+    AskYesNo = [](const QString &Text, const QString &Caption) { return ::AskYesNo(Text, Caption); };
+    ShowError = [](const QString &Text) { ::ShowError(Text); };
+    ShowWarning = [](const QString &Text) { ::ShowWarning(Text); };
+    ShowInfo = [](const QString &Text) { ::ShowInfo(Text); };
+    ProcessEvents = [] { QCoreApplication::processEvents(); };
+    Now = [] { return QDateTime::currentDateTime(); };
+}
+
+TInstanceImport::~TInstanceImport() = default;
+
+QString TInstanceImport::KindIdentifier(int Kind)
+{
+    static const char *const names[] = {"btFloat", "btDate", "btBool", "btBlob", "btInt", "btText", "btString"};
+    return Kind >= 0 && Kind < 7 ? QString::fromLatin1(names[Kind]) : QString::number(Kind);
+}
+
+void TInstanceImport::LoadExternalXml(const QString &Path, qv::xml::XmlDocument &Doc)
+{
+    // Files from outside: a document type declaration is refused before anything is parsed, so no
+    // external entity is read and no entity of the file's own is expanded.
+    qv::xml::loadOutsideFile(Doc, Path);
+    CheckXMLDocument(Doc);
+}
+
+void TInstanceImport::CheckAttribAlias(const QString &Alias)
+{
+    bool bad = Alias.isEmpty() || Alias.contains(QLatin1String(".."));
+    for (const QChar c : Alias)
+        bad = bad || c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
+    if (bad)
+        throw qv::Exception(importText("Псевдоним атрибута \"%1\" не может быть именем каталога").arg(Alias));
+}
+
+bool TInstanceImport::CheckStop()
+{
+    if (ProcessEvents)
+        ProcessEvents();
+    return StopRequested;
+}
+
+void TInstanceImport::RequestStop()
+{
+    if (!StopRequested)
+        StopRequested = AskYesNo(importText("Вы действительно хотите остановить импорт данных?"), QString());
+}
+
+QString TInstanceImport::logTime() const
+{
+    return Now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString TInstanceImport::typeFolder(const TImportType &Type) const
+{
+    return ImportRoot + Type.Import().Folder + u'/';
+}
+
+QString TInstanceImport::mapped(const QString &OldId) const
+{
+    const QString key = OldId + u'=';
+    for (const QString &line : IdMap) {
+        if (line.startsWith(key))
+            return line.mid(key.size());
+    }
+    return {};
+}
+
+// ---- Scan ----
+
+void TInstanceImport::Scan(const QString &Folder)
+{
+    ImportRoot = QDir::fromNativeSeparators(Folder);
+    if (!ImportRoot.endsWith(u'/'))
+        ImportRoot += u'/';
+    CheckDone = false;
+    Types.clear();
+    m_visited.clear();
+    m_canonicalRoot = QFileInfo(ImportRoot).canonicalFilePath();
+    struct ProgressReset {
+        const std::function<void(int)> &progress;
+        ~ProgressReset()
+        {
+            if (progress)
+                progress(0);
+        }
+    } reset{OnProgress};
+    if (m_canonicalRoot.isEmpty())
+        return;
+    m_visited.insert(m_canonicalRoot);
+    QStringList folders;
+    // Every folder below the root at any depth; a symbolic link is followed only when it stays inside the
+    // root, and no folder is visited twice (a link to a folder above would loop).
+    std::function<void(const QString &)> collect = [&](const QString &relative) {
+        const QDir dir(ImportRoot + relative);
+        const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            const QString canonical = entry.canonicalFilePath();
+            if (canonical.isEmpty() || !canonical.startsWith(m_canonicalRoot + u'/') || m_visited.contains(canonical))
+                continue;
+            m_visited.insert(canonical);
+            const QString sub = relative.isEmpty() ? entry.fileName() : relative + u'/' + entry.fileName();
+            folders.append(sub);
+            collect(sub);
+        }
+    };
+    collect(QString());
+    for (int i = 0; i < folders.size(); ++i) {
+        if (OnProgress)
+            OnProgress((i + 1) * 100 / int(folders.size()));
+        scanFolder(folders.at(i));
+    }
+    std::stable_sort(Types.begin(), Types.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a->Info->BaseTypeName, b->Info->BaseTypeName, Qt::CaseInsensitive) < 0;
+    });
+}
+
+void TInstanceImport::scanFolder(const QString &Relative)
+{
+    const QString name = Relative.mid(Relative.lastIndexOf(u'/') + 1);
+    const QString wanted = name + QStringLiteral(".xml");
+    const QDir dir(ImportRoot + Relative);
+    // Folders written on Windows may differ in letter case from the type file's name.
+    const QStringList xmlFiles = dir.entryList({QStringLiteral("*.xml"), QStringLiteral("*.XML"), QStringLiteral("*.Xml")},
+                                               QDir::Files | QDir::Hidden, QDir::Name);
+    QString typeFile;
+    for (const QString &f : xmlFiles) {
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0) {
+            typeFile = f;
+            break;
+        }
+    }
+    if (typeFile.isEmpty())
+        return;
+    const QString path = ImportRoot + Relative + u'/' + typeFile;
+    try {
+        if (!importInside(path, m_canonicalRoot))
+            throw qv::Exception(importText("Файл находится вне каталога с данными"));
+        qv::xml::XmlDocument doc;
+        LoadExternalXml(path, doc);
+        const QDomElement root = doc.documentElement();
+        if (root.isNull())
+            throw qv::Exception(importText("В описании объекта отсутствует корневой элемент"));
+        const QDomElement typeElement = root.firstChildElement(QStringLiteral("BaseType"));
+        if (typeElement.isNull())
+            throw qv::Exception(importText("Не найден элемент описания объекта (<BaseType>)"));
+        auto type = std::make_unique<TImportType>();
+        type->Info = TBaseTypeInfo::CreateFromNode(typeElement);
+        TImportInfo &info = type->Import();
+        info.Folder = Relative;
+        info.TypeFile = typeFile;
+        QSet<QString> seen;
+        for (const QString &f : xmlFiles) {
+            if (f == typeFile || seen.contains(f))
+                continue;
+            seen.insert(f);
+            info.Files.append(f);
+        }
+        Types.push_back(std::move(type));
+    } catch (const qv::data::SilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        const auto *own = dynamic_cast<const qv::Exception *>(&e);
+        ShowError(importText("Ошибка в файле ") + QDir::toNativeSeparators(path) + QStringLiteral(":\r\n") +
+                  (own ? own->message() : QString::fromUtf8(e.what())));
+    }
+}
+
+// ---- Check ----
+
+void TInstanceImport::Check()
+{
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        if (OnProgress)
+            OnProgress((i + 1) * 100 / count);
+        TImportType &type = *Types[std::size_t(i)];
+        type.Error.clear();
+        if (!type.Checked) {
+            type.Status = 0;
+            continue;
+        }
+        QString error;
+        type.Status = CheckBaseType(*type.Info, error) ? 2 : 1;
+        type.Error = error;
+    }
+    if (OnProgress)
+        OnProgress(0);
+    CheckDone = true;
+}
+
+bool TInstanceImport::CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText)
+{
+    ErrorText.clear();
+    try {
+        const int id = m_data.GetBaseTypeIdByAlias(Imported.BaseTypeAlias);
+        if (id <= 0) {
+            ErrorText = importText("Не найден базовый тип с псевдонимом ") + importQuoted(Imported.BaseTypeAlias);
+            return false;
+        }
+        QString xml;
+        m_data.GetBaseTypeXML(id, xml);
+        qv::xml::XmlDocument doc;
+        doc.loadXML(xml);
+        const QDomElement root = doc.documentElement();
+        if (root.isNull())
+            throw qv::Exception(importText("В описании объекта отсутствует корневой элемент"));
+        const QDomElement typeElement = root.firstChildElement(QStringLiteral("BaseType"));
+        if (typeElement.isNull())
+            throw qv::Exception(importText("Не найден элемент описания объекта (<BaseType>)"));
+        if (!Imported.ImportInfo)
+            Imported.ImportInfo = std::make_unique<TImportInfo>();
+        auto &info = *static_cast<TImportInfo *>(Imported.ImportInfo.get());
+        info.DbType = TBaseTypeInfo::CreateFromNode(typeElement);
+        const TBaseTypeInfo &db = *info.DbType;
+
+        for (int i = 0; i < db.GetBaseAttribCount(); ++i) {
+            const TBaseAttrib &a = *db.GetBaseAttrib(i);
+            const int k = Imported.IndexOfBaseAttrib(a.Alias);
+            if (k >= 0) {
+                const TBaseAttrib &b = *Imported.GetBaseAttrib(k);
+                if (a.DataType != b.DataType) {
+                    ErrorText = importText("Тип базового атрибута ") + importNamed(a.Name, a.Alias) + QStringLiteral(" (") +
+                                KindIdentifier(a.DataType) + importText(") не совпадает с типом импортируемого атрибута (") +
+                                KindIdentifier(b.DataType) + u')';
+                    return false;
+                }
+            } else if (!a.AllowNull) {
+                ErrorText = importText("Отсутствует обязательный атрибут ") + importNamed(a.Name, a.Alias);
+                return false;
+            }
+        }
+        for (int i = 0; i < db.GetDerivedAttribCount(); ++i) {
+            const TDerivedAttrib &a = *db.GetDerivedAttrib(i);
+            const int k = Imported.IndexOfDerivedAttrib(a.Alias);
+            if (k < 0)
+                continue;
+            const TDerivedAttrib &b = *Imported.GetDerivedAttrib(k);
+            if (a.BaseTypeDerivedAlias.compare(b.BaseTypeDerivedAlias, Qt::CaseInsensitive) != 0) {
+                ErrorText = importText("Связаный атрибут ") + importNamed(a.Name, a.Alias) +
+                            importText(" ссылается на базовый тип [") + a.BaseTypeDerivedAlias +
+                            importText("], а импортируемый атрибут ссылается на [") + b.BaseTypeDerivedAlias + u']';
+                return false;
+            }
+        }
+        return true;
+    } catch (const qv::data::SilentAbort &) {
+        throw;
+    } catch (const qv::Exception &e) {
+        ShowError(importText("Ошибка проверки базового типа ") + importNamed(Imported.BaseTypeName, Imported.BaseTypeAlias) +
+                  QStringLiteral(":\r\n") + e.message());
+        return false;
+    }
+}
+
+// ---- Run ----
+
+QString TInstanceImport::Start()
+{
+    IdMap.clear();
+    Total = 0;
+    Processed = 0;
+    Skipped = 0;
+    m_handled.clear();
+    m_underWay.clear();
+    m_pending.clear();
+    m_aborted = false;
+    for (const auto &type : Types) {
+        if (type->Importable())
+            Total += int(type->Import().Files.size());
+    }
+    if (Total == 0) {
+        ShowWarning(importText("Нет типов данных готовых к импортированию"));
+        return {};
+    }
+    StopRequested = false;
+    Running = true;
+    Log.clear();
+    const QDateTime start = Now();
+    QString message;
+    // The final line and message, also after a failure.
+    auto finish = [&] {
+        const bool stopped = StopRequested || m_aborted;
+        message = (stopped ? importText("Импорт данных прерван.") : importText("Импорт данных завершен.")) +
+                  importText(" Обработано экземпляров: %1 из %2, пропущено: %3").arg(Processed).arg(Total).arg(Skipped) +
+                  importText(". Затрачено: ") + FormatDuration(start, Now());
+        Log.append(logTime() + QStringLiteral(" --- ") + message + QStringLiteral(" --- "));
+        Running = false;
+        if (stopped)
+            ShowWarning(message);
+        else
+            ShowInfo(message);
+    };
+    try {
+        for (const auto &type : Types) {
+            if (StopRequested)
+                break;
+            if (type->Importable())
+                importType(*type);
+        }
+    } catch (const qv::data::SilentAbort &) {
+        m_aborted = true;
+    } catch (...) {
+        m_aborted = true;
+        finish();
+        throw;
+    }
+    finish();
+    return message;
+}
+
+void TInstanceImport::importType(TImportType &Type)
+{
+    const TBaseTypeInfo &info = *Type.Info;
+    if (OnType)
+        OnType(importText("Обрабатывается тип ") + importQuoted(info.BaseTypeName) + QStringLiteral(" [") +
+               info.BaseTypeAlias + u']');
+    Log.append(logTime() + u'\t' + importText("Обработка базового типа ") + importQuoted(info.BaseTypeName) +
+               QStringLiteral(" [") + info.BaseTypeAlias + u']');
+    const QStringList files = Type.Import().Files;
+    for (const QString &file : files) {
+        if (StopRequested)
+            break;
+        importFile(file, Type);
+    }
+}
+
+void TInstanceImport::ImportById(int Id)
+{
+    const QString key = QString::number(Id);
+    if (m_underWay.contains(key))
+        return;
+    for (const auto &type : Types) {
+        if (!type->Importable())
+            continue;
+        for (const QString &file : type->Import().Files) {
+            if (importOldId(file) == key) {
+                importFile(file, *type);
+                return;
+            }
+        }
+    }
+}
+
+void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
+{
+    if (StopRequested)
+        return;
+    const QString oldId = importOldId(FileName);
+    if (m_underWay.contains(oldId))
+        return;
+    if (!mapped(oldId).isNull()) {
+        // Mapped already: imported earlier in this run, or the user chose an existing instance for this
+        // id while resolving a link. In the second case the file still counts, as skipped.
+        if (!m_handled.contains(oldId)) {
+            m_handled.insert(oldId);
+            ++Processed;
+            ++Skipped;
+            Log.append(logTime() + QStringLiteral("\t\t") +
+                       importText("Экземпляр %1 не импортирован: вместо него выбран существующий экземпляр [%2]")
+                           .arg(QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName), mapped(oldId)));
+        }
+        return;
+    }
+    m_underWay.insert(oldId);
+    if (OnProgress)
+        OnProgress((Processed + 1) * 100 / std::max(Total, 1));
+    const QString text = importText("Обработка экземпляра: ") + QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName);
+    if (OnInstance)
+        OnInstance(text);
+    Log.append(logTime() + QStringLiteral("\t\t") + text);
+
+    int newId = 0;
+    QString error;
+    bool aborted = false;
+    try {
+        newId = saveFile(FileName, Type);
+    } catch (const qv::data::SilentAbort &) {
+        aborted = true;
+    } catch (const qv::Exception &e) {
+        error = e.message();
+        if (error.isEmpty())
+            error = importText("Неизвестная ошибка");
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    m_underWay.remove(oldId);
+    if (newId == 0)
+        ++Skipped;
+    ++Processed;
+    IdMap.append(oldId + u'=' + QString::number(newId));
+    m_handled.insert(oldId);
+    addPendingLinks(oldId, newId);
+    if (aborted)
+        throw qv::data::SilentAbort();
+    if (!error.isEmpty()) {
+        Log.append(logTime() + importText(" ОШИБКА: ") + error);
+        if (!NoDialogs) {
+            const QString question = importText("При импорте экземпляра ") +
+                                     importQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) +
+                                     importText(" типа ") + importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
+                                     importText(" произошла ошибка: ") + QStringLiteral("\r\n") + error +
+                                     QStringLiteral("\r\n") + importText("Продолжить импорт остальных данных?");
+            if (!AskYesNo(question, importText("Ошибка")))
+                StopRequested = true;
+        }
+    }
+}
+
+int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
+{
+    TImportInfo &info = Type.Import();
+    if (!info.DbType)
+        throw qv::Exception(importText("Тип не проверен"));
+    const TBaseTypeInfo &db = *info.DbType;
+    const QString folder = typeFolder(Type);
+    const QString path = folder + FileName;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (!importInside(path, canonicalFolder))
+        throw qv::Exception(importText("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(path)));
+    const QString oldId = importOldId(FileName);
+
+    qv::xml::XmlDocument doc;
+    LoadExternalXml(path, doc);
+    const QDomElement instance = doc.documentElement().firstChildElement(QStringLiteral("Instance"));
+    if (instance.isNull())
+        throw qv::Exception(importText("Не найден элемент описания объекта (<Instance>)"));
+    QDomElement attributes = instance.firstChildElement(QStringLiteral("attributes"));
+
+    const QString objectName = QDir::toNativeSeparators(path);
+    const TStopCheck stopCheck = [this] { return CheckStop(); };
+    std::vector<std::pair<QDomElement, const TBaseAttrib *>> richTexts;
+    std::vector<std::pair<QDomElement, const TBaseAttrib *>> imageMaps;
+
+    // Attributes that the database type lacks are dropped, each with a log line.
+    auto dropUnknown = [&](QDomElement &e, const QString &line) {
+        attributes.removeChild(e);
+        Log.append(logTime() + QStringLiteral("\t\t\t") + line);
+    };
+    QList<QDomElement> elements;
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        elements.append(e);
+    for (qsizetype i = elements.size() - 1; i >= 0; --i) {
+        QDomElement e = elements.at(i);
+        if (e.hasAttribute(QStringLiteral("BaseAttribAlias"))) {
+            const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
+            const int k = db.IndexOfBaseAttrib(alias);
+            if (k < 0) {
+                dropUnknown(e, importText("Атрибут [%1] отсутствует в базовом типе [%2] и не импортирован").arg(alias, db.BaseTypeAlias));
+                continue;
+            }
+            e.setAttribute(QStringLiteral("action"), QString());
+            const TBaseAttrib *attrib = db.GetBaseAttrib(k);
+            bool ok = false;
+            const qint64 size = e.attribute(QStringLiteral("size")).toLongLong(&ok);
+            if (ok && size >= 1) {
+                // A binary value must come from its file; a missing file would save an empty value.
+                CheckAttribAlias(alias);
+                const QString dat = folder + alias + u'/' + oldId + QStringLiteral(".dat");
+                if (!QFileInfo::exists(dat))
+                    throw qv::Exception(importText("Не найден файл значения атрибута [%1]: %2").arg(alias, QDir::toNativeSeparators(dat)));
+                if (!importInside(dat, canonicalFolder))
+                    throw qv::Exception(importText("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(dat)));
+            }
+            if (importHasProperty(*attrib, [](const QString &p) { return IsStyleAliasProperty(p); }))
+                richTexts.insert(richTexts.begin(), {e, attrib});
+            else if (importHasProperty(*attrib, [](const QString &p) { return p == QLatin1String("NAVIGATION_MAP"); }))
+                imageMaps.insert(imageMaps.begin(), {e, attrib});
+        } else if (e.hasAttribute(QStringLiteral("DerivedAttribAlias"))) {
+            const QString alias = e.attribute(QStringLiteral("DerivedAttribAlias"));
+            const int k = db.IndexOfDerivedAttrib(alias);
+            if (k < 0) {
+                dropUnknown(e, importText("Связанный атрибут [%1] отсутствует в базовом типе [%2] и не импортирован")
+                                   .arg(alias, db.BaseTypeAlias));
+                continue;
+            }
+            // Links to an instance whose import is under way (a cycle) are taken out here and added to
+            // this instance once that one is saved.
+            for (QDomElement link = e.firstChildElement(); !link.isNull();) {
+                const QDomElement next = link.nextSiblingElement();
+                const QString target = link.text().trimmed();
+                if (m_underWay.contains(target)) {
+                    m_pending.push_back({oldId, db.IdBaseType, alias, target});
+                    e.removeChild(link);
+                    Log.append(logTime() + QStringLiteral("\t\t\t") +
+                               importText("Связь атрибута [%1] с экземпляром [%2] будет добавлена после его сохранения")
+                                   .arg(alias, target));
+                }
+                link = next;
+            }
+            if (!ResolveDerivedLinks(e, *db.GetDerivedAttrib(k), IdMap, &Log, db.IdBaseType, db.BaseTypeName, objectName,
+                                     stopCheck, [this](int Id) { ImportById(Id); }, NoDialogs))
+                return 0;
+        }
+        if (CheckStop())
+            return 0;
+    }
+
+    const QString instanceName = importQuoted(objectName) + importText(" типа ") +
+                                 importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias);
+    for (auto &[element, attrib] : richTexts) {
+        RemapRichTextImages(element, *attrib, IdMap, instanceName, &Log, stopCheck, NoDialogs);
+        if (CheckStop())
+            return 0;
+    }
+    for (auto &[element, attrib] : imageMaps) {
+        RemapImageMapImages(element, *attrib, IdMap, instanceName, &Log, stopCheck, NoDialogs);
+        if (CheckStop())
+            return 0;
+    }
+
+    TInstanceImportSaveGuard guard(CurrentType, Type, FileName);
+    return m_data.SaveInstanceXML(
+        0, doc, [this](int, const QString &Alias) { return StreamFor(Alias); },
+        [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
+            if (OnBinaryProgress)
+                OnBinaryProgress(Position, Total);
+            return !CheckStop();
+        });
+}
+
+QIODevice *TInstanceImport::StreamFor(const QString &AttribAlias)
+{
+    if (!CurrentType)
+        return nullptr;
+    TImportInfo &info = CurrentType->Import();
+    if (QFile *open = info.OpenStreams.value(AttribAlias))
+        return open;
+    try {
+        CheckAttribAlias(AttribAlias);
+    } catch (const qv::Exception &) {
+        return nullptr;
+    }
+    const QString folder = typeFolder(*CurrentType);
+    const QString path = folder + AttribAlias + u'/' + importOldId(info.CurrentFile) + QStringLiteral(".dat");
+    if (!QFileInfo::exists(path) || !importInside(path, QFileInfo(folder).canonicalFilePath()))
+        return nullptr;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    info.OpenStreams.insert(AttribAlias, file.get());
+    return file.release();
+}
+
+void TInstanceImport::addPendingLinks(const QString &TargetId, int NewId)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->TargetId != TargetId) {
+            ++it;
+            continue;
+        }
+        const PendingLink link = *it;
+        it = m_pending.erase(it);
+        const int holder = mapped(link.LinkingId).toInt();
+        if (NewId <= 0 || holder <= 0) {
+            Log.append(logTime() + QStringLiteral("\t\t\t") +
+                       importText("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2").arg(link.Alias, TargetId));
+            continue;
+        }
+        try {
+            qv::xml::XmlDocument doc;
+            m_data.LoadInstanceXML(link.IdBaseType, holder, doc);
+            const QDomElement attributes = doc.documentElement()
+                                               .firstChildElement(QStringLiteral("Instance"))
+                                               .firstChildElement(QStringLiteral("attributes"));
+            QDomElement element;
+            for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                if (e.attribute(QStringLiteral("DerivedAttribAlias")).compare(link.Alias, Qt::CaseInsensitive) == 0) {
+                    element = e;
+                    break;
+                }
+            }
+            if (element.isNull())
+                throw qv::Exception(importText("Связанный атрибут [%1] не найден").arg(link.Alias));
+            QDomElement child = doc.dom().createElement(QStringLiteral("IdDerivedInstance"));
+            child.appendChild(doc.dom().createTextNode(QString::number(NewId)));
+            element.appendChild(child);
+            element.setAttribute(QStringLiteral("action"), QString());
+            m_data.SaveInstanceXML(holder, doc);
+            Log.append(logTime() + QStringLiteral("\t\t\t") +
+                       importText("Связь атрибута [%1] экземпляра [%2] с экземпляром [%3] добавлена после сохранения")
+                           .arg(link.Alias)
+                           .arg(holder)
+                           .arg(NewId));
+        } catch (const qv::data::SilentAbort &) {
+            throw;
+        } catch (const qv::Exception &e) {
+            Log.append(logTime() + importText(" ОШИБКА: ") + e.message());
+        }
+    }
+}

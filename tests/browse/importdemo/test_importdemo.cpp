@@ -1,0 +1,83 @@
+// The demo's "Импорт данных": after a login to the demo information space the entry of the
+// "Администрирование" menu opens the window; a folder that the export wrote of the demo's content is
+// listed and every type matches the database's own.
+
+#include "browse/browselibrary.h"
+#include "browse/tfmimport.h"
+#include "browse/tinstanceexport.h"
+#include "browse/tinstanceimport.h"
+#include "platform/com/comruntime.h"
+#include "platform/data/command.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/ui/yestoallbox.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+TEST(DemoImport, TheMenuEntryOpensTheWindowThatListsAnExportedFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    RegisterBrowseLibrary();
+    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
+        if (kind != MessageBoxKind::Information)
+            ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    SetYesToAllHandler([](const QString &, const QString &) { return mrYesToAll; });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    QAction *admin = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Администрирование"));
+    ASSERT_NE(admin, nullptr);
+    ASSERT_NE(admin->menu(), nullptr);
+    QAction *entry = FindMenuEntry(admin->menu()->actions(), QStringLiteral("Импорт данных"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    auto *window = qobject_cast<TfmImport *>(OpenFromDemoMenu(form, QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Импорт данных"));
+
+    // A folder of the demo's articles with what they link to.
+    const int articleType = data.GetBaseTypeIdByAlias(QStringLiteral("Article"));
+    ASSERT_GT(articleType, 0);
+    qv::data::Command first;
+    first.setConnection(&data.Connection());
+    first.setCommandText(QStringLiteral("select min(IdInstance) from vw_APP_InterfaceInstances where IdBaseType = %1").arg(articleType));
+    const int article = first.open().valueAt(0, 0).toInt();
+    ASSERT_GT(article, 0);
+    TInstanceInfo info(article, articleType, QStringLiteral("Статья"), QStringLiteral("Article"), QStringLiteral("Статья"));
+    TInstanceExport exporter(data);
+    ASSERT_EQ(exporter.Run(dir.filePath(QStringLiteral("out")), {&info}), TInstanceExport::TResult::Completed);
+
+    window->edDir->setText(exporter.Root);
+    window->UpdateActions();
+    ASSERT_TRUE(window->aScan->isEnabled());
+    window->aScanExecute();
+    ASSERT_GT(window->Tree->topLevelItemCount(), 0);
+    window->aCheckExecute();
+    for (int i = 0; i < window->Tree->topLevelItemCount(); ++i)
+        EXPECT_EQ(window->Tree->topLevelItem(i)->data(TfmImport::TreeImage, Qt::UserRole).toInt(), 2)
+            << window->Tree->topLevelItem(i)->text(TfmImport::TreeName).toStdString();
+    EXPECT_TRUE(window->aStart->isEnabled());
+    qvtest::saveScreenshot(&form, QStringLiteral("browse_import_demo"));
+    SetYesToAllHandler({});
+    SetMessageBoxHandler({});
+}
