@@ -83,11 +83,17 @@ void importRemapWriteValue(QDomElement node, TBaseType dataType, const QString &
     SetNodeCDATA(node, TypedValueToText(value, dataType));
 }
 
+// The XML of a node. The parser lets a few characters through (in names, for one) that XML cannot carry
+// and the writer refuses; such a value is as bad as one that did not parse, and fails the same way.
 QString importRemapWrite(const QDomNode &node, TBaseType dataType)
 {
-    return (dataType == btBlob ? qv::xml::XmlWriter(qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251))
-                               : qv::xml::XmlWriter())
-        .write(node);
+    try {
+        return (dataType == btBlob ? qv::xml::XmlWriter(qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251))
+                                   : qv::xml::XmlWriter())
+            .write(node);
+    } catch (const qv::Exception &e) {
+        throw ECheckError(importRemapText("Ошибка при загруке XML документа.\r\n") + e.message());
+    }
 }
 
 } // namespace

@@ -382,6 +382,8 @@ TEST(RemapRichTextImages, BadDocumentsRaiseTheCheckError)
     const QString values[] = {
         QStringLiteral("<rvxml><document>"),
         QStringLiteral("not xml"),
+        // The parser takes characters in names that the writer cannot write.
+        QStringLiteral("<rvxml><p a\x0F" "b=\"1\"><image>dbId=5</image></p></rvxml>"),
         QStringLiteral("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><rvxml><image>dbId=&x;</image></rvxml>"),
     };
     for (const QString &value : values) {
@@ -453,11 +455,16 @@ TEST(RemapImageMapImages, AreasAreRewrittenOnlyWhenAnIdChanged)
             EXPECT_EQ(log.back(), logHead + QStringLiteral("Обработка карты изображения завершена"));
         }
     }
-    // A value that closes the wrapping element is no map.
-    QDomDocument doc;
-    QDomElement e = valueElement(doc, QStringLiteral("</MAP><MAP><area image=\"5\"/>"));
-    QStringList map{"5=50"};
-    EXPECT_THROW(RemapImageMapImages(ScriptedUser().env(), e, *valueAttrib(btText), map, QString(), nullptr, {}, true), ECheckError);
+    // A value that closes the wrapping element is no map; nor is one with a character XML cannot carry.
+    for (const QString &bad : {QStringLiteral("</MAP><MAP><area image=\"5\"/>"),
+                               QStringLiteral("<area a\uFFFD\x0F" "b=\"1\" image=\"5\"/>")}) {
+        QDomDocument doc;
+        QDomElement e = valueElement(doc, bad);
+        QStringList map{"5=50"};
+        EXPECT_THROW(RemapImageMapImages(ScriptedUser().env(), e, *valueAttrib(btText), map, QString(), nullptr, {}, true),
+                     ECheckError);
+        EXPECT_EQ(ReadNodeText(e), bad);
+    }
 }
 
 TEST(ImportRemapServices, TheHooksRunTheRoutines)
