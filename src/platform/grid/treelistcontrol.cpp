@@ -539,10 +539,13 @@ void TreeListControl::fullCollapse()
 
 bool TreeListControl::selectionBlock(QModelIndex &parent, int &top, int &bottom) const
 {
-    const QItemSelectionModel *selection = m_view->selectionModel();
-    if (!selection || selection->selection().size() != 1)
+    const QItemSelectionModel *model = m_view->selectionModel();
+    if (!model)
         return false;
-    const QItemSelectionRange &range = selection->selection().constFirst();
+    const QItemSelection selection = model->selection(); // a copy: hold it while its range is read
+    if (selection.size() != 1)
+        return false;
+    const QItemSelectionRange &range = selection.constFirst();
     if (!range.isValid() || range.left() != 0 || range.right() != range.model()->columnCount(range.parent()) - 1)
         return false;
     parent = range.parent();
