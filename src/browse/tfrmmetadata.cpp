@@ -410,10 +410,24 @@ void TfrmMetaData::setupGridHandlers(DBGrid *Grid)
         QItemSelectionModel *model = Grid->view()->selectionModel();
         if (!model)
             return;
-        const QModelIndexList rows = model->selectedRows();
-        for (const QModelIndex &row : rows) {
-            if (!CanNodeSelected(Grid, Grid->displayRowOf(row)))
-                model->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QModelIndex parent;
+        int top = 0, bottom = -1;
+        if (Grid->selectionBlock(parent, top, bottom)) {
+            // One block (selecting all, a Shift range): walked by row, refused rows deselected at once.
+            QItemSelection refused;
+            for (int row = top; row <= bottom; ++row) {
+                const QModelIndex node = model->model()->index(row, 0, parent);
+                if (!CanNodeSelected(Grid, Grid->displayRowOf(node)))
+                    refused.select(node, node);
+            }
+            if (!refused.isEmpty())
+                model->select(refused, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        } else {
+            const QModelIndexList rows = model->selectedRows();
+            for (const QModelIndex &row : rows) {
+                if (!CanNodeSelected(Grid, Grid->displayRowOf(row)))
+                    model->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            }
         }
         UpdateActions();
     };
@@ -1198,7 +1212,7 @@ void TfrmMetaData::UpdateActions()
     const int id = GetCurrentInstanceId();
     const bool open = isOpen(id);
     DBGrid *grid = GetCurrentGrid();
-    const int selected = grid ? static_cast<int>(grid->selectedNodes().size()) : 0;
+    const int selected = grid ? grid->selectedNodeCount() : 0;
     const bool prop = browsing && id > 0 && !open;
     aProp->setEnabled(prop);
     aVers->setEnabled(prop);

@@ -57,6 +57,64 @@ TEST_F(Rights, TheInstanceListShowsTheInstancesOfAllowedTypesOnly)
     EXPECT_EQ(reading.exec(list).count(), 0);
 }
 
+// The value stores, the source file names, the links and the instance list, read by a login that may see
+// A only, by one that may see A and B, by a login without roles and by the administrator: a value shows
+// when its instance's type is allowed, a link when both ends are, and HasChildren counts every link to
+// the instance, whoever may see its source.
+TEST_F(Rights, TheValuesAndLinksShowForTheInstancesOfAllowedTypesOnly)
+{
+    admin.exec("insert into MD_DStoreString (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, 'a'), ($3, $4, 'b')",
+               {a1, attrAString, b1, attrBString});
+    admin.exec("insert into MD_DStoreInt (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, 7)", {a1, attrAInt});
+    admin.exec("insert into MD_DStoreBlob (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, '\\x0102')",
+               {a1, attrABlob});
+    admin.exec("insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance) values ($1, $2, $3)",
+               {linkOne, a1, b1});
+    const QString ids = QStringLiteral("(%1, %2, %3)").arg(a1).arg(b1).arg(b2);
+
+    struct Case {
+        const char *what;
+        QString sql;
+        QString aOnly, aAndB, everything;  // the rows seen, as "IdInstance" or "IdInstance:column", comma separated
+    };
+    const QString a = QString::number(a1), b = QString::number(b1), c = QString::number(b2);
+    const QList<Case> cases = {
+        {"strings", "select string_agg(IdInstance::text, ',' order by IdInstance) from vw_MD_DStoreString where IdInstance in " + ids,
+         a, a + "," + b, a + "," + b},
+        {"integers", "select string_agg(IdInstance::text, ',') from vw_MD_DStoreInt where IdInstance in " + ids, a, a, a},
+        {"binaries", "select string_agg(IdInstance || ':' || DataSize, ',') from vw_MD_DStoreBlob where IdInstance in " + ids,
+         a + ":2", a + ":2", a + ":2"},
+        {"file names", "select string_agg(IdInstance::text, ',') from vw_MD_InFile where IdInstance in " + ids, a, a, a},
+        {"links", "select string_agg(IdInstance || ':' || IdDerivedInstance || ':' || InstanceName, ',') "
+                  "from vw_MD_DerivedAttrInstances where IdInstance in " + ids,
+         "", a + ":" + b + ":a1", a + ":" + b + ":a1"},
+        {"children", "select string_agg(IdInstance || ':' || HasChildren, ',' order by IdInstance) "
+                     "from vw_APP_InterfaceInstances where IdInstance in " + ids,
+         a + ":0", a + ":0," + b + ":1," + c + ":0", a + ":0," + b + ":1," + c + ":0"},
+    };
+    PgSession strange(stranger(), password());
+    admin.exec("select st_USR_AllowedBaseTypes($1, $2, 0)", {readerRoleId(), typeA});
+    {
+        PgSession reading(reader(), password());
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.what);
+            EXPECT_EQ(reading.scalar(k.sql), k.aOnly);
+            EXPECT_EQ(strange.scalar(k.sql), QString());
+            EXPECT_EQ(admin.scalar(k.sql), k.everything);
+        }
+    }
+    admin.exec("select st_USR_AllowedBaseTypes($1, $2, 0)", {readerRoleId(), typeB});
+    PgSession reading(reader(), password());
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(reading.scalar(k.sql), k.aAndB);
+    }
+    // B alone: b1 still has a child, although its source a1 is hidden.
+    admin.exec("select st_USR_AllowedBaseTypes($1, $2, 2)", {readerRoleId(), typeA});
+    EXPECT_EQ(reading.scalar(cases.last().sql), b + ":1," + c + ":0");
+    admin.exec("select st_USR_AllowedBaseTypes($1, $2, 2)", {readerRoleId(), typeB});
+}
+
 TEST_F(Rights, TheMenuShowsTheEntriesAllowedToTheUsersRoles)
 {
     const int top = menuEntry("Верхний " + prefix, 0);

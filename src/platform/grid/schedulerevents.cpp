@@ -194,8 +194,9 @@ int SchedulerEventSource::indexOfId(const QVariant &id) const
 {
     if (id.isNull() || !id.isValid())
         return -1;
-    for (std::size_t i = 0; i < m_events.size(); ++i) {
-        if (m_events[i].id == id)
+    const std::vector<SchedulerEvent> &all = events();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].id == id)
             return static_cast<int>(i);
     }
     return -1;
@@ -203,7 +204,7 @@ int SchedulerEventSource::indexOfId(const QVariant &id) const
 
 QList<schedulerlayout::EventSpan> SchedulerEventSource::spansIn(qint64 from, qint64 to) const
 {
-    const QList<int> found = m_index.eventsIn(from, to);
+    const QList<int> found = index().eventsIn(from, to);
     QList<schedulerlayout::EventSpan> spans;
     spans.reserve(found.size());
     for (int i : found)
@@ -213,6 +214,19 @@ QList<schedulerlayout::EventSpan> SchedulerEventSource::spansIn(qint64 from, qin
 
 void SchedulerEventSource::reload()
 {
+    read();
+    emit changed();
+}
+
+void SchedulerEventSource::rowsChanged()
+{
+    m_stale = true;
+    emit changed();
+}
+
+void SchedulerEventSource::read()
+{
+    m_stale = false;
     m_events.clear();
     data::DataSet *ds = active() ? dataSet() : nullptr;
     if (ds && ds->recordset().isValid()) {
@@ -251,22 +265,21 @@ void SchedulerEventSource::reload()
         }
     }
     m_index.rebuild(m_events);
-    emit changed();
 }
 
 void SchedulerEventSource::activeChanged()
 {
-    reload();
+    rowsChanged();
 }
 
 void SchedulerEventSource::dataSetChanged()
 {
-    reload();
+    rowsChanged();
 }
 
 void SchedulerEventSource::layoutChanged()
 {
-    reload();
+    rowsChanged();
 }
 
 } // namespace qv::grid

@@ -78,8 +78,9 @@ private:
     qint64 m_longestShort = 0;
 };
 
-// Reads the events of a data source's data set again on every change of its rows (opening, refresh,
-// post, delete), emitting changed() afterwards. Rows with a Null start are left out.
+// The events of a data source's data set. Every change of its rows (opening, refresh, post, delete)
+// emits changed() and marks the events stale; they are read again when next asked for, so that the
+// several notifications of one opening read a large data set once. Rows with a Null start are left out.
 class SchedulerEventSource : public QObject, public data::DataLink {
     Q_OBJECT
 
@@ -89,16 +90,16 @@ public:
     const SchedulerFieldMap &fieldMap() const { return m_map; }
     void setFieldMap(const SchedulerFieldMap &map);
 
-    const std::vector<SchedulerEvent> &events() const { return m_events; }
-    int count() const { return static_cast<int>(m_events.size()); }
-    const SchedulerEvent &event(int index) const { return m_events[static_cast<std::size_t>(index)]; }
+    const std::vector<SchedulerEvent> &events() const { return current().m_events; }
+    int count() const { return static_cast<int>(current().m_events.size()); }
+    const SchedulerEvent &event(int index) const { return current().m_events[static_cast<std::size_t>(index)]; }
     // The position of the event with this ID, -1 when there is none.
     int indexOfId(const QVariant &id) const;
-    const SchedulerEventIndex &index() const { return m_index; }
+    const SchedulerEventIndex &index() const { return current().m_index; }
     // The events that cover some of [from, to) as layout spans.
     QList<schedulerlayout::EventSpan> spansIn(qint64 from, qint64 to) const;
 
-    // Reads the events now.
+    // Reads the events now and emits changed().
     void reload();
 
 signals:
@@ -110,9 +111,21 @@ protected:
     void layoutChanged() override;
 
 private:
+    // This source with its events read, when they are stale.
+    const SchedulerEventSource &current() const
+    {
+        if (m_stale)
+            const_cast<SchedulerEventSource *>(this)->read();
+        return *this;
+    }
+    void read();
+    // Marks the events stale and emits changed().
+    void rowsChanged();
+
     SchedulerFieldMap m_map;
     std::vector<SchedulerEvent> m_events;
     SchedulerEventIndex m_index;
+    bool m_stale = false;
 };
 
 } // namespace qv::grid

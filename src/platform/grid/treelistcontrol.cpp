@@ -537,6 +537,39 @@ void TreeListControl::fullCollapse()
     endUpdate();
 }
 
+bool TreeListControl::selectionBlock(QModelIndex &parent, int &top, int &bottom) const
+{
+    const QItemSelectionModel *model = m_view->selectionModel();
+    if (!model)
+        return false;
+    const QItemSelection selection = model->selection(); // a copy: hold it while its range is read
+    if (selection.size() != 1)
+        return false;
+    const QItemSelectionRange &range = selection.constFirst();
+    if (!range.isValid() || range.left() != 0 || range.right() != range.model()->columnCount(range.parent()) - 1)
+        return false;
+    parent = range.parent();
+    top = range.top();
+    bottom = range.bottom();
+    return true;
+}
+
+int TreeListControl::selectedNodeCount() const
+{
+    QModelIndex parent;
+    int top = 0, bottom = -1;
+    if (!selectionBlock(parent, top, bottom))
+        return static_cast<int>(selectedNodes().size());
+    const QAbstractItemModel *model = m_view->model();
+    int count = 0;
+    for (int row = top; row <= bottom; ++row) {
+        const NodeKind kind = nodeKind(model->index(row, 0, parent));
+        if (kind != NodeKind::Group && kind != NodeKind::GroupFooter)
+            ++count;
+    }
+    return count > 0 ? count : (focusedNode().isValid() ? 1 : 0);
+}
+
 QList<QModelIndex> TreeListControl::selectedNodes() const
 {
     QList<QModelIndex> nodes = m_view->selectionModel() ? m_view->selectionModel()->selectedRows(0) : QList<QModelIndex>();

@@ -143,6 +143,11 @@ public:
     virtual void fullCollapse();
     // Selected nodes in tree order (the focused node alone when nothing is selected).
     QList<QModelIndex> selectedNodes() const;
+    // selectedNodes().size(), without listing and ordering the nodes when the selection is one block.
+    int selectedNodeCount() const;
+    // When the selection is one block of whole rows under one parent (selecting all, a Shift range):
+    // that parent and the block's first and last row.
+    bool selectionBlock(QModelIndex &parent, int &top, int &bottom) const;
     // Whether a cell editor is open.
     bool isEditing() const;
     // Position of a node in tree order among the nodes that count as records (group and footer rows do

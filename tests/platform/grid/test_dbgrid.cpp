@@ -428,6 +428,34 @@ TEST_F(DBGridTest, MultiSelectListsTheSelectedNodesInTreeOrder)
     EXPECT_EQ(grid.view()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
+// The count of selected nodes agrees with the list, whether the selection is one block of rows (counted
+// without listing), scattered rows, a block with group rows in it, or empty (the focused node).
+TEST_F(DBGridTest, TheSelectedNodeCountAgreesWithTheSelectedNodes)
+{
+    query.open();
+    grid.setOption(TreeListOption::MultiSelect, true);
+    grid.setOption(TreeListOption::ExtMultiSelect, true);
+    auto *sel = grid.view()->selectionModel();
+    const auto check = [&](const char *what, int expected) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(grid.selectedNodeCount(), static_cast<int>(grid.selectedNodes().size()));
+        EXPECT_EQ(grid.selectedNodeCount(), expected);
+    };
+    const int rows = grid.view()->model()->rowCount();
+    grid.view()->selectAll();
+    check("all", rows);
+    sel->clearSelection();
+    sel->select(QItemSelection(grid.topNode(2), grid.topNode(4)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    check("block", 3);
+    sel->select(grid.topNode(7), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    check("scattered", 4);
+    sel->clearSelection();
+    check("none", grid.focusedNode().isValid() ? 1 : 0);
+    col("BaseTypeName")->setGroupIndex(0);
+    grid.view()->selectAll();
+    EXPECT_EQ(grid.selectedNodeCount(), static_cast<int>(grid.selectedNodes().size()));
+}
+
 TEST_F(DBGridTest, NodeOrderAndRecordPositions)
 {
     query.open();
