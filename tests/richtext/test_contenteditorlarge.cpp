@@ -14,12 +14,10 @@
 #include "qel_common/ui/messageboxes.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -136,17 +134,6 @@ QStringList ceiItems(const RvDocument &doc)
     return out;
 }
 
-QByteArray ceiPng()
-{
-    QImage image(12, 12, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // RTF of another program: text, a picture and a link field.
 QByteArray ceiForeignRtf()
 {
@@ -156,7 +143,7 @@ QByteArray ceiForeignRtf()
     before.text = QStringLiteral("до");
     doc.appendItem(before, RvInsertMode::Direct);
     RvNewItem picture = doc.newItem(RvItemKind::Picture);
-    picture.pictureData = ceiPng();
+    picture.pictureData = rttest::png(12, 12, Qt::darkGreen);
     picture.continuesLine = true;
     doc.appendItem(picture, RvInsertMode::Direct);
     RvNewItem link = doc.newItem(RvItemKind::Text);
@@ -226,8 +213,9 @@ TEST(ContentEditorPaste, RtfKeepsPicturesOnlyWhereAllowedAndLinksAsTags)
             mime->setData(QStringLiteral("text/rtf"), rtf);
             ceiPaste(form, mime);
             QStringList items = ceiItems(*form->Editor()->rvDocument());
-            // The reader may split the plain text; what it says and where the link is counts.
             EXPECT_EQ(items, c.items) << items.join(QLatin1Char('|')).toStdString();
+            rttest::saveShot(form, c.allowPictures ? QStringLiteral("contenteditor-paste-rtf")
+                                                   : QStringLiteral("contenteditor-paste-rtf-nopictures"));
             checked = true;
         });
         EXPECT_TRUE(checked);

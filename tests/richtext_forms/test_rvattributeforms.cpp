@@ -662,8 +662,8 @@ TEST_F(RVAttributeForms, SavingWithBasePlaceholdersNeverClearsTheCardControl)
         }
         calls.clear();
         form.Save();
-        EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(control->GetValue().toString(), QStringLiteral("Старый"));
+        EXPECT_EQ(calls.join(QLatin1Char('|')).toStdString(), c.calls.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(control->GetValue().toString().toStdString(), "Старый");
         EXPECT_FALSE(first->Changed);
         EXPECT_FALSE(form.Editor()->document()->isModified());
     }
