@@ -1,11 +1,13 @@
 #pragma once
 
 // Helpers shared by the content editor's tests: answered message boxes, a settings file of the test's
-// own and offscreen screenshots.
+// own, small pictures and offscreen screenshots.
 
 #include "qel_common/ui/messageboxes.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -32,6 +34,18 @@ struct Settings {
     QTemporaryDir dir;
     Settings() { qputenv("QV_REGISTRY_FILE", dir.filePath(QStringLiteral("registry.ini")).toLocal8Bit()); }
 };
+
+// A small picture of one colour, as PNG bytes.
+inline QByteArray png(int width = 4, int height = 4, Qt::GlobalColor colour = Qt::red)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // Saves a grab of the widget as <name>.png in QV_SCREENSHOT_DIR (nothing when it is not set).
 inline void saveShot(QWidget *widget, const QString &name)

@@ -3,6 +3,7 @@
 #include "richtext/rvfcommands.h"
 
 #include "../platform/richview/richviewfixture.h"
+#include "editortestsupport.h"
 
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
 
@@ -18,7 +19,6 @@
 #include <QDialog>
 #include <QSpinBox>
 #include <QTimer>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -286,12 +286,7 @@ TEST(RvfCommands, InsertingFilesOfEachFormat)
     item.text = QStringLiteral("жирный текст");
     item.styleNo = 1;
     source.appendItem(item);
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = rttest::png(8, 6);
     write(QStringLiteral("dot.png"), png);
 
     struct Case {

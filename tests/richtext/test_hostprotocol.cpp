@@ -18,7 +18,6 @@
 #include "qel_common/ui/messageboxes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QCheckBox>
 #include <QDir>
@@ -131,21 +130,10 @@ void hpText(RvDocument &doc, const QString &text)
     doc.appendItem(item, RvInsertMode::Direct);
 }
 
-QByteArray hpPng()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 RvItem hpPicture(RvDocument &doc, qint64 dbId)
 {
     RvNewItem item = doc.newItem(RvItemKind::Picture);
-    item.pictureData = hpPng();
+    item.pictureData = rttest::png();
     item.continuesLine = true;
     if (dbId > 0)
         item.tag = SetTagValue(QString(), 0, QString::number(dbId));
@@ -341,7 +329,7 @@ TEST(HostProtocolSave, ValuesInsideTableCellsAreExchangedAndReadOnlySavesNothing
     ASSERT_NE(qt, nullptr);
     // A picture in the second cell.
     RvNewItem picture = doc.newItem(RvItemKind::Picture);
-    picture.pictureData = hpPng();
+    picture.pictureData = rttest::png();
     picture.tag = SetTagValue(QString(), 0, QStringLiteral("9"));
     doc.insertItem(qt->cellAt(0, 1).firstPosition(), picture, RvInsertMode::Direct);
     form.Save();
@@ -437,7 +425,7 @@ TEST(HostProtocolPictures, StoredPicturesAreInsertedByIdAndHostErrorsBecomeWarni
              if (id == 0)
                  id = 5;
              else
-                 value = hpPng();
+                 value = rttest::png();
          },
          {5}, 0},
         {"a list of ids",
@@ -445,7 +433,7 @@ TEST(HostProtocolPictures, StoredPicturesAreInsertedByIdAndHostErrorsBecomeWarni
              if (id == 0)
                  value = QVariant::fromValue(QVariantList{3, 4});
              else
-                 value = hpPng();
+                 value = rttest::png();
          },
          {3, 4}, 0},
         {"nothing chosen", [](int, QVariant &, qint64 &) {}, {}, 0},
@@ -507,7 +495,7 @@ TEST(HostProtocolPictures, AnInsertedPictureIsStoredThroughTheHost)
             if (c.fails)
                 throw qv::Exception(QStringLiteral("Хранилище недоступно"));
             EXPECT_FALSE(value.toByteArray().isEmpty()); // the picture's bytes go to the host
-            value = hpPng();
+            value = rttest::png();
             id = 21;
         };
         TfmQELRVXMLEdit form;
@@ -558,7 +546,7 @@ TEST(HostProtocolLoading, LoadingAsksForBodilessPicturesAndNeverSaves)
     HpHost host;
     host.answer = [](int kind, QVariant &value, qint64 &) {
         if (kind == 0)
-            value = hpPng();
+            value = rttest::png();
     };
     TfmQELRVXMLEdit form;
     form.SetStyleSheet(hpSheet());

@@ -16,6 +16,7 @@
 #include "richtext_forms/tfminsertattrib.h"
 #include "richtext_forms/tzrrvbaseattribute.h"
 #include "richtext_forms/tzrrvderivedattribute.h"
+#include "richtext/tfmqelrvxmledit.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
 
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -572,6 +574,99 @@ TEST_F(RVAttributeForms, ScreenshotOfADocumentWithPlaceholders)
     QApplication::processEvents();
     EXPECT_TRUE(editor.grab().save(dir + QStringLiteral("/richtext-placeholders.png")));
     EXPECT_EQ(rvTexts(doc, photo), QStringList{"[picture]"});
+}
+
+// Saving in the content editor with the card's own base placeholders: a base placeholder changes its card
+// control itself and answers Null when asked for a value, so the editor hands the card nothing for it. The
+// host below does what the card does with a value (an attribute control takes it unless it is announced).
+TEST_F(RVAttributeForms, SavingWithBasePlaceholdersNeverClearsTheCardControl)
+{
+    struct Case {
+        const char *what;
+        bool deleteSecond;
+        bool firstChanged;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"one of two deleted", true, false, {"V0 announce", "V4 announce Article.Title", "S0", "S1"}},
+        {"one changed, the other deleted", true, true, {"V0 announce", "V4 announce Article.Title", "S0", "S1"}},
+        {"both kept, one changed", false, true, {"V0 announce", "V4 announce Article.Title", "S0", "S1"}},
+        {"nothing changed", false, false, {"V0 announce", "S0", "S1"}},
+    };
+    QString stored;
+    {
+        RvDocument source;
+        RvNewItem text = source.newItem(RvItemKind::Text);
+        text.text = QStringLiteral("Заголовок: ");
+        source.appendItem(text);
+        placeRV<TZRRVBaseAttribute>(source, &source, QStringLiteral("Article.Title"));
+        text.text = QStringLiteral(", ещё раз: ");
+        text.continuesLine = true;
+        source.appendItem(text);
+        placeRV<TZRRVBaseAttribute>(source, &source, QStringLiteral("Article.Title"));
+        stored = rvxmlWriteText(source);
+    }
+    RvStyleSheet sheet;
+    RvListStyle list;
+    list.StyleName = QStringLiteral("Список");
+    list.Levels = {RvListLevel{}};
+    sheet.ListStyles.append(list);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::Panel root;
+        auto *control = TZRComponent::Create<TZRTextControl>(&root);
+        control->SetValue(QStringLiteral("Старый"));
+        TfmQELRVXMLEdit form;
+        form.SetStyleSheet(sheet);
+        QStringList calls;
+        form.RequestCallback = [&](void *, QObject *, int kind, QVariant &value, qint64 &id, const QString &alias) {
+            if (kind == 3)
+                id = 3;
+            else if (kind == 1)
+                id = 7;
+            else if (kind == 5 && alias == QStringLiteral("Article.Title"))
+                value = QVariant::fromValue<QObject *>(control);
+        };
+        form.ValueCallback = [&](void *, QObject *, int kind, QVariant &value, qint64 &id, const QString &alias) {
+            calls << QStringLiteral("V%1 %2%3")
+                         .arg(kind)
+                         .arg(id == AnnounceMark ? QStringLiteral("announce") : QString::number(id))
+                         .arg(alias.isEmpty() ? QString() : QLatin1Char(' ') + alias);
+            if (kind == 4 && id != AnnounceMark && alias == QStringLiteral("Article.Title"))
+                control->SetNewValue(value);
+        };
+        form.SaveCallback = [&](void *, QObject *, const QString &, int kind, const QString &) {
+            calls << QStringLiteral("S%1").arg(kind);
+        };
+        form.LoadDocument(stored);
+        form.BindPlaceholders(0, false, false);
+        RvDocument &doc = *form.Editor()->rvDocument();
+        ASSERT_EQ(doc.placeholders().size(), 2);
+        auto *first = qobject_cast<TZRRVBaseAttribute *>(doc.placeholders().at(0));
+        auto *second = qobject_cast<TZRRVBaseAttribute *>(doc.placeholders().at(1));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->BoundControl, control);
+        EXPECT_EQ(rvTexts(doc, second), QStringList{"Старый"});
+        EXPECT_TRUE(second->GetValue().isNull()); // what the card would have been handed
+        if (c.firstChanged)
+            first->Changed = true; // as after an edit through the base-attribute editor
+        if (c.deleteSecond) {
+            const RvItem item = doc.findItem(second->Items.first());
+            QTextCursor cursor = form.Editor()->textCursor();
+            cursor.setPosition(item.position);
+            cursor.setPosition(item.position + item.length, QTextCursor::KeepAnchor);
+            form.Editor()->setTextCursor(cursor);
+            ASSERT_TRUE(form.Editor()->deleteSelection());
+            EXPECT_TRUE(second->Removed);
+        }
+        calls.clear();
+        form.Save();
+        EXPECT_EQ(calls.join(QLatin1Char('|')).toStdString(), c.calls.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(control->GetValue().toString().toStdString(), "Старый");
+        EXPECT_FALSE(first->Changed);
+        EXPECT_FALSE(form.Editor()->document()->isModified());
+    }
 }
 
 } // namespace
