@@ -12,6 +12,7 @@
 #include "richtext_forms/tfmrvftopiccard.h"
 #include "richtext_forms/tzrrvattribute.h"
 #include "richtext_forms/tzrrvstylecontrol.h"
+#include "richtext_forms/tzrrvxmlcontrol.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
 
@@ -74,6 +75,7 @@ void RegisterRichTextPanels()
     };
     // The rich-text card controls join the card control classes when those are registered.
     AddCardControlGroup(&RegisterRVStyleControl);
+    AddCardControlGroup(&RegisterRVXMLControl);
 }
 
 void UnregisterRichTextPanels()

@@ -12,7 +12,6 @@
 #include "reports/tfmrepset.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
-#include "richtext_forms/tzrrvxmlcontrol.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
 #include "shell/tapplication.h"
@@ -51,7 +50,6 @@ int main(int argc, char **argv)
     RegisterRichTextPanels();
     RegisterCardControlGroups();
     RegisterRichTextEditorService();
-    RegisterRVXMLControl();
     RegisterImportRemapServices();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
