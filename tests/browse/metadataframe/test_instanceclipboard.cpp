@@ -24,6 +24,8 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
@@ -405,4 +407,32 @@ TEST_F(InstanceClipboard, TheStreamedCopyEqualsTheWholeTextAndALargeValuePastesF
     // Copied again, the new instance gives the same text as the straightforward way.
     data->CopyInstanceToClipboard(articleType, id);
     EXPECT_EQ(clipboardBytes(), wholeTextClipboard(*data, articleType, id).first);
+}
+
+TEST_F(InstanceClipboard, ALongBase64TextThatIsNoPastedValueStaysWholeInTheDocument)
+{
+    // A declined value whose element still holds a long Base64 text, and a comment that opens a CDATA
+    // section: the saved document (debug mode's copy) holds the text itself, nothing is uploaded.
+    const int articleType = sql(QStringLiteral("select IdBaseType from MD_Instances where IdInstance = 7")).toInt();
+    const QByteArray large(6000, 'q');
+    QByteArray bytes = wholeTextClipboard(*data, articleType, 7, QStringLiteral("Article.Attachment"), large).first;
+    ASSERT_EQ(bytes.count("size=\"6000\""), 1);
+    bytes.replace("size=\"6000\"", "size=\"0\"");
+    bytes.insert(bytes.indexOf("\r\n") + 2, "<!-- <![CDATA[ -->");
+    auto *mime = new QMimeData;
+    mime->setData(Tdm::InstanceClipboardFormat(), bytes);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    const auto commandLine = data->CommandLine;
+    data->CommandLine = [] { return QStringList{QStringLiteral("quorvane"), QStringLiteral("debug")}; };
+    auto f = frame(1, 3, 7);
+    const int id = data->PasteInstanceFromClipboard(*f);
+    data->CommandLine = commandLine;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from MD_DStoreBlob where IdInstance = :i"), {id}).toInt(), 0);
+    const QString saved = QDir(Tdm::DebugFolder()).filePath(QStringLiteral("xml_dbg.xml"));
+    qv::xml::XmlDocument doc;
+    ASSERT_TRUE(doc.loadFile(saved));
+    QFile::remove(saved);
+    const QString text = attribute(doc, QStringLiteral("Article.Attachment")).text();
+    EXPECT_TRUE(text == QString::fromLatin1(large.toBase64())) << text.left(40).toStdString();
 }
