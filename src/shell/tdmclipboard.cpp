@@ -253,7 +253,6 @@ class ClipMimeData : public QMimeData {
 public:
     ClipMimeData(const QString &format, QByteArray bytes) : m_format(format), m_bytes(std::move(bytes)) {}
     QStringList formats() const override { return {QStringLiteral("text/plain"), m_format}; }
-    bool hasFormat(const QString &mimeType) const override { return formats().contains(mimeType); }
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override
@@ -333,18 +332,23 @@ QByteArray ClipCutValues(const QByteArray &text, const QString &marker, QList<QB
     return small;
 }
 
+// The index into Values (Count of them) that a CDATA section's text stands for; -1 for any other text.
+qsizetype ClipMarkerIndex(const QString &value, const QString &marker, qsizetype count)
+{
+    if (!value.startsWith(marker))
+        return -1;
+    bool ok = false;
+    const qsizetype index = QStringView(value).sliced(marker.size()).toLongLong(&ok);
+    return ok && index >= 0 && index < count ? index : -1;
+}
+
 // The index of the value an element holds as its only content, a marker's CDATA section; -1 otherwise.
 qsizetype ClipCutIndex(const QDomElement &element, const QString &marker, qsizetype count)
 {
     const QDomNode only = element.firstChild();
     if (!only.isCDATASection() || !only.nextSibling().isNull())
         return -1;
-    const QString value = only.nodeValue();
-    if (!value.startsWith(marker))
-        return -1;
-    bool ok = false;
-    const qsizetype index = QStringView(value).sliced(marker.size()).toLongLong(&ok);
-    return ok && index >= 0 && index < count ? index : -1;
+    return ClipMarkerIndex(only.nodeValue(), marker, count);
 }
 
 // Puts the Base64 text back in every marker's CDATA section under Node.
@@ -355,10 +359,8 @@ void ClipRestoreValues(const QDomNode &node, const QString &marker, const QList<
     QDomNode current = node.firstChild();
     while (!current.isNull() && current != node) {
         if (current.isCDATASection()) {
-            const QString value = current.nodeValue();
-            bool ok = false;
-            const qsizetype index = value.startsWith(marker) ? QStringView(value).sliced(marker.size()).toLongLong(&ok) : -1;
-            if (ok && index >= 0 && index < values.size())
+            const qsizetype index = ClipMarkerIndex(current.nodeValue(), marker, values.size());
+            if (index >= 0)
                 current.setNodeValue(QString::fromLatin1(values[index]));
         }
         if (current.hasChildNodes()) {
@@ -429,7 +431,7 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
     qsizetype from = 0;
     for (const ClipCopiedValue &value : std::as_const(values)) {
         const qsizetype at = text.indexOf(value.token, from);
-        if (at < 0)
+        if (at < 0)  // cannot happen: the writer keeps a CDATA section of ASCII as it is
             throw qv::Exception(clipText("Не найден элемент описания объекта (<attributes>)"));
         bytes.append(text.constData() + from, at - from);
         ClipBase64Sink sink(bytes);
