@@ -260,8 +260,10 @@ protected:
         if (mimeType == m_format)
             return m_bytes;
         if (mimeType == u"text/plain") {
+            // The bytes end with the zero that the instance format has and the text has not.
+            const QByteArray bytes = QByteArray::fromRawData(m_bytes.constData(), m_bytes.size() - 1);
             QString text;
-            qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251).decode(QByteArray::fromRawData(m_bytes.constData(), m_bytes.size() - 1), text);
+            qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251).decode(bytes, text);
             return text;
         }
         return QMimeData::retrieveData(mimeType, type);
@@ -302,10 +304,10 @@ QByteArray ClipCutValues(const QByteArray &text, const QString &marker, QList<QB
         const QByteArrayView rest = QByteArrayView(text).sliced(at);
         if (rest.startsWith("<!--") || rest.startsWith("<?")) {
             const bool comment = rest.startsWith("<!--");
-            const qsizetype end = text.indexOf(comment ? "-->" : "?>", at + 2);
+            const qsizetype end = comment ? text.indexOf("-->", at + 4) : text.indexOf("?>", at + 2);
             if (end < 0)
                 break;
-            at = end + 2;
+            at = end + (comment ? 3 : 2);
         } else if (rest.startsWith("<!DOCTYPE")) {
             Values.clear();
             return QByteArray();
