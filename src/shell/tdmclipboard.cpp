@@ -33,6 +33,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -195,6 +196,188 @@ void LinkPastedToParent(Tdm &dm, int parentType, int parentId, const QString &li
     }
 }
 
+// A random prefix for the markers that stand for binary values while the document is small: no text of
+// an instance or of a foreign clipboard document can hold it by chance.
+QString clipMarkerPrefix()
+{
+    return QStringLiteral("qvclip-%1-").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// A binary value of a copied instance: what its download needs and the marker its Base64 replaces.
+struct ClipCopiedValue {
+    QString alias;
+    qint64 size = 0;
+    QByteArray checksum;
+    QByteArray token;
+};
+
+// Appends the Base64 of everything written to it to a byte array, chunk by chunk (whole groups of
+// three bytes; the last one or two bytes with their padding in finish()).
+class ClipBase64Sink : public QIODevice {
+public:
+    explicit ClipBase64Sink(QByteArray &out) : m_out(out) {}
+    void finish()
+    {
+        if (!m_rest.isEmpty())
+            m_out += m_rest.toBase64();
+        m_rest.clear();
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        qint64 used = 0;
+        while (!m_rest.isEmpty() && m_rest.size() < 3 && used < len)
+            m_rest += data[used++];
+        if (m_rest.size() == 3) {
+            m_out += m_rest.toBase64();
+            m_rest.clear();
+        }
+        const qint64 whole = (len - used) / 3 * 3;
+        if (whole > 0)
+            m_out += QByteArray::fromRawData(data + used, whole).toBase64();
+        used += whole;
+        m_rest.append(data + used, len - used);
+        return len;
+    }
+
+private:
+    QByteArray &m_out;
+    QByteArray m_rest;
+};
+
+// The clipboard data of a copied instance: the bytes under the instance format and the same text as
+// plain text, made from the bytes only when asked for (the text of a large value would double the
+// memory the copy holds).
+class ClipMimeData : public QMimeData {
+public:
+    ClipMimeData(const QString &format, QByteArray bytes) : m_format(format), m_bytes(std::move(bytes)) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain"), m_format}; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (mimeType == m_format)
+            return m_bytes;
+        if (mimeType == u"text/plain") {
+            // The bytes end with the zero that the instance format has and the text has not.
+            const QByteArray bytes = QByteArray::fromRawData(m_bytes.constData(), m_bytes.size() - 1);
+            QString text;
+            qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251).decode(bytes, text);
+            return text;
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    QString m_format;
+    QByteArray m_bytes;
+};
+
+// Base64 in CDATA sections shorter than this stays in the parsed document.
+constexpr qsizetype kClipCutFrom = 4096;
+
+bool ClipIsBase64Text(QByteArrayView text)
+{
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+              c == '=' || c == '\n' || c == '\t' || c == ' '))
+            return false;
+    return true;
+}
+
+// The clipboard text with the content of each large CDATA section of Base64 replaced by a marker
+// (marker prefix and the index into Values, which gets the sections' byte ranges). Only our own
+// declaration's text is cut (an encoding whose bytes are ASCII where the markup is); comments and
+// processing instructions are stepped over, a document type leaves the text whole. Values stays empty
+// when nothing is cut.
+QByteArray ClipCutValues(const QByteArray &text, const QString &marker, QList<QByteArrayView> &Values)
+{
+    Values.clear();
+    const QByteArray head = clipDeclaration.toLatin1() + "\r\n";
+    if (!text.startsWith(head))
+        return QByteArray();
+    QByteArray small;
+    qsizetype copied = 0;
+    qsizetype at = head.size();
+    while ((at = text.indexOf('<', at)) >= 0) {
+        const QByteArrayView rest = QByteArrayView(text).sliced(at);
+        if (rest.startsWith("<!--") || rest.startsWith("<?")) {
+            const bool comment = rest.startsWith("<!--");
+            const qsizetype end = comment ? text.indexOf("-->", at + 4) : text.indexOf("?>", at + 2);
+            if (end < 0)
+                break;
+            at = end + (comment ? 3 : 2);
+        } else if (rest.startsWith("<!DOCTYPE")) {
+            Values.clear();
+            return QByteArray();
+        } else if (rest.startsWith("<![CDATA[")) {
+            const qsizetype begin = at + 9;
+            const qsizetype end = text.indexOf("]]>", begin);
+            if (end < 0)
+                break;
+            const QByteArrayView content = QByteArrayView(text).sliced(begin, end - begin);
+            if (content.size() >= kClipCutFrom && ClipIsBase64Text(content)) {
+                small.append(text.constData() + copied, begin - copied);
+                small.append((marker + QString::number(Values.size())).toLatin1());
+                Values.append(content);
+                copied = end;
+            }
+            at = end + 3;
+        } else {
+            ++at;
+        }
+    }
+    if (Values.isEmpty())
+        return QByteArray();
+    small.append(text.constData() + copied, text.size() - copied);
+    return small;
+}
+
+// The index into Values (Count of them) that a CDATA section's text stands for; -1 for any other text.
+qsizetype ClipMarkerIndex(const QString &value, const QString &marker, qsizetype count)
+{
+    if (!value.startsWith(marker))
+        return -1;
+    bool ok = false;
+    const qsizetype index = QStringView(value).sliced(marker.size()).toLongLong(&ok);
+    return ok && index >= 0 && index < count ? index : -1;
+}
+
+// The index of the value an element holds as its only content, a marker's CDATA section; -1 otherwise.
+qsizetype ClipCutIndex(const QDomElement &element, const QString &marker, qsizetype count)
+{
+    const QDomNode only = element.firstChild();
+    if (!only.isCDATASection() || !only.nextSibling().isNull())
+        return -1;
+    return ClipMarkerIndex(only.nodeValue(), marker, count);
+}
+
+// Puts the Base64 text back in every marker's CDATA section under Node.
+void ClipRestoreValues(const QDomNode &node, const QString &marker, const QList<QByteArrayView> &values)
+{
+    if (values.isEmpty())
+        return;
+    QDomNode current = node.firstChild();
+    while (!current.isNull() && current != node) {
+        if (current.isCDATASection()) {
+            const qsizetype index = ClipMarkerIndex(current.nodeValue(), marker, values.size());
+            if (index >= 0)
+                current.setNodeValue(QString::fromLatin1(values[index]));
+        }
+        if (current.hasChildNodes()) {
+            current = current.firstChild();
+            continue;
+        }
+        while (!current.isNull() && current != node && current.nextSibling().isNull())
+            current = current.parentNode();
+        if (current.isNull() || current == node)
+            break;
+        current = current.nextSibling();
+    }
+}
+
 } // namespace
 
 QString Tdm::InstanceClipboardFormat()
@@ -212,6 +395,10 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
     const QDomElement instance = clipChild(root, QStringLiteral("Instance"));
     if (instance.isNull())
         throw qv::Exception(clipText("Не найден элемент описания объекта (<Instance>)"));
+    // Each binary value gets a CDATA section holding a marker; the document's text stays small, and the
+    // values' Base64 is written in place of the markers straight into the clipboard bytes.
+    const QString marker = clipMarkerPrefix();
+    QList<ClipCopiedValue> values;
     const QDomElement attributes = clipChild(instance, QStringLiteral("attributes"));
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
@@ -230,24 +417,35 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
                 continue;
             }
         }
-        QBuffer value;
-        value.buffer().reserve(size);  // one allocation for the whole value, not one per chunk growth
-        value.open(QIODevice::ReadWrite);
-        LoadAttributeData(IdInstance, alias, value, size, QByteArray::fromBase64(e.text().trimmed().toLatin1()));
-        const QByteArray base64 = value.buffer().toBase64();
-        value.close();
+        const QString token = marker + QString::number(values.size());
+        values.append({alias, size, QByteArray::fromBase64(e.text().trimmed().toLatin1()), token.toLatin1()});
         clipRemoveChildren(e);
-        e.appendChild(doc.dom().createCDATASection(QString::fromLatin1(base64)));
+        e.appendChild(doc.dom().createCDATASection(token));
     }
     // Characters outside code page 1251 become character references, so the text always encodes.
     const qv::xml::XmlEncoding cp1251(qv::xml::XmlEncoding::Windows1251);
-    const QString text = clipDeclaration + QStringLiteral("\r\n") + qv::xml::XmlWriter(cp1251).write(root);
-    QByteArray bytes = cp1251.encode(text);
+    const QByteArray text =
+        cp1251.encode(clipDeclaration + QStringLiteral("\r\n") + qv::xml::XmlWriter(cp1251).write(root));
+    qint64 total = text.size() + 1;
+    for (const ClipCopiedValue &value : std::as_const(values))
+        total += (value.size + 2) / 3 * 4;
+    QByteArray bytes;
+    bytes.reserve(total);
+    qsizetype from = 0;
+    for (const ClipCopiedValue &value : std::as_const(values)) {
+        const qsizetype at = text.indexOf(value.token, from);
+        if (at < 0)  // cannot happen: the writer keeps a CDATA section of ASCII as it is
+            throw qv::Exception(clipText("Не найден элемент описания объекта (<attributes>)"));
+        bytes.append(text.constData() + from, at - from);
+        ClipBase64Sink sink(bytes);
+        sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        LoadAttributeData(IdInstance, value.alias, sink, value.size, value.checksum);
+        sink.finish();
+        from = at + value.token.size();
+    }
+    bytes.append(text.constData() + from, text.size() - from);
     bytes.append('\0');
-    auto *data = new QMimeData;
-    data->setText(text);
-    data->setData(InstanceClipboardFormat(), bytes);
-    QGuiApplication::clipboard()->setMimeData(data);
+    QGuiApplication::clipboard()->setMimeData(new ClipMimeData(InstanceClipboardFormat(), std::move(bytes)));
 }
 
 QIODevice *Tdm::GetPasteStream(int Number, const QString &AttribAlias)
@@ -277,9 +475,14 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
         held = data->data(InstanceClipboardFormat());
     const qsizetype end = held.indexOf('\0');
     const QByteArray bytes = end >= 0 ? QByteArray::fromRawData(held.constData(), end) : held;
+    // The Base64 of large binary values stays in the clipboard's bytes: the document is parsed with
+    // markers in its place and each value is decoded from its byte range.
+    const QString marker = clipMarkerPrefix();
+    QList<QByteArrayView> values;
+    const QByteArray small = ClipCutValues(bytes, marker, values);
     // Another program may have put the data there: no document type declaration is accepted.
     qv::xml::XmlDocument doc;
-    qv::xml::loadOutside(doc, bytes);
+    qv::xml::loadOutside(doc, values.isEmpty() ? bytes : small);
     CheckXMLDocument(doc);
 
     const QDomElement root = doc.documentElement();
@@ -318,6 +521,7 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
         if (alias.isEmpty()) {
+            ClipRestoreValues(e, marker, values);
             RelinkPastedDerived(paste, e);
             continue;
         }
@@ -326,7 +530,13 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
         const qint64 size = e.attribute(QStringLiteral("size")).toLongLong(&ok);
         if (ok && size > 0) {
             auto stream = std::make_shared<QBuffer>();
-            stream->setData(QByteArray::fromBase64(e.text().toLatin1()));
+            const qsizetype cut = ClipCutIndex(e, marker, values.size());
+            if (cut >= 0)
+                stream->setData(QByteArray::fromBase64(QByteArray::fromRawData(values[cut].data(), values[cut].size())));
+            else {
+                ClipRestoreValues(e, marker, values);
+                stream->setData(QByteArray::fromBase64(e.text().toLatin1()));
+            }
             stream->open(QIODevice::ReadOnly);
             PasteStreams.append({alias, stream});
             clipRemoveChildren(e);
@@ -334,6 +544,7 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
             e.setAttribute(QStringLiteral("size"), QStringLiteral("0"));
         }
     }
+    ClipRestoreValues(root, marker, values);
     FixPastedRichText(paste);
 
     if (IsDebugMode())

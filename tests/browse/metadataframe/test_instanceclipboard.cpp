@@ -8,6 +8,8 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/xml/xmldocument.h"
+#include "platform/xml/xmlencoding.h"
+#include "platform/xml/xmlwriter.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/echeckerror.h"
 #include "shell/neighbourservices.h"
@@ -20,7 +22,10 @@
 #include "qvtest.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
@@ -331,4 +336,103 @@ TEST_F(InstanceClipboard, AParentLockedAfterTheLockTestRefusesTheLinkAndTheNewIn
         << "the other login's lock is not given back by the paste";
     EXPECT_FALSE(data->IsInstanceOpen(8));
     sql(QStringLiteral("delete from APP_CheckOuts where DBID = 8"));
+}
+
+namespace {
+
+// The clipboard bytes and text of an instance made the straightforward way: the whole document with
+// each binary value's Base64 in its CDATA section, written as one text and encoded (the reference the
+// copy's streaming must match byte for byte). Large, when given, replaces the value of Alias.
+std::pair<QByteArray, QString> wholeTextClipboard(Tdm &dm, int type, int id, const QString &alias = QString(),
+                                                  const QByteArray &large = QByteArray())
+{
+    qv::xml::XmlDocument doc;
+    dm.LoadInstanceXML(type, id, doc);
+    QDomElement attributes =
+        doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString a = e.attribute(QStringLiteral("BaseAttribAlias"));
+        const qint64 size = e.attribute(QStringLiteral("size")).toLongLong();
+        if (a.isEmpty() || size <= 0)
+            continue;
+        QBuffer value;
+        value.open(QIODevice::ReadWrite);
+        dm.LoadAttributeData(id, a, value, size, QByteArray::fromBase64(e.text().trimmed().toLatin1()));
+        if (a == alias) {
+            value.buffer() = large;
+            e.setAttribute(QStringLiteral("size"), QString::number(large.size()));
+        }
+        while (!e.firstChild().isNull())
+            e.removeChild(e.firstChild());
+        e.appendChild(doc.dom().createCDATASection(QString::fromLatin1(value.buffer().toBase64())));
+    }
+    const qv::xml::XmlEncoding cp1251(qv::xml::XmlEncoding::Windows1251);
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n") +
+                         qv::xml::XmlWriter(cp1251).write(doc.documentElement());
+    QByteArray bytes = cp1251.encode(text);
+    bytes.append('\0');
+    return {bytes, text};
+}
+
+} // namespace
+
+TEST_F(InstanceClipboard, TheStreamedCopyEqualsTheWholeTextAndALargeValuePastesFromTheBytes)
+{
+    // Article 7 (Cyrillic texts, its attachment) and author 6 (no photo): the same bytes and text.
+    const int articleType = sql(QStringLiteral("select IdBaseType from MD_Instances where IdInstance = 7")).toInt();
+    for (const auto &[type, id] : {std::pair{articleType, 7}, std::pair{2, 6}}) {
+        SCOPED_TRACE(id);
+        data->CopyInstanceToClipboard(type, id);
+        const auto [bytes, text] = wholeTextClipboard(*data, type, id);
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        EXPECT_EQ(clipboardBytes(), bytes);
+        EXPECT_EQ(mime->text(), text);
+        EXPECT_EQ(mime->formats(), (QStringList{QStringLiteral("text/plain"), Tdm::InstanceClipboardFormat()}));
+    }
+
+    // A value of 100 000 bytes (Base64 beyond the size parsed with the document): its exact bytes pasted.
+    QByteArray large(100000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 7919) >> 3);
+    const auto [bytes, text] = wholeTextClipboard(*data, articleType, 7, QStringLiteral("Article.Attachment"), large);
+    auto *mime = new QMimeData;
+    mime->setData(Tdm::InstanceClipboardFormat(), bytes);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    auto f = frame(1, 3, 7);
+    const int id = data->PasteInstanceFromClipboard(*f);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sql(QStringLiteral("select AttribValue from MD_DStoreBlob where IdInstance = :i and IdBaseAttrib = 14"), {id})
+                  .toByteArray(),
+              large);
+    // Copied again, the new instance gives the same text as the straightforward way.
+    data->CopyInstanceToClipboard(articleType, id);
+    EXPECT_EQ(clipboardBytes(), wholeTextClipboard(*data, articleType, id).first);
+}
+
+TEST_F(InstanceClipboard, ALongBase64TextThatIsNoPastedValueStaysWholeInTheDocument)
+{
+    // A declined value whose element still holds a long Base64 text, and a comment that opens a CDATA
+    // section: the saved document (debug mode's copy) holds the text itself, nothing is uploaded.
+    const int articleType = sql(QStringLiteral("select IdBaseType from MD_Instances where IdInstance = 7")).toInt();
+    const QByteArray large(6000, 'q');
+    QByteArray bytes = wholeTextClipboard(*data, articleType, 7, QStringLiteral("Article.Attachment"), large).first;
+    ASSERT_EQ(bytes.count("size=\"6000\""), 1);
+    bytes.replace("size=\"6000\"", "size=\"0\"");
+    bytes.insert(bytes.indexOf("\r\n") + 2, "<!-- <![CDATA[ -->");
+    auto *mime = new QMimeData;
+    mime->setData(Tdm::InstanceClipboardFormat(), bytes);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    const auto commandLine = data->CommandLine;
+    data->CommandLine = [] { return QStringList{QStringLiteral("quorvane"), QStringLiteral("debug")}; };
+    auto f = frame(1, 3, 7);
+    const int id = data->PasteInstanceFromClipboard(*f);
+    data->CommandLine = commandLine;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from MD_DStoreBlob where IdInstance = :i"), {id}).toInt(), 0);
+    const QString saved = QDir(Tdm::DebugFolder()).filePath(QStringLiteral("xml_dbg.xml"));
+    qv::xml::XmlDocument doc;
+    ASSERT_TRUE(doc.loadFile(saved));
+    QFile::remove(saved);
+    const QString text = attribute(doc, QStringLiteral("Article.Attachment")).text();
+    EXPECT_TRUE(text == QString::fromLatin1(large.toBase64())) << text.left(40).toStdString();
 }
