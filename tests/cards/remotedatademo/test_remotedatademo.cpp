@@ -18,6 +18,7 @@
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
 
+#include "democards.h"
 #include "demologin.h"
 #include "qvtest.h"
 
@@ -31,19 +32,10 @@ namespace {
 TEST(RemoteDataDemo, TheSnapshotCardLoadsTheRubricsThroughItsOwnConnection)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
-    qv::registerControlClasses();
-    RegisterCardsLibrary();
-    RegisterStandardControls();
-    RegisterPascalScript();
+    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
     RegisterCardControlGroups();
     QStringList boxes;
-    SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
-        boxes << text;
-        return int(mrYes);
-    });
+    AnswerMessageBoxesYes(boxes);
     TMainForm form;
     Tdm data(*form.MainConn);
     form.resize(900, 600);

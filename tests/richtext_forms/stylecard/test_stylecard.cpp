@@ -30,6 +30,7 @@
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
 
+#include "democards.h"
 #include "demologin.h"
 #include "qvtest.h"
 
@@ -53,22 +54,13 @@ const QString styleCardTextSql = QStringLiteral(
 TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
-    qv::registerControlClasses();
-    RegisterCardsLibrary();
-    RegisterStandardControls();
-    RegisterPascalScript();
+    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
     RegisterRichTextPanels();
     RegisterBrowseLibrary();
     RegisterCardControlGroups();
     RegisterRichTextEditorService();
     QStringList boxes;
-    SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
-        boxes << text;
-        return int(mrYes);
-    });
+    AnswerMessageBoxesYes(boxes);
 
     // Registered for strings and then texts, after the rich-text viewer's place and before the code editors.
     for (TBaseType code : {btString, btText}) {
