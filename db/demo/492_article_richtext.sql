@@ -122,27 +122,6 @@ end
 '
 where IdBaseType = (select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Article');
 
--- The articles' text style: the demo's style instance in the storage format (the same text as the
--- style editor's demo gives it). Left as it is when the style already holds a text of the storage format.
-update MD_DStoreText s set AttribValue =
-    '<?xml version="1.0" encoding="windows-1251"?><rvxml version="1"><style defunicodestyle="0">'
-    '<textstyles><textstyle name="Обычный" cssname="norm"/>'
-    '<textstyle name="Заголовок" cssname="head" size="14" fontstyle="1" color="#1f3a6e"/>'
-    '<textstyle name="Выделение" cssname="em" shortcut="Ctrl+Alt+I" fontstyle="2"/>'
-    '<textstyle name="Ссылка" cssname="link" fontstyle="4" color="#0000cc" hovercolor="#cc0000" jump="1"/></textstyles>'
-    '<parastyles><parastyle name="Обычный" cssname="text" shortcut="Ctrl+Alt+0" spaceafter="6"/>'
-    '<parastyle name="empty"/>'
-    '<parastyle name="h2/Заголовок/h2" cssname="heading" shortcut="Ctrl+Alt+2" spacebefore="12" spaceafter="6"/>'
-    '<parastyle name="Цитата" cssname="quote" leftindent="24"><background color="#f4f4e8"/></parastyle></parastyles>'
-    '<liststyles><liststyle name="Нумерация" cssname="numbered">'
-    '<level type="decimal" format="%0:s." font="Arial,10,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"/>'
-    '<level type="decimal" format="%0:s.%1:s." font="Arial,10,-1,5,400,0,0,0,0,0,0,0,0,0,0,1" leftindent="48"/></liststyle>'
-    '<liststyle name="Маркеры" cssname="bulleted">'
-    '<level format="•" font="Arial,10,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"/></liststyle></liststyles></style></rvxml>'
-from MD_BaseAttribs a, MD_Instances i
-where a.BaseAttribAlias = 'Style.Body' and s.IdBaseAttrib = a.IdBaseAttrib and s.IdInstance = i.IdInstance
-  and i.InstanceName = 'Основной стиль' and s.AttribValue not like '%<rvxml version="1">%';
-
 -- Both demo articles use the style and show one picture each.
 insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance)
 select d.IdDerivedAttrib, a.IdInstance, s.IdInstance
