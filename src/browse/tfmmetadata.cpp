@@ -22,7 +22,9 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
@@ -86,6 +88,7 @@ TfmMetaData::~TfmMetaData()
 {
     // The children go after this body: their signals and the frame's events must not reach the window.
     Tree->disconnect(this);
+    Tree->view()->removeEventFilter(this);
     FolderPanel->disconnect(this);
     CardPanel->disconnect(this);
     FolderPanel->OnClose = nullptr;
@@ -211,6 +214,7 @@ void TfmMetaData::createControls()
     Data->OnInstanceChange = [this](TfrmMetaData *) { UpdateSelectButtons(); };
 
     // The folder tree.
+    Tree->view()->installEventFilter(this);
     connect(Tree, &qv::grid::TreeListControl::focusedNodeChanged, this,
             [this] { GuardedCall([this] { TreeChangeNode(); UpdateActions(); }); });
     connect(Tree, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] { GuardedCall([this] { TreeDblClick(); }); });
@@ -336,6 +340,8 @@ bool TfmMetaData::isOpenHere(int IdInstance) const
 
 void TfmMetaData::TreeChangeNode()
 {
+    if (m_treeFocusing)
+        return;
     TreeListNode *node = Tree->focusedTreeNode();
     TDataParentInfo &parent = Data->CurrentParent();
     const TDataParentInfo before = parent;
@@ -583,6 +589,23 @@ void TfmMetaData::SaveBrowserLayout()
         TRegistryIniFile ini(GetLayoutKey());
         ini.WriteInteger(QStringLiteral("Options"), QStringLiteral("LastFolder"), TZRInstanceTree::EntryOf(node).IdInstance);
     }
+}
+
+bool TfmMetaData::eventFilter(QObject *watched, QEvent *event)
+{
+    // A tree without a focused node makes its first node current when it takes the focus from the
+    // keyboard or from a hidden widget. That is no folder the user chose: the list keeps what it shows and
+    // the tree stays without a focused node. Reloading the list there would also rebuild its pages in the
+    // middle of whatever moved the focus: a page switch of the list hides the old page, the focus goes to
+    // the tree, and the page being switched to was deleted under the switch.
+    if (event->type() == QEvent::FocusIn && watched == Tree->view() && !m_treeFocusing && !Tree->focusedTreeNode()) {
+        const QScopedValueRollback<bool> focusing(m_treeFocusing, true);
+        static_cast<QObject *>(Tree->view())->event(event);
+        if (QItemSelectionModel *selection = Tree->view()->selectionModel())
+            selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return true;
+    }
+    return TfmMDIOwner::eventFilter(watched, event);
 }
 
 void TfmMetaData::closeEvent(QCloseEvent *event)

@@ -100,6 +100,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -110,6 +111,8 @@ private:
 
     bool m_picker = false;
     bool m_opened = false;
+    // The folder tree is taking the focus: the node that makes current is no folder change.
+    bool m_treeFocusing = false;
 };
 
 // Registers the window as "Список экземпляров" and fills the picker services. Called once at start-up.

@@ -37,7 +37,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -381,4 +384,52 @@ TEST_F(MetaBrowserDemo, ArticlesOpenFromTheMenuWithTheRubricTree)
     EXPECT_EQ(w->Data->IdBaseType(), 3);
     w->grab().save(browserShot(QStringLiteral("metadatabrowser-menu.png")));
     closeWindow(w);
+}
+
+// The main road: with "Статьи" open, "Авторы" opened from the menu, then the article type's tab of
+// "Статьи" clicked. The tab shows the articles.
+TEST_F(MetaBrowserDemo, ATypeTabOfTheArticlesWorksAfterTheAuthorsOpened)
+{
+    auto findWindow = [](const QString &title) -> TfmMetaData * {
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+            if (s->windowTitle() == title)
+                return qobject_cast<TfmMetaData *>(s);
+        return nullptr;
+    };
+    // The windows closed by the tests before are gone, so the menu entries open new ones.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *articles = qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
+    ASSERT_NE(articles, nullptr);
+    const QList<int> all = listed(articles);
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // A click on a row of the common page: the keyboard focus is on that page.
+    qv::grid::DBGrid *common = articles->Data->GetCurrentGrid();
+    ASSERT_NE(common, nullptr);
+    QTest::mouseClick(common->view()->viewport(), Qt::LeftButton, {}, QPoint(40, 8));
+    QApplication::processEvents();
+    QAction *authorsEntry = FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Авторы"));
+    ASSERT_NE(authorsEntry, nullptr);
+    authorsEntry->trigger();
+    QApplication::processEvents();
+    TfmMetaData *authors = findWindow(QStringLiteral("Авторы"));
+    ASSERT_NE(authors, nullptr);
+    QApplication::processEvents();
+
+    QTabBar *tabs = articles->Data->Pages->tabBar();
+    int tab = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Статья"))
+            tab = i;
+    ASSERT_GE(tab, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    QApplication::processEvents();
+    EXPECT_EQ(articles->Data->Pages->currentIndex(), tab);
+    EXPECT_EQ(articles->Data->GetCurrentBaseTypeId(), 3);
+    // The focus passing through the folder tree chose no folder: the list is as it was.
+    EXPECT_EQ(articles->Data->CurrentParent().IdInstance, -1);
+    EXPECT_EQ(listed(articles), all);
+    closeWindow(authors);
+    closeWindow(articles);
 }
