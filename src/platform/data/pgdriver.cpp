@@ -545,8 +545,9 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     if (!sent)
         throwConnectionLost(statement.original);
 
-    // Rows come one by one, straight into the row store: the whole result is never held twice.
-    PQsetSingleRowMode(m_conn);
+    // The whole result comes as one block and is converted into the row store in one pass. Row-by-row
+    // delivery (single-row mode) would keep only one copy, but libpq builds a result object per row then,
+    // which took three times the conversion's own time on lists of 100,000 rows.
     bool cancelled = false;
     std::vector<DriverResult> results;
     std::shared_ptr<RowStore> current;
