@@ -1,4 +1,5 @@
 #include "browse/browselibrary.h"
+#include "browse/importremap.h"
 
 #include "browse/tfmdepends.h"
 #include "browse/tfmexport.h"
@@ -34,4 +35,7 @@ void RegisterBrowseLibrary()
     RegisterMetaDataWindow();
     // The card control over the instance list lives here, beside the list.
     AddCardControlGroup(&RegisterDerivedMetadataControl);
+    // Remapping of links and pictures for the import and the instance clipboard's paste.
+    RegisterImportRemapServices();
+    AnnounceProgramPart(ProgramPart::Browse);
 }

@@ -1,5 +1,4 @@
 #include "browse/browselibrary.h"
-#include "browse/importremap.h"
 #include "cards/cardcontrolgroups.h"
 #include "cards/cardslibrary.h"
 #include "cards/zrctrls.h"
@@ -50,7 +49,6 @@ int main(int argc, char **argv)
     RegisterRichTextPanels();
     RegisterCardControlGroups();
     RegisterRichTextEditorService();
-    RegisterImportRemapServices();
     // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();
