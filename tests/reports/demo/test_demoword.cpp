@@ -31,18 +31,24 @@ namespace {
 // converted file, empty when the office made none.
 QString demoWordConvert(const QString &document, const QString &filter, const QString &extension, const QString &folder)
 {
-    QTemporaryDir profileDir;
-    const QString profile = profileDir.filePath(QStringLiteral("profile"));
-    qv::CalcSpreadsheet::prepareProfile(profile);
-    QProcess office;
-    office.start(QStringLiteral("/usr/lib/libreoffice/program/soffice"),
-                 {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), folder,
-                  document});
-    EXPECT_TRUE(office.waitForFinished(120000)) << "the office did not convert in time";
     const QString converted = folder + u'/' + QFileInfo(document).completeBaseName() + extension;
+    // On a loaded machine the office's first start in a fresh profile now and then reports that it could
+    // not load the source: one more try in another fresh profile before the test fails.
+    QByteArray errors;
+    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(converted); ++attempt) {
+        QTemporaryDir profileDir;
+        const QString profile = profileDir.filePath(QStringLiteral("profile"));
+        qv::CalcSpreadsheet::prepareProfile(profile);
+        QProcess office;
+        office.start(QStringLiteral("/usr/lib/libreoffice/program/soffice"),
+                     {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                      folder, document});
+        EXPECT_TRUE(office.waitForFinished(120000)) << "the office did not convert in time";
+        errors = office.readAllStandardError();
+    }
     if (!QFileInfo::exists(converted)) {
-        ADD_FAILURE() << "nothing converted: " << office.readAllStandardError().toStdString();
+        ADD_FAILURE() << "nothing converted: " << errors.toStdString();
         return QString();
     }
     return converted;
