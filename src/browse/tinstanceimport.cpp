@@ -1,5 +1,6 @@
 #include "browse/tinstanceimport.h"
 
+#include "platform/core/commatext.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataerror.h"
 #include "platform/richview/rvtags.h"
@@ -158,16 +159,6 @@ QString TInstanceImport::logTime() const
 QString TInstanceImport::typeFolder(const TImportType &Type) const
 {
     return ImportRoot + Type.Import().Folder + u'/';
-}
-
-QString TInstanceImport::mapped(const QString &OldId) const
-{
-    const QString key = OldId + u'=';
-    for (const QString &line : IdMap) {
-        if (line.startsWith(key))
-            return line.mid(key.size());
-    }
-    return {};
 }
 
 // ---- Scan ----
@@ -453,7 +444,7 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     const QString oldId = importOldId(FileName);
     if (m_underWay.contains(oldId))
         return;
-    if (!mapped(oldId).isNull()) {
+    if (qv::IndexOfName(IdMap, oldId) >= 0) {
         // Mapped already: imported earlier in this run, or the user chose an existing instance for this
         // id while resolving a link. In the second case the file still counts, as skipped.
         if (!m_handled.contains(oldId)) {
@@ -462,7 +453,8 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
             ++Skipped;
             Log.append(logTime() + QStringLiteral("\t\t") +
                        importText("Экземпляр %1 не импортирован: вместо него выбран существующий экземпляр [%2]")
-                           .arg(QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName), mapped(oldId)));
+                           .arg(QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName),
+                                qv::ValueOfName(IdMap, oldId)));
         }
         return;
     }
@@ -655,7 +647,7 @@ void TInstanceImport::addPendingLinks(const QString &TargetId, int NewId)
         }
         const PendingLink link = *it;
         it = m_pending.erase(it);
-        const int holder = mapped(link.LinkingId).toInt();
+        const int holder = qv::ValueOfName(IdMap, link.LinkingId).toInt();
         if (NewId <= 0 || holder <= 0) {
             Log.append(logTime() + QStringLiteral("\t\t\t") +
                        importText("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2").arg(link.Alias, TargetId));

@@ -141,7 +141,6 @@ private:
     void importFile(const QString &FileName, TImportType &Type);
     int saveFile(const QString &FileName, TImportType &Type);
     void addPendingLinks(const QString &TargetId, int NewId);
-    QString mapped(const QString &OldId) const;
     QString logTime() const;
     QString typeFolder(const TImportType &Type) const;
 
