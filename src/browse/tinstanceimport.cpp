@@ -170,7 +170,6 @@ void TInstanceImport::Scan(const QString &Folder)
         ImportRoot += u'/';
     CheckDone = false;
     Types.clear();
-    m_visited.clear();
     m_canonicalRoot = QFileInfo(ImportRoot).canonicalFilePath();
     struct ProgressReset {
         const std::function<void(int)> &progress;
@@ -182,7 +181,7 @@ void TInstanceImport::Scan(const QString &Folder)
     } reset{OnProgress};
     if (m_canonicalRoot.isEmpty())
         return;
-    m_visited.insert(m_canonicalRoot);
+    QSet<QString> visited{m_canonicalRoot};
     QStringList folders;
     // Every folder below the root at any depth; a symbolic link is followed only when it stays inside the
     // root, and no folder is visited twice (a link to a folder above would loop).
@@ -191,9 +190,9 @@ void TInstanceImport::Scan(const QString &Folder)
         const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         for (const QFileInfo &entry : entries) {
             const QString canonical = entry.canonicalFilePath();
-            if (canonical.isEmpty() || !canonical.startsWith(m_canonicalRoot + u'/') || m_visited.contains(canonical))
+            if (canonical.isEmpty() || !canonical.startsWith(m_canonicalRoot + u'/') || visited.contains(canonical))
                 continue;
-            m_visited.insert(canonical);
+            visited.insert(canonical);
             const QString sub = relative.isEmpty() ? entry.fileName() : relative + u'/' + entry.fileName();
             folders.append(sub);
             collect(sub);

@@ -146,7 +146,6 @@ private:
 
     Tdm &m_data;
     QString m_canonicalRoot;
-    QSet<QString> m_visited;
     QSet<QString> m_handled;   // old ids whose file was handled in this run
     QSet<QString> m_underWay;  // old ids whose import has begun and not ended
     std::vector<PendingLink> m_pending;
