@@ -1,5 +1,6 @@
 #include "browse/tinstanceimport.h"
 
+#include "platform/core/commatext.h"
 #include "platform/core/exception.h"
 #include "platform/data/dataerror.h"
 #include "platform/richview/rvtags.h"
@@ -160,16 +161,6 @@ QString TInstanceImport::typeFolder(const TImportType &Type) const
     return ImportRoot + Type.Import().Folder + u'/';
 }
 
-QString TInstanceImport::mapped(const QString &OldId) const
-{
-    const QString key = OldId + u'=';
-    for (const QString &line : IdMap) {
-        if (line.startsWith(key))
-            return line.mid(key.size());
-    }
-    return {};
-}
-
 // ---- Scan ----
 
 void TInstanceImport::Scan(const QString &Folder)
@@ -179,7 +170,6 @@ void TInstanceImport::Scan(const QString &Folder)
         ImportRoot += u'/';
     CheckDone = false;
     Types.clear();
-    m_visited.clear();
     m_canonicalRoot = QFileInfo(ImportRoot).canonicalFilePath();
     struct ProgressReset {
         const std::function<void(int)> &progress;
@@ -191,7 +181,7 @@ void TInstanceImport::Scan(const QString &Folder)
     } reset{OnProgress};
     if (m_canonicalRoot.isEmpty())
         return;
-    m_visited.insert(m_canonicalRoot);
+    QSet<QString> visited{m_canonicalRoot};
     QStringList folders;
     // Every folder below the root at any depth; a symbolic link is followed only when it stays inside the
     // root, and no folder is visited twice (a link to a folder above would loop).
@@ -200,9 +190,9 @@ void TInstanceImport::Scan(const QString &Folder)
         const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         for (const QFileInfo &entry : entries) {
             const QString canonical = entry.canonicalFilePath();
-            if (canonical.isEmpty() || !canonical.startsWith(m_canonicalRoot + u'/') || m_visited.contains(canonical))
+            if (canonical.isEmpty() || !canonical.startsWith(m_canonicalRoot + u'/') || visited.contains(canonical))
                 continue;
-            m_visited.insert(canonical);
+            visited.insert(canonical);
             const QString sub = relative.isEmpty() ? entry.fileName() : relative + u'/' + entry.fileName();
             folders.append(sub);
             collect(sub);
@@ -453,7 +443,7 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     const QString oldId = importOldId(FileName);
     if (m_underWay.contains(oldId))
         return;
-    if (!mapped(oldId).isNull()) {
+    if (qv::IndexOfName(IdMap, oldId) >= 0) {
         // Mapped already: imported earlier in this run, or the user chose an existing instance for this
         // id while resolving a link. In the second case the file still counts, as skipped.
         if (!m_handled.contains(oldId)) {
@@ -462,7 +452,8 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
             ++Skipped;
             Log.append(logTime() + QStringLiteral("\t\t") +
                        importText("Экземпляр %1 не импортирован: вместо него выбран существующий экземпляр [%2]")
-                           .arg(QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName), mapped(oldId)));
+                           .arg(QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName),
+                                qv::ValueOfName(IdMap, oldId)));
         }
         return;
     }
@@ -655,7 +646,7 @@ void TInstanceImport::addPendingLinks(const QString &TargetId, int NewId)
         }
         const PendingLink link = *it;
         it = m_pending.erase(it);
-        const int holder = mapped(link.LinkingId).toInt();
+        const int holder = qv::ValueOfName(IdMap, link.LinkingId).toInt();
         if (NewId <= 0 || holder <= 0) {
             Log.append(logTime() + QStringLiteral("\t\t\t") +
                        importText("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2").arg(link.Alias, TargetId));

@@ -141,13 +141,11 @@ private:
     void importFile(const QString &FileName, TImportType &Type);
     int saveFile(const QString &FileName, TImportType &Type);
     void addPendingLinks(const QString &TargetId, int NewId);
-    QString mapped(const QString &OldId) const;
     QString logTime() const;
     QString typeFolder(const TImportType &Type) const;
 
     Tdm &m_data;
     QString m_canonicalRoot;
-    QSet<QString> m_visited;
     QSet<QString> m_handled;   // old ids whose file was handled in this run
     QSet<QString> m_underWay;  // old ids whose import has begun and not ended
     std::vector<PendingLink> m_pending;
