@@ -61,6 +61,18 @@ RvStyleSheet rvxmlControlDefaultSheet()
     return sheet;
 }
 
+// Whether the sheet has the text and paragraph style a document needs.
+bool rvxmlControlSheetUsable(const RvStyleSheet &sheet)
+{
+    return !sheet.TextStyles.isEmpty() && !sheet.ParaStyles.isEmpty();
+}
+
+// The sheet itself when usable, else the default one.
+RvStyleSheet rvxmlControlUsableSheet(const RvStyleSheet &sheet)
+{
+    return rvxmlControlSheetUsable(sheet) ? sheet : rvxmlControlDefaultSheet();
+}
+
 // A document with the program's storage settings and the sheet, given to the view; read options that
 // make the view's placeholders and panels.
 RvXmlReadOptions rvxmlControlAttachDocument(RvView &view, const RvStyleSheet &sheet)
@@ -237,8 +249,8 @@ void TZRRVXMLControl::LoadContent()
     const QList<QObject *> old = doc->placeholders();
     doc->placeholders().clear();
     qDeleteAll(old);
-    doc->setStyleSheet(m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
-    if (m_readOptions && !m_valueText.isEmpty() && !m_sheet.TextStyles.isEmpty() && !m_sheet.ParaStyles.isEmpty()) {
+    doc->setStyleSheet(rvxmlControlUsableSheet(m_sheet));
+    if (m_readOptions && !m_valueText.isEmpty() && rvxmlControlSheetUsable(m_sheet)) {
         try {
             const RvLayoutSuspension suspension(*doc);
             rvxmlReadText(*doc, m_valueText, *m_readOptions);
@@ -514,8 +526,7 @@ void TZRRVXMLControl::AfterSave()
 QString TZRRVXMLControl::htmlFromValue() const
 {
     RvView view;
-    const RvXmlReadOptions read = rvxmlControlAttachDocument(
-        view, m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
+    const RvXmlReadOptions read = rvxmlControlAttachDocument(view, rvxmlControlUsableSheet(m_sheet));
     RvDocument *doc = view.rvDocument();
     rvxmlReadText(*doc, m_valueText, read);
     const QString html = RvHtmlBody(*doc, m_converterSettings);
