@@ -278,24 +278,16 @@ void TZRRVXMLControl::bindViewPlaceholders()
         if (!p || p->Removed)
             continue;
         p->UpdateLocked = true;
-        QVariant value;
-        qint64 id = 0;
-        AnswerRequest(3, value, id, QString());
         try {
-            p->SetIdBaseType(int(id));
+            p->SetIdBaseType(IdBaseType());
         } catch (const qv::Exception &) {
         }
         if (!p)
             continue;
-        id = 0;
-        AnswerRequest(1, value, id, QString());
-        p->IdInstance = int(id);
+        p->IdInstance = IdInstance();
         QString alias;
-        if (p->GetBoundAlias(alias)) {
-            QVariant control;
-            AnswerRequest(5, control, id, alias);
-            p->BindControl(control.value<QObject *>());
-        }
+        if (p->GetBoundAlias(alias))
+            p->BindControl(FindControl(alias));
         if (!p)
             continue;
         p->UpdateLocked = false;
