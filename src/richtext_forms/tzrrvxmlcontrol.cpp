@@ -252,7 +252,7 @@ void TZRRVXMLControl::LoadContent()
     doc->setStyleSheet(rvxmlControlUsableSheet(m_sheet));
     if (m_readOptions && !m_valueText.isEmpty() && rvxmlControlSheetUsable(m_sheet)) {
         try {
-            const RvLayoutSuspension suspension(*doc);
+            // The reader suspends the layout for the whole read itself.
             rvxmlReadText(*doc, m_valueText, *m_readOptions);
             view->clearUndo();
         } catch (const qv::Exception &e) {
