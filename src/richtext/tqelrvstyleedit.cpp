@@ -424,10 +424,7 @@ void TQELRVStyleEdit::fillTrees()
 {
     for (int tag = 0; tag < 3; ++tag)
         fillTree(tag);
-    const QString warning = MissingStylesWarning();
-    WarningLine->setText(warning);
-    WarningLine->setVisible(!warning.isEmpty());
-    UpdateActions();
+    showMissingStyles();
 }
 
 void TQELRVStyleEdit::fillTree(int Tag)
@@ -507,12 +504,17 @@ void TQELRVStyleEdit::UpdateActions()
     actDown->setEnabled(!m_readOnly && root && index + 1 < styleCount(tag));
 }
 
-void TQELRVStyleEdit::changed()
+void TQELRVStyleEdit::showMissingStyles()
 {
     const QString warning = MissingStylesWarning();
     WarningLine->setText(warning);
     WarningLine->setVisible(!warning.isEmpty());
     UpdateActions();
+}
+
+void TQELRVStyleEdit::changed()
+{
+    showMissingStyles();
     if (OnChange)
         OnChange(this);
 }

@@ -109,6 +109,8 @@ private:
     void fillTrees();
     void fillTree(int Tag);
     void focusStyle(int Tag, int Index);
+    // Shows or hides the missing-styles warning and enables the actions.
+    void showMissingStyles();
     void changed();
     void itemChanged(QTreeWidgetItem *Item, int Column);
     void runGuarded(const std::function<void()> &Operation);

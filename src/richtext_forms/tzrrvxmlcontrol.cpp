@@ -61,6 +61,18 @@ RvStyleSheet rvxmlControlDefaultSheet()
     return sheet;
 }
 
+// Whether the sheet has the text and paragraph style a document needs.
+bool rvxmlControlSheetUsable(const RvStyleSheet &sheet)
+{
+    return !sheet.TextStyles.isEmpty() && !sheet.ParaStyles.isEmpty();
+}
+
+// The sheet itself when usable, else the default one.
+RvStyleSheet rvxmlControlUsableSheet(const RvStyleSheet &sheet)
+{
+    return rvxmlControlSheetUsable(sheet) ? sheet : rvxmlControlDefaultSheet();
+}
+
 // A document with the program's storage settings and the sheet, given to the view; read options that
 // make the view's placeholders and panels.
 RvXmlReadOptions rvxmlControlAttachDocument(RvView &view, const RvStyleSheet &sheet)
@@ -237,10 +249,10 @@ void TZRRVXMLControl::LoadContent()
     const QList<QObject *> old = doc->placeholders();
     doc->placeholders().clear();
     qDeleteAll(old);
-    doc->setStyleSheet(m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
-    if (m_readOptions && !m_valueText.isEmpty() && !m_sheet.TextStyles.isEmpty() && !m_sheet.ParaStyles.isEmpty()) {
+    doc->setStyleSheet(rvxmlControlUsableSheet(m_sheet));
+    if (m_readOptions && !m_valueText.isEmpty() && rvxmlControlSheetUsable(m_sheet)) {
         try {
-            const RvLayoutSuspension suspension(*doc);
+            // The reader suspends the layout for the whole read itself.
             rvxmlReadText(*doc, m_valueText, *m_readOptions);
             view->clearUndo();
         } catch (const qv::Exception &e) {
@@ -266,24 +278,16 @@ void TZRRVXMLControl::bindViewPlaceholders()
         if (!p || p->Removed)
             continue;
         p->UpdateLocked = true;
-        QVariant value;
-        qint64 id = 0;
-        AnswerRequest(3, value, id, QString());
         try {
-            p->SetIdBaseType(int(id));
+            p->SetIdBaseType(IdBaseType());
         } catch (const qv::Exception &) {
         }
         if (!p)
             continue;
-        id = 0;
-        AnswerRequest(1, value, id, QString());
-        p->IdInstance = int(id);
+        p->IdInstance = IdInstance();
         QString alias;
-        if (p->GetBoundAlias(alias)) {
-            QVariant control;
-            AnswerRequest(5, control, id, alias);
-            p->BindControl(control.value<QObject *>());
-        }
+        if (p->GetBoundAlias(alias))
+            p->BindControl(FindControl(alias));
         if (!p)
             continue;
         p->UpdateLocked = false;
@@ -514,8 +518,7 @@ void TZRRVXMLControl::AfterSave()
 QString TZRRVXMLControl::htmlFromValue() const
 {
     RvView view;
-    const RvXmlReadOptions read = rvxmlControlAttachDocument(
-        view, m_sheet.TextStyles.isEmpty() || m_sheet.ParaStyles.isEmpty() ? rvxmlControlDefaultSheet() : m_sheet);
+    const RvXmlReadOptions read = rvxmlControlAttachDocument(view, rvxmlControlUsableSheet(m_sheet));
     RvDocument *doc = view.rvDocument();
     rvxmlReadText(*doc, m_valueText, read);
     const QString html = RvHtmlBody(*doc, m_converterSettings);
