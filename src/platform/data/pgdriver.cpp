@@ -9,9 +9,13 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <QCoreApplication>
 
 namespace qv::data {
@@ -356,7 +360,10 @@ void PgDriver::open(const ConnectParams &params)
     set("application_name", params.settings.value({u"Application Name", u"App"}).isEmpty()
                                 ? QStringLiteral("Quorvane")
                                 : params.settings.value({u"Application Name", u"App"}));
-    QString options = QStringLiteral("-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3");
+    // No JIT compilation: the client's statements are lists and look-ups that finish in well under a
+    // second, and a plan whose estimate crosses the JIT threshold (a list of 100,000 instances with a
+    // few joins) spent more time compiling (over 100 ms) than it saved.
+    QString options = QStringLiteral("-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c jit=off");
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && !zone.contains(' '))
         options += QStringLiteral(" -c TimeZone=") + QString::fromLatin1(zone);
@@ -573,8 +580,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                 break;
             if (!current)
                 current = makeStore(res);
-            for (int r = 0; r < PQntuples(res); ++r)
-                convertRow(res, r, *current, current->appendRow());
+            convertRows(res, *current);
             DriverResult d;
             d.rowsAffected = current->size();
             d.rows = std::move(current);
@@ -763,6 +769,43 @@ void PgDriver::convertRow(const PGresult *res, int r, RowStore &store, quint32 r
         if (!PQgetisnull(res, r, c))
             convertCell(store, row, c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
     }
+}
+
+void PgDriver::convertRows(const PGresult *res, RowStore &store)
+{
+    const int rows = PQntuples(res);
+    const int ncols = store.columnCount();
+    if (rows <= 0)
+        return;
+    const quint32 first = store.appendRows(static_cast<quint32>(rows));
+    // The store keeps each column apart (its cells, Null bits and text), and a finished result is only
+    // read, so the columns of a large result are converted on several threads at once: a list of
+    // 100,000 rows otherwise spent as long converting as the server took to send it.
+    constexpr qint64 CellsPerThread = 250000;
+    const qint64 cells = qint64(rows) * ncols;
+    const int threads = static_cast<int>(std::min<qint64>({cells / CellsPerThread + 1, ncols,
+                                                           qint64(std::max(1u, std::thread::hardware_concurrency())), 8}));
+    if (threads <= 1) {
+        for (int r = 0; r < rows; ++r)
+            convertRow(res, r, store, first + static_cast<quint32>(r));
+        return;
+    }
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int c = next++; c < ncols; c = next++) {
+            for (int r = 0; r < rows; ++r) {
+                if (!PQgetisnull(res, r, c))
+                    convertCell(store, first + static_cast<quint32>(r), c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
 }
 
 void PgDriver::resolvePending(std::vector<DriverResult> &results)
