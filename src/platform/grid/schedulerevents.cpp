@@ -6,6 +6,9 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <utility>
 
 namespace qv::grid {
@@ -240,28 +243,54 @@ void SchedulerEventSource::read()
                   cState = col(m_map.state), cComplete = col(m_map.taskComplete), cTaskIndex = col(m_map.taskIndex),
                   cTaskStatus = col(m_map.taskStatus);
         const int rows = rs.count();
-        m_events.reserve(static_cast<std::size_t>(rows));
-        for (int i = 0; i < rows; ++i) {
-            const SchedulerCellReader r{store, rs.rowAt(i)};
-            SchedulerEvent e;
-            if (!r.time(cStart, &e.start))
-                continue;
-            if (!r.time(cFinish, &e.finish) || e.finish < e.start)
-                e.finish = e.start;
-            e.id = r.value(cId);
-            e.caption = r.text(cCaption);
-            e.eventType = r.integer(cType);
-            e.options = r.integer(cOptions);
-            e.actualStart = r.dateTime(cActualStart);
-            e.actualFinish = r.dateTime(cActualFinish);
-            e.labelColor = r.value(cColor);
-            e.location = r.text(cLocation);
-            e.message = r.text(cMessage);
-            e.state = r.integer(cState);
-            e.taskComplete = r.integer(cComplete);
-            e.taskIndex = r.integer(cTaskIndex);
-            e.taskStatus = r.integer(cTaskStatus);
-            m_events.push_back(std::move(e));
+        std::vector<quint32> storeRows(static_cast<std::size_t>(std::max(rows, 0)));
+        for (int i = 0; i < rows; ++i)
+            storeRows[static_cast<std::size_t>(i)] = rs.rowAt(i);
+        auto readRange = [&](int from, int to, std::vector<SchedulerEvent> &out) {
+            out.reserve(static_cast<std::size_t>(to - from));
+            for (int i = from; i < to; ++i) {
+                const SchedulerCellReader r{store, storeRows[static_cast<std::size_t>(i)]};
+                SchedulerEvent e;
+                if (!r.time(cStart, &e.start))
+                    continue;
+                if (!r.time(cFinish, &e.finish) || e.finish < e.start)
+                    e.finish = e.start;
+                e.id = r.value(cId);
+                e.caption = r.text(cCaption);
+                e.eventType = r.integer(cType);
+                e.options = r.integer(cOptions);
+                e.actualStart = r.dateTime(cActualStart);
+                e.actualFinish = r.dateTime(cActualFinish);
+                e.labelColor = r.value(cColor);
+                e.location = r.text(cLocation);
+                e.message = r.text(cMessage);
+                e.state = r.integer(cState);
+                e.taskComplete = r.integer(cComplete);
+                e.taskIndex = r.integer(cTaskIndex);
+                e.taskStatus = r.integer(cTaskStatus);
+                out.push_back(std::move(e));
+            }
+        };
+        // The store is only read here, so a large data set is read in row ranges on several threads
+        // (a hundred thousand events took as long as painting the month view several times over).
+        constexpr int RowsPerThread = 25000;
+        const int threads = std::min({rows / RowsPerThread + 1, 8,
+                                      static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))});
+        if (threads <= 1) {
+            readRange(0, rows, m_events);
+        } else {
+            std::vector<std::vector<SchedulerEvent>> parts(static_cast<std::size_t>(threads));
+            std::vector<std::thread> helpers;
+            const int step = (rows + threads - 1) / threads;
+            for (int t = 1; t < threads; ++t)
+                helpers.emplace_back(readRange, std::min(rows, t * step), std::min(rows, (t + 1) * step),
+                                     std::ref(parts[static_cast<std::size_t>(t)]));
+            readRange(0, std::min(rows, step), m_events);
+            for (std::thread &t : helpers)
+                t.join();
+            m_events.reserve(static_cast<std::size_t>(rows));
+            for (std::size_t t = 1; t < parts.size(); ++t)
+                std::move(parts[t].begin(), parts[t].end(), std::back_inserter(m_events));
         }
     }
     m_index.rebuild(m_events);
