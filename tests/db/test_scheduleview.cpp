@@ -93,6 +93,25 @@ TEST_F(ScheduleView, StartAndFinishComeFromTheMarkedDateAttributes)
     EXPECT_EQ(schedule.mid(0, base.size()), base);
 }
 
+TEST_F(ScheduleView, SeveralMarkedFinishesGiveTheFirstThatHoldsAValue)
+{
+    const int start = dateAttribute("A.start", 5, "SCHEDULE_START");
+    const int finish = dateAttribute("A.finish", 6, "SCHEDULE_FINISH");
+    const int laterFinish = dateAttribute("A.finish2", 8, "SCHEDULE_FINISH");
+    const int a2 = instanceOfA("a2"), a3 = instanceOfA("a3");
+    // a1: both finishes; a2: only the later one; a3: a start alone.
+    for (int instance : {a1, a2, a3})
+        setDate(instance, start, "2026-12-08 09:00");
+    setDate(a1, finish, "2026-12-08 10:00");
+    setDate(a1, laterFinish, "2026-12-08 11:00");
+    setDate(a2, laterFinish, "2026-12-08 12:00");
+    const PgRows rows = admin.exec(
+        "select to_char(i.FinishDate, 'HH24:MI') as f from vw_APP_InterfaceInstancesSchedule i "
+        "where i.IdBaseType = $1 order by i.IdInstance",
+        {typeA});
+    EXPECT_EQ(rows.column("f"), (QStringList{"10:00", "12:00", "10:00"}));
+}
+
 TEST_F(ScheduleView, ShowsWhatTheBaseViewShows)
 {
     PgSession reading(reader(), password());

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -187,6 +188,62 @@ TEST_F(ConnectionTest, DomainsAreReadAsTheirBaseTypes)
     EXPECT_EQ(rs.column(1).type, FieldType::BCD);
     EXPECT_EQ(rs.column(2).type, FieldType::String);
     EXPECT_EQ(rs.column(2).size, 50);
+}
+
+TEST_F(ConnectionTest, LargeResultsKeepEveryValueAndNullOfEveryColumn)
+{
+    // Enough cells that the columns are converted side by side; every kind of storage, Nulls in a
+    // pattern of their own per column, text with and without Cyrillic, and a domain column that is
+    // read as text first and converted again once its base type is known.
+    conn->execute(QStringLiteral("create domain test_big_flag as boolean"));
+    constexpr int Rows = 70000;
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral(
+        "select g as id, case when g % 3 = 0 then null else 'имя ' || g end as name,"
+        " case when g % 5 = 0 then null else g * 0.5 end::float8 as half,"
+        " case when g % 7 = 0 then null else date '2026-01-01' + g end as day,"
+        " timestamp '2026-01-01 00:00' + g * interval '1 minute' as at,"
+        " case when g % 11 = 0 then null else (g % 2 = 0)::test_big_flag end as flag,"
+        " case when g % 13 = 0 then null else int4send(g) end as raw,"
+        " 'ascii ' || g as plain"
+        " from generate_series(1, %1) g order by g").arg(Rows));
+    Recordset rs = cmd.open();
+    ASSERT_EQ(rs.count(), Rows);
+    ASSERT_EQ(rs.column(5).type, FieldType::Boolean);
+    const QDateTime base(QDate(2026, 1, 1), QTime(0, 0));
+    for (int i = 0; i < Rows; ++i) {
+        const int g = i + 1;
+        SCOPED_TRACE(g);
+        EXPECT_EQ(rs.valueAt(i, 0).toInt(), g);
+        if (g % 3 == 0)
+            EXPECT_TRUE(qv::isNull(rs.valueAt(i, 1)));
+        else
+            EXPECT_EQ(rs.valueAt(i, 1).toString(), QStringLiteral("имя %1").arg(g));
+        if (g % 5 == 0)
+            EXPECT_TRUE(qv::isNull(rs.valueAt(i, 2)));
+        else
+            EXPECT_DOUBLE_EQ(rs.valueAt(i, 2).toDouble(), g * 0.5);
+        if (g % 7 == 0)
+            EXPECT_TRUE(qv::isNull(rs.valueAt(i, 3)));
+        else
+            EXPECT_EQ(rs.valueAt(i, 3).toDate(), QDate(2026, 1, 1).addDays(g));
+        EXPECT_EQ(rs.valueAt(i, 4).toDateTime(), base.addSecs(60LL * g));
+        if (g % 11 == 0)
+            EXPECT_TRUE(qv::isNull(rs.valueAt(i, 5)));
+        else
+            EXPECT_EQ(rs.valueAt(i, 5), QVariant(g % 2 == 0));
+        if (g % 13 == 0) {
+            EXPECT_TRUE(qv::isNull(rs.valueAt(i, 6)));
+        } else {
+            const QByteArray raw = rs.valueAt(i, 6).toByteArray();
+            ASSERT_EQ(raw.size(), 4);
+            EXPECT_EQ(qFromBigEndian<qint32>(raw.constData()), g);
+        }
+        EXPECT_EQ(rs.valueAt(i, 7).toString(), QStringLiteral("ascii %1").arg(g));
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(ConnectionTest, ScriptsGiveSeveralResultsAndParameterisedScriptsAreSplit)

@@ -420,6 +420,40 @@ TEST_F(SchedulerTest, EventsAreReadThroughTheFieldMap)
     EXPECT_EQ(events->event(indexOf(3)).finish, events->event(indexOf(3)).start);
 }
 
+TEST_F(SchedulerTest, ALargeDataSetGivesEveryEventInTheOrderOfItsRows)
+{
+    // Large enough to be read in several ranges: the events keep the rows' order, rows without a
+    // start are left out wherever they fall, and each event has its own row's values.
+    conn.execute(QStringLiteral(
+        "insert into sched_events (IdInstance, InstanceName, StartDate, FinishDate, LabelColor, TaskComplete)"
+        " select g, 'Событие ' || g, case when g % 9 = 0 then null else timestamp '2026-01-01' + g * interval '1 hour' end,"
+        " timestamp '2026-01-01' + g * interval '1 hour' + interval '30 minutes', g % 256, g % 101"
+        " from generate_series(100, 80099) g"));
+    query.close();
+    query.open();
+    const SchedulerEventSource *events = scheduler.eventSource();
+    std::vector<int> expected = {1, 2, 3, 5, 6};
+    for (int g = 100; g < 80100; ++g) {
+        if (g % 9 != 0)
+            expected.push_back(g);
+    }
+    ASSERT_EQ(events->count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < events->count(); ++i) {
+        const SchedulerEvent &e = events->event(i);
+        const int id = expected[static_cast<std::size_t>(i)];
+        ASSERT_EQ(e.id.toInt(), id) << "event " << i;
+        if (id < 100)
+            continue;
+        EXPECT_EQ(e.caption, QStringLiteral("Событие %1").arg(id));
+        EXPECT_EQ(e.finish - e.start, 30 * 60 * 1000LL);
+        EXPECT_EQ(e.labelColor.toInt(), id % 256);
+        EXPECT_EQ(e.taskComplete, id % 101);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(indexOf(80099), events->count() - 1);
+}
+
 TEST_F(SchedulerTest, RefreshKeepsViewDateAndSelectedEvent)
 {
     scheduler.goToDate(QDate(2026, 12, 8), scheduler.weekView());
