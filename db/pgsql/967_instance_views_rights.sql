@@ -6,29 +6,31 @@
 -- to the instance by a validated composite foreign key (050_instances.sql). So "the value's instance is
 -- of a type the user may see" is "the value's own IdBaseType is one the user may see", which needs no
 -- look-up of the instance: the store is filtered against the handful of visible types, instead of
--- being semi-joined with every visible instance of the space.
+-- being semi-joined with every visible instance of the space. The types are read once, as an array,
+-- and each value is compared with it in its scan: a join with the type list cost a fifth of a list
+-- query's time on 100,000 instances, and halved the planner's estimate of the rows.
 
 create or replace view vw_MD_DStoreFloat as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreFloat s
-where s.IdBaseType in (select qv_visible_base_types());
+where s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 create or replace view vw_MD_DStoreDate as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreDate s
-where s.IdBaseType in (select qv_visible_base_types());
+where s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 create or replace view vw_MD_DStoreBool as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreBool s
-where s.IdBaseType in (select qv_visible_base_types());
+where s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 create or replace view vw_MD_DStoreBlob as
 select IdInstance, IdBaseAttrib, AttribValue, DataSize, Checksum, FileName from MD_DStoreBlob s
-where s.IdBaseType in (select qv_visible_base_types());
+where s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 create or replace view vw_MD_DStoreInt as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreInt s
-where s.IdBaseType in (select qv_visible_base_types());
+where s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 create or replace view vw_MD_DStoreText as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreText s
-where s.IdBaseType in (select qv_visible_base_types());
+where s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 create or replace view vw_MD_DStoreString as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreString s
-where s.IdBaseType in (select qv_visible_base_types());
+where s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 
 -- Source file names of binary values that hold data, of instances the user may see; a value without a
 -- stored name gets "<IdInstance>_<BaseAttribAlias>.dat".
@@ -38,7 +40,7 @@ select s.IdBaseAttrib, s.IdInstance,
 from MD_DStoreBlob s
 join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib
 where s.AttribValue is not null and octet_length(s.AttribValue) > 0
-  and s.IdBaseType in (select qv_visible_base_types());
+  and s.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 
 -- Links: shown when the user may see both instances, read from the types each link repeats (the target
 -- instance itself is not needed: the foreign key guarantees that it exists with that type).
@@ -46,8 +48,8 @@ create or replace view vw_MD_DerivedAttrInstances as
 select l.IdDerivedAttrInstance, l.IdDerivedAttrib, l.IdInstance, i.InstanceName, l.IdDerivedInstance
 from MD_DerivedAttrInstances l
 join MD_Instances i on i.IdInstance = l.IdInstance
-where l.IdBaseType in (select qv_visible_base_types())
-  and l.IdBaseTypeDerived in (select qv_visible_base_types());
+where l.IdBaseType = any ((select array_agg(v) from qv_visible_base_types() v)::int[])
+  and l.IdBaseTypeDerived = any ((select array_agg(v) from qv_visible_base_types() v)::int[]);
 
 -- One row per instance that the current user may see. Everything that depends only on the base type
 -- (its name, icons, whether it is visible, whether any related attribute links to it) is worked out once
