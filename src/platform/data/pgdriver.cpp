@@ -1,5 +1,6 @@
 #include "platform/data/pgdriver.h"
 
+#include "platform/core/parallelparts.h"
 #include "platform/core/variant.h"
 #include "platform/data/servererror.h"
 
@@ -14,7 +15,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 #include <QCoreApplication>
 
@@ -781,31 +781,21 @@ void PgDriver::convertRows(const PGresult *res, RowStore &store)
     // The store keeps each column apart (its cells, Null bits and text), and a finished result is only
     // read, so the columns of a large result are converted on several threads at once: a list of
     // 100,000 rows otherwise spent as long converting as the server took to send it.
-    constexpr qint64 CellsPerThread = 250000;
-    const qint64 cells = qint64(rows) * ncols;
-    const int threads = static_cast<int>(std::min<qint64>({cells / CellsPerThread + 1, ncols,
-                                                           qint64(std::max(1u, std::thread::hardware_concurrency())), 8}));
-    if (threads <= 1) {
+    const int parts = partsFor(qint64(rows) * ncols, 250000, ncols);
+    if (parts <= 1) {
         for (int r = 0; r < rows; ++r)
             convertRow(res, r, store, first + static_cast<quint32>(r));
         return;
     }
     std::atomic<int> next{0};
-    auto work = [&] {
+    runInParts(parts, [&](int) {
         for (int c = next++; c < ncols; c = next++) {
             for (int r = 0; r < rows; ++r) {
                 if (!PQgetisnull(res, r, c))
                     convertCell(store, first + static_cast<quint32>(r), c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
             }
         }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &t : helpers)
-        t.join();
+    });
 }
 
 void PgDriver::resolvePending(std::vector<DriverResult> &results)

@@ -1,14 +1,13 @@
 #include "platform/grid/schedulerevents.h"
 
+#include "platform/core/parallelparts.h"
 #include "platform/data/dataset.h"
 #include "platform/data/rowstore.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 namespace qv::grid {
@@ -273,25 +272,16 @@ void SchedulerEventSource::read()
         };
         // The store is only read here, so a large data set is read in row ranges on several threads
         // (a hundred thousand events took as long as painting the month view several times over).
-        constexpr int RowsPerThread = 25000;
-        const int threads = std::min({rows / RowsPerThread + 1, 8,
-                                      static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))});
-        if (threads <= 1) {
-            readRange(0, rows, m_events);
-        } else {
-            std::vector<std::vector<SchedulerEvent>> parts(static_cast<std::size_t>(threads));
-            std::vector<std::thread> helpers;
-            const int step = (rows + threads - 1) / threads;
-            for (int t = 1; t < threads; ++t)
-                helpers.emplace_back(readRange, std::min(rows, t * step), std::min(rows, (t + 1) * step),
-                                     std::ref(parts[static_cast<std::size_t>(t)]));
-            readRange(0, std::min(rows, step), m_events);
-            for (std::thread &t : helpers)
-                t.join();
-            m_events.reserve(static_cast<std::size_t>(rows));
-            for (std::size_t t = 1; t < parts.size(); ++t)
-                std::move(parts[t].begin(), parts[t].end(), std::back_inserter(m_events));
-        }
+        const int parts = partsFor(rows, 25000, 8);
+        const int step = (rows + parts - 1) / std::max(parts, 1);
+        std::vector<std::vector<SchedulerEvent>> read(static_cast<std::size_t>(parts));
+        runInParts(parts, [&](int part) {
+            readRange(std::min(rows, part * step), std::min(rows, (part + 1) * step), read[static_cast<std::size_t>(part)]);
+        });
+        m_events = std::move(read[0]);
+        m_events.reserve(static_cast<std::size_t>(rows));
+        for (std::size_t part = 1; part < read.size(); ++part)
+            std::move(read[part].begin(), read[part].end(), std::back_inserter(m_events));
     }
     m_index.rebuild(m_events);
 }
