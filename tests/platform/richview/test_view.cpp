@@ -213,7 +213,11 @@ TEST(RichViewSymbolFonts, TextKeepsItsCodesAndShowsTheMappedGlyphs)
     const RvItem item = addText(doc, QStringLiteral("abg"));
     EXPECT_EQ(doc.itemText(item), QStringLiteral("abg"));
     const QImage shown = rvRenderToImage(&doc, 200, 1);
-    const QFont font = rvsymbol::displayFont(doc.textDocument()->begin().begin().fragment().charFormat().font());
+    // The probes are drawn in the display font's first family by name: the stored family ("Symbol")
+    // must not take part, since a machine may have a font of that name with glyphs of its own.
+    QFont font = rvsymbol::displayFont(doc.textDocument()->begin().begin().fragment().charFormat().font());
+    font.setFamilies({font.families().value(0)});
+    font.setFamily(font.families().value(0));
     auto plain = [&](const QString &text) {
         QImage image(shown.size(), shown.format());
         image.fill(Qt::white);
@@ -226,11 +230,27 @@ TEST(RichViewSymbolFonts, TextKeepsItsCodesAndShowsTheMappedGlyphs)
         probe.drawContents(&painter);
         return image;
     };
+    // Compared by their inked parts, each from its own top left corner: the line's height and baseline
+    // come from the stored font's metrics, which differ between machines.
+    auto inked = [](const QImage &image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return image.copy(box);
+    };
+    const QImage shownInk = inked(shown);
     auto difference = [&](const QImage &other) {
+        const QImage otherInk = inked(other);
+        const int w = std::max(shownInk.width(), otherInk.width()), h = std::max(shownInk.height(), otherInk.height());
+        auto dark = [](const QImage &image, int x, int y) {
+            return x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+        };
         int count = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                count += (qGray(shown.pixel(x, y)) < 128) != (qGray(other.pixel(x, y)) < 128);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                count += dark(shownInk, x, y) != dark(otherInk, x, y);
         return count;
     };
     const int toGreek = difference(plain(QStringLiteral("\u03B1\u03B2\u03B3")));
