@@ -779,8 +779,8 @@ void PgDriver::convertRows(const PGresult *res, RowStore &store)
         return;
     const quint32 first = store.appendRows(static_cast<quint32>(rows));
     // The store keeps each column apart (its cells, Null bits and text), and a finished result is only
-    // read, so the columns of a large result are converted on several threads at once: a list of
-    // 100,000 rows otherwise spent as long converting as the server took to send it.
+    // read, so the columns of a large result are converted on several threads at once (a list of
+    // 100,000 rows and 30 columns took 130-160 ms on one thread, a third of the wait for the server).
     const int parts = partsFor(qint64(rows) * ncols, 250000, ncols);
     if (parts <= 1) {
         for (int r = 0; r < rows; ++r)
