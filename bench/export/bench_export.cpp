@@ -6,6 +6,7 @@
 // password as in ../benchdb.h. Works in a database of its own made from the template and dropped at
 // the end.
 
+#include "../widgetbenchmain.h"
 #include "exportdocs.h"
 #include "browse/tinstanceexport.h"
 #include "platform/com/comruntime.h"
@@ -15,7 +16,6 @@
 #include "qel_common/ui/yestoallbox.h"
 #include "shell/tdm.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -54,10 +54,5 @@ BENCHMARK(BM_ExportDocuments)->Unit(benchmark::kSecond)->Iterations(1)->Repetiti
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 // the end.
 
 #include "../export/exportdocs.h"
+#include "../widgetbenchmain.h"
 #include "browse/importremap.h"
 #include "browse/tinstanceexport.h"
 #include "browse/tinstanceimport.h"
@@ -18,7 +19,6 @@
 #include "qel_common/ui/yestoallbox.h"
 #include "shell/tdm.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -70,10 +70,5 @@ BENCHMARK(BM_ImportDocuments)->Unit(benchmark::kSecond)->Iterations(1)->Repetiti
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

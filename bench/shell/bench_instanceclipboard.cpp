@@ -9,6 +9,7 @@
 // end; the clipboard is the offscreen platform's.
 
 #include "../benchdb.h"
+#include "../widgetbenchmain.h"
 #include "platform/com/comruntime.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
@@ -194,12 +195,5 @@ BENCHMARK(BM_PasteBigValue)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    setupHolder().reset();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, {}, [] { setupHolder().reset(); });
 }

@@ -2,26 +2,19 @@
 // "Администрирование" menu opens the window with the demo's base types to choose from; exporting all of
 // them writes every demo instance with its base type and pictures.
 
-#include "browse/browselibrary.h"
 #include "browse/tfmexport.h"
 #include "metadata/tfrmselectinstance.h"
-#include "platform/com/comruntime.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
-#include "qel_common/ui/messageboxes.h"
-#include "qel_common/ui/yestoallbox.h"
 #include "shell/tdm.h"
-#include "shell/tmainform.h"
 
-#include "demologin.h"
+#include "browsedemo.h"
 #include "qvtest.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,20 +22,8 @@
 TEST(DemoExport, TheMenuEntryOpensTheWindowAndExportsTheDemoContent)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
-    RegisterBrowseLibrary();
     QStringList infos;
-    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
-        if (kind == MessageBoxKind::Information)
-            infos << text;
-        else
-            ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    SetYesToAllHandler([](const QString &, const QString &) { return mrYesToAll; });
+    ASSERT_NO_FATAL_FAILURE(PrepareBrowseDemo(dir, infos));
     TMainForm form;
     Tdm data(*form.MainConn);
     form.resize(1280, 800);
@@ -50,13 +31,7 @@ TEST(DemoExport, TheMenuEntryOpensTheWindowAndExportsTheDemoContent)
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
 
-    QAction *admin = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Администрирование"));
-    ASSERT_NE(admin, nullptr);
-    ASSERT_NE(admin->menu(), nullptr);
-    QAction *entry = FindMenuEntry(admin->menu()->actions(), QStringLiteral("Экспорт данных"));
-    ASSERT_NE(entry, nullptr);
-    EXPECT_TRUE(entry->isEnabled());
-    auto *window = qobject_cast<TfmExport *>(OpenFromDemoMenu(form, QStringLiteral("Экспорт данных"), TfmExport::staticMetaObject));
+    auto *window = qobject_cast<TfmExport *>(OpenFromAdminMenu(form, QStringLiteral("Экспорт данных"), TfmExport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Экспорт данных"));
     TSelectInstanceModel &model = window->SelTree->Model();

@@ -2,42 +2,24 @@
 // "Администрирование" menu opens the window; a folder that the export wrote of the demo's content is
 // listed and every type matches the database's own.
 
-#include "browse/browselibrary.h"
 #include "browse/tfmimport.h"
 #include "browse/tinstanceexport.h"
 #include "browse/tinstanceimport.h"
-#include "platform/com/comruntime.h"
 #include "platform/data/command.h"
-#include "qel_common/ui/messageboxes.h"
-#include "qel_common/ui/yestoallbox.h"
 #include "shell/tdm.h"
-#include "shell/tmainform.h"
 
-#include "demologin.h"
+#include "browsedemo.h"
 #include "qvtest.h"
 
-#include <QAction>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 TEST(DemoImport, TheMenuEntryOpensTheWindowThatListsAnExportedFolder)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    qputenv("QV_CLASS_REGISTRY_FILE", dir.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
-    RegisterBrowseLibrary();
-    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
-        if (kind != MessageBoxKind::Information)
-            ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    SetYesToAllHandler([](const QString &, const QString &) { return mrYesToAll; });
+    QStringList infos;
+    ASSERT_NO_FATAL_FAILURE(PrepareBrowseDemo(dir, infos));
     TMainForm form;
     Tdm data(*form.MainConn);
     form.resize(1280, 800);
@@ -45,13 +27,7 @@ TEST(DemoImport, TheMenuEntryOpensTheWindowThatListsAnExportedFolder)
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
 
-    QAction *admin = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Администрирование"));
-    ASSERT_NE(admin, nullptr);
-    ASSERT_NE(admin->menu(), nullptr);
-    QAction *entry = FindMenuEntry(admin->menu()->actions(), QStringLiteral("Импорт данных"));
-    ASSERT_NE(entry, nullptr);
-    EXPECT_TRUE(entry->isEnabled());
-    auto *window = qobject_cast<TfmImport *>(OpenFromDemoMenu(form, QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form, QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Импорт данных"));
 
