@@ -12,6 +12,15 @@ language sql stable as $$
   where not qv_is_admin() and a.IdRole in (select qv_current_role_ids())
 $$;
 
+-- The same types as an array, for the views that compare a row's own type with them. Written as
+-- `= any ((select qv_visible_base_type_ids())::int[])`, the array is read once per statement (the cast
+-- makes the parser take the subquery as one array value, not as a list of rows).
+create or replace function qv_visible_base_type_ids()
+returns integer[]
+language sql stable as $$
+  select coalesce(array_agg(t), '{}') from qv_visible_base_types() t
+$$;
+
 -- Raises the refusal of a change to an instance of a base type the current user may not see. A missing
 -- instance passes: the caller reports it in its own words.
 create or replace function qv_instance_require_visible(id_instance integer)

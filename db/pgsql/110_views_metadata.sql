@@ -95,27 +95,34 @@ where IdBaseType in (select qv_visible_base_types());
 
 -- The stores of attribute values, one view per value kind. vw_MD_DefaultDataStoreList names the view
 -- of each attribute.
+--
+-- Every stored value and every link repeats the base type of its instance (and of its target), held
+-- to the instance by a validated composite foreign key (050_instances.sql). So "the value's instance is
+-- of a type the user may see" is "the value's own IdBaseType is one the user may see", which needs no
+-- look-up of the instance: each value is compared in its scan with the visible types, read once as an
+-- array. (A semi-join with every visible instance, or with the type list, cost a large part of a list
+-- query's time on 100,000 instances and halved the planner's estimate of the rows.)
 create or replace view vw_MD_DStoreFloat as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreFloat s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 create or replace view vw_MD_DStoreDate as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreDate s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 create or replace view vw_MD_DStoreBool as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreBool s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 create or replace view vw_MD_DStoreBlob as
 select IdInstance, IdBaseAttrib, AttribValue, DataSize, Checksum, FileName from MD_DStoreBlob s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 create or replace view vw_MD_DStoreInt as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreInt s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 create or replace view vw_MD_DStoreText as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreText s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 create or replace view vw_MD_DStoreString as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreString s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 
 create or replace view vw_MD_DefaultDataStoreList as
 select a.IdBaseAttrib, a.BaseAttribAlias,
@@ -123,21 +130,25 @@ select a.IdBaseAttrib, a.BaseAttribAlias,
               'vw_MD_DStoreInt', 'vw_MD_DStoreText', 'vw_MD_DStoreString'])[a.DataKind + 1]::varchar(128) as DataViewName
 from MD_BaseAttribs a;
 
--- Source file names of binary values.
+-- Source file names of binary values that hold data, of instances the user may see; a value without a
+-- stored name gets "<IdInstance>_<BaseAttribAlias>.dat".
 create or replace view vw_MD_InFile as
-select IdBaseAttrib, IdInstance, FileName
+select s.IdBaseAttrib, s.IdInstance,
+       coalesce(nullif(s.FileName, ''), s.IdInstance::text || '_' || a.BaseAttribAlias || '.dat')::varchar(8000) as FileName
 from MD_DStoreBlob s
-where s.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
+join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib
+where s.AttribValue is not null and octet_length(s.AttribValue) > 0
+  and s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 
 -- Links: IdInstance links to IdDerivedInstance through IdDerivedAttrib; InstanceName is the name of
--- the linking instance. A link shows when the user may see both instances.
+-- the linking instance. A link shows when the user may see both instances, read from the types the
+-- link repeats (the target itself is not read: the foreign key guarantees it exists with that type).
 create or replace view vw_MD_DerivedAttrInstances as
 select l.IdDerivedAttrInstance, l.IdDerivedAttrib, l.IdInstance, i.InstanceName, l.IdDerivedInstance
 from MD_DerivedAttrInstances l
 join MD_Instances i on i.IdInstance = l.IdInstance
-join MD_Instances t on t.IdInstance = l.IdDerivedInstance
-where i.IdBaseType in (select qv_visible_base_types())
-  and t.IdBaseType in (select qv_visible_base_types());
+where l.IdBaseType = any ((select qv_visible_base_type_ids())::int[])
+  and l.IdBaseTypeDerived = any ((select qv_visible_base_type_ids())::int[]);
 
 create or replace view vw_APP_InstanceStatus as
 select InstanceStatus, StatusName, IdIcon, ToolBar
@@ -149,23 +160,33 @@ from APP_InstanceStatusTrans;
 
 -- One row per instance that the current user may see (the base types allowed to the user's roles),
 -- with its list, lock, signature and state information. No BaseTypeAlias: the client joins this view
--- with vw_MD_BaseTypes and names that column without an alias.
+-- with vw_MD_BaseTypes and names that column without an alias. Everything that depends only on the
+-- base type (its name, icons, whether it is visible, whether any related attribute links to it) is
+-- worked out once per type and joined to the instances. HasChildren looks for links to the instance only for the types
+-- that some related attribute targets (a link to any other instance cannot exist), and then through
+-- the index on the link's target.
 create or replace view vw_APP_InterfaceInstances as
 select i.IdInstance, i.InstanceName, i.IdBaseType, t.BaseTypeName,
-       coalesce(v.IdIconClosed, 0) as IconIndexClosed, coalesce(v.IdIconOpened, 0) as IconIndexOpened,
+       t.IconIndexClosed, t.IconIndexOpened,
        i.VersionNumber, i.Created, i.LastModified, i.LastUser,
        case when i.DigitalSign is null then '0' else '1' end::varchar(1) as IsSigned,
        case when c.DBID is null then 0 else 1 end as IsCheckedOut,
        case when c.DBID is not null then qv_checkout_message(c.UserName, c.CheckedOut) end::varchar(8000) as CheckedOut,
        i.GeneratorStatus, s.StatusName as GeneratorStatusName,
-       case when exists (select 1 from MD_DerivedAttrInstances l where l.IdDerivedInstance = i.IdInstance)
+       case when t.LinkTarget
+                 and exists (select 1 from MD_DerivedAttrInstances l
+                             where l.IdDerivedInstance = i.IdInstance)
             then 1 else 0 end as HasChildren
 from MD_Instances i
-join MD_BaseTypes t on t.IdBaseType = i.IdBaseType
-left join APP_BaseTypeView v on v.IdBaseType = i.IdBaseType
+join (select bt.IdBaseType, bt.BaseTypeName,
+             coalesce(v.IdIconClosed, 0) as IconIndexClosed, coalesce(v.IdIconOpened, 0) as IconIndexOpened,
+             exists (select 1 from MD_DerivedAttribs d where d.IdBaseTypeDerived = bt.IdBaseType) as LinkTarget
+      from MD_BaseTypes bt
+      left join APP_BaseTypeView v on v.IdBaseType = bt.IdBaseType
+      where bt.IdBaseType in (select qv_visible_base_types())
+      offset 0) t on t.IdBaseType = i.IdBaseType
 left join APP_CheckOuts c on c.ItemType = 'I' and c.DBID = i.IdInstance
-left join APP_InstanceStatus s on s.InstanceStatus = i.GeneratorStatus
-where i.IdBaseType in (select qv_visible_base_types());
+left join APP_InstanceStatus s on s.InstanceStatus = i.GeneratorStatus;
 
 -- The same rows under the name some windows read them by.
 create or replace view APP_InterfaceInstances as

@@ -26,7 +26,7 @@ declare
   -- Helpers that only read and that logins call, directly or through the views.
   login_helpers constant text[] := array[
     'qv_is_admin', 'qv_current_user_id', 'qv_current_role_ids', 'qv_has_permission', 'qv_require_permission',
-    'qv_visible_base_types', 'qv_menu_entry_visible', 'qv_checkout_message', 'qv_basetype_document',
+    'qv_visible_base_types', 'qv_visible_base_type_ids', 'qv_menu_entry_visible', 'qv_checkout_message', 'qv_basetype_document',
     'qv_instance_url_parts'];
   -- Procedures that write only into a temporary table of the caller, and the one that runs a stored
   -- method's text with the caller's own rights (read-only).
