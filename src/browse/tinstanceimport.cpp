@@ -81,6 +81,19 @@ private:
     TImportType &m_type;
 };
 
+// The <BaseType> element of a base type's description; throws when the document has no root or no
+// such element.
+QDomElement importBaseTypeElement(const qv::xml::XmlDocument &doc)
+{
+    const QDomElement root = doc.documentElement();
+    if (root.isNull())
+        throw qv::Exception(importText("В описании объекта отсутствует корневой элемент"));
+    const QDomElement typeElement = root.firstChildElement(QStringLiteral("BaseType"));
+    if (typeElement.isNull())
+        throw qv::Exception(importText("Не найден элемент описания объекта (<BaseType>)"));
+    return typeElement;
+}
+
 } // namespace
 
 TImportInfo::TImportInfo() = default;
@@ -232,12 +245,7 @@ void TInstanceImport::scanFolder(const QString &Relative)
             throw qv::Exception(importText("Файл находится вне каталога с данными"));
         qv::xml::XmlDocument doc;
         LoadExternalXml(path, doc);
-        const QDomElement root = doc.documentElement();
-        if (root.isNull())
-            throw qv::Exception(importText("В описании объекта отсутствует корневой элемент"));
-        const QDomElement typeElement = root.firstChildElement(QStringLiteral("BaseType"));
-        if (typeElement.isNull())
-            throw qv::Exception(importText("Не найден элемент описания объекта (<BaseType>)"));
+        const QDomElement typeElement = importBaseTypeElement(doc);
         auto type = std::make_unique<TImportType>();
         type->Info = TBaseTypeInfo::CreateFromNode(typeElement);
         TImportInfo &info = type->Import();
@@ -296,12 +304,7 @@ bool TInstanceImport::CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText)
         m_data.GetBaseTypeXML(id, xml);
         qv::xml::XmlDocument doc;
         doc.loadXML(xml);
-        const QDomElement root = doc.documentElement();
-        if (root.isNull())
-            throw qv::Exception(importText("В описании объекта отсутствует корневой элемент"));
-        const QDomElement typeElement = root.firstChildElement(QStringLiteral("BaseType"));
-        if (typeElement.isNull())
-            throw qv::Exception(importText("Не найден элемент описания объекта (<BaseType>)"));
+        const QDomElement typeElement = importBaseTypeElement(doc);
         if (!Imported.ImportInfo)
             Imported.ImportInfo = std::make_unique<TImportInfo>();
         auto &info = *static_cast<TImportInfo *>(Imported.ImportInfo.get());
