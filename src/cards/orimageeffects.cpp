@@ -1,6 +1,6 @@
 #include "orimageeffects.h"
 
-#include "platform/graphics/parallelrows.h"
+#include "platform/core/parallelparts.h"
 #include "platform/graphics/resampler.h"
 
 #include <QPainter>
@@ -217,7 +217,7 @@ void applyPixelEffects(const QImage &base, const QImage &noise, const PixelParam
 
     // Each row goes through the steps one after the other over the whole row (simple loops the compiler
     // handles well) rather than through all steps pixel by pixel.
-    parallelRows(src.height(), [&](int from, int to) {
+    qv::parallelRows(src.height(), [&](int from, int to) {
         // Local copies: the byte stores below could alias anything reached through a reference, which
         // would make the compiler reload every value for each pixel.
         const int posterize = params.posterize;

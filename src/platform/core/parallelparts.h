@@ -1,5 +1,8 @@
 #pragma once
 
+// Work split over a few threads: parts of it run side by side, one of them on the calling thread, and
+// all have finished on return. The parts must not write anything they share.
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -8,16 +11,16 @@
 
 namespace qv {
 
-// How many parts a piece of work of `units` is split into: one part per `unitsPerPart` begun, at most
-// `maxParts`, the processors of the machine and eight.
-inline int partsFor(qint64 units, qint64 unitsPerPart, int maxParts)
+// How many parts a piece of work of `units` is split into: one per `unitsPerPart` (at least one), at
+// most the processors of the machine and eight.
+inline int partsFor(qint64 units, qint64 unitsPerPart)
 {
-    const qint64 processors = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::max<qint64>(1, std::min<qint64>({units / unitsPerPart + 1, maxParts, processors, 8})));
+    const qint64 threads = std::clamp<qint64>(std::thread::hardware_concurrency(), 1, 8);
+    return static_cast<int>(std::clamp<qint64>(units / unitsPerPart, 1, threads));
 }
 
 // Runs work(part) for every part from 0 to parts - 1, part 0 on the calling thread and each other on a
-// thread of its own, and returns when all are done. The parts must not write anything they share.
+// thread of its own.
 template <typename Work>
 void runInParts(int parts, const Work &work)
 {
@@ -28,6 +31,23 @@ void runInParts(int parts, const Work &work)
     work(0);
     for (std::thread &t : helpers)
         t.join();
+}
+
+// Runs job(part, from, to) over `parts` consecutive ranges that together cover 0 .. count - 1.
+template <typename Job>
+void runInRanges(int count, int parts, const Job &job)
+{
+    runInParts(parts, [&](int part) {
+        job(part, static_cast<int>(qint64(count) * part / parts), static_cast<int>(qint64(count) * (part + 1) / parts));
+    });
+}
+
+// The rows of a picture operation: job(from, to) for ranges of at least 64 rows; small pictures run on
+// the calling thread alone.
+template <typename Job>
+void parallelRows(int rows, const Job &job)
+{
+    runInRanges(rows, partsFor(rows, 64), [&](int, int from, int to) { job(from, to); });
 }
 
 } // namespace qv

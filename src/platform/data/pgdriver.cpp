@@ -557,7 +557,6 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     // which took three times the conversion's own time on lists of 100,000 rows.
     bool cancelled = false;
     std::vector<DriverResult> results;
-    std::shared_ptr<RowStore> current;
     std::optional<ServerError> error;
     while (true) {
         waitForResult(timeoutSeconds, cancelled);
@@ -568,23 +567,14 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
             break;
         ResultGuard guard{res};
         switch (PQresultStatus(res)) {
-        case PGRES_SINGLE_TUPLE:
-            if (error)
-                break;
-            if (!current)
-                current = makeStore(res);
-            convertRow(res, 0, *current, current->appendRow());
-            break;
         case PGRES_TUPLES_OK: {
             if (error)
                 break;
-            if (!current)
-                current = makeStore(res);
-            convertRows(res, *current);
+            std::shared_ptr<RowStore> store = makeStore(res);
+            convertRows(res, *store);
             DriverResult d;
-            d.rowsAffected = current->size();
-            d.rows = std::move(current);
-            current.reset();
+            d.rowsAffected = store->size();
+            d.rows = std::move(store);
             results.push_back(std::move(d));
             break;
         }
@@ -605,7 +595,6 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                               QString(), statement.original);
             break;
         default: {
-            current.reset();
             if (error)
                 break;
             const QString state = errorField(res, PG_DIAG_SQLSTATE);
@@ -762,15 +751,6 @@ void PgDriver::convertCell(RowStore &store, quint32 row, int c, const char *s, i
     }
 }
 
-void PgDriver::convertRow(const PGresult *res, int r, RowStore &store, quint32 row)
-{
-    const int ncols = store.columnCount();
-    for (int c = 0; c < ncols; ++c) {
-        if (!PQgetisnull(res, r, c))
-            convertCell(store, row, c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
-    }
-}
-
 void PgDriver::convertRows(const PGresult *res, RowStore &store)
 {
     const int rows = PQntuples(res);
@@ -781,12 +761,7 @@ void PgDriver::convertRows(const PGresult *res, RowStore &store)
     // The store keeps each column apart (its cells, Null bits and text), and a finished result is only
     // read, so the columns of a large result are converted on several threads at once (a list of
     // 100,000 rows and 30 columns took 130-160 ms on one thread, a third of the wait for the server).
-    const int parts = partsFor(qint64(rows) * ncols, 250000, ncols);
-    if (parts <= 1) {
-        for (int r = 0; r < rows; ++r)
-            convertRow(res, r, store, first + static_cast<quint32>(r));
-        return;
-    }
+    const int parts = std::min(partsFor(qint64(rows) * ncols, 250000), ncols);
     std::atomic<int> next{0};
     runInParts(parts, [&](int) {
         for (int c = next++; c < ncols; c = next++) {

@@ -38,7 +38,6 @@ private:
     };
 
     std::shared_ptr<RowStore> makeStore(const pg_result *res);
-    static void convertRow(const pg_result *res, int r, RowStore &store, quint32 row);
     static void convertRows(const pg_result *res, RowStore &store);
     static void convertCell(RowStore &store, quint32 row, int col, const char *s, int len);
     void resolvePending(std::vector<DriverResult> &results);

@@ -1,6 +1,6 @@
 #include "resampler.h"
 
-#include "parallelrows.h"
+#include "platform/core/parallelparts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +143,7 @@ QImage resampleImage(const QImage &source, int width, int height, TResampleFilte
     // Row addresses are taken once here: scanLine() on the threads would detach concurrently.
     uchar *targetBits = target.bits();
     const qsizetype targetStride = target.bytesPerLine();
-    parallelRows(height, [&](int from, int to) {
+    qv::parallelRows(height, [&](int from, int to) {
         std::vector<float> row(static_cast<size_t>(rowValues));
         for (int y = from; y < to; ++y) {
             std::fill(row.begin(), row.end(), 0.0f);

@@ -272,16 +272,15 @@ void SchedulerEventSource::read()
         };
         // The store is only read here, so a large data set is read in row ranges on several threads
         // (a hundred thousand events took as long as painting the month view several times over).
-        const int parts = partsFor(rows, 25000, 8);
-        const int step = (rows + parts - 1) / std::max(parts, 1);
+        const int parts = partsFor(rows, 25000);
         std::vector<std::vector<SchedulerEvent>> read(static_cast<std::size_t>(parts));
-        runInParts(parts, [&](int part) {
-            readRange(std::min(rows, part * step), std::min(rows, (part + 1) * step), read[static_cast<std::size_t>(part)]);
-        });
-        m_events = std::move(read[0]);
-        m_events.reserve(static_cast<std::size_t>(rows));
-        for (std::size_t part = 1; part < read.size(); ++part)
-            std::move(read[part].begin(), read[part].end(), std::back_inserter(m_events));
+        runInRanges(rows, parts, [&](int part, int from, int to) { readRange(from, to, read[static_cast<std::size_t>(part)]); });
+        std::size_t total = 0;
+        for (const std::vector<SchedulerEvent> &part : read)
+            total += part.size();
+        m_events.reserve(total);
+        for (std::vector<SchedulerEvent> &part : read)
+            std::move(part.begin(), part.end(), std::back_inserter(m_events));
     }
     m_index.rebuild(m_events);
 }
@@ -292,11 +291,6 @@ void SchedulerEventSource::activeChanged()
 }
 
 void SchedulerEventSource::dataSetChanged()
-{
-    rowsChanged();
-}
-
-void SchedulerEventSource::layoutChanged()
 {
     rowsChanged();
 }

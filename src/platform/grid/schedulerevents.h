@@ -108,7 +108,6 @@ signals:
 protected:
     void activeChanged() override;
     void dataSetChanged() override;
-    void layoutChanged() override;
 
 private:
     // This source with its events read, when they are stale.
