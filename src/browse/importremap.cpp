@@ -24,11 +24,6 @@ QString importRemapText(const char *text)
 
 const QString importRemapDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n");
 
-QString importRemapQuoted(const QString &text)
-{
-    return u'"' + text + u'"';
-}
-
 // The new id for an old one: the map's value as a number, 0 when the map has none (or no number).
 int importRemapMapped(const QStringList &idMap, int old)
 {
@@ -102,12 +97,21 @@ EImportAbort::EImportAbort(QString reason) : m_reason(std::move(reason)) {}
 
 EImportAbort::~EImportAbort() = default;
 
+QString ImportLogTime(const QDateTime &Time)
+{
+    return Time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString ImportQuoted(const QString &Text)
+{
+    return u'"' + Text + u'"';
+}
+
 void AddRemapLogLine(const TRemapEnvironment &Env, QStringList *Log, const QString &Text)
 {
     if (!Log)
         return;
-    const QDateTime now = Env.Now ? Env.Now() : QDateTime::currentDateTime();
-    Log->append(now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("\t\t\t") + Text);
+    Log->append(ImportLogTime(Env.Now ? Env.Now() : QDateTime::currentDateTime()) + QStringLiteral("\t\t\t") + Text);
 }
 
 bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, const TDerivedAttrib &Attrib,
@@ -152,11 +156,11 @@ bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, c
         if (browseRoot < 0)
             browseRoot = Env.DerivedAttribRootType ? Env.DerivedAttribRootType(alias) : 0;
         const int n = AttribNode.childNodes().size();
-        QString prompt = PromptPrefix + importRemapText(": Выберите экземпляр для атрибута ") + importRemapQuoted(Attrib.Name) +
+        QString prompt = PromptPrefix + importRemapText(": Выберите экземпляр для атрибута ") + ImportQuoted(Attrib.Name) +
                          importRemapText(" типа [") + Attrib.BaseTypeDerivedAlias + importRemapText("] для замены экземпляра [") +
                          QString::number(old) + u']';
         if (!ObjectName.isEmpty())
-            prompt += importRemapText(" в объекте ") + importRemapQuoted(ObjectName);
+            prompt += importRemapText(" в объекте ") + ImportQuoted(ObjectName);
         prompt += QStringLiteral(" (") + QString::number(n - i) + importRemapText(" из ") + QString::number(n) + u')';
         TChosenInstances chosen;
         const int answer = Env.SelectInstances
@@ -178,7 +182,7 @@ bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, c
         AttribNode.removeChild(child);
         if (i >= 1) {
             const QString question = PromptPrefix + importRemapText(": Продолжить заполнение экземпляров для атрибута ") +
-                                     importRemapQuoted(Attrib.Name) + importRemapText(" типа [") + Attrib.BaseTypeDerivedAlias +
+                                     ImportQuoted(Attrib.Name) + importRemapText(" типа [") + Attrib.BaseTypeDerivedAlias +
                                      importRemapText("] (осталось ") + QString::number(i) + u')';
             if (!(Env.AskYesNo && Env.AskYesNo(question)))
                 declined = true;

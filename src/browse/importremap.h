@@ -77,7 +77,12 @@ private:
     int mappedPicture(int Old);
 };
 
-// A log line: the time "dd.MM.yyyy hh:mm:ss", three tabs and the text.
+// The time as the import's log lines begin: "dd.MM.yyyy hh:mm:ss".
+QString ImportLogTime(const QDateTime &Time);
+// A text in double quotes, as the import's messages name types, attributes and files.
+QString ImportQuoted(const QString &Text);
+
+// A log line: the time, three tabs and the text.
 void AddRemapLogLine(const TRemapEnvironment &Env, QStringList *Log, const QString &Text);
 
 // The links of a related attribute element, from the last to the first: a link that is not a number or is

@@ -5,6 +5,7 @@
 #include "qel_common/basetypemodel/tbasetypeinfo.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/uihelpers.h"
+#include "qel_common/util/utils.h"
 #include "shell/hourglasscursor.h"
 #include "shell/tdm.h"
 #include "shell/timagelist.h"
@@ -167,20 +168,15 @@ void TfmImport::createControls()
 void TfmImport::UpdateActions()
 {
     const bool running = m_import && m_import->Running;
-    const QString dir = AddBackslashText(edDir->text());
+    const QString dir = AddBackslash(QDir::fromNativeSeparators(edDir->text()));
     aScan->setEnabled(!running && !edDir->text().isEmpty() && QFileInfo(edDir->text()).isDir());
     aCheck->setEnabled(!running && m_import && !m_import->ImportRoot.isEmpty() &&
-                       QDir::fromNativeSeparators(dir) == m_import->ImportRoot && Tree->topLevelItemCount() > 0);
+                       dir == m_import->ImportRoot && Tree->topLevelItemCount() > 0);
     aStart->setEnabled(!running && m_import && m_import->CheckDone);
     aStop->setEnabled(running);
     aLog->setEnabled(m_import && !m_import->Log.isEmpty());
     edDir->setEnabled(!running);
     edDirButton->setEnabled(!running);
-}
-
-QString TfmImport::AddBackslashText(const QString &Path)
-{
-    return Path.isEmpty() || Path.endsWith(u'/') || Path.endsWith(u'\\') ? Path : Path + u'/';
 }
 
 void TfmImport::edDirButtonClick()
@@ -192,12 +188,9 @@ void TfmImport::edDirButtonClick()
 
 QTreeWidgetItem *TfmImport::NodeOf(int Index) const
 {
-    for (int i = 0; i < Tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = Tree->topLevelItem(i);
-        if (item->data(TreeName, Qt::UserRole).toInt() == Index)
-            return item;
-    }
-    return nullptr;
+    // The tree lists the types in their order and is never sorted.
+    QTreeWidgetItem *item = Tree->topLevelItem(Index);
+    return item != nullptr && item->data(TreeName, Qt::UserRole).toInt() == Index ? item : nullptr;
 }
 
 void TfmImport::fillTree()

@@ -60,7 +60,6 @@ public:
     // The tree node of a listed type (by its index in the import's list).
     QTreeWidgetItem *NodeOf(int Index) const;
     // The path with a folder separator appended when it ends in none.
-    static QString AddBackslashText(const QString &Path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,4 +1,5 @@
 #include "browse/tinstanceimport.h"
+#include "browse/importremap.h"
 
 #include "platform/core/commatext.h"
 #include "platform/core/exception.h"
@@ -28,15 +29,10 @@ QString importText(const char *text)
     return QCoreApplication::translate("TInstanceImport", text);
 }
 
-QString importQuoted(const QString &text)
-{
-    return u'"' + text + u'"';
-}
-
 // "Name [alias]" in double quotes, as the check's and the run's texts name types and attributes.
 QString importNamed(const QString &name, const QString &alias)
 {
-    return importQuoted(name + QStringLiteral(" [") + alias + u']');
+    return ImportQuoted(name + QStringLiteral(" [") + alias + u']');
 }
 
 // True when path (which must exist) lies below the folder base, symbolic links resolved.
@@ -166,7 +162,7 @@ void TInstanceImport::RequestStop()
 
 QString TInstanceImport::logTime() const
 {
-    return Now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return ImportLogTime(Now());
 }
 
 QString TInstanceImport::typeFolder(const TImportType &Type) const
@@ -297,7 +293,7 @@ bool TInstanceImport::CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText)
     try {
         const int id = m_data.GetBaseTypeIdByAlias(Imported.BaseTypeAlias);
         if (id <= 0) {
-            ErrorText = importText("Не найден базовый тип с псевдонимом ") + importQuoted(Imported.BaseTypeAlias);
+            ErrorText = importText("Не найден базовый тип с псевдонимом ") + ImportQuoted(Imported.BaseTypeAlias);
             return false;
         }
         QString xml;
@@ -361,7 +357,7 @@ QString TInstanceImport::Start()
     m_handled.clear();
     m_underWay.clear();
     m_pending.clear();
-    m_aborted = false;
+    bool aborted = false;
     for (const auto &type : Types) {
         if (type->Importable())
             Total += int(type->Import().Files.size());
@@ -377,7 +373,7 @@ QString TInstanceImport::Start()
     QString message;
     // The final line and message, also after a failure.
     auto finish = [&] {
-        const bool stopped = StopRequested || m_aborted;
+        const bool stopped = StopRequested || aborted;
         message = (stopped ? importText("Импорт данных прерван.") : importText("Импорт данных завершен.")) +
                   importText(" Обработано экземпляров: %1 из %2, пропущено: %3").arg(Processed).arg(Total).arg(Skipped) +
                   importText(". Затрачено: ") + FormatDuration(start, Now());
@@ -396,9 +392,9 @@ QString TInstanceImport::Start()
                 importType(*type);
         }
     } catch (const qv::data::SilentAbort &) {
-        m_aborted = true;
+        aborted = true;
     } catch (...) {
-        m_aborted = true;
+        aborted = true;
         finish();
         throw;
     }
@@ -410,9 +406,9 @@ void TInstanceImport::importType(TImportType &Type)
 {
     const TBaseTypeInfo &info = *Type.Info;
     if (OnType)
-        OnType(importText("Обрабатывается тип ") + importQuoted(info.BaseTypeName) + QStringLiteral(" [") +
+        OnType(importText("Обрабатывается тип ") + ImportQuoted(info.BaseTypeName) + QStringLiteral(" [") +
                info.BaseTypeAlias + u']');
-    Log.append(logTime() + u'\t' + importText("Обработка базового типа ") + importQuoted(info.BaseTypeName) +
+    Log.append(logTime() + u'\t' + importText("Обработка базового типа ") + ImportQuoted(info.BaseTypeName) +
                QStringLiteral(" [") + info.BaseTypeAlias + u']');
     const QStringList files = Type.Import().Files;
     for (const QString &file : files) {
@@ -495,7 +491,7 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
         Log.append(logTime() + importText(" ОШИБКА: ") + error);
         if (!NoDialogs) {
             const QString question = importText("При импорте экземпляра ") +
-                                     importQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) +
+                                     ImportQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) +
                                      importText(" типа ") + importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
                                      importText(" произошла ошибка: ") + QStringLiteral("\r\n") + error +
                                      QStringLiteral("\r\n") + importText("Продолжить импорт остальных данных?");
@@ -594,7 +590,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             return 0;
     }
 
-    const QString instanceName = importQuoted(objectName) + importText(" типа ") +
+    const QString instanceName = ImportQuoted(objectName) + importText(" типа ") +
                                  importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias);
     for (auto &[element, attrib] : richTexts) {
         RemapRichTextImages(element, *attrib, IdMap, instanceName, &Log, stopCheck, NoDialogs);

@@ -149,5 +149,4 @@ private:
     QSet<QString> m_handled;   // old ids whose file was handled in this run
     QSet<QString> m_underWay;  // old ids whose import has begun and not ended
     std::vector<PendingLink> m_pending;
-    bool m_aborted = false;
 };
