@@ -9,6 +9,7 @@
 #include "platform/richview/rvhtml.h"
 #include "platform/richview/rvxml.h"
 #include "platform/xml/xmlencoding.h"
+#include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QAction>
@@ -217,10 +218,8 @@ const char *const kRvStyleEditSaveFilter =
 
 TQELRVStyleEdit::TQELRVStyleEdit(QWidget *parent) : QWidget(parent)
 {
-    m_style.TextStyles.clear();
-    m_style.ParaStyles.clear();
-    RVStyle1.TextStyles.clear();
-    RVStyle1.ParaStyles.clear();
+    m_style.clear();
+    RVStyle1.clear();
     buildPages();
     fillTrees();
 }
@@ -268,7 +267,7 @@ void TQELRVStyleEdit::buildPages()
         tree->setExpandsOnDoubleClick(false);
         connect(tree, &QTreeWidget::itemChanged, this, &TQELRVStyleEdit::itemChanged);
         connect(tree, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
-        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { runGuarded([this] { EditStyle(); }); });
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { EditStyle(); }); });
         m_pages->addWidget(tree);
         m_trees[tag] = tree;
     }
@@ -286,25 +285,16 @@ void TQELRVStyleEdit::buildPages()
 
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actImport = ToolBar->addAction(tr("Импортировать"), this, [this] { runGuarded([this] { ImportStyle(); }); });
-    actExport = ToolBar->addAction(tr("Экспортировать"), this, [this] { runGuarded([this] { ExportStyle(); }); });
+    actImport = ToolBar->addAction(tr("Импортировать"), this, [this] { GuardedCall([this] { ImportStyle(); }); });
+    actExport = ToolBar->addAction(tr("Экспортировать"), this, [this] { GuardedCall([this] { ExportStyle(); }); });
     ToolBar->addSeparator();
-    actAdd = ToolBar->addAction(tr("Добавить"), this, [this] { runGuarded([this] { AddStyle(); }); });
-    actEdit = ToolBar->addAction(tr("Изменить"), this, [this] { runGuarded([this] { EditStyle(); }); });
-    actDelete = ToolBar->addAction(tr("Удалить"), this, [this] { runGuarded([this] { DeleteStyle(); }); });
+    actAdd = ToolBar->addAction(tr("Добавить"), this, [this] { GuardedCall([this] { AddStyle(); }); });
+    actEdit = ToolBar->addAction(tr("Изменить"), this, [this] { GuardedCall([this] { EditStyle(); }); });
+    actDelete = ToolBar->addAction(tr("Удалить"), this, [this] { GuardedCall([this] { DeleteStyle(); }); });
     ToolBar->addSeparator();
-    actUp = ToolBar->addAction(tr("Переместить выше"), this, [this] { runGuarded([this] { MoveStyle(-1); }); });
-    actDown = ToolBar->addAction(tr("Переместить ниже"), this, [this] { runGuarded([this] { MoveStyle(1); }); });
+    actUp = ToolBar->addAction(tr("Переместить выше"), this, [this] { GuardedCall([this] { MoveStyle(-1); }); });
+    actDown = ToolBar->addAction(tr("Переместить ниже"), this, [this] { GuardedCall([this] { MoveStyle(1); }); });
     layout->addWidget(ToolBar);
-}
-
-void TQELRVStyleEdit::runGuarded(const std::function<void()> &Operation)
-{
-    try {
-        Operation();
-    } catch (const qv::Exception &e) {
-        ShowError(e.message());
-    }
 }
 
 // ---- the style text ----
@@ -316,7 +306,7 @@ QString TQELRVStyleEdit::GetStyleText() const
 
 void TQELRVStyleEdit::SetStyleText(const QString &Text)
 {
-    Clear();
+    m_style.clear();
     if (!Text.isEmpty()) {
         try {
             RvStyleSheet read = m_style;
@@ -336,10 +326,7 @@ bool TQELRVStyleEdit::IsEmpty() const
 
 void TQELRVStyleEdit::Clear()
 {
-    m_style.TextStyles.clear();
-    m_style.ParaStyles.clear();
-    m_style.ListStyles.clear();
-    m_style.DefUnicodeStyle = -1;
+    m_style.clear();
     fillTrees();
 }
 
@@ -754,10 +741,8 @@ void TQELRVStyleEdit::ImportFile(const QString &FileName)
         throw qv::Exception(tr("Файл %1 не в кодировке %2").arg(FileName, declared));
     // Read in full first, so that a file that does not parse leaves the sheet as it was.
     RvStyleSheet read;
-    read.TextStyles.clear();
-    read.ParaStyles.clear();
+    read.clear();
     rvxmlReadStyles(read, text);
-    Clear();
     m_style = read;
     fillTrees();
     changed();

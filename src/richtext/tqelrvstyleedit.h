@@ -113,7 +113,6 @@ private:
     void showMissingStyles();
     void changed();
     void itemChanged(QTreeWidgetItem *Item, int Column);
-    void runGuarded(const std::function<void()> &Operation);
     // The focused root style index of the page shown (-1: none); Level gets the level of a level node.
     int focusedStyle(int *Level = nullptr) const;
     int styleCount(int Tag) const;

@@ -59,11 +59,6 @@ bool TZRRVStyleControl::IsNull() const
     return !StyleEdit() || StyleEdit()->IsEmpty();
 }
 
-bool TZRRVStyleControl::IsChanged() const
-{
-    return m_modified;
-}
-
 bool TZRRVStyleControl::GetModified() const
 {
     return m_modified;

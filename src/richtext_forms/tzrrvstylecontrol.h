@@ -19,7 +19,6 @@ public:
     void SetValue(const QVariant &Value) override;
     void SetNewValue(const QVariant &Value) override;
     bool IsNull() const override;
-    bool IsChanged() const override;
     bool GetModified() const override;
     bool GetReadOnly() const override;
     void SetReadOnly(bool Value) override;

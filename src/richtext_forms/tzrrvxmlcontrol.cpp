@@ -45,19 +45,7 @@ QString rvxmlControlNewKey()
 RvStyleSheet rvxmlControlEmptySheet()
 {
     RvStyleSheet sheet;
-    sheet.TextStyles.clear();
-    sheet.ParaStyles.clear();
-    sheet.ListStyles.clear();
-    sheet.DefUnicodeStyle = -1;
-    return sheet;
-}
-
-// A style sheet with one default text and one default paragraph style.
-RvStyleSheet rvxmlControlDefaultSheet()
-{
-    RvStyleSheet sheet = rvxmlControlEmptySheet();
-    sheet.TextStyles.append(RvTextStyle());
-    sheet.ParaStyles.append(RvParaStyle());
+    sheet.clear();
     return sheet;
 }
 
@@ -67,10 +55,10 @@ bool rvxmlControlSheetUsable(const RvStyleSheet &sheet)
     return !sheet.TextStyles.isEmpty() && !sheet.ParaStyles.isEmpty();
 }
 
-// The sheet itself when usable, else the default one.
+// The sheet itself when usable, else the default one (one default text and one default paragraph style).
 RvStyleSheet rvxmlControlUsableSheet(const RvStyleSheet &sheet)
 {
-    return rvxmlControlSheetUsable(sheet) ? sheet : rvxmlControlDefaultSheet();
+    return rvxmlControlSheetUsable(sheet) ? sheet : RvStyleSheet();
 }
 
 // A document with the program's storage settings and the sheet, given to the view; read options that
@@ -114,7 +102,7 @@ void TZRRVXMLControl::CreateControl()
 {
     TZRAttributeControl::CreateControl();
     RvEdit *view = View();
-    RvXmlReadOptions read = rvxmlControlAttachDocument(*view, rvxmlControlDefaultSheet());
+    RvXmlReadOptions read = rvxmlControlAttachDocument(*view, RvStyleSheet());
     view->setEditorReadOnly(true);
     // Placeholders follow their items as in the editor.
     TQELRVAttribute::FollowEditorItems(view);
@@ -140,13 +128,7 @@ bool TZRRVXMLControl::eventFilter(QObject *watched, QEvent *event)
 bool TZRRVXMLControl::event(QEvent *e)
 {
     if (e->type() == rvxmlControlOpenEvent) {
-        try {
-            OpenEditor();
-        } catch (const qv::Exception &error) {
-            ShowError(error.message());
-        } catch (const std::exception &error) {
-            ShowError(QString::fromLocal8Bit(error.what()));
-        }
+        GuardedCall([this] { OpenEditor(); });
         return true;
     }
     return TZRAttributeControl::event(e);
@@ -186,7 +168,7 @@ void TZRRVXMLControl::SetValue(const QVariant &Value)
     if (m_styleControl) {
         LoadStyle(false);
     } else {
-        m_sheet = rvxmlControlDefaultSheet();
+        m_sheet = RvStyleSheet();
         LoadContent();
     }
     m_modified = false;
@@ -246,9 +228,7 @@ void TZRRVXMLControl::LoadContent()
     view->clearDocument();
     RvDocument *doc = view->rvDocument();
     // The placeholders of the previous content go with it.
-    const QList<QObject *> old = doc->placeholders();
-    doc->placeholders().clear();
-    qDeleteAll(old);
+    qDeleteAll(doc->swapPlaceholders({}));
     doc->setStyleSheet(rvxmlControlUsableSheet(m_sheet));
     if (m_readOptions && !m_valueText.isEmpty() && rvxmlControlSheetUsable(m_sheet)) {
         try {
@@ -452,16 +432,16 @@ QString TZRRVXMLControl::RecoveryFileName() const
 
 void TZRRVXMLControl::OpenEditor()
 {
-    THourglass hourglass;
-    LoadStyle(true);
+    {
+        THourglass hourglass;
+        LoadStyle(true);
+    }
     QString text = m_valueText;
     const QString recovery = RecoveryFileName();
     if (m_valueFreshlySet && QFileInfo::exists(recovery)) {
         const QString date = QFileInfo(recovery).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-        QApplication::restoreOverrideCursor();
         const int answer =
             AskYesNoCancel(tr("Обнаружена сохраненная версия текста от %1\nВосстановить сохраненную версию?").arg(date));
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         if (answer == mrCancel)
             return;
         if (answer == mrYes)
@@ -483,9 +463,6 @@ void TZRRVXMLControl::OpenEditor()
         if (self)
             self->EditorSaved(XMLText, Kind, HTMLText);
     };
-    // The editor shows its own cursor.
-    QApplication::restoreOverrideCursor();
-    const auto again = qScopeGuard([] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); });
     EditRichText(GetCaption(), m_readOnly, text, m_converterSettings, {}, false, false, m_replaceChars,
                  m_disableAttribInsert, m_sheet, values, nullptr, requests, nullptr, m_canAddPictures, saves, nullptr);
 }
@@ -522,9 +499,7 @@ QString TZRRVXMLControl::htmlFromValue() const
     RvDocument *doc = view.rvDocument();
     rvxmlReadText(*doc, m_valueText, read);
     const QString html = RvHtmlBody(*doc, m_converterSettings);
-    const QList<QObject *> placeholders = doc->placeholders();
-    doc->placeholders().clear();
-    qDeleteAll(placeholders);
+    qDeleteAll(doc->swapPlaceholders({}));
     return html;
 }
 

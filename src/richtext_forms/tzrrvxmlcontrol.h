@@ -73,7 +73,6 @@ public:
     bool GetReadOnly() const override { return m_readOnly; }
     void SetReadOnly(bool Value) override { m_readOnly = Value; }
     bool GetModified() const override { return m_modified; }
-    bool IsChanged() const override { return m_modified; }
     void SetIdInstance(int Id) override;
     void AfterSave() override;
     // The card has loaded every control: placeholders of attributes loaded after this one are bound again.

@@ -32,6 +32,14 @@ RvStyleSheet::RvStyleSheet()
     ParaStyles.append(RvParaStyle{});
 }
 
+void RvStyleSheet::clear()
+{
+    TextStyles.clear();
+    ParaStyles.clear();
+    ListStyles.clear();
+    DefUnicodeStyle = -1;
+}
+
 bool RvStyleSheet::operator==(const RvStyleSheet &other) const
 {
     return TextStyles == other.TextStyles && ParaStyles == other.ParaStyles && ListStyles == other.ListStyles &&

@@ -131,6 +131,8 @@ public:
     int DefUnicodeStyle = -1;
 
     bool operator==(const RvStyleSheet &other) const;
+    // Removes every style: the sheet is empty.
+    void clear();
 
     int validTextStyle(int styleNo) const;
     int validParaStyle(int paraNo) const;
