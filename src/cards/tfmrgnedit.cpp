@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 std::function<bool(TfmRgnEdit &Editor)> RgnEditRunHook;
 
 // The picture surface of the editor: mouse events in picture coordinates, painting by the editor.
@@ -552,7 +554,8 @@ int TfmRgnEdit::HitTest(const QPoint &Point) const
 
 void TfmRgnEdit::StoreUndo()
 {
-    m_undoText = GetMapText();
+    // The list is shared until the next edit; an area's content element is only ever cloned.
+    m_undoAreas = m_areas;
     m_hasUndo = true;
 }
 
@@ -560,8 +563,8 @@ void TfmRgnEdit::Undo()
 {
     if (!m_hasUndo)
         return;
-    SetMapText(m_undoText);
-    m_undoText.clear();
+    m_areas = std::exchange(m_undoAreas, {});
+    invalidatePaths();
     m_hasUndo = false;
     m_drawing = false;
     m_poly.clear();

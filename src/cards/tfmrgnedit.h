@@ -156,7 +156,7 @@ private:
     QPoint m_down;
     QPoint m_cur;
     QList<QPoint> m_poly;
-    QString m_undoText;
+    imagemap::TMapAreas m_undoAreas;
     bool m_hasUndo = false;
     bool m_ignoreClick = false;
     bool m_ignoreDblClick = false;
