@@ -165,6 +165,18 @@ QString TInstanceImport::logTime() const
     return ImportLogTime(Now());
 }
 
+QString TInstanceImport::valueFile(const QString &Folder, const QString &CanonicalFolder, const QString &Alias,
+                                   const QString &OldId)
+{
+    CheckAttribAlias(Alias);
+    const QString path = Folder + Alias + u'/' + OldId + QStringLiteral(".dat");
+    if (!QFileInfo::exists(path))
+        throw qv::Exception(importText("Не найден файл значения атрибута [%1]: %2").arg(Alias, QDir::toNativeSeparators(path)));
+    if (!importInside(path, CanonicalFolder))
+        throw qv::Exception(importText("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
 QString TInstanceImport::typeFolder(const TImportType &Type) const
 {
     return ImportRoot + Type.Import().Folder + u'/';
@@ -549,12 +561,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             const qint64 size = e.attribute(QStringLiteral("size")).toLongLong(&ok);
             if (ok && size >= 1) {
                 // A binary value must come from its file; a missing file would save an empty value.
-                CheckAttribAlias(alias);
-                const QString dat = folder + alias + u'/' + oldId + QStringLiteral(".dat");
-                if (!QFileInfo::exists(dat))
-                    throw qv::Exception(importText("Не найден файл значения атрибута [%1]: %2").arg(alias, QDir::toNativeSeparators(dat)));
-                if (!importInside(dat, canonicalFolder))
-                    throw qv::Exception(importText("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(dat)));
+                valueFile(folder, canonicalFolder, alias, oldId);
             }
             if (importHasProperty(*attrib, [](const QString &p) { return IsStyleAliasProperty(p); }))
                 richTexts.insert(richTexts.begin(), {e, attrib});
@@ -620,15 +627,13 @@ QIODevice *TInstanceImport::StreamFor(const QString &AttribAlias)
     TImportInfo &info = CurrentType->Import();
     if (QFile *open = info.OpenStreams.value(AttribAlias))
         return open;
+    QString path;
     try {
-        CheckAttribAlias(AttribAlias);
+        const QString folder = typeFolder(*CurrentType);
+        path = valueFile(folder, QFileInfo(folder).canonicalFilePath(), AttribAlias, importOldId(info.CurrentFile));
     } catch (const qv::Exception &) {
         return nullptr;
     }
-    const QString folder = typeFolder(*CurrentType);
-    const QString path = folder + AttribAlias + u'/' + importOldId(info.CurrentFile) + QStringLiteral(".dat");
-    if (!QFileInfo::exists(path) || !importInside(path, QFileInfo(folder).canonicalFilePath()))
-        return nullptr;
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return nullptr;

@@ -143,6 +143,10 @@ private:
     void addPendingLinks(const QString &TargetId, int NewId);
     QString logTime() const;
     QString typeFolder(const TImportType &Type) const;
+    // The file of a binary value: <type folder><alias>/<old id>.dat; raises when the alias cannot name a
+    // folder, or the file is missing or lies outside the type's folder (CanonicalFolder).
+    static QString valueFile(const QString &Folder, const QString &CanonicalFolder, const QString &Alias,
+                             const QString &OldId);
 
     Tdm &m_data;
     QString m_canonicalRoot;
