@@ -2,12 +2,14 @@
 
 // Support of the tests that open a window of the browse library from the demo's "Администрирование"
 // menu: the class registry with both server libraries, the browse library, message boxes that answer Yes
-// (an information box is collected, any other fails the test) and the window opened from its menu entry.
+// (an information box is collected, any other fails the test), the main window logged in to the demo
+// and the window opened from its menu entry.
 
 #include "browse/browselibrary.h"
 #include "platform/com/comruntime.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/yestoallbox.h"
+#include "shell/tdm.h"
 #include "shell/tmainform.h"
 
 #include "demologin.h"
@@ -17,6 +19,8 @@
 #include <QMenuBar>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -57,3 +61,35 @@ inline QMdiSubWindow *OpenFromAdminMenu(TMainForm &form, const QString &text, co
     EXPECT_TRUE(entry->isEnabled());
     return OpenFromDemoMenu(form, text, windowClass);
 }
+
+// The main window with its data module, logged in to the demo after PrepareBrowseDemo; the message box
+// handlers go at the end.
+class BrowseDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PrepareBrowseDemo(dir, infos));
+        m_form = std::make_unique<TMainForm>();
+        m_data = std::make_unique<Tdm>(*m_form->MainConn);
+        m_form->resize(1280, 800);
+        m_form->show();
+        LogInToDemo(*m_form);
+        ASSERT_TRUE(m_form->MainConn->connected());
+    }
+    void TearDown() override
+    {
+        SetYesToAllHandler({});
+        SetMessageBoxHandler({});
+        m_data.reset();
+        m_form.reset();
+    }
+    TMainForm &form() { return *m_form; }
+    Tdm &data() { return *m_data; }
+
+    QTemporaryDir dir;
+    QStringList infos; // the texts of the information boxes
+
+private:
+    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<Tdm> m_data;
+};

@@ -19,25 +19,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(DemoExport, TheMenuEntryOpensTheWindowAndExportsTheDemoContent)
-{
-    QTemporaryDir dir;
-    QStringList infos;
-    ASSERT_NO_FATAL_FAILURE(PrepareBrowseDemo(dir, infos));
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
+using DemoExport = BrowseDemoTest;
 
-    auto *window = qobject_cast<TfmExport *>(OpenFromAdminMenu(form, QStringLiteral("Экспорт данных"), TfmExport::staticMetaObject));
+TEST_F(DemoExport, TheMenuEntryOpensTheWindowAndExportsTheDemoContent)
+{
+    auto *window = qobject_cast<TfmExport *>(OpenFromAdminMenu(form(), QStringLiteral("Экспорт данных"), TfmExport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Экспорт данных"));
     TSelectInstanceModel &model = window->SelTree->Model();
     ASSERT_GT(model.count(), 0);
     EXPECT_GT(model.TotalCount(), 0);
-    qvtest::saveScreenshot(&form, QStringLiteral("browse_export_demo"));
+    qvtest::saveScreenshot(&form(), QStringLiteral("browse_export_demo"));
 
     for (int i = 0; i < model.count(); ++i)
         model.SetMark(model.group(i), SelectMark::Checked);
@@ -60,6 +52,4 @@ TEST(DemoExport, TheMenuEntryOpensTheWindowAndExportsTheDemoContent)
     EXPECT_EQ(xml, counts.captured(1).toInt() + counts.captured(2).toInt());
     EXPECT_GE(counts.captured(1).toInt(), model.TotalCount());
     EXPECT_GT(dat, 0);
-    SetYesToAllHandler({});
-    SetMessageBoxHandler({});
 }

@@ -15,32 +15,24 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-TEST(DemoImport, TheMenuEntryOpensTheWindowThatListsAnExportedFolder)
-{
-    QTemporaryDir dir;
-    QStringList infos;
-    ASSERT_NO_FATAL_FAILURE(PrepareBrowseDemo(dir, infos));
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
+using DemoImport = BrowseDemoTest;
 
-    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form, QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+TEST_F(DemoImport, TheMenuEntryOpensTheWindowThatListsAnExportedFolder)
+{
+    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Импорт данных"));
 
     // A folder of the demo's articles with what they link to.
-    const int articleType = data.GetBaseTypeIdByAlias(QStringLiteral("Article"));
+    const int articleType = data().GetBaseTypeIdByAlias(QStringLiteral("Article"));
     ASSERT_GT(articleType, 0);
     qv::data::Command first;
-    first.setConnection(&data.Connection());
+    first.setConnection(&data().Connection());
     first.setCommandText(QStringLiteral("select min(IdInstance) from vw_APP_InterfaceInstances where IdBaseType = %1").arg(articleType));
     const int article = first.open().valueAt(0, 0).toInt();
     ASSERT_GT(article, 0);
     TInstanceInfo info(article, articleType, QStringLiteral("Статья"), QStringLiteral("Article"), QStringLiteral("Статья"));
-    TInstanceExport exporter(data);
+    TInstanceExport exporter(data());
     ASSERT_EQ(exporter.Run(dir.filePath(QStringLiteral("out")), {&info}), TInstanceExport::TResult::Completed);
 
     window->edDir->setText(exporter.Root);
@@ -53,7 +45,5 @@ TEST(DemoImport, TheMenuEntryOpensTheWindowThatListsAnExportedFolder)
         EXPECT_EQ(window->Tree->topLevelItem(i)->data(TfmImport::TreeImage, Qt::UserRole).toInt(), 2)
             << window->Tree->topLevelItem(i)->text(TfmImport::TreeName).toStdString();
     EXPECT_TRUE(window->aStart->isEnabled());
-    qvtest::saveScreenshot(&form, QStringLiteral("browse_import_demo"));
-    SetYesToAllHandler({});
-    SetMessageBoxHandler({});
+    qvtest::saveScreenshot(&form(), QStringLiteral("browse_import_demo"));
 }
