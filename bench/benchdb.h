@@ -5,6 +5,7 @@
 // with a message.
 
 #include "adminpassword.h"
+#include "platform/data/command.h"
 #include "platform/data/connection.h"
 
 #include <cstdio>
@@ -53,4 +54,14 @@ inline void benchCreateScratchDatabase(const QString &database, std::unique_ptr<
     connection = std::make_unique<qv::data::Connection>();
     connection->setConnectionString(benchConnectionString(database));
     connection->open();
+}
+
+// The first value of the first row of a statement on the connection (set-up statements may run long).
+inline QVariant benchScalar(qv::data::Connection &connection, const QString &sql)
+{
+    qv::data::Command cmd;
+    cmd.setConnection(&connection);
+    cmd.setCommandText(sql);
+    cmd.setCommandTimeout(600);
+    return cmd.open().valueAt(0, 0);
 }

@@ -124,14 +124,7 @@ struct Setup {
         admin->execute(QStringLiteral("drop database if exists %1").arg(database));
     }
 
-    QVariant scalar(const QString &sql)
-    {
-        qv::data::Command cmd;
-        cmd.setConnection(connection.get());
-        cmd.setCommandText(sql);
-        cmd.setCommandTimeout(600);
-        return cmd.open().valueAt(0, 0);
-    }
+    QVariant scalar(const QString &sql) { return benchScalar(*connection, sql); }
 };
 
 // Made on first use; main frees it while the application (and its clipboard) still exists.
