@@ -7,6 +7,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/parameter.h"
+#include "platform/data/rowstore.h"
 #include "platform/data/storedproc.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
@@ -58,6 +59,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using qv::data::DataSet;
 using qv::data::FieldType;
@@ -791,15 +793,33 @@ void TfrmMetaData::RebuildTypePages()
         TQELADOQuery *q;
         ~Enabler() { q->enableControls(); }
     } enabler{spRight};
-    const auto mark = spRight->bookmark();
+    // The listed types, each with the name and icon of its first row. The rows are read in the store,
+    // in the list's order, without moving the cursor: a type's rows mostly follow one another, so only a
+    // change of type is looked up.
     QMap<int, TTypeData> types;
-    qv::data::Field *typeField = spRight->fieldByName(u"IdBaseType");
-    qv::data::Field *nameField = spRight->fieldByName(u"BaseTypeName");
-    qv::data::Field *iconField = spRight->fieldByName(u"IconIndexClosed");
-    for (spRight->first(); !spRight->eof(); spRight->next()) {
-        const int type = typeField->asInteger();
-        if (!types.contains(type))
-            types.insert(type, TTypeData{nameField->asString(), GetIconImageIndex(iconField->asInteger())});
+    const qv::data::Recordset &rows = spRight->recordset();
+    const qv::data::RowStore &store = rows.store();
+    const int typeCol = rows.columnIndex(u"IdBaseType");
+    const int nameCol = rows.columnIndex(u"BaseTypeName");
+    const int iconCol = rows.columnIndex(u"IconIndexClosed");
+    auto integerAt = [&store](quint32 row, int col) {
+        if (col < 0 || store.isNull(row, col))
+            return 0;
+        if (store.kind(col) == qv::data::StorageKind::Integer)
+            return static_cast<int>(store.integer(row, col));
+        return store.value(row, col).toInt();
+    };
+    std::optional<int> previous;
+    for (int i = 0, n = rows.count(); i < n; ++i) {
+        const quint32 row = rows.rowAt(i);
+        const int type = integerAt(row, typeCol);
+        if (type == previous)
+            continue;
+        previous = type;
+        if (!types.contains(type)) {
+            const QString name = nameCol < 0 || store.isNull(row, nameCol) ? QString() : store.value(row, nameCol).toString();
+            types.insert(type, TTypeData{name, GetIconImageIndex(integerAt(row, iconCol))});
+        }
     }
     for (int i = Pages->count() - 1; i >= 0; --i) {
         TPageData *page = PageData(i);
@@ -825,8 +845,6 @@ void TfrmMetaData::RebuildTypePages()
             CreateTypePage(*item.Object, data.Name, data.ImageIndex);
         }
     }
-    if (spRight->bookmarkValid(mark))
-        spRight->gotoBookmark(mark);
     if (Pages->count() > 1) {
         if (DisableCommonPage)
             ShowCommonPage(false);

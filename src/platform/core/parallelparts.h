@@ -42,6 +42,35 @@ void runInRanges(int count, int parts, const Job &job)
     });
 }
 
+// Sorts [first, last) by `less` (not stably): ranges of at least `perPart` elements are sorted side by
+// side, then merged in pairs, the pairs of each round side by side.
+template <typename It, typename Less>
+void parallelSort(It first, It last, Less less, qint64 perPart = 20000)
+{
+    const int count = static_cast<int>(last - first);
+    const int parts = partsFor(count, perPart);
+    std::vector<int> bounds(static_cast<std::size_t>(parts) + 1);
+    for (int part = 0; part <= parts; ++part)
+        bounds[static_cast<std::size_t>(part)] = static_cast<int>(qint64(count) * part / parts);
+    runInParts(parts, [&](int part) {
+        std::sort(first + bounds[static_cast<std::size_t>(part)], first + bounds[static_cast<std::size_t>(part) + 1], less);
+    });
+    // Each round merges neighbouring sorted ranges, halving their number.
+    while (bounds.size() > 2) {
+        const int pairs = static_cast<int>(bounds.size() - 1) / 2;
+        runInParts(pairs, [&](int pair) {
+            const std::size_t b = static_cast<std::size_t>(pair) * 2;
+            std::inplace_merge(first + bounds[b], first + bounds[b + 1], first + bounds[b + 2], less);
+        });
+        std::vector<int> merged;
+        for (std::size_t b = 0; b < bounds.size(); b += 2)
+            merged.push_back(bounds[b]);
+        if (merged.back() != bounds.back())
+            merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
+}
+
 // The rows of a picture operation: job(from, to) for ranges of at least 64 rows; small pictures run on
 // the calling thread alone.
 template <typename Job>

@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <iterator>
+#include <functional>
 #include <utility>
 
 namespace qv::grid {
@@ -119,7 +119,7 @@ void SchedulerEventIndex::rebuild(const std::vector<SchedulerEvent> &events)
         byStart[i] = {events[i].start, static_cast<int>(i)};
         m_startOfEvent[i] = events[i].start;
     }
-    std::sort(byStart.begin(), byStart.end());
+    parallelSort(byStart.begin(), byStart.end(), std::less<>());
     std::vector<int> order(events.size());
     for (std::size_t i = 0; i < byStart.size(); ++i)
         order[i] = byStart[i].second;
@@ -245,42 +245,46 @@ void SchedulerEventSource::read()
         std::vector<quint32> storeRows(static_cast<std::size_t>(std::max(rows, 0)));
         for (int i = 0; i < rows; ++i)
             storeRows[static_cast<std::size_t>(i)] = rs.rowAt(i);
-        auto readRange = [&](int from, int to, std::vector<SchedulerEvent> &out) {
-            out.reserve(static_cast<std::size_t>(to - from));
-            for (int i = from; i < to; ++i) {
-                const SchedulerCellReader r{store, storeRows[static_cast<std::size_t>(i)]};
-                SchedulerEvent e;
-                if (!r.time(cStart, &e.start))
-                    continue;
-                if (!r.time(cFinish, &e.finish) || e.finish < e.start)
-                    e.finish = e.start;
-                e.id = r.value(cId);
-                e.caption = r.text(cCaption);
-                e.eventType = r.integer(cType);
-                e.options = r.integer(cOptions);
-                e.actualStart = r.dateTime(cActualStart);
-                e.actualFinish = r.dateTime(cActualFinish);
-                e.labelColor = r.value(cColor);
-                e.location = r.text(cLocation);
-                e.message = r.text(cMessage);
-                e.state = r.integer(cState);
-                e.taskComplete = r.integer(cComplete);
-                e.taskIndex = r.integer(cTaskIndex);
-                e.taskStatus = r.integer(cTaskStatus);
-                out.push_back(std::move(e));
-            }
+        // Reads the row at index i into e; false when it has no start (no event).
+        auto readRow = [&](int i, SchedulerEvent &e) {
+            const SchedulerCellReader r{store, storeRows[static_cast<std::size_t>(i)]};
+            if (!r.time(cStart, &e.start))
+                return false;
+            if (!r.time(cFinish, &e.finish) || e.finish < e.start)
+                e.finish = e.start;
+            e.id = r.value(cId);
+            e.caption = r.text(cCaption);
+            e.eventType = r.integer(cType);
+            e.options = r.integer(cOptions);
+            e.actualStart = r.dateTime(cActualStart);
+            e.actualFinish = r.dateTime(cActualFinish);
+            e.labelColor = r.value(cColor);
+            e.location = r.text(cLocation);
+            e.message = r.text(cMessage);
+            e.state = r.integer(cState);
+            e.taskComplete = r.integer(cComplete);
+            e.taskIndex = r.integer(cTaskIndex);
+            e.taskStatus = r.integer(cTaskStatus);
+            return true;
         };
         // The store is only read here, so a large data set is read in row ranges on several threads
-        // (a hundred thousand events took as long as painting the month view several times over).
-        const int parts = partsFor(rows, 25000);
-        std::vector<std::vector<SchedulerEvent>> read(static_cast<std::size_t>(parts));
-        runInRanges(rows, parts, [&](int part, int from, int to) { readRange(from, to, read[static_cast<std::size_t>(part)]); });
-        std::size_t total = 0;
-        for (const std::vector<SchedulerEvent> &part : read)
-            total += part.size();
-        m_events.reserve(total);
-        for (std::vector<SchedulerEvent> &part : read)
-            std::move(part.begin(), part.end(), std::back_inserter(m_events));
+        // (a hundred thousand events took as long as painting the month view several times over), each
+        // row into its own place; the rows without a start are dropped afterwards, keeping the order.
+        m_events.resize(static_cast<std::size_t>(std::max(rows, 0)));
+        std::vector<char> kept(static_cast<std::size_t>(std::max(rows, 0)));
+        runInRanges(rows, partsFor(rows, 10000), [&](int, int from, int to) {
+            for (int i = from; i < to; ++i)
+                kept[static_cast<std::size_t>(i)] = readRow(i, m_events[static_cast<std::size_t>(i)]);
+        });
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (!kept[i])
+                continue;
+            if (next != i)
+                m_events[next] = std::move(m_events[i]);
+            ++next;
+        }
+        m_events.resize(next);
     }
     m_index.rebuild(m_events);
 }

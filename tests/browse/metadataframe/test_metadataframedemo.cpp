@@ -168,6 +168,18 @@ TEST_F(MetaFrameDemo, TypePagesAreBuiltOnceAndNotReopenedUnchanged)
             authors = i;
     ASSERT_GE(authors, 0);
     EXPECT_EQ(f->PageData(authors)->Query, nullptr);
+    // Each page is named after its type as the list's rows name it.
+    for (int i = 0; i < f->Pages->count(); ++i) {
+        if (TPageData *p = f->PageData(i)) {
+            ASSERT_TRUE(f->spRight->locate(QStringLiteral("IdBaseType"), p->IdBaseType));
+            EXPECT_EQ(f->Pages->tabText(i), f->spRight->fieldByName(u"BaseTypeName")->asString());
+        }
+    }
+    // Rebuilding the pages reads the rows without moving the list's current row.
+    f->spRight->last();
+    const int current = f->spRight->recNo();
+    f->RebuildTypePages();
+    EXPECT_EQ(f->spRight->recNo(), current);
     f->Pages->setCurrentIndex(authors);
     TPageData *page = f->PageData(authors);
     ASSERT_NE(page->Query, nullptr);

@@ -36,3 +36,23 @@ TEST(Variant, NullAndUnassignedAreDifferentValues)
     EXPECT_TRUE(qv::isNullOrEmpty(null) && qv::isNullOrEmpty(unassigned));
     EXPECT_FALSE(qv::isNullOrEmpty(empty));
 }
+
+#include "platform/core/parallelparts.h"
+
+#include <random>
+
+// Every length from empty to several parts per processor, with many equal keys: the parts' merge must
+// give what one sort gives.
+TEST(ParallelParts, ParallelSortGivesTheOrderOfOneSort)
+{
+    std::mt19937 random(7);
+    for (const int count : {0, 1, 2, 5, 99, 100, 101, 333, 1000, 4099}) {
+        std::vector<std::pair<int, int>> values(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            values[static_cast<std::size_t>(i)] = {static_cast<int>(random() % 50), i};
+        std::vector<std::pair<int, int>> expected = values;
+        std::sort(expected.begin(), expected.end());
+        qv::parallelSort(values.begin(), values.end(), std::less<>(), 100);
+        EXPECT_EQ(values, expected) << count;
+    }
+}
