@@ -218,11 +218,12 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // Only groups have children: saying so spares the view a child count per row when it lays out.
     switch (kindOf(index)) {
     case NodeKind::Data:
-        return m_grid->recordFlags(m_grid->column(index.column()));
+        return m_grid->recordFlags(m_grid->column(index.column())) | Qt::ItemNeverHasChildren;
     case NodeKind::NewItem: {
-        Qt::ItemFlags f = m_grid->recordFlags(m_grid->column(index.column()));
+        Qt::ItemFlags f = m_grid->recordFlags(m_grid->column(index.column())) | Qt::ItemNeverHasChildren;
         if (!m_grid->testOption(TreeListOption::CanInsert))
             f &= ~Qt::ItemIsEditable;
         return f;
@@ -230,7 +231,7 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
     case NodeKind::Group:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case NodeKind::GroupFooter:
-        return Qt::NoItemFlags;
+        return Qt::ItemNeverHasChildren;
     }
     return Qt::NoItemFlags;
 }

@@ -356,7 +356,13 @@ void TreeListControl::applyViewOptions()
     m_view->setWordWrap(testOption(TreeListOption::RowAutoHeight));
     m_view->setIndicatorShown(testOption(TreeListOption::Indicator));
     m_header->setSectionsMovable(testOption(TreeListOption::ColumnMoving));
-    m_view->doItemsLayout();
+    // Rows are laid out again (a walk over every row) only when something that decides their heights
+    // may have changed; a reopened data set asks for its own layout through the model's reset.
+    const RowLayoutKey key{m_options, m_previewLines, canShowPreview()};
+    if (key != m_rowLayoutKey) {
+        m_rowLayoutKey = key;
+        m_view->doItemsLayout();
+    }
     m_view->viewport()->update();
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QStyleOptionViewItem;
@@ -314,6 +315,14 @@ private:
     bool m_showNewItemRow = false;
     bool m_showFooter = false;
     int m_previewLines = 1;
+    // What the rows were last laid out for by applyViewOptions().
+    struct RowLayoutKey {
+        TreeListOptions options;
+        int previewLines = -1;
+        bool preview = false;
+        bool operator==(const RowLayoutKey &) const = default;
+    };
+    std::optional<RowLayoutKey> m_rowLayoutKey;
     QList<QIcon> m_images;
     int m_updateCount = 0;
     int m_pending = 0;

@@ -101,8 +101,16 @@ TEST_F(DBGridTest, ShowsOneColumnPerFieldWithItsCaptionAlignmentAndFormat)
     grid.setPreviewFieldName(QStringLiteral("Lead"));
     EXPECT_TRUE(grid.canShowPreview());
     EXPECT_EQ(grid.previewText(node), query.fieldByName(u"Lead")->asString());
+    const int plainHeight = grid.view()->visualRect(node).height();
     grid.setOption(TreeListOption::Preview, true);
     EXPECT_FALSE(grid.view()->uniformRowHeights());
+    // The rows are laid out again for each change of what decides their height.
+    const int previewHeight = grid.view()->visualRect(node).height();
+    EXPECT_GT(previewHeight, plainHeight);
+    grid.setPreviewLines(3);
+    EXPECT_GT(grid.view()->visualRect(node).height(), previewHeight);
+    grid.setPreviewLines(1);
+    EXPECT_EQ(grid.view()->visualRect(node).height(), previewHeight);
 
     col("Lead")->setVisible(false);
     EXPECT_EQ(grid.visibleColumnCount(), grid.columnCount() - 1);
