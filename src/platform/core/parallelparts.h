@@ -42,10 +42,12 @@ void runInRanges(int count, int parts, const Job &job)
     });
 }
 
-// Sorts [first, last) by `less` (not stably): ranges of at least `perPart` elements are sorted side by
-// side, then merged in pairs, the pairs of each round side by side.
-template <typename It, typename Less>
-void parallelSort(It first, It last, Less less, qint64 perPart = 20000)
+// Sorts [first, last) by `less` with `sortPart` (std::sort or std::stable_sort): ranges of at least
+// `perPart` elements are sorted side by side, then neighbours are merged in pairs, the pairs of each round
+// side by side. The merges keep the order of equal elements, so a stable sort of the parts gives a stable
+// sort of the whole.
+template <typename It, typename Less, typename SortPart>
+void parallelSortWith(It first, It last, Less less, qint64 perPart, SortPart sortPart)
 {
     const int count = static_cast<int>(last - first);
     const int parts = partsFor(count, perPart);
@@ -53,9 +55,8 @@ void parallelSort(It first, It last, Less less, qint64 perPart = 20000)
     for (int part = 0; part <= parts; ++part)
         bounds[static_cast<std::size_t>(part)] = static_cast<int>(qint64(count) * part / parts);
     runInParts(parts, [&](int part) {
-        std::sort(first + bounds[static_cast<std::size_t>(part)], first + bounds[static_cast<std::size_t>(part) + 1], less);
+        sortPart(first + bounds[static_cast<std::size_t>(part)], first + bounds[static_cast<std::size_t>(part) + 1], less);
     });
-    // Each round merges neighbouring sorted ranges, halving their number.
     while (bounds.size() > 2) {
         const int pairs = static_cast<int>(bounds.size() - 1) / 2;
         runInParts(pairs, [&](int pair) {
@@ -69,6 +70,18 @@ void parallelSort(It first, It last, Less less, qint64 perPart = 20000)
             merged.push_back(bounds.back());
         bounds = std::move(merged);
     }
+}
+
+template <typename It, typename Less>
+void parallelSort(It first, It last, Less less, qint64 perPart = 20000)
+{
+    parallelSortWith(first, last, less, perPart, [](It a, It b, const Less &l) { std::sort(a, b, l); });
+}
+
+template <typename It, typename Less>
+void parallelStableSort(It first, It last, Less less, qint64 perPart = 20000)
+{
+    parallelSortWith(first, last, less, perPart, [](It a, It b, const Less &l) { std::stable_sort(a, b, l); });
 }
 
 // The rows of a picture operation: job(from, to) for ranges of at least 64 rows; small pictures run on

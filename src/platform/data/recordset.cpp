@@ -1,5 +1,6 @@
 #include "platform/data/recordset.h"
 
+#include "platform/core/parallelparts.h"
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/filterexpression.h"
@@ -212,42 +213,46 @@ void sortOrderByOneKey(std::vector<quint32> &order, const RowStore &s, const Sor
         quint32 row;
         quint32 present; // 0 for Null, which sorts first
     };
+    // The keys are filled, and the items sorted, in parts side by side (a hundred thousand rows).
     std::vector<Item> items(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const quint32 row = order[i];
-        Item &it = items[i];
-        it.row = row;
-        it.present = s.isNull(row, k.col) ? 0 : 1;
-        it.k1 = it.k2 = 0;
-        if (!it.present)
-            continue;
-        switch (k.kind) {
-        case StorageKind::Real: {
-            // Order-preserving bits of a double.
-            const double d = s.real(row, k.col);
-            quint64 bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            it.k1 = (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
-            break;
-        }
-        case StorageKind::Text: {
-            const quint64 cell = s.cells(k.col)[row];
-            const char16_t *p = k.folded.data() + (cell >> 32);
-            const std::size_t n = cell & 0xFFFFFFFFu;
-            for (std::size_t j = 0; j < 8; ++j) {
-                const quint64 ch = j < n ? p[j] : 0;
-                if (j < 4)
-                    it.k1 |= ch << (48 - 16 * j);
-                else
-                    it.k2 |= ch << (48 - 16 * (j - 4));
+    const int count = static_cast<int>(order.size());
+    runInRanges(count, partsFor(count, 20000), [&](int, int from, int to) {
+        for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+            const quint32 row = order[i];
+            Item &it = items[i];
+            it.row = row;
+            it.present = s.isNull(row, k.col) ? 0 : 1;
+            it.k1 = it.k2 = 0;
+            if (!it.present)
+                continue;
+            switch (k.kind) {
+            case StorageKind::Real: {
+                // Order-preserving bits of a double.
+                const double d = s.real(row, k.col);
+                quint64 bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                it.k1 = (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
+                break;
             }
-            break;
+            case StorageKind::Text: {
+                const quint64 cell = s.cells(k.col)[row];
+                const char16_t *p = k.folded.data() + (cell >> 32);
+                const std::size_t n = cell & 0xFFFFFFFFu;
+                for (std::size_t j = 0; j < 8; ++j) {
+                    const quint64 ch = j < n ? p[j] : 0;
+                    if (j < 4)
+                        it.k1 |= ch << (48 - 16 * j);
+                    else
+                        it.k2 |= ch << (48 - 16 * (j - 4));
+                }
+                break;
+            }
+            default:
+                it.k1 = static_cast<quint64>(s.integer(row, k.col)) ^ (quint64(1) << 63);
+                break;
+            }
         }
-        default:
-            it.k1 = static_cast<quint64>(s.integer(row, k.col)) ^ (quint64(1) << 63);
-            break;
-        }
-    }
+    });
     const bool text = k.kind == StorageKind::Text;
     auto less = [&](const Item &a, const Item &b) {
         if (a.present != b.present)
@@ -259,9 +264,9 @@ void sortOrderByOneKey(std::vector<quint32> &order, const RowStore &s, const Sor
         return text && a.present && compareKey(k, a.row, b.row) < 0;
     };
     if (k.desc)
-        std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
+        parallelStableSort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
     else
-        std::stable_sort(items.begin(), items.end(), less);
+        parallelStableSort(items.begin(), items.end(), less);
     for (std::size_t i = 0; i < items.size(); ++i)
         order[i] = items[i].row;
 }
@@ -310,7 +315,7 @@ void Recordset::applySort()
     if (keys.size() == 1 && keys[0].kind != StorageKind::Bytes && keys[0].kind != StorageKind::Variant)
         sortOrderByOneKey(m_order, s, keys[0], compareKey);
     else
-        std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
+        parallelStableSort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
             for (const SortKey &k : keys) {
                 const int c = compareKey(k, a, b);
                 if (c != 0)

@@ -1,5 +1,6 @@
 #include "platform/data/rowstore.h"
 
+#include "platform/core/parallelparts.h"
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
 
@@ -486,15 +487,22 @@ int RowStore::compareValue(quint32 row, int col, const QVariant &converted, bool
 PodBuffer<char16_t> RowStore::foldedText(int col) const
 {
     PodBuffer<char16_t> out(m_cols[col].chars);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        char16_t &ch = out[i];
-        if (ch < 0x80) {
-            if (ch >= u'A' && ch <= u'Z')
-                ch = static_cast<char16_t>(ch + 32);
-        } else {
-            ch = QChar::toCaseFolded(ch);
+    // Characters fold one by one, so a long column folds in ranges side by side.
+    const qint64 size = static_cast<qint64>(out.size());
+    const int parts = partsFor(size, 250000);
+    runInParts(parts, [&](int part) {
+        const std::size_t from = static_cast<std::size_t>(size * part / parts);
+        const std::size_t to = static_cast<std::size_t>(size * (part + 1) / parts);
+        for (std::size_t i = from; i < to; ++i) {
+            char16_t &ch = out[i];
+            if (ch < 0x80) {
+                if (ch >= u'A' && ch <= u'Z')
+                    ch = static_cast<char16_t>(ch + 32);
+            } else {
+                ch = QChar::toCaseFolded(ch);
+            }
         }
-    }
+    });
     return out;
 }
 

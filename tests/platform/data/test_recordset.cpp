@@ -4,6 +4,10 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace qv::data;
@@ -175,4 +179,71 @@ TEST(RowStore, KeepsTextsAndBytesThroughManyEdits)
     EXPECT_TRUE(s.isNull(1, 0));
     s.setValue(2, 0, QVariant());
     EXPECT_TRUE(s.isNull(2, 0));
+}
+
+// Enough rows to be sorted in parts side by side: names sharing a long prefix (so most comparisons go
+// past the packed key), many equal ones, Nulls, and several keys. Each order must be the one a single
+// stable sort of the stored order gives.
+TEST(Recordset, SortsLargeStoresStablyByOneKeyAndSeveral)
+{
+    QList<ColumnInfo> cols;
+    cols.append({QStringLiteral("Id"), FieldType::Integer});
+    cols.append({QStringLiteral("Name"), FieldType::String, 50});
+    cols.append({QStringLiteral("Score"), FieldType::Float});
+    auto s = std::make_shared<RowStore>(cols);
+    const int rows = 60000;
+    struct Ref {
+        int id;
+        bool hasName;
+        QString folded;
+        bool hasScore;
+        double score;
+    };
+    std::vector<Ref> ref;
+    for (int i = 0; i < rows; ++i) {
+        const quint32 row = s->appendRow();
+        const int n = (i * 7919) % 901;
+        const QString name = (i % 3 ? QStringLiteral("Документ номер ") : QStringLiteral("ДОКУМЕНТ НОМЕР ")) + QString::number(n);
+        const bool hasName = i % 97 != 0;
+        const bool hasScore = i % 89 != 0;
+        const double score = (i % 13) - 6.5;
+        s->setValue(row, 0, i);
+        if (hasName)
+            s->setValue(row, 1, name);
+        if (hasScore)
+            s->setValue(row, 2, score);
+        ref.push_back({i, hasName, name.toCaseFolded(), hasScore, score});
+    }
+    auto byName = [](const Ref &a, const Ref &b) {
+        if (a.hasName != b.hasName || !a.hasName)
+            return a.hasName == b.hasName ? 0 : (a.hasName ? 1 : -1);
+        return a.folded < b.folded ? -1 : (b.folded < a.folded ? 1 : 0);
+    };
+    auto byScore = [](const Ref &a, const Ref &b) {
+        if (a.hasScore != b.hasScore || !a.hasScore)
+            return a.hasScore == b.hasScore ? 0 : (a.hasScore ? 1 : -1);
+        return a.score < b.score ? -1 : (b.score < a.score ? 1 : 0);
+    };
+    const struct {
+        const char *sort;
+        std::function<bool(const Ref &, const Ref &)> less;
+    } cases[] = {
+        {"Name", [&](const Ref &a, const Ref &b) { return byName(a, b) < 0; }},
+        {"Name DESC", [&](const Ref &a, const Ref &b) { return byName(a, b) > 0; }},
+        {"Score DESC", [&](const Ref &a, const Ref &b) { return byScore(a, b) > 0; }},
+        {"Name DESC, Score", [&](const Ref &a, const Ref &b) {
+             const int c = byName(a, b);
+             return c != 0 ? c > 0 : byScore(a, b) < 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        std::vector<Ref> expected = ref;
+        std::stable_sort(expected.begin(), expected.end(), c.less);
+        QList<int> expectedIds;
+        for (const Ref &r : expected)
+            expectedIds.append(r.id);
+        Recordset rs(s);
+        rs.setSort(QString::fromUtf8(c.sort));
+        EXPECT_EQ(ids(rs), expectedIds) << c.sort;
+    }
 }
