@@ -127,7 +127,7 @@ $$;
 -- current_user: inside a procedure that runs with its owner's rights current_user is the owner.
 create or replace function qv_is_admin()
 returns boolean
-language sql stable as $$
+language sql stable parallel safe as $$
   select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
 $$;
 

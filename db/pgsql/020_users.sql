@@ -51,7 +51,7 @@ $$;
 -- The user roles of the current user.
 create or replace function qv_current_role_ids()
 returns setof integer
-language sql stable as $$
+language sql stable parallel safe as $$
   select ur.IdRole
   from USR_UserRoles ur
   join USR_Users u on u.IdUser = ur.IdUser

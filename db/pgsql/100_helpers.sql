@@ -5,7 +5,7 @@
 -- the types allowed to one of the user's roles.
 create or replace function qv_visible_base_types()
 returns setof integer
-language sql stable as $$
+language sql stable parallel safe as $$
   select IdBaseType from MD_BaseTypes where qv_is_admin()
   union
   select a.IdBaseType from USR_AllowedBaseTypes a
@@ -17,7 +17,7 @@ $$;
 -- makes the parser take the subquery as one array value, not as a list of rows).
 create or replace function qv_visible_base_type_ids()
 returns integer[]
-language sql stable as $$
+language sql stable parallel safe as $$
   select coalesce(array_agg(t), '{}') from qv_visible_base_types() t
 $$;
 
@@ -68,7 +68,7 @@ $$;
 -- The text that tells who holds a lock and since when.
 create or replace function qv_checkout_message(user_name text, since timestamp)
 returns varchar(250)
-language sql stable as $$
+language sql stable parallel safe as $$
   select format('Объект заблокирован пользователем %s с %s', user_name, to_char(since, 'DD.MM.YYYY HH24:MI'))::varchar(250)
 $$;
 

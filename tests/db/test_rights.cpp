@@ -57,6 +57,44 @@ TEST_F(Rights, TheInstanceListShowsTheInstancesOfAllowedTypesOnly)
     EXPECT_EQ(reading.exec(list).count(), 0);
 }
 
+// The client lets the server read large lists with parallel helper processes, and the functions that
+// decide what a login sees are marked safe for them: run in a helper, each must still answer for the
+// login (not for the owner of the procedures) what it answers in the login's own process.
+TEST_F(Rights, TheRightsFunctionsAnswerForTheLoginInParallelHelpers)
+{
+    admin.exec("select st_USR_AllowedBaseTypes($1, $2, 0)", {readerRoleId(), typeA});
+    PgSession reading(reader(), password());
+    PgSession strange(stranger(), password());
+    const QStringList statements = {
+        QStringLiteral("select qv_is_admin()::text"),
+        QStringLiteral("select qv_visible_base_type_ids()::text"),
+        QStringLiteral("select qv_visible_base_types()::text"),
+        QStringLiteral("select qv_current_role_ids()::text"),
+        QStringLiteral("select qv_checkout_message('x', timestamp '2026-01-02 03:04')::text"),
+    };
+    // Every statement runs in a helper process from here on (the setting's name changed in version 16).
+    const QString inHelpers = QStringLiteral(
+        "select set_config(case when current_setting('server_version_num')::int >= 160000 "
+        "then 'debug_parallel_query' else 'force_parallel_mode' end, 'on', false)");
+    for (PgSession *session : {&reading, &strange, &admin}) {
+        QStringList serial;
+        for (const QString &statement : statements)
+            serial << session->scalar(statement);
+        session->exec(inHelpers);
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            SCOPED_TRACE(statements[i].toStdString());
+            const QString plan = session->exec("explain (costs off) " + statements[i]).column("\"QUERY PLAN\"").join(u'\n');
+            EXPECT_THAT(plan.toStdString(), ::testing::HasSubstr("Gather"));
+            EXPECT_EQ(session->scalar(statements[i]), serial[i]);
+        }
+        session->exec("reset all");
+    }
+    EXPECT_EQ(reading.scalar(statements[1]), QStringLiteral("{%1}").arg(typeA));
+    EXPECT_EQ(strange.scalar(statements[1]), QStringLiteral("{}"));
+    EXPECT_EQ(admin.scalar(statements[0]), QStringLiteral("true"));
+    admin.exec("select st_USR_AllowedBaseTypes($1, $2, 2)", {readerRoleId(), typeA});
+}
+
 // The value stores, the source file names, the links and the instance list, read by a login that may see
 // A only, by one that may see A and B, by a login without roles and by the administrator: a value shows
 // when its instance's type is allowed, a link when both ends are, and HasChildren counts every link to

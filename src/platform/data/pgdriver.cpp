@@ -363,7 +363,11 @@ void PgDriver::open(const ConnectParams &params)
     // No JIT compilation: the client's statements are lists and look-ups that finish in well under a
     // second, and a plan whose estimate crosses the JIT threshold (a list of 100,000 instances with a
     // few joins) spent more time compiling (over 100 ms) than it saved.
-    QString options = QStringLiteral("-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c jit=off");
+    // Parallel plans from smaller tables and at a lower cost per row passed on: a list reads every
+    // instance of a type with its values, and the server's defaults kept such a list of 100,000 rows
+    // (a few tables of 5 to 15 MB) on one process, where two helpers halved the time of a type's page.
+    QString options = QStringLiteral("-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c jit=off"
+                                     " -c parallel_tuple_cost=0.01 -c min_parallel_table_scan_size=1MB");
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && !zone.contains(' '))
         options += QStringLiteral(" -c TimeZone=") + QString::fromLatin1(zone);
