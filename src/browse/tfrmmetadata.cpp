@@ -802,13 +802,7 @@ void TfrmMetaData::RebuildTypePages()
     const int typeCol = rows.columnIndex(u"IdBaseType");
     const int nameCol = rows.columnIndex(u"BaseTypeName");
     const int iconCol = rows.columnIndex(u"IconIndexClosed");
-    auto integerAt = [&store](quint32 row, int col) {
-        if (col < 0 || store.isNull(row, col))
-            return 0;
-        if (store.kind(col) == qv::data::StorageKind::Integer)
-            return static_cast<int>(store.integer(row, col));
-        return store.value(row, col).toInt();
-    };
+    auto integerAt = [&store](quint32 row, int col) { return col < 0 ? 0 : static_cast<int>(store.integerValue(row, col)); };
     std::optional<int> previous;
     for (int i = 0, n = rows.count(); i < n; ++i) {
         const quint32 row = rows.rowAt(i);

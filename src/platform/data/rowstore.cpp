@@ -171,6 +171,20 @@ double RowStore::real(quint32 row, int col) const
     return d;
 }
 
+qint64 RowStore::integerValue(quint32 row, int col) const
+{
+    if (isNull(row, col))
+        return 0;
+    switch (m_cols[col].kind) {
+    case StorageKind::Integer:
+        return integer(row, col);
+    case StorageKind::Real:
+        return static_cast<qint64>(real(row, col));
+    default:
+        return value(row, col).toLongLong();
+    }
+}
+
 QStringView RowStore::text(quint32 row, int col) const
 {
     const Column &c = m_cols[col];

@@ -57,6 +57,9 @@ public:
 
     // Direct access by storage kind, for drivers filling the store and for sorting and searching.
     qint64 integer(quint32 row, int col) const { return static_cast<qint64>(m_cols[col].cells[row]); }
+    // The cell as a whole number whatever the column's kind (a real one cut off), 0 for Null; without
+    // going through QVariant for integer and real columns.
+    qint64 integerValue(quint32 row, int col) const;
     double real(quint32 row, int col) const;
     QStringView text(quint32 row, int col) const;
     QByteArrayView bytes(quint32 row, int col) const;

@@ -57,19 +57,7 @@ struct SchedulerCellReader {
         return isNull(col) ? QVariant() : store.value(row, col);
     }
 
-    int integer(int col) const
-    {
-        if (isNull(col))
-            return 0;
-        switch (store.kind(col)) {
-        case data::StorageKind::Integer:
-            return static_cast<int>(store.integer(row, col));
-        case data::StorageKind::Real:
-            return static_cast<int>(store.real(row, col));
-        default:
-            return store.value(row, col).toInt();
-        }
-    }
+    int integer(int col) const { return col < 0 ? 0 : static_cast<int>(store.integerValue(row, col)); }
 
     QString text(int col) const
     {

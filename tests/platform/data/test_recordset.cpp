@@ -247,3 +247,28 @@ TEST(Recordset, SortsLargeStoresStablyByOneKeyAndSeveral)
         EXPECT_EQ(ids(rs), expectedIds) << c.sort;
     }
 }
+
+TEST(RowStore, IntegerValueReadsEveryKindOfCell)
+{
+    QList<ColumnInfo> cols;
+    cols.append({QStringLiteral("I"), FieldType::Integer});
+    cols.append({QStringLiteral("R"), FieldType::Float});
+    cols.append({QStringLiteral("S"), FieldType::String, 10});
+    cols.append({QStringLiteral("B"), FieldType::LargeInt});
+    RowStore s(cols);
+    const struct {
+        QVariantList values;
+        QList<qint64> expected;
+    } cases[] = {
+        {{7, 3.7, QStringLiteral("42"), qint64(1) << 40}, {7, 3, 42, qint64(1) << 40}},
+        {{-5, -2.5, QStringLiteral("-9"), -1}, {-5, -2, -9, -1}},
+        {{qv::nullVariant(), qv::nullVariant(), qv::nullVariant(), qv::nullVariant()}, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const quint32 row = s.appendRow();
+        for (int col = 0; col < 4; ++col)
+            s.setValue(row, col, c.values[col]);
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(s.integerValue(row, col), c.expected[col]) << row << ' ' << col;
+    }
+}
