@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,17 @@ TEST_F(ReportFiles, WithoutTheSettingTheFolderIsBesideTheProgram)
 
 TEST_F(ReportFiles, OutputNamesAreStampedAndUniqueWithinAMillisecond)
 {
+    // Output goes below the temporary folder, which other test programs share while they run: the
+    // clean-up below must not delete a report that one of them is still reading.
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    const auto restoreTemp = qScopeGuard([&previousTemp] {
+        if (previousTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTemp);
+    });
+    ASSERT_TRUE(ReportOutputFolder().startsWith(dir.path()));
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
     const QString first = ReportOutputFile(QStringLiteral(".rtf"), when);
     const QString second = ReportOutputFile(QStringLiteral(".rtf"), when);

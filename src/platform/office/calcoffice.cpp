@@ -38,6 +38,10 @@ const int kOfficeEndTimeoutMs = 10000;
 Reference<uno::XComponentContext> officeLocalContext()
 {
     static Reference<uno::XComponentContext> context = [] {
+        // The bridge writes to the office's pipe also while the office ends (the answer to terminate(),
+        // releases of its objects); a write to a pipe closed by then must fail that call, not end this
+        // program with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
         const QString program = QStringLiteral(QV_OFFICE_PROGRAM_DIR);
         rtl::Bootstrap::set(OUString("URE_MORE_TYPES"),
                             toOU(QUrl::fromLocalFile(program + QStringLiteral("/types/offapi.rdb")).toString()));

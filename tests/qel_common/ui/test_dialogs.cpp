@@ -248,8 +248,17 @@ TEST(UiHelpers, ShowTextDialogSavesWithCtrlS)
             auto *save = qobject_cast<QFileDialog *>(dialog);
             ASSERT_NE(save, nullptr);
             EXPECT_EQ(save->windowTitle(), QStringLiteral("Сохранение"));
-            save->selectFile(file);
+            // The name goes into the dialog's name field itself: selectFile() leaves that field alone
+            // while it has the focus, which it may have got by now on a loaded machine, and the dialog
+            // then stayed open with nobody to close it.
+            auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(file);
             QMetaObject::invokeMethod(save, "accept");
+            if (save->isVisible()) {
+                ADD_FAILURE() << "the save dialog did not take " << file.toStdString();
+                save->reject();
+            }
             QTimer::singleShot(0, form, &QDialog::accept);
         });
         QTest::keyClick(form->Memo1, Qt::Key_S, Qt::ControlModifier);

@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -34,12 +33,9 @@ QString demoWordConvert(const QString &document, const QString &filter, const QS
 {
     const QString converted = folder + u'/' + QFileInfo(document).completeBaseName() + extension;
     // On a loaded machine the office's first start in a fresh profile now and then reports that it could
-    // not load the source (twice in a row once, while the whole suite ran): two more tries, each in
-    // another fresh profile after a pause, before the test fails.
+    // not load the source: one more try in another fresh profile before the test fails.
     QByteArray errors;
-    for (int attempt = 0; attempt < 3 && !QFileInfo::exists(converted); ++attempt) {
-        if (attempt > 0)
-            QThread::sleep(2);
+    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(converted); ++attempt) {
         QTemporaryDir profileDir;
         const QString profile = profileDir.filePath(QStringLiteral("profile"));
         qv::CalcSpreadsheet::prepareProfile(profile);
