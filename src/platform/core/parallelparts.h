@@ -33,13 +33,17 @@ void runInParts(int parts, const Work &work)
         t.join();
 }
 
+// Where range `part` of `parts` consecutive ranges over 0 .. count - 1 begins (part == parts: count).
+inline int partBound(int count, int part, int parts)
+{
+    return static_cast<int>(qint64(count) * part / parts);
+}
+
 // Runs job(part, from, to) over `parts` consecutive ranges that together cover 0 .. count - 1.
 template <typename Job>
 void runInRanges(int count, int parts, const Job &job)
 {
-    runInParts(parts, [&](int part) {
-        job(part, static_cast<int>(qint64(count) * part / parts), static_cast<int>(qint64(count) * (part + 1) / parts));
-    });
+    runInParts(parts, [&](int part) { job(part, partBound(count, part, parts), partBound(count, part + 1, parts)); });
 }
 
 // Sorts [first, last) by `less` with `sortPart` (std::sort or std::stable_sort): ranges of at least
@@ -53,7 +57,7 @@ void parallelSortWith(It first, It last, Less less, qint64 perPart, SortPart sor
     const int parts = partsFor(count, perPart);
     std::vector<int> bounds(static_cast<std::size_t>(parts) + 1);
     for (int part = 0; part <= parts; ++part)
-        bounds[static_cast<std::size_t>(part)] = static_cast<int>(qint64(count) * part / parts);
+        bounds[static_cast<std::size_t>(part)] = partBound(count, part, parts);
     runInParts(parts, [&](int part) {
         sortPart(first + bounds[static_cast<std::size_t>(part)], first + bounds[static_cast<std::size_t>(part) + 1], less);
     });

@@ -502,12 +502,9 @@ PodBuffer<char16_t> RowStore::foldedText(int col) const
 {
     PodBuffer<char16_t> out(m_cols[col].chars);
     // Characters fold one by one, so a long column folds in ranges side by side.
-    const qint64 size = static_cast<qint64>(out.size());
-    const int parts = partsFor(size, 250000);
-    runInParts(parts, [&](int part) {
-        const std::size_t from = static_cast<std::size_t>(size * part / parts);
-        const std::size_t to = static_cast<std::size_t>(size * (part + 1) / parts);
-        for (std::size_t i = from; i < to; ++i) {
+    const int size = static_cast<int>(out.size());
+    runInRanges(size, partsFor(size, 250000), [&](int, int from, int to) {
+        for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
             char16_t &ch = out[i];
             if (ch < 0x80) {
                 if (ch >= u'A' && ch <= u'Z')
