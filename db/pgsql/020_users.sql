@@ -114,6 +114,10 @@ begin
   if coalesce(trim(user_name), '') = '' then
     raise exception 'Не задано имя пользователя' using errcode = '22023';
   end if;
+  -- The server shortens longer role names, and the login would then match no user of the space.
+  if octet_length(user_name) > 63 then
+    raise exception 'Имя пользователя "%" длиннее 63 байт', user_name using errcode = '42622';
+  end if;
   select rolsuper, rolcanlogin, rolname <> 'qv_user' and pg_has_role(oid, 'qv_user', 'member') as is_user into r
   from pg_roles where rolname = user_name;
   is_new := not found;

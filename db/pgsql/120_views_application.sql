@@ -90,11 +90,12 @@ from CFG_PublisherPages;
 
 -- Logs and generator statistics ---------------------------------------------------------------------
 
--- Events about an instance show to those who may see the instance.
+-- Events about an instance show to those who may see the instance; events about no instance (which may
+-- still name other objects) to the login that caused them and to the administrators.
 create or replace view vw_APP_LOG_Logs as
 select l.IdLog as TempUniqKey, l.CDate, l.UserName, l.EventType, l.EventText, l.IdInstance
 from APP_LOG_Logs l
-where l.IdInstance is null
+where (l.IdInstance is null and (l.UserName = session_user or qv_is_admin()))
    or l.IdInstance in (select i.IdInstance from MD_Instances i where i.IdBaseType in (select qv_visible_base_types()));
 
 create or replace view vw_SRV_MessageLog as

@@ -269,6 +269,7 @@ language plpgsql as $$
 #variable_conflict use_column
 begin
   perform qv_require_permission('st_CFG_ScheduleInstances', 'изменять расписание публикации экземпляров');
+  perform qv_instance_require_visible(st_cfg_scheduleinstances.IdInstance);
   perform qv_check_action(st_cfg_scheduleinstances.Action);
   if st_cfg_scheduleinstances.Action in (0, 1) then
     if st_cfg_scheduleinstances.GeneratorStatus is null then

@@ -575,7 +575,7 @@ begin
   perform qv_basetype_check_twice(array(select x.id from pg_temp.qv_btx_attribs x where x.act in (1, 2)
                                         group by x.id having count(*) > 1), 'Атрибут');
   select x.id into r from pg_temp.qv_btx_attribs x
-  where x.act = 1 and not exists (select 1 from MD_BaseAttribs b where b.IdBaseAttrib = x.id and b.IdBaseType = id_type)
+  where x.act in (1, 2) and not exists (select 1 from MD_BaseAttribs b where b.IdBaseAttrib = x.id and b.IdBaseType = id_type)
   order by x.n limit 1;
   if found then
     raise exception 'Атрибут с кодом % не найден у базового типа с кодом %', r.id, id_type using errcode = 'P0002';
@@ -649,7 +649,7 @@ begin
   perform qv_basetype_check_twice(array(select x.id from pg_temp.qv_btx_methods x where x.act in (1, 2)
                                         group by x.id having count(*) > 1), 'Метод');
   select x.id into r from pg_temp.qv_btx_methods x
-  where x.act = 1 and not exists (select 1 from MD_BaseMethods m where m.IdBaseMethod = x.id and m.IdBaseType = id_type)
+  where x.act in (1, 2) and not exists (select 1 from MD_BaseMethods m where m.IdBaseMethod = x.id and m.IdBaseType = id_type)
   order by x.n limit 1;
   if found then
     raise exception 'Метод с кодом % не найден у базового типа с кодом %', r.id, id_type using errcode = 'P0002';
@@ -725,7 +725,7 @@ begin
   perform qv_basetype_check_twice(array(select x.id from pg_temp.qv_btx_derived x where x.act in (1, 2)
                                         group by x.id having count(*) > 1), 'Связанный атрибут');
   select x.id into r from pg_temp.qv_btx_derived x
-  where x.act = 1
+  where x.act in (1, 2)
     and not exists (select 1 from MD_DerivedAttribs d where d.IdDerivedAttrib = x.id and d.IdBaseType = id_type)
   order by x.n limit 1;
   if found then

@@ -53,6 +53,8 @@ language plpgsql stable as $$
 declare
   t record;
 begin
+  -- Who holds an instance is told only to those who may see it.
+  perform qv_instance_require_visible(sp_app_getcheckedout.IdInstance);
   select * into t from qv_checkout_test('I', sp_app_getcheckedout.IdInstance);
   sp_app_getcheckedout.IsCheckedOut := t.IsCheckedOut;
   sp_app_getcheckedout.InfoMessage := t.InfoMessage;

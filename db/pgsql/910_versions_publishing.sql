@@ -37,9 +37,11 @@ $$;
 create or replace function sp_MD_InstanceVersionsSet(IdInstanceVersion integer, out return_value integer)
 language plpgsql as $$
 declare
-  v MD_InstanceVersions := qv_instance_version(sp_md_instanceversionsset.IdInstanceVersion);
+  v MD_InstanceVersions;
 begin
+  -- The right first: without it nobody learns which versions exist.
   perform qv_require_permission('sp_MD_InstanceVersionsSet', 'делать версию экземпляра текущей');
+  v := qv_instance_version(sp_md_instanceversionsset.IdInstanceVersion);
   perform qv_instance_require_visible(v.IdInstance);
   perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_restore(v.IdInstance, v.Snapshot);
@@ -55,9 +57,11 @@ $$;
 create or replace function sp_MD_InstanceVersionsRollBack(IdInstanceVersion integer, out return_value integer)
 language plpgsql as $$
 declare
-  v MD_InstanceVersions := qv_instance_version(sp_md_instanceversionsrollback.IdInstanceVersion);
+  v MD_InstanceVersions;
 begin
+  -- The right first: without it nobody learns which versions exist.
   perform qv_require_permission('sp_MD_InstanceVersionsRollBack', 'откатывать экземпляр к прежней версии');
+  v := qv_instance_version(sp_md_instanceversionsrollback.IdInstanceVersion);
   perform qv_instance_require_visible(v.IdInstance);
   perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_restore(v.IdInstance, v.Snapshot);

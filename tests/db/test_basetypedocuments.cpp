@@ -85,7 +85,7 @@ struct BadDocument {
     const char *name;
     // Makes the bad document from the stored one.
     std::function<QString(const QString &)> make;
-    std::vector<const char *> message;
+    std::vector<std::string> message;
 };
 
 } // namespace
@@ -189,6 +189,34 @@ TEST_F(BaseTypeDocuments, EachBadDocumentIsRefusedWithItsMessageAndTheTypeStaysA
              return doc.replace("</BaseTypes>", "<!--" + QString(17 * 1024 * 1024, QLatin1Char('x')) + "--></BaseTypes>");
          },
          {"Описание базового типа слишком велико", "не более 16 МБ"}},
+        {"delete of an attribute that does not exist",
+         [&](const QString &d) {
+             return replaced(d, "IdBaseAttrib", idInt,
+                             attribInt + "</BaseAttrib><BaseAttrib><BaseAttribAction>2</BaseAttribAction>"
+                                         "<IdBaseAttrib>2147483000</IdBaseAttrib>");
+         },
+         {"Атрибут с кодом 2147483000 не найден"}},
+        {"delete of another type's attribute",
+         [&](const QString &d) {
+             return replaced(d, "IdBaseAttrib", idInt,
+                             attribInt + "</BaseAttrib><BaseAttrib><BaseAttribAction>2</BaseAttribAction>"
+                                         "<IdBaseAttrib>" + QString::number(attrBString) + "</IdBaseAttrib>");
+         },
+         {"Атрибут с кодом " + std::to_string(attrBString) + " не найден"}},
+        {"delete of a related attribute that does not exist",
+         [&](const QString &d) {
+             return replaced(d, "IdDerivedAttrib", QString::number(linkMany),
+                             "<IdDerivedAttrib>" + QString::number(linkMany) + "</IdDerivedAttrib></DerivedAttrib><DerivedAttrib>"
+                             "<DerivedAttribAction>2</DerivedAttribAction><IdDerivedAttrib>2147483000</IdDerivedAttrib>");
+         },
+         {"Связанный атрибут с кодом 2147483000 не найден"}},
+        {"delete of a method that does not exist",
+         [&](const QString &d) {
+             QString doc = d;
+             return doc.replace("</BaseMethods>", "<BaseMethod><BaseMethodAction>2</BaseMethodAction>"
+                                                  "<IdBaseMethod>2147483000</IdBaseMethod></BaseMethod></BaseMethods>");
+         },
+         {"Метод с кодом 2147483000 не найден"}},
         {"type checked out by another login",
          [&](const QString &d) {
              admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('T', $1, 'qvt_other_holder')",
@@ -205,7 +233,7 @@ TEST_F(BaseTypeDocuments, EachBadDocumentIsRefusedWithItsMessageAndTheTypeStaysA
         const QString bad = c.make(stored);
         const QString before = snapshot();
         const QString message = admin.error(store, {bad});
-        for (const char *part : c.message)
+        for (const std::string &part : c.message)
             EXPECT_THAT(message.toStdString(), HasSubstr(part));
         EXPECT_EQ(snapshot(), before);
         admin.exec("delete from APP_CheckOuts where ItemType = 'T' and DBID = $1", {typeA});

@@ -38,7 +38,7 @@ const QSet<QString> CallerRights = {QStringLiteral("sp_md_getbasetypeinfo_xml"),
 const QStringList EditorOperations = {
     "sp_MD_CheckedOut",    "sp_MD_InstanceVersionsSet",    "sp_MD_InstanceVersionsRollBack",
     "sp_MD_InstanceVersionsPurge", "sp_APP_ApproveInstance", "st_CFG_ScheduleInstances",
-    "st_MD_DStoreRvf",     "sp_APP_DictSetup",             "sp_APP_DictFields"};
+    "st_MD_DStoreRvf"};
 
 class WriteRights : public SpaceTest {
 public:
@@ -147,9 +147,9 @@ protected:
             {"st_APP_MenuParams", Runs::AdminOnly, {}, "select st_APP_MenuParams(null, " + unique + ", 'v', 0)", {"APP_MenuParams"}},
             {"sp_APP_Icons", Runs::AdminOnly, {}, "select sp_APP_Icons(null, decode('00', 'hex'), null, 0)", {"APP_Icons"}},
             {"sp_APP_IconGroups", Runs::AdminOnly, {}, "select sp_APP_IconGroups(null, null, " + unique + ", 0)", {"APP_IconGroups"}},
-            {"sp_APP_DictSetup", Runs::Editors, {},
+            {"sp_APP_DictSetup", Runs::AdminOnly, {},
              "select sp_APP_DictSetup(null, " + unique + ", 'Id', 'select 1', null, null, null, 0)", {"APP_DictSetup"}},
-            {"sp_APP_DictFields", Runs::Editors,
+            {"sp_APP_DictFields", Runs::AdminOnly,
              {"select IdDict from sp_APP_DictSetup(null, " + unique + ", 'Id', 'select 1', null, null, null, 0)"},
              "select sp_APP_DictFields(null, $1, 'F', 'Поле', 50, null, null, null, false, true, 1, 0)", {"APP_DictFields"}},
             {"st_CFG_SystemComponents", Runs::AdminOnly, {},
@@ -556,4 +556,73 @@ TEST_F(WriteRights, ATriggerOnTheCallersOwnTemporaryTableGainsNoRights)
     reading.exec("drop trigger grab on \"#doc\"");
     reading.exec("select sp_MD_GetBaseTypeInfo_XML($1, '#doc')", {typeA});
     EXPECT_THAT(reading.scalar("select t from \"#doc\"").toStdString(), ::testing::HasSubstr((prefix + "A.s").toStdString()));
+}
+
+TEST_F(WriteRights, AnInstanceOfAHiddenTypeLeaksThroughNoProcedureOrEventLog)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    PgSession administrator(adminLogin(), password());
+    PgSession editing(editor(), password());
+    PgSession reading(reader(), password());
+
+    // The publication schedule of a hidden instance: neither added nor removed by an editor who may
+    // change schedules.
+    admin.exec("select st_CFG_ScheduleInstances($1, $2, 0, 0)", {b2, schedule});
+    const QString schedules = contents({"CFG_ScheduleInstances"});
+    editing.error("select st_CFG_ScheduleInstances($1, $2, 2, 0)", {b1, schedule});
+    EXPECT_EQ(editing.lastState(), "42501");
+    editing.error("select st_CFG_ScheduleInstances($1, $2, null, 2)", {b2, schedule});
+    EXPECT_EQ(editing.lastState(), "42501");
+    EXPECT_EQ(contents({"CFG_ScheduleInstances"}), schedules);
+
+    // Who holds a hidden instance is not told.
+    admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', $1, $2)", {b1, other()});
+    const QString holder = reading.error("select InfoMessage from sp_APP_GetCheckedOut($1)", {b1});
+    EXPECT_EQ(reading.lastState(), "42501");
+    EXPECT_THAT(holder.toStdString(), ::testing::Not(::testing::HasSubstr(other().toStdString())));
+    EXPECT_THAT(admin.scalar("select InfoMessage from sp_APP_GetCheckedOut($1)", {b1}).toStdString(),
+                ::testing::HasSubstr(other().toStdString()));
+
+    // Without the operation, a missing version and an existing one are refused alike.
+    for (const char *procedure : {"sp_MD_InstanceVersionsSet", "sp_MD_InstanceVersionsRollBack"}) {
+        SCOPED_TRACE(procedure);
+        reading.error(QStringLiteral("select %1(2147483000)").arg(QLatin1String(procedure)));
+        EXPECT_EQ(reading.lastState(), "42501");
+        reading.error(QStringLiteral("select %1(%2)").arg(QLatin1String(procedure)).arg(version1));
+        EXPECT_EQ(reading.lastState(), "42501");
+    }
+
+    // Events about no instance show to the login that caused them and to the administrators only.
+    admin.exec("insert into APP_LOG_Logs (UserName, EventType, EventText) values ($1, 'Сохранение', 'чужое ' || $2)",
+               {other(), prefix});
+    admin.exec("insert into APP_LOG_Logs (UserName, EventType, EventText) values ($1, 'Вход', 'своё ' || $2)", {reader(), prefix});
+    const QString events = "select string_agg(EventText, ',' order by EventText) from vw_APP_LOG_Logs where EventText like '% ' || $1";
+    EXPECT_EQ(reading.scalar(events, {prefix}), "своё " + prefix);
+    EXPECT_EQ(admin.scalar(events, {prefix}), "своё " + prefix + ",чужое " + prefix);
+
+    // Saving links: a hidden instance is dropped like a missing one, named alike, and not linked; a
+    // link to a hidden instance that was there (never shown to the login) stays.
+    admin.exec("insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance) values ($1, $2, $3)",
+               {linkMany, a1, b2});
+    const QString save = "select Warning from sp_MD_SaveInstanceXML($1, $2, $3)";
+    const QString warning = administrator.scalar(
+        save, {a1, prefix + "A", R"({"links":[{"a":")" + prefix + R"(A.many","ids":[)" + n(b1) + ",2147483000]}]}"});
+    EXPECT_THAT(warning.toStdString(), ::testing::HasSubstr(QStringLiteral("%1 (%2A.many)").arg(b1).arg(prefix).toStdString()));
+    EXPECT_THAT(warning.toStdString(), ::testing::HasSubstr(QStringLiteral("2147483000 (%1A.many)").arg(prefix).toStdString()));
+    EXPECT_EQ(admin.scalar("select string_agg(IdDerivedInstance::text, ',') from MD_DerivedAttrInstances "
+                           "where IdInstance = $1 and IdDerivedAttrib = $2",
+                           {a1, linkMany}),
+              n(b2));
+}
+
+TEST_F(WriteRights, ALoginNameTheServerWouldShortenIsRefused)
+{
+    // 64 bytes: Latin letters, and Cyrillic ones at two bytes each.
+    for (const QString &name : {QString(64, u'q'), QString(32, QChar(0x0439))}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString message = admin.error("select qv_create_user($1, 'x')", {name});
+        EXPECT_THAT(message.toStdString(), ::testing::HasSubstr("длиннее 63 байт"));
+        EXPECT_EQ(admin.scalar("select count(*) from USR_Users where UserName = $1 or UserName = left($1, 31)", {name}), "0");
+        EXPECT_EQ(admin.scalar("select count(*) from pg_roles where rolname = left($1, 63) or rolname = left($1, 31)", {name}), "0");
+    }
 }
