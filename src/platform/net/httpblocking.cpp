@@ -29,8 +29,19 @@ void httpBlockingCheckUrl(const QUrl &url)
         throw Exception(QCoreApplication::translate("httpgetblocking", "Неверный адрес: %1").arg(httpBlockingWhere(url)));
 }
 
-// Starts the request through start and waits for its end, the time-out or a failure.
-QByteArray httpBlockingRun(QNetworkAccessManager &manager, const QUrl &url, int timeoutMs,
+// A size in whole megabytes or kilobytes where it is one, else in bytes.
+QString httpBlockingSize(qint64 bytes)
+{
+    if (bytes % (1024 * 1024) == 0)
+        return QCoreApplication::translate("httpgetblocking", "%1 МБ").arg(bytes / (1024 * 1024));
+    if (bytes % 1024 == 0)
+        return QCoreApplication::translate("httpgetblocking", "%1 КБ").arg(bytes / 1024);
+    return QCoreApplication::translate("httpgetblocking", "%1 байт").arg(bytes);
+}
+
+// Starts the request through start and waits for its end, the time-out, a failure or an answer longer
+// than maxBytes. The answer is taken from the reply as it arrives, so a long one is never held twice.
+QByteArray httpBlockingRun(const QUrl &url, int timeoutMs, qint64 maxBytes,
                            const std::function<QNetworkReply *()> &start)
 {
     const QString where = httpBlockingWhere(url);
@@ -39,17 +50,40 @@ QByteArray httpBlockingRun(QNetworkAccessManager &manager, const QUrl &url, int 
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    bool tooLong = false;
+    QByteArray answer;
+    const auto stopWhenTooLong = [&](qint64 size) {
+        if (maxBytes > 0 && size > maxBytes && !tooLong) {
+            tooLong = true;
+            reply->abort();
+        }
+    };
+    const auto take = [&] {
+        if (tooLong || !reply->isOpen())
+            return;
+        answer += reply->readAll();
+        stopWhenTooLong(answer.size());
+    };
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
     });
+    // A length the server announces is checked before any of the body arrives.
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        stopWhenTooLong(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
-    Q_UNUSED(manager);
+    take();
 
+    if (tooLong) {
+        throw Exception(QCoreApplication::translate("httpgetblocking", "Ответ от %1 больше допустимого размера (%2): приём прерван")
+                            .arg(where, httpBlockingSize(maxBytes)));
+    }
     if (timedOut)
         throw Exception(QCoreApplication::translate("httpgetblocking", "Нет ответа от %1").arg(where));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -62,12 +96,13 @@ QByteArray httpBlockingRun(QNetworkAccessManager &manager, const QUrl &url, int 
         throw Exception(QCoreApplication::translate("httpgetblocking", "Ошибка запроса к %1: %2%3")
                             .arg(where, status ? QString::number(status) + u' ' : QString(), reason));
     }
-    return reply->readAll();
+    return answer;
 }
 
 } // namespace
 
-QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs)
+QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs,
+                           qint64 maxAnswerBytes)
 {
     httpBlockingCheckUrl(url);
     QNetworkAccessManager manager;
@@ -82,11 +117,12 @@ QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &
                      });
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return httpBlockingRun(manager, url, timeoutMs, [&] { return manager.get(request); });
+    return httpBlockingRun(url, timeoutMs, maxAnswerBytes, [&] { return manager.get(request); });
 }
 
 QByteArray HttpPostBlocking(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
-                            bool basicAuthentication, const QString &user, const QString &password, int timeoutMs)
+                            bool basicAuthentication, const QString &user, const QString &password, int timeoutMs,
+                            qint64 maxAnswerBytes)
 {
     httpBlockingCheckUrl(url);
     QNetworkAccessManager manager;
@@ -99,7 +135,7 @@ QByteArray HttpPostBlocking(const QUrl &url, const QByteArray &body, const QByte
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (basicAuthentication)
         request.setRawHeader("Authorization", "Basic " + (user + u':' + password).toUtf8().toBase64());
-    return httpBlockingRun(manager, url, timeoutMs, [&] { return manager.post(request, body); });
+    return httpBlockingRun(url, timeoutMs, maxAnswerBytes, [&] { return manager.post(request, body); });
 }
 
 } // namespace qv

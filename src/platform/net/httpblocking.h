@@ -6,18 +6,23 @@
 
 namespace qv {
 
+// The largest answer the blocking calls take unless told otherwise: 32 MB.
+constexpr qint64 HttpDefaultMaxAnswerBytes = 32LL * 1024 * 1024;
+
 // Fetches a document with an HTTP GET and waits for it: user input is held back meanwhile, other
-// events (painting, timers, sockets) go on. User and password answer the server's request for basic
-// credentials (once; a second request is a failure). Raises qv::Exception for a network failure, an
-// answer other than 2xx, or no answer within timeoutMs; the message names the address without any
-// credentials.
-QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs = 60000);
+// events (painting, timers, sockets) go on, and the answer is taken as it arrives. User and password
+// answer the server's request for basic credentials (once; a second request is a failure). Raises
+// qv::Exception for a network failure, an answer other than 2xx, no answer within timeoutMs, or an
+// answer longer than maxAnswerBytes (0: no limit; the transfer stops as soon as it is known to be too
+// long); the message names the address without any credentials.
+QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs = 60000,
+                           qint64 maxAnswerBytes = HttpDefaultMaxAnswerBytes);
 
 // Posts body with the content type and waits for the answer the same way as HttpGetBlocking. With
 // basicAuthentication the Basic header built from user and password goes with the request itself;
 // without it no credentials are sent at all. Same failures as HttpGetBlocking.
 QByteArray HttpPostBlocking(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                             bool basicAuthentication, const QString &user, const QString &password,
-                            int timeoutMs = 60000);
+                            int timeoutMs = 60000, qint64 maxAnswerBytes = HttpDefaultMaxAnswerBytes);
 
 } // namespace qv

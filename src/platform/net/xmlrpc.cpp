@@ -502,8 +502,10 @@ void xmlRpcDump(const QString &fileName, const QByteArray &body)
     const QString folder = XmlRpcDebugFolder() ? XmlRpcDebugFolder()() : QString();
     if (folder.isEmpty())
         return;
+    // The bodies hold whatever the forum holds: readable by the user alone.
     QFile f(QDir(folder).filePath(fileName));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         f.write(body);
 }
 
@@ -546,13 +548,22 @@ std::function<QString()> &XmlRpcDebugFolder()
     return folder;
 }
 
+std::function<qint64()> &XmlRpcMaxAnswerBytes()
+{
+    static std::function<qint64()> limit = [] { return HttpDefaultMaxAnswerBytes; };
+    return limit;
+}
+
 XmlRpcResponse XmlRpcCall::Execute()
 {
     const QByteArray body = WriteXmlRpcRequest(methodName, params);
     xmlRpcDump(QStringLiteral("http_send.xml"), body);
     responseText.clear();
+    const qint64 limit = maxAnswerBytes >= 0    ? maxAnswerBytes
+                         : XmlRpcMaxAnswerBytes() ? XmlRpcMaxAnswerBytes()()
+                                                  : HttpDefaultMaxAnswerBytes;
     responseText = HttpPostBlocking(QUrl(url), body, QByteArrayLiteral("text/xml; charset=utf-8"), basicAuthentication,
-                                    userName, password, timeoutMs);
+                                    userName, password, timeoutMs, limit);
     xmlRpcDump(QStringLiteral("http_recv.xml"), responseText);
     return ReadXmlRpcResponse(responseText);
 }

@@ -92,8 +92,13 @@ QByteArray WriteXmlRpcValue(const XmlRpcValue &value);
 // elements, values nested deeper than 64 levels).
 XmlRpcResponse ReadXmlRpcResponse(const QByteArray &text);
 
+// The largest XML-RPC answer taken, in bytes, when a call does not set its own; by default
+// HttpDefaultMaxAnswerBytes. The shell points it at its setting.
+std::function<qint64()> &XmlRpcMaxAnswerBytes();
+
 // One XML-RPC call over HTTP POST (HttpPostBlocking: user input held back while waiting, 60
-// seconds at most). The password goes only into the Basic header.
+// seconds at most, an answer longer than maxAnswerBytes refused). The password goes only into the
+// Basic header.
 class XmlRpcCall {
 public:
     QString url;
@@ -103,6 +108,8 @@ public:
     QString methodName;
     QList<XmlRpcValue> params;
     int timeoutMs = 60000;
+    // Below 0: XmlRpcMaxAnswerBytes(); 0: no limit.
+    qint64 maxAnswerBytes = -1;
 
     // Posts the call and reads the answer. Transport failures raise qv::Exception; a fault is
     // returned. The raw answer stays in responseText.

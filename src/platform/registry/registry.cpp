@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -439,6 +441,74 @@ void Registry::writeString(const QString &name, const QString &value)
 {
     prepareWrite();
     m_settings->setValue(valueKey(name), value);
+}
+
+namespace {
+
+struct RegistryNotice {
+    QMutex mutex;
+    QString text;
+    bool given = false;
+};
+
+RegistryNotice &registryNotice()
+{
+    static RegistryNotice notice;
+    return notice;
+}
+
+void registrySetNotice(const QString &text)
+{
+    RegistryNotice &notice = registryNotice();
+    const QMutexLocker lock(&notice.mutex);
+    if (notice.given)
+        return;
+    notice.given = true;
+    notice.text = text;
+}
+
+} // namespace
+
+void Registry::makeFilePrivate()
+{
+    if (!m_ownFile)
+        return;
+    const QString file = m_settings->fileName();
+    const QFileInfo info(file);
+    if (!info.exists())
+        return;
+    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(info.permissions() & others))
+        return;
+    // QSettings replaces the file keeping its permissions, so the file itself is narrowed.
+    if (QFile::setPermissions(file, owner)) {
+        registrySetNotice(QCoreApplication::translate("registry",
+                                                      "Файл настроек %1 был доступен другим пользователям. Так как в "
+                                                      "него записывается пароль, теперь он доступен только владельцу.")
+                              .arg(QDir::toNativeSeparators(file)));
+    } else {
+        registrySetNotice(QCoreApplication::translate("registry",
+                                                      "Файл настроек %1 доступен другим пользователям, и сделать его "
+                                                      "доступным только владельцу не удалось. Записанный в него пароль "
+                                                      "могут прочитать другие пользователи.")
+                              .arg(QDir::toNativeSeparators(file)));
+    }
+}
+
+void Registry::writeSecret(const QString &name, const QString &value)
+{
+    prepareWrite();
+    makeFilePrivate();
+    m_settings->setValue(valueKey(name), value);
+}
+
+QString Registry::permissionNotice()
+{
+    RegistryNotice &notice = registryNotice();
+    const QMutexLocker lock(&notice.mutex);
+    return std::exchange(notice.text, QString());
 }
 
 void Registry::writeInteger(const QString &name, int value)

@@ -74,6 +74,12 @@ public:
     bool readBool(const QString &name, bool defaultValue) const;
 
     void writeString(const QString &name, const QString &value);
+    // Writes a value that must stay private (an obscured password): a settings file that others may
+    // read is first made readable and writable by its owner only, and permissionNotice() then says so.
+    void writeSecret(const QString &name, const QString &value);
+    // Once per process, the text that tells the user a settings file was made private (or could not be
+    // made so) before a secret went into it; empty otherwise and after it was taken.
+    static QString permissionNotice();
     void writeInteger(const QString &name, int value);
     void writeBool(const QString &name, bool value);
     void writeBinaryData(const QString &name, const QByteArray &value);
@@ -92,6 +98,7 @@ private:
     QString findValue(const QString &name) const;
     bool groupExists(const QStringList &path) const;
     void prepareWrite();
+    void makeFilePrivate();
 
     std::unique_ptr<QSettings> m_settings;
     bool m_ownFile = true;  // false while working on the private settings of a broken file

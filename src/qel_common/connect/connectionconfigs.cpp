@@ -150,8 +150,12 @@ void SaveConnectionConfigs(const QString &rootKey, TConnectConfigList &list, int
         // saved) must not survive.
         reg.deleteKey(key);
         reg.openKey(key, true);
-        for (const auto &[name, value] : configs[size_t(n)])
-            reg.writeString(name, value);
+        for (const auto &[name, value] : configs[size_t(n)]) {
+            if (name == QLatin1String("Password"))
+                reg.writeSecret(name, value);
+            else
+                reg.writeString(name, value);
+        }
     }
     // Keys the new list no longer uses go last.
     reg.openKey(base, true);

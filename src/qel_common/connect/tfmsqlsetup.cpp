@@ -2,6 +2,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/servererror.h"
+#include "platform/registry/registry.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/serverconnectionstring.h"
 #include "qel_common/connect/serverlist.h"
@@ -449,6 +450,8 @@ void TfmSQLSetup::SaveAll()
     const int lastUsed = m_list.IndexOf(m_lastUsed);
     SaveConnectionConfigs(m_rootKey, m_list, lastUsed >= 0 ? lastUsed : 0);
     setModified(false);
+    if (const QString notice = qv::Registry::permissionNotice(); !notice.isEmpty())
+        ShowWarning(notice);
 }
 
 void TfmSQLSetup::FillServers()

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -271,4 +272,47 @@ TEST(XmlRpcClient, FaultOnDemandAndSilentServer)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().contains(hang.url)) << e.message().toStdString();
     }
+}
+
+TEST(XmlRpcClient, AnEndlessAnswerIsCutOffAtItsLimitWithoutHoldingUpTheEventLoop)
+{
+    qvtest::LocalServer server(QStringLiteral(QVTEST_NET_DIR "/endless_server.py"), {});
+    ASSERT_NE(server.port, 0);
+    const std::function<qint64()> setting = XmlRpcMaxAnswerBytes();
+    const struct {
+        const char *path;
+        qint64 callLimit;  // below 0: the setting's
+        qint64 settingLimit;
+        const char *said;
+    } cases[] = {
+        {"length", 1024 * 1024, 0, "(1 МБ)"},
+        {"close", 1024 * 1024, 0, "(1 МБ)"},
+        {"close", 512 * 1024, 0, "(512 КБ)"},
+        {"close", -1, 2 * 1024 * 1024, "(2 МБ)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.settingLimit > 0)
+            XmlRpcMaxAnswerBytes() = [&c] { return c.settingLimit; };
+        XmlRpcCall call;
+        call.url = QStringLiteral("http://127.0.0.1:%1/%2").arg(server.port).arg(QLatin1String(c.path));
+        call.methodName = QStringLiteral("listCategories");
+        call.maxAnswerBytes = c.callLimit;
+        // Short: without a limit the answer would be taken until the time-out.
+        call.timeoutMs = 10000;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            call.Execute();
+            ADD_FAILURE() << "an endless answer was taken";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("больше допустимого размера"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.said))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(call.url)) << e.message().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 9000);
+        EXPECT_LE(call.responseText.size(), 0);
+        XmlRpcMaxAnswerBytes() = setting;
+    }
+    EXPECT_EQ(XmlRpcMaxAnswerBytes()(), 32 * 1024 * 1024);
 }

@@ -15,11 +15,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <gtest/gtest.h>
 
@@ -396,6 +401,55 @@ TEST(SqlLoginSetup, TheLinkOpensTheEditorAndTheListIsReadAgain)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(editorLines, QStringList{QStringLiteral("Без имени")});
     EXPECT_EQ(formLines, QStringList{QStringLiteral("Без имени")});
+}
+
+TEST(SqlLoginSetup, ASavedPasswordMakesASettingsFileOthersMayReadPrivateAndSaysSoOnce)
+{
+    // A settings file left readable by others, as earlier versions made it.
+    storeCounts({1}, 0);
+    const QString file = qv::Registry::fileName();
+    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    TQELConnectDialog dialog;
+    dialog.setRegistryKey(rootKey());
+    BoxAnswers boxes;
+    // The login form's "настройка" link, a user with a saved password, OK; then the same once more.
+    const auto savePassword = [&](const QString &password) {
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *form = qobject_cast<TfmSQLLogin *>(modal);
+            ASSERT_NE(form, nullptr);
+            qvtest::whenModalShown([&](QWidget *editor) {
+                auto *setup = qobject_cast<TfmSQLSetup *>(editor);
+                ASSERT_NE(setup, nullptr);
+                setup->rbUser->setChecked(true);
+                setup->edUser->setText(QStringLiteral("qv_demo"));
+                setup->edPassword->setText(password);
+                setup->chSavePassword->setChecked(true);
+                setup->btnOK->click();
+            });
+            form->btnSetup->click();
+            form->btnCancel->click();
+        });
+        EXPECT_FALSE(dialog.Execute());
+    };
+    savePassword(QStringLiteral("секрет-1"));
+    EXPECT_EQ(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.kinds.value(0), MessageBoxKind::Warning);
+    EXPECT_TRUE(boxes.texts.value(0).contains(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("теперь он доступен только владельцу")));
+    TConnectConfigList read;
+    LoadConnectionConfigs(rootKey(), read);
+    ASSERT_EQ(read.Count(), 1);
+    EXPECT_EQ(read.Info(0)->Password, QStringLiteral("секрет-1"));
+
+    // Opened up again, the file is narrowed again, without a second word.
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    savePassword(QStringLiteral("секрет-2"));
+    EXPECT_FALSE(QFileInfo(file).permissions() & QFileDevice::ReadOther);
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
 }
 
 TEST(SqlLoginPicture, TheLoginForm)
