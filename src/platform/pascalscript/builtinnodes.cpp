@@ -52,11 +52,15 @@ void SetLengthExpr::evalDiscard(Frame &f)
     if (target->type->kind == TypeKind::String) {
         if (n > kMaxStringLength)
             raiseError("ERangeError", QCoreApplication::translate("builtinnodes", "Недопустимая длина строки: %1").arg(n), pos);
+        if (n > kLargeAllocation)
+            f.rt->checkMemory(n * int64_t(sizeof(QChar)));
         p->s.resize(qsizetype(n), QChar(u'\0'));
         return;
     }
     if (n > kMaxArrayLength)
         raiseError("ERangeError", QCoreApplication::translate("builtinnodes", "Недопустимая длина массива: %1").arg(n), pos);
+    if (n > kLargeAllocation)
+        f.rt->checkMemory(n * int64_t(sizeof(Value)));
     if (n == 0) {
         p->setHeap(VT::DArray, nullptr);
         return;

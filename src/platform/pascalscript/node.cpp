@@ -1,5 +1,6 @@
 #include "platform/pascalscript/node.h"
 
+#include "platform/pascalscript/runtime.h"
 #include "platform/pascalscript/scripterror.h"
 
 #include <QChar>
@@ -16,6 +17,10 @@ void checkStringLength(int64_t n, Pos pos)
 {
     if (n > kMaxStringLength)
         raiseError("ERangeError", QCoreApplication::translate("node", "Строка слишком длинная (%1 символов)").arg(n), pos);
+    // A long string is weighed against the run's memory budget before it is made.
+    if (n > kLargeAllocation)
+        if (Runtime *rt = Runtime::current())
+            rt->checkMemory(n * int64_t(sizeof(QChar)));
 }
 
 Expr::~Expr() = default;

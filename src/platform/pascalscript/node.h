@@ -20,6 +20,8 @@ struct Pos {
 // error instead of taking all the memory there is.
 inline constexpr int64_t kMaxStringLength = int64_t(1) << 26;
 inline constexpr int64_t kMaxArrayLength = int64_t(1) << 22;
+// Strings and arrays at least this long are weighed against the run's memory budget before they are made.
+inline constexpr int64_t kLargeAllocation = int64_t(1) << 16;
 
 // Raises ERangeError when a string of length n would be too long.
 void checkStringLength(int64_t n, Pos pos);

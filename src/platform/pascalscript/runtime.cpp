@@ -6,11 +6,22 @@
 #include <algorithm>
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 namespace qv::ps {
 
 namespace {
 constexpr size_t kChunkSize = 4096;
 constexpr int64_t kTickInterval = 4096;
+
+thread_local Runtime *currentRuntime = nullptr;
+
+// Bytes the process holds from the heap: small blocks and those mapped on their own.
+int64_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return int64_t(info.uordblks) + int64_t(info.hblkhd);
+}
 } // namespace
 
 ValueStack::ValueStack() = default;
@@ -51,6 +62,30 @@ void Runtime::start()
     m_steps = 0;
     m_chunk = stepLimit > 0 ? std::min(stepLimit, kTickInterval) : kTickInterval;
     ticks = m_chunk;
+    m_heapAtStart = memoryLimit > 0 ? heapInUse() : 0;
+    currentRuntime = this;
+}
+
+void Runtime::finish()
+{
+    if (currentRuntime == this)
+        currentRuntime = nullptr;
+}
+
+Runtime *Runtime::current()
+{
+    return currentRuntime;
+}
+
+void Runtime::checkMemory(int64_t pending)
+{
+    if (memoryLimit <= 0)
+        return;
+    if (heapInUse() + pending - m_heapAtStart > memoryLimit) {
+        throw ScriptAborted(ScriptAborted::Reason::Memory,
+                            QCoreApplication::translate("runtime", "Сценарий превысил предел памяти в %1 МБ и был остановлен")
+                                .arg(memoryLimit / (1024 * 1024)));
+    }
 }
 
 void Runtime::checkCancelled() const
@@ -72,6 +107,7 @@ void Runtime::tick()
     }
     m_chunk = stepLimit > 0 ? std::min(stepLimit - m_steps, kTickInterval) : kTickInterval;
     ticks = m_chunk - 1;
+    checkMemory(0);
 }
 
 void initSlot(Value &slot, const ScriptType *type)

@@ -68,6 +68,8 @@ public:
     int depth = 0;
     int maxDepth = 1000;
     int64_t stepLimit = 0; // 0: none
+    // How far the process's heap may grow during the run, in bytes; 0: no limit.
+    int64_t memoryLimit = 0;
     const std::atomic<bool> *cancelFlag = nullptr;
     // Exceptions whose handler is running, innermost last (for a bare raise).
     std::vector<ExceptionObject *> handling;
@@ -75,8 +77,14 @@ public:
     // The generator of Random, seeded when first used.
     std::mt19937_64 &random();
 
-    // Starts counting steps.
+    // Starts counting steps and the heap's growth; the runtime is the thread's current one until finish().
     void start();
+    void finish();
+    // The runtime running on this thread; nullptr outside a run.
+    static Runtime *current();
+    // Stops the run with ScriptAborted when the heap, with pending bytes more, has grown past the
+    // memory limit since the run started.
+    void checkMemory(int64_t pending);
     // One step taken: a loop iteration or a routine call.
     void step()
     {
@@ -91,6 +99,7 @@ private:
 
     int64_t m_steps = 0;
     int64_t m_chunk = 0;
+    int64_t m_heapAtStart = 0;
     std::unique_ptr<std::mt19937_64> m_random;
 };
 

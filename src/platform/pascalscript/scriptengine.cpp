@@ -16,6 +16,7 @@ struct ScriptEngine::Private {
     FormatSettings format = FormatSettings::fromLocale();
     qint64 stepLimit = 100'000'000;
     int maxDepth = 1000;
+    qint64 memoryLimit = qint64(1) << 30;
     std::unique_ptr<Program> program;
     std::unique_ptr<Runtime> runtime;
     QList<CompileMessage> messages;
@@ -80,6 +81,16 @@ void ScriptEngine::setStepLimit(qint64 steps)
 qint64 ScriptEngine::stepLimit() const
 {
     return d->stepLimit;
+}
+
+void ScriptEngine::setMemoryLimit(qint64 bytes)
+{
+    d->memoryLimit = bytes < 0 ? 0 : bytes;
+}
+
+qint64 ScriptEngine::memoryLimit() const
+{
+    return d->memoryLimit;
 }
 
 void ScriptEngine::setMaxDepth(int depth)
@@ -150,17 +161,28 @@ void ScriptEngine::run()
     rt.cancelFlag = &d->cancel;
     rt.stepLimit = d->stepLimit;
     rt.maxDepth = d->maxDepth;
+    rt.memoryLimit = d->memoryLimit;
     rt.depth = 0;
     rt.handling.clear();
     rt.start();
     struct Running {
         bool &flag;
-        explicit Running(bool &f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-    } running(d->running);
+        Runtime &rt;
+        Running(bool &f, Runtime &r) : flag(f), rt(r) { flag = true; }
+        ~Running()
+        {
+            flag = false;
+            rt.finish();
+        }
+    } running(d->running, rt);
     Frame main{rt.globals.data(), nullptr, &rt};
-    if (d->program->main)
-        d->program->main->exec(main);
+    try {
+        if (d->program->main)
+            d->program->main->exec(main);
+    } catch (const std::bad_alloc &) {
+        throw ScriptAborted(ScriptAborted::Reason::Memory,
+                            QCoreApplication::translate("scriptengine", "Недостаточно памяти для выполнения сценария: сценарий остановлен"));
+    }
 }
 
 void ScriptEngine::cancel()

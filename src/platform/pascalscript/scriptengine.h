@@ -26,7 +26,8 @@ namespace qv::ps {
 //     buffer = engine.variable("GlobalBuffer").toString();
 //
 // A run is limited: it stops with ScriptAborted when the host cancels it (from any thread) or when it
-// takes more steps (loop iterations and routine calls) than the step limit allows, and with a script
+// takes more steps (loop iterations and routine calls) than the step limit allows or more memory than
+// the memory limit allows, and with a script
 // error (EStackOverflow) when routines nest deeper than the depth limit.
 class ScriptEngine {
 public:
@@ -48,6 +49,10 @@ public:
     qint64 stepLimit() const;
     // How deep routine calls may nest (default 1000).
     void setMaxDepth(int depth);
+    // How far the heap may grow during a run, in bytes (default 1 GB; 0: no limit). A run that would go
+    // further, or that the system refuses memory, stops with ScriptAborted.
+    void setMemoryLimit(qint64 bytes);
+    qint64 memoryLimit() const;
 
     // Compiles the text; on failure messages() says why and nothing can run.
     bool compile(const QString &source);

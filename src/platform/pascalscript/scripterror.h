@@ -31,11 +31,11 @@ private:
     int m_column;
 };
 
-// The run was stopped from outside: cancelled by the host, or it used up its step budget. Scripts
+// The run was stopped from outside: cancelled by the host, or it used up its step or memory budget. Scripts
 // cannot catch it; finally blocks do not run.
 class ScriptAborted : public ScriptError {
 public:
-    enum class Reason { Cancelled, StepLimit, Depth };
+    enum class Reason { Cancelled, StepLimit, Depth, Memory };
     ScriptAborted(Reason reason, QString message);
     ~ScriptAborted() override;
     Reason reason() const noexcept { return m_reason; }

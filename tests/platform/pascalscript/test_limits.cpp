@@ -155,3 +155,30 @@ TEST(PascalLimits, StringsAndArraysCannotGrowWithoutBound)
 }
 
 } // namespace
+
+TEST(PascalLimits, ManyLongStringsUseUpTheMemoryBudget)
+{
+    // Each string stays under the length cap and each statement is one step: only the budget stops them.
+    const char *hoarders[] = {
+        "var a: array of string; s: string; i: Integer; begin s := 'x'; for i := 1 to 20 do s := s + s; "
+        "SetLength(a, 400); for i := 0 to 399 do a[i] := s + IntToStr(i); end.",
+        "var a: array of string; i: Integer; begin SetLength(a, 400); for i := 0 to 399 do SetLength(a[i], 1048576); end.",
+        "var a: array of array of Integer; i: Integer; begin SetLength(a, 400); for i := 0 to 399 do SetLength(a[i], 1048576); end.",
+    };
+    for (const char *source : hoarders) {
+        ScriptEngine engine;
+        engine.setMemoryLimit(64LL * 1024 * 1024);
+        ASSERT_TRUE(engine.compile(QString::fromLatin1(source))) << source;
+        try {
+            engine.run();
+            ADD_FAILURE() << "the run was not aborted: " << source;
+        } catch (const ScriptAborted &a) {
+            EXPECT_EQ(a.reason(), ScriptAborted::Reason::Memory) << source;
+            EXPECT_EQ(a.message(), QStringLiteral("Сценарий превысил предел памяти в 64 МБ и был остановлен"));
+        }
+        // A small script runs on the same engine afterwards.
+        ASSERT_TRUE(engine.compile(QStringLiteral("var s: string; begin s := 'ok'; end.")));
+        EXPECT_NO_THROW(engine.run());
+    }
+    EXPECT_EQ(ScriptEngine().memoryLimit(), qint64(1) << 30);
+}
