@@ -582,11 +582,12 @@ QString RvfCommands::plainText() const
     const RvDocument *doc = m_edit->rvDocument();
     if (!doc)
         return {};
-    QString text = doc->textDocument()->toPlainText();
+    // The raw text: the plain one would turn non-breaking spaces into spaces.
+    QString text = doc->textDocument()->toRawText();
     text.remove(QChar(0x200B));
     text.remove(QChar::ObjectReplacementCharacter);
-    text.replace(QChar::LineSeparator, u'\n');
-    text.replace(QChar::ParagraphSeparator, u'\n');
+    for (const QChar separator : {QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator), QChar(0xFDD0), QChar(0xFDD1)})
+        text.replace(separator, u'\n');
     return text;
 }
 

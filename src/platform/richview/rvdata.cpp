@@ -104,13 +104,16 @@ QList<RvItem> RvData::items() const
             appendBlockItems(child.block, out);
             continue;
         }
-        // An empty paragraph: the layout's own paragraphs around tables and the single empty
-        // paragraph of an empty container are no items.
+        // An empty paragraph: the single empty paragraph of an empty container and the paragraphs
+        // the layout keeps around tables (before a table at the container's start, after one at its
+        // end, between two tables) are no items. Any other empty paragraph beside a table is the
+        // user's: a paragraph could stand there instead.
         const bool alone = children.size() == 1;
-        const bool besideTable =
-            (i > 0 && children.at(i - 1).frame && isTableFrame(children.at(i - 1).frame)) ||
-            (i + 1 < children.size() && children.at(i + 1).frame && isTableFrame(children.at(i + 1).frame));
-        if (!alone && !besideTable)
+        const bool tableBefore = i > 0 && children.at(i - 1).frame && isTableFrame(children.at(i - 1).frame);
+        const bool tableAfter =
+            i + 1 < children.size() && children.at(i + 1).frame && isTableFrame(children.at(i + 1).frame);
+        const bool layout = (tableAfter && (i == 0 || tableBefore)) || (tableBefore && i + 1 == children.size());
+        if (!alone && !layout)
             out.append(RvItem{RvItemKind::Text, 0, child.block.position(), 0, nullptr});
     }
     return out;

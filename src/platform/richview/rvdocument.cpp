@@ -770,23 +770,22 @@ int RvDocument::listLevel(const RvItem &item) const
     return contentFormat(item).intProperty(rvprop::ListLevel);
 }
 
-QString RvDocument::markerText(const RvItem &item) const
+QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
 {
     const int list = listNo(item);
-    const int level = listLevel(item);
-    if (!m_sheet.hasListStyle(list) || m_sheet.ListStyles.at(list).Levels.isEmpty())
-        return {};
     const RvListStyle &style = m_sheet.ListStyles.at(list);
-    const RvListLevel &lv = style.Levels.at(qBound(0, level, int(style.Levels.size()) - 1));
-    if (lv.ListType == RvListType::Bullet || lv.ListType == RvListType::UnicodeBullet)
-        return lv.ListType == RvListType::UnicodeBullet && !lv.FormatStringW.isEmpty() ? lv.FormatStringW
-                                                                                       : lv.FormatString;
     // The number of each level up to this one: markers of the same list counted back, each level
-    // from its parent marker on.
-    const int top = qBound(0, level, int(style.Levels.size()) - 1);
+    // from its parent marker on; a marker with a start of its own is where its level's count begins.
     QList<int> numbers;
-    for (int k = 0; k <= top; ++k)
+    QList<bool> fixed;
+    for (int k = 0; k <= top; ++k) {
         numbers.append(style.Levels.at(k).StartFrom);
+        fixed.append(false);
+    }
+    if (const auto start = listStart(item)) {
+        numbers[top] = *start;
+        fixed[top] = true;
+    }
     const QTextBlock block = m_doc->findBlock(item.position);
     QTextFrame *frame = QTextCursor(block).currentFrame();
     int current = top;
@@ -798,11 +797,78 @@ QString RvDocument::markerText(const RvItem &item) const
         if (mf.intProperty(rvprop::ListNo) != list)
             continue;
         const int l = mf.intProperty(rvprop::ListLevel);
-        if (l == current)
+        if (l == current) {
+            if (fixed[current])
+                continue;
             ++numbers[current];
-        else if (l < current)
+        } else if (l < current) {
             current = l;
+            if (fixed[current])
+                continue;
+        } else {
+            continue;
+        }
+        if (mf.hasProperty(rvprop::ListStart)) {
+            // Counted from here: this marker has the start, the ones after it one more each.
+            numbers[current] += mf.intProperty(rvprop::ListStart) - style.Levels.at(current).StartFrom;
+            fixed[current] = true;
+        }
     }
+    return numbers;
+}
+
+int RvDocument::markerNumber(const RvItem &item) const
+{
+    const int list = listNo(item);
+    if (!m_sheet.hasListStyle(list) || m_sheet.ListStyles.at(list).Levels.isEmpty())
+        return 0;
+    const RvListStyle &style = m_sheet.ListStyles.at(list);
+    const int top = qBound(0, listLevel(item), int(style.Levels.size()) - 1);
+    const RvListType type = style.Levels.at(top).ListType;
+    if (type == RvListType::Bullet || type == RvListType::UnicodeBullet)
+        return 0;
+    return markerNumbers(item, top).at(top);
+}
+
+std::optional<int> RvDocument::listStart(const RvItem &item) const
+{
+    if (item.kind != RvItemKind::ListMarker)
+        return std::nullopt;
+    const QTextCharFormat format = contentFormat(item);
+    if (!format.hasProperty(rvprop::ListStart))
+        return std::nullopt;
+    return format.intProperty(rvprop::ListStart);
+}
+
+void RvDocument::setListStart(qint64 id, std::optional<int> start)
+{
+    const bool changed = changeItemFormat(id, {RvItemKind::ListMarker}, [&](QTextCharFormat &format) {
+        if (start)
+            format.setProperty(rvprop::ListStart, *start);
+        else
+            format.clearProperty(rvprop::ListStart);
+    });
+    // The markers after it count from it: their text is measured again.
+    if (changed) {
+        const RvItem item = findItem(id);
+        InternalEdit guard(this);
+        m_doc->markContentsDirty(item.position, m_doc->characterCount() - item.position);
+    }
+}
+
+QString RvDocument::markerText(const RvItem &item) const
+{
+    const int list = listNo(item);
+    const int level = listLevel(item);
+    if (!m_sheet.hasListStyle(list) || m_sheet.ListStyles.at(list).Levels.isEmpty())
+        return {};
+    const RvListStyle &style = m_sheet.ListStyles.at(list);
+    const RvListLevel &lv = style.Levels.at(qBound(0, level, int(style.Levels.size()) - 1));
+    if (lv.ListType == RvListType::Bullet || lv.ListType == RvListType::UnicodeBullet)
+        return lv.ListType == RvListType::UnicodeBullet && !lv.FormatStringW.isEmpty() ? lv.FormatStringW
+                                                                                       : lv.FormatString;
+    const int top = qBound(0, level, int(style.Levels.size()) - 1);
+    const QList<int> numbers = markerNumbers(item, top);
     QString text = lv.FormatString;
     for (int k = 0; k <= top; ++k) {
         const int n = numbers.at(k);

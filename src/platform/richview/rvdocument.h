@@ -166,6 +166,11 @@ public:
     int listNo(const RvItem &item) const;
     int listLevel(const RvItem &item) const;
     QString markerText(const RvItem &item) const;
+    // The number a list marker counts at its own level (0 for a bullet).
+    int markerNumber(const RvItem &item) const;
+    // A marker's own start: its list counts on from this number there (none: as the list's level says).
+    std::optional<int> listStart(const RvItem &item) const;
+    void setListStart(qint64 id, std::optional<int> start);
 
     void setItemText(qint64 id, const QString &text);
     void setItemContinuesLine(qint64 id, bool continues);
@@ -185,6 +190,9 @@ public:
     void applyListStyle(int from, int to, int listNo, int level = -1);
     void removeLists(int from, int to);
     void changeListLevel(int from, int to, int delta);
+    // Breaks the paragraph at a position: what follows goes on in a new paragraph of the same looks (a
+    // text item cut in two is two items after it).
+    void splitParagraph(int position);
     // Sets or clears the page break before the paragraph that holds a position.
     void setPageBreakBefore(int position, bool pageBreak);
 
@@ -243,6 +251,8 @@ private:
                   const std::function<bool(const QTextBlockFormat &)> &blockTest);
     void rebuildFormatCache();
     void updateListBlock(const QTextBlock &block);
+    // The numbers of the levels 0..level of a list marker.
+    QList<int> markerNumbers(const RvItem &item, int top) const;
     // Changes the format of an item (of one of the kinds; any but a table when none are given).
     bool changeItemFormat(qint64 id, std::initializer_list<RvItemKind> kinds,
                           const std::function<void(QTextCharFormat &)> &change);

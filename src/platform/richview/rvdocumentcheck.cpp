@@ -4,6 +4,7 @@
 #include "platform/richview/iqelrvitemowner.h"
 #include "platform/richview/rvdocumentinternal.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,15 +59,27 @@ void RvDocument::normalize(int from, int to)
         m_known.insert(id);
         return splitFormat(old, id);
     };
-    auto usedElsewhere = [this](qint64 id, int start, int end) {
-        for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fr = it.fragment();
-                if ((fr.position() >= end || fr.position() + fr.length() <= start) &&
-                    fr.charFormat().property(rvprop::ItemId).toLongLong() == id)
-                    return true;
-            }
-        return false;
+    // A run that lies wholly inside the edit and whose id also occurs outside it is a copy. Where each
+    // id lies is found in one walk over the document, the first time it is asked (a run is all of its
+    // id within its paragraph, so another place of the id lies before or after the run).
+    QHash<qint64, QPair<int, int>> extents;
+    bool extentsKnown = false;
+    auto usedElsewhere = [&](qint64 id, int start, int end) {
+        if (!extentsKnown) {
+            extentsKnown = true;
+            for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fr = it.fragment();
+                    const qint64 fid = fr.charFormat().property(rvprop::ItemId).toLongLong();
+                    auto found = extents.find(fid);
+                    if (found == extents.end())
+                        extents.insert(fid, {fr.position(), fr.position() + fr.length()});
+                    else
+                        *found = {qMin(found->first, fr.position()), qMax(found->second, fr.position() + fr.length())};
+                }
+        }
+        const auto found = extents.constFind(id);
+        return found != extents.constEnd() && (found->first < start || found->second > end);
     };
     const QTextBlock stop = m_doc->findBlock(to).next().isValid() ? m_doc->findBlock(to).next().next() : QTextBlock();
     for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block != stop; block = block.next()) {

@@ -181,6 +181,27 @@ void RvDocument::changeListLevel(int from, int to, int delta)
     });
 }
 
+void RvDocument::splitParagraph(int position)
+{
+    position = qBound(0, position, m_doc->characterCount() - 1);
+    const RvItem cut = itemAt(position);
+    InternalEdit guard(this);
+    QTextCursor cursor(m_doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(position);
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setProperty(rvprop::PageBreak, false);
+    format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    cursor.insertBlock(format, cursor.block().charFormat());
+    if (cut.isValid() && cut.kind == RvItemKind::Text && cut.position < position) {
+        const qint64 id = newId();
+        m_known.insert(id);
+        const int start = position + 1;
+        setRange(start, cut.position + cut.length - position, splitFormat(formatAtPosition(m_doc, start), id));
+    }
+    cursor.endEditBlock();
+}
+
 void RvDocument::setPageBreakBefore(int position, bool pageBreak)
 {
     editBlocks(position, position, [&](const QTextBlock &block) {

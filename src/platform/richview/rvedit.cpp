@@ -1021,6 +1021,9 @@ void RvEdit::setXmlReadOptions(const RvXmlReadOptions &options)
 bool RvEdit::insertRvXml(const QString &text, QList<QObject *> *newPlaceholders)
 {
     RvDocument *doc = rvDocument();
+    // A fragment that brings nothing leaves the selection as it is.
+    if (!doc || !rvxmlFragmentHasContent(text))
+        return false;
     QList<QObject *> created;
     const bool done = insertAtCaret([&](QTextCursor &cursor) {
         const int position = cursor.position();

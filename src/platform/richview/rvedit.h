@@ -166,7 +166,8 @@ public:
     bool insertText(const QString &text); // paragraphs by line, as a paste
     RvItem insertItem(const RvNewItem &item);
     // A stored rich-text fragment at the caret; the placeholders it creates are given back (those
-    // without items in the document are deleted instead).
+    // without items in the document are deleted instead). A fragment that brings nothing changes
+    // nothing (the selection stays) and gives false.
     bool insertRvXml(const QString &text, QList<QObject *> *newPlaceholders = nullptr);
     // How stored fragments are read (placeholder and control factories, pictures without body).
     void setXmlReadOptions(const RvXmlReadOptions &options);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QSet>
@@ -59,6 +60,55 @@ class RvForeignNoResources : public QTextDocument {
 protected:
     QVariant loadResource(int, const QUrl &) override { return {}; }
 };
+
+// The number that a marker text shows last ("10." gives 10, "1.2)" gives 2, "iv." 4 for a roman
+// level); 0 when it shows none of the level's kind.
+int rvForeignMarkerNumber(const QString &text, RvListType type)
+{
+    qsizetype end = text.size();
+    while (end > 0 && !text.at(end - 1).isLetterOrNumber())
+        --end;
+    qsizetype start = end;
+    while (start > 0 && text.at(start - 1).isLetterOrNumber())
+        --start;
+    const QString word = text.mid(start, end - start).toLower();
+    if (word.isEmpty() || word.size() > 9)
+        return 0;
+    switch (type) {
+    case RvListType::Decimal:
+    case RvListType::ImageListCounter: {
+        bool ok = false;
+        const int n = word.toInt(&ok);
+        return ok ? n : 0;
+    }
+    case RvListType::LowerAlpha:
+    case RvListType::UpperAlpha: {
+        int n = 0;
+        for (QChar c : word) {
+            if (c < u'a' || c > u'z')
+                return 0;
+            n = n * 26 + (c.unicode() - u'a' + 1);
+        }
+        return n;
+    }
+    case RvListType::LowerRoman:
+    case RvListType::UpperRoman: {
+        static const QHash<QChar, int> values{{u'i', 1},   {u'v', 5},   {u'x', 10},  {u'l', 50},
+                                              {u'c', 100}, {u'd', 500}, {u'm', 1000}};
+        int n = 0;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const int v = values.value(word.at(i));
+            if (!v)
+                return 0;
+            const int next = i + 1 < word.size() ? values.value(word.at(i + 1)) : 0;
+            n += v < next ? -v : v;
+        }
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
 
 struct RvForeignInserter {
     RvDocument &doc;
@@ -190,6 +240,17 @@ struct RvForeignInserter {
         const int before = doc.textDocument()->characterCount();
         doc.applyListStyle(position - 1, position - 1, list, format.intProperty(qv::rtf::RtfListLevelProperty));
         position += doc.textDocument()->characterCount() - before;
+        // The number the source showed (a list that starts at 10, or starts again) is the marker's.
+        const RvItem marker = doc.itemAt(doc.textDocument()->findBlock(position - 1).position());
+        if (marker.kind != RvItemKind::ListMarker || !format.hasProperty(qv::rtf::RtfListTextProperty))
+            return;
+        const RvListStyle &style = doc.styleSheet().ListStyles.at(list);
+        if (style.Levels.isEmpty())
+            return;
+        const RvListType type = style.Levels.at(qBound(0, doc.listLevel(marker), int(style.Levels.size()) - 1)).ListType;
+        const int shown = rvForeignMarkerNumber(format.stringProperty(qv::rtf::RtfListTextProperty), type);
+        if (shown > 0 && shown != doc.markerNumber(marker))
+            doc.setListStart(marker.id, shown);
     }
 
     void frame(QTextFrame *source)

@@ -69,6 +69,7 @@ enum : int {
     ListNo,
     ListLevel,
     HoverColor,
+    ListStart,
     // block formats
     ParaNo = QTextFormat::UserProperty + 40,
     PageBreak,

@@ -82,8 +82,10 @@ struct RvXmlReadResult {
 QString rvxmlWriteText(const RvDocument &doc, const RvXmlWriteOptions &options = {});
 // The same as windows-1251 bytes with the XML declaration (clipboard, files).
 QByteArray rvxmlWriteBytes(const RvDocument &doc, const RvXmlWriteOptions &options = {});
-// A range of positions [from, to): the items that lie in it, whole (a table counts when its start lies
-// in it). With withStyles the sheet goes with it (clipboard).
+// A range of positions [from, to), exactly: the paragraphs it covers, the first and last cut at its
+// ends, and the tables it reaches into whole; a range inside one table cell gives that cell's part, a
+// range over cells of one table a table of those cells. With withStyles the sheet goes with it
+// (clipboard).
 QString rvxmlWriteRange(const RvDocument &doc, int from, int to, const RvXmlWriteOptions &options = {});
 // A style sheet alone (a style text).
 QString rvxmlWriteStyles(const RvStyleSheet &sheet);
@@ -97,5 +99,8 @@ RvXmlReadResult rvxmlReadBytes(RvDocument &doc, const QByteArray &bytes, const R
 // placeholder list (swap it first to insert against another one).
 RvXmlReadResult rvxmlInsertText(RvDocument &doc, int position, const QString &text,
                                 const RvXmlReadOptions &options = {});
+// Whether a fragment brings anything to insert: more than one paragraph, or one that is not empty.
+// Malformed input raises ERvXmlError.
+bool rvxmlFragmentHasContent(const QString &text);
 // Reads a style text into a sheet (the "style" element; the document part may be absent).
 RvXmlReadResult rvxmlReadStyles(RvStyleSheet &sheet, const QString &text);

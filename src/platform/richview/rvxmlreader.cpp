@@ -14,6 +14,7 @@
 #include <QTextTable>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -44,6 +45,7 @@ struct RvxrPara {
     QString list;
     bool hasList = false;
     int level = 0;
+    std::optional<int> start;
     bool pageBreak = false;
     QList<RvxrItem> items;
 };
@@ -563,6 +565,8 @@ private:
                 para.hasList = a.has("list");
                 para.list = a.text("list");
                 para.level = qBound(0, a.integer("level", 0), 8);
+                if (a.has("start"))
+                    para.start = a.integer("start", 1);
                 para.pageBreak = a.flag("pagebreak");
             }
             readItems(para, depth);
@@ -816,15 +820,63 @@ public:
             paragraph(para, end(), false, end);
     }
 
-    // Inserts paragraphs at a position; returns the position after them.
+    // Inserts a fragment's paragraphs at a position; returns the position after them. The first joins
+    // the paragraph there, each later one follows a paragraph break (or the table before it), and the
+    // rest of the paragraph at the position follows the last one. A table goes in at the position,
+    // which splits the paragraph there. An empty paragraph brings its break and nothing else.
     int insertParagraphs(const QList<RvxrPara> &paras, int position)
     {
-        for (qsizetype i = 0; i < paras.size(); ++i)
-            position = paragraph(paras.at(i), position, i == 0, nullptr);
+        bool afterText = false;
+        for (qsizetype i = 0; i < paras.size(); ++i) {
+            const RvxrPara &para = paras.at(i);
+            const bool hasTable = std::any_of(para.items.cbegin(), para.items.cend(),
+                                              [](const RvxrItem &x) { return x.kind == RvItemKind::Table; });
+            if (hasTable) {
+                position = paragraph(para, position, true, nullptr);
+                afterText = false;
+                continue;
+            }
+            const bool empty = isEmptyParagraph(para);
+            if (afterText) {
+                m_doc.splitParagraph(position);
+                ++position;
+            }
+            if (i > 0 && !(empty && i == paras.size() - 1)) {
+                m_doc.applyParaStyle(position, position, styleNumber(m_paraNames, para.hasStyle, para.style));
+                if (para.pageBreak)
+                    m_doc.setPageBreakBefore(position, true);
+            }
+            if (!empty)
+                position = paragraph(para, position, true, nullptr);
+            if (i > 0 && para.hasList) {
+                const auto it = m_listNames.constFind(para.list);
+                if (it == m_listNames.constEnd()) {
+                    m_report.warn(2);
+                } else {
+                    const int before = m_doc.textDocument()->characterCount();
+                    m_doc.applyListStyle(position, position, *it, para.level);
+                    position += m_doc.textDocument()->characterCount() - before;
+                    listStart(m_doc.textDocument()->findBlock(position).position(), para);
+                }
+            }
+            afterText = true;
+        }
         return position;
     }
 
+    // A paragraph of one empty text item with nothing of its own.
+    static bool isEmptyParagraph(const RvxrPara &para)
+    {
+        if (para.items.isEmpty())
+            return true;
+        if (para.items.size() > 1)
+            return false;
+        const RvxrItem &x = para.items.first();
+        return x.kind == RvItemKind::Text && x.text.isEmpty() && x.tag.isEmpty() && !x.checkpoint && x.dataIndex < 0;
+    }
+
 private:
+
     int styleNumber(const QHash<QString, int> &names, bool has, const QString &name)
     {
         if (!has)
@@ -898,9 +950,20 @@ private:
                 const int before = m_doc.textDocument()->characterCount();
                 m_doc.applyListStyle(blockStart, blockStart, *it, para.level);
                 position += m_doc.textDocument()->characterCount() - before;
+                listStart(blockStart, para);
             }
         }
         return position;
+    }
+
+    // The start of its own of the marker at a paragraph's start.
+    void listStart(int blockStart, const RvxrPara &para)
+    {
+        if (!para.start)
+            return;
+        const RvItem marker = m_doc.itemAt(blockStart);
+        if (marker.kind == RvItemKind::ListMarker)
+            m_doc.setListStart(marker.id, para.start);
     }
 
     void table(const RvxrTable &x, QTextTable *t)
@@ -995,6 +1058,13 @@ RvXmlReadResult rvxmlInsertText(RvDocument &doc, int position, const QString &te
     builder.insertParagraphs(parsed.paras, position);
     doc.endUndoGroup();
     return rvxrResult(parsed, report);
+}
+
+bool rvxmlFragmentHasContent(const QString &text)
+{
+    RvxrReport report;
+    const RvxrParsed parsed = RvxrParser(text, report).parse();
+    return parsed.paras.size() > 1 || (parsed.paras.size() == 1 && !RvxrBuilder::isEmptyParagraph(parsed.paras.first()));
 }
 
 RvXmlReadResult rvxmlReadStyles(RvStyleSheet &sheet, const QString &text)

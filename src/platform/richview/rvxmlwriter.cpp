@@ -1,12 +1,15 @@
 // The rvxml writer: builds the text directly, with its own escaping, in a fixed attribute order.
 
 #include "platform/richview/iqelrvitemowner.h"
+#include "platform/richview/rvdocumentinternal.h"
 #include "platform/richview/rvxml.h"
 #include "platform/richview/rvxmlnames.h"
 #include "platform/xml/xmlencoding.h"
 
 #include <QKeySequence>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextTable>
 
 QSizeF RvXmlKeptControl::measure(const QTextCharFormat &)
@@ -127,6 +130,11 @@ struct RvxwWriter {
     const RvDocument *doc = nullptr;
     RvXmlWriteOptions options;
     QString out;
+    // Writing a range: the placeholders met so far (in the order met, which is the order of
+    // "customdata") and the items whose start (and so whose checkpoint) lies before the range.
+    bool range = false;
+    QList<QObject *> rangeOwners;
+    QSet<qint64> cutAtStart;
 
     void attr(const char *name, const QString &value)
     {
@@ -270,10 +278,10 @@ struct RvxwWriter {
 
     QList<QObject *> &placeholders() const { return const_cast<RvDocument *>(doc)->placeholders(); }
 
-    void customData()
+    void customData(const QList<QObject *> &list)
     {
         QString elements;
-        for (QObject *object : placeholders()) {
+        for (QObject *object : list) {
             auto *custom = dynamic_cast<IRvXmlCustomData *>(object);
             if (!custom || custom->xmlIsEmpty())
                 continue;
@@ -313,11 +321,22 @@ struct RvxwWriter {
             if (!tag.isEmpty())
                 attr("tag", tag);
         }
-        if (const auto cp = doc->checkpoint(item)) {
+        if (const auto cp = doc->checkpoint(item); cp && !cutAtStart.contains(item.id)) {
             attr("checkpoint", cp->name);
             intIf("cptag", cp->tag, 0);
         }
-        if (IQELRVItemOwner *owner = doc->owner(item)) {
+        if (IQELRVItemOwner *owner = doc->owner(item); owner && range) {
+            auto *object = dynamic_cast<QObject *>(owner);
+            auto *custom = dynamic_cast<IRvXmlCustomData *>(object);
+            if (custom && !custom->xmlIsEmpty() && placeholders().contains(object)) {
+                qsizetype index = rangeOwners.indexOf(object);
+                if (index < 0) {
+                    rangeOwners.append(object);
+                    index = rangeOwners.size() - 1;
+                }
+                attr("dataindex", QString::number(index));
+            }
+        } else if (owner) {
             auto *object = dynamic_cast<QObject *>(owner);
             const qsizetype index = object ? placeholders().indexOf(object) : -1;
             if (index >= 0) {
@@ -391,14 +410,17 @@ struct RvxwWriter {
         }
     }
 
-    void table(const RvItem &item)
+    void table(const RvItem &item) { table(item.table, 0, item.table->rows(), 0, item.table->columns()); }
+
+    // The cells of rows [r0, r1) and columns [c0, c1) as a table of their own; a merged cell that
+    // reaches past the block is cut at its edge.
+    void table(QTextTable *t, int r0, int r1, int c0, int c1)
     {
-        QTextTable *t = item.table;
         const RvTableProps p = rvtable::tableProps(t);
         const RvTableProps d;
         out += QLatin1String("<table");
-        attr("rows", QString::number(t->rows()));
-        attr("cols", QString::number(t->columns()));
+        attr("rows", QString::number(r1 - r0));
+        attr("cols", QString::number(c1 - c0));
         attrIf("tag", p.Tag, QString());
         intIf("cellhspacing", p.CellHSpacing, d.CellHSpacing);
         intIf("cellvspacing", p.CellVSpacing, d.CellVSpacing);
@@ -421,20 +443,20 @@ struct RvxwWriter {
         out += QLatin1Char('>');
         const QList<RvRowProps> rows = rvtable::rowProps(t);
         const RvCellProps dc;
-        for (int r = 0; r < t->rows(); ++r) {
+        for (int r = r0; r < r1; ++r) {
             out += QLatin1String("<tr");
             const RvRowProps rp = rows.value(r);
             attrIf("valign", rvxwEnum(rvxmlnames::kRowVAlign, int(rp.VAlign)), QStringLiteral("top"));
             attrIf("class", rp.Class, QString());
             out += QLatin1Char('>');
-            for (int c = 0; c < t->columns(); ++c) {
+            for (int c = c0; c < c1; ++c) {
                 const QTextTableCell cell = t->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
+                if (qMax(cell.row(), r0) != r || qMax(cell.column(), c0) != c)
                     continue;
                 const RvCellProps cp = rvtable::cellProps(cell);
                 out += QLatin1String("<td");
-                intIf("colspan", cell.columnSpan(), 1);
-                intIf("rowspan", cell.rowSpan(), 1);
+                intIf("colspan", qMin(cell.column() + cell.columnSpan(), c1) - c, 1);
+                intIf("rowspan", qMin(cell.row() + cell.rowSpan(), r1) - r, 1);
                 intIf("width", cp.BestWidth, dc.BestWidth);
                 intIf("height", cp.BestHeight, dc.BestHeight);
                 colorIf("color", cp.Color, dc.Color);
@@ -444,7 +466,7 @@ struct RvxwWriter {
                 colorIf("borderlightcolor", cp.BorderLightColor, dc.BorderLightColor);
                 attrIf("class", cp.Class, QString());
                 out += QLatin1Char('>');
-                container(RvData::cell(doc, t, r, c).items());
+                container(RvData::cell(doc, t, cell.row(), cell.column()).items());
                 out += QLatin1String("</td>");
             }
             out += QLatin1String("</tr>");
@@ -461,6 +483,8 @@ struct RvxwWriter {
             const int listNo = doc->listNo(item);
             attr("list", sheet.hasListStyle(listNo) ? sheet.ListStyles.at(listNo).StyleName : QString());
             intIf("level", doc->listLevel(item), 0);
+            if (const auto start = doc->listStart(item))
+                attr("start", QString::number(*start));
         }
         boolIf("pagebreak", doc->pageBreakBefore(item));
         out += QLatin1Char('>');
@@ -504,15 +528,146 @@ struct RvxwWriter {
             out += QLatin1String("</p>");
     }
 
-    void document(const QList<RvItem> &items, bool withStyles)
+    void header(bool withStyles, const QList<QObject *> &owners)
     {
         out += kRvxmlDeclaration;
         out += QStringLiteral("<rvxml version=\"%1\">").arg(RVXML_VERSION);
         if (withStyles)
             styles(doc->styleSheet());
-        customData();
+        customData(owners);
         out += QLatin1String("<document stringtags=\"1\">");
+    }
+
+    void document(const QList<RvItem> &items, bool withStyles)
+    {
+        header(withStyles, placeholders());
         container(items);
+        out += QLatin1String("</document></rvxml>");
+    }
+
+    // ---- a range of positions ----
+
+    // The table cells that hold a position, outermost first.
+    struct Level {
+        QTextTable *table;
+        int row;
+        int column;
+        bool operator==(const Level &) const = default;
+    };
+    QList<Level> levels(int position) const
+    {
+        QList<Level> result;
+        QTextCursor cursor(doc->textDocument());
+        cursor.setPosition(position);
+        for (QTextFrame *frame = cursor.currentFrame(); frame; frame = frame->parentFrame())
+            if (auto *t = qobject_cast<QTextTable *>(frame)) {
+                const QTextTableCell cell = t->cellAt(position);
+                result.prepend({t, cell.row(), cell.column()});
+            }
+        return result;
+    }
+
+    // The paragraph of a block as far as it lies in [from, to): parts of text items, objects whose
+    // character lies in the range, and the list when its marker does. A block whose characters all
+    // lie outside (the range only takes its paragraph break) is an empty paragraph.
+    void rangeParagraph(const QTextBlock &block, int from, int to)
+    {
+        QTextDocument *q = doc->textDocument();
+        QList<RvItem> items;
+        for (const RvItem &i : RvData::blockItems(block)) {
+            const int end = i.position + i.length;
+            const int content = q->characterAt(i.position) == kLineBreakChar ? i.position + 1 : i.position;
+            int s = qMax(i.position, from);
+            const int e = qMin(end, to);
+            if (s >= e)
+                continue;
+            if (i.kind != RvItemKind::Text) {
+                // An object is its one character: taken whole or not at all.
+                if (content < s || content >= e)
+                    continue;
+                s = qMin(s, content);
+            }
+            if (s > content)
+                cutAtStart.insert(i.id);
+            items.append(RvItem{i.kind, i.id, s, e - s, nullptr});
+        }
+        if (items.isEmpty()) {
+            const int at = qBound(block.position(), from, block.position() + block.length() - 1);
+            items.append(RvItem{RvItemKind::Text, 0, at, 0, nullptr});
+        }
+        bool open = false;
+        for (const RvItem &i : std::as_const(items)) {
+            if (i.kind == RvItemKind::ListMarker) {
+                openParagraph(i, true);
+                open = true;
+                continue;
+            }
+            if (!open) {
+                openParagraph(i, false);
+                open = true;
+            } else if (doc->lineBreakBefore(i)) {
+                out += QLatin1String("<br/>");
+            }
+            item(i);
+        }
+        out += QLatin1String("</p>");
+    }
+
+    // The paragraphs and tables of a container that lie in [from, to), paragraphs cut at the ends; a
+    // table the range reaches into is taken whole.
+    void rangeContainer(const RvData &data, int from, int to)
+    {
+        QTextFrame::iterator it = data.isCell() ? data.table()->cellAt(data.row(), data.column()).begin()
+                                                : doc->textDocument()->rootFrame()->begin();
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame *frame = it.currentFrame()) {
+                auto *t = qobject_cast<QTextTable *>(frame);
+                if (!t || t->lastPosition() + 1 <= from || t->firstPosition() - 1 >= to)
+                    continue;
+                out += QLatin1String("<p>");
+                table(t, 0, t->rows(), 0, t->columns());
+                out += QLatin1String("</p>");
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            if (block.position() + block.length() - 1 < from || block.position() > to)
+                continue;
+            rangeParagraph(block, from, to);
+        }
+    }
+
+    // Exactly what lies in [from, to): the range's ends decide whether it lies in one container (the
+    // document or a cell) or spans cells of one table, which then go as a table of those cells.
+    void rangeDocument(int from, int to, bool withStyles)
+    {
+        range = true;
+        const int last = doc->textDocument()->characterCount() - 1;
+        from = qBound(0, from, last);
+        to = qBound(0, to, last);
+        if (from < to) {
+            const QList<Level> a = levels(from);
+            const QList<Level> b = levels(to);
+            qsizetype k = 0;
+            while (k < a.size() && k < b.size() && a.at(k) == b.at(k))
+                ++k;
+            if (k < a.size() && k < b.size() && a.at(k).table == b.at(k).table) {
+                QTextTable *t = a.at(k).table;
+                const QTextTableCell ca = t->cellAt(a.at(k).row, a.at(k).column);
+                const QTextTableCell cb = t->cellAt(b.at(k).row, b.at(k).column);
+                out += QLatin1String("<p>");
+                table(t, qMin(ca.row(), cb.row()), qMax(ca.row() + ca.rowSpan(), cb.row() + cb.rowSpan()),
+                      qMin(ca.column(), cb.column()),
+                      qMax(ca.column() + ca.columnSpan(), cb.column() + cb.columnSpan()));
+                out += QLatin1String("</p>");
+            } else {
+                rangeContainer(k == 0 ? doc->root() : RvData::cell(doc, a.at(k - 1).table, a.at(k - 1).row, a.at(k - 1).column),
+                               from, to);
+            }
+        }
+        QString body;
+        std::swap(body, out);
+        header(withStyles, rangeOwners);
+        out += body;
         out += QLatin1String("</document></rvxml>");
     }
 };
@@ -521,7 +676,9 @@ struct RvxwWriter {
 
 QString rvxmlWriteText(const RvDocument &doc, const RvXmlWriteOptions &options)
 {
-    RvxwWriter writer{&doc, options, {}};
+    RvxwWriter writer;
+    writer.doc = &doc;
+    writer.options = options;
     writer.document(doc.root().items(), options.withStyles);
     return writer.out;
 }
@@ -533,12 +690,10 @@ QByteArray rvxmlWriteBytes(const RvDocument &doc, const RvXmlWriteOptions &optio
 
 QString rvxmlWriteRange(const RvDocument &doc, int from, int to, const RvXmlWriteOptions &options)
 {
-    QList<RvItem> items;
-    for (const RvItem &item : doc.root().items())
-        if (item.position >= from && item.position < to)
-            items.append(item);
-    RvxwWriter writer{&doc, options, {}};
-    writer.document(items, options.withStyles);
+    RvxwWriter writer;
+    writer.doc = &doc;
+    writer.options = options;
+    writer.rangeDocument(from, to, options.withStyles);
     return writer.out;
 }
 

@@ -18,8 +18,10 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,17 @@ bool rtfSkippedDestination(const QByteArray &word)
     return skipped.contains(word);
 }
 
+// Where the reading stood in a table it left for a paragraph that may yet turn out to belong to it.
+struct RtfLeftTable {
+    QTextTable *table = nullptr;
+    int row = 0;
+    int column = 0;
+    bool rowDone = false;
+    QTextBlockFormat rowEndFormat;
+    int position = 0;
+    QTextBlockFormat afterFormat; // the format of the paragraph after the table before the text came
+};
+
 class RtfReader {
 public:
     RtfReader(QByteArrayView input, bool utf8Text, QTextDocument *document, const RtfReadOptions &options = {})
@@ -102,7 +115,7 @@ private:
             if (t.type == Token::End)
                 break;
             handle(t);
-            if (!m_error.isEmpty())
+            if (!m_error.isEmpty() || m_closed)
                 break;
         }
         // The words of a paragraph after the table's last row that never started landed in the table's
@@ -131,6 +144,9 @@ private:
         case Token::GroupEnd:
             if (state().destination == RtfDestination::FontTable)
                 finishFontName();
+            // The document's own group ends: what follows is no part of it.
+            if (m_states.size() == 2)
+                m_closed = true;
             if (m_states.size() > 1) {
                 const RtfState closing = m_states.back();
                 m_states.pop_back();
@@ -261,6 +277,7 @@ private:
             enterParagraph();
             m_cursor.insertBlock(nextBlockFormat());
             m_afterPar = true;
+            paragraphEnded();
         } else if (w == "line") {
             append(QString(QChar::LineSeparator));
         } else if (w == "tab") {
@@ -431,6 +448,7 @@ private:
         if (s.background > 0 && s.background < m_colors.size() && m_colors[s.background].isValid())
             f.setBackground(m_colors[s.background]);
         m_cursor.insertText(shown, f);
+        m_paraHasText = true;
     }
 
     // The words of a rich reading; true when the word was taken.
@@ -483,6 +501,7 @@ private:
             enterParagraph();
             m_cursor.insertBlock(nextBlockFormat());
             m_pageBreakPending = true;
+            paragraphEnded();
         } else if (w == "pagebb") {
             m_pageBreakPending = true;
             m_pageBreakProperty = true;
@@ -491,7 +510,8 @@ private:
             for (int property : {int(QTextFormat::BlockLeftMargin), int(QTextFormat::BlockRightMargin),
                                  int(QTextFormat::TextIndent), int(QTextFormat::BlockTopMargin),
                                  int(QTextFormat::BlockBottomMargin), int(QTextFormat::PageBreakPolicy),
-                                 RtfListLevelProperty, RtfListNumberProperty, RtfListNumberedProperty})
+                                 RtfListLevelProperty, RtfListNumberProperty, RtfListNumberedProperty,
+                                 RtfListTextProperty})
                 f.clearProperty(property);
             m_pageBreakProperty = false;
             m_listLevel = 0;
@@ -513,6 +533,8 @@ private:
                 f.setBottomMargin(pixels);
             m_cursor.setBlockFormat(f);
         } else if (w == "intbl") {
+            if (!s.inTable && m_paraHasText)
+                moveParagraphIntoTable();
             s.inTable = true;
         } else if (w == "trowd") {
             m_rowCells = 0;
@@ -551,11 +573,13 @@ private:
         } else if (w == "cell") {
             enterParagraph();
             m_paraList = false;
+            paragraphEnded();
             if (m_table && m_column + 1 < m_table->columns()) {
                 ++m_column;
                 m_cursor = m_table->cellAt(m_row, m_column).firstCursorPosition();
             }
         } else if (w == "row") {
+            paragraphEnded();
             if (m_table) {
                 m_rowDone = true;
                 mergeRow();
@@ -568,6 +592,7 @@ private:
         } else if (w == "nestcell" || w == "nestrow") {
             enterParagraph();
             m_cursor.insertBlock(nextBlockFormat());
+            paragraphEnded();
         } else {
             return false;
         }
@@ -586,6 +611,7 @@ private:
         f.clearProperty(RtfListLevelProperty);
         f.clearProperty(RtfListNumberProperty);
         f.clearProperty(RtfListNumberedProperty);
+        f.clearProperty(RtfListTextProperty);
         return f;
     }
 
@@ -601,6 +627,7 @@ private:
                 numbered = true;
         m_paraList = true;
         m_paraNumbered = numbered && marker != QLatin1String("o");
+        m_paraListText = marker;
     }
 
     // Marks the paragraph under the cursor as a list paragraph when its marker was read.
@@ -612,6 +639,7 @@ private:
         f.setProperty(RtfListLevelProperty, m_listLevel);
         f.setProperty(RtfListNumberProperty, m_listNumber);
         f.setProperty(RtfListNumberedProperty, m_paraNumbered);
+        f.setProperty(RtfListTextProperty, m_paraListText);
         m_cursor.setBlockFormat(f);
     }
 
@@ -712,10 +740,12 @@ private:
             // As for a new row: the paragraph's properties came while the cursor was still in the
             // table's last cell; they belong to the paragraph after the table.
             const QTextBlockFormat carried = m_cursor.blockFormat();
+            m_left = RtfLeftTable{m_table, m_row, m_column, m_rowDone, m_rowEndFormat, m_cursor.position(), {}};
             if (m_rowDone)
                 m_cursor.setBlockFormat(m_rowEndFormat);
             m_cursor = m_table->lastCursorPosition();
             m_cursor.movePosition(QTextCursor::NextBlock);
+            m_left->afterFormat = m_cursor.blockFormat();
             m_cursor.setBlockFormat(carried);
             m_table = nullptr;
         }
@@ -726,6 +756,40 @@ private:
             m_cursor.setBlockFormat(f);
         }
         markListParagraph();
+    }
+
+    void paragraphEnded()
+    {
+        m_paraHasText = false;
+        m_left.reset();
+    }
+
+    // The text of the paragraph under way came before its \intbl (some writers put it last): the text
+    // goes into the table, where the paragraph belongs: back into the row it seemed to leave, or into
+    // a table it starts.
+    void moveParagraphIntoTable()
+    {
+        QTextCursor part(m_document);
+        part.setPosition(m_cursor.block().position());
+        part.setPosition(m_cursor.position(), QTextCursor::KeepAnchor);
+        const QTextDocumentFragment text = part.selection();
+        part.removeSelectedText();
+        state().inTable = true;
+        if (m_left) {
+            const QTextBlockFormat carried = m_cursor.blockFormat();
+            m_cursor.setBlockFormat(m_left->afterFormat);
+            m_table = m_left->table;
+            m_row = m_left->row;
+            m_column = m_left->column;
+            m_rowDone = m_left->rowDone;
+            m_rowEndFormat = m_left->rowEndFormat;
+            m_cursor = QTextCursor(m_document);
+            m_cursor.setPosition(m_left->position);
+            m_cursor.setBlockFormat(carried);
+            m_left.reset();
+        }
+        enterParagraph();
+        m_cursor.insertFragment(text);
     }
 
     void addPictureBytes(QByteArrayView bytes)
@@ -823,6 +887,7 @@ private:
             f.setAnchorHref(state().link);
         }
         m_cursor.insertImage(f);
+        m_paraHasText = true;
     }
 
     void setCodePage(int codePage)
@@ -921,8 +986,13 @@ private:
     int m_listLevel = 0;
     int m_listNumber = 0;
     bool m_afterPar = false; // nothing but group ends and character formatting since the last \par
+    bool m_closed = false;   // the document's outermost group has ended
+    bool m_paraHasText = false; // the paragraph under way has text or a picture
+    // The table that the paragraph under way left when its text came (see moveParagraphIntoTable).
+    std::optional<RtfLeftTable> m_left;
     bool m_paraList = false; // the paragraph under way had a list marker
     bool m_paraNumbered = false;
+    QString m_paraListText;
     int m_fontNumber = -1;
     QString m_fontName;
     QList<QColor> m_colors;

@@ -19,7 +19,7 @@ namespace qv::rtf {
 // skip count and \'hh through the code page of the font's \fcharset, else of \ansicpg (1251 when
 // absent); in a symbol font (\fcharset2) \'hh keeps its 8-bit code. Destinations that are not
 // shown (style sheet, document information, pictures, headers, field instructions, anything marked \*)
-// are skipped. What was read stays in the document when the reading stops early; the result is false
+// are skipped, and so is whatever follows the document's closing brace. What was read stays in the document when the reading stops early; the result is false
 // then and error says why.
 bool readRtf(QByteArrayView rtf, QTextDocument *document, QString *error = nullptr);
 // The same for RTF held as text (a field value): characters outside \'hh are taken as they are.
@@ -48,6 +48,8 @@ constexpr int RtfBookmarkProperty = QTextFormat::UserProperty + 0x5201;
 constexpr int RtfListLevelProperty = QTextFormat::UserProperty + 0x5202;
 constexpr int RtfListNumberProperty = QTextFormat::UserProperty + 0x5203;
 constexpr int RtfListNumberedProperty = QTextFormat::UserProperty + 0x5204;
+// The marker text of a list paragraph as the writer showed it ("10."), trimmed.
+constexpr int RtfListTextProperty = QTextFormat::UserProperty + 0x5209;
 // Table cell properties of a rich reading: the vertical alignment (1 top, 2 middle, 3 bottom), the
 // sides with a border (bits left 1, top 2, right 4, bottom 8), their width, and the preferred width (pixels;
 // negative: percent). Absent when the cell definition does not say. The background colour is the

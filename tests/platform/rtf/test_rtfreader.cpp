@@ -145,10 +145,14 @@ TEST(RtfReader, HostileInputIsBounded)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(stopped.toPlainText(), QStringLiteral("start"));
 
-    // Unbalanced groups and a trailing backslash end without harm.
+    // Unbalanced groups and a trailing backslash end without harm; what follows the document's
+    // closing brace is no part of it.
     QTextDocument unbalanced;
     EXPECT_TRUE(readRtf(QByteArrayView("}}{\\rtf1 a}}}{b\\"), &unbalanced));
-    EXPECT_EQ(unbalanced.toPlainText(), QStringLiteral("ab"));
+    EXPECT_EQ(unbalanced.toPlainText(), QStringLiteral("a"));
+    QTextDocument trailing;
+    EXPECT_TRUE(readRtf(QByteArrayView("{\\rtf1 a\\par b}c\\par d"), &trailing));
+    EXPECT_EQ(trailing.toPlainText(), QStringLiteral("a\nb"));
 
     // Text above the size limit is not read at all.
     const QByteArray huge(Tokenizer::MaxInput + 1, 'x');

@@ -1,0 +1,100 @@
+// Opening RTF written by another program in an editor, as "Открыть файл..." does (the editor's RTF
+// paste): 10 MB of paragraphs with bold and italic runs, tables of 4 x 3 cells and numbered lists, as a
+// word processor writes them. Also half and a quarter of that, to show how the time grows with the size.
+//
+// Run: bench_richview_rtfopen --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+#include "../widgetbenchmain.h"
+
+#include "platform/richview/rvedit.h"
+
+#include <QMimeData>
+
+#include <memory>
+
+namespace {
+
+RvStyleSheet rtfOpenSheet()
+{
+    RvStyleSheet sheet;
+    sheet.TextStyles[0].FontName = QStringLiteral("Times New Roman");
+    sheet.TextStyles[0].SpecialSize = 12;
+    RvTextStyle bold = sheet.TextStyles[0];
+    bold.StyleName = QStringLiteral("Bold");
+    bold.Style = rvfsBold;
+    sheet.TextStyles.append(bold);
+    RvListStyle numbers;
+    numbers.StyleName = QStringLiteral("Numbers");
+    RvListLevel level;
+    level.ListType = RvListType::Decimal;
+    level.FormatString = QStringLiteral("%0:s.");
+    numbers.Levels = {level};
+    sheet.ListStyles.append(numbers);
+    return sheet;
+}
+
+// About `bytes` of RTF.
+QByteArray rtfOpenInput(qsizetype bytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\n"
+                     "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+                     "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}\n"
+                     "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n";
+    const QByteArray words = "\\'d2\\'e5\\'ea\\'f1\\'f2 text of a report line with some words in it ";
+    int n = 0;
+    while (rtf.size() < bytes) {
+        ++n;
+        rtf += "\\pard\\plain\\f0\\fs24 Paragraph " + QByteArray::number(n) + ' ';
+        for (int i = 0; i < 3; ++i)
+            rtf += "{\\b " + words + "}" + words + "{\\i " + words + "}";
+        rtf += "\\par\n";
+        if (n % 10 == 0) {
+            for (int r = 0; r < 4; ++r) {
+                rtf += "\\trowd\\trgaph75\\cellx3000\\cellx6000\\cellx9000\n";
+                for (int c = 0; c < 3; ++c)
+                    rtf += "\\pard\\plain\\intbl\\f0\\fs24 Cell " + QByteArray::number(r) + '.' + QByteArray::number(c) +
+                           " {\\b " + words + "}\\cell\n";
+                rtf += "\\row\n";
+            }
+        }
+        if (n % 15 == 0)
+            for (int i = 1; i <= 5; ++i)
+                rtf += "{\\listtext\\pard\\plain " + QByteArray::number(i) + ".\\tab}\\pard\\plain\\ls1\\ilvl0\\fi-360\\li720 " +
+                       "Item " + QByteArray::number(i) + ' ' + words + "\\par\n";
+    }
+    rtf += "}\n";
+    return rtf;
+}
+
+void BM_RtfOpen(benchmark::State &state)
+{
+    const QByteArray rtf = rtfOpenInput(state.range(0) * 1024 * 1024 / 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<RvDocument>();
+        doc->setStyleSheet(rtfOpenSheet());
+        auto edit = std::make_unique<RvEdit>();
+        edit->resize(1280, 1024);
+        edit->setRvDocument(doc.get());
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/rtf"), rtf);
+        state.ResumeTiming();
+        if (!edit->pasteAs(&mime, QStringLiteral("text/rtf")))
+            state.SkipWithError("not read");
+        state.PauseTiming();
+        state.counters["MB"] = double(rtf.size()) / (1024 * 1024);
+        state.counters["characters"] = double(doc->textDocument()->characterCount());
+        edit.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+// The argument is the size in quarters of a megabyte: 2.5, 5 and 10 MB.
+BENCHMARK(BM_RtfOpen)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runWidgetBenchmarks(argc, argv);
+}
