@@ -12,6 +12,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace rvinternal {
 
 bool blockHasMarker(const QTextBlock &block, RvItem *marker)
@@ -785,6 +787,8 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
     if (const auto start = listStart(item)) {
         numbers[top] = *start;
         fixed[top] = true;
+        if (top == 0)
+            return numbers;
     }
     const QTextBlock block = m_doc->findBlock(item.position);
     QTextFrame *frame = QTextCursor(block).currentFrame();
@@ -812,6 +816,9 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
             // Counted from here: this marker has the start, the ones after it one more each.
             numbers[current] += mf.intProperty(rvprop::ListStart) - style.Levels.at(current).StartFrom;
             fixed[current] = true;
+            // Nothing further back changes a number once every level up to this one has its start.
+            if (std::all_of(fixed.cbegin(), fixed.cbegin() + current + 1, [](bool f) { return f; }))
+                break;
         }
     }
     return numbers;
@@ -840,19 +847,28 @@ std::optional<int> RvDocument::listStart(const RvItem &item) const
     return format.intProperty(rvprop::ListStart);
 }
 
-void RvDocument::setListStart(qint64 id, std::optional<int> start)
+void RvDocument::setListStart(const RvItem &item, std::optional<int> start)
 {
-    const bool changed = changeItemFormat(id, {RvItemKind::ListMarker}, [&](QTextCharFormat &format) {
-        if (start)
-            format.setProperty(rvprop::ListStart, *start);
-        else
-            format.clearProperty(rvprop::ListStart);
-    });
-    // The markers after it count from it: their text is measured again.
-    if (changed) {
-        const RvItem item = findItem(id);
-        InternalEdit guard(this);
-        m_doc->markContentsDirty(item.position, m_doc->characterCount() - item.position);
+    if (item.kind != RvItemKind::ListMarker || listStart(item) == start)
+        return;
+    InternalEdit guard(this);
+    QTextCharFormat format = contentFormat(item);
+    if (start)
+        format.setProperty(rvprop::ListStart, *start);
+    else
+        format.clearProperty(rvprop::ListStart);
+    setRange(item.position, item.length, deriveFormat(format));
+    if (layoutSuspended())
+        return;
+    // The markers of its list after it show other numbers now: measured again.
+    const int list = listNo(item);
+    QTextBlock block = m_doc->findBlock(item.position);
+    QTextFrame *frame = QTextCursor(block).currentFrame();
+    for (block = block.next(); block.isValid(); block = block.next()) {
+        RvItem marker;
+        if (QTextCursor(block).currentFrame() == frame && blockHasMarker(block, &marker) &&
+            formatAtPosition(m_doc, marker.position).intProperty(rvprop::ListNo) == list)
+            m_doc->markContentsDirty(block.position(), block.length());
     }
 }
 

@@ -170,7 +170,7 @@ public:
     int markerNumber(const RvItem &item) const;
     // A marker's own start: its list counts on from this number there (none: as the list's level says).
     std::optional<int> listStart(const RvItem &item) const;
-    void setListStart(qint64 id, std::optional<int> start);
+    void setListStart(const RvItem &item, std::optional<int> start);
 
     void setItemText(qint64 id, const QString &text);
     void setItemContinuesLine(qint64 id, bool continues);

@@ -18,12 +18,15 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const QString kRvMimeRtf = QStringLiteral("text/rtf");
 const QString kRvMimeHtml = QStringLiteral("text/html");
 const QString kRvMimeText = QStringLiteral("text/plain");
 const QString kRvMimePng = QStringLiteral("image/png");
+constexpr qsizetype kRvLargePaste = 256 * 1024;
 
 } // namespace
 
@@ -130,6 +133,10 @@ bool RvEdit::pasteAs(const QMimeData *mime, const QString &format)
         return refuse(false);
     if (!mime || !pasteFormats(mime).contains(format))
         return false;
+    // A large paste (a whole file opened) is laid out afterwards, lazily, not while it goes in.
+    std::optional<RvLayoutSuspension> suspension;
+    if ((format == kRvMimeRtf || format == kRvMimeHtml) && qMax(mime->data(kRvMimeRtf).size(), mime->data(kRvMimeHtml).size()) > kRvLargePaste)
+        suspension.emplace(*rvDocument());
     return insertAtCaret([&](QTextCursor &cursor) {
         if (format == kRvMimeRtf) {
             setTextCursor(cursor);

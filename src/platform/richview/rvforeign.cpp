@@ -250,7 +250,7 @@ struct RvForeignInserter {
         const RvListType type = style.Levels.at(qBound(0, doc.listLevel(marker), int(style.Levels.size()) - 1)).ListType;
         const int shown = rvForeignMarkerNumber(format.stringProperty(qv::rtf::RtfListTextProperty), type);
         if (shown > 0 && shown != doc.markerNumber(marker))
-            doc.setListStart(marker.id, shown);
+            doc.setListStart(marker, shown);
     }
 
     void frame(QTextFrame *source)

@@ -963,7 +963,7 @@ private:
             return;
         const RvItem marker = m_doc.itemAt(blockStart);
         if (marker.kind == RvItemKind::ListMarker)
-            m_doc.setListStart(marker.id, para.start);
+            m_doc.setListStart(marker, para.start);
     }
 
     void table(const RvxrTable &x, QTextTable *t)
