@@ -1,5 +1,6 @@
 #include "reports/reportfiles.h"
 
+#include "platform/core/exception.h"
 #include "platform/registry/registry.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+QString reportFilesTr(const char *text)
+{
+    return QCoreApplication::translate("ReportFiles", text);
+}
 
 QString reportFilesWithSlash(QString path)
 {
@@ -87,8 +101,25 @@ QString ResolveReportPath(const QString &FileName)
 
 QString ReportOutputFolder()
 {
-    const QString folder = reportFilesWithSlash(QDir::tempPath()) + QStringLiteral("quorvane-reports/");
-    QDir().mkpath(folder);
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString folder = reportFilesWithSlash(base) + QStringLiteral("quorvane-reports/");
+    const QByteArray native = QFile::encodeName(QDir::toNativeSeparators(folder.chopped(1)));
+    if (base.isEmpty() || !QDir().mkpath(base))
+        throw qv::Exception(reportFilesTr("Не удалось создать папку для файлов отчётов \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    // Made by this user only, readable by nobody else; an existing one must be this user's own real
+    // folder (not a link), or else another user could read the reports or swap a file before the
+    // desktop program opens it.
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw qv::Exception(reportFilesTr("Не удалось создать папку для файлов отчётов \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        throw qv::Exception(reportFilesTr("Папка для файлов отчётов \"%1\" не является папкой этого пользователя; "
+                                          "отчёты в неё не записываются. Удалите её или обратитесь к администратору.")
+                                .arg(QDir::toNativeSeparators(folder)));
+    }
+    if ((info.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        throw qv::Exception(reportFilesTr("Не удалось закрыть папку для файлов отчётов \"%1\" от других пользователей")
+                                .arg(QDir::toNativeSeparators(folder)));
     return folder;
 }
 
@@ -98,17 +129,27 @@ QString ReportOutputFile(const QString &Extension, const QDateTime &Now)
     const QString stamp = QStringLiteral("Отчет(") + Now.toString(QStringLiteral("yyMMdd-hhmmsszzz"));
     for (int n = 1;; ++n) {
         const QString name = folder + stamp + (n == 1 ? QString() : u'-' + QString::number(n)) + u')' + Extension;
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // A new file of this user's only, never through a link.
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
             return name;
-        if (!file.exists())
-            return name; // the folder cannot be written; the engine reports the failure when it writes
+        }
+        if (errno != EEXIST)
+            throw qv::Exception(reportFilesTr("Не удалось создать файл отчёта \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(name), QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
 int DeleteStaleReportOutputFiles(qint64 MaxAgeSeconds, const QDateTime &Now)
 {
-    QDir dir(ReportOutputFolder());
+    QString folder;
+    try {
+        folder = ReportOutputFolder();
+    } catch (const qv::Exception &) {
+        return 0; // the first report that needs the folder says what is wrong with it
+    }
+    QDir dir(folder);
     int deleted = 0;
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo &info : files) {

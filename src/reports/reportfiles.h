@@ -13,10 +13,13 @@ QString GetReportsFolder();
 void ResolveReportPath(const QString &FileName, QString &Path);
 QString ResolveReportPath(const QString &FileName);
 
-// The program's own folder for output files handed to the desktop, under the temporary folder.
+// The user's own folder for output files handed to the desktop: "quorvane-reports" in the user's cache
+// folder, mode 0700. Throws qv::Exception when it cannot be made, or when it is not this user's own
+// folder (a link, or another user's).
 QString ReportOutputFolder();
 // A new output file name there: "Отчет(yymmdd-hhnnsszzz)" + extension (with its dot). The file is
-// created empty, so two calls within one millisecond still get different names.
+// created empty and exclusively (mode 0600, never through a link), so two calls within one millisecond
+// still get different names. Throws qv::Exception when it cannot be created.
 QString ReportOutputFile(const QString &Extension, const QDateTime &Now = QDateTime::currentDateTime());
 // Output files stay while the program runs and after it ends (a document may still be open in the
 // desktop program); files older than MaxAgeSeconds are deleted at the next start. Returns the count.

@@ -85,6 +85,12 @@ std::unique_ptr<TParamRec> TParamEngine::CreateParamRec(int Index)
     return std::make_unique<TParamRec>(name, GetParamType(Index), false, false, QVariant(), QString(), QString(), name);
 }
 
+void TParamEngine::RememberParamValues()
+{
+    SaveRememberedParamValues(PendingRememberedValues);
+    PendingRememberedValues.clear();
+}
+
 bool TParamEngine::PrepareReportParams(int IdReport, const QString &Caption, const TParamCallback &ParamCallback,
                                        void *UserData)
 {
@@ -165,10 +171,14 @@ bool TParamEngine::PrepareReportParams(int IdReport, const QString &Caption, con
     bool ask = false;
     for (const TParamRec *rec : paramList)
         ask = ask || !rec->Assigned || rec->AlwaysPrompt;
+    PendingRememberedValues.clear();
     if (ask) {
         const QString key = RegistryRoot + QStringLiteral("Reports\\report") + QString::number(IdReport);
-        if (!ShowReportParams(paramList, Connection, Caption, key, ParamCallback, UserData))
+        TDeferredRememberedValues deferred(PendingRememberedValues);
+        if (!ShowReportParams(paramList, Connection, Caption, key, ParamCallback, UserData)) {
+            PendingRememberedValues.clear();
             throw qv::data::SilentAbort();
+        }
     }
 
     for (int j = 0; j < GetParamCount(); ++j) {

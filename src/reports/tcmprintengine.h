@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qel_common/reportparams/rememberedparams.h"
 #include "qel_common/reportparams/tfmcrwparams.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qv::data {
 class Connection;
@@ -71,12 +73,19 @@ public:
     virtual std::unique_ptr<TParamRec> CreateParamRec(int Index);
     virtual void SetParamValue(int Index, const QVariant &Value) = 0;
 
+    // Writes the values the parameter dialog of the last PrepareReportParams would remember; an engine
+    // calls it once the run has succeeded, so that a refused or failed run leaves the remembered values
+    // as they were.
+    void RememberParamValues();
+
     QString RegistryRoot;
     qv::data::Connection *Connection = nullptr;
     qv::data::Connection *ParamConnection = nullptr;
 
 protected:
     QString ParamName(int Index);
+
+    std::vector<TRememberedValue> PendingRememberedValues;
 };
 
 // The process-wide registry of engine instances, in registration order; it owns them.

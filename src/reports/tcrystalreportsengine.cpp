@@ -242,6 +242,7 @@ void TCrystalReportsEngine::Execute(const QString &ReportFile, const QString &Ca
     PrepareReportParams(IdReport, Caption, ParamCallback, UserData);
     Crpe->SetWindowTitle(Caption);
     RunCrystalReport(Crpe, Show, true);
+    RememberParamValues();
 }
 
 void TCrystalReportsEngine::GetReportFiles(QStringList &Strings)

@@ -633,6 +633,7 @@ void TExcelEngine::Execute(const QString &ReportFile, const QString &Caption, bo
             app.showStatus(QString());
         throw;
     }
+    RememberParamValues();
     if (Show)
         qv::CalcSpreadsheet::openWithDesktop(OutputFile);
     if (showExcel)

@@ -5,12 +5,15 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/parameter.h"
+#include "platform/data/servererror.h"
 #include "platform/data/storedproc.h"
 #include "platform/grid/dbtreelist.h"
 #include "platform/grid/editcolumns.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/messageboxes.h"
+#include "reports/reporterrors.h"
 #include "reports/tcmprintengine.h"
 #include "shell/formregistry.h"
 #include "shell/tdm.h"
@@ -22,9 +25,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -277,7 +283,39 @@ void TfmRepset::createControls()
     Tree->setRootParentValue(0);
     Tree->setNodeDragging(true);
     layout->addWidget(Tree, 1);
+    Tree->view()->viewport()->installEventFilter(this);
     resize(700, 420);
+}
+
+bool TfmRepset::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && Tree && watched == Tree->view()->viewport())
+        FitColumnWidths();
+    return TfmMDIOwner::eventFilter(watched, event);
+}
+
+void TfmRepset::FitColumnWidths()
+{
+    if (!Tree)
+        return;
+    const int available = Tree->view()->viewport()->width();
+    QList<qv::grid::GridColumn *> columns;
+    int total = 0;
+    for (qv::grid::GridColumn *column : {TreeReportName, TreeEngineName, static_cast<qv::grid::GridColumn *>(TreeReportFile)}) {
+        if (column && column->visible()) {
+            columns << column;
+            total += std::max(column->width(), 1);
+        }
+    }
+    if (columns.isEmpty() || available <= columns.size() * 20)
+        return;
+    int left = available;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int width = i + 1 == columns.size() ? left
+                                                  : int(qint64(available) * std::max(columns[i]->width(), 1) / total);
+        columns[i]->setWidth(width);
+        left -= width;
+    }
 }
 
 QVariant TfmRepset::currentValue(const char *field) const
@@ -354,7 +392,11 @@ void TfmRepset::TreeDblClick()
         return;
     }
     QVariant result;
-    engine->Execute(file, file, true, {}, nullptr, 0, result);
+    try {
+        engine->Execute(file, file, true, {}, nullptr, 0, result);
+    } catch (const qv::data::ServerError &e) {
+        ShowError(ReportErrorText(e));
+    }
 }
 
 void TfmRepset::SaveLayout(TRegistryIniFile &IniFile)

@@ -64,6 +64,13 @@ public:
     void SaveLayout(TRegistryIniFile &IniFile) override;
     void LoadLayout(TRegistryIniFile &IniFile) override;
 
+    // Shares the tree's width among its visible columns in the proportions they have, so that they fill
+    // the window without a horizontal scroll bar; done again whenever the tree's size changes.
+    void FitColumnWidths();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createData();
     void createActions();

@@ -6,12 +6,14 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/parameter.h"
+#include "platform/data/parameterdescription.h"
 #include "platform/data/procedureparameters.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/data/servercatalog.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
+#include "reports/reporterrors.h"
 #include "reports/tfmasyncstate.h"
 
 #include <QApplication>
@@ -247,14 +249,13 @@ void TFunctionsEngine::Execute(const QString &ReportFile, const QString &Caption
         try {
             std::rethrow_exception(error);
         } catch (const qv::data::SilentAbort &) {
-        } catch (const qv::Exception &e) {
-            ShowError(e.message());
         } catch (const std::exception &e) {
-            ShowError(QString::fromLocal8Bit(e.what()));
+            ShowError(ReportErrorText(e));
         }
         return;
     }
 
+    RememberParamValues();
     Result = ResultValue;
     if (message) {
         const QVariant text = message->value();
@@ -298,6 +299,8 @@ void TSQLEngine::CreateCommand()
 void TSQLEngine::SetCommandText(const QString &Text)
 {
     Command->setCommandText(Text);
+    // The parameters take the types the server reads them as, so that a date is asked as a date.
+    qv::data::DescribeParameterTypes(*Command);
 }
 
 void TSQLEngine::ExecuteCommand()

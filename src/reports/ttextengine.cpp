@@ -497,6 +497,7 @@ void TTextEngine::Execute(const QString &ReportFile, const QString &Caption, boo
     m_context = nullptr;
 
     RunFinallyCommands();
+    RememberParamValues();
     if (ReportNeedsConfirm(IdReport))
         ShowInfo(Caption + QStringLiteral("\r\n") + QCoreApplication::translate("TTextEngine", "Действие завершено"));
 }

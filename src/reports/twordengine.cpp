@@ -320,6 +320,7 @@ void TWordEngine::Execute(const QString &ReportFile, const QString &Caption, boo
         }
         RtfFiller->setDataSets(sets);
         RtfFiller->execute();
+        RememberParamValues();
         if (Show)
             qv::CalcSpreadsheet::openWithDesktop(OutputFile);
         else

@@ -17,11 +17,13 @@
 #include "reports/reportfiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDomElement>
 #include <QDomNode>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -522,8 +524,18 @@ void EditXmlTemplate(TCMPrintEngine *, const QString &ReportFile)
     } else {
         encoded = encoding.encode(out);
     }
-    QFile outFile(path);
-    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не удалось записать файл \"%1\"").arg(path));
-    outFile.write(encoded);
+    // The new text goes to a file beside the template, which replaces it only once it is written whole:
+    // a full disk leaves the template as it was. Unbuffered, so that a write cut short shows in the
+    // count written (a buffered one would be cut short unnoticed when the buffer is flushed).
+    QSaveFile outFile(path);
+    qint64 written = -1;
+    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        (written = outFile.write(encoded)) != encoded.size() || !outFile.commit()) {
+        const QString reason = written >= 0 && written < encoded.size()
+                                   ? QCoreApplication::translate("TXMLEngine", "записано %1 байт из %2").arg(written).arg(encoded.size())
+                                   : outFile.errorString();
+        outFile.cancelWriting();
+        throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не удалось записать файл \"%1\" (%2). Шаблон остался прежним.")
+                                .arg(QDir::toNativeSeparators(path), reason));
+    }
 }

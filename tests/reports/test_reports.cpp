@@ -1,6 +1,7 @@
 // Report engines: the parameter step of a parameter engine against the reference database (the
 // dialog answered by the test), the engine registry, the report folder's path rule and output names.
 
+#include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +319,68 @@ protected:
     QString folder;
 };
 
+// Points the user's cache folder at path until the returned guard ends.
+auto cacheFolderAt(const QString &path)
+{
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", path.toLocal8Bit());
+    return qScopeGuard([previous] {
+        if (previous.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", previous);
+    });
+}
+
+QFileDevice::Permissions ownerOnly(bool folder)
+{
+    QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    if (folder)
+        p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    return p;
+}
+
+// Output files are the user's own: a folder of the user's cache that only the user may enter, files
+// only the user may read; a folder there that is a link or another user's is refused with a message
+// naming it, and nothing is written into it.
+TEST_F(ReportFiles, OutputGoesToAFolderOfTheUsersOwn)
+{
+    const auto restoreCache = cacheFolderAt(dir.path() + QStringLiteral("/cache"));
+    const QString expected = dir.path() + QStringLiteral("/cache/quorvane-reports/");
+    EXPECT_EQ(ReportOutputFolder(), expected);
+    EXPECT_EQ(QFileInfo(expected).permissions(), ownerOnly(true));
+    const QString file = ReportOutputFile(QStringLiteral(".rtf"));
+    EXPECT_TRUE(file.startsWith(expected));
+    EXPECT_EQ(QFileInfo(file).permissions(), ownerOnly(false));
+
+    // A folder that others may read is closed to them.
+    QFile::setPermissions(expected, QFileDevice::Permissions(0x7777));
+    ReportOutputFolder();
+    EXPECT_EQ(QFileInfo(expected).permissions(), ownerOnly(true));
+
+    // A link put in place of the folder is refused, and nothing is written where it points.
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir(expected).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, expected.chopped(1)));
+    try {
+        ReportOutputFile(QStringLiteral(".xls"));
+        ADD_FAILURE() << "a linked folder was used";
+    } catch (const qv::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(expected.chopped(1)))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    QFile::remove(expected.chopped(1));
+
+    // Another user's folder is refused the same way (only a superuser can make one here).
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QDir().mkpath(expected));
+        ASSERT_EQ(::chown(QFile::encodeName(expected).constData(), 65534, 65534), 0);
+        EXPECT_THROW(ReportOutputFile(QStringLiteral(".doc")), qv::Exception);
+        EXPECT_TRUE(QDir(expected).isEmpty());
+    }
+}
+
 TEST_F(ReportFiles, StoredNamesAreFoundInTheReportFolder)
 {
     EXPECT_EQ(GetReportsFolder(), folder);
@@ -347,16 +412,9 @@ TEST_F(ReportFiles, WithoutTheSettingTheFolderIsBesideTheProgram)
 
 TEST_F(ReportFiles, OutputNamesAreStampedAndUniqueWithinAMillisecond)
 {
-    // Output goes below the temporary folder, which other test programs share while they run: the
+    // Output goes below the user's cache folder, which other test programs share while they run: the
     // clean-up below must not delete a report that one of them is still reading.
-    const QByteArray previousTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir.path().toLocal8Bit());
-    const auto restoreTemp = qScopeGuard([&previousTemp] {
-        if (previousTemp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", previousTemp);
-    });
+    const auto restoreCache = cacheFolderAt(dir.path());
     ASSERT_TRUE(ReportOutputFolder().startsWith(dir.path()));
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
     const QString first = ReportOutputFile(QStringLiteral(".rtf"), when);

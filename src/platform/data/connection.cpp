@@ -183,27 +183,61 @@ void Connection::rollbackTrans()
     run(SqlStatement::plain(m_dialect->rollbackSql()), m_commandTimeout);
 }
 
-std::vector<DriverResult> Connection::runGuarded(const SqlStatement &statement, int timeout)
+namespace {
+
+// Calls the driver inside a transaction under a savepoint where the server would otherwise abandon the
+// transaction on an error.
+template<typename F>
+auto callGuarded(Driver &driver, const ServerDialect &dialect, int timeout, F call) -> decltype(call())
 {
-    const bool guard = m_dialect->guardsStatementsInTransactions() &&
-                       m_driver->transactionState() == TransactionState::Active;
+    const bool guard = dialect.guardsStatementsInTransactions() && driver.transactionState() == TransactionState::Active;
     if (guard)
-        m_driver->execute(SqlStatement::plain(m_dialect->savepointSql(SavepointName)), timeout);
+        driver.execute(SqlStatement::plain(dialect.savepointSql(SavepointName)), timeout);
     try {
-        auto results = m_driver->execute(statement, timeout);
+        auto results = call();
         // The statement itself may have ended the transaction (COMMIT, ROLLBACK).
-        if (guard && m_driver->transactionState() == TransactionState::Active)
-            m_driver->execute(SqlStatement::plain(m_dialect->releaseSavepointSql(SavepointName)), timeout);
+        if (guard && driver.transactionState() == TransactionState::Active)
+            driver.execute(SqlStatement::plain(dialect.releaseSavepointSql(SavepointName)), timeout);
         return results;
     } catch (const ServerError &) {
-        if (guard && m_driver->isOpen() && m_driver->transactionState() != TransactionState::Idle) {
+        if (guard && driver.isOpen() && driver.transactionState() != TransactionState::Idle) {
             try {
-                m_driver->execute(SqlStatement::plain(m_dialect->rollbackToSavepointSql(SavepointName)), timeout);
-                m_driver->execute(SqlStatement::plain(m_dialect->releaseSavepointSql(SavepointName)), timeout);
+                driver.execute(SqlStatement::plain(dialect.rollbackToSavepointSql(SavepointName)), timeout);
+                driver.execute(SqlStatement::plain(dialect.releaseSavepointSql(SavepointName)), timeout);
             } catch (const ServerError &) {
                 // The transaction is lost with the connection or abandoned; the first error tells why.
             }
         }
+        throw;
+    }
+}
+
+} // namespace
+
+std::vector<DriverResult> Connection::runGuarded(const SqlStatement &statement, int timeout)
+{
+    return callGuarded(*m_driver, *m_dialect, timeout, [&] { return m_driver->execute(statement, timeout); });
+}
+
+QList<FieldType> Connection::describeParameters(const SqlStatement &statement)
+{
+    if (m_busy)
+        throw DataError(QStringLiteral("На соединении уже выполняется запрос; дождитесь его окончания"));
+    ensureOpen();
+    m_busy = true;
+    struct BusyReset {
+        bool &flag;
+        ~BusyReset() { flag = false; }
+    } reset{m_busy};
+    try {
+        return callGuarded(*m_driver, *m_dialect, m_commandTimeout,
+                           [&] { return m_driver->describeParameters(statement); });
+    } catch (ServerError &e) {
+        if (e.statement().isEmpty())
+            e.setStatement(statement.original);
+        keepErrors(e);
+        if (e.errorCode() == ErrorCode::ConnectionFailed && m_connected && !m_driver->isOpen())
+            closeLost();
         throw;
     }
 }

@@ -111,6 +111,9 @@ public:
     // OnExecuteComplete follow when the run is finished. The connection is busy meanwhile. Throws like
     // run() when it is busy or cannot be opened.
     std::shared_ptr<AsyncRun> runAsync(std::vector<SqlStatement> statements, int timeoutSeconds);
+    // The types the server gives the statement's values (see Driver::describeParameters), asked under
+    // the same guard as a statement run, so that a refused statement leaves a transaction as it was.
+    QList<FieldType> describeParameters(const SqlStatement &statement);
     // Runs a text without parameters (a script of several statements is allowed); returns the rows
     // affected by the last statement, -1 when unknown.
     qint64 execute(const QString &text);

@@ -17,4 +17,9 @@ bool Driver::cancel()
     return false;
 }
 
+QList<FieldType> Driver::describeParameters(const SqlStatement &)
+{
+    return {};
+}
+
 } // namespace qv::data

@@ -80,6 +80,11 @@ public:
     // when the driver has no way to ask.
     virtual bool cancel();
 
+    // The types the server gives the statement's values from where they stand, one per value (Unknown
+    // where it cannot tell), without running it; empty when the driver has no way to ask. Throws
+    // ServerError when the server refuses the statement.
+    virtual QList<FieldType> describeParameters(const SqlStatement &statement);
+
     virtual TransactionState transactionState() const = 0;
     virtual QString serverVersion() const = 0;
     virtual QString databaseName() const = 0;

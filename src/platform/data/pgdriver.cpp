@@ -3,6 +3,7 @@
 #include "platform/core/parallelparts.h"
 #include "platform/core/variant.h"
 #include "platform/data/servererror.h"
+#include "platform/data/sessiondates.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -366,7 +367,10 @@ void PgDriver::open(const ConnectParams &params)
     // Parallel plans from smaller tables and at a lower cost per row passed on: a list reads every
     // instance of a type with its values, and the server's defaults kept such a list of 100,000 rows
     // (a few tables of 5 to 15 MB) on one process, where two helpers halved the time of a type's page.
-    QString options = QStringLiteral("-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c jit=off"
+    // Dates come back in ISO form (the conversion reads that); dates sent as text are read in the order
+    // of the interface language.
+    QString options = QStringLiteral("-c DateStyle=ISO,") + SessionDateOrder() +
+                      QStringLiteral(" -c IntervalStyle=postgres -c extra_float_digits=3 -c jit=off"
                                      " -c parallel_tuple_cost=0.01 -c min_parallel_table_scan_size=1MB");
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && !zone.contains(' '))
@@ -644,6 +648,56 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     }
     resolvePending(results);
     return results;
+}
+
+QList<FieldType> PgDriver::describeParameters(const SqlStatement &statement)
+{
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        throwConnectionLost(statement.original);
+    QByteArray text;
+    for (qsizetype i = 0; i < statement.parts.size(); ++i) {
+        text += statement.parts[i].toUtf8();
+        if (i < statement.markers.size())
+            text += '$' + QByteArray::number(statement.markers[i] + 1);
+    }
+    const int n = static_cast<int>(statement.values.size());
+    std::vector<Oid> given(std::size_t(std::max(n, 1)), 0);
+    for (int i = 0; i < n; ++i) {
+        const BoundValue &b = statement.values[i];
+        FieldType type = b.type;
+        if (type == FieldType::Unknown || type == FieldType::Variant)
+            type = fieldTypeOfVariant(b.value);
+        given[std::size_t(i)] = b.typed ? oidFor(type) : 0;
+    }
+    ResultGuard prepared{PQprepare(m_conn, "", text.constData(), n, given.data())};
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throwConnectionLost(statement.original);
+    if (PQresultStatus(prepared.res) != PGRES_COMMAND_OK) {
+        const QString primary = errorField(prepared.res, PG_DIAG_MESSAGE_PRIMARY);
+        const QString serverText = primary.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : primary;
+        throw ServerError(serverText, ErrorCode::General, serverText, errorField(prepared.res, PG_DIAG_SQLSTATE),
+                          statement.original);
+    }
+    ResultGuard described{PQdescribePrepared(m_conn, "")};
+    if (PQresultStatus(described.res) != PGRES_COMMAND_OK)
+        return {};
+    QList<quint32> unknown;
+    for (int i = 0; i < PQnparams(described.res); ++i) {
+        const quint32 oid = PQparamtype(described.res, i);
+        if (!isBuiltIn(oid) && !m_domains.contains(oid))
+            unknown.append(oid);
+    }
+    resolveTypes(unknown);
+    QList<FieldType> types;
+    for (int i = 0; i < PQnparams(described.res); ++i) {
+        quint32 oid = PQparamtype(described.res, i);
+        const auto it = m_domains.constFind(oid);
+        if (it != m_domains.cend() && it->base != 0)
+            oid = it->base;
+        // "unknown" (705): a place that does not tell the value's type.
+        types.append(isBuiltIn(oid) && oid != 0 && oid != 705 ? columnFor(QString(), oid, -1).type : FieldType::Unknown);
+    }
+    return types;
 }
 
 void PgDriver::resolveTypes(const QList<quint32> &oids)

@@ -26,6 +26,9 @@ public:
     bool isOpen() const override;
     std::vector<DriverResult> execute(const SqlStatement &statement, int timeoutSeconds) override;
     bool cancel() override;
+    // Prepares the statement unnamed (texts untyped, as execute sends them) and reads the types the
+    // server gave its parameters.
+    QList<FieldType> describeParameters(const SqlStatement &statement) override;
     TransactionState transactionState() const override;
     QString serverVersion() const override;
     QString databaseName() const override;

@@ -2,6 +2,7 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/driverregistry.h"
+#include "platform/data/sessiondates.h"
 #include "platform/data/servererror.h"
 #include "platform/odbc/odbcconnectionstring.h"
 
@@ -670,6 +671,9 @@ void OdbcDriver::open(const ConnectParams &params)
     else
         m_family = ServerFamily::Other;
     if (m_family == ServerFamily::PostgreSQL) {
+        // Dates in ISO form both ways out, and dates sent as text read in the order of the interface
+        // language, as over libpq, rather than in whatever the server's default is.
+        execute(SqlStatement::plain(QStringLiteral("SET DateStyle = 'ISO, %1'").arg(SessionDateOrder())), 0);
         // Time stamps with a time zone are read in the zone of this computer, as over libpq.
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty() && !zone.contains(' ') && !zone.contains('\''))
@@ -950,6 +954,46 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
         report(rc);
     }
     return results;
+}
+
+QList<FieldType> OdbcDriver::describeParameters(const SqlStatement &statement)
+{
+    if (!isOpen()) {
+        m_broken = true;
+        throw ServerError(QCoreApplication::translate("odbcdriver", "Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed,
+                          QString(), QStringLiteral("08S01"), statement.original);
+    }
+    m_transaction.reset();
+    Statement st(m_dbc);
+    if (!st.handle())
+        return {};
+    const SQLHSTMT h = st.handle();
+    QString text;
+    for (qsizetype i = 0; i < statement.parts.size(); ++i) {
+        text += statement.parts[i];
+        if (i < statement.markers.size())
+            text += u'?';
+    }
+    if (!SQL_SUCCEEDED(SQLPrepareW(h, const_cast<SQLWCHAR *>(wide(text)), SQLINTEGER(text.size())))) {
+        const QList<Diagnostic> diags = diagnostics(SQL_HANDLE_STMT, h);
+        if (diags.isEmpty())
+            return {};
+        QString serverText;
+        for (const Diagnostic &d : diags)
+            serverText += (serverText.isEmpty() ? QString() : QStringLiteral("\n")) + cleanText(d.text);
+        throw ServerError(cleanText(diags.front().text), ErrorCode::General, serverText, diags.front().state, statement.original);
+    }
+    QList<FieldType> types(statement.values.size(), FieldType::Unknown);
+    for (qsizetype i = 0; i < statement.markers.size(); ++i) {
+        FieldType &type = types[statement.markers[i]];
+        if (type != FieldType::Unknown)
+            continue;
+        SQLSMALLINT sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        if (SQL_SUCCEEDED(SQLDescribeParam(h, SQLUSMALLINT(i + 1), &sqlType, &size, &digits, &nullable)) && sqlType != SQL_UNKNOWN_TYPE)
+            type = columnFor(QString(), sqlType, size, digits, nullable).type;
+    }
+    return types;
 }
 
 bool OdbcDriver::cancel()

@@ -33,6 +33,8 @@ public:
     std::vector<qv::data::DriverResult> execute(const qv::data::SqlStatement &statement, int timeoutSeconds) override;
     // SQLCancel on the statement that runs.
     bool cancel() override;
+    // SQLPrepare, then SQLDescribeParam for each marker.
+    QList<qv::data::FieldType> describeParameters(const qv::data::SqlStatement &statement) override;
     qv::data::TransactionState transactionState() const override;
     QString serverVersion() const override;
     QString databaseName() const override;

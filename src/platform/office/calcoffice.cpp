@@ -270,15 +270,19 @@ void CalcOffice::fail(const uno::Exception &e, bool disposed)
     throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Ошибка офисного пакета: %1").arg(fromOU(e.Message)));
 }
 
-uno::Reference<lang::XComponent> CalcOffice::load(const QString &url, bool asTemplate, bool readOnly)
+uno::Reference<lang::XComponent> CalcOffice::load(const QString &url, bool asTemplate, bool readOnly, const QString &filterName)
 {
     Reference<frame::XComponentLoader> loader(desktop(), UNO_QUERY_THROW);
-    const uno::Sequence<beans::PropertyValue> args = officeSequence<beans::PropertyValue>({
+    uno::Sequence<beans::PropertyValue> args = officeSequence<beans::PropertyValue>({
         officeProperty("Hidden", uno::Any(true)),
         officeProperty("AsTemplate", uno::Any(asTemplate)),
         officeProperty("ReadOnly", uno::Any(readOnly)),
         officeProperty("MacroExecutionMode", uno::Any(document::MacroExecMode::ALWAYS_EXECUTE_NO_WARN)),
     });
+    if (!filterName.isEmpty()) {
+        args.realloc(args.getLength() + 1);
+        args.getArray()[args.getLength() - 1] = officeProperty("FilterName", uno::Any(toOU(filterName)));
+    }
     return loader->loadComponentFromURL(toOU(url), OUString("_blank"), 0, args);
 }
 

@@ -55,8 +55,10 @@ public:
     qint64 processId() const;
     const QString &profileDir() const { return m_profileDir; }
 
-    // Loads a document hidden; AsTemplate gives an unsaved copy, macros are allowed to run.
-    css::uno::Reference<css::lang::XComponent> load(const QString &url, bool asTemplate, bool readOnly);
+    // Loads a document hidden; AsTemplate gives an unsaved copy, macros are allowed to run. A filter name
+    // makes the office read the file with that import filter only.
+    css::uno::Reference<css::lang::XComponent> load(const QString &url, bool asTemplate, bool readOnly,
+                                                    const QString &filterName = QString());
 
     // Turns a UNO failure into the system's exception; when the office process died meanwhile, says so
     // and forgets the connection so that the next use starts a new process.

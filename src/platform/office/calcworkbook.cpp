@@ -1,10 +1,19 @@
 #include "platform/office/calcbook.h"
 #include "platform/office/calcspreadsheet.h"
 
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 namespace qv {
 
@@ -166,7 +175,47 @@ public:
             const sal_Int16 toSheet = sal_Int16(m_book->position(to.m_sheetId));
             table::CellRangeAddress source(fromSheet, m_rect.left() - 1, m_rect.top() - 1, m_rect.right() - 1, m_rect.bottom() - 1);
             table::CellAddress dest(toSheet, to.m_rect.left() - 1, to.m_rect.top() - 1);
+            // The office keeps a line between two cells on one of them: a layout read from a file holds
+            // the lines on the range's right and bottom edges on the neighbours outside it (their left
+            // and top lines), which a move leaves behind. Such lines go with the range.
+            struct EdgeLine {
+                int column;
+                int row;
+                const char *name;
+                Any line;
+            };
+            std::vector<EdgeLine> edges;
+            const Reference<table::XCellRange> from(m_book->sheetById(m_sheetId), UNO_QUERY_THROW);
+            auto lineOf = [&](int column, int row, const char *name) {
+                return Reference<beans::XPropertySet>(from->getCellByPosition(column, row), UNO_QUERY_THROW)
+                    ->getPropertyValue(OUString::createFromAscii(name));
+            };
+            auto drawn = [](const Any &value) {
+                table::BorderLine line;
+                return (value >>= line) && (line.OuterLineWidth > 0 || line.InnerLineWidth > 0);
+            };
+            constexpr int lastColumn = 16383;
+            constexpr int lastRow = 1048575;
+            for (int r = m_rect.top() - 1; r <= m_rect.bottom() - 1 && m_rect.right() <= lastColumn; ++r) {
+                if (drawn(lineOf(m_rect.right() - 1, r, "RightBorder")))
+                    continue;
+                const Any outside = lineOf(m_rect.right(), r, "LeftBorder");
+                if (drawn(outside))
+                    edges.push_back({m_rect.width() - 1, r - (m_rect.top() - 1), "RightBorder", outside});
+            }
+            for (int c = m_rect.left() - 1; c <= m_rect.right() - 1 && m_rect.bottom() <= lastRow; ++c) {
+                if (drawn(lineOf(c, m_rect.bottom() - 1, "BottomBorder")))
+                    continue;
+                const Any outside = lineOf(c, m_rect.bottom(), "TopBorder");
+                if (drawn(outside))
+                    edges.push_back({c - (m_rect.left() - 1), m_rect.height() - 1, "BottomBorder", outside});
+            }
             Reference<sheet::XCellRangeMovement>(m_book->sheetById(to.m_sheetId), UNO_QUERY_THROW)->moveRange(dest, source);
+            const Reference<table::XCellRange> target(m_book->sheetById(to.m_sheetId), UNO_QUERY_THROW);
+            for (const EdgeLine &edge : edges) {
+                Reference<beans::XPropertySet>(target->getCellByPosition(dest.Column + edge.column, dest.Row + edge.row), UNO_QUERY_THROW)
+                    ->setPropertyValue(OUString::createFromAscii(edge.name), edge.line);
+            }
         });
         QList<QRect> moved;
         m_book->merges[m_sheetId].removeIf([&](const QRect &m) {
@@ -531,19 +580,97 @@ private:
 
 } // namespace
 
+namespace {
+
+// The import filter of the office for a layout's suffix; empty for a suffix it has none for.
+QString calcImportFilter(const QString &suffix)
+{
+    static const QHash<QString, QString> filters{
+        {QStringLiteral("xls"), QStringLiteral("MS Excel 97")},
+        {QStringLiteral("xlt"), QStringLiteral("MS Excel 97 Vorlage/Template")},
+        {QStringLiteral("xlsx"), QStringLiteral("Calc MS Excel 2007 XML")},
+        {QStringLiteral("xlsm"), QStringLiteral("Calc MS Excel 2007 VBA XML")},
+        {QStringLiteral("xltx"), QStringLiteral("Calc MS Excel 2007 XML Template")},
+        {QStringLiteral("ods"), QStringLiteral("calc8")},
+        {QStringLiteral("ots"), QStringLiteral("calc8_template")},
+    };
+    return filters.value(suffix);
+}
+
+// Whether a file of the binary Excel formats holds a compound-file container whose sector tables lie
+// within the file. The office reads a damaged container as an empty book without a word.
+bool calcCompoundFileIntact(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(512);
+    if (header.size() < 512 || !header.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return false;
+    const auto number = [&](int at) {
+        const auto *p = reinterpret_cast<const uchar *>(header.constData() + at);
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    };
+    const int shift = uchar(header[0x1E]) | uchar(header[0x1F]) << 8;
+    if (shift != 9 && shift != 12)
+        return false;
+    const qint64 sectors = file.size() / (qint64(1) << shift) - 1;
+    const quint32 fatSectors = number(0x2C);
+    if (fatSectors == 0 || sectors <= 0 || number(0x30) >= quint64(sectors))
+        return false;
+    for (quint32 i = 0; i < std::min<quint32>(fatSectors, 109); ++i) {
+        if (number(0x4C + int(i) * 4) >= quint64(sectors))
+            return false;
+    }
+    return true;
+}
+
+// The import filter the office read a document with.
+QString calcLoadedFilter(const Reference<lang::XComponent> &component)
+{
+    const Reference<frame::XModel> model(component, UNO_QUERY);
+    if (!model.is())
+        return QString();
+    const Sequence<beans::PropertyValue> args = model->getArgs();
+    for (const beans::PropertyValue &arg : args) {
+        OUString name;
+        if (arg.Name == "FilterName" && (arg.Value >>= name))
+            return fromOU(name);
+    }
+    return QString();
+}
+
+} // namespace
+
 std::unique_ptr<Workbook> CalcSpreadsheet::newWorkbook(const QString &layoutPath)
 {
     auto book = std::make_shared<CalcBook>(*m_office);
     if (!layoutPath.isEmpty() && !QFileInfo::exists(layoutPath))
         throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Не найден файл макета %1").arg(layoutPath));
+    const auto notABook = [&] {
+        return Exception(QCoreApplication::translate("CalcSpreadsheet", "Файл %1 не является книгой электронной таблицы")
+                             .arg(QDir::toNativeSeparators(layoutPath)));
+    };
     officeGuard(*m_office, [&] {
         const QString url = layoutPath.isEmpty() ? QStringLiteral("private:factory/scalc")
                                                  : QUrl::fromLocalFile(QFileInfo(layoutPath).absoluteFilePath()).toString();
-        book->component = m_office->load(url, !layoutPath.isEmpty(), false);
+        // A layout is read with the filter its suffix names: the office would otherwise take a file of
+        // any other kind (a text, a damaged book) as a sheet of its own making.
+        const QString suffix = QFileInfo(layoutPath).suffix().toLower();
+        const QString filter = layoutPath.isEmpty() ? QString() : calcImportFilter(suffix);
+        if ((suffix == QLatin1String("xls") || suffix == QLatin1String("xlt")) && !calcCompoundFileIntact(layoutPath))
+            throw notABook();
+        try {
+            book->component = m_office->load(url, !layoutPath.isEmpty(), false, filter);
+        } catch (const io::IOException &) {
+            throw notABook();
+        } catch (const lang::IllegalArgumentException &) {
+            throw notABook();
+        }
         book->doc.set(book->component, UNO_QUERY);
-        if (!book->doc.is()) {
+        if (!book->doc.is() || (!filter.isEmpty() && calcLoadedFilter(book->component) != filter)) {
             book->closeDocument();
-            throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Файл %1 не является книгой электронной таблицы").arg(layoutPath));
+            throw notABook();
         }
         book->layoutSuffix = QFileInfo(layoutPath).suffix().toLower();
         book->syncSheets();

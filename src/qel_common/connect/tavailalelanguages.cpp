@@ -1,11 +1,13 @@
 #include "qel_common/connect/tavailalelanguages.h"
 
+#include "platform/data/sessiondates.h"
 #include "platform/registry/registry.h"
 #include "qel_common/connect/windowslocales.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -122,6 +124,7 @@ bool TAvailaleLanguages::InstallSelectedTranslation(const QString &exeName)
         QCoreApplication::removeTranslator(installed);
         delete installed;
     }
+    qv::data::SetSessionLocale(QLocale(QLocale::Russian, QLocale::Russia));
     QString abbreviation;
     try {
         abbreviation = StoredAbbreviation(exeName);
@@ -140,5 +143,8 @@ bool TAvailaleLanguages::InstallSelectedTranslation(const QString &exeName)
     }
     QCoreApplication::installTranslator(translator);
     installed = translator;
+    // Dates typed in the program are read by the server in the order of the interface language.
+    if (!translator->language().isEmpty())
+        qv::data::SetSessionLocale(QLocale(translator->language()));
     return true;
 }

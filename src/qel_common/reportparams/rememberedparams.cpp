@@ -160,10 +160,17 @@ void LoadRememberedParamValue(const QString &registryKey, TParamRec &param)
     }
 }
 
-void SaveRememberedParamValue(const QString &registryKey, const TParamRec &param)
+namespace {
+
+std::vector<TRememberedValue> *&deferredRememberedValues()
 {
-    if (registryKey.isEmpty() || !param.SaveValue || qv::isNullOrEmpty(param.Value))
-        return;
+    static std::vector<TRememberedValue> *target = nullptr;
+    return target;
+}
+
+void writeRememberedValue(const TRememberedValue &param)
+{
+    const QString &registryKey = param.RegistryKey;
     const QVariant &v = param.Value;
     try {
         qv::Registry reg;
@@ -213,4 +220,34 @@ void SaveRememberedParamValue(const QString &registryKey, const TParamRec &param
     } catch (...) {
         // the earlier remembered value stays
     }
+}
+
+} // namespace
+
+void SaveRememberedParamValue(const QString &registryKey, const TParamRec &param)
+{
+    if (registryKey.isEmpty() || !param.SaveValue || qv::isNullOrEmpty(param.Value))
+        return;
+    TRememberedValue value{registryKey, param.Name, param.ParamType, param.Advanced != nullptr, param.Value};
+    if (std::vector<TRememberedValue> *deferred = deferredRememberedValues())
+        deferred->push_back(std::move(value));
+    else
+        writeRememberedValue(value);
+}
+
+void SaveRememberedParamValues(const std::vector<TRememberedValue> &values)
+{
+    for (const TRememberedValue &value : values)
+        writeRememberedValue(value);
+}
+
+TDeferredRememberedValues::TDeferredRememberedValues(std::vector<TRememberedValue> &target)
+    : m_previous(deferredRememberedValues())
+{
+    deferredRememberedValues() = &target;
+}
+
+TDeferredRememberedValues::~TDeferredRememberedValues()
+{
+    deferredRememberedValues() = m_previous;
 }

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 
-class TParamRec;
+#include "qel_common/reportparams/tparamrec.h"
+
+#include <vector>
 
 // Remembered report-parameter values: one registry value per parameter, named by its Name, below
 // HKEY_CURRENT_USER\<registryKey>. Advanced parameters are stored as text; ptFloat and ptDate as 8 bytes
@@ -19,6 +21,31 @@ void LoadRememberedParamValue(const QString &registryKey, TParamRec &param);
 // After OK: with a key and SaveValue, writes the value in its stored type, creating the key. A value that
 // does not convert to that type (Null, an empty date) is not written, and the stored one stays.
 void SaveRememberedParamValue(const QString &registryKey, const TParamRec &param);
+
+// A value to remember, as SaveRememberedParamValue writes it.
+struct TRememberedValue {
+    QString RegistryKey;
+    QString Name;
+    TParamType ParamType = ptString;
+    bool Advanced = false;
+    QVariant Value;
+};
+
+// While an object of this class lives, SaveRememberedParamValue keeps the values it would write in the
+// given list instead of writing them, so that a report remembers only the values of a run that
+// succeeded (SaveRememberedParamValues afterwards).
+class TDeferredRememberedValues {
+public:
+    explicit TDeferredRememberedValues(std::vector<TRememberedValue> &target);
+    ~TDeferredRememberedValues();
+    TDeferredRememberedValues(const TDeferredRememberedValues &) = delete;
+    TDeferredRememberedValues &operator=(const TDeferredRememberedValues &) = delete;
+
+private:
+    std::vector<TRememberedValue> *m_previous;
+};
+// Writes values kept while deferred.
+void SaveRememberedParamValues(const std::vector<TRememberedValue> &values);
 
 // OLE dates: days since 1899-12-30, the time of day as the fraction (before that day the fraction counts
 // forward from the whole day, as OLE dates do).

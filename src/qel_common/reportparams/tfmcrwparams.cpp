@@ -182,6 +182,21 @@ void TfmCrwParams::BitBtn1Click()
     // Taking the focus makes an editor that is still being edited hand over its text.
     BitBtn1->setFocus(Qt::OtherFocusReason);
     QApplication::sendPostedEvents();
+    for (const auto &[widget, label] : std::as_const(DateEditors)) {
+        auto *edit = qobject_cast<QLineEdit *>(widget.data());
+        if (!edit)
+            continue;
+        QString digits = edit->text();
+        digits.remove(u'.').remove(u' ').remove(u'_');
+        if (digits.isEmpty() || QDate::fromString(edit->text(), QStringLiteral("dd.MM.yyyy")).isValid())
+            continue;
+        ShowError(tr("Значение \"%1\" параметра \"%2\" не является датой. Введите дату в виде ДД.ММ.ГГГГ, "
+                     "например %3.")
+                      .arg(edit->displayText(), label, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        return;
+    }
     accept();
 }
 
@@ -274,6 +289,7 @@ QWidget *TfmCrwParams::CreatePlainParamControl(TParamRec &param, int n, int &y)
         date->resize(97, date->sizeHint().height());
         const QDateTime value = hasValue ? ParamDateTimeOf(param.Value) : QDateTime();
         date->setText((value.isValid() ? value.date() : QDate::currentDate()).toString(QStringLiteral("dd.MM.yyyy")));
+        DateEditors.append({date, param.DisplayName.isEmpty() ? param.Name : param.DisplayName});
         editor = date;
         if (param.ParamType == ptDateTime) {
             auto *time = new QTimeEdit(pContents);
@@ -835,9 +851,12 @@ void TfmCrwParams::ReadEditors(const QList<TParamRec *> &params, const QString &
                     param->SetValue(qv::nullVariant());
                     break;
                 }
+                // OK refused a text that is no date; one set by a caller without OK leaves no value.
                 const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-                if (!date.isValid())
-                    break; // a text that is no date leaves the value as it was
+                if (!date.isValid()) {
+                    param->ClearValue();
+                    break;
+                }
                 if (param->ParamType == ptDate) {
                     param->SetValue(date);
                 } else {

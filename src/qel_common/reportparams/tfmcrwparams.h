@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -95,7 +96,10 @@ public:
     static std::function<QString(const QString &title, const QString &start)> BrowseForFolder;
 
 private:
+    // OK: refuses a date editor whose text is no date, with a message and the focus on it.
     void BitBtn1Click();
+    // The plain date editors with the labels of their parameters.
+    QList<QPair<QPointer<QWidget>, QString>> DateEditors;
     int ClientWidth() const;
     QWidget *CreatePlainParamControl(TParamRec &param, int n, int &y);
     QWidget *CreateAdvancedParamControl(TParamRec &param, int n, int &y);

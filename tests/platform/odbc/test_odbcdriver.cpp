@@ -4,7 +4,9 @@
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/connectionstring.h"
+#include "platform/data/parameterdescription.h"
 #include "platform/data/servererror.h"
+#include "platform/data/sessiondates.h"
 #include "platform/odbc/odbcdriver.h"
 
 #include <QDateTime>
@@ -331,4 +333,69 @@ TEST(OdbcFailures, HostileValuesInTheConnectionStringCannotAddSettings)
     d.setConnectionString(cs.toString());
     EXPECT_THROW(d.open(), ServerError);
     admin->execute(QStringLiteral("drop role odbc_hostile"));
+}
+
+// A date sent as text ("01.02.2024", as the user types it) is read by both drivers in the order of the
+// interface language, whatever the server's default style, and dates still come back in ISO form.
+TEST(SessionDates, ADateSentAsTextIsReadInTheInterfaceLanguagesOrderByBothDrivers)
+{
+    ASSERT_TRUE(registered);
+    const QString database = qvtest::database().name;
+    auto admin = connectLibpq();
+    admin->execute(QStringLiteral("alter database \"%1\" set DateStyle = 'SQL, MDY'").arg(database));
+    struct Case {
+        const char *name;
+        bool odbc;
+        QLocale locale;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"libpq, Russian", false, QLocale(QLocale::Russian, QLocale::Russia), QDate(2024, 2, 1)},
+        {"ODBC, Russian", true, QLocale(QLocale::Russian, QLocale::Russia), QDate(2024, 2, 1)},
+        {"libpq, English (US)", false, QLocale(QLocale::English, QLocale::UnitedStates), QDate(2024, 1, 2)},
+        {"ODBC, English (US)", true, QLocale(QLocale::English, QLocale::UnitedStates), QDate(2024, 1, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSessionLocale(c.locale);
+        auto conn = c.odbc ? connectOdbc() : connectLibpq();
+        Command cmd;
+        cmd.setConnection(conn.get());
+        cmd.setCommandText(QStringLiteral("select cast(:Typed as date), cast(cast(:Typed as date) as text)"));
+        cmd.parameters().paramByName(u"Typed")->setValue(QStringLiteral("01.02.2024"));
+        const Recordset rs = cmd.open();
+        EXPECT_EQ(rs.valueAt(0, 0).toDate(), c.date);
+        EXPECT_EQ(rs.valueAt(0, 1).toString(), c.date.toString(Qt::ISODate));
+    }
+    SetSessionLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    admin->execute(QStringLiteral("alter database \"%1\" reset DateStyle").arg(database));
+}
+
+// The types of a text's parameters come from the server, through either driver: a parameter compared
+// with a date is a date, one added to a number a number; one given to a text function stays untyped, as
+// texts are sent. A text
+// the server refuses leaves the types unknown and an open transaction usable.
+TEST(ParameterTypes, TheServerGivesTheTypesOfATextsParametersThroughBothDrivers)
+{
+    ASSERT_TRUE(registered);
+    for (const bool odbc : {false, true}) {
+        SCOPED_TRACE(odbc ? "ODBC" : "libpq");
+        auto conn = odbc ? connectOdbc() : connectLibpq();
+        Command cmd;
+        cmd.setConnection(conn.get());
+        cmd.setCommandText(QStringLiteral("select cast(:Day as date) - 1, :Count + 1, upper(:Name); select :Day + 2"));
+        DescribeParameterTypes(cmd);
+        EXPECT_EQ(cmd.parameters().paramByName(u"Day")->dataType(), FieldType::Date);
+        EXPECT_EQ(cmd.parameters().paramByName(u"Count")->dataType(), FieldType::Integer);
+        EXPECT_EQ(cmd.parameters().paramByName(u"Name")->dataType(), FieldType::Unknown) << "texts go untyped";
+
+        conn->beginTrans();
+        Command refused;
+        refused.setConnection(conn.get());
+        refused.setCommandText(QStringLiteral("select :X from no_such_table"));
+        DescribeParameterTypes(refused);
+        EXPECT_EQ(refused.parameters().paramByName(u"X")->dataType(), FieldType::Unknown);
+        EXPECT_EQ(scalar(*conn, QStringLiteral("select 5")).toInt(), 5);
+        conn->rollbackTrans();
+    }
 }

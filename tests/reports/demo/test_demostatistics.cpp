@@ -1,0 +1,302 @@
+// The demo's group "Статистика" as a user meets it: after a login to the demo information space,
+// "Отчёты" opens the report setup window, and a double click on a report runs it. Each statistics report
+// fills its layout and hands the document to the desktop's word processor; "Статьи за период" asks its
+// two dates in date editors, typed with the keys as a Russian user types them, refuses a text that is
+// no date and remembers only the dates of a run that succeeded. A report of SQL text that an
+// administrator adds gets date editors from the types the server gives its parameters, and a failure
+// of the server is said in Russian with the value that caused it.
+
+#include "platform/core/codepage.h"
+#include "platform/office/calcspreadsheet.h"
+#include "platform/registry/registry.h"
+#include "qel_common/reportparams/rememberedparams.h"
+#include "qel_common/reportparams/tfmcrwparams.h"
+#include "qel_common/reportparams/tparamrec.h"
+#include "reports/tfmrepset.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "boxanswers.h"
+#include "demologin.h"
+#include "demoreportwindow.h"
+#include "qvtest.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString rememberedDates = QStringLiteral("\\Software\\Quorvane\\2.0\\Reports\\report0");
+
+// The text of a written RTF document with its code-page escapes read, control words left in place.
+QString rtfText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    QByteArray decoded;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\\' && i + 3 < bytes.size() && bytes[i + 1] == '\'') {
+            decoded.append(char(bytes.mid(i + 2, 2).toInt(nullptr, 16)));
+            i += 3;
+        } else {
+            decoded.append(bytes[i]);
+        }
+    }
+    return qv::fromCp1251(decoded);
+}
+
+// Closes a modal window still open when a test's answer to it ends early.
+auto closing(QWidget *modal)
+{
+    return qScopeGuard([modal = QPointer<QWidget>(modal)] {
+        if (auto *dialog = qobject_cast<QDialog *>(modal.data()); dialog && dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Double-clicks the name of the report of that id in the report tree, as the user runs it.
+void doubleClickReport(TfmRepset *repset, int id)
+{
+    ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), id)) << id;
+    repset->Tree->syncFocusFromDataSet();
+    repset->Tree->setFocusedColumn(repset->TreeReportName);
+    QTreeView *view = repset->Tree->view();
+    const QModelIndex index = view->currentIndex();
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Replaces the text of a date editor as the user does: all of it selected, then the keys typed.
+void typeDate(QWidget *editor, const QString &text)
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+QLineEdit *dateEditor(TfmCrwParams *dialog, int n)
+{
+    auto *edit = qobject_cast<QLineEdit *>(dialog->ParamEditor(n));
+    EXPECT_NE(edit, nullptr) << "c" << n;
+    EXPECT_TRUE(edit && !edit->inputMask().isEmpty()) << "c" << n << " is no date editor";
+    return edit;
+}
+
+// The remembered value of a date parameter of the reports run from the tree; invalid when none.
+QDate rememberedDate(const QString &name)
+{
+    TParamRec rec(name, ptDate, true, true, QVariant(), QString());
+    LoadRememberedParamValue(rememberedDates, rec);
+    return rec.Assigned ? ParamDateOf(rec.Value) : QDate();
+}
+
+class DemoStatistics : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qv::Registry().deleteKey(rememberedDates);
+        qv::CalcSpreadsheet::setDesktopOpener([this](const QString &path) { opened << path; });
+        form.resize(1000, 700);
+        form.show();
+        LogInToDemo(form);
+        repset = OpenDemoReportWindow(form);
+    }
+    void TearDown() override
+    {
+        qv::CalcSpreadsheet::setDesktopOpener({});
+        qv::Registry().deleteKey(rememberedDates);
+    }
+
+    DemoReportsFolder reportsFolder;
+    QStringList opened;
+    TMainForm form;
+    Tdm data{*form.MainConn};
+    TfmRepset *repset = nullptr;
+};
+
+} // namespace
+
+TEST_F(DemoStatistics, EachStatisticsReportOpensItsDocument)
+{
+    ASSERT_NE(repset, nullptr);
+    BoxAnswers boxes;
+
+    doubleClickReport(repset, 2);
+    ASSERT_EQ(opened.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    const QString states = rtfText(opened.last());
+    EXPECT_TRUE(states.contains(QStringLiteral("Статьи по состояниям")));
+    EXPECT_TRUE(states.contains(QStringLiteral("Всего статей: ")));
+    EXPECT_FALSE(states.contains(QStringLiteral("[["))) << "a tag left unfilled";
+
+    doubleClickReport(repset, 22);
+    ASSERT_EQ(opened.size(), 2) << boxes.texts.join(u'\n').toStdString();
+    const QString types = rtfText(opened.last());
+    EXPECT_TRUE(types.contains(QStringLiteral("Сводка по типам")));
+    EXPECT_TRUE(types.contains(QStringLiteral("Статья")));
+    EXPECT_TRUE(types.contains(QStringLiteral("Рубрика")));
+    EXPECT_EQ(boxes.texts, QStringList()) << "no question, error or completion box";
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_statistics_window"));
+}
+
+TEST_F(DemoStatistics, ArticlesOfAPeriodTakeDatesTypedAsTheUserTypesThem)
+{
+    ASSERT_NE(repset, nullptr);
+    BoxAnswers boxes;
+
+    // A text that is no date is refused where it was typed; the dialog stays, and nothing is run or
+    // remembered when the user then gives up.
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmCrwParams *>(modal);
+        const auto closeOnFailure = closing(modal);
+        ASSERT_NE(dialog, nullptr);
+        typeDate(dateEditor(dialog, 0), QStringLiteral("31.02.2024"));
+        typeDate(dateEditor(dialog, 1), QStringLiteral("31.12.2026"));
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog closed on a text that is no date";
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.kinds.value(0), MessageBoxKind::Error);
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("31.02.2024"))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Дата с"))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ДД.ММ.ГГГГ"))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), dialog->ParamEditor(0)) << "the focus is not on the refused date";
+        qvtest::saveScreenshot(dialog, QStringLiteral("demo_statistics_refused_date"));
+        // A half-typed date is refused the same way.
+        typeDate(dateEditor(dialog, 0), QStringLiteral("01.0"));
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(boxes.texts.size(), 2);
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    doubleClickReport(repset, 3);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(rememberedDate(QStringLiteral("DateFrom")).isValid());
+    EXPECT_FALSE(rememberedDate(QStringLiteral("DateTo")).isValid());
+
+    // Dates typed as 01.01.2024 and 31.12.2026 give the articles published between them.
+    boxes.texts.clear();
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmCrwParams *>(modal);
+        const auto closeOnFailure = closing(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("l0"))->text(), QStringLiteral("Дата с"));
+        typeDate(dateEditor(dialog, 0), QStringLiteral("01.01.2024"));
+        typeDate(dateEditor(dialog, 1), QStringLiteral("31.12.2026"));
+        qvtest::saveScreenshot(dialog, QStringLiteral("demo_statistics_period_dates"));
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    doubleClickReport(repset, 3);
+    EXPECT_EQ(boxes.texts, QStringList());
+    ASSERT_EQ(opened.size(), 1);
+    const QString period = rtfText(opened.last());
+    EXPECT_TRUE(period.contains(QStringLiteral("Статьи за период с 01.01.2024 по 31.12.2026"))) << period.toStdString();
+    for (const char *line : {"Запуск нового спутника связи", "03.02.2024", "Открытие года в биологии", "06.02.2024",
+                             "Городские новости недели", "08.02.2024", "Статей за период: }{\\f1\\fs22\\b 3}"})
+        EXPECT_TRUE(period.contains(QString::fromUtf8(line))) << line;
+    EXPECT_FALSE(period.contains(QStringLiteral("Черновик")));
+    // The dates of the run that succeeded are offered again next time.
+    EXPECT_EQ(rememberedDate(QStringLiteral("DateFrom")), QDate(2024, 1, 1));
+    EXPECT_EQ(rememberedDate(QStringLiteral("DateTo")), QDate(2026, 12, 31));
+
+    // A period without articles gives an empty list, not an error.
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmCrwParams *>(modal);
+        const auto closeOnFailure = closing(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dateEditor(dialog, 0)->text(), QStringLiteral("01.01.2024"));
+        typeDate(dateEditor(dialog, 0), QStringLiteral("04.02.2024"));
+        typeDate(dateEditor(dialog, 1), QStringLiteral("05.02.2024"));
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    doubleClickReport(repset, 3);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(rtfText(opened.last()).contains(QStringLiteral("Статей за период: }{\\f1\\fs22\\b 0}")));
+}
+
+// A report of SQL text added by an administrator: its parameters take their types from the server, so
+// dates are asked in date editors; a run that the server refuses is said in Russian with the value, the
+// server's own text after it, and its values are not remembered.
+TEST_F(DemoStatistics, AnSqlTextReportAsksDatesAsDatesAndSaysTheServersErrorInRussian)
+{
+    ASSERT_NE(repset, nullptr);
+    DemoValue(*form.MainConn,
+              QStringLiteral("insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile, Confirm) "
+                             "values (901, 1, 'Проверка периода', 'TSQLEngine', 9, "
+                             "'SELECT to_date(:Code, ''DD.MM.YYYY'') + (CAST(:DateTo AS date) - CAST(:DateFrom AS date)) / "
+                             "(CAST(:DateTo AS date) - CAST(:DateFrom AS date))', false) returning IdReport"));
+    repset->spMenu->close();
+    repset->spMenu->open();
+    BoxAnswers boxes;
+
+    const auto answer = [&](const QString &from, const QString &to, const QString &code) {
+        qvtest::whenModalShown([&, from, to, code](QWidget *modal) {
+            auto *dialog = qobject_cast<TfmCrwParams *>(modal);
+            const auto closeOnFailure = closing(modal);
+            ASSERT_NE(dialog, nullptr);
+            // The text is asked in a text editor; the dates in date editors.
+            auto *text = qobject_cast<QLineEdit *>(dialog->ParamEditor(0));
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->inputMask().isEmpty());
+            text->setFocus();
+            text->selectAll();
+            QTest::keyClicks(text, code);
+            typeDate(dateEditor(dialog, 1), to);
+            typeDate(dateEditor(dialog, 2), from);
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        doubleClickReport(repset, 901);
+    };
+
+    // Equal dates: the server divides by zero.
+    answer(QStringLiteral("01.02.2024"), QStringLiteral("01.02.2024"), QStringLiteral("01.02.2024"));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Деление на ноль."))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Сообщение сервера: division by zero"))) << boxes.texts[0].toStdString();
+    EXPECT_FALSE(rememberedDate(QStringLiteral("DateFrom")).isValid()) << "a failed run was remembered";
+
+    // A text the server cannot read as a date: the message names the value.
+    boxes.texts.clear();
+    answer(QStringLiteral("01.02.2024"), QStringLiteral("29.02.2024"), QStringLiteral("31.02.2024"));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("\"31.02.2024\" не является датой."))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Сообщение сервера: "))) << boxes.texts[0].toStdString();
+
+    // A run that succeeds shows nothing more: the dialog was its question.
+    boxes.texts.clear();
+    answer(QStringLiteral("01.02.2024"), QStringLiteral("29.02.2024"), QStringLiteral("03.02.2024"));
+    EXPECT_EQ(boxes.texts, QStringList());
+}
+
+// The report tree's columns share the window's width, at any size the window is given.
+TEST_F(DemoStatistics, TheTreesColumnsFitTheWindow)
+{
+    ASSERT_NE(repset, nullptr);
+    QTreeView *view = repset->Tree->view();
+    for (const QSize size : {QSize(500, 300), QSize(900, 400), QSize(640, 480)}) {
+        repset->resize(size);
+        QApplication::processEvents();
+        int total = 0;
+        for (int section = 0; section < view->header()->count(); ++section) {
+            if (!view->header()->isSectionHidden(section))
+                total += view->header()->sectionSize(section);
+        }
+        EXPECT_EQ(total, view->viewport()->width()) << size.width() << "x" << size.height();
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+    }
+    qvtest::saveScreenshot(repset, QStringLiteral("demo_report_tree_columns"));
+}
