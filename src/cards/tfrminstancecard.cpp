@@ -576,6 +576,11 @@ void TfrmInstanceCard::wireBaseControl(TZRBaseControl *Control)
         if (value.canConvert<TZRArrayValue>() && value.metaType() == QMetaType::fromType<TZRArrayValue>()) {
             const TZRArrayValue ids = value.value<TZRArrayValue>();
             Id = ids.isEmpty() ? Id : ids.first();
+            // A choice of several instances goes back whole as well: their ids in Text, separated by commas.
+            QStringList list;
+            for (int chosen : ids)
+                list << QString::number(chosen);
+            Text = list.join(u',');
         } else {
             Id = value.toInt();
         }

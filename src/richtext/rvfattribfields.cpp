@@ -157,6 +157,9 @@ void TZRRVDerivedAttrib::setGroup(const QString &group)
 
 QString TZRRVDerivedAttrib::GetAttribName() const
 {
+    // No attribute yet: the field draws its default caption.
+    if (AttribName.isEmpty())
+        return QString();
     const QString name = AttribName + (DisplayName.isEmpty() ? QStringLiteral(".?") : QLatin1Char('.') + DisplayName);
     return m_group.isEmpty() ? name : m_group + QLatin1String(" (") + name + QLatin1Char(')');
 }

@@ -1,5 +1,6 @@
 #include "richtext/rvfcommands.h"
 
+#include "richtext/rvfpanelcontrol.h"
 #include "richtext/rvhtmlconverter.h"
 
 #include "platform/core/codepage.h"
@@ -7,6 +8,7 @@
 #include "platform/richview/rvdata.h"
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvtableprops.h"
+#include "platform/richview/rvrtf.h"
 #include "platform/richview/rvxml.h"
 #include "qel_common/codeeditor/treplacedialog.h"
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
@@ -38,6 +40,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -49,6 +52,13 @@ constexpr qint64 kRvfCommandsFileLimit = 64 * 1024 * 1024;
 QString rvfCommandsSuffix(const QString &path)
 {
     return QFileInfo(path).suffix().toLower();
+}
+
+// What text and RTF exports write for a control item: a panel's stored XML text; other controls nothing.
+QString rvfPanelExportText(const RvDocument &doc, const RvItem &item)
+{
+    auto *panel = dynamic_cast<qv::TRVFPanelControl *>(doc.hostedControl(item.id));
+    return panel ? panel->GetXMLText(1) : QString();
 }
 
 } // namespace
@@ -109,6 +119,10 @@ RvfCommands::RvfCommands(RvEdit *editor, QObject *parent) : QObject(parent), m_e
     connect(m_edit, &QTextEdit::cursorPositionChanged, this, &RvfCommands::updateActions);
     connect(m_edit, &QTextEdit::selectionChanged, this, &RvfCommands::updateActions);
     connect(m_edit, &RvEdit::undoStateChanged, this, &RvfCommands::updateActions);
+    // RTF (the clipboard and "Сохранить как...") carries a panel as its stored XML text.
+    RvRtfWriter rtf = m_edit->rtfWriter();
+    rtf.controlText = [](const RvDocument &doc, const RvItem &item) { return rvfPanelExportText(doc, item); };
+    m_edit->setRtfWriter(rtf);
     updateActions();
 }
 
@@ -582,8 +596,28 @@ QString RvfCommands::plainText() const
     const RvDocument *doc = m_edit->rvDocument();
     if (!doc)
         return {};
+    // A copy of the text in which each panel reads as its stored XML text and the items of a placeholder
+    // without a value are gone; the positions of the copy are those of the document.
+    std::unique_ptr<QTextDocument> copy(doc->textDocument()->clone());
+    QList<std::tuple<int, int, QString>> edits;
+    rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind == RvItemKind::Table || item.id == 0)
+            return true;
+        if (!doc->itemHasValue(item))
+            edits.append({item.position, item.length, QString()});
+        else if (item.kind == RvItemKind::Control)
+            edits.append({item.position, item.length, rvfPanelExportText(*doc, item)});
+        return true;
+    });
+    std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
+    QTextCursor cursor(copy.get());
+    for (const auto &[position, length, replacement] : std::as_const(edits)) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        cursor.insertText(replacement);
+    }
     // The raw text: the plain one would turn non-breaking spaces into spaces.
-    QString text = doc->textDocument()->toRawText();
+    QString text = copy->toRawText();
     text.remove(QChar(0x200B));
     text.remove(QChar::ObjectReplacementCharacter);
     for (const QChar separator : {QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator), QChar(0xFDD0), QChar(0xFDD1)})
@@ -601,9 +635,12 @@ bool RvfCommands::exportFile(const QString &path)
     if (!doc)
         return false;
     QByteArray bytes;
-    if (suffix == QLatin1String("xml"))
-        bytes = rvxmlWriteBytes(*doc);
-    else if (suffix == QLatin1String("rtf"))
+    if (suffix == QLatin1String("xml")) {
+        // Panels keep their stored text, as in the saved document.
+        RvXmlWriteOptions write;
+        qv::setPanelControlWriteHook(write);
+        bytes = rvxmlWriteBytes(*doc, write);
+    } else if (suffix == QLatin1String("rtf"))
         bytes = m_edit->rtfWriter().write(*doc);
     else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
         bytes = RvHtmlPage(*doc).toUtf8();
@@ -864,17 +901,40 @@ bool RvfCommands::splitCell(int rows, int columns)
     const int column = cell.column();
     const int rowSpan = cell.rowSpan();
     const int columnSpan = cell.columnSpan();
-    // A merged cell goes back into equal parts of the rows and columns it covers.
-    if (rows < 1 || columns < 1 || rowSpan % rows != 0 || columnSpan % columns != 0 || rows * columns == 1)
+    if (rows < 1 || columns < 1 || rows * columns == 1)
         return fail(tr("Ячейку %1 x %2 нельзя разбить на %3 x %4 равных частей")
                         .arg(rowSpan)
                         .arg(columnSpan)
                         .arg(rows)
                         .arg(columns));
+    // A cell that covers too few rows or columns for equal parts gets new ones after it; the other cells
+    // of the table grow over them, so only this cell is divided.
+    const int addRows = rowSpan % rows == 0 ? 0 : rows - rowSpan % rows;
+    const int addColumns = columnSpan % columns == 0 ? 0 : columns - columnSpan % columns;
     return tableStep(int(RvUndoKind::Edit), [&](const CellBlock &b) {
-        b.table->splitCell(row, column, 1, 1);
-        const int partRows = rowSpan / rows;
-        const int partColumns = columnSpan / columns;
+        QTextTable *t = b.table;
+        if (addColumns > 0) {
+            const int edge = column + columnSpan;
+            t->insertColumns(edge, addColumns);
+            for (int r = 0; r < t->rows(); ++r) {
+                const QTextTableCell other = t->cellAt(r, edge - 1);
+                if (other.row() == r && other.column() + other.columnSpan() == edge)
+                    t->mergeCells(r, other.column(), other.rowSpan(), other.columnSpan() + addColumns);
+            }
+        }
+        const int spanColumns = columnSpan + addColumns;
+        if (addRows > 0) {
+            const int edge = row + rowSpan;
+            m_edit->rvDocument()->insertRows(t, edge, addRows);
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell other = t->cellAt(edge - 1, c);
+                if (other.column() == c && other.row() + other.rowSpan() == edge)
+                    t->mergeCells(other.row(), c, other.rowSpan() + addRows, other.columnSpan());
+            }
+        }
+        t->splitCell(row, column, 1, 1);
+        const int partRows = (rowSpan + addRows) / rows;
+        const int partColumns = spanColumns / columns;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
                 if (partRows > 1 || partColumns > 1)

@@ -255,7 +255,7 @@ void LoadTableProperties(RvEdit *edit, QTextTable *table, bool tableOnly, RvItem
     state.noSplit = props.NoSplit;
     state.headingRows = props.HeadingRows;
     state.tableColor = props.Color;
-    state.cellPadding = int(table->format().cellPadding());
+    state.cellPadding = props.CellPadding;
     state.spacings = {props.CellHSpacing, props.CellVSpacing, props.BorderHSpacing, props.BorderVSpacing};
     state.cellSpacing = rvCommonSpacing(state);
     state.tableBorderWidth = props.BorderWidth;
@@ -390,12 +390,9 @@ void ApplyTableProperties(RvEdit *edit, QTextTable *table, const RvItemPropState
     props.CellBorderLightColor = state.cellBorderLightColor;
     props.NoSplit = state.noSplit;
     props.HeadingRows = state.headingRows.value_or(0);
+    if (state.cellPadding)
+        props.CellPadding = *state.cellPadding;
     doc->setTableProps(table, props);
-    if (state.cellPadding) {
-        QTextTableFormat format = table->format();
-        format.setCellPadding(*state.cellPadding);
-        table->setFormat(format);
-    }
 
     if (state.pages[RvItemPropState::RowsPage] && state.rowVAlign >= 0) {
         static const RvCellVAlign rowAligns[3] = {RvCellVAlign::Top, RvCellVAlign::Middle, RvCellVAlign::Bottom};

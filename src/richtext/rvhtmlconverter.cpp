@@ -228,8 +228,8 @@ void RvHtmlWriteTable(RvHtmlWriter &writer, const RvItem &item, bool css)
     out += rvHtmlConvAttr("width", rvHtmlConvSize(props.BestWidth));
     out += rvHtmlConvAttr("bgcolor", tableColor);
     out += QStringLiteral(" border=\"%1\"").arg(border);
-    out += rvHtmlConvAttr("cellpadding", QString::number(props.CellHSpacing));
-    out += rvHtmlConvAttr("cellspacing", QString::number(props.CellVSpacing));
+    out += rvHtmlConvAttr("cellpadding", QString::number(props.CellPadding));
+    out += rvHtmlConvAttr("cellspacing", QString::number(props.CellHSpacing));
     out += rvHtmlConvAttr("rules", QString());
     out += rvHtmlConvAttr("align", GetTagValue(props.Tag, 1));
     out += rvHtmlConvAttr("class", GetTagValue(props.Tag, 8));

@@ -655,6 +655,18 @@ void TfmQELRVXMLEdit::LoadDocument(const QString &text)
         m_edit->moveCursor(QTextCursor::Start);
     }
     m_edit->clearUndo();
+    // The panels read with the text are bound to the card like inserted ones (the read itself binds
+    // nothing, so that loading stays linear).
+    if (RequestCallback) {
+        QList<qv::TRVFPanelControl *> panels;
+        rvWalkItems(m_edit->rvDocument()->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+            if (qv::TRVFPanelControl *panel = PanelOf(item))
+                panels.append(panel);
+            return true;
+        });
+        for (qv::TRVFPanelControl *panel : std::as_const(panels))
+            bindPanel(panel);
+    }
     const QString warning = LoadWarningText(result);
     if (!warning.isEmpty())
         ShowWarning(warning);
@@ -1445,10 +1457,10 @@ void TfmQELRVXMLEdit::Save()
 
 QString TfmQELRVXMLEdit::exchangeAlias(TQELRVAttribute *P) const
 {
-    QString alias;
-    if (!P->GetBoundAlias(alias))
-        return QString();
-    return alias;
+    // Every placeholder exchanges by its attribute's alias, also one of a multiple relation, which is
+    // bound to no single card control.
+    bool changed = false;
+    return P->GetChangeState(changed);
 }
 
 void TfmQELRVXMLEdit::callValue(int Kind, qint64 Id, const QString &Alias, const QVariant &Value)
@@ -1513,9 +1525,37 @@ int TfmQELRVXMLEdit::ExchangeValues(const RvData &RVData, bool Announce)
         }
         return true;
     });
-    for (qint64 id : std::as_const(unstored))
+    // A picture that came without an id (pasted, read from RTF, HTML or a file) is offered to the host
+    // now; only one the host does not store is dropped.
+    int dropped = 0;
+    for (qint64 id : std::as_const(unstored)) {
+        if (offerPicture(id))
+            continue;
         doc->deleteItem(id);
-    return int(unstored.size());
+        ++dropped;
+    }
+    return dropped;
+}
+
+bool TfmQELRVXMLEdit::offerPicture(qint64 ItemId)
+{
+    if (!RequestCallback || !AllowPictures)
+        return false;
+    RvDocument *doc = m_edit->rvDocument();
+    const RvItem item = doc->findItem(ItemId);
+    if (!item.isValid())
+        return false;
+    QVariant value = doc->pictureData(ItemId);
+    if (value.toByteArray().isEmpty())
+        return false;
+    const qint64 id = requestPicture(0, value);
+    if (id <= 0)
+        return false;
+    const QByteArray stored = value.toByteArray();
+    if (!stored.isEmpty())
+        doc->setPictureData(ItemId, stored);
+    doc->setItemTag(ItemId, SetTagValue(doc->itemTag(item), 0, QString::number(id)));
+    return true;
 }
 
 void TfmQELRVXMLEdit::DoSave()
@@ -1578,7 +1618,8 @@ void TfmQELRVXMLEdit::InsertStoredPictures()
 {
     if (!RequestCallback || ReadOnly)
         return;
-    QVariant value;
+    // "pointer": the host may answer with several pictures.
+    QVariant value = QStringLiteral("pointer");
     qint64 id = 0;
     try {
         RequestCallback(RequestData, this, 0, value, id, QString());
@@ -1657,7 +1698,7 @@ void TfmQELRVXMLEdit::TakeContent()
 {
     if (!RequestCallback || ReadOnly)
         return;
-    QVariant value;
+    QVariant value = QStringLiteral("pointer");
     qint64 id = 0;
     try {
         RequestCallback(RequestData, this, 2, value, id, QString());

@@ -262,6 +262,8 @@ private:
     QString exchangeAlias(TQELRVAttribute *P) const;
     void callValue(int Kind, qint64 Id, const QString &Alias, const QVariant &Value);
     qint64 requestPicture(qint64 Id, QVariant &Value);
+    // Offers a picture without an id to the host for storage; true when the host stored it.
+    bool offerPicture(qint64 ItemId);
 
     RvEdit *m_edit = nullptr;
     RvfCommands *m_commands = nullptr;

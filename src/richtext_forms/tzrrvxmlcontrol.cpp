@@ -10,6 +10,7 @@
 #include "platform/richview/rvtags.h"
 #include "platform/richview/rvxml.h"
 #include "platform/richview/rvxmlsettings.h"
+#include "platform/xml/xmldocument.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
@@ -17,9 +18,11 @@
 #include "richtext/rvhtmlconverter.h"
 #include "richtext/tfmqelrvxmledit.h"
 #include "richtext/tqelrvattribute.h"
+#include "richtext_forms/rvrecoveryfiles.h"
 #include "shell/tdm.h"
 
 #include <QAtomicInteger>
+#include <QDomElement>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -39,6 +42,47 @@ QString rvxmlControlNewKey()
 {
     static QAtomicInteger<quint32> counter;
     return QStringLiteral("new%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// The value with which the editor asks the host to choose (one instance or several).
+QString rvxmlControlPointer()
+{
+    return QStringLiteral("pointer");
+}
+
+// The answer of a choice: the card gives a choice of several instances back as their ids separated by
+// commas; the editor takes them as a list (one chosen instance comes back in Id alone).
+QVariant rvxmlControlChoice(const QString &text)
+{
+    QVariantList ids;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok || id <= 0)
+            return {};
+        ids << id;
+    }
+    return ids.size() > 1 ? QVariant(ids) : QVariant();
+}
+
+// The stored rich text of an attribute of an instance, as the instance's document gives it (the storage
+// form also where the attribute's value is HTML); empty when the instance has none.
+QString rvxmlControlStoredText(int IdInstance, const QString &Alias)
+{
+    qv::xml::XmlDocument doc;
+    dm->LoadInstanceXML(dm->GetInstanceBaseType(IdInstance), IdInstance, doc);
+    const QDomElement attributes = doc.documentElement()
+                                       .firstChildElement(QStringLiteral("Instance"))
+                                       .firstChildElement(QStringLiteral("attributes"));
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.attribute(QStringLiteral("BaseAttribAlias")).compare(Alias, Qt::CaseInsensitive) != 0)
+            continue;
+        QDomNode n = e.firstChild();
+        while (!n.isNull() && !n.firstChild().isNull())
+            n = n.firstChild();
+        return n.isText() || n.isCDATASection() || n.isCharacterData() ? n.nodeValue() : QString();
+    }
+    return {};
 }
 
 // A style sheet without any style.
@@ -319,11 +363,19 @@ void TZRRVXMLControl::AnswerRequest(int Kind, QVariant &Value, qint64 &Id, const
             Value = bytes;
             return;
         }
-        QString text = Value.typeId() == QMetaType::QString ? Value.toString() : QString();
+        // The value as text: a picture's bytes travel as Latin-1 text, as the picture controls keep them.
+        QString text;
+        if (Value.typeId() == QMetaType::QString)
+            text = Value.toString();
+        else if (Value.typeId() == QMetaType::QByteArray)
+            text = QString::fromLatin1(Value.toByteArray());
+        const bool choosing = text == rvxmlControlPointer();
         int id = int(Id);
         DoSelectValue(m_graphicControl, text, id, m_graphicAlias);
         Id = id;
-        if (id <= 0)
+        if (choosing)
+            Value = rvxmlControlChoice(text);
+        else if (id <= 0)
             Value = text;
         return;
     }
@@ -332,10 +384,17 @@ void TZRRVXMLControl::AnswerRequest(int Kind, QVariant &Value, qint64 &Id, const
         return;
     case 2: {
         QString text = Value.toString();
+        const bool choosing = text == rvxmlControlPointer();
+        if (!choosing && Id > 0 && dm && !m_converterSettings.isEmpty()) {
+            // With the converter on, the attribute's value is its HTML; the stored text is in the
+            // instance's document.
+            Value = rvxmlControlStoredText(int(Id), TextAlias());
+            return;
+        }
         int id = int(Id);
         DoSelectValue(nullptr, text, id, TextAlias());
         Id = id;
-        Value = text;
+        Value = choosing ? rvxmlControlChoice(text) : QVariant(text);
         return;
     }
     case 3:
@@ -415,7 +474,7 @@ void TZRRVXMLControl::EditorSaved(const QString &XMLText, int Kind, const QStrin
     const auto done = qScopeGuard([this] { m_inSaveCallback = false; });
     // A copy that cannot be written costs the recovery, not the save.
     try {
-        WriteTextFile(RecoveryFileName(), XMLText, false);
+        rvrecovery::write(RecoveryFileName(), XMLText);
     } catch (const qv::Exception &e) {
         ShowWarning(tr("Не удалось сохранить резервную копию текста в файл %1:").arg(RecoveryFileName()) +
                     QLatin1Char('\n') + e.message());
@@ -427,7 +486,7 @@ void TZRRVXMLControl::EditorSaved(const QString &XMLText, int Kind, const QStrin
 QString TZRRVXMLControl::RecoveryFileName() const
 {
     const QString id = IdInstance() > 0 ? QString::number(IdInstance()) : m_newKey;
-    return QDir(QDir::tempPath()).filePath(id + QLatin1Char('_') + GetAttribAlias() + QStringLiteral(".xml"));
+    return QDir(rvrecovery::folder()).filePath(id + QLatin1Char('_') + GetAttribAlias() + QStringLiteral(".xml"));
 }
 
 void TZRRVXMLControl::OpenEditor()
@@ -438,16 +497,23 @@ void TZRRVXMLControl::OpenEditor()
     }
     QString text = m_valueText;
     const QString recovery = RecoveryFileName();
-    if (m_valueFreshlySet && QFileInfo::exists(recovery)) {
-        const QString date = QFileInfo(recovery).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    const rvrecovery::Presence presence = m_valueFreshlySet ? rvrecovery::presence(recovery) : rvrecovery::Presence::None;
+    if (presence == rvrecovery::Presence::Foreign) {
+        // Not a plain file of the user's own: never offered, never read.
+        ShowWarning(tr("Файл %1 не является резервной копией текста этого пользователя и пропущен.")
+                        .arg(QDir::toNativeSeparators(recovery)));
+    } else if (presence == rvrecovery::Presence::Own) {
+        const QString date = rvrecovery::writtenAt(recovery).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
         const int answer =
             AskYesNoCancel(tr("Обнаружена сохраненная версия текста от %1\nВосстановить сохраненную версию?").arg(date));
         if (answer == mrCancel)
             return;
-        if (answer == mrYes)
-            text = ReadTextFile(recovery);
-        else
-            QFile::remove(recovery);
+        if (answer == mrYes) {
+            if (const std::optional<QString> saved = rvrecovery::read(recovery))
+                text = *saved;
+        } else {
+            rvrecovery::remove(recovery);
+        }
     }
     const auto fresh = qScopeGuard([this] { m_valueFreshlySet = false; });
     QPointer<TZRRVXMLControl> self(this);
@@ -472,10 +538,8 @@ void TZRRVXMLControl::SetIdInstance(int Id)
     const QString before = RecoveryFileName();
     TZRAttributeControl::SetIdInstance(Id);
     const QString after = RecoveryFileName();
-    if (before != after && QFileInfo::exists(before)) {
-        QFile::remove(after);
-        QFile::rename(before, after);
-    }
+    if (before != after)
+        rvrecovery::move(before, after);
 }
 
 void TZRRVXMLControl::UpdateFinished()
@@ -487,7 +551,7 @@ void TZRRVXMLControl::UpdateFinished()
 void TZRRVXMLControl::AfterSave()
 {
     TZRAttributeControl::AfterSave();
-    QFile::remove(RecoveryFileName());
+    rvrecovery::remove(RecoveryFileName());
 }
 
 // ---- HTML ----

@@ -177,7 +177,7 @@ TEST(RvfPanelCaptions, DefaultCaptionsAndAttributeNames)
     TRVFTextControl text;
     TRVFTopicControl topic;
     EXPECT_EQ(base.GetDisplayText(), QStringLiteral("Базовый атрибут"));
-    EXPECT_EQ(derived.GetDisplayText(), QStringLiteral(".Наименование"));
+    EXPECT_EQ(derived.GetDisplayText(), QStringLiteral("Связанный атрибут"));
     EXPECT_EQ(text.GetDisplayText(), QString());
     EXPECT_EQ(topic.GetDisplayText(), QStringLiteral("Оглавление"));
     derived.AttribName = QStringLiteral("Рубрика");

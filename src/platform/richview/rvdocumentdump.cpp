@@ -133,6 +133,8 @@ struct DumpWriter {
                     .arg(int(p.NoSplit))
                     .arg(p.HeadingRows)
                     .arg(p.BestWidth);
+        if (p.CellPadding != 0)
+            text += QStringLiteral(" padding=%1").arg(p.CellPadding);
         line(depth, text);
         const QList<RvRowProps> rows = rvtable::rowProps(table);
         for (int r = 0; r < table->rows(); ++r) {

@@ -190,6 +190,12 @@ struct RvRtfOut {
     // One item; a line break before it goes inside its group, so that it reads as part of the item.
     void item(const RvItem &item, bool lineBreak)
     {
+        // The items of a placeholder without a value are not exported; a line break stays.
+        if (!doc.itemHasValue(item)) {
+            if (lineBreak)
+                out += "\\line ";
+            return;
+        }
         const QString tag = doc.itemTag(item);
         const bool link = !tag.isEmpty() && (item.kind == RvItemKind::HotPicture ||
                                              (item.kind == RvItemKind::Text && doc.styleSheet().TextStyles.value(

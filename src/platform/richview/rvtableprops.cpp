@@ -64,6 +64,7 @@ RvTableProps tableProps(const QTextTable *table)
         p.HeadingRows = f.intProperty(rvprop::HeadingRows);
         p.BestWidth = f.intProperty(rvprop::BestWidth);
     }
+    p.CellPadding = qRound(f.cellPadding());
     return p;
 }
 
@@ -94,6 +95,7 @@ void setTableProps(QTextTable *table, const RvTableProps &p)
     // their light colour, cell widths and visible sides), so Qt's own strokes stay invisible.
     f.setBorderBrush(QBrush(Qt::transparent));
     f.setCellSpacing(p.CellHSpacing);
+    f.setCellPadding(p.CellPadding);
     f.setHeaderRowCount(qMin(p.HeadingRows, table->rows()));
     if (p.Color.isValid())
         f.setBackground(QBrush(p.Color));

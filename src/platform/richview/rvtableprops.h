@@ -29,6 +29,7 @@ struct RvTableProps {
     bool NoSplit = false;
     int HeadingRows = 0;
     int BestWidth = 0; // pixels; negative = percent; 0 = automatic
+    int CellPadding = 0; // pixels between a cell's border and its content (Qt's own cell padding)
 
     bool operator==(const RvTableProps &) const = default;
 };

@@ -687,6 +687,7 @@ private:
             p.Tag = a.text("tag");
             p.CellHSpacing = a.integer("cellhspacing", d.CellHSpacing);
             p.CellVSpacing = a.integer("cellvspacing", d.CellVSpacing);
+            p.CellPadding = qBound(0, a.integer("cellpadding", d.CellPadding), 1000);
             p.BorderHSpacing = a.integer("borderhspacing", d.BorderHSpacing);
             p.BorderVSpacing = a.integer("bordervspacing", d.BorderVSpacing);
             p.BorderWidth = a.integer("borderwidth", d.BorderWidth);

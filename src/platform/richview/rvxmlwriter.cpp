@@ -424,6 +424,7 @@ struct RvxwWriter {
         attrIf("tag", p.Tag, QString());
         intIf("cellhspacing", p.CellHSpacing, d.CellHSpacing);
         intIf("cellvspacing", p.CellVSpacing, d.CellVSpacing);
+        intIf("cellpadding", p.CellPadding, d.CellPadding);
         intIf("borderhspacing", p.BorderHSpacing, d.BorderHSpacing);
         intIf("bordervspacing", p.BorderVSpacing, d.BorderVSpacing);
         intIf("borderwidth", p.BorderWidth, d.BorderWidth);

@@ -24,8 +24,11 @@
 #include "richtext/tqelrvattribute.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
+#include "richtext_forms/rvrecoveryfiles.h"
 #include "richtext_forms/tzrrvstylecontrol.h"
+#include "richtext_forms/tzrrvderivedattribute.h"
 #include "richtext_forms/tzrrvxmlcontrol.h"
+#include "shell/neighbourservices.h"
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
 
@@ -33,17 +36,26 @@
 #include "qvtest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -66,6 +78,7 @@ protected:
         qputenv("QV_CLASS_REGISTRY_FILE", classDir->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
         // The recovery copies go to a temporary folder of this program's own.
         qputenv("TMPDIR", classDir->path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", classDir->filePath(QStringLiteral("data")).toLocal8Bit());
         ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
         qv::registerControlClasses();
         RegisterCardsLibrary();
@@ -361,7 +374,7 @@ TEST_F(RVXMLControlDemo, TheRecoveryCopyFollowsTheInstance)
         QStringLiteral("<rvxml version=\"1\"><document stringtags=\"1\"><p><text>Черновик</text></p></document></rvxml>");
     TfrmInstanceCard *existing = open(7);
     ASSERT_NE(body(existing), nullptr);
-    EXPECT_EQ(body(existing)->RecoveryFileName(), QDir(QDir::tempPath()).filePath(QStringLiteral("7_Article.Body.xml")));
+    EXPECT_EQ(body(existing)->RecoveryFileName(), QDir(rvrecovery::folder()).filePath(QStringLiteral("7_Article.Body.xml")));
 
     TfrmInstanceCard *first = open(0);
     TfrmInstanceCard *second = open(0);
@@ -371,7 +384,7 @@ TEST_F(RVXMLControlDemo, TheRecoveryCopyFollowsTheInstance)
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->RecoveryFileName(), b->RecoveryFileName());
     for (TZRRVXMLControl *c : {a, b}) {
-        EXPECT_EQ(QFileInfo(c->RecoveryFileName()).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+        EXPECT_EQ(QFileInfo(c->RecoveryFileName()).absolutePath(), QDir(rvrecovery::folder()).absolutePath());
         EXPECT_FALSE(QFileInfo(c->RecoveryFileName()).fileName().startsWith(QStringLiteral("0_")));
         EXPECT_TRUE(QFileInfo(c->RecoveryFileName()).fileName().endsWith(QStringLiteral("_Article.Body.xml")));
     }
@@ -407,7 +420,7 @@ TEST_F(RVXMLControlDemo, TheRecoveryCopyFollowsTheInstance)
     first->SaveValues();
     ASSERT_GT(first->IdInstance, 0);
     EXPECT_EQ(a->RecoveryFileName(),
-              QDir(QDir::tempPath()).filePath(QString::number(first->IdInstance) + QStringLiteral("_Article.Body.xml")));
+              QDir(rvrecovery::folder()).filePath(QString::number(first->IdInstance) + QStringLiteral("_Article.Body.xml")));
     EXPECT_FALSE(QFileInfo::exists(newName));
     EXPECT_FALSE(QFileInfo::exists(a->RecoveryFileName()));
     EXPECT_EQ(storedBody(first->IdInstance, QStringLiteral("MD_DStoreRvf")), text);
@@ -591,6 +604,318 @@ TEST_F(RVXMLControlDemo, AStyleSavedOnItsCardIsTheArticlesNextStyle)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->StyleSheet().TextStyles.value(0).SpecialSize, 12);
     EXPECT_FALSE(again->View()->toPlainText().trimmed().isEmpty());
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+// Types text key by key (the test library's own typing takes ASCII only).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// The editor window that the card opened (nullptr when none shows).
+TfmQELRVXMLEdit *shownEditor()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<TfmQELRVXMLEdit *>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// Opens the card's text editor by a double click on the view and runs edit in it.
+void editInEditor(TZRRVXMLControl *control, const std::function<void(TfmQELRVXMLEdit *)> &edit)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        TfmQELRVXMLEdit *editor = shownEditor();
+        if (!editor) {
+            ADD_FAILURE() << "the editor did not open";
+            return;
+        }
+        edit(editor);
+        ran = true;
+        editor->close();
+    });
+    QWidget *viewport = control->View()->viewport();
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &click);
+    QCoreApplication::sendPostedEvents(control);
+    EXPECT_TRUE(ran);
+}
+
+// From the card: the demo article's text opened in the editor, a picture and a fragment of a table pasted
+// from another document, linked instances picked in placeholders of a multiple relation, the editor and
+// the card saved, the card closed and opened again: everything is there, in the text and in the links.
+TEST_F(RVXMLControlDemo, PastedPicturesTablesAndMultipleLinksSurviveSavingTheCard)
+{
+    const int id = 7;
+    const QList<int> authors = [this] {
+        QList<int> ids;
+        for (const QString &name : {QStringLiteral("Иванова Мария Петровна"), QStringLiteral("Петров Иван Сергеевич")})
+            ids << value("select i.IdInstance from MD_Instances i join MD_BaseTypes t on t.IdBaseType = i.IdBaseType "
+                         "where t.BaseTypeAlias = 'Author' and i.InstanceName = :n",
+                         {name})
+                       .toInt();
+        return ids;
+    }();
+    ASSERT_GT(authors.at(0), 0);
+    ASSERT_GT(authors.at(1), 0);
+    const int picturesBefore = value("select count(*) from MD_Instances i join MD_BaseTypes t on t.IdBaseType = "
+                                     "i.IdBaseType where t.BaseTypeAlias = 'CardPicture'")
+                                   .toInt();
+    TfrmInstanceCard *card = open(id);
+    TZRRVXMLControl *control = body(card);
+    ASSERT_NE(control, nullptr);
+
+    // The picture list stands in for the user's choice of an author in each placeholder.
+    auto savedSelect = NeighbourServices().SelectOneInstance;
+    QList<int> picks = authors;
+    NeighbourServices().SelectOneInstance = [&picks](int, const QString &, const QString &, int, int &chosen) {
+        if (picks.isEmpty())
+            return false;
+        chosen = picks.takeFirst();
+        return true;
+    };
+    const auto restore = qScopeGuard([&] { NeighbourServices().SelectOneInstance = savedSelect; });
+    QString pictureCardTitle;
+    editInEditor(control, [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        typeText(edit, QStringLiteral("Снимок: "));
+        auto *picture = new QMimeData;
+        QImage image(12, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        picture->setImageData(image);
+        QGuiApplication::clipboard()->setMimeData(picture);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto *table = new QMimeData;
+        table->setHtml(QStringLiteral("<table border=\"1\"><tr><td>Ячейка один</td><td>Ячейка два</td></tr>"
+                                      "<tr><td>Ячейка три</td><td>Ячейка четыре</td></tr></table>"));
+        QGuiApplication::clipboard()->setMimeData(table);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // Two placeholders of the multiple relation "Авторы", one per group, as a stored fragment brings them.
+        ASSERT_TRUE(editor->InsertRVXML(QStringLiteral(
+            "<rvxml version=\"1\"><customdata>"
+            "<TZRRVDerivedAttribute AttribAlias=\"Article.Authors\" DisplayAlias=\"InstanceName\" Group=\"Первый\"/>"
+            "<TZRRVDerivedAttribute AttribAlias=\"Article.Authors\" DisplayAlias=\"InstanceName\" Group=\"Второй\"/>"
+            "</customdata><document stringtags=\"1\"><p><text>Авторы: </text><text dataindex=\"0\">Первый</text>"
+            "<text>, </text><text dataindex=\"1\">Второй</text></p></document></rvxml>")));
+        QList<TQELRVAttribute *> placeholders;
+        for (QObject *o : edit->rvDocument()->placeholders())
+            if (auto *p = qobject_cast<TZRRVDerivedAttribute *>(o); p && p->attribAlias() == QLatin1String("Article.Authors"))
+                placeholders << p;
+        ASSERT_EQ(placeholders.size(), 2);
+        for (TQELRVAttribute *p : placeholders) {
+            ASSERT_TRUE(qobject_cast<TZRRVDerivedAttribute *>(p)->Multiple);
+            // The caret inside the placeholder's text, as a click puts it.
+            const RvItem item = edit->rvDocument()->findItem(p->Items.first());
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(item.position + 1);
+            edit->setTextCursor(cursor);
+            editor->EditAttributeAction()->trigger();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(picks.isEmpty());
+        // Saving stores the new picture: its card opens, the user names it and presses OK.
+        qvtest::whenModalShown([&](QWidget *modal) {
+            pictureCardTitle = modal->windowTitle();
+            TfrmInstanceCard *pictureCard = modal->findChild<TfrmInstanceCard *>();
+            ASSERT_NE(pictureCard, nullptr);
+            auto *title = qobject_cast<TZRAttributeControl *>(pictureCard->FindAttribControl(QStringLiteral("CardPicture.Title"), false));
+            ASSERT_NE(title, nullptr);
+            title->SetNewValue(QStringLiteral("Вставленный снимок"));
+            pictureCard->aOk->trigger();
+        });
+        editor->SaveAction()->trigger();
+        edit->moveCursor(QTextCursor::Start);
+        QCoreApplication::processEvents();
+        qvtest::saveScreenshot(editor, QStringLiteral("rvxmlcontrol-pasted"));
+    });
+    EXPECT_FALSE(pictureCardTitle.isEmpty()) << "no card stored the pasted picture";
+    EXPECT_TRUE(control->GetModified());
+    card->aApply->trigger();
+    EXPECT_TRUE(boxTexts().isEmpty());
+    const int stored = value("select max(i.IdInstance) from MD_Instances i join MD_BaseTypes t on t.IdBaseType = "
+                             "i.IdBaseType where t.BaseTypeAlias = 'CardPicture'")
+                           .toInt();
+    EXPECT_EQ(value("select count(*) from MD_Instances i join MD_BaseTypes t on t.IdBaseType = i.IdBaseType "
+                    "where t.BaseTypeAlias = 'CardPicture'")
+                  .toInt(),
+              picturesBefore + 1);
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Opened again.
+    card = open(id);
+    control = body(card);
+    ASSERT_NE(control, nullptr);
+    const QString text = control->View()->toPlainText();
+    for (const QString &part : {QStringLiteral("Снимок: "), QStringLiteral("Ячейка один"), QStringLiteral("Ячейка четыре"),
+                                QStringLiteral("Иванова Мария Петровна"), QStringLiteral("Петров Иван Сергеевич")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in " << text.toStdString();
+    QList<qint64> pictureIds;
+    bool table = false;
+    RvDocument *doc = control->View()->rvDocument();
+    rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind == RvItemKind::Picture || item.kind == RvItemKind::HotPicture)
+            pictureIds << GetTagValue(doc->itemTag(item), 0).toLongLong();
+        table = table || item.kind == RvItemKind::Table;
+        return true;
+    });
+    EXPECT_TRUE(pictureIds.contains(stored)) << "pictures in the text: " << QVariant::fromValue(pictureIds).toString().toStdString();
+    EXPECT_TRUE(table);
+    EXPECT_GE(control->GraphicControl()->IndexOfValue(stored), 0);
+    EXPECT_EQ(value("select count(*) from MD_DerivedAttrInstances d join MD_DerivedAttribs a on a.IdDerivedAttrib = "
+                    "d.IdDerivedAttrib where a.DerivedAttribAlias = 'Article.Pictures' and d.IdInstance = :i and "
+                    "d.IdDerivedInstance = :p",
+                    {id, stored})
+                  .toInt(),
+              1);
+    QByteArray bytes;
+    data->GetAttributeValueBytes(stored, QStringLiteral("CardPicture.Image"), bytes);
+    EXPECT_FALSE(QImage::fromData(bytes).isNull()) << "the stored picture has no image";
+    QList<int> linked;
+    for (int author : authors)
+        linked << value("select count(*) from MD_DerivedAttrInstances d join MD_DerivedAttribs a on a.IdDerivedAttrib = "
+                        "d.IdDerivedAttrib where a.DerivedAttribAlias = 'Article.Authors' and d.IdInstance = :i and "
+                        "d.IdDerivedInstance = :p",
+                        {id, author})
+                      .toInt();
+    EXPECT_EQ(linked, (QList<int>{1, 1}));
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+// The recovery copy lives in the user's own folder (0700) as a private file (0600); a link or another
+// user's file put under its name before the editor opens is neither offered, nor read, nor written
+// through.
+TEST_F(RVXMLControlDemo, ARecoveryCopyPlantedByAnotherUserIsIgnoredAndNeverWrittenThrough)
+{
+    QTemporaryDir victimDir;
+    const QString victim = victimDir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("IMPORTANT VICTIM DATA");
+    }
+    TfrmInstanceCard *card = open(7);
+    TZRRVXMLControl *control = body(card);
+    ASSERT_NE(control, nullptr);
+    const QString recovery = control->RecoveryFileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(recovery).absolutePath()));
+    // The folder may be left open by whoever made it: the program closes it.
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(recovery).absolutePath(), QFileDevice::Permissions(0x7777)));
+    // The old shared place holds a planted copy too: it is no longer looked at.
+    const QString oldPlace = QDir(QDir::tempPath()).filePath(QStringLiteral("7_Article.Body.xml"));
+    const QString planted = QStringLiteral("<rvxml version=\"1\"><document stringtags=\"1\"><p><text>Подброшенный текст</text></p>"
+                                           "</document></rvxml>");
+    for (const QString &path : {recovery, oldPlace}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(planted.toUtf8());
+        f.close();
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    control->SetValue(control->GetValue());
+    QString shown;
+    editInEditor(control, [&](TfmQELRVXMLEdit *editor) { shown = editor->Editor()->toPlainText(); });
+    QStringList asked = boxTexts();
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
+    EXPECT_FALSE(asked.first().startsWith(QStringLiteral("Обнаружена сохраненная версия"))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(recovery))) << asked.first().toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Подброшенный текст")));
+
+    // A link under the name: saving in the editor replaces the link with a private file of its own.
+    QFile::remove(recovery);
+    ASSERT_TRUE(QFile::link(victim, recovery));
+    control->SetValue(control->GetValue());
+    editInEditor(control, [&](TfmQELRVXMLEdit *editor) {
+        typeText(editor->Editor(), QStringLiteral("Правка "));
+        editor->SaveAction()->trigger();
+    });
+    asked = boxTexts();
+    EXPECT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString(); // the link is named, not offered
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("IMPORTANT VICTIM DATA"));
+    }
+    const QFileInfo copy(recovery);
+    EXPECT_FALSE(copy.isSymLink());
+    EXPECT_TRUE(copy.isFile());
+    const auto mode = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(recovery), 0600);
+    EXPECT_EQ(mode(QFileInfo(recovery).absolutePath()), 0700);
+    EXPECT_TRUE(rvrecovery::read(recovery).value_or(QString()).contains(QStringLiteral("Правка ")));
+    // Nothing is left in the shared temporary folder by the program.
+    EXPECT_EQ(QFileInfo(oldPlace).ownerId(), 65534u);
+    QFile::remove(oldPlace);
+
+    // The own copy is offered next time.
+    control->SetValue(control->GetValue());
+    answers = {mrNo};
+    editInEditor(control, [](TfmQELRVXMLEdit *) {});
+    asked = boxTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Обнаружена сохраненная версия"))) << asked.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(recovery));
+}
+
+// "Изображение..." and "Взять содержимое из..." let the user choose several instances: every chosen picture
+// is inserted with its id, and the content of another article comes as its stored text, also with the
+// converter on (the demo's setting), where the attribute's value is HTML.
+TEST_F(RVXMLControlDemo, SeveralPicturesAndAnotherArticlesTextAreTakenFromTheCard)
+{
+    const QList<int> pictures{pictureId(QStringLiteral("Восход (JPEG)")), pictureId(QStringLiteral("Ёлка (GIF)"))};
+    ASSERT_GT(pictures.at(0), 0);
+    ASSERT_GT(pictures.at(1), 0);
+    ASSERT_FALSE(data->GetConverterSettings().isEmpty());
+    TfrmInstanceCard *card = open(7);
+    TZRRVXMLControl *control = body(card);
+    ASSERT_NE(control, nullptr);
+    auto savedSelect = NeighbourServices().SelectInstances;
+    QList<TChosenInstances> choices{{{QStringLiteral("Восход"), pictures.at(0)}, {QStringLiteral("Ёлка"), pictures.at(1)}},
+                                    {{QStringLiteral("Статья"), 8}}};
+    QList<bool> several;
+    NeighbourServices().SelectInstances = [&](int, const QString &, const QString &, TChosenInstances &list, int, bool,
+                                              bool multiSelect, int) {
+        several << multiSelect;
+        if (choices.isEmpty())
+            return -1;
+        list = choices.takeFirst();
+        return 1;
+    };
+    const auto restore = qScopeGuard([&] { NeighbourServices().SelectInstances = savedSelect; });
+    QList<qint64> inserted;
+    QString text;
+    editInEditor(control, [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        editor->StoredPictureAction()->trigger();
+        QTest::keyClick(edit, Qt::Key_Return);
+        editor->TakeContentAction()->trigger();
+        RvDocument *doc = edit->rvDocument();
+        rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+            if (item.kind == RvItemKind::Picture || item.kind == RvItemKind::HotPicture)
+                inserted << GetTagValue(doc->itemTag(item), 0).toLongLong();
+            return true;
+        });
+        text = edit->toPlainText();
+        edit->document()->setModified(false);
+    });
+    EXPECT_EQ(several, (QList<bool>{true, true}));
+    // The article's own picture, then both chosen ones.
+    EXPECT_EQ(inserted.mid(inserted.size() - 2), (QList<qint64>{pictures.at(0), pictures.at(1)})) << inserted.size();
+    EXPECT_TRUE(text.contains(QStringLiteral("Экспедиция обнаружила рыбу"))) << text.toStdString();
     EXPECT_TRUE(boxTexts().isEmpty());
 }
 
