@@ -153,7 +153,7 @@ update MD_DStoreText s set AttribValue = replace(replace($rv$<h2><span class="no
 <p class="text"><span class="bulleted_0">•</span><span class="norm">высота орбиты 550 км;</span></p>
 <p class="text"><span class="bulleted_0">•</span><span class="norm">наклонение 97,5°;</span></p>
 <p class="text"><span class="bulleted_0">•</span><span class="norm">срок работы пять лет.</span></p>
-<div class="text"><table border="1" cellpadding="2" cellspacing="2" style="border-width: 1px; border-style: outset; border-color: #000000;"><tr><td><p class="text"><span class="em">Параметр</span></p>
+<div class="text"><table border="1" cellpadding="0" cellspacing="2" style="border-width: 1px; border-style: outset; border-color: #000000;"><tr><td><p class="text"><span class="em">Параметр</span></p>
 </td><td><p class="text"><span class="em">Значение</span></p>
 </td></tr><tr><td><p class="text"><span class="norm">Масса</span></p>
 </td><td><p class="text"><span class="norm">420 кг</span></p>
@@ -179,7 +179,7 @@ update MD_DStoreText s set AttribValue = replace(replace($rv$<h2><span class="no
 <p class="text"><span class="numbered_0">1.</span><span class="norm">спуск аппарата на глубину;</span></p>
 <p class="text"><span class="numbered_0">2.</span><span class="norm">съёмка в инфракрасном свете;</span></p>
 <p class="text"><span class="numbered_0">3.</span><span class="norm">подъём образцов.</span></p>
-<div class="text"><table border="1" cellpadding="2" cellspacing="2" style="border-width: 1px; border-style: outset; border-color: #000000;"><tr><td><p class="text"><span class="em">Глубина</span></p>
+<div class="text"><table border="1" cellpadding="0" cellspacing="2" style="border-width: 1px; border-style: outset; border-color: #000000;"><tr><td><p class="text"><span class="em">Глубина</span></p>
 </td><td><p class="text"><span class="em">Находки</span></p>
 </td></tr><tr><td><p class="text"><span class="norm">1 км</span></p>
 </td><td><p class="text"><span class="norm">кальмары</span></p>

@@ -654,9 +654,8 @@ void TfmQELRVXMLEdit::LoadDocument(const QString &text)
         result = rvxmlReadText(*m_edit->rvDocument(), text, editorReadOptions());
         m_edit->moveCursor(QTextCursor::Start);
     }
-    m_edit->clearUndo();
     // The panels read with the text are bound to the card like inserted ones (the read itself binds
-    // nothing, so that loading stays linear).
+    // nothing, so that loading stays linear); showing their values is no change of the text.
     if (RequestCallback) {
         QList<qv::TRVFPanelControl *> panels;
         rvWalkItems(m_edit->rvDocument()->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
@@ -667,6 +666,8 @@ void TfmQELRVXMLEdit::LoadDocument(const QString &text)
         for (qv::TRVFPanelControl *panel : std::as_const(panels))
             bindPanel(panel);
     }
+    m_edit->clearUndo();
+    m_edit->document()->setModified(false);
     const QString warning = LoadWarningText(result);
     if (!warning.isEmpty())
         ShowWarning(warning);

@@ -327,8 +327,8 @@ TEST_F(RVXMLControlDemo, RequestsAndValuesGoThroughTheCard)
     data->GetAttributeValueBytes(picture, QStringLiteral("CardPicture.Image"), bytes);
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_EQ(ask(0, {}, picture).first.toByteArray(), bytes);
-    // Content of another instance: the attribute's value as the card reads it.
-    EXPECT_EQ(ask(2, {}, 8).first.toString(), storedBody(8, QStringLiteral("MD_DStoreText")));
+    // Content of another instance: its stored text (the attribute's value is HTML with the converter on).
+    EXPECT_EQ(ask(2, {}, 8).first.toString(), storedBody(8, QStringLiteral("MD_DStoreRvf")));
 
     // Pictures: the announcement clears the links, a picture is linked once.
     TZRDerivedControl *pictures = control->GraphicControl();
@@ -653,7 +653,7 @@ TEST_F(RVXMLControlDemo, PastedPicturesTablesAndMultipleLinksSurviveSavingTheCar
     const int id = 7;
     const QList<int> authors = [this] {
         QList<int> ids;
-        for (const QString &name : {QStringLiteral("Иванова Мария Петровна"), QStringLiteral("Петров Иван Сергеевич")})
+        for (const QString &name : {QStringLiteral("Иванова Мария Петровна"), QStringLiteral("Петров Сергей Николаевич")})
             ids << value("select i.IdInstance from MD_Instances i join MD_BaseTypes t on t.IdBaseType = i.IdBaseType "
                          "where t.BaseTypeAlias = 'Author' and i.InstanceName = :n",
                          {name})
@@ -733,14 +733,17 @@ TEST_F(RVXMLControlDemo, PastedPicturesTablesAndMultipleLinksSurviveSavingTheCar
             pictureCard->aOk->trigger();
         });
         editor->SaveAction()->trigger();
-        edit->moveCursor(QTextCursor::Start);
+        editor->showNormal();
+        editor->resize(1000, 720);
+        edit->moveCursor(QTextCursor::End);
+        edit->ensureCursorVisible();
         QCoreApplication::processEvents();
         qvtest::saveScreenshot(editor, QStringLiteral("rvxmlcontrol-pasted"));
     });
     EXPECT_FALSE(pictureCardTitle.isEmpty()) << "no card stored the pasted picture";
     EXPECT_TRUE(control->GetModified());
     card->aApply->trigger();
-    EXPECT_TRUE(boxTexts().isEmpty());
+    { const QStringList asked = boxTexts(); EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString(); }
     const int stored = value("select max(i.IdInstance) from MD_Instances i join MD_BaseTypes t on t.IdBaseType = "
                              "i.IdBaseType where t.BaseTypeAlias = 'CardPicture'")
                            .toInt();
@@ -757,7 +760,7 @@ TEST_F(RVXMLControlDemo, PastedPicturesTablesAndMultipleLinksSurviveSavingTheCar
     ASSERT_NE(control, nullptr);
     const QString text = control->View()->toPlainText();
     for (const QString &part : {QStringLiteral("Снимок: "), QStringLiteral("Ячейка один"), QStringLiteral("Ячейка четыре"),
-                                QStringLiteral("Иванова Мария Петровна"), QStringLiteral("Петров Иван Сергеевич")})
+                                QStringLiteral("Иванова Мария Петровна"), QStringLiteral("Петров Сергей Николаевич")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << " not in " << text.toStdString();
     QList<qint64> pictureIds;
     bool table = false;
@@ -807,6 +810,7 @@ TEST_F(RVXMLControlDemo, ARecoveryCopyPlantedByAnotherUserIsIgnoredAndNeverWritt
     TZRRVXMLControl *control = body(card);
     ASSERT_NE(control, nullptr);
     const QString recovery = control->RecoveryFileName();
+    const auto cleanUp = qScopeGuard([&recovery] { QFile::remove(recovery); });
     ASSERT_TRUE(QDir().mkpath(QFileInfo(recovery).absolutePath()));
     // The folder may be left open by whoever made it: the program closes it.
     ASSERT_TRUE(QFile::setPermissions(QFileInfo(recovery).absolutePath(), QFileDevice::Permissions(0x7777)));
@@ -823,12 +827,16 @@ TEST_F(RVXMLControlDemo, ARecoveryCopyPlantedByAnotherUserIsIgnoredAndNeverWritt
     }
     control->SetValue(control->GetValue());
     QString shown;
-    editInEditor(control, [&](TfmQELRVXMLEdit *editor) { shown = editor->Editor()->toPlainText(); });
+    editInEditor(control, [&](TfmQELRVXMLEdit *editor) {
+        shown = editor->Editor()->toPlainText();
+        editor->Editor()->document()->setModified(false);
+    });
     QStringList asked = boxTexts();
     ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
     EXPECT_FALSE(asked.first().startsWith(QStringLiteral("Обнаружена сохраненная версия"))) << asked.first().toStdString();
     EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(recovery))) << asked.first().toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Подброшенный текст")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Запуск по расписанию")));
 
     // A link under the name: saving in the editor replaces the link with a private file of its own.
     QFile::remove(recovery);
@@ -862,7 +870,7 @@ TEST_F(RVXMLControlDemo, ARecoveryCopyPlantedByAnotherUserIsIgnoredAndNeverWritt
     // The own copy is offered next time.
     control->SetValue(control->GetValue());
     answers = {mrNo};
-    editInEditor(control, [](TfmQELRVXMLEdit *) {});
+    editInEditor(control, [](TfmQELRVXMLEdit *editor) { editor->Editor()->document()->setModified(false); });
     asked = boxTexts();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Обнаружена сохраненная версия"))) << asked.first().toStdString();
@@ -901,14 +909,14 @@ TEST_F(RVXMLControlDemo, SeveralPicturesAndAnotherArticlesTextAreTakenFromTheCar
         edit->moveCursor(QTextCursor::End);
         QTest::keyClick(edit, Qt::Key_Return);
         editor->StoredPictureAction()->trigger();
-        QTest::keyClick(edit, Qt::Key_Return);
-        editor->TakeContentAction()->trigger();
         RvDocument *doc = edit->rvDocument();
         rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
             if (item.kind == RvItemKind::Picture || item.kind == RvItemKind::HotPicture)
                 inserted << GetTagValue(doc->itemTag(item), 0).toLongLong();
             return true;
         });
+        QTest::keyClick(edit, Qt::Key_Return);
+        editor->TakeContentAction()->trigger();
         text = edit->toPlainText();
         edit->document()->setModified(false);
     });
@@ -916,7 +924,8 @@ TEST_F(RVXMLControlDemo, SeveralPicturesAndAnotherArticlesTextAreTakenFromTheCar
     // The article's own picture, then both chosen ones.
     EXPECT_EQ(inserted.mid(inserted.size() - 2), (QList<qint64>{pictures.at(0), pictures.at(1)})) << inserted.size();
     EXPECT_TRUE(text.contains(QStringLiteral("Экспедиция обнаружила рыбу"))) << text.toStdString();
-    EXPECT_TRUE(boxTexts().isEmpty());
+    const QStringList asked = boxTexts();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
 }
 
 } // namespace
