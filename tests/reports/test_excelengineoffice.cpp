@@ -134,10 +134,11 @@ TEST_F(ExcelEngineOffice, FillsTheLayoutAndOpensTheSavedFile)
     EXPECT_EQ(s.cell(11, 1).value, QVariant(QStringLiteral("Подпись")));
     EXPECT_TRUE(s.cell(11, 1).bold);
     EXPECT_TRUE(s.merges.contains(QRect(1, 11, 3, 2)));
-    // The lines the cells themselves hold move along; the office keeps a range's outer right and bottom
-    // lines on the neighbouring cells when it loads an .xls, and those stay behind.
+    // The whole frame moves along, also the outer right and bottom lines, which the office keeps on the
+    // neighbouring cells when it loads an .xls.
     const QSet<QString> lines = s.borderLines();
-    for (const char *line : {"h:11:1", "h:11:3", "v:11:1", "v:12:1", "h:12:2", "v:12:3"})
+    for (const char *line : {"h:11:1", "h:11:3", "v:11:1", "v:12:1", "h:12:2", "v:12:3", "h:13:1", "h:13:2", "h:13:3",
+                             "v:11:4", "v:12:4"})
         EXPECT_TRUE(lines.contains(QLatin1String(line))) << line << ": " << QStringList(lines.values()).join(u' ').toStdString();
     for (const QRect &m : s.merges)
         EXPECT_FALSE(m.intersects(QRect(1, 7, 3, 2)));

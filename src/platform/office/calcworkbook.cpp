@@ -177,7 +177,8 @@ public:
             table::CellAddress dest(toSheet, to.m_rect.left() - 1, to.m_rect.top() - 1);
             // The office keeps a line between two cells on one of them: a layout read from a file holds
             // the lines on the range's right and bottom edges on the neighbours outside it (their left
-            // and top lines), which a move leaves behind. Such lines go with the range.
+            // and top lines), which a move leaves behind. Such lines go with the range, to the neighbours
+            // of its new place (a merged range's own cells could not hold them).
             struct EdgeLine {
                 int column;
                 int row;
@@ -201,14 +202,14 @@ public:
                     continue;
                 const Any outside = lineOf(m_rect.right(), r, "LeftBorder");
                 if (drawn(outside))
-                    edges.push_back({m_rect.width() - 1, r - (m_rect.top() - 1), "RightBorder", outside});
+                    edges.push_back({m_rect.width(), r - (m_rect.top() - 1), "LeftBorder", outside});
             }
             for (int c = m_rect.left() - 1; c <= m_rect.right() - 1 && m_rect.bottom() <= lastRow; ++c) {
                 if (drawn(lineOf(c, m_rect.bottom() - 1, "BottomBorder")))
                     continue;
                 const Any outside = lineOf(c, m_rect.bottom(), "TopBorder");
                 if (drawn(outside))
-                    edges.push_back({c - (m_rect.left() - 1), m_rect.height() - 1, "BottomBorder", outside});
+                    edges.push_back({c - (m_rect.left() - 1), m_rect.height(), "TopBorder", outside});
             }
             Reference<sheet::XCellRangeMovement>(m_book->sheetById(to.m_sheetId), UNO_QUERY_THROW)->moveRange(dest, source);
             const Reference<table::XCellRange> target(m_book->sheetById(to.m_sheetId), UNO_QUERY_THROW);
