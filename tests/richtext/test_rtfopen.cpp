@@ -63,84 +63,114 @@ QString roCellText(const RvDocument &doc, QTextTable *table, int row, int column
     return text;
 }
 
-} // namespace
-
-TEST(EditorRtfOpen, ListsTablesSpacesAndTheEndOfTheDocumentAreAsTheWriterMeantThem)
+// Opens the RTF with "Открыть файл..." in the content editor as the program opens it; check runs while
+// the editor is shown.
+void roOpen(const QTemporaryDir &dir, const std::function<void(TfmQELRVXMLEdit *)> &check)
 {
-    rttest::Settings settings;
-    QTemporaryDir dir;
     const QString rtfPath = dir.filePath(QStringLiteral("report.rtf"));
     {
         QFile file(rtfPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kRoRtf);
     }
-    const QString textPath = dir.filePath(QStringLiteral("report.txt"));
     bool ran = false;
     const TRVEditorClass factory = [&](QWidget *owner) {
         struct Form : TfmQELRVXMLEdit {
             using TfmQELRVXMLEdit::TfmQELRVXMLEdit;
-            std::function<void(Form *)> check;
+            std::function<void(Form *)> shown;
             void ShowModal() override
             {
                 resize(1000, 700);
                 show();
                 QCoreApplication::processEvents();
-                check(this);
+                shown(this);
             }
         };
         auto *form = new Form(owner);
-        form->check = [&](Form *f) {
+        form->shown = [&](Form *f) {
             ran = true;
             f->Commands()->openFileDialog = [&] { return rtfPath; };
             f->Commands()->action(RvfCommands::FileOpen)->trigger();
-            const RvDocument &doc = *f->Editor()->rvDocument();
-            QStringList shown;
-            QTextTable *table = nullptr;
-            for (const RvItem &item : doc.root().items()) {
-                if (item.kind == RvItemKind::ListMarker)
-                    shown << doc.markerText(item);
-                else if (item.kind == RvItemKind::Table)
-                    table = item.table;
-                else
-                    shown << doc.itemText(item);
-            }
-            // The list starts at 10; the words after the closing brace are not there.
-            EXPECT_EQ(shown.join(u'|'), QStringLiteral("Before|10.|Ten|11.|Eleven|Non\u00A0breaking|After"));
-            // Every cell's text is in its cell.
-            ASSERT_NE(table, nullptr);
-            ASSERT_EQ(table->rows(), 2);
-            ASSERT_EQ(table->columns(), 2);
-            EXPECT_EQ(roCellText(doc, table, 0, 0), QStringLiteral("First"));
-            EXPECT_EQ(roCellText(doc, table, 0, 1), QStringLiteral("Second"));
-            EXPECT_EQ(roCellText(doc, table, 1, 0), QStringLiteral("Third"));
-            EXPECT_EQ(roCellText(doc, table, 1, 1), QStringLiteral("Fourth"));
-            rttest::saveShot(f, QStringLiteral("editor-rtf-open"));
-
-            // The list's start is kept in the stored form.
-            const QString stored = rvxmlWriteText(doc);
-            RvDocument back;
-            back.setStyleSheet(roSheet());
-            EXPECT_FALSE(rvxmlReadText(back, stored).partlyRead);
-            QStringList markers;
-            for (const RvItem &item : back.root().items())
-                if (item.kind == RvItemKind::ListMarker)
-                    markers << back.markerText(item);
-            EXPECT_EQ(markers.join(u'|'), QStringLiteral("10.|11."));
-            EXPECT_EQ(rvxmlWriteText(back), stored);
-
-            // Saved as text, the non-breaking space stays one.
-            f->Commands()->saveFileDialog = [&] { return textPath; };
-            f->Commands()->action(RvfCommands::FileSaveAs)->trigger();
-            QFile saved(textPath);
-            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(saved.readAll());
-            EXPECT_TRUE(text.contains(QStringLiteral("Non\u00A0breaking"))) << text.toStdString();
-            EXPECT_FALSE(text.contains(QStringLiteral("Trailing")));
+            check(f);
         };
         return form;
     };
     EditRichText(QStringLiteral("Текст"), false, {}, {}, factory, false, false, {}, false, roSheet(), {}, nullptr, {},
                  nullptr, true, {}, nullptr);
     EXPECT_TRUE(ran);
+}
+
+// The paragraphs of the document as shown: markers by their text, a table as "T".
+QString roShown(const RvDocument &doc)
+{
+    QStringList shown;
+    for (const RvItem &item : doc.root().items()) {
+        if (item.kind == RvItemKind::ListMarker)
+            shown << doc.markerText(item);
+        else if (item.kind == RvItemKind::Table)
+            shown << QStringLiteral("T");
+        else
+            shown << doc.itemText(item);
+    }
+    return shown.join(u'|');
+}
+
+} // namespace
+
+TEST(EditorRtfOpen, AListThatStartsAtTenShowsTenAndKeepsItInTheStoredForm)
+{
+    rttest::Settings settings;
+    QTemporaryDir dir;
+    roOpen(dir, [](TfmQELRVXMLEdit *f) {
+        const RvDocument &doc = *f->Editor()->rvDocument();
+        EXPECT_TRUE(roShown(doc).startsWith(QStringLiteral("Before|10.|Ten|11.|Eleven|"))) << roShown(doc).toStdString();
+        rttest::saveShot(f, QStringLiteral("editor-rtf-open"));
+        const QString stored = rvxmlWriteText(doc);
+        RvDocument back;
+        back.setStyleSheet(roSheet());
+        EXPECT_FALSE(rvxmlReadText(back, stored).partlyRead);
+        QStringList markers;
+        for (const RvItem &item : back.root().items())
+            if (item.kind == RvItemKind::ListMarker)
+                markers << back.markerText(item);
+        EXPECT_EQ(markers.join(u'|'), QStringLiteral("10.|11."));
+        EXPECT_EQ(rvxmlWriteText(back), stored);
+    });
+}
+
+TEST(EditorRtfOpen, CellTextBeforeItsIntblIsInTheTableAndNothingAfterTheClosingBraceIsRead)
+{
+    rttest::Settings settings;
+    QTemporaryDir dir;
+    roOpen(dir, [](TfmQELRVXMLEdit *f) {
+        const RvDocument &doc = *f->Editor()->rvDocument();
+        EXPECT_TRUE(roShown(doc).endsWith(QStringLiteral("breaking|T|After"))) << roShown(doc).toStdString();
+        QTextTable *table = nullptr;
+        for (const RvItem &item : doc.root().items())
+            if (item.kind == RvItemKind::Table)
+                table = item.table;
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rows(), 2);
+        ASSERT_EQ(table->columns(), 2);
+        EXPECT_EQ(roCellText(doc, table, 0, 0), QStringLiteral("First"));
+        EXPECT_EQ(roCellText(doc, table, 0, 1), QStringLiteral("Second"));
+        EXPECT_EQ(roCellText(doc, table, 1, 0), QStringLiteral("Third"));
+        EXPECT_EQ(roCellText(doc, table, 1, 1), QStringLiteral("Fourth"));
+    });
+}
+
+TEST(EditorRtfOpen, SavedAsTextANonBreakingSpaceStaysOne)
+{
+    rttest::Settings settings;
+    QTemporaryDir dir;
+    const QString textPath = dir.filePath(QStringLiteral("report.txt"));
+    roOpen(dir, [&](TfmQELRVXMLEdit *f) {
+        EXPECT_TRUE(roShown(*f->Editor()->rvDocument()).contains(QStringLiteral("|Non\u00A0breaking|")));
+        f->Commands()->saveFileDialog = [&] { return textPath; };
+        f->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+    });
+    QFile saved(textPath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Non\u00A0breaking"))) << text.toStdString();
 }
