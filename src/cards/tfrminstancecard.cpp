@@ -851,10 +851,15 @@ void TfrmInstanceCard::BuildDefaultLayout()
 
 void TfrmInstanceCard::ClearLayout()
 {
-    const QList<TZRBaseControl *> controls = Controls;
+    // A control may stand inside another one (the designer drops a control into the panel under the
+    // mouse): freeing the outer control frees the inner one with it, so each is freed only while it lives.
+    QList<QPointer<TZRBaseControl>> controls;
+    for (TZRBaseControl *control : std::as_const(Controls))
+        controls.append(control);
     Controls.clear();
     PendingDerived.clear();
-    qDeleteAll(controls);
+    for (const QPointer<TZRBaseControl> &control : std::as_const(controls))
+        delete control.data();
     if (!pRoot)
         return;
     for (qv::Control *child : QList<qv::Control *>(pRoot->controls()))

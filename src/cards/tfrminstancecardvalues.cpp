@@ -6,6 +6,7 @@
 #include "cards/tzrattributecontrol.h"
 #include "cards/tzrbinarycontrol.h"
 #include "cards/tzrcardproperties.h"
+#include "cards/tzrdatecontrol.h"
 #include "cards/zrtypes.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/parameter.h"
@@ -241,6 +242,13 @@ void TfrmInstanceCard::SaveValues()
         return;
     CardValuesSaveScope scope(this);
 
+    // A typed date that makes no date would be saved as no date at all: the control says so, keeps the
+    // focus and nothing is saved. The button that started the save may have taken the focus past the
+    // check on leaving the control.
+    for (TZRBaseControl *control : Controls) {
+        if (qobject_cast<TZRDateControl *>(control) && !control->CheckValue())
+            throw qv::data::SilentAbort();
+    }
     for (TZRBaseControl *control : Controls) {
         if (control->GetRequired() && control->IsNull()) {
             control->SetFocus();

@@ -3,13 +3,13 @@
 
 #include "platform/core/completedatetext.h"
 #include "platform/core/variant.h"
+#include "qel_common/ui/messageboxes.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QIcon>
 #include <QLineEdit>
 #include <QStyle>
-#include <QToolTip>
 
 TZRDateControl::TZRDateControl(qv::Component *owner) : TZRAttributeControl(owner)
 {
@@ -126,8 +126,14 @@ bool TZRDateControl::ValidateValue()
     if (IsEmptyDateText(text))
         return true;
     if (!TextToDate(text, value)) {
-        QToolTip::showText(Edit()->mapToGlobal(QPoint(0, Edit()->height())),
-                           tr("\"%1\" не является правильной датой").arg(text.trimmed()), Edit());
+        // The text stays as typed and selected, so that the user corrects it; the card saves nothing
+        // while it stands. The message box itself takes the focus from the editor: that exit says nothing.
+        if (!m_reporting) {
+            m_reporting = true;
+            ShowError(tr("'%1' - неправильная дата").arg(text.trimmed()));
+            m_reporting = false;
+        }
+        Edit()->selectAll();
         return false;
     }
     // The completed text is what the control holds from now on.

@@ -9,8 +9,8 @@ class QLineEdit;
 
 // A date typed in a line edit or picked on a calendar that drops down from the editor's button.
 // Typed text is completed by CompleteDateText ("5" is the fifth of this month). Only an empty text
-// (dots and blanks aside) is Null; a text that makes no date does not validate, so the focus stays
-// and the stored date is not lost. The value is the date at midnight.
+// (dots and blanks aside) is Null; a text that makes no date does not validate: a message says so, the
+// focus stays and the card does not save, so the stored date is not lost. The value is the date at midnight.
 class TZRDateControl : public TZRAttributeControl {
     Q_OBJECT
 
@@ -46,4 +46,5 @@ protected:
 
 private:
     QCalendarWidget *m_calendar = nullptr;
+    bool m_reporting = false;
 };
