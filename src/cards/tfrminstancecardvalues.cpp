@@ -92,6 +92,41 @@ bool cardValuesIsBinary(const TZRAttributeControl *Control)
     return Control->DataType == btBlob;
 }
 
+// One attribute of another type that links to the card's type (a row of the data module's back-link
+// query).
+struct CardValuesBackLink {
+    QString alias; // the linking type's alias, a point and the attribute's alias: the control's alias
+    QString derivedAlias;
+    bool allowNull = true;
+    bool several = false;
+    int idDerivedAttrib = 0;
+};
+
+// The back-link rows of a type, read at once: the saves made while they are worked through (a query grid
+// saving its rows) use the data module's query themselves.
+QList<CardValuesBackLink> cardValuesBackLinks(int IdBaseType)
+{
+    qv::data::Query *links = dm->spLinks;
+    links->close();
+    links->parameters().paramByName(u"IdBaseType")->setValue(IdBaseType);
+    links->open();
+    struct LinksClose {
+        qv::data::Query *q;
+        ~LinksClose() { q->close(); }
+    } linksClose{links};
+    QList<CardValuesBackLink> rows;
+    for (links->first(); !links->eof(); links->next()) {
+        CardValuesBackLink row;
+        row.alias = links->fieldByName(u"alias")->asString();
+        row.derivedAlias = links->fieldByName(u"DerivedAttribAlias")->asString();
+        row.allowNull = links->fieldByName(u"AllowNull")->asBoolean();
+        row.several = links->fieldByName(u"RelationPower")->asBoolean();
+        row.idDerivedAttrib = links->fieldByName(u"IdDerivedAttrib")->asInteger();
+        rows.append(row);
+    }
+    return rows;
+}
+
 // The cursor and the busy state of one save.
 struct CardValuesSaveScope {
     TfrmInstanceCard *card;
@@ -304,8 +339,14 @@ void TfrmInstanceCard::SaveValues()
                 continue;
             e.setAttribute(QStringLiteral("action"), QString());
             cardValuesClearChildren(e);
-            for (const TZRDerivedControl::TDerivedValue &v : control->Values())
-                cardValuesAppendLink(e, v.second);
+            // The links as the control gives them: a lookup keeps its one link as its key, a query grid
+            // in its rows, neither in the base list.
+            const int count = control->GetCount();
+            for (int i = 0; i < count; ++i) {
+                const int id = control->DerivedValue(i);
+                if (id > 0)
+                    cardValuesAppendLink(e, id);
+            }
         }
     }
     cardValuesDebugSave(*XMLDoc, QStringLiteral("xml_dbg.xml"));
@@ -356,17 +397,8 @@ void TfrmInstanceCard::SaveValues()
 
 void TfrmInstanceCard::SaveBackLinks()
 {
-    qv::data::Query *links = dm->spLinks;
-    links->close();
-    links->parameters().paramByName(u"IdBaseType")->setValue(IdBaseType);
-    links->open();
-    struct LinksClose {
-        qv::data::Query *q;
-        ~LinksClose() { q->close(); }
-    } linksClose{links};
-    for (links->first(); !links->eof(); links->next()) {
-        auto *control = qobject_cast<TZRDerivedControl *>(
-            FindAttribControl(links->fieldByName(u"alias")->asString(), true));
+    for (const CardValuesBackLink &row : cardValuesBackLinks(IdBaseType)) {
+        auto *control = qobject_cast<TZRDerivedControl *>(FindAttribControl(row.alias, true));
         if (!control || !control->GetModified())
             continue;
         control->BeforeSave();
@@ -385,13 +417,15 @@ void TfrmInstanceCard::SaveBackLinks()
             if (control->IndexOfValue(other.first) < 0)
                 UpdateBackLink(control->IdBaseType(), other.first, other.second, true, control);
         }
-        for (const TZRDerivedControl::TDerivedValue &v : control->Values()) {
-            bool present = false;
+        const int count = control->GetCount();
+        for (int i = 0; i < count; ++i) {
+            const int id = control->DerivedValue(i);
+            bool present = id <= 0;
             for (const auto &other : linked)
-                present = present || other.first == v.second;
+                present = present || other.first == id;
             // An instance that already links here needs no save.
             if (!present)
-                UpdateBackLink(control->IdBaseType(), v.second, v.first, false, control);
+                UpdateBackLink(control->IdBaseType(), id, control->DerivedName(i), false, control);
         }
     }
 }
@@ -399,10 +433,21 @@ void TfrmInstanceCard::SaveBackLinks()
 bool TfrmInstanceCard::UpdateBackLink(int OtherType, int IdOther, const QString &OtherName, bool Remove,
                                       TZRDerivedControl *Control)
 {
-    qv::data::Query *links = dm->spLinks;
-    const QString alias = links->fieldByName(u"DerivedAttribAlias")->asString();
-    const bool allowNull = links->fieldByName(u"AllowNull")->asBoolean();
-    const bool several = links->fieldByName(u"RelationPower")->asBoolean();
+    // The linking attribute is the back-link row of the control (its Tag).
+    CardValuesBackLink link;
+    bool found = false;
+    for (const CardValuesBackLink &row : cardValuesBackLinks(IdBaseType)) {
+        if (Control && row.idDerivedAttrib == Control->tag()) {
+            link = row;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    const QString &alias = link.derivedAlias;
+    const bool allowNull = link.allowNull;
+    const bool several = link.several;
 
     if (!DerivedDOC)
         DerivedDOC = std::make_unique<qv::xml::XmlDocument>();
