@@ -224,15 +224,16 @@ insert into USR_Roles (IdRole, RoleName, RoleDescription) values
 
 -- The operations exist in every information space (one per write procedure). Administrators hold
 -- all of them; editors those that working with instances needs (check-out and check-in, versions,
--- publishing and the publication calendar, rich texts) and the dictionaries; readers none, so they
--- change nothing.
+-- publishing and the publication calendar, rich texts); readers none, so they change nothing. The
+-- operations that write SQL texts which others run (dictionaries, menu entries and their parameters,
+-- reports, card layouts, base-type methods) and those that hand out rights stay with the administrators.
 insert into USR_Permissions (IdRole, IdAction)
 select 1, IdAction from USR_Actions;
 insert into USR_Permissions (IdRole, IdAction)
 select 2, IdAction from USR_Actions
 where ObjectName in ('sp_MD_CheckedOut', 'sp_MD_InstanceVersionsSet', 'sp_MD_InstanceVersionsRollBack',
                      'sp_MD_InstanceVersionsPurge', 'sp_APP_ApproveInstance', 'st_CFG_ScheduleInstances',
-                     'st_MD_DStoreRvf', 'sp_APP_DictSetup', 'sp_APP_DictFields');
+                     'st_MD_DStoreRvf');
 
 insert into USR_AllowedBaseTypes (IdRole, IdBaseType) values
   (1, 1), (1, 2), (1, 3),

@@ -1,9 +1,10 @@
 -- The remote data control in the demo: the base type "Снимок запроса" (group «Элементы карточек») whose
 -- card keeps, in a text attribute, a snapshot of a query listing the demo rubrics. The control runs the
 -- query on a connection of its own to the database this file is loaded into, on 127.0.0.1 at the
--- server's port, as the demo login with its default password (scripts/demo puts QV_DEMO_PASSWORD there
--- when that is set); the button "Загрузить..." takes the rows, "Просмотр" shows them as XML and as a
--- table.
+-- server's port; the button "Загрузить..." takes the rows, "Просмотр" shows them as XML and as a table.
+-- Every login can read a card layout, so the layout's connection uses a login of its own, qv_snapshot,
+-- whose role "Чтение рубрик" may see the rubrics and holds no operation: its password, readable by all,
+-- gives nothing but what the query shows.
 
 begin;
 
@@ -37,6 +38,14 @@ select r.IdRole, t.IdBaseType from MD_BaseTypes t, (values (1), (2)) as r(IdRole
 where t.BaseTypeAlias = 'CardRemote'
 on conflict do nothing;
 
+insert into USR_Roles (RoleName, RoleDescription)
+select 'Чтение рубрик', 'Вход карточки «Снимок запроса»: только чтение рубрик'
+where not exists (select 1 from USR_Roles where RoleName = 'Чтение рубрик');
+insert into USR_AllowedBaseTypes (IdRole, IdBaseType)
+select r.IdRole, t.IdBaseType from USR_Roles r, MD_BaseTypes t
+where r.RoleName = 'Чтение рубрик' and t.BaseTypeAlias = 'Rubric'
+on conflict do nothing;
+
 insert into MD_Instances (IdBaseType, InstanceName, GeneratorStatus, Created, LastModified, LastUser, CreatedBy)
 select t.IdBaseType, 'Рубрики сайта', 0, '2024-03-04 10:00', '2024-03-04 10:00', 'qv_demo', 'qv_demo'
 from MD_BaseTypes t
@@ -48,7 +57,8 @@ select i.IdInstance, a.IdBaseAttrib, i.IdBaseType, i.InstanceName
 from MD_Instances i join MD_BaseAttribs a on a.IdBaseType = i.IdBaseType and a.BaseAttribAlias = 'CardRemote.Title'
 on conflict do nothing;
 
--- The layout's connection string: the demo database on 127.0.0.1 as the demo login.
+-- The layout's connection string: the demo database on 127.0.0.1 as the read-only login.
+select qv_create_user('qv_snapshot', 'qv_snapshot', array['Чтение рубрик'], 'Карточка «Снимок запроса»');
 insert into APP_InstanceCards (IdBaseType, FormWidth, FormHeight, CardControls)
 select t.IdBaseType, 520, 160, replace($layout$object pRoot: TPanel
   Left = 0
@@ -85,7 +95,7 @@ select t.IdBaseType, 520, 160, replace($layout$object pRoot: TPanel
   end
 end
 $layout$, '@connection@',
-  format('Provider=PostgreSQL;Data Source=127.0.0.1,%s;Initial Catalog=%s;User ID=qv_demo;Password=qv_demo',
+  format('Provider=PostgreSQL;Data Source=127.0.0.1,%s;Initial Catalog=%s;User ID=qv_snapshot;Password=qv_snapshot',
          inet_server_port(), replace(current_database(), '''', '''''')))
 from MD_BaseTypes t where t.BaseTypeAlias = 'CardRemote'
 on conflict (IdBaseType) do update set FormWidth = excluded.FormWidth, FormHeight = excluded.FormHeight,

@@ -71,7 +71,7 @@ TEST(RemoteDataDemo, TheSnapshotCardLoadsTheRubricsThroughItsOwnConnection)
     EXPECT_EQ(remote->Edit()->text(), QStringLiteral("(Нет)"));
     EXPECT_FALSE(remote->Unicode());
     EXPECT_TRUE(remote->ConnectionString().contains(QStringLiteral("Initial Catalog=") + qvtest::database().name));
-    EXPECT_TRUE(remote->ConnectionString().contains(QStringLiteral("User ID=qv_demo;")));
+    EXPECT_TRUE(remote->ConnectionString().contains(QStringLiteral("User ID=qv_snapshot;")));
     EXPECT_EQ(remote->SQL().size(), 3);
     // The program's database has the demo content but not the cluster's demo logins: the query runs as
     // the database's administrator here.
