@@ -16,16 +16,33 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
 constexpr int derivedMetadataButtonCount = int(TMetadataButton::mbCustomize) + 1;
 
-// Closes an update block of the control however the block is left.
+// Closes an update block of the control however the block is left. Ending it loads the links, which
+// may fail: the failure is raised when the block ends normally, and dropped while another failure is
+// already leaving the block (a second exception in flight would end the program).
 struct TZRDerivedMetadataUpdate {
-    explicit TZRDerivedMetadataUpdate(TZRBaseControl &c) : control(c) { control.BeginUpdate(); }
-    ~TZRDerivedMetadataUpdate() { control.EndUpdate(); }
+    explicit TZRDerivedMetadataUpdate(TZRBaseControl &c) : control(c), unwinding(std::uncaught_exceptions())
+    {
+        control.BeginUpdate();
+    }
+    ~TZRDerivedMetadataUpdate() noexcept(false)
+    {
+        if (std::uncaught_exceptions() <= unwinding) {
+            control.EndUpdate();
+            return;
+        }
+        try {
+            control.EndUpdate();
+        } catch (...) {
+        }
+    }
     TZRBaseControl &control;
+    const int unwinding;
 };
 
 } // namespace

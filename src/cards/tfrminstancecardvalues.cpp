@@ -159,17 +159,35 @@ void TfrmInstanceCard::LoadValues()
         else if (auto *attribute = qobject_cast<TZRAttributeControl *>(control))
             attribute->SetValue(qv::nullVariant());
     }
+    // Ending a control's update may load (a forum list asks its server): every control gets its end,
+    // the first failure is raised afterwards, and none leaves the destructor, which runs while another
+    // failure is on its way.
     struct UpdatesEnd {
         TfrmInstanceCard *card;
         void end()
         {
-            if (!card)
+            TfrmInstanceCard *const ending = std::exchange(card, nullptr);
+            if (!ending)
                 return;
-            for (TZRBaseControl *control : card->Controls)
-                control->EndUpdate();
-            card = nullptr;
+            std::exception_ptr first;
+            for (TZRBaseControl *control : ending->Controls) {
+                try {
+                    control->EndUpdate();
+                } catch (...) {
+                    if (!first)
+                        first = std::current_exception();
+                }
+            }
+            if (first)
+                std::rethrow_exception(first);
         }
-        ~UpdatesEnd() { end(); }
+        ~UpdatesEnd()
+        {
+            try {
+                end();
+            } catch (...) {
+            }
+        }
     } updatesEnd{this};
 
     if (!XMLDoc)

@@ -20,6 +20,19 @@ TApplication::ExceptionHandler &handler()
     return h;
 }
 
+TApplication::DebugLogWriter &debugLog()
+{
+    static TApplication::DebugLogWriter w;
+    return w;
+}
+
+QString escapedText(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const qv::Exception *>(&e))
+        return ex->message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -31,11 +44,47 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        HandleException(e);
+        ReportEscaped(e, receiver);
     } catch (...) {
-        HandleException(qv::Exception(QCoreApplication::translate("tapplication", "Неизвестная ошибка")));
+        ReportEscaped(qv::Exception(QCoreApplication::translate("tapplication", "Неизвестная ошибка")), receiver);
     }
     return false;
+}
+
+void TApplication::ReportEscaped(const std::exception &e, const QObject *receiver)
+{
+    try {
+        if (debugLog()) {
+            const QString where = receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QString();
+            debugLog()(QStringLiteral("Exception"), qv::exceptionClassName(e) + QStringLiteral(" (") + where +
+                                                        QStringLiteral("): ") + escapedText(e));
+        }
+    } catch (...) {
+        // A log that cannot be written does not keep the failure from being shown.
+    }
+    try {
+        HandleException(e);
+    } catch (const std::exception &failure) {
+        // The exception handler failed itself (its dialog, a report it sends): the plain box still says
+        // what happened, and nothing goes further.
+        try {
+            ShowException(e);
+            ShowException(failure);
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            ShowException(e);
+        } catch (...) {
+        }
+    }
+}
+
+TApplication::DebugLogWriter TApplication::SetDebugLog(DebugLogWriter writer)
+{
+    DebugLogWriter previous = std::move(debugLog());
+    debugLog() = std::move(writer);
+    return previous;
 }
 
 QString TApplication::Title()

@@ -264,7 +264,10 @@ void Tdm::withClassFailuresLogged(const std::function<void()> &call)
         call();
     } catch (const qv::com::ComError &e) {
         WriteDebugLog(QStringLiteral("COM"), e.detail().isEmpty() ? e.message() : e.message() + QStringLiteral(" | ") + e.detail());
-        throw;
+        if (e.detail().isEmpty())
+            throw;
+        // The windows that show the failure show its message: the file and the reason go into it.
+        throw qv::com::ComError(e.errorCode(), e.message() + QStringLiteral("\n\n") + e.detail());
     }
 }
 

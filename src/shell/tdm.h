@@ -107,7 +107,8 @@ public:
     // True when the first command-line argument, upper-cased, is "DEBUG"; read anew at every call.
     bool IsDebugMode() const;
     // The folder of the debug files: the program's folder when it can be written to, else the user's
-    // data folder of the program (created when needed).
+    // data folder of the program (created when needed). The debug files there are made readable and
+    // writable by their owner only.
     static QString DebugFolder();
     // Appends a line to the debug log and writes the log to "<program name>.log" in DebugFolder();
     // nothing outside debug mode. A failure to write the file is raised.

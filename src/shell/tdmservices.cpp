@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -42,7 +43,23 @@ bool Tdm::IsDebugMode() const
 
 QString Tdm::DebugFolder()
 {
-    return qv::WritableProgramFolder();
+    const QString folder = qv::WritableProgramFolder();
+    // The debug files hold statements, whole instance documents and forum traffic: readable by the
+    // user alone. Those already there are narrowed and the missing ones made private and empty; their
+    // writers replace their contents and keep the mode.
+    if (!folder.isEmpty()) {
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        const QStringList names = {program + QStringLiteral(".log"), QStringLiteral("xml_src.xml"), QStringLiteral("xml_dbg.xml"),
+                                   QStringLiteral("rv_xml.xml"),     QStringLiteral("http_send.xml"), QStringLiteral("http_recv.xml")};
+        constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        for (const QString &name : names) {
+            const QString path = QDir(folder).filePath(name);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner))
+                QFile::setPermissions(path, owner);
+        }
+    }
+    return folder;
 }
 
 void Tdm::WriteDebugLog(const QString &Name, const QString &Message)

@@ -170,6 +170,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
         }
         TApplication::ShowException(e);
     });
+    // Where an exception that escaped an event handler came from goes to the debug log as well.
+    TApplication::SetDebugLog([](const QString &name, const QString &text) { writeDebugLog(name, text); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QApplication;
 class QWidget;
 
 namespace qvtest {
@@ -38,5 +40,9 @@ void whenModalShown(std::function<void(QWidget *modal)> action, int timeoutMs = 
 
 // Clicks the button with this text in the widget (a message box or a dialog); fails when there is none.
 void clickButton(QWidget *window, const QString &text);
+
+// Makes the test program's application object before any test runs: a plain QApplication unless the
+// program defines this function itself.
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv);
 
 } // namespace qvtest

@@ -139,6 +139,13 @@ bool adminExec(const DatabaseInfo &info, const QString &sql, QString *error)
 } // namespace
 #endif
 
+// A plain QApplication; a test program that defines its own makeApplication (the program's application
+// class, say) replaces this weak one.
+__attribute__((weak)) std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 } // namespace qvtest
 
 int main(int argc, char **argv)
@@ -155,7 +162,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", settingsDir.path().toUtf8());
 
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = qvtest::makeApplication(argc, argv);
     testing::InitGoogleTest(&argc, argv);
 
 #ifdef QVTEST_DATABASE

@@ -6,13 +6,16 @@
 #include "metadata/metadatalibrary.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/core/localzone.h"
+#include "platform/net/httpblocking.h"
 #include "platform/net/xmlrpc.h"
+#include "platform/registry/registry.h"
 #include "platform/odbc/odbcdriver.h"
 #include "reports/tfmrepset.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/adminforms.h"
 #include "shell/neighbourservices.h"
+#include "shell/shelltexts.h"
 #include "shell/tapplication.h"
 #include "shell/tdm.h"
 #include "shell/tfmdict.h"
@@ -53,6 +56,14 @@ int main(int argc, char **argv)
     qv::XmlRpcDebugFolder() = [] {
         const QStringList args = QCoreApplication::arguments();
         return args.size() > 1 && args.at(1).toUpper() == QLatin1String("DEBUG") ? Tdm::DebugFolder() : QString();
+    };
+    // The largest forum answer taken, in megabytes (setting XmlRpcMaxAnswerMB, 32 unless set).
+    qv::XmlRpcMaxAnswerBytes() = [] {
+        qv::Registry registry;
+        int megabytes = 32;
+        if (registry.openKeyReadOnly(u'\\' + ShellText::RegistryRoot() + QStringLiteral("Application")))
+            megabytes = registry.readInteger(QStringLiteral("XmlRpcMaxAnswerMB"), megabytes);
+        return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 : qv::HttpDefaultMaxAnswerBytes;
     };
     for (const QString &service : UnfilledNeighbourServices())
         qWarning("The service %s of a linked part is not provided", qPrintable(service));
