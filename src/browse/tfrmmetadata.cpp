@@ -1020,6 +1020,20 @@ void TfrmMetaData::createTypePageGrid(TPageData *Data, QWidget *Sheet)
 
 // ---- opening and stepping
 
+namespace {
+
+// The card window clears the variable it was handed when it goes; the local variable of the opener is
+// gone by then, and EditCard follows the card by itself.
+void forgetCardVariable(TfrmInstanceCard *Card)
+{
+    if (Card == nullptr)
+        return;
+    if (auto *window = qobject_cast<TfmInstanceCard *>(Card->HostWindow()))
+        window->CardVariable = nullptr;
+}
+
+} // namespace
+
 void TfrmMetaData::OpenCurrentInstance()
 {
     HourglassCursor hourglass;
@@ -1037,11 +1051,14 @@ void TfrmMetaData::OpenCurrentInstance()
     if (!grid) {
         OpenInstanceCard(id, GetCurrentBaseTypeId(), modal, {}, this, modal ? nullptr : &card);
         EditCard = card;
+        forgetCardVariable(card);
         return;
     }
     int result = OpenInstanceCard(id, GetCurrentBaseTypeId(), modal, navigate, this, modal ? nullptr : &card);
-    if (!modal)
+    if (!modal) {
         EditCard = card;
+        forgetCardVariable(card);
+    }
     while (modal && result < 0) {
         if (!NavigateInstance(result == -2, true))
             break;

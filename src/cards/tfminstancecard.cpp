@@ -191,6 +191,11 @@ void TfmInstanceCard::FormCreate()
 
 bool TfmInstanceCard::FormCloseQuery()
 {
+    // A card in the middle of a save does not close: a request that comes meanwhile (the main window
+    // closes its windows when the connection drops under the save) would lose the edits the failing
+    // save keeps.
+    if (Card->Busy)
+        return false;
     bool result = false;
     GuardedCall([&] { result = Card->CanClose(); });
     return result;
@@ -257,8 +262,14 @@ int ShowInstanceCard(int IdInstance, int IdBaseType, const QList<TDefaultValue *
     } else {
         form = new TfmInstanceCard();
         mdiGuard.reset(form);
-        if (Owner != nullptr)
-            QObject::connect(Owner, &QObject::destroyed, form, &QObject::deleteLater);
+        // The window goes with its owner, unless it holds changes that were not saved: those keep it open
+        // until its own close question (the main window closes the lists when the connection drops).
+        if (Owner != nullptr) {
+            QObject::connect(Owner, &QObject::destroyed, form, [form] {
+                if (!form->Card->Modified || form->Card->ViewOnly)
+                    form->deleteLater();
+            });
+        }
     }
     TfrmInstanceCard *card = form->Card;
     form->CardVariable = Card;
@@ -266,6 +277,7 @@ int ShowInstanceCard(int IdInstance, int IdBaseType, const QList<TDefaultValue *
         *Card = card;
 
     card->CardCaption = Caption;
+    card->ListOwner = Owner;
     card->OpenInstance(IdInstance < 0 ? 0 : IdInstance, IdBaseType, ViewOnly);
     if (Presets != nullptr)
         instCardApplyPresets(*card, *Presets);

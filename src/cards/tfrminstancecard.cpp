@@ -139,7 +139,8 @@ TfrmInstanceCard::TfrmInstanceCard(QWidget *parent) : QWidget(parent)
 
 TfrmInstanceCard::~TfrmInstanceCard()
 {
-    if (!ViewOnly && !IsPreview() && dm && IdInstance > 0) {
+    if (CheckedOut && !IsPreview() && dm && IdInstance > 0) {
+        CheckedOut = false;
         try {
             dm->SetInstanceCheckOut(IdInstance, 2);
         } catch (const qv::Exception &e) {
@@ -491,7 +492,9 @@ void TfrmInstanceCard::SetInstanceId(int Id)
         if (!ViewOnly && !IsPreview() && IdInstance > 0) {
             // A lock the client does not get (another user holds the instance) leaves the card view-only,
             // so that two users never edit one instance at once.
-            if (!dm->SetInstanceCheckOut(IdInstance, 0)) {
+            if (dm->SetInstanceCheckOut(IdInstance, 0)) {
+                CheckedOut = true;
+            } else {
                 SetViewOnly(true);
                 setStatusItem(iStatus, tr("Только просмотр"), 71);
             }
@@ -1051,7 +1054,7 @@ void TfrmInstanceCard::HandleDeleteLinkedInstances(TZRDerivedControl *,
     bool asking = true;
     for (int i = 0; i < Items.size(); ++i) {
         if (several)
-            SetProgressCursor(0, int(Items.size()), i);
+            SetProgressCursor(0, int(Items.size()) - 1, i);
         const QString &name = Items.at(i).first;
         const int id = Items.at(i).second;
         if (dm->IsInstanceOpen(id))
@@ -1262,7 +1265,7 @@ void TfrmInstanceCard::UpdateActions()
     aPreview->setEnabled(saved && static_cast<bool>(hooks.ShowInstancePreview));
     aDepend->setEnabled(saved && static_cast<bool>(hooks.ShowInstanceDepends));
     aInfo->setEnabled(existing);
-    aApply->setEnabled(!ViewOnly);
+    aApply->setEnabled(Modified && !ViewOnly);
     aOkPublish->setEnabled(!ViewOnly && PublishAllowed);
     aPrev->setEnabled(Navigate && Navigate(true, false));
     aNext->setEnabled(Navigate && Navigate(false, false));

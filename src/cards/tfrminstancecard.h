@@ -137,6 +137,13 @@ public:
     bool DefaultLayout = false;
     // Set by a modal window around the card: closes it without asking again (the navigation asked).
     std::function<void()> CloseModalHost;
+    // The window or frame that opened the card (a list), if any: RefreshOwnerList asks it or one of its
+    // parents. A card window is no child of its opener (an MDI card is a child of the MDI area).
+    QPointer<QWidget> ListOwner;
+    // The card holds the lock of IdInstance: it checked the instance out and has not checked it in. A card
+    // that did not get the lock (view-only, another card of this client holds it, the check-out failed)
+    // never checks the instance in.
+    bool CheckedOut = false;
 
     // The window the card lives in: the MDI child or dialog around it, else the top-level window.
     QWidget *HostWindow() const;

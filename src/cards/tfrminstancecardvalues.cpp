@@ -638,10 +638,12 @@ bool TfrmInstanceCard::CanClose()
         RunScripts(ZRTypes::saFormClose);
         result = MayClose;
     }
-    // A view-only card never checked the instance out: checking in would release the lock of another
-    // card of this client, or warn about another login's lock.
-    if (result && !IsPreview() && !ViewOnly && IdInstance > 0)
+    // Only the lock this card took is given back: checking in an instance it never checked out would
+    // release the lock of another card of this client, or warn about another login's lock.
+    if (result && !IsPreview() && CheckedOut && IdInstance > 0) {
+        CheckedOut = false;
         dm->SetInstanceCheckOut(IdInstance, 2);
+    }
     return result;
 }
 
@@ -654,7 +656,9 @@ bool TfrmInstanceCard::CheckCanClose()
 
 void TfrmInstanceCard::RefreshOwnerList()
 {
-    for (QWidget *w = HostWindow()->parentWidget(); w; w = w->parentWidget()) {
+    // A card opened by a list knows it; a card placed on the list's own frame finds it among its parents.
+    QWidget *start = ListOwner ? ListOwner.data() : parentWidget();
+    for (QWidget *w = start; w; w = w->parentWidget()) {
         if (auto *owner = dynamic_cast<IZRInstanceListOwner *>(w)) {
             owner->RefreshOwnedInstanceList();
             return;
@@ -704,4 +708,5 @@ void TfrmInstanceCard::RefreshExecute()
             SaveValues();
     }
     LoadValues();
+    UpdateActions();
 }

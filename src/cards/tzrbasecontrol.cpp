@@ -191,7 +191,7 @@ void TZRBaseControl::SetRequired(bool Value)
 
 void TZRBaseControl::SetReadOnly(bool Value)
 {
-    setTabStop(!Value);
+    SetTabStop(!Value);
     UpdateLabelFont(m_required && !Value);
 }
 

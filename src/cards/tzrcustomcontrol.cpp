@@ -19,6 +19,29 @@ void TZRCustomControl::Initialize()
     m_changeProps = ChangePropsLines();
 }
 
+void TZRCustomControl::SetTabStop(bool Value)
+{
+    setTabStop(Value);
+    QWidget *inner = Control();
+    if (!inner)
+        return;
+    // The inner control may be made of several widgets (a list with its tool bar): each one that Tab
+    // reaches is taken out of the Tab order, and only those are put back.
+    static const char *const tabStopOff = "qvTabStopOff";
+    QList<QWidget *> widgets = inner->findChildren<QWidget *>();
+    widgets.prepend(inner);
+    for (QWidget *w : std::as_const(widgets)) {
+        const Qt::FocusPolicy policy = w->focusPolicy();
+        if (!Value && (policy & Qt::TabFocus)) {
+            w->setProperty(tabStopOff, true);
+            w->setFocusPolicy(Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        } else if (Value && w->property(tabStopOff).toBool()) {
+            w->setProperty(tabStopOff, QVariant());
+            w->setFocusPolicy(Qt::FocusPolicy(policy | Qt::TabFocus));
+        }
+    }
+}
+
 QStringList TZRCustomControl::ChangePropsLines() const
 {
     QStringList lines{

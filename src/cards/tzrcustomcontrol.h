@@ -20,6 +20,7 @@ class TZRCustomControl : public TZRComponent {
     Q_PROPERTY(bool ControlEnabled READ ControlEnabled WRITE SetControlEnabled)
     Q_PROPERTY(QStringList ChangeProps READ ChangeProps WRITE SetChangeProps)
     Q_PROPERTY(QStringList ChangeHandler READ ChangeHandler WRITE SetChangeHandler)
+    Q_PROPERTY(bool TabStop READ tabStop WRITE SetTabStop)
     Q_CLASSINFO("Default:ControlEnabled", "True")
     Q_CLASSINFO("Default:TabStop", "True")
     Q_CLASSINFO("Unpublished:Caption", "False")
@@ -61,6 +62,11 @@ public:
     void SetChangeProps(const QStringList &Value) { m_changeProps = Value; }
     const QStringList &ChangeHandler() const { return m_changeHandler; }
     void SetChangeHandler(const QStringList &Value);
+
+    // TabStop of the component and of its inner control: Tab moves through the inner control (the
+    // component only hands the focus on to it), so with TabStop off the inner control and its parts take
+    // the focus by click only; TabStop on gives them back what they had.
+    void SetTabStop(bool Value);
 
     // True while this control's change handler runs (it does not start again then).
     bool ChangeHandlerRunning() const { return m_changeHandlerRunning; }

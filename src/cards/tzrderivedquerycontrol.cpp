@@ -154,6 +154,14 @@ void TZRDerivedQueryControl::SetSQL(const QStringList &Value)
     m_query->setSql(Value);
 }
 
+void TZRDerivedQueryControl::WriteSQL(const QStringList &Value)
+{
+    if (isDesigning() && !isLoading())
+        DesignSQL(Value);
+    else
+        SetSQL(Value);
+}
+
 void TZRDerivedQueryControl::DesignSQL(const QStringList &Value)
 {
     if (Value == m_sql)

@@ -31,7 +31,7 @@ class TZRDerivedQueryControl : public TZRDerivedDBControl {
     Q_OBJECT
     Q_CLASSINFO("IsMultiple", "True")
     Q_PROPERTY(TFieldsInfo *FieldsInfo READ FieldsInfo)
-    Q_PROPERTY(QStringList SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(QStringList SQL READ SQL WRITE WriteSQL)
     Q_PROPERTY(QString KeyField READ KeyField WRITE SetKeyField)
     Q_PROPERTY(TQueryDateFormat DateFormat READ DateFormat WRITE SetDateFormat)
     Q_PROPERTY(TZRDerivedDBControl *MasterControl READ MasterControl WRITE SetMasterControl)
@@ -59,6 +59,9 @@ public:
     // The designer's assignment: a different text, when connected and not empty, offers to add an item
     // for every result column that has none ("Обновить список полей?"). The same text asks nothing.
     void DesignSQL(const QStringList &Value);
+    // The property's writer: on a design surface, outside the reading of a layout, it is the designer's
+    // assignment (DesignSQL); everywhere else SetSQL.
+    void WriteSQL(const QStringList &Value);
     const QString &KeyField() const { return m_keyField; }
     void SetKeyField(const QString &Value) { m_keyField = Value; }
     TQueryDateFormat DateFormat() const { return m_dateFormat; }

@@ -159,7 +159,7 @@ void TZRDBControl::FieldChanged()
 {
     qv::data::Field *field = Field();
     SetCaption(field ? field->displayLabel() : QString());
-    setTabStop(!GetReadOnly());
+    SetTabStop(!GetReadOnly());
     EditingChange(true);
 }
 

@@ -4,6 +4,7 @@
 // whole; a screenshot of the designer on the author's card.
 
 #include "metadata/tfmdesigner.h"
+#include "metadata/designerpropeditors.h"
 #include "metadata/tfmtypecard.h"
 
 #include "browse/browselibrary.h"
@@ -11,7 +12,9 @@
 #include "cards/cardslibrary.h"
 #include "cards/tfrminstancecard.h"
 #include "cards/tfrminstancepreview.h"
+#include "cards/tfieldsinfo.h"
 #include "cards/tzrbasecontrol.h"
+#include "cards/tzrderivedquerycontrol.h"
 #include "cards/zrctrls.h"
 #include "cards/zrscript.h"
 #include "platform/com/comruntime.h"
@@ -779,6 +782,67 @@ TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
     });
     card->PreviewCardClick();
     EXPECT_FALSE(shownTitle.isNull()) << "the instance card was shown";
+    card->Changes = 0;
+    card->reject();
+}
+
+// "Дизайнер ..." of the query-control card: the SQL of its grid replaced in the inspector's SQL editor asks
+// "Обновить список полей?", and Да adds a column description for the new result column; the same text
+// again asks nothing.
+TEST_F(DesignerDemo, ANewQueryTextOffersItsColumnsInTheDesigner)
+{
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    qv::data::Command command;
+    command.setConnection(form->MainConn);
+    command.setCommandText(QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardQuery'"));
+    const int queryType = command.execute().front().valueAt(0, 0).toInt();
+    ASSERT_GT(queryType, 0);
+    BoxAnswers boxes({mrYes}, mrNo);
+    auto card = std::make_unique<TfmTypeCard>();
+    card->SetIdBaseType(queryType);
+    const QString before = card->CardControls;
+    ASSERT_TRUE(before.contains(QStringLiteral("zrManuscripts")));
+
+    const QStringList sql{QStringLiteral("SELECT i.IdInstance, i.InstanceName, i.GeneratorStatus AS Stage"),
+                          QStringLiteral("FROM vw_APP_InterfaceInstances i WHERE i.IdInstance = :IdInstance")};
+    SetDesignerCodeDialogHandler([&](const QMetaObject &, QStringList &lines) {
+        lines = sql;
+        return true;
+    });
+    QStringList columns, columnsAgain;
+    int questions = -1;
+    const TDesignerExecHandler previous = SetDesignerExecHandler([&](TfmDesigner &d) {
+        d.setWindowState(Qt::WindowNoState);
+        d.resize(1280, 800);
+        d.show();
+        auto *grid = qobject_cast<TZRDerivedQueryControl *>(d.pRoot->findComponent(QStringLiteral("zrManuscripts")));
+        EXPECT_NE(grid, nullptr);
+        if (!grid)
+            return int(QDialog::Rejected);
+        d.Surface->select(grid);
+        qv::PropertyGridModel *inspector = d.Inspector->model();
+        EXPECT_TRUE(inspector->runPlugin(inspector->indexOfPath(QStringLiteral("SQL"), 1)));
+        for (int i = 0; i < grid->FieldsInfo()->count(); ++i)
+            columns << grid->FieldsInfo()->Item(i)->Name();
+        EXPECT_EQ(grid->SQL(), sql);
+        questions = int(boxes.texts.size());
+        EXPECT_TRUE(inspector->runPlugin(inspector->indexOfPath(QStringLiteral("SQL"), 1)));
+        for (int i = 0; i < grid->FieldsInfo()->count(); ++i)
+            columnsAgain << grid->FieldsInfo()->Item(i)->Name();
+        QTest::qWait(20);
+        qvtest::saveScreenshot(&d, QStringLiteral("carddesigner-querysql"));
+        return int(QDialog::Rejected);
+    });
+    card->DesignCardClick();
+    SetDesignerExecHandler(previous);
+    SetDesignerCodeDialogHandler({});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Обновить список полей?")});
+    EXPECT_EQ(questions, 1);
+    ASSERT_FALSE(columns.isEmpty());
+    EXPECT_EQ(columns.last().toLower(), QStringLiteral("stage")) << columns.join(u',').toStdString();
+    EXPECT_EQ(columns.count(QStringLiteral("InstanceName")), 1) << "a column that had an item got another";
+    EXPECT_EQ(columnsAgain, columns);
+    EXPECT_EQ(card->CardControls, before);
     card->Changes = 0;
     card->reject();
 }

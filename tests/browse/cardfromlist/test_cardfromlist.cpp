@@ -1,0 +1,473 @@
+// Cards opened from the demo's instance lists as a user opens them (the menu entry, the "Статья" tab, a
+// double click on the row), edited with keys and saved with the card's own buttons or the close question,
+// on the demo information space: the list shows what was saved without "Обновить", a second card of an
+// instance open here leaves the first card's lock alone, a save that fails because the connection dropped
+// keeps the card and its edits for a save after reconnecting, "Применить" follows the changes, a control
+// stored without TabStop is skipped by Tab, and deleting linked instances counts up to 100 %.
+
+#include "browse/browselibrary.h"
+#include "browse/tfmmetadata.h"
+#include "browse/tfrmmetadata.h"
+#include "cards/cardcontrolgroups.h"
+#include "cards/cardslibrary.h"
+#include "cards/tfminstancecard.h"
+#include "cards/tfrminstancecard.h"
+#include "cards/tzrattributecontrol.h"
+#include "cards/tzrbasecontrol.h"
+#include "cards/tzrderivedgridcontrol.h"
+#include "cards/zrctrls.h"
+#include "cards/zrscript.h"
+#include "platform/com/comruntime.h"
+#include "platform/controls/panel.h"
+#include "platform/data/connection.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
+#include "platform/grid/treelist.h"
+#include "platform/grid/treelistnode.h"
+#include "qel_common/connect/tfmsqllogin.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qel_common/ui/uihelpers.h"
+#include "qel_common/ui/yestoallbox.h"
+#include "richtext_forms/richtextpanels.h"
+#include "shell/tdm.h"
+#include "shell/tmainform.h"
+
+#include "boxanswers.h"
+#include "demologin.h"
+#include "qvtest.h"
+#include "typetext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CardFromList : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir classes;
+        qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+        RegisterCardsLibrary();
+        RegisterStandardControls();
+        RegisterPascalScript();
+        RegisterBrowseLibrary();
+        RegisterRichTextPanels();
+        RegisterCardControlGroups();
+        RegisterInstanceCardWindows();
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        form->resize(1400, 900);
+        form->show();
+        {
+            BoxAnswers boxes({}, mrNo);
+            LogInToDemo(*form);
+        }
+        // The article card as a designer could have laid it out: the date out of the Tab order, and the
+        // authors' list allowed to delete the authors themselves.
+        admin("update APP_InstanceCards set CardControls = replace(replace(CardControls, "
+              "E'AttribAlias = ''Article.PubDate''', E'AttribAlias = ''Article.PubDate''\\n    TabStop = False'), "
+              "E'AttribAlias = ''Article.Authors''', E'AttribAlias = ''Article.Authors''\\n    CanDropInstance = True') "
+              "where IdBaseType = 3");
+        // The list opened at the login has read the card metadata already.
+        data->DropCaches();
+    }
+    static void TearDownTestSuite()
+    {
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            delete w;
+        delete data;
+        delete form;
+    }
+    void SetUp() override { ASSERT_TRUE(form->MainConn->connected()); }
+    void TearDown() override { flush(); }
+
+    // A statement of the database's administrator on a connection of its own.
+    static QVariant admin(const QString &text, const QVariantList &values = {})
+    {
+        qv::data::Connection connection;
+        connection.setConnectionString(qvtest::database().connectionString());
+        connection.open();
+        return DemoValue(connection, text, values);
+    }
+    static void flush()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+
+    // The list of the menu entry, on the tab of the type with that name.
+    static TfmMetaData *openList(const QString &entry, const QString &tab)
+    {
+        flush();
+        QAction *item = FindMenuEntry(form->menuBar()->actions(), entry);
+        if (!item) {
+            ADD_FAILURE() << "no menu entry " << entry.toStdString();
+            return nullptr;
+        }
+        item->trigger();
+        QApplication::processEvents();
+        TfmMetaData *w = nullptr;
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList()) {
+            if (s->windowTitle() == entry)
+                w = qobject_cast<TfmMetaData *>(s);
+        }
+        if (!w) {
+            ADD_FAILURE() << "no list " << entry.toStdString();
+            return nullptr;
+        }
+        w->showMaximized();
+        QApplication::processEvents();
+        QTabBar *tabs = w->Data->Pages->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == tab)
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(tabs->tabText(w->Data->Pages->currentIndex()), tab);
+        return w;
+    }
+    // The row of the instance on the list's current page.
+    static QModelIndex rowOf(TfmMetaData *w, int id)
+    {
+        qv::grid::DBGrid *grid = w->Data->GetCurrentGrid();
+        qv::grid::GridColumn *idColumn = grid ? grid->columnByFieldName(QStringLiteral("IdInstance")) : nullptr;
+        if (!idColumn)
+            return {};
+        for (int r = 0; r < grid->recordCount(); ++r) {
+            const QModelIndex node = grid->nodeOfDisplayRow(r);
+            if (grid->cellValue(node, idColumn).toInt() == id)
+                return node;
+        }
+        return {};
+    }
+    // The text the list shows in the column of that field for the instance.
+    static QString shown(TfmMetaData *w, int id, const QString &field)
+    {
+        qv::grid::DBGrid *grid = w->Data->GetCurrentGrid();
+        const QModelIndex node = rowOf(w, id);
+        qv::grid::GridColumn *column = grid->columnByFieldName(field);
+        if (!node.isValid() || !column)
+            return QStringLiteral("<no row or column>");
+        return grid->cellText(node, column);
+    }
+    // A double click on the instance's row: its card opens in an MDI window.
+    static TfrmInstanceCard *openCard(TfmMetaData *w, int id)
+    {
+        qv::grid::DBGrid *grid = w->Data->GetCurrentGrid();
+        const QModelIndex node = rowOf(w, id);
+        if (!node.isValid()) {
+            ADD_FAILURE() << "no row of " << id;
+            return nullptr;
+        }
+        grid->view()->scrollTo(node);
+        const QPoint at = grid->view()->visualRect(node).center();
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList()) {
+            if (auto *card = qobject_cast<TfmInstanceCard *>(s); card && card->Card->IdInstance == id)
+                return card->Card;
+        }
+        ADD_FAILURE() << "no card of " << id;
+        return nullptr;
+    }
+    static QWidget *editorOf(TfrmInstanceCard *card, const QString &alias)
+    {
+        TZRBaseControl *control = card->FindAttribControl(alias, false);
+        return control ? control->Control() : nullptr;
+    }
+    // Puts the keyboard focus into the card's editor of that attribute and types after its text.
+    static void typeInto(TfrmInstanceCard *card, const QString &alias, const QString &text)
+    {
+        QWidget *editor = editorOf(card, alias);
+        ASSERT_NE(editor, nullptr) << alias.toStdString();
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        editor->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(editor, Qt::Key_End);
+        qvtest::typeText(editor, text);
+        QApplication::processEvents();
+    }
+    static QString storedTitle(int id)
+    {
+        return admin("select AttribValue from MD_DStoreString s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "
+                     "where s.IdInstance = :i and a.BaseAttribAlias = 'Article.Title'",
+                     {id})
+            .toString();
+    }
+    static int lockCount(int id)
+    {
+        return admin("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i", {id}).toInt();
+    }
+
+    static inline TMainForm *form = nullptr;
+    static inline Tdm *data = nullptr;
+};
+
+} // namespace
+
+// The title changed on the card of an article opened from "Статьи", the card closed with "Да": the list
+// row shows the saved title at once, as the database has it.
+TEST_F(CardFromList, TheListThatOpenedTheCardShowsTheSavedTitle)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    const QString before = shown(articles, 8, QStringLiteral("InstanceName"));
+    ASSERT_EQ(before, QStringLiteral("Открытие года в биологии"));
+    TfrmInstanceCard *card = openCard(articles, 8);
+    ASSERT_NE(card, nullptr);
+    typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" (дополнено)"));
+    ASSERT_TRUE(card->Modified);
+
+    BoxAnswers boxes({mrYes});
+    card->HostWindow()->close();
+    flush();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
+    const QString saved = QStringLiteral("Открытие года в биологии (дополнено)");
+    EXPECT_EQ(storedTitle(8), saved);
+    EXPECT_EQ(shown(articles, 8, QStringLiteral("InstanceName")), saved);
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-list-after-save"));
+    articles->close();
+}
+
+// The author open on a card from "Авторы", then the same author opened again from the authors' list of an
+// article's card: the second card fails ("Карточка объекта уже открыта") and the first card keeps its lock
+// in the database until it closes.
+TEST_F(CardFromList, ASecondCardOfAnOpenInstanceLeavesTheLockAlone)
+{
+    const int ivanova = 4;
+    TfmMetaData *authors = openList(QStringLiteral("Авторы"), QStringLiteral("Автор"));
+    ASSERT_NE(authors, nullptr);
+    QPointer<TfrmInstanceCard> first = openCard(authors, ivanova);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(lockCount(ivanova), 1);
+
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    QPointer<TfrmInstanceCard> article = openCard(articles, 8);
+    ASSERT_NE(article, nullptr);
+    auto *links = qobject_cast<TZRDerivedGridControl *>(article->FindAttribControl(QStringLiteral("Article.Authors"), true));
+    ASSERT_NE(links, nullptr);
+    qv::grid::TreeList *tree = links->Tree();
+    ASSERT_EQ(tree->count(), 1);
+    ASSERT_EQ(tree->item(0)->data().toInt(), ivanova);
+    {
+        BoxAnswers boxes;
+        const QModelIndex node = tree->view()->model()->index(0, 0);
+        const QPoint at = tree->view()->visualRect(node).center();
+        QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+        flush();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Карточка объекта уже открыта")});
+    }
+    EXPECT_EQ(lockCount(ivanova), 1) << "the first card's lock was released";
+    EXPECT_TRUE(data->IsInstanceOpen(ivanova));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->CheckedOut);
+
+    // The cards close as usual; the first one gives its lock back.
+    article->HostWindow()->close();
+    first->HostWindow()->close();
+    flush();
+    EXPECT_EQ(lockCount(ivanova), 0);
+    EXPECT_FALSE(data->IsInstanceOpen(ivanova));
+    articles->close();
+    authors->close();
+}
+
+// "Применить" is enabled only while the card holds a change; the date stored without TabStop is skipped
+// by Tab (the title's Tab goes on to the lead).
+TEST_F(CardFromList, ApplyFollowsTheChangesAndTabSkipsAControlWithoutTabStop)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    TfrmInstanceCard *card = openCard(articles, 10);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->aApply->isEnabled());
+    EXPECT_FALSE(card->BitBtn3->isEnabled());
+
+    QWidget *title = editorOf(card, QStringLiteral("Article.Title"));
+    QWidget *date = editorOf(card, QStringLiteral("Article.PubDate"));
+    QWidget *lead = editorOf(card, QStringLiteral("Article.Lead"));
+    ASSERT_TRUE(title && date && lead);
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    title->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(title->hasFocus() || title->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    QWidget *next = QApplication::focusWidget();
+    EXPECT_FALSE(next == date || date->isAncestorOf(next)) << "Tab went into the date";
+    EXPECT_TRUE(next == lead || lead->isAncestorOf(next)) << (next ? next->metaObject()->className() : "none");
+
+    typeInto(card, QStringLiteral("Article.Title"), QStringLiteral("!"));
+    EXPECT_TRUE(card->aApply->isEnabled());
+    EXPECT_TRUE(card->BitBtn3->isEnabled());
+    QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
+    flush();
+    EXPECT_FALSE(card->Modified);
+    EXPECT_FALSE(card->aApply->isEnabled());
+    EXPECT_EQ(storedTitle(10), QStringLiteral("Черновик: обзор телескопов!"));
+    card->HostWindow()->close();
+    articles->close();
+}
+
+// The connection of the program ends on the server while an article's title is edited; "Применить"
+// fails, the card stays open with the edit, the program offers to reconnect ("Да", the login), and the
+// next "Применить" saves the title.
+TEST_F(CardFromList, ASaveAfterTheConnectionDroppedKeepsTheCardAndItsEdits)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    QPointer<TfrmInstanceCard> card = openCard(articles, 9);
+    ASSERT_NE(card, nullptr);
+    typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" (вечер)"));
+    const QString edited = QStringLiteral("Городские новости недели (вечер)");
+    auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->GetValue().toString(), edited);
+
+    const int pid = DemoValue(*form->MainConn, QStringLiteral("select pg_backend_pid()")).toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(admin(QStringLiteral("select pg_terminate_backend(:p)"), {pid}).toBool());
+
+    // "Подключиться снова?" is answered Да and the login form takes the password.
+    BoxAnswers boxes({mrYes}, mrNo);
+    const auto &db = qvtest::database();
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *login = qobject_cast<TfmSQLLogin *>(modal);
+        ASSERT_NE(login, nullptr) << modal->metaObject()->className();
+        login->edUser->setText(db.user);
+        login->edPassword->setText(db.password);
+        qvtest::clickButton(login, QStringLiteral("OK"));
+    }, 20000);
+    QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
+    for (int i = 0; i < 20 && !form->MainConn->connected(); ++i)
+        QTest::qWait(100);
+    flush();
+    ASSERT_TRUE(form->MainConn->connected()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?")))
+        << boxes.texts.join(u'|').toStdString();
+    EXPECT_FALSE(boxes.texts.contains(QStringLiteral("Были сделаны изменения. Хотите их сохранить?")))
+        << boxes.texts.join(u'|').toStdString();
+    ASSERT_TRUE(card) << "the card closed: " << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(card->HostWindow()->isVisible());
+    EXPECT_TRUE(card->Modified);
+    EXPECT_EQ(title->GetValue().toString(), edited);
+    EXPECT_EQ(storedTitle(9), QStringLiteral("Городские новости недели"));
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-after-reconnect"));
+
+    QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
+    flush();
+    EXPECT_FALSE(card->Modified);
+    EXPECT_EQ(storedTitle(9), edited);
+    card->HostWindow()->close();
+    flush();
+    EXPECT_FALSE(card) << "the saved card closes";
+    EXPECT_EQ(lockCount(9), 0);
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        w->close();
+}
+
+// Both authors of an article selected in its authors' list and removed, the question to delete them from
+// the database answered Да: the question of each author shows the progress of the deletion, 100 % at the
+// last one (the answers are Нет, so the authors stay).
+TEST_F(CardFromList, DeletingLinkedInstancesCountsUpTo100Percent)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    TfrmInstanceCard *card = openCard(articles, 7);
+    ASSERT_NE(card, nullptr);
+    auto *links = qobject_cast<TZRDerivedGridControl *>(card->FindAttribControl(QStringLiteral("Article.Authors"), true));
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(links->GetCount(), 2);
+    QTreeView *view = links->Tree()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+
+    QStringList questions;
+    QList<QImage> cursors;
+    const ChoiceHandler previous = SetChoiceHandler([&](const QString &text, const QString &, TChoiceButtons) {
+        questions << text;
+        if (text.startsWith(QStringLiteral("Удалить связь")))
+            return int(mrYesToAll);
+        const QCursor *cursor = QApplication::overrideCursor();
+        cursors << (cursor ? cursor->pixmap().toImage() : QImage());
+        return int(mrNo);
+    });
+    BoxAnswers boxes({mrYes});
+    QTest::mouseClick(links->Panel()->btnDelete, Qt::LeftButton);
+    flush();
+    SetChoiceHandler(previous);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Удалить объекты из базы данных? Для этого нужно сохранить сделанные изменения.")})
+        << questions.join(u'|').toStdString() << " count " << links->GetCount() << " can " << links->CanDropInstance()
+        << " enabled " << links->Panel()->btnDelete->isEnabled() << " visible " << links->Panel()->btnDelete->isVisible();
+    ASSERT_EQ(cursors.size(), 2) << questions.join(u'|').toStdString();
+    EXPECT_EQ(cursors.at(0), CreatePercentCursor(0, 100, 0).pixmap().toImage());
+    EXPECT_EQ(cursors.at(1), CreatePercentCursor(0, 100, 100).pixmap().toImage()) << "the last one is not 100 %";
+    EXPECT_EQ(admin("select count(*) from MD_Instances where IdInstance in (4, 5)").toInt(), 2);
+    card->HostWindow()->close();
+    articles->close();
+}
+
+// An article held by another login, opened for viewing only ("Нет" to unlocking it): its controls are
+// read-only and Tab passes over them, the lists made of several widgets too. (The rich-text editor of
+// the body makes its editing widget later and is left out here.)
+TEST_F(CardFromList, TabPassesOverTheControlsOfAViewOnlyCard)
+{
+    admin("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', 10, 'qv_editor_elsewhere')");
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    TfrmInstanceCard *card = nullptr;
+    {
+        BoxAnswers boxes({mrNo});
+        card = openCard(articles, 10);
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("Хотите разблокировать этот объект")));
+    }
+    ASSERT_TRUE(card->ViewOnly);
+    QWidget *title = editorOf(card, QStringLiteral("Article.Title"));
+    ASSERT_NE(title, nullptr);
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    title->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QWidget *layout = card->pRoot->widget();
+    QWidget *body = editorOf(card, QStringLiteral("Article.Body"));
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget *next = QApplication::focusWidget();
+        ASSERT_NE(next, nullptr);
+        if (!layout->isAncestorOf(next) || body->isAncestorOf(next))
+            break;
+        ADD_FAILURE() << "Tab " << i + 1 << " went into " << next->metaObject()->className() << " in "
+                      << next->parentWidget()->metaObject()->className();
+        break;
+    }
+    card->HostWindow()->close();
+    articles->close();
+    admin("delete from APP_CheckOuts where ItemType = 'I' and DBID = 10");
+}
