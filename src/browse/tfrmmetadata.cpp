@@ -147,6 +147,7 @@ TfrmMetaData::TfrmMetaData(QWidget *parent) : QWidget(parent)
     Ops = new TInstanceListOps(this);
     Ops->ActiveGrid = [this] { return GetCurrentGrid(); };
     Ops->AskBeforeStateChange = false;
+    Ops->NameFromCodeWhenMissing = true;
     Ops->ChangeUpdateLevel = [this](bool up) { UpdateLevel += up ? 1 : -1; };
     createActions();
     createControls();
@@ -1275,25 +1276,32 @@ void TfrmMetaData::aDeleteExecute()
 {
     if (Filter.ReadOnly)
         return;
-    QList<int> ids;
-    if (DBGrid *grid = GetCurrentGrid()) {
-        GridColumn *idColumn = grid->columnByFieldName(QStringLiteral("IdInstance"));
-        for (const QModelIndex &n : grid->selectedNodes())
-            if (idColumn)
-                ids.append(grid->cellValue(n, idColumn).toInt());
-    } else if (GetCurrentInstanceId() > 0) {
-        ids.append(GetCurrentInstanceId());
-    }
+    // Collected first: a handler may rebuild the list (the rows are gone from the grid then).
+    QList<TInstanceListRow> rows;
+    for (const TInstanceListRow &row : Ops->SelectedRows())
+        if (row.Id > 0 && !isOpen(row.Id))
+            rows.append(row);
     if (OnDeleteInstances) {
+        TChosenInstances chosen;
+        for (const TInstanceListRow &row : std::as_const(rows))
+            chosen.append({row.Name, row.Id});
         bool handled = false;
-        OnDeleteInstances(this, ids, handled);
+        OnDeleteInstances(this, chosen, handled);
         if (handled)
             return;
+        QList<TInstanceListRow> left;
+        for (const auto &[name, id] : std::as_const(chosen)) {
+            TInstanceListRow row;
+            row.Id = id;
+            row.Name = name;
+            left.append(row);
+        }
+        rows = left;
     }
     int deleted = 0;
     {
         MetaFrameUpdateGuard guard(UpdateLevel);
-        deleted = Ops->DeleteSelectedInstances();
+        deleted = Ops->DeleteInstances(rows);
     }
     if (DBGrid *grid = GetCurrentGrid())
         grid->view()->selectionModel()->clearSelection();

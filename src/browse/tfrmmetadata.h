@@ -107,7 +107,10 @@ public:
 
     // ---- events (assigned by the hosts)
     std::function<void(TfrmMetaData *)> OnInstanceChange;
-    std::function<void(TfrmMetaData *, const QList<int> &Ids, bool &Handled)> OnDeleteInstances;
+    // The chosen rows as (name, id), rows open in this client left out. A handler that leaves Handled
+    // False lets the frame delete the instances still in the list, with its own question for each.
+    using TChosenInstances = QList<QPair<QString, int>>;
+    std::function<void(TfrmMetaData *, TChosenInstances &Instances, bool &Handled)> OnDeleteInstances;
     std::function<void(TfrmMetaData *, int IdInstance)> OnInstanceAdded;
     std::function<void(TfrmMetaData *, int &Key, Qt::KeyboardModifiers Shift)> OnGridKeyDown;
     std::function<void(TfrmMetaData *, int IdInstance, QColor &Color, QFont &Font)> OnGetInstanceFont;

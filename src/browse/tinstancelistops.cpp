@@ -119,7 +119,10 @@ TInstanceListRow TInstanceListOps::rowOf(qv::data::DataSet *ds, int DisplayRow) 
 {
     TInstanceListRow row;
     row.Id = listOpsValueAt(ds, DisplayRow, ListOpsIdField).toInt();
-    row.Name = listOpsValueAt(ds, DisplayRow, QStringLiteral("InstanceName")).toString();
+    if (NameFromCodeWhenMissing && !(ds && ds->findField(u"InstanceName")))
+        row.Name = QStringLiteral("Код=") + QString::number(row.Id);
+    else
+        row.Name = listOpsValueAt(ds, DisplayRow, QStringLiteral("InstanceName")).toString();
     row.IdBaseType = listOpsValueAt(ds, DisplayRow, QStringLiteral("IdBaseType")).toInt();
     row.Status = listOpsValueAt(ds, DisplayRow, ListOpsStatusField);
     return row;
@@ -133,7 +136,7 @@ TInstanceListRow TInstanceListOps::CurrentRow() const
     return rowOf(q, q->displayRow());
 }
 
-QList<TInstanceListRow> TInstanceListOps::selectedRows() const
+QList<TInstanceListRow> TInstanceListOps::SelectedRows() const
 {
     QList<TInstanceListRow> rows;
     qv::grid::DBGrid *grid = ActiveGrid ? ActiveGrid() : nullptr;
@@ -293,13 +296,14 @@ void TInstanceListOps::finishRun()
         RefreshQuery(q, false);
 }
 
-int TInstanceListOps::runOverSelected(bool Ask, const std::function<bool(const TInstanceListRow &)> &Skip,
+int TInstanceListOps::runOverSelected(const QList<TInstanceListRow> &Rows, bool Ask,
+                                      const std::function<bool(const TInstanceListRow &)> &Skip,
                                       const std::function<QString(const TInstanceListRow &)> &Question,
                                       const std::function<void(const TInstanceListRow &)> &Act,
                                       const QString &ErrorPrefix, const QString &ContinueQuestion)
 {
     TQELADOQuery *q = activeQuery();
-    const QList<TInstanceListRow> rows = selectedRows();
+    const QList<TInstanceListRow> &rows = Rows;
     const int n = static_cast<int>(rows.size());
     int done = 0;
     {
@@ -353,7 +357,7 @@ int TInstanceListOps::ChangeSelectedState(int Status, const QString &StatusName)
     // Only rows still in the current row's status are changed.
     const QVariant startStatus = CurrentRow().Status;
     return runOverSelected(
-        AskBeforeStateChange, [&startStatus](const TInstanceListRow &row) { return !SameValue(row.Status, startStatus); },
+        SelectedRows(), AskBeforeStateChange, [&startStatus](const TInstanceListRow &row) { return !SameValue(row.Status, startStatus); },
         [&StatusName](const TInstanceListRow &row) {
             return tr("Изменить состояние объекта \"%1\" на \"%2\"?").arg(row.Name, StatusName);
         },
@@ -366,8 +370,15 @@ int TInstanceListOps::DeleteSelectedInstances()
     TQELADOQuery *q = activeQuery();
     if (!dm || !q || !q->active())
         return 0;
+    return DeleteInstances(SelectedRows());
+}
+
+int TInstanceListOps::DeleteInstances(const QList<TInstanceListRow> &Rows)
+{
+    if (!dm || Rows.isEmpty())
+        return 0;
     return runOverSelected(
-        true, [](const TInstanceListRow &row) { return row.Id <= 0; },
+        Rows, true, [](const TInstanceListRow &row) { return row.Id <= 0; },
         [](const TInstanceListRow &row) { return tr("Удалить объект \"%1\"?").arg(row.Name); },
         [](const TInstanceListRow &row) { dm->DeleteInstance(row.Id); },
         tr("Ошибка при удалении объекта \"%1\" [%2]:"), tr("Продолжить удаление остальных объектов?"));

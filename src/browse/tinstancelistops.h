@@ -60,6 +60,8 @@ public:
     std::function<void()> AfterRun;
     // Only rows with an icon of their own get the icon drawing (no icon: the grid paints the cell).
     bool IconOnlyWhenSet = false;
+    // A row without an InstanceName field is named "Код=" and its id in questions (else it has no name).
+    bool NameFromCodeWhenMissing = false;
 
     // ---- status actions
     // One action per generator status (data module's stat), kept here and owned by the window; rows with
@@ -78,6 +80,10 @@ public:
     // ---- runs over the selected rows; the number of rows changed or deleted
     int ChangeSelectedState(int Status, const QString &StatusName);
     int DeleteSelectedInstances();
+    // Deletes the given rows with the same questions, skips and error handling as the selected ones.
+    int DeleteInstances(const QList<TInstanceListRow> &Rows);
+    // The selected rows (the current row when the window shows no grid), in the grid's order.
+    QList<TInstanceListRow> SelectedRows() const;
 
     // ---- the current row
     TInstanceListRow CurrentRow() const;
@@ -112,7 +118,6 @@ signals:
 
 private:
     TQELADOQuery *activeQuery() const;
-    QList<TInstanceListRow> selectedRows() const;
     TInstanceListRow rowAt(qv::grid::DBGrid *Grid, int DisplayRow) const;
     TInstanceListRow rowOf(qv::data::DataSet *DataSet, int DisplayRow) const;
     // Clears the selection and refreshes the data set.
@@ -120,7 +125,8 @@ private:
     // Walks the selected rows (collected first): skipped rows and rows open in this client are left out;
     // asks before each (Yes/No for one row; with "Нет для всех" and "Да для всех" for several) unless Ask
     // is off; a failure asks whether to go on. The number of rows acted on.
-    int runOverSelected(bool Ask, const std::function<bool(const TInstanceListRow &)> &Skip,
+    int runOverSelected(const QList<TInstanceListRow> &Rows, bool Ask,
+                        const std::function<bool(const TInstanceListRow &)> &Skip,
                         const std::function<QString(const TInstanceListRow &)> &Question,
                         const std::function<void(const TInstanceListRow &)> &Act, const QString &ErrorPrefix,
                         const QString &ContinueQuestion);

@@ -47,13 +47,7 @@ struct TZRDerivedMetadataUpdate {
 
 } // namespace
 
-TZRDerivedMetadataControl::TZRDerivedMetadataControl(qv::Component *owner) : TZRDerivedDBControl(owner)
-{
-    DeleteInstance = [](int IdInstance) {
-        if (dm)
-            dm->DeleteInstance(IdInstance);
-    };
-}
+TZRDerivedMetadataControl::TZRDerivedMetadataControl(qv::Component *owner) : TZRDerivedDBControl(owner) {}
 
 TZRDerivedMetadataControl::~TZRDerivedMetadataControl() = default;
 
@@ -94,7 +88,9 @@ void TZRDerivedMetadataControl::CreateControl()
     m_btnDown->setToolTip(tr("Переместить ниже (Ctrl+Down)"));
     m_btnFull = frame->AddToolButton(QString(), 115, [this] { Maximize(); }, true, 0);
     m_btnFull->setToolTip(tr("На весь экран"));
-    frame->OnDeleteInstances = [this](TfrmMetaData *, const QList<int> &Ids, bool &Handled) { DeleteLinks(Ids, Handled); };
+    frame->OnDeleteInstances = [this](TfrmMetaData *, TfrmMetaData::TChosenInstances &Instances, bool &Handled) {
+        DeleteLinks(Instances, Handled);
+    };
     frame->OnInstanceAdded = [this](TfrmMetaData *, int IdInstance) { AddInstances(IdInstance); };
     frame->OnInstanceChange = [this](TfrmMetaData *) { UpdateMoveButtons(); };
     frame->OnGridKeyDown = [this](TfrmMetaData *, int &Key, Qt::KeyboardModifiers Shift) { MetadataKeyDown(Key, Shift); };
@@ -401,17 +397,18 @@ void TZRDerivedMetadataControl::AddInstances(int IdInstance)
     }
 }
 
-void TZRDerivedMetadataControl::DeleteLinks(const QList<int> &Ids, bool &Handled)
+void TZRDerivedMetadataControl::DeleteLinks(QList<QPair<QString, int>> &Instances, bool &Handled)
 {
     Handled = true;
     if (GetReadOnly())
         return;
-    // The chosen rows that are links, from the last to the first.
+    // The chosen rows that are links, from the last to the first, named as the list names them (a link
+    // made from the create menu has no name of its own).
     QList<TDerivedValue> links;
-    for (auto it = Ids.crbegin(); it != Ids.crend(); ++it) {
-        const int at = IndexOfValue(*it);
+    for (auto it = Instances.crbegin(); it != Instances.crend(); ++it) {
+        const int at = IndexOfValue(it->second);
         if (at >= 0)
-            links.append(TDerivedValue(DerivedName(at), *it));
+            links.append(TDerivedValue(it->first.isEmpty() ? DerivedName(at) : it->first, it->second));
     }
     if (links.isEmpty())
         return;
@@ -436,23 +433,18 @@ void TZRDerivedMetadataControl::DeleteLinks(const QList<int> &Ids, bool &Handled
         return;
     // A failed save raises and deletes nothing.
     OnSaveInstance(this);
-    deleteDroppedInstances(dropped);
-}
-
-void TZRDerivedMetadataControl::deleteDroppedInstances(const QList<TDerivedValue> &Links)
-{
-    for (const TDerivedValue &link : Links) {
-        const QString error = LinkOperationError([&] {
-            if (DeleteInstance)
-                DeleteInstance(link.second);
-        });
-        if (error.isNull())
-            continue;
-        if (!AskContinueAfterError(tr("Ошибка при удалении объекта \"%1\" [%2]:").arg(link.first).arg(link.second), error))
-            return;
+    // Only the removed links' instances are left for the frame to delete, in the order they were chosen.
+    QList<QPair<QString, int>> left;
+    for (const auto &entry : std::as_const(Instances)) {
+        for (const TDerivedValue &link : std::as_const(dropped)) {
+            if (link.second == entry.second) {
+                left.append(link);
+                break;
+            }
+        }
     }
-    if (TfrmMetaData *frame = Frame(); frame && m_frameOpen)
-        frame->RefreshInstances(true);
+    Instances = left;
+    Handled = false;
 }
 
 void TZRDerivedMetadataControl::GetBackLink(QString &AttribAlias, int &IdInstance) const

@@ -39,9 +39,6 @@ public:
     Q_INVOKABLE explicit TZRDerivedMetadataControl(qv::Component *owner);
     ~TZRDerivedMetadataControl() override;
 
-    // Deletes instances from the database (the instance controller); tests put in another.
-    std::function<void(int IdInstance)> DeleteInstance;
-
     TControlClass GetControlClass() const override;
     qv::data::DataSource *GetDataSource() const override;
     TfrmMetaData *Frame() const;
@@ -79,8 +76,11 @@ public:
     void MetadataKeyDown(int &Key, Qt::KeyboardModifiers Shift);
     // A new instance's id links it; 0 offers the card's choice of existing instances.
     void AddInstances(int IdInstance);
-    // The frame's delete command over the chosen instances (see the class comment).
-    void DeleteLinks(const QList<int> &Ids, bool &Handled);
+    // The frame's delete command over the chosen instances, (name, id) from the last to the first: the
+    // confirmed links are removed; when their instances are to go as well, the card saves and Handled
+    // turns False with only those instances left in the list, so that the frame deletes them (asking
+    // about each, never one open in this client).
+    void DeleteLinks(QList<QPair<QString, int>> &Instances, bool &Handled);
     void GetBackLink(QString &AttribAlias, int &IdInstance) const;
     // The key the frame keeps its layout under.
     QString FrameLayoutKey() const;
@@ -94,8 +94,6 @@ protected:
     void CreateControl() override;
 
 private:
-    void deleteDroppedInstances(const QList<TDerivedValue> &Links);
-
     QString m_caption;
     bool m_modified = false;
     bool m_pendingShow = false;

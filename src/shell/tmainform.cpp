@@ -4,6 +4,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/servererror.h"
 #include "platform/registry/registry.h"
+#include "qel_common/arraydataset/tarraydataset.h"
 #include "qel_common/connect/tavailalelanguages.h"
 #include "qel_common/connect/tfmsqllogin.h"
 #include "qel_common/connect/tqelconnectdialog.h"
@@ -331,6 +332,9 @@ void TMainForm::connectActions()
     a.RefreshDataSet1->OnRefresh = [](qv::data::DataSet *dataSet) {
         if (auto *query = qobject_cast<TQELADOQuery *>(dataSet))
             RefreshQuery(query, false);
+        else if (auto *rows = qobject_cast<TArrayDataSet *>(dataSet))
+            // Closing would throw away the rows' unsent changes: they are refreshed in place.
+            rows->refresh();
         else
             RefreshDataSet(dataSet, false);
     };

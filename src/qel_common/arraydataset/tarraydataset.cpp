@@ -167,7 +167,7 @@ void TArrayDataSet::openCursor()
 {
     checkElementType();
     checkFieldTypes();
-    std::shared_ptr<TVariantRows> array = OnGetArray ? OnGetArray(this) : nullptr;
+    std::shared_ptr<TVariantRows> array = m_refreshArray ? m_refreshArray : OnGetArray ? OnGetArray(this) : nullptr;
     if (!array)
         array = std::make_shared<TVariantRows>();
 
@@ -234,16 +234,24 @@ void TArrayDataSet::closeCursor()
 
 void TArrayDataSet::internalRefresh()
 {
-    // A refresh reads the array again; it must not empty it on the way.
+    // Only closing discards pending changes: with any pending, the records stay as they are.
+    if (UpdatesPending())
+        return;
+    // Otherwise the records are read again from the array the data set holds (not a new one asked of
+    // OnGetArray), and the refresh must not empty it on the way.
     const bool autoClear = m_autoClear;
     m_autoClear = false;
-    try {
-        DataSet::internalRefresh();
-    } catch (...) {
-        m_autoClear = autoClear;
-        throw;
-    }
-    m_autoClear = autoClear;
+    m_refreshArray = m_array;
+    struct Restore {
+        TArrayDataSet *ds;
+        bool autoClear;
+        ~Restore()
+        {
+            ds->m_autoClear = autoClear;
+            ds->m_refreshArray.reset();
+        }
+    } restore{this, autoClear};
+    DataSet::internalRefresh();
 }
 
 // ---- rows and elements --------------------------------------------------------------------------------

@@ -170,6 +170,7 @@ private:
 
     const TArrayTypeInfo *m_arrayType = nullptr;
     std::shared_ptr<TVariantRows> m_array;
+    std::shared_ptr<TVariantRows> m_refreshArray; // the array read again by a refresh
     std::vector<RecordIndex> m_records; // by stored row
     std::vector<quint32> m_order;       // array ids in the order of their elements
     std::vector<quint32> m_deleted;     // array ids of elements deleted in cached mode

@@ -1,8 +1,8 @@
 // The card control that lists a card's links in the instance list frame, on the real card and the real
 // frame against the demo information space: the links in link order, moving with wrap-around, removing
-// links with the answers of the questions and the deletion of the instances after the card saved,
-// adding new and chosen instances, the back link, the frame's layout key and a screenshot of the demo
-// collection's card.
+// links through the frame's delete button with the answers of the questions and the frame's deletion of
+// the instances after the card saved (never one open in this client), adding new and chosen instances,
+// the back link, the frame's layout key and a screenshot of the demo collection's card.
 
 #include "browse/browselibrary.h"
 #include "browse/tfrmmetadata.h"
@@ -30,6 +30,8 @@
 #include "shelldbtest.h"
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -67,12 +69,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(form->MainConn->connected());
+        // The list's question before deleting an instance takes its answers from deleteAnswers.
         SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
             boxes << text;
+            if (text.startsWith(QStringLiteral("Удалить объект \"")))
+                return deleteAnswers.isEmpty() ? int(mrNo) : deleteAnswers.takeFirst();
             return boxAnswers.isEmpty() ? int(mrNo) : boxAnswers.takeFirst();
         });
         SetChoiceHandler([this](const QString &text, const QString &, TChoiceButtons) {
             boxes << text;
+            if (text.startsWith(QStringLiteral("Удалить объект \"")))
+                return deleteAnswers.isEmpty() ? int(mrNo) : deleteAnswers.takeFirst();
             return choiceAnswers.isEmpty() ? int(mrNo) : choiceAnswers.takeFirst();
         });
     }
@@ -168,6 +175,24 @@ protected:
             r << grid->cellValue(grid->nodeOfDisplayRow(i), c).toInt();
         return r;
     }
+    // Chooses every row of the list with Ctrl+A and clicks the list's delete button.
+    static void chooseAllAndDelete(TZRDerivedMetadataControl *control)
+    {
+        TfrmMetaData *frame = control->Frame();
+        qv::grid::DBGrid *grid = frame->GetCurrentGrid();
+        ASSERT_NE(grid, nullptr);
+        QTest::keyClick(grid->view(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(grid->selectedNodeCount(), grid->recordCount());
+        QWidget *button = frame->ToolBar1->widgetForAction(frame->aDelete);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        ASSERT_TRUE(frame->aDelete->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static QString nameOf(int id)
+    {
+        return sql(QStringLiteral("select InstanceName from MD_Instances where IdInstance = :i"), {id}).toString();
+    }
     static QList<int> links(TZRDerivedMetadataControl *control)
     {
         QList<int> r;
@@ -184,6 +209,7 @@ protected:
     QStringList boxes;
     QList<int> boxAnswers;
     QList<int> choiceAnswers;
+    QList<int> deleteAnswers;
 };
 
 TMainForm *DerivedMetadata::form = nullptr;
@@ -281,20 +307,26 @@ TEST_F(DerivedMetadata, RemovingLinksFollowsTheAnswersAndDeletesOnlyConfirmedIns
     struct Case {
         const char *what;
         Drop drop;
-        QList<int> linkAnswers; // per link question, from the last chosen row to the first
-        QList<int> dropAnswers; // the question whether to delete the instances
-        QList<int> linksLeft;   // indexes of the articles still linked
-        QList<int> deleted;     // indexes of the articles gone from the database
+        QList<int> linkAnswers;   // per link question, from the last chosen row to the first
+        QList<int> dropAnswers;   // the question whether to delete the instances
+        QList<int> deleteAnswers; // the list's question before deleting each instance, in list order
+        QList<int> linksLeft;     // indexes of the articles still linked
+        QList<int> deleted;       // indexes of the articles gone from the database
     };
     const Case cases[] = {
-        {"yes to each, always", TZRDerivedMetadataControl::doAlways, {mrYes, mrYes, mrYes}, {}, {}, {0, 1, 2}},
-        {"no for one of three, always", TZRDerivedMetadataControl::doAlways, {mrYes, mrNo, mrYes}, {}, {1}, {0, 2}},
-        {"no to all at once", TZRDerivedMetadataControl::doAlways, {mrNoToAll}, {}, {0, 1, 2}, {}},
-        {"yes then no to all", TZRDerivedMetadataControl::doAlways, {mrYes, mrNoToAll}, {}, {0, 1}, {}},
-        {"yes to all, never", TZRDerivedMetadataControl::doNever, {mrYesToAll}, {}, {}, {}},
-        {"yes to all, confirm answered no", TZRDerivedMetadataControl::doConfirm, {mrYesToAll}, {mrNo}, {}, {}},
+        {"yes to each, always", TZRDerivedMetadataControl::doAlways, {mrYes, mrYes, mrYes}, {}, {mrYesToAll}, {}, {0, 1, 2}},
+        {"no for one of three, always", TZRDerivedMetadataControl::doAlways, {mrYes, mrNo, mrYes}, {}, {mrYes, mrYes}, {1},
+         {0, 2}},
+        {"no to all at once", TZRDerivedMetadataControl::doAlways, {mrNoToAll}, {}, {}, {0, 1, 2}, {}},
+        {"yes then no to all", TZRDerivedMetadataControl::doAlways, {mrYes, mrNoToAll}, {}, {}, {0, 1}, {}},
+        {"yes to all, never", TZRDerivedMetadataControl::doNever, {mrYesToAll}, {}, {}, {}, {}},
+        {"yes to all, confirm answered no", TZRDerivedMetadataControl::doConfirm, {mrYesToAll}, {mrNo}, {}, {}, {}},
         {"no then yes to all, confirm answered yes", TZRDerivedMetadataControl::doConfirm, {mrNo, mrYesToAll}, {mrYes},
-         {2}, {0, 1}},
+         {mrYesToAll}, {2}, {0, 1}},
+        {"the list's question answered no for the first", TZRDerivedMetadataControl::doAlways, {mrYesToAll}, {},
+         {mrNo, mrYes, mrYes}, {}, {1, 2}},
+        {"the list's question answered no to all", TZRDerivedMetadataControl::doAlways, {mrYesToAll}, {}, {mrNoToAll}, {},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,9 +337,11 @@ TEST_F(DerivedMetadata, RemovingLinksFollowsTheAnswersAndDeletesOnlyConfirmedIns
         control->SetDeleteDropObjects(c.drop);
         choiceAnswers = c.linkAnswers;
         boxAnswers = c.dropAnswers;
-        bool handled = false;
-        control->DeleteLinks(a, handled);
-        EXPECT_TRUE(handled);
+        deleteAnswers = c.deleteAnswers;
+        QStringList names;
+        for (int id : a)
+            names << nameOf(id);
+        chooseAllAndDelete(control);
         QList<int> left;
         for (int i : c.linksLeft)
             left << a[i];
@@ -315,9 +349,14 @@ TEST_F(DerivedMetadata, RemovingLinksFollowsTheAnswersAndDeletesOnlyConfirmedIns
         EXPECT_EQ(rows(control), left);
         if (!c.deleted.isEmpty()) {
             EXPECT_EQ(storedLinks(collection), left);
+            // The list asked before deleting, naming the first instance it deleted or was refused.
+            EXPECT_TRUE(boxes.contains(QStringLiteral("Удалить объект \"%1\"?").arg(names[c.deleted.first()]))
+                        || boxes.contains(QStringLiteral("Удалить объект \"%1\"?").arg(names[0])))
+                << boxes.join(u'\n').toStdString();
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(exists(a[i]), !c.deleted.contains(i)) << "article " << i;
+        EXPECT_TRUE(deleteAnswers.isEmpty()) << "questions not asked: " << deleteAnswers.size();
         card->Modified = false;
         card->CanClose();
         card = nullptr;
@@ -325,29 +364,80 @@ TEST_F(DerivedMetadata, RemovingLinksFollowsTheAnswersAndDeletesOnlyConfirmedIns
     }
 }
 
+TEST_F(DerivedMetadata, AnInstanceOpenInThisClientKeepsItsLinkAndLives)
+{
+    QList<int> a;
+    const int collection = newCollection(3, a);
+    TZRDerivedMetadataControl *control = open(collection);
+    ASSERT_NE(control, nullptr);
+    control->SetDeleteDropObjects(TZRDerivedMetadataControl::doAlways);
+    TfrmMetaData *frame = control->Frame();
+    qv::grid::DBGrid *grid = frame->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid->view(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(grid->selectedNodeCount(), 3);
+    // The second article is opened in a card of its own (a script's SHOWCARD, a link in a text) while
+    // the three rows stay chosen.
+    TfrmInstanceCard *articleCard = nullptr;
+    ASSERT_EQ(OpenInstanceCard(a[1], typeId("Article"), false, [](bool, bool) { return true; }, nullptr, &articleCard),
+              a[1]);
+    ASSERT_NE(articleCard, nullptr);
+    ASSERT_TRUE(data->IsInstanceOpen(a[1]));
+    choiceAnswers = {mrYesToAll};
+    deleteAnswers = {mrYesToAll};
+    QTest::mouseClick(frame->ToolBar1->widgetForAction(frame->aDelete), Qt::LeftButton);
+    EXPECT_TRUE(exists(a[1]));
+    EXPECT_FALSE(exists(a[0]));
+    EXPECT_FALSE(exists(a[2]));
+    EXPECT_EQ(links(control), QList<int>{a[1]});
+    EXPECT_EQ(storedLinks(collection), QList<int>{a[1]});
+    // Nobody was asked about the open one.
+    for (const QString &box : std::as_const(boxes))
+        EXPECT_FALSE(box.contains(nameOf(a[1]))) << box.toStdString();
+    articleCard->Modified = false;
+    articleCard->CanClose();
+}
+
+TEST_F(DerivedMetadata, TheRemovalQuestionNamesALinkMadeFromTheCreateMenu)
+{
+    QList<int> a;
+    TZRDerivedMetadataControl *control = open(newCollection(0, a));
+    ASSERT_NE(control, nullptr);
+    control->SetDeleteDropObjects(TZRDerivedMetadataControl::doNever);
+    // A new instance made from the list's create menu comes back as its id alone.
+    const int created = newInstance("Article", QStringLiteral("Статья из меню"));
+    control->Frame()->OnInstanceAdded(control->Frame(), created);
+    ASSERT_EQ(rows(control), QList<int>{created});
+    choiceAnswers = {mrYes};
+    chooseAllAndDelete(control);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.first(), QStringLiteral("Удалить связь с объектом \"Статья из меню\"?"));
+    EXPECT_TRUE(links(control).isEmpty());
+    EXPECT_TRUE(exists(created));
+}
+
 TEST_F(DerivedMetadata, ErrorsAskWhetherToGoOn)
 {
-    // A failed deletion asks whether to go on: Yes deletes the rest, No stops.
+    // A failed deletion (the first article is locked by another login) asks whether to go on: Yes deletes
+    // the rest, No stops.
     for (int answer : {int(mrYes), int(mrNo)}) {
         SCOPED_TRACE(answer == mrYes ? "go on" : "stop");
         QList<int> a;
         TZRDerivedMetadataControl *control = open(newCollection(3, a));
         ASSERT_NE(control, nullptr);
         control->SetDeleteDropObjects(TZRDerivedMetadataControl::doAlways);
-        auto real = control->DeleteInstance;
-        control->DeleteInstance = [&](int id) {
-            if (id == a[2])
-                throw qv::Exception(QStringLiteral("Объект занят"));
-            real(id);
-        };
-        choiceAnswers = {mrYesToAll, answer};
-        bool handled = false;
-        control->DeleteLinks(a, handled);
-        ASSERT_EQ(boxes.size(), 2);
-        EXPECT_TRUE(boxes[1].contains(QStringLiteral("Объект занят"))) << boxes[1].toStdString();
-        EXPECT_TRUE(exists(a[2]));
+        sql(QStringLiteral("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', :i, 'another_editor')"), {a[0]});
+        choiceAnswers = {mrYesToAll};
+        deleteAnswers = {mrYesToAll};
+        boxAnswers = {answer};
+        chooseAllAndDelete(control);
+        ASSERT_EQ(boxes.size(), 3) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes[2].contains(QStringLiteral("another_editor"))) << boxes[2].toStdString();
+        EXPECT_TRUE(boxes[2].contains(QStringLiteral("Продолжить удаление остальных объектов?"))) << boxes[2].toStdString();
+        EXPECT_TRUE(exists(a[0]));
         EXPECT_EQ(exists(a[1]), answer != mrYes);
-        EXPECT_EQ(exists(a[0]), answer != mrYes);
+        EXPECT_EQ(exists(a[2]), answer != mrYes);
+        sql(QStringLiteral("delete from APP_CheckOuts where ItemType = 'I' and DBID = :i"), {a[0]});
         card->Modified = false;
         card->CanClose();
         card = nullptr;
@@ -364,7 +454,8 @@ TEST_F(DerivedMetadata, WithoutSaveHandlerOnlyTheLinksGo)
     control->OnSaveInstance = nullptr;
     choiceAnswers = {mrYesToAll};
     bool handled = false;
-    control->DeleteLinks(a, handled);
+    TfrmMetaData::TChosenInstances chosen{{QStringLiteral("Первая"), a[0]}, {QStringLiteral("Вторая"), a[1]}};
+    control->DeleteLinks(chosen, handled);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(links(control).isEmpty());
     EXPECT_TRUE(exists(a[0]));

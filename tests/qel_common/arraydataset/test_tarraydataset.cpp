@@ -467,6 +467,74 @@ TEST_F(ArrayDataSetTest, CachedChangesReachTheArrayOnlyWhenApplied)
     EXPECT_TRUE(applied.isEmpty());
 }
 
+TEST_F(ArrayDataSetTest, RefreshKeepsPendingChangesAndRereadsTheHeldArray)
+{
+    // Every kind of pending change survives a refresh, also an edit still in the edit buffer; none of
+    // them reaches the array before it is applied.
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        QStringList records;
+    };
+    const Case cases[] = {
+        {"edit",
+         [this] {
+             ds.setRecNo(2);
+             ds.edit();
+             f("name")->setValue(QStringLiteral("Борис Б."));
+             ds.post();
+         },
+         {"Анна", "Борис Б.", "Вера"}},
+        {"edit left in the buffer",
+         [this] {
+             ds.setRecNo(1);
+             ds.edit();
+             f("name")->setValue(QStringLiteral("Анна А."));
+         },
+         {"Анна А.", "Борис", "Вера"}},
+        {"insert",
+         [this] {
+             ds.last();
+             ds.append();
+             f("id")->setValue(4);
+             f("name")->setValue(QStringLiteral("Глеб"));
+             ds.post();
+         },
+         {"Анна", "Борис", "Вера", "Глеб"}},
+        {"deletion",
+         [this] {
+             ds.setRecNo(3);
+             ds.deleteRecord();
+         },
+         {"Анна", "Борис"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ds.close();
+        openWith(Forum, true);
+        c.change();
+        ds.refresh();
+        EXPECT_TRUE(ds.UpdatesPending());
+        EXPECT_EQ(recordNames(), c.records);
+        EXPECT_EQ(*rows, Forum);
+        ds.ApplyUpdates();
+        EXPECT_EQ(arrayNames(), c.records);
+    }
+
+    // Without pending changes the records are read again from the array the data set holds (what a
+    // caller wrote into it directly shows), not from a new array of OnGetArray.
+    ds.close();
+    openWith(Forum, true);
+    const std::shared_ptr<TVariantRows> held = rows;
+    (*held)[0][1] = QStringLiteral("Анна В.");
+    rows = std::make_shared<TVariantRows>();
+    ds.setAutoClear(true);
+    ds.refresh();
+    EXPECT_EQ(recordNames(), (QStringList{"Анна В.", "Борис", "Вера"}));
+    EXPECT_EQ(held->size(), 3);
+    EXPECT_EQ(ds.array(), held);
+}
+
 TEST_F(ArrayDataSetTest, ApplyingRecordsInRecordOrder)
 {
     openWith(Forum, true);

@@ -1,0 +1,177 @@
+// The demo's forum moderation card ("Форум читателей") in the main window, its components talking to the
+// tests' forum server with the demo's content: an edit made on a component's edit page survives the main
+// window's "Обновить" (F5) in the component's grid and reaches the server when the card is applied.
+
+#include "cards/cardslibrary.h"
+#include "cards/tfminstancecard.h"
+#include "cards/tfrminstancecard.h"
+#include "cards/tfrmzrxmlbasetree.h"
+#include "cards/tzrxmlrpccontrol.h"
+#include "cards/zrctrls.h"
+#include "cards/zrpagetree.h"
+#include "cards/zrscript.h"
+#include "platform/com/comruntime.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/registercontrols.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/grid/dbedit.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/gridcolumn.h"
+#include "qel_common/datasetactions/trefreshdataset.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/tdm.h"
+#include "shell/tmainactions.h"
+#include "shell/tmainform.h"
+
+#include "demologin.h"
+#include "localserver.h"
+#include "qvtest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The first request body the forum server logged for a method ("" for none).
+QString sentBody(const QString &logs, const QString &method)
+{
+    for (int i = 1;; ++i) {
+        QFile f(QDir(logs).filePath(QStringLiteral("req%1.body").arg(i)));
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QString b = QString::fromUtf8(f.readAll());
+        if (b.contains(QStringLiteral("<methodName>%1</methodName>").arg(method)))
+            return b;
+    }
+}
+
+class ModerationDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        registry = new QTemporaryDir;
+        qputenv("QV_CLASS_REGISTRY_FILE", registry->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY));
+        qv::registerControlClasses();
+        RegisterCardsLibrary();
+        RegisterStandardControls();
+        RegisterPascalScript();
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        form->resize(1280, 800);
+        form->show();
+        LogInToDemo(*form);
+    }
+    static void TearDownTestSuite()
+    {
+        delete data;
+        delete form;
+        delete registry;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
+            boxes << text;
+            return int(mrNo);
+        });
+    }
+    void TearDown() override { SetMessageBoxHandler({}); }
+
+    static TMainForm *form;
+    static Tdm *data;
+    static QTemporaryDir *registry;
+    QStringList boxes;
+};
+
+TMainForm *ModerationDemo::form = nullptr;
+Tdm *ModerationDemo::data = nullptr;
+QTemporaryDir *ModerationDemo::registry = nullptr;
+
+TEST_F(ModerationDemo, RefreshInAComponentGridKeepsUnsentEdits)
+{
+    QTemporaryDir logs;
+    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
+    ASSERT_NE(forum.port, 0);
+    qv::data::Connection &db = *form->MainConn;
+    // The card's components are pointed at this server, as the demo's start script does.
+    DemoValue(db, QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
+                                 "'http://127\\.0\\.0\\.1:[0-9]+/xmlrpc', :u, 'g') "
+                                 "where CardControls like '%127.0.0.1:%/xmlrpc%' returning IdBaseType"),
+              {QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port)});
+    const int type = DemoValue(db, QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'ForumModeration'")).toInt();
+    const int id = DemoValue(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = 'Форум читателей'")).toInt();
+    ASSERT_GT(id, 0);
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
+    ASSERT_NE(card, nullptr);
+    auto *pages = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrPages")));
+    ASSERT_NE(pages, nullptr);
+    auto *frame = qobject_cast<TfrmZRPageTree *>(pages->Frame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->md.recordCount(), 2);
+    ASSERT_TRUE(frame->md.locate(QStringLiteral("id"), QStringLiteral("about")));
+    qv::grid::DBGrid *grid = nullptr;
+    for (qv::grid::DBGrid *g : frame->findChildren<qv::grid::DBGrid *>())
+        if (g->dataSet() == &frame->md)
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    qv::grid::DBEdit *title = nullptr;
+    for (qv::grid::DBEdit *e : frame->findChildren<qv::grid::DBEdit *>())
+        if (e->dataField() == QLatin1String("title"))
+            title = e;
+    ASSERT_NE(title, nullptr);
+    // Show the component's tab, as the user does.
+    for (QWidget *w = frame; w && w->parentWidget(); w = w->parentWidget())
+        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                tabs->setCurrentWidget(w);
+    QApplication::processEvents();
+
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The user edits the page's title on the edit page and goes back to the grid.
+    title->setFocus();
+    title->selectAll();
+    // Typed key by key (letters outside ASCII go as key events with their text).
+    for (const QChar ch : QStringLiteral("О редакции")) {
+        QTest::sendKeyEvent(QTest::Press, title, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, title, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    grid->view()->setFocus();
+    QApplication::processEvents();
+    // F5 in the grid: the main window's "Обновить" on the focused grid's data.
+    TMainActions *actions = form->Actions;
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->RefreshDataSet1->shortcut(), QKeySequence(Qt::Key_F5));
+    QTest::keyClick(grid->view(), Qt::Key_F5);
+    QApplication::processEvents();
+
+    EXPECT_EQ(frame->md.recordCount(), 2);
+    EXPECT_TRUE(frame->md.UpdatesPending());
+    ASSERT_TRUE(frame->md.locate(QStringLiteral("id"), QStringLiteral("about")));
+    EXPECT_EQ(frame->md.fieldByName(u"title")->asString(), QStringLiteral("О редакции"));
+    EXPECT_EQ(grid->cellValue(grid->focusedNode(), grid->columnByFieldName(QStringLiteral("title"))).toString(),
+              QStringLiteral("О редакции"));
+    qvtest::saveScreenshot(form, QStringLiteral("moderationdemo-after-refresh"));
+
+    // "Применить" sends it.
+    card->aApply->trigger();
+    const QString update = sentBody(logs.path(), QStringLiteral("updateStaticPage"));
+    EXPECT_TRUE(update.contains(QStringLiteral("<string>about</string>"))) << update.toStdString();
+    EXPECT_TRUE(update.contains(QStringLiteral("О редакции"))) << update.toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    card->Modified = false;
+    card->CanClose();
+}
+
+} // namespace
