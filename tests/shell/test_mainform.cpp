@@ -5,12 +5,16 @@
 
 #include "platform/data/command.h"
 #include "platform/data/dataerror.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/servererror.h"
 #include "platform/registry/registry.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/connect/tfmsqllogin.h"
+#include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
+#include "qel_common/sqleditor/tfmresultset.h"
 #include "qel_common/sqleditor/tqelsqleditor.h"
+#include "qel_common/sqleditor/tresultdataset.h"
 #include "qel_common/ui/tfminputdlg.h"
 #include "shell/builtinimages.h"
 #include "shell/defaultconnection.h"
@@ -610,6 +614,53 @@ TEST_F(ShellTest, TheConsoleKeysAskForTheCodeAndOpenTheCommandEditorOnTheMainCon
     // After a disconnect the console cannot be reached.
     form->MainConn->close();
     EXPECT_FALSE(form->Actions->aWindow->isEnabled());
+}
+
+TEST_F(ShellTest, TheConsoleRunsTheStatementByItsToolButtonAndClosesOnEscape)
+{
+    JoinProgramParts(*form);
+    login();
+    ASSERT_TRUE(form->MainConn->connected());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    QStringList firstValues;
+    bool closedByEscape = false;
+    qvtest::whenModalShown([&](QWidget *prompt) {
+        auto *input = qobject_cast<TfmInputDlg *>(prompt);
+        ASSERT_NE(input, nullptr);
+        input->EditPass->setText(QStringLiteral("MARGOLEX"));
+        qvtest::whenModalShown([&](QWidget *console) {
+            auto *sql = console->findChild<TQELSQLEditor *>();
+            ASSERT_NE(sql, nullptr);
+            auto *run = qobject_cast<QToolButton *>(sql->tbExec->widgetForAction(sql->aExec));
+            // Each run by the button, one after the other, shows its own statement's rows.
+            for (const char *value : {"7", "8"}) {
+                sql->edSQL->Editor->setFocus();
+                sql->edSQL->Editor->selectAll();
+                QTest::keyClick(sql->edSQL->Editor, Qt::Key_Delete);
+                QTest::keyClicks(sql->edSQL->Editor, QStringLiteral("select %1 as x").arg(QLatin1String(value)));
+                ASSERT_NE(run, nullptr);
+                ASSERT_TRUE(run->isEnabled()) << value;
+                QTest::mouseClick(run, Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(!sql->Running(), 5000);
+                TfmResultSet *page = sql->ResultPage(0);
+                firstValues << (page != nullptr && page->DataSet->active() ? page->DataSet->fieldByName(u"x")->asString()
+                                                                           : QString());
+            }
+            qvtest::saveScreenshot(console, QStringLiteral("sqlconsole-toolbutton-run"));
+            // Escape where the user types closes the window.
+            sql->edSQL->Editor->setFocus();
+            QTest::keyClick(sql->edSQL->Editor, Qt::Key_Escape);
+            closedByEscape = !console->isVisible();
+            if (console->isVisible())
+                static_cast<QDialog *>(console)->reject();
+        });
+        qvtest::clickButton(prompt, QStringLiteral("OK"));
+    });
+    QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(firstValues, (QStringList{"7", "8"}));
+    EXPECT_TRUE(closedByEscape);
 }
 
 TEST(ProgramBlock, TheLoginRunsWhileTheSplashIsShownAndTheSplashGoesAfterIt)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -20,6 +21,33 @@ QList<QPointer<QAction>> &sqlCommandWindowActions()
     static QList<QPointer<QAction>> actions;
     return actions;
 }
+
+// The text editor takes Escape for its own list of completions and call tips; with neither open, Escape
+// in it closes the window as it does anywhere else in a dialog.
+class EscapeClosesWindow : public QObject {
+public:
+    EscapeClosesWindow(QsciScintilla *editor, QDialog *dialog) : QObject(editor), m_editor(editor), m_dialog(dialog)
+    {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_editor || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || m_editor->isListActive() ||
+            m_editor->isCallTipActive())
+            return false;
+        m_dialog->reject();
+        return true;
+    }
+
+private:
+    QsciScintilla *m_editor;
+    QDialog *m_dialog;
+};
 
 } // namespace
 
@@ -57,6 +85,7 @@ QString EditSQLCommand(qv::data::Connection *connection, const QString &text, bo
         if (a != nullptr)
             form.addAction(a);
     form.setContextMenuPolicy(Qt::ActionsContextMenu);
+    new EscapeClosesWindow(editor->edSQL->Editor, &form);
     editor->edSQL->Editor->setFocus();
     if (form.exec() != QDialog::Accepted)
         return text;
