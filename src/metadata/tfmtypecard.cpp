@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -694,6 +695,9 @@ void TfmTypeCard::SetReadOnlyMode()
     edDescr->setReadOnly(true);
     edDupl->setEnabled(false);
     edIgnoreCheckOut->setEnabled(false);
+    edCard->setEnabled(false);
+    edWidth->setReadOnly(true);
+    edHeight->setReadOnly(true);
     for (QPushButton *b : {btnCopyToClose, btnCopyToOpen, btnSelectOpen, btnSelectClose})
         b->setVisible(false);
     UserGroups->setAllowInsert(false);

@@ -205,6 +205,8 @@ void TfmTypeCard::UpdateCardControls()
     const bool designed = !edCard->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{edStyle, lbStyle, edWidth, lbWidth, edHeight, lbHeight})
         w->setEnabled(designed);
+    // The style is a drop-down, which has no read-only state of its own.
+    edStyle->setEnabled(designed && !ReadOnly);
     BtnDesign->setEnabled(designed && !ReadOnly);
     BtnDesPrev->setEnabled(!ReadOnly);
     BtnDesList->setEnabled(!ReadOnly);

@@ -204,8 +204,9 @@ void TfrmTypesTree::Reload()
         columnCount() > 1 && column(1)->kind() == qv::grid::GridColumn::Kind::Check ? column(1) : nullptr;
     for (const int index : m_childRows.value(QString())) {
         const Row &row = m_rows[static_cast<std::size_t>(index)];
-        if (m_showEnabled != seAll && (!m_hasEnabled || qv::isNullOrEmpty(row.Enabled) ||
-                                       row.Enabled.toBool() != (m_showEnabled == seEnabled)))
+        // A Null "Enabled" reads as false: such a row is one of the disabled ones.
+        const bool enabled = !qv::isNullOrEmpty(row.Enabled) && row.Enabled.toBool();
+        if (m_showEnabled != seAll && (!m_hasEnabled || enabled != (m_showEnabled == seEnabled)))
             continue;
         TreeListNode *node = addNodeFromRow(nullptr, row);
         if (m_hasEnabled && check)

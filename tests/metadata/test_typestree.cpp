@@ -178,7 +178,8 @@ TEST_F(TypesTree, TheTopLevelFollowsShowEnabled)
     const Case cases[] = {
         {"all with the column", true, seAll, {group, emptyGroup, otherGroup}},
         {"enabled", true, seEnabled, {group}},
-        {"disabled", true, seDisabled, {emptyGroup}},
+        // A Null "Enabled" reads as false.
+        {"disabled", true, seDisabled, {emptyGroup, otherGroup}},
         {"all without the column", false, seAll, {group, emptyGroup, otherGroup}},
         {"enabled without the column", false, seEnabled, {}},
     };

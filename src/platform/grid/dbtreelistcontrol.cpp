@@ -1,5 +1,7 @@
 #include "platform/grid/dbtreelistcontrol.h"
 
+#include <QApplication>
+
 #include "platform/grid/picturecolumn.h"
 
 #include "platform/core/exception.h"
@@ -16,6 +18,7 @@
 #include "platform/grid/gridheader.h"
 #include "platform/grid/treelistview.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <cmath>
@@ -44,7 +47,28 @@ private:
     DBTreeListControl *m_control;
 };
 
-DBTreeListControl::DBTreeListControl(QWidget *parent) : TreeListControl(parent), m_link(std::make_unique<Link>(this)) {}
+DBTreeListControl::DBTreeListControl(QWidget *parent) : TreeListControl(parent), m_link(std::make_unique<Link>(this))
+{
+    connect(qApp, &QApplication::focusChanged, this, &DBTreeListControl::focusMoved);
+}
+
+void DBTreeListControl::focusMoved(QWidget *old, QWidget *now)
+{
+    if (!testOption(TreeListOption::CancelOnExit) || !old || !dataActive() || m_destroying)
+        return;
+    if (old != this && !isAncestorOf(old))
+        return;
+    if (now && (now == this || isAncestorOf(now)))
+        return;
+    DataSet *ds = dataSet();
+    if (ds->state() != DataSetState::Insert || ds->modified())
+        return;
+    try {
+        ds->cancel();
+    } catch (const qv::Exception &e) {
+        showError(e.message());
+    }
+}
 
 DBTreeListControl::~DBTreeListControl()
 {

@@ -93,6 +93,8 @@ protected:
 private:
     class Link;
     friend class Link;
+    // With CancelOnExit: the focus left the control while it inserted a record nobody changed.
+    void focusMoved(QWidget *old, QWidget *now);
 
     std::unique_ptr<Link> m_link;
     QString m_keyField;

@@ -58,6 +58,10 @@ enum class TreeListOption : quint32 {
     AutoSort = 1u << 14,      // clicking a header sorts by its column
     ImmediateEditor = 1u << 15, // a click on the focused cell opens its editor
     EnterShowEditor = 1u << 16, // Enter opens the editor
+    TabThrough = 1u << 17,    // Tab and Shift+Tab move through the cells, from a row's last cell to the next row
+    VertThrough = 1u << 18,   // Left and Right at a row's first or last cell move on to the previous or next row
+    CancelOnExit = 1u << 19,  // an inserted record left unchanged is cancelled when the focus leaves the control
+    DragScroll = 1u << 20,    // dragging near an edge scrolls the rows
 };
 Q_DECLARE_FLAGS(TreeListOptions, TreeListOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TreeListOptions)

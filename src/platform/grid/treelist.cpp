@@ -339,6 +339,20 @@ QString TreeList::previewText(const QModelIndex &node) const
     return text;
 }
 
+void TreeList::expandSubtree(const QModelIndex &node)
+{
+    TreeListNode *n = nodeOf(node);
+    if (!n)
+        return;
+    try {
+        expandNode(n, true);
+    } catch (const qv::Exception &e) {
+        showError(e.message());
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 void TreeList::fullExpand()
 {
     beginUpdate();

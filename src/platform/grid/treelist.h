@@ -56,6 +56,8 @@ public:
     bool canShowPreview() const override { return static_cast<bool>(OnGetPreviewText); }
     QString previewText(const QModelIndex &node) const override;
     void fullExpand() override;
+    // The node and, as one recursive expand, the nodes below it.
+    void expandSubtree(const QModelIndex &node) override;
     int recordCount() const override;
     QString footerText(const GridColumn *column) const override;
     QVariant footerValue(const GridColumn *column) const;

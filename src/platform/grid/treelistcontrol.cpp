@@ -43,7 +43,7 @@ TreeListControl::TreeListControl(QWidget *parent) : QWidget(parent)
 {
     m_options = TreeListOption::Editing | TreeListOption::ColumnMoving | TreeListOption::CanInsert |
                 TreeListOption::CanDelete | TreeListOption::CanNavigation | TreeListOption::LoadAllRecords |
-                TreeListOption::AutoSort | TreeListOption::EnterShowEditor;
+                TreeListOption::AutoSort | TreeListOption::EnterShowEditor | TreeListOption::DragScroll;
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -356,6 +356,8 @@ void TreeListControl::applyViewOptions()
     m_view->setWordWrap(testOption(TreeListOption::RowAutoHeight));
     m_view->setIndicatorShown(testOption(TreeListOption::Indicator));
     m_header->setSectionsMovable(testOption(TreeListOption::ColumnMoving));
+    m_view->setTabKeyNavigation(testOption(TreeListOption::TabThrough));
+    m_view->setAutoScroll(testOption(TreeListOption::DragScroll));
     // Rows are laid out again (a walk over every row) only when something that decides their heights
     // may have changed; a reopened data set asks for its own layout through the model's reset.
     const RowLayoutKey key{m_options, m_previewLines, canShowPreview()};
@@ -806,6 +808,8 @@ bool TreeListControl::handleKey(QKeyEvent *event)
         const QModelIndex node = focusedNode();
         if (!node.isValid() || nodeKind(node) != NodeKind::Data || testOption(TreeListOption::RowSelect))
             return false;
+        if (testOption(TreeListOption::VertThrough))
+            return moveThroughCells(event->key() == Qt::Key_Right);
         const QList<GridColumn *> visible = visibleColumns();
         const int at = static_cast<int>(visible.indexOf(focusedColumn()));
         const int to = at + (event->key() == Qt::Key_Left ? -1 : 1);
@@ -816,6 +820,35 @@ bool TreeListControl::handleKey(QKeyEvent *event)
         return true;
     }
     return false;
+}
+
+bool TreeListControl::moveThroughCells(bool forward)
+{
+    const QModelIndex node = focusedNode();
+    const QList<GridColumn *> visible = visibleColumns();
+    if (!node.isValid() || visible.isEmpty())
+        return false;
+    const int at = static_cast<int>(visible.indexOf(focusedColumn()));
+    const int to = at + (forward ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < visible.size() && !testOption(TreeListOption::RowSelect)) {
+        setFocusedColumn(visible[to]);
+        m_view->scrollTo(m_view->currentIndex());
+        return true;
+    }
+    QModelIndex other = forward ? nextNode(node) : prevNode(node);
+    while (other.isValid() && nodeKind(other) != NodeKind::Data)
+        other = forward ? nextNode(other) : prevNode(other);
+    if (!other.isValid())
+        return false;
+    setFocusedNode(other);
+    setFocusedColumn(forward ? visible.first() : visible.last());
+    m_view->scrollTo(m_view->currentIndex());
+    return true;
+}
+
+void TreeListControl::expandSubtree(const QModelIndex &node)
+{
+    m_view->expandRecursively(node);
 }
 
 // ---- painting -----------------------------------------------------------------------------------------

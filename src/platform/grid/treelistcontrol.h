@@ -274,6 +274,11 @@ protected:
     virtual void currentNodeChanged(const QModelIndex &current, const QModelIndex &previous);
     // Keys the view did not use; true when handled.
     virtual bool handleKey(QKeyEvent *event);
+    // Moves the focus to the next (or previous) cell, from a row's last cell to the next row's first; false
+    // at the end of the rows.
+    bool moveThroughCells(bool forward);
+    // Expands the node with everything below it (the "*" key); the view's own recursive expand by default.
+    virtual void expandSubtree(const QModelIndex &node);
     // Adjusts the view to the options (row heights, selection, edit triggers).
     void applyViewOptions();
     // Rows painted by the control itself.

@@ -186,6 +186,17 @@ void TreeListView::drawGridLines(QPainter *painter, const QRect &rowRect) const
 
 void TreeListView::keyPressEvent(QKeyEvent *event)
 {
+    // Tab goes through the cells while there is a cell to go to; past the last one the focus leaves.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        m_control->testOption(TreeListOption::TabThrough)) {
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        if (state() != EditingState && m_control->moveThroughCells(forward))
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
     if (state() != EditingState) {
         if (m_control->handleKey(event))
             return;
@@ -214,6 +225,16 @@ void TreeListView::keyPressEvent(QKeyEvent *event)
                     m_searchText = wanted;
                 else
                     QApplication::beep();
+                return;
+            }
+        }
+        // "*" expands the whole subtree through the control, which may bound it (QTreeView's own would
+        // expand whatever its nodes announce, without end when they announce a cycle).
+        if (event->key() == Qt::Key_Asterisk && itemsExpandable()) {
+            const QModelIndex current = currentIndex();
+            if (current.isValid()) {
+                m_control->expandSubtree(current.siblingAtColumn(0));
+                event->accept();
                 return;
             }
         }

@@ -75,7 +75,8 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
     Grid->setDataSource(dsGrid);
     using O = qv::grid::TreeListOption;
     Grid->setOptions(O::AutoSort | O::Editing | O::EnterShowEditor | O::ImmediateEditor | O::CanDelete | O::CanInsert |
-                     O::CanNavigation | O::LoadAllRecords | O::ColumnMoving | O::Indicator);
+                     O::CanNavigation | O::LoadAllRecords | O::ColumnMoving | O::Indicator | O::TabThrough |
+                     O::VertThrough | O::CancelOnExit | O::DragScroll);
     connect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] { GridDblClick(); });
     Grid->OnEditing = [this](qv::grid::TreeListControl *, const QModelIndex &, bool &allow) {
         if (m_onEditing)

@@ -21,10 +21,18 @@
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
 
+#include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
+#include "qel_common/gridactions/tdxdbgridautosearch.h"
+#include "shell/tmainactions.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -33,9 +41,19 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -146,6 +164,213 @@ TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
     qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_basetypes"));
     applyFromTheCard(form, list);
     SetMessageBoxHandler({});
+}
+
+} // namespace
+
+namespace {
+
+// Ends the test program when the work it watches has not come back in time: a hang fails the run instead
+// of blocking it.
+class Watchdog {
+public:
+    Watchdog(int ms, std::string what) : m_what(std::move(what))
+    {
+        m_thread = std::thread([this, ms] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; })) {
+                std::fprintf(stderr, "%s did not come back within %d ms\n", m_what.c_str(), ms);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::string m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+int nodesBelow(const qv::grid::TreeListNode *node)
+{
+    int count = 0;
+    for (int i = 0; i < node->count(); ++i)
+        count += 1 + nodesBelow(node->item(i));
+    return count;
+}
+
+// The type "Рубрика" of the tree, its group opened.
+qv::grid::TreeListNode *rubric(TfrmTypesTree *tree)
+{
+    for (int i = 0; i < tree->count(); ++i) {
+        tree->expandNode(tree->item(i), false);
+        for (int j = 0; j < tree->item(i)->count(); ++j) {
+            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Рубрика"))
+                return tree->item(i)->item(j);
+        }
+    }
+    return nullptr;
+}
+
+// "*" on "Рубрика" (its attribute "Родительская рубрика" leads back to the type itself) with the search
+// mode switched off by its tool button: the expansion stops after ten nodes and the key comes back at once.
+void starOnTheRubric(TfmBaseTypes *list, const char *where, bool searchButton)
+{
+    SCOPED_TRACE(where);
+    TfrmTypesTree *tree = list->Tree;
+    qv::grid::TreeListNode *node = rubric(tree);
+    ASSERT_NE(node, nullptr);
+    tree->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tree->window()));
+    tree->view()->setFocus();
+    tree->setFocusedTreeNode(node);
+    ASSERT_TRUE(tree->testOption(qv::grid::TreeListOption::AutoSearch));
+    auto *search = qobject_cast<QToolButton *>(list->ToolBar->widgetForAction(MainForm->Actions->dxDBGridAutoSearch1));
+    ASSERT_NE(search, nullptr);
+    MainForm->Actions->dxDBGridAutoSearch1->Update();
+    if (searchButton)
+        search->click();
+    else
+        tree->setOption(qv::grid::TreeListOption::AutoSearch, false);
+    ASSERT_FALSE(tree->testOption(qv::grid::TreeListOption::AutoSearch)) << "the search mode is off";
+    tree->view()->setFocus();
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Watchdog watchdog(20000, std::string("\"*\" on \"Рубрика\" in ") + where);
+        QTest::keyClick(tree->view(), Qt::Key_Asterisk);
+    }
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(node->expanded());
+    const int below = nodesBelow(node);
+    EXPECT_GT(below, 3) << "the attributes and the related type are open";
+    EXPECT_LT(below, 200) << "at most ten expansions";
+    if (searchButton)
+        search->click();
+}
+
+TEST(DemoBaseTypes, StarOnASelfRelatedTypeStopsInTheListAndTheChooser)
+{
+    QTemporaryDir classes;
+    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    RegisterMetadataLibrary();
+    BoxAnswers boxes;
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    auto *list = qobject_cast<TfmBaseTypes *>(
+        OpenFromDemoMenu(form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+    ASSERT_NE(list, nullptr);
+    starOnTheRubric(list, "the list", true);
+
+    // "Развернуть все" of the main window (Ctrl+*) on the same tree: each group stops after ten nodes.
+    list->Tree->Reload();
+    list->Tree->view()->setFocus();
+    list->Tree->setFocusedTreeNode(list->Tree->item(0));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Watchdog watchdog(20000, "\"Развернуть все\" in the list");
+        QTest::keyClick(list->Tree->view(), Qt::Key_Asterisk, Qt::ControlModifier | Qt::KeypadModifier);
+    }
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(list->Tree->item(0)->expanded());
+
+    bool chosen = false;
+    TfmBaseTypes *chooser = nullptr;
+    OnBaseTypeChooserShown = [&](TfmBaseTypes &form) { chooser = &form; };
+    qvtest::whenModalShown([&](QWidget *modal) {
+        chosen = true;
+        EXPECT_NE(chooser, nullptr);
+        if (chooser)
+            starOnTheRubric(chooser, "the chooser", false);
+        qvtest::clickButton(modal, QStringLiteral("Отмена"));
+    });
+    EXPECT_EQ(SelectBaseTypeItem(u'T'), 0);
+    OnBaseTypeChooserShown = nullptr;
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// "Автор" is held by the demo editor: "Свойства" asks to unlock it, "Нет" opens the card view-only, where
+// "Стандартная карточка", "Ширина" and "Высота" take no change by mouse or keyboard.
+TEST(DemoBaseTypes, AViewOnlyCardKeepsItsCardLayoutSettings)
+{
+    QTemporaryDir classes;
+    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    RegisterMetadataLibrary();
+    BoxAnswers boxes({}, mrNo);
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    auto *list = qobject_cast<TfmBaseTypes *>(
+        OpenFromDemoMenu(form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+    ASSERT_NE(list, nullptr);
+    TfrmTypesTree *tree = list->Tree;
+    qv::grid::TreeListNode *author = nullptr;
+    for (int i = 0; i < tree->count() && !author; ++i) {
+        tree->expandNode(tree->item(i), false);
+        for (int j = 0; j < tree->item(i)->count(); ++j) {
+            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Автор"))
+                author = tree->item(i)->item(j);
+        }
+    }
+    ASSERT_NE(author, nullptr);
+    tree->setFocusedTreeNode(author);
+    list->UpdateActions();
+
+    bool shown = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *card = qobject_cast<TfmTypeCard *>(modal);
+        shown = card != nullptr;
+        if (!card)
+            return;
+        EXPECT_TRUE(card->ReadOnly);
+        const bool standard = card->edCard->isChecked();
+        const int width = card->edWidth->value(), height = card->edHeight->value();
+        QTest::mouseClick(card->edCard, Qt::LeftButton, {}, QPoint(6, card->edCard->height() / 2));
+        card->edCard->setFocus();
+        QTest::keyClick(card->edCard, Qt::Key_Space);
+        EXPECT_EQ(card->edCard->isChecked(), standard);
+        for (QSpinBox *size : {card->edWidth, card->edHeight}) {
+            size->setFocus();
+            QTest::keyClick(size, Qt::Key_Up);
+            QTest::keyClicks(size, QStringLiteral("7"));
+        }
+        EXPECT_EQ(card->edWidth->value(), width);
+        EXPECT_EQ(card->edHeight->value(), height);
+        EXPECT_EQ(card->Changes, 0);
+        qvtest::saveScreenshot(card, QStringLiteral("metadata_demo_typecard_viewonly"));
+        card->reject();
+    });
+    list->aProp->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(boxes.texts.isEmpty()) << "the unlock question";
 }
 
 } // namespace
