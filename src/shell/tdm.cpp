@@ -73,6 +73,7 @@ Tdm::Tdm(qv::data::Connection &connection, QObject *parent)
     CommandLine = [] { return QCoreApplication::arguments(); };
     createDataSets();
     createFileDataSets();
+    createClipboardDataSets();
     dm = this;
 }
 

@@ -96,6 +96,9 @@ public:
     qv::data::StoredProc *spSaveRVText;
     // The binary values of chosen instances that have a file name (SaveInstanceFiles sets its last line).
     qv::data::Query *spMDInFile;
+    // The base attributes of a type that carry a property (parameters IdBaseType and Alias): the paste
+    // finds the rich-text and image-map values whose pictures it remaps through it.
+    qv::data::Query *spAttrByProp;
 
     // Asks for a folder under the title and returns it, empty when the user cancels (the folder dialog by
     // default; tests put in another).
@@ -254,6 +257,7 @@ private:
     void withClassFailuresLogged(const std::function<void()> &call);
     void createDataSets();
     void createFileDataSets();
+    void createClipboardDataSets();
     void scheduleNewRecord();
     void scheduleBeforeInsert();
     QString connectionIdentity() const;

@@ -127,13 +127,12 @@ void RelinkPastedDerived(ClipPasteState &paste, QDomElement element)
 void FixPastedRichText(ClipPasteState &paste)
 {
     const QDomElement root = paste.doc.documentElement();
-    const std::unique_ptr<qv::data::Query> byProp = CreateHelperQuery(&paste.dm.Connection(), true);
-    byProp->setSqlText(QStringLiteral(
-        "SELECT * FROM vw_MD_BaseAttribs a WHERE IdBaseType = :IdBaseType and exists(SELECT 1 FROM "
-        "vw_MD_BaseAttribsProps p WHERE p.IdBaseAttrib = a.idBaseAttrib and p.PropertyAlias = :Alias)"));
-    byProp->parameters().paramByName(u"IdBaseType")->setDataType(qv::data::FieldType::Integer);
-    byProp->parameters().paramByName(u"Alias")->setDataType(qv::data::FieldType::String);
-    byProp->parameters().paramByName(u"Alias")->setSize(255);
+    qv::data::Query *byProp = paste.dm.spAttrByProp;
+    // Closed again on every way out.
+    struct CloseQuery {
+        qv::data::Query *query;
+        ~CloseQuery() { query->close(); }
+    } closeQuery{byProp};
     const QList<std::pair<QString, bool>> remaps{{QStringLiteral("RVF_STYLE_ALIAS"), true},
                                                   {QStringLiteral("NAVIGATION_MAP"), false}};
     for (const auto &[property, richText] : remaps) {
@@ -159,27 +158,43 @@ void FixPastedRichText(ClipPasteState &paste)
                 RemapImageMapImages(node, attrib, paste.idMap, QString(), nullptr, {}, false);
         }
     }
-    byProp->close();
+}
+
+// Whether the instance is checked out by anyone (its lock row exists).
+bool ClipInstanceCheckedOut(Tdm &dm, int id)
+{
+    const std::unique_ptr<qv::data::Query> query = CreateHelperQuery(&dm.Connection(), true);
+    query->setSqlText(QStringLiteral("SELECT IsCheckedOut FROM vw_APP_InterfaceInstances WHERE IdInstance = :IdInstance"));
+    query->parameters().paramByName(u"IdInstance")->setDataType(qv::data::FieldType::Integer);
+    query->parameters().paramByName(u"IdInstance")->setValue(id);
+    query->open();
+    return !query->isEmpty() && query->fieldByName(u"IsCheckedOut")->asInteger() == 1;
 }
 
 // Adds the new instance to the parent's link, keeping its other links. The parent is checked out for
 // its load and save, so no edit of another user made since the paste's lock test is overwritten; it is
-// checked in again also after a failure. A parent locked meanwhile is refused; the new instance stays.
+// checked in again also after a failure. A parent that this login holds already (in another client)
+// is neither checked out nor in: that client's lock stays. A parent locked meanwhile by another login
+// is refused; the new instance stays.
 void LinkPastedToParent(Tdm &dm, int parentType, int parentId, const QString &linkAlias, int newId)
 {
-    if (!dm.SetInstanceCheckOut(parentId, 0))
+    const bool heldByThisLogin = ClipInstanceCheckedOut(dm, parentId) && !dm.IsInstanceLocked(parentId, false);
+    if (!heldByThisLogin && !dm.SetInstanceCheckOut(parentId, 0))
         throw qv::Exception(clipText("Экземпляр ") + clipQuoted(dm.GetInstanceName(parentId)) + clipText(" заблокирован"));
     struct CheckIn {
         Tdm &dm;
         int id;
+        bool taken;
         ~CheckIn()
         {
+            if (!taken)
+                return;
             try {
                 dm.SetInstanceCheckOut(id, 2);
             } catch (...) {
             }
         }
-    } checkIn{dm, parentId};
+    } checkIn{dm, parentId, !heldByThisLogin};
     qv::xml::XmlDocument parentDoc;
     dm.LoadInstanceXML(parentType, parentId, parentDoc);
     const QDomElement parentAttributes =
@@ -383,6 +398,20 @@ void ClipRestoreValues(const QDomNode &node, const QString &marker, const QList<
 QString Tdm::InstanceClipboardFormat()
 {
     return RegisterClipboardFormat(QStringLiteral("Quorvane Instance"));
+}
+
+void Tdm::createClipboardDataSets()
+{
+    spAttrByProp = new qv::data::Query(this);
+    spAttrByProp->setObjectName(QStringLiteral("spAttrByProp"));
+    spAttrByProp->setConnection(&m_connection);
+    spAttrByProp->setReadOnly(true);
+    spAttrByProp->setSqlText(QStringLiteral(
+        "SELECT * FROM vw_MD_BaseAttribs a WHERE IdBaseType = :IdBaseType\n"
+        "and exists(SELECT 1 FROM vw_MD_BaseAttribsProps p WHERE p.IdBaseAttrib = a.idBaseAttrib and p.PropertyAlias = :Alias)"));
+    spAttrByProp->parameters().paramByName(u"IdBaseType")->setDataType(qv::data::FieldType::Integer);
+    spAttrByProp->parameters().paramByName(u"Alias")->setDataType(qv::data::FieldType::String);
+    spAttrByProp->parameters().paramByName(u"Alias")->setSize(255);
 }
 
 void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)

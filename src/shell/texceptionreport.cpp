@@ -106,8 +106,13 @@ public:
         if (mdi != nullptr) {
             QDomElement children = add(forms, QStringLiteral("mdi"));
             QMdiSubWindow *activeChild = mdi->activeSubWindow();
-            for (QMdiSubWindow *sub : mdi->subWindowList(QMdiArea::CreationOrder))
-                addForm(children, sub->widget() != nullptr ? sub->widget() : sub, sub == activeChild);
+            for (QMdiSubWindow *sub : mdi->subWindowList(QMdiArea::CreationOrder)) {
+                // A window class of its own is the form; a plain sub-window only hosts the form it shows.
+                QWidget *form = sub;
+                if (sub->metaObject() == &QMdiSubWindow::staticMetaObject && sub->widget() != nullptr)
+                    form = sub->widget();
+                addForm(children, form, sub == activeChild);
+            }
         }
     }
 
@@ -266,7 +271,10 @@ QByteArray WriteExceptionReport(const std::exception &E, const TExceptionReportI
     const auto *own = dynamic_cast<const qv::Exception *>(&E);
     b.add(exception, QStringLiteral("message"), own != nullptr ? own->message() : QString::fromUtf8(E.what()));
     b.add(exception, QStringLiteral("class"), qv::exceptionClassName(E));
-    b.add(exception, QStringLiteral("datetime"), QLocale().toString(DateTimeToDayCount(Input.Moment), 'g', 15));
+    // The user's decimal separator, no group separators: the number reads back as one.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    b.add(exception, QStringLiteral("datetime"), locale.toString(DateTimeToDayCount(Input.Moment), 'g', 15));
     b.add(exception, QStringLiteral("datetime_text"), Input.Moment.toString(QStringLiteral("yyyyMMdd HH:mm:ss")));
     if (Input.WithComments)
         b.add(exception, QStringLiteral("comments"), Input.Comments);

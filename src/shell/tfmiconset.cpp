@@ -153,6 +153,11 @@ void TfmIconSet::createData()
         if (qv::data::Field *f = ds->findField(u"GroupName"))
             f->setDisplayLabel(tr("Категория"));
     };
+    // However the insert is started (the toolbar, Ins, the main window's F6 or "Добавить запись"), the new
+    // category is a sibling of the current one.
+    spGroups->BeforeInsert = [this](qv::data::DataSet *ds) {
+        m_newGroupParent = ds->isEmpty() ? QVariant::fromValue(nullptr) : ds->fieldByName(u"IdParent")->value();
+    };
     spGroups->OnNewRecord = [this](qv::data::DataSet *ds) {
         if (qv::data::Field *f = ds->findField(u"IdParent"))
             f->setValue(m_newGroupParent);
@@ -447,7 +452,6 @@ void TfmIconSet::InsertIcon()
 void TfmIconSet::InsertGroup()
 {
     spGroups->checkBrowseMode();
-    m_newGroupParent = spGroups->isEmpty() ? QVariant::fromValue(nullptr) : spGroups->fieldByName(u"IdParent")->value();
     spGroups->append();
 }
 

@@ -31,6 +31,7 @@
 #include "shell/tfmabout.h"
 #include "shell/timagelist.h"
 #include "shell/tmainactions.h"
+#include "shell/twindowshortcuts.h"
 #include "shell/twindowlist.h"
 
 #include <QCloseEvent>
@@ -123,6 +124,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     AddBuiltInImages(*Images);
     Actions = new TMainActions(*Images, this);
     addActions(Actions->All());
+    // The windows inside keep their own keys where they have actions on the main window's keys.
+    new TWindowShortcuts(this);
 
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));

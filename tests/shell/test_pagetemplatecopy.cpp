@@ -232,3 +232,23 @@ TEST_F(PageCopyTest, ALoginWithThePageRightsCopiesThroughTheProcedures)
     const int id = theirData.CopyPageTemplate(pattern, QStringLiteral("Логин"), QStringLiteral("login"));
     EXPECT_EQ(tree(templateValue(id, QStringLiteral("IdContainer"))).count(QStringLiteral("login")), 7);
 }
+
+namespace {
+
+// A marked container or slot whose presentation is an empty text keeps an empty text in the copy; only a
+// Null presentation is copied as Null.
+TEST_F(PageCopyTest, AnEmptyPresentationStaysEmptyAndOnlyNullStaysNull)
+{
+    const int emptyRoot = container(QStringLiteral("Пусто <INPUT_NAME>"), p + QStringLiteral("Empty<INPUT_ALIAS>"), QString(""));
+    const int emptySlot = slot(QStringLiteral("Слот <INPUT_NAME>"), p + QStringLiteral("EmptySlot<INPUT_ALIAS>"), QString(""));
+    const int nullSlot = slot(QStringLiteral("Слот Null <INPUT_NAME>"), p + QStringLiteral("NullSlot<INPUT_ALIAS>"),
+                              QVariant::fromValue(nullptr));
+    link(emptyRoot, emptySlot);
+    link(emptyRoot, nullSlot);
+    const int emptyPage = page(QStringLiteral("Пустая <INPUT_NAME>"), p + QStringLiteral("EmptyTpl<INPUT_ALIAS>"), emptyRoot, 3);
+    const int copy = data.CopyPageTemplate(emptyPage, QStringLiteral("Копия"), QStringLiteral("copy"));
+    EXPECT_EQ(tree(templateValue(copy, QStringLiteral("IdContainer"))),
+              QStringLiteral(" %1Emptycopy[Пусто Копия|](%1EmptySlotcopy[Слот Копия|],%1NullSlotcopy[Слот Null Копия|NULL])").arg(p));
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/xml/xmldocument.h"
 #include "platform/xml/xmlencoding.h"
 #include "platform/xml/xmlwriter.h"
@@ -435,4 +436,27 @@ TEST_F(InstanceClipboard, ALongBase64TextThatIsNoPastedValueStaysWholeInTheDocum
     QFile::remove(saved);
     const QString text = attribute(doc, QStringLiteral("Article.Attachment")).text();
     EXPECT_TRUE(text == QString::fromLatin1(large.toBase64())) << text.left(40).toStdString();
+}
+
+// This login holds article 8 in another client: an author pasted into the article joins its authors, and
+// the other client's lock stays (the paste gives back only a lock it took itself). The attributes by
+// property are read through the data module's spAttrByProp, closed again afterwards.
+TEST_F(InstanceClipboard, APasteLeavesAParentLockThisLoginHoldsElsewhere)
+{
+    ASSERT_EQ(data->spAttrByProp->objectName(), QStringLiteral("spAttrByProp"));
+    data->CopyInstanceToClipboard(2, 6); // Сидоренко Ольга
+    auto articles = frame(3, 0, 8);
+    ASSERT_TRUE(articles->aPaste->isEnabled());
+    sql(QStringLiteral("insert into APP_CheckOuts (ItemType, DBID, UserName, CheckedOut) values ('I', 8, session_user, now())"));
+    const int id = data->PasteInstanceFromClipboard(*articles);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(sql(QStringLiteral("select string_agg(IdDerivedInstance::text, ',' order by IdDerivedInstance) "
+                                   "from MD_DerivedAttrInstances where IdInstance = 8 and IdDerivedAttrib = 3"))
+                    .toString()
+                    .endsWith(QStringLiteral(",%1").arg(id)));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = 8 and UserName = session_user")).toInt(), 1)
+        << "the other client's lock stays";
+    EXPECT_FALSE(data->spAttrByProp->active());
+    sql(QStringLiteral("delete from APP_CheckOuts where ItemType = 'I' and DBID = 8"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
