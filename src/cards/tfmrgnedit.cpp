@@ -588,9 +588,8 @@ void TfmRgnEdit::MouseDown(Qt::MouseButton Button, const QPoint &Point, Qt::Keyb
     m_ctrl = Modifiers & Qt::ControlModifier;
     if (Button != Qt::LeftButton)
         return;
-    if (m_ignoreClick || m_ignoreDblClick) {
+    if (m_ignoreClick) {
         m_ignoreClick = false;
-        m_ignoreDblClick = false;
         return;
     }
     if (!m_drawing) {
@@ -680,12 +679,14 @@ void TfmRgnEdit::DoubleClick(const QPoint &Point)
         m_drawing = false;
         m_poly.clear();
         newArea(QStringLiteral("poly"), imagemap::JoinCoords(coords));
-        m_ignoreDblClick = true;
     } else if (m_tool == tSelect && m_selected >= 0) {
         m_drawing = false;
         EditAreaProperties();
-        m_ignoreDblClick = true;
+        // The dialog was opened by this double click, not by a click that would come after it.
+        m_ignoreClick = false;
     }
+    // Nothing of the double click is left to ignore: the window system sends no further press after it,
+    // so the user's next click is a click of its own.
     m_paintBox->update();
 }
 

@@ -159,7 +159,6 @@ private:
     imagemap::TMapAreas m_undoAreas;
     bool m_hasUndo = false;
     bool m_ignoreClick = false;
-    bool m_ignoreDblClick = false;
     int m_currentPage = 0;
 
     QTabWidget *m_pages = nullptr;

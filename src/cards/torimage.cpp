@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -27,6 +28,17 @@ void TOrImage::setPictureDeferred(const QImage &Preview, const QSize &FullSize, 
     m_deferredSize = FullSize;
     m_decode = std::move(Decode);
     pictureChanged();
+    // The reduced copy stands for the picture until the whole of it is decoded.
+    loadingProgress(0);
+}
+
+void TOrImage::loadingProgress(int Percent)
+{
+    emit OnProgress(this, Percent);
+    // As the platform's image control: the picture shows at each step of its loading, not only once
+    // the event loop comes to paint it.
+    if (m_incrementalDisplay && isVisible() && !m_painting)
+        repaint();
 }
 
 void TOrImage::decodeDeferred() const
@@ -63,6 +75,7 @@ void TOrImage::setPictureOriginal(const QImage &picture)
     }
     m_shown = m_original;
     ApplyPictureEffects();
+    loadingProgress(100);
 }
 
 void TOrImage::setPicBrightness(int value)
@@ -425,6 +438,8 @@ QImage torImageSampled(const QImage &Picture, const QSize &Size)
 
 void TOrImage::paintEvent(QPaintEvent *)
 {
+    // A picture decoded during this paint is painted by it.
+    const QScopedValueRollback<bool> painting(m_painting, true);
     QPainter painter(this);
     if (m_designing) {
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));

@@ -166,6 +166,9 @@ signals:
     void OnMouseUp(TOrImage *sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
 
 protected:
+    // Reports the loading of the shown picture (0 when a picture starts to load, 100 once it is whole)
+    // through OnProgress; with IncrementalDisplay the control is painted at once.
+    void loadingProgress(int Percent);
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -230,6 +233,7 @@ private:
     bool m_stretch = false;
     bool m_transparent = false;
     bool m_incrementalDisplay = false;
+    bool m_painting = false;
     bool m_autoSize = false;
     bool m_designing = false;
 };

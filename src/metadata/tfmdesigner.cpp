@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -114,6 +115,7 @@ qv::PageControl *designerPageControlOf(qv::Control *control)
 
 int runDesigner(TfmDesigner &designer)
 {
+    designer.MarkUnchanged();
     if (designerExecHandler())
         return designerExecHandler()(designer);
     return designer.exec();
@@ -944,6 +946,39 @@ void TfmDesigner::CancelClicked()
     if (!AskYesNo(tr("Отменить сделанные изменения?")))
         return;
     reject();
+}
+
+namespace {
+
+QString designerRootText(const qv::Component *root)
+{
+    QString text;
+    if (root)
+        ComponentToText(root, text);
+    return text;
+}
+
+} // namespace
+
+void TfmDesigner::MarkUnchanged()
+{
+    m_unchangedText = designerRootText(RootComponent);
+}
+
+bool TfmDesigner::Changed() const
+{
+    return designerRootText(RootComponent) != m_unchangedText;
+}
+
+void TfmDesigner::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        if (!Changed() || AskYesNo(tr("Отменить сделанные изменения?")))
+            reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfmDesigner::closeEvent(QCloseEvent *event)

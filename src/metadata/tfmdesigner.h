@@ -187,8 +187,15 @@ public:
     void OkClicked();
     void CancelClicked();
 
+    // Takes the design as it stands as the unchanged one (done when the window opens).
+    void MarkUnchanged();
+    // Whether the designed root differs from the one MarkUnchanged saw (controls, properties, size).
+    bool Changed() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Esc asks like the Cancel button when something changed, so that it never throws work away unasked.
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -213,4 +220,5 @@ private:
     bool m_fillingPicker = false;
     QList<QTreeWidgetItem *> m_treeItems; // by row of the field table
     QMenu *m_inheritedInspectorMenu = nullptr;
+    QString m_unchangedText; // the root's text when the window opened
 };

@@ -25,6 +25,7 @@
 #include "shell/tdm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QSplitter>
 #include <QDir>
@@ -153,7 +154,27 @@ qv::grid::DBGrid *TfmPageItemCard::createGrid(QWidget *Parent, qv::data::DataSou
     grid->setOption(qv::grid::TreeListOption::CanDelete, true);
     grid->setShowNewItemRow(true);
     grid->installEventFilter(this);
+    if (m_detailGrids.isEmpty())
+        connect(qApp, &QApplication::focusChanged, this, &TfmPageItemCard::focusMoved);
+    m_detailGrids << grid;
     return grid;
+}
+
+void TfmPageItemCard::focusMoved(QWidget *Old, QWidget *Now)
+{
+    if (ReadOnly || !Now || !Editing())
+        return;
+    for (qv::grid::DBGrid *grid : std::as_const(m_detailGrids)) {
+        if (!grid->isAncestorOf(Now) && grid != Now)
+            continue;
+        if (Old && (grid == Old || grid->isAncestorOf(Old)))
+            return;
+        GuardedCall([this] {
+            spPage->updateRecord();
+            SaveMainFirst();
+        });
+        return;
+    }
 }
 
 QWidget *TfmPageItemCard::createPresentationPage(bool EmptyIsNull)

@@ -134,6 +134,9 @@ protected:
 private:
     class PresentationLink;
     void createTreePanel(QWidget *Parent);
+    // The focus moved: entering a detail grid from outside it saves the main record first.
+    void focusMoved(QWidget *Old, QWidget *Now);
+    QList<qv::grid::DBGrid *> m_detailGrids;
     bool m_treesLoaded = false;
     void presentationEdited();
     void loadPresentation();

@@ -268,16 +268,15 @@ TEST_F(RegionEditor, DrawingMovingAndPolygons)
     EXPECT_EQ(editor->PolyPoints().size(), 3);
     editor->DeleteLastPolyPoint();
     EXPECT_EQ(editor->PolyPoints().size(), 2);
-    editor->MouseDown(Qt::LeftButton, QPoint(240, 80));
+    // A double click as the window system sends it: press, release, double click, release.
+    drag(QPoint(240, 80), QPoint(240, 80));
     editor->DoubleClick(QPoint(240, 80));
+    editor->MouseUp(Qt::LeftButton, QPoint(240, 80));
     ASSERT_EQ(editor->AreaCount(), 3);
     EXPECT_EQ(coords(2), QStringLiteral("200,10,250,10,240,80,240,80"));
     EXPECT_EQ(editor->AreaList()[2].attribute(QStringLiteral("shape")), QStringLiteral("poly"));
     EXPECT_FALSE(editor->Drawing());
-    // The click after the double click is ignored.
-    editor->MouseDown(Qt::LeftButton, QPoint(5, 150));
-    EXPECT_FALSE(editor->Drawing());
-    // Esc cancels a shape under construction.
+    // The user's next click is not swallowed: it starts the next shape. Esc cancels it.
     editor->MouseDown(Qt::LeftButton, QPoint(5, 150));
     EXPECT_TRUE(editor->Drawing());
     editor->CancelDrawing();

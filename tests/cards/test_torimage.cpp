@@ -289,3 +289,35 @@ TEST(TOrImage, MouseInsideFlagFollowsEnterAndLeave)
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(left, 1);
 }
+
+// OnProgress reports the loading of the shown picture: a picture given whole ends its loading at once; a
+// picture decoded later starts with its reduced copy and ends when it is decoded. With IncrementalDisplay
+// the control is painted at each step.
+TEST(TOrImage, OnProgressReportsTheLoadingAndIncrementalDisplayPaintsEachStep)
+{
+    for (const bool incremental : {false, true}) {
+        SCOPED_TRACE(incremental ? "incremental" : "not incremental");
+        TOrImage image;
+        image.setIncrementalDisplay(incremental);
+        image.show();
+        QApplication::processEvents();
+        std::vector<int> steps;
+        int paints = 0;
+        QObject::connect(&image, &TOrImage::OnProgress, [&](TOrImage *sender, int percent) {
+            EXPECT_EQ(sender, &image);
+            steps.push_back(percent);
+        });
+        QObject::connect(&image, &TOrImage::OnAfterPaint, [&](TOrImage *, QPainter *) { ++paints; });
+        image.setPictureOriginal(gradient(40, 30));
+        EXPECT_EQ(steps, std::vector<int>{100});
+        EXPECT_EQ(paints, incremental ? 1 : 0) << "painted before the event loop ran";
+        steps.clear();
+        image.setStretch(true);
+        image.setPictureDeferred(gradient(200, 150), QSize(400, 300), [] { return gradient(400, 300); });
+        EXPECT_EQ(steps, std::vector<int>{0});
+        image.resize(300, 200);
+        (void)image.grab(); // a paint larger than the reduced copy decodes the picture
+        EXPECT_EQ(steps, (std::vector<int>{0, 100}));
+        EXPECT_EQ(image.PictureOriginal().size(), QSize(400, 300));
+    }
+}

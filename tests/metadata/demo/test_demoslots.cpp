@@ -12,6 +12,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "platform/grid/dbgrid.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/tdm.h"
@@ -26,6 +27,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +175,89 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QMdiSubWindow *w : form.MdiArea->subWindowList())
             EXPECT_EQ(qobject_cast<TfmPageItemCard *>(w->widget()), nullptr) << "a closed card left its subwindow";
+    }
+    SetMessageBoxHandler({});
+}
+
+} // namespace
+
+namespace {
+
+// Each card opened from "Элементы презентации": with its main record edited, moving the focus into a
+// detail grid saves the record before anything is done there.
+TEST(DemoSlots, EnteringTheDetailsSavesTheMainRecordFirst)
+{
+    RegisterMetadataLibrary();
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrNo);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    auto *browser = qobject_cast<TfmSlots *>(
+        OpenFromDemoMenu(form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
+    ASSERT_NE(browser, nullptr);
+    TfrmTypesTree &tree = *browser->Tree;
+
+    struct CardCase {
+        QStringList path;
+        const char16_t *descField;
+        const char *view;
+        const char *key;
+        const char *grid; // the first detail grid of the card
+    };
+    const CardCase cases[] = {
+        {{QStringLiteral("Статья")}, u"TemplateDesc", "vw_APP_PG_PagesTemplates", "IdTemplate", "grMethods"},
+        {{QStringLiteral("Статья"), QStringLiteral("Страница статьи")}, u"ContainerDesc", "vw_APP_PG_Containers", "IdContainer", "grRelat"},
+        {{QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")}, u"SlotDesc",
+         "vw_APP_PG_Slots", "IdSlot", "grConts"},
+    };
+    for (const CardCase &c : cases) {
+        SCOPED_TRACE(c.path.join(u'/').toStdString());
+        TreeListNode *node = nullptr;
+        for (const QString &step : c.path)
+            node = demoSlotsChild(tree, node, step);
+        ASSERT_TRUE(node);
+        tree.setFocusedTreeNode(node);
+        browser->UpdateActions();
+        browser->aProp->trigger();
+        QCoreApplication::processEvents();
+        TfmPageItemCard *card = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<TfmPageItemCard *>(w); found && found->isVisible())
+                card = found;
+        for (QMdiSubWindow *w : form.MdiArea->subWindowList())
+            if (auto *found = qobject_cast<TfmPageItemCard *>(w->widget()))
+                card = found;
+        ASSERT_NE(card, nullptr);
+        auto *detail = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
+        ASSERT_NE(detail, nullptr);
+        card->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
+        card->btnClose->setFocus();
+        QCoreApplication::processEvents();
+
+        const QString text = QStringLiteral("Сохранено при входе в список");
+        card->spPage->edit();
+        card->spPage->fieldByName(c.descField)->setValue(text);
+        detail->view()->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card->spPage->state(), qv::data::DataSetState::Browse);
+        EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select %1 from %2 where %3 = %4")
+                                                .arg(QString::fromUtf16(c.descField), QString::fromLatin1(c.view),
+                                                     QString::fromLatin1(c.key))
+                                                .arg(card->ItemId))
+                      .toString(),
+                  text);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        card->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMessageBoxHandler({});
 }

@@ -3,9 +3,12 @@
 // before; a fixture with every kind of form-text value, and random layouts of every class, come back
 // whole; a screenshot of the designer on the author's card.
 
+#include "metadata/metadatalibrary.h"
+#include "metadata/tfmbasetypes.h"
 #include "metadata/tfmdesigner.h"
 #include "metadata/designerpropeditors.h"
 #include "metadata/tfmtypecard.h"
+#include "metadata/tfrmtypestree.h"
 
 #include "browse/browselibrary.h"
 #include "cards/cardcontrolgroups.h"
@@ -33,6 +36,7 @@
 #include "platform/data/recordset.h"
 #include "platform/designer/designsurface.h"
 #include "platform/designer/propertygrid.h"
+#include "platform/grid/treelistnode.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
 #include "qel_common/util/utils.h"
 #include "richtext_forms/richtextpanels.h"
@@ -44,7 +48,9 @@
 #include "designertest.h"
 #include "qvtest.h"
 
+#include <QMdiSubWindow>
 #include <QMetaProperty>
+#include <QTreeView>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -105,6 +111,8 @@ void designerCardsRegister()
     // list's control comes through the browse library).
     RegisterBrowseLibrary();
     RegisterCardControlGroups();
+    // The menu's base-type list, before the login builds the menu.
+    RegisterMetadataLibrary();
     qv::ClassRegistry::registerClass<TDesignerTestColumns>(QStringLiteral("TDesignerTestColumns"));
 }
 
@@ -845,4 +853,98 @@ TEST_F(DesignerDemo, ANewQueryTextOffersItsColumnsInTheDesigner)
     EXPECT_EQ(card->CardControls, before);
     card->Changes = 0;
     card->reject();
+}
+
+// The designer opened as the program opens it ("Управление базовыми типами", "Свойства" on "Рубрика",
+// "Дизайнер ..."): Esc closes it at once while nothing changed; after a label was placed, Esc in the field
+// tree, the inspector or the component picker asks "Отменить сделанные изменения?" like Cancel, "Нет"
+// keeps the designer open with the label, "Да" closes it and the stored layout stays as it was.
+TEST_F(DesignerDemo, EscAsksLikeCancelOnceSomethingChanged)
+{
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    BoxAnswers boxes({}, mrNo);
+    form->resize(1280, 800);
+    form->show();
+    auto *list = qobject_cast<TfmBaseTypes *>(
+        OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+    ASSERT_NE(list, nullptr);
+    TfrmTypesTree *tree = list->Tree;
+    qv::grid::TreeListNode *rubric = nullptr;
+    for (int i = 0; i < tree->count() && !rubric; ++i) {
+        tree->expandNode(tree->item(i), false);
+        for (int j = 0; j < tree->item(i)->count(); ++j) {
+            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Рубрика"))
+                rubric = tree->item(i)->item(j);
+        }
+    }
+    ASSERT_NE(rubric, nullptr);
+    tree->setFocusedTreeNode(rubric);
+    list->UpdateActions();
+    const auto stored = [&] {
+        return DemoValue(*form->MainConn, QStringLiteral("select CardControls from vw_APP_InstanceCards where IdBaseType = 1"));
+    };
+    const QVariant before = stored();
+    const QString question = QStringLiteral("Отменить сделанные изменения?");
+
+    int designers = 0;
+    bool cardShown = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *card = qobject_cast<TfmTypeCard *>(modal);
+        cardShown = card != nullptr;
+        if (!card)
+            return;
+        const QString cardText = card->CardControls;
+        // Nothing changed: Esc closes the designer without a question.
+        qvtest::whenModalShown([&](QWidget *shown) {
+            auto *designer = qobject_cast<TfmDesigner *>(shown);
+            ++designers;
+            ASSERT_NE(designer, nullptr);
+            designer->tvFields->setFocus();
+            QTest::keyClick(designer->tvFields, Qt::Key_Escape);
+            EXPECT_FALSE(designer->isVisible());
+            EXPECT_FALSE(boxes.texts.contains(question));
+            if (designer->isVisible())
+                designer->reject();
+        });
+        card->BtnDesign->click();
+
+        // A label placed: Esc asks wherever the focus is.
+        qvtest::whenModalShown([&](QWidget *shown) {
+            auto *designer = qobject_cast<TfmDesigner *>(shown);
+            ++designers;
+            ASSERT_NE(designer, nullptr);
+            const int count = designer->pRoot->componentCount();
+            designer->ComponentActions.at(1)->trigger(); // "Надпись"
+            QTest::mouseClick(designer->Surface->overlay(), Qt::LeftButton, {}, QPoint(12, 12));
+            ASSERT_EQ(designer->pRoot->componentCount(), count + 1);
+            for (QWidget *focus : {static_cast<QWidget *>(designer->tvFields),
+                                   static_cast<QWidget *>(designer->Inspector->view()),
+                                   static_cast<QWidget *>(designer->cbComponents)}) {
+                SCOPED_TRACE(focus->metaObject()->className());
+                boxes.texts.clear();
+                boxes.answer({mrNo});
+                focus->setFocus();
+                QTest::keyClick(focus, Qt::Key_Escape);
+                EXPECT_EQ(boxes.texts, QStringList{question});
+                EXPECT_TRUE(designer->isVisible()) << "\"Нет\" keeps the designer open";
+                EXPECT_EQ(designer->pRoot->componentCount(), count + 1);
+            }
+            boxes.texts.clear();
+            boxes.answer({mrYes});
+            QTest::keyClick(designer->tvFields, Qt::Key_Escape);
+            EXPECT_EQ(boxes.texts, QStringList{question});
+            EXPECT_FALSE(designer->isVisible());
+            if (designer->isVisible())
+                designer->reject();
+        });
+        card->BtnDesign->click();
+        EXPECT_EQ(card->CardControls, cardText);
+        EXPECT_EQ(card->Changes, 0);
+        card->reject();
+    });
+    list->aProp->trigger();
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(designers, 2);
+    EXPECT_EQ(stored(), before);
+    list->close();
 }
