@@ -31,18 +31,10 @@
 
 namespace {
 
-// The text of the deepest first child: a text node's text or a CDATA section's content.
+// The text of the deepest first child (the common library's reading of a node).
 QString cardValuesNodeText(const QDomNode &Element)
 {
-    QDomNode n = Element.firstChild();
-    if (n.isNull())
-        return QString();
-    while (!n.firstChild().isNull())
-        n = n.firstChild();
-    // A CDATA section does not count as character data for QDomNode::isCharacterData.
-    if (n.isText() || n.isCDATASection() || n.isCharacterData())
-        return n.nodeValue();
-    return QString();
+    return ReadNodeText(Element);
 }
 
 // The attributes element of an instance document, or an error as the card reports it.
@@ -59,19 +51,19 @@ QDomElement cardValuesAttributes(qv::xml::XmlDocument &Doc)
 
 void cardValuesClearChildren(QDomElement &Element)
 {
-    while (!Element.firstChild().isNull())
-        Element.removeChild(Element.firstChild());
+    ClearChildNodes(Element);
 }
 
 // Writes the value as one CDATA section; Null empties the element.
 void cardValuesWriteValue(QDomElement &Element, TBaseType Kind, const QVariant &Value)
 {
-    cardValuesClearChildren(Element);
-    if (qv::isNull(Value))
+    if (qv::isNull(Value)) {
+        ClearChildNodes(Element);
         return;
+    }
     QString text;
     dm->ValueToXMLText(Kind, Value, text);
-    Element.appendChild(Element.ownerDocument().createCDATASection(text));
+    SetNodeCDATA(Element, text);
 }
 
 void cardValuesAppendLink(QDomElement &Element, int Id)
