@@ -18,15 +18,15 @@
 void RegisterBrowseLibrary()
 {
     if (!GetFormClass(QStringLiteral("TfmExport")))
-        RegisterForm<TfmExport>(QStringLiteral("Экспорт данных"));
+        RegisterForm<TfmExport>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Экспорт данных")));
     if (!GetFormClass(QStringLiteral("TfmStateList")))
-        RegisterForm<TfmStateList>(QStringLiteral("Состояния объектов"));
+        RegisterForm<TfmStateList>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Состояния объектов")));
     if (!GetFormClass(QStringLiteral("TfmServices")))
-        RegisterForm<TfmServices>(QStringLiteral("Управление службами"));
+        RegisterForm<TfmServices>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Управление службами")));
     if (!GetFormClass(QStringLiteral("TfmSchedule")))
-        RegisterForm<TfmSchedule>(QStringLiteral("Календарь"));
+        RegisterForm<TfmSchedule>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Календарь")));
     if (!GetFormClass(QStringLiteral("TfmImport")))
-        RegisterForm<TfmImport>(QStringLiteral("Импорт данных"));
+        RegisterForm<TfmImport>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Импорт данных")));
     // The dialogs about one instance that the cards, the metadata design and the lists call.
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;

@@ -17,10 +17,9 @@
 
 namespace {
 
-QString importRemapText(const char *text)
-{
-    return QCoreApplication::translate("importremap", text);
-}
+struct ImportRemapText {
+    Q_DECLARE_TR_FUNCTIONS(TInstanceImport)
+};
 
 const QString importRemapDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>\r\n");
 
@@ -87,7 +86,7 @@ QString importRemapWrite(const QDomNode &node, TBaseType dataType)
                                    : qv::xml::XmlWriter())
             .write(node);
     } catch (const qv::Exception &e) {
-        throw ECheckError(importRemapText("Ошибка при загруке XML документа.\r\n") + e.message());
+        throw ECheckError(ImportRemapText::tr("Ошибка при загруке XML документа.\r\n") + e.message());
     }
 }
 
@@ -145,7 +144,7 @@ bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, c
         if (NoDialogs || declined) {
             AttribNode.removeChild(child);
             AddRemapLogLine(Env, Log,
-                            qv::formatMessage(importRemapText("Предупреждение: Не заполнен связанный атрибут [%s] со значением %d"),
+                            qv::formatMessage(ImportRemapText::tr("Предупреждение: Не заполнен связанный атрибут [%s] со значением %d"),
                                               {alias, QString::number(old)}));
             continue;
         }
@@ -156,15 +155,15 @@ bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, c
         if (browseRoot < 0)
             browseRoot = Env.DerivedAttribRootType ? Env.DerivedAttribRootType(alias) : 0;
         const int n = AttribNode.childNodes().size();
-        QString prompt = PromptPrefix + importRemapText(": Выберите экземпляр для атрибута ") + ImportQuoted(Attrib.Name) +
-                         importRemapText(" типа [") + Attrib.BaseTypeDerivedAlias + importRemapText("] для замены экземпляра [") +
+        QString prompt = PromptPrefix + ImportRemapText::tr(": Выберите экземпляр для атрибута ") + ImportQuoted(Attrib.Name) +
+                         ImportRemapText::tr(" типа [") + Attrib.BaseTypeDerivedAlias + ImportRemapText::tr("] для замены экземпляра [") +
                          QString::number(old) + u']';
         if (!ObjectName.isEmpty())
-            prompt += importRemapText(" в объекте ") + ImportQuoted(ObjectName);
-        prompt += QStringLiteral(" (") + QString::number(n - i) + importRemapText(" из ") + QString::number(n) + u')';
+            prompt += ImportRemapText::tr(" в объекте ") + ImportQuoted(ObjectName);
+        prompt += QStringLiteral(" (") + QString::number(n - i) + ImportRemapText::tr(" из ") + QString::number(n) + u')';
         TChosenInstances chosen;
         const int answer = Env.SelectInstances
-                               ? Env.SelectInstances(browseRoot, importRemapText("Импорт данных"), prompt, chosen, derivedType,
+                               ? Env.SelectInstances(browseRoot, ImportRemapText::tr("Импорт данных"), prompt, chosen, derivedType,
                                                      true, false, old)
                                : -1;
         if (stopped())
@@ -181,9 +180,9 @@ bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, c
         }
         AttribNode.removeChild(child);
         if (i >= 1) {
-            const QString question = PromptPrefix + importRemapText(": Продолжить заполнение экземпляров для атрибута ") +
-                                     ImportQuoted(Attrib.Name) + importRemapText(" типа [") + Attrib.BaseTypeDerivedAlias +
-                                     importRemapText("] (осталось ") + QString::number(i) + u')';
+            const QString question = PromptPrefix + ImportRemapText::tr(": Продолжить заполнение экземпляров для атрибута ") +
+                                     ImportQuoted(Attrib.Name) + ImportRemapText::tr(" типа [") + Attrib.BaseTypeDerivedAlias +
+                                     ImportRemapText::tr("] (осталось ") + QString::number(i) + u')';
             if (!(Env.AskYesNo && Env.AskYesNo(question)))
                 declined = true;
         }
@@ -198,12 +197,12 @@ int TPictureRemap::mappedPicture(int Old)
 {
     if (const int mapped = importRemapMapped(IdMap, Old); mapped >= 1)
         return mapped;
-    QString message = qv::formatMessage(importRemapText("Не найден экземпляр изображения с кодом %d в атрибуте \"%s\""),
+    QString message = qv::formatMessage(ImportRemapText::tr("Не найден экземпляр изображения с кодом %d в атрибуте \"%s\""),
                                         {QString::number(Old), AttribName});
     if (!InstanceName.isEmpty())
-        message += importRemapText(" экземпляра ") + InstanceName;
-    if (!NoDialogs && Env.AskYesNo && Env.AskYesNo(message + QStringLiteral("\r\n") + importRemapText("Импортировать этот экземпляр?"))) {
-        AddRemapLogLine(Env, Log, importRemapText("Предупреждение: ") + message + importRemapText(", оставлен прежний код"));
+        message += ImportRemapText::tr(" экземпляра ") + InstanceName;
+    if (!NoDialogs && Env.AskYesNo && Env.AskYesNo(message + QStringLiteral("\r\n") + ImportRemapText::tr("Импортировать этот экземпляр?"))) {
+        AddRemapLogLine(Env, Log, ImportRemapText::tr("Предупреждение: ") + message + ImportRemapText::tr(", оставлен прежний код"));
         return 0;
     }
     AddRemapLogLine(Env, Log, message);
@@ -259,7 +258,7 @@ void RemapRichTextImages(const TRemapEnvironment &Env, QDomElement AttribNode, c
 {
     if (AttribNode.isNull())
         return;
-    AddRemapLogLine(Env, Log, importRemapText("Обработка текста атрибута ") + Attrib.Name);
+    AddRemapLogLine(Env, Log, ImportRemapText::tr("Обработка текста атрибута ") + Attrib.Name);
     const ImportRemapValue value = importRemapReadValue(AttribNode, Attrib.DataType);
     if (value.empty())
         return;
@@ -277,7 +276,7 @@ void RemapRichTextImages(const TRemapEnvironment &Env, QDomElement AttribNode, c
     if (!walk.Changed || (StopCheck && StopCheck()))
         return;
     importRemapWriteValue(AttribNode, Attrib.DataType, importRemapDeclaration + importRemapWrite(root, Attrib.DataType));
-    AddRemapLogLine(Env, Log, importRemapText("Обработка текста завершена"));
+    AddRemapLogLine(Env, Log, ImportRemapText::tr("Обработка текста завершена"));
 }
 
 void RemapImageMapImages(const TRemapEnvironment &Env, QDomElement AttribNode, const TBaseAttrib &Attrib,
@@ -286,7 +285,7 @@ void RemapImageMapImages(const TRemapEnvironment &Env, QDomElement AttribNode, c
 {
     if (AttribNode.isNull())
         return;
-    AddRemapLogLine(Env, Log, importRemapText("Обработка карты изображения атрибута ") + Attrib.Name);
+    AddRemapLogLine(Env, Log, ImportRemapText::tr("Обработка карты изображения атрибута ") + Attrib.Name);
     const ImportRemapValue value = importRemapReadValue(AttribNode, Attrib.DataType);
     if (value.empty())
         return;
@@ -306,5 +305,5 @@ void RemapImageMapImages(const TRemapEnvironment &Env, QDomElement AttribNode, c
     for (int i = 0; i < children.size(); ++i)
         out += importRemapWrite(children.at(i), Attrib.DataType) + QStringLiteral("\r\n");
     importRemapWriteValue(AttribNode, Attrib.DataType, out);
-    AddRemapLogLine(Env, Log, importRemapText("Обработка карты изображения завершена"));
+    AddRemapLogLine(Env, Log, ImportRemapText::tr("Обработка карты изображения завершена"));
 }

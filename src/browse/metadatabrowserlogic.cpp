@@ -1,5 +1,7 @@
 #include "browse/metadatabrowserlogic.h"
 
+#include <QCoreApplication>
+
 TBrowserExtFilter SplitBrowserExtFilter(const QString &ExtFilter)
 {
     const qsizetype bar = ExtFilter.indexOf(QLatin1Char('|'));
@@ -29,7 +31,7 @@ bool PickerAddChosen(TChosenInstances &Chosen, const TPickerRow &Row, const TPic
     const int rowType = typePage ? Place.PageBaseType : Row.IdBaseType;
     if (rowType != ListedBaseType || ChosenIndexOf(Chosen, Row.Id) >= 0)
         return false;
-    Chosen.append({typePage ? QStringLiteral("Код=%1").arg(Row.Id) : Row.InstanceName, Row.Id});
+    Chosen.append({typePage ? QCoreApplication::translate("TfrmMetaData", "Код=%1").arg(Row.Id) : Row.InstanceName, Row.Id});
     return true;
 }
 

@@ -620,7 +620,7 @@ void TfmMetaData::closeEvent(QCloseEvent *event)
 void RegisterMetaDataWindow()
 {
     if (!GetFormClass(QStringLiteral("TfmMetaData")))
-        RegisterForm<TfmMetaData>(QStringLiteral("Список экземпляров"));
+        RegisterForm<TfmMetaData>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Список экземпляров")));
     NeighbourServices().SelectInstances = &TfmMetaData::SelectInstances;
     NeighbourServices().SelectOneInstance = [](int BTforBrowse, const QString &Caption, const QString &Prompt,
                                                int IdBaseType, int &IdInstance) {

@@ -711,7 +711,7 @@ QString TfrmMetaData::GetCurrentCaption() const
     if (ds && ds->active())
         if (qv::data::Field *f = ds->findField(u"InstanceName"))
             return f->asString();
-    return QStringLiteral("Код=") + QString::number(GetCurrentInstanceId());
+    return tr("Код=%1").arg(GetCurrentInstanceId());
 }
 
 bool TfrmMetaData::dataSetBrowsing() const

@@ -18,14 +18,13 @@
 
 namespace {
 
-QString exportText(const char *text)
-{
-    return QCoreApplication::translate("TInstanceExport", text);
-}
+struct ExportText {
+    Q_DECLARE_TR_FUNCTIONS(TInstanceExport)
+};
 
 QString cannotCreateFolder(const QString &path)
 {
-    return exportText("Не удалось создать каталог ") + QDir::toNativeSeparators(path);
+    return ExportText::tr("Не удалось создать каталог ") + QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -62,7 +61,7 @@ void TInstanceExport::CheckAlias(const QString &Alias)
     for (const QChar c : Alias)
         bad = bad || c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
     if (bad)
-        throw qv::Exception(exportText("Псевдоним \"%1\" нельзя использовать как имя каталога или файла").arg(Alias));
+        throw qv::Exception(ExportText::tr("Псевдоним \"%1\" нельзя использовать как имя каталога или файла").arg(Alias));
 }
 
 void TInstanceExport::makeFolder(const QString &Path)
@@ -76,8 +75,8 @@ bool TInstanceExport::CheckStop()
     if (ProcessEvents)
         ProcessEvents();
     if (StopRequested && !StopConfirmed) {
-        if (AskYesNo(exportText("Остановить экспорт данных?"))) {
-            ShowWarning(exportText("Экспорт данных прерван"));
+        if (AskYesNo(ExportText::tr("Остановить экспорт данных?"))) {
+            ShowWarning(ExportText::tr("Экспорт данных прерван"));
             StopConfirmed = true;
         } else {
             StopRequested = false;
@@ -103,14 +102,14 @@ TInstanceExport::TResult TInstanceExport::Run(const QString &Folder, const std::
 
     Root = RootFor(Folder, Today());
     if (QFileInfo(Root).isDir()) {
-        if (!AskYesNo(exportText("Каталог ") + QDir::toNativeSeparators(Root) + exportText(" уже существует.") +
-                      QStringLiteral("\r\n") + exportText("Заменить существующие файлы при совпадении имен?")))
+        if (!AskYesNo(ExportText::tr("Каталог ") + QDir::toNativeSeparators(Root) + ExportText::tr(" уже существует.") +
+                      QStringLiteral("\r\n") + ExportText::tr("Заменить существующие файлы при совпадении имен?")))
             return TResult::NotReplaced;
     } else {
         makeFolder(Root);
     }
     if (OnStatus)
-        OnStatus(exportText("Экспорт данных..."));
+        OnStatus(ExportText::tr("Экспорт данных..."));
     LinkMode = 0;
     const int count = static_cast<int>(Chosen.size());
     try {
@@ -141,7 +140,7 @@ void TInstanceExport::exportInstanceFiles(const TInstanceInfo &Info)
         // character references, so the import reads back the same text.
         qv::xml::XmlDocument typeDoc;
         if (!typeDoc.loadXML(xml))
-            throw qv::Exception(exportText("Описание базового типа \"%1\" не является документом XML: %2")
+            throw qv::Exception(ExportText::tr("Описание базового типа \"%1\" не является документом XML: %2")
                                     .arg(Info.BaseTypeAlias, typeDoc.parseError().reason));
         typeDoc.saveFile(typeDir + u'/' + Info.BaseTypeAlias + QStringLiteral(".xml"));
         ExportedTypes.append(Info.BaseTypeAlias);
@@ -183,12 +182,12 @@ void TInstanceExport::exportLinks(const TInstanceInfo &Info, const QDomElement &
             continue;
         }
         if (LinkMode == 0) {
-            const QString text = exportText("Объект [") + QString::number(Info.IdInstance) + QStringLiteral("] \"") +
-                                 Info.InstanceName + u'"' + exportText(" типа ") + u'"' + Info.BaseTypeName + u'"' +
-                                 exportText(" связан с объектом [") + QString::number(linked) +
-                                 QStringLiteral("] \"") + link->InstanceName + u'"' + exportText(" типа ") + u'"' +
+            const QString text = ExportText::tr("Объект [") + QString::number(Info.IdInstance) + QStringLiteral("] \"") +
+                                 Info.InstanceName + u'"' + ExportText::tr(" типа ") + u'"' + Info.BaseTypeName + u'"' +
+                                 ExportText::tr(" связан с объектом [") + QString::number(linked) +
+                                 QStringLiteral("] \"") + link->InstanceName + u'"' + ExportText::tr(" типа ") + u'"' +
                                  link->BaseTypeName + u'"' + QStringLiteral("\r\n") +
-                                 exportText("Экспортировать связанный объект?");
+                                 ExportText::tr("Экспортировать связанный объект?");
             const int answer = AskLink(text);
             if (answer == mrNo)
                 continue;
@@ -223,7 +222,7 @@ void TInstanceExport::exportValue(const TInstanceInfo &Info, const QString &Type
     // value arrived and its checksum matched: a failed or stopped download leaves no file to import.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw qv::Exception(exportText("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw qv::Exception(ExportText::tr("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray checksum = QByteArray::fromBase64(Element.text().trimmed().toLatin1());
     m_data.LoadAttributeData(Info.IdInstance, alias, file, size, checksum,
                              [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
@@ -234,7 +233,7 @@ void TInstanceExport::exportValue(const TInstanceInfo &Info, const QString &Type
         throw Stopped{};
     }
     if (!file.commit())
-        throw qv::Exception(exportText("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw qv::Exception(ExportText::tr("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 bool TInstanceExport::binaryProgress(qint64 Position, qint64 Total)

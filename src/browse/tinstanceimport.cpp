@@ -24,10 +24,9 @@
 
 namespace {
 
-QString importText(const char *text)
-{
-    return QCoreApplication::translate("TInstanceImport", text);
-}
+struct ImportText {
+    Q_DECLARE_TR_FUNCTIONS(TInstanceImport)
+};
 
 // "Name [alias]" in double quotes, as the check's and the run's texts name types and attributes.
 QString importNamed(const QString &name, const QString &alias)
@@ -83,10 +82,10 @@ QDomElement importBaseTypeElement(const qv::xml::XmlDocument &doc)
 {
     const QDomElement root = doc.documentElement();
     if (root.isNull())
-        throw qv::Exception(importText("В описании объекта отсутствует корневой элемент"));
+        throw qv::Exception(ImportText::tr("В описании объекта отсутствует корневой элемент"));
     const QDomElement typeElement = root.firstChildElement(QStringLiteral("BaseType"));
     if (typeElement.isNull())
-        throw qv::Exception(importText("Не найден элемент описания объекта (<BaseType>)"));
+        throw qv::Exception(ImportText::tr("Не найден элемент описания объекта (<BaseType>)"));
     return typeElement;
 }
 
@@ -144,7 +143,7 @@ void TInstanceImport::CheckAttribAlias(const QString &Alias)
     for (const QChar c : Alias)
         bad = bad || c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
     if (bad)
-        throw qv::Exception(importText("Псевдоним атрибута \"%1\" не может быть именем каталога").arg(Alias));
+        throw qv::Exception(ImportText::tr("Псевдоним атрибута \"%1\" не может быть именем каталога").arg(Alias));
 }
 
 bool TInstanceImport::CheckStop()
@@ -157,7 +156,7 @@ bool TInstanceImport::CheckStop()
 void TInstanceImport::RequestStop()
 {
     if (!StopRequested)
-        StopRequested = AskYesNo(importText("Вы действительно хотите остановить импорт данных?"), QString());
+        StopRequested = AskYesNo(ImportText::tr("Вы действительно хотите остановить импорт данных?"), QString());
 }
 
 QString TInstanceImport::logTime() const
@@ -171,9 +170,9 @@ QString TInstanceImport::valueFile(const QString &Folder, const QString &Canonic
     CheckAttribAlias(Alias);
     const QString path = Folder + Alias + u'/' + OldId + QStringLiteral(".dat");
     if (!QFileInfo::exists(path))
-        throw qv::Exception(importText("Не найден файл значения атрибута [%1]: %2").arg(Alias, QDir::toNativeSeparators(path)));
+        throw qv::Exception(ImportText::tr("Не найден файл значения атрибута [%1]: %2").arg(Alias, QDir::toNativeSeparators(path)));
     if (!importInside(path, CanonicalFolder))
-        throw qv::Exception(importText("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(path)));
+        throw qv::Exception(ImportText::tr("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(path)));
     return path;
 }
 
@@ -250,7 +249,7 @@ void TInstanceImport::scanFolder(const QString &Relative)
     const QString path = ImportRoot + Relative + u'/' + typeFile;
     try {
         if (!importInside(path, m_canonicalRoot))
-            throw qv::Exception(importText("Файл находится вне каталога с данными"));
+            throw qv::Exception(ImportText::tr("Файл находится вне каталога с данными"));
         qv::xml::XmlDocument doc;
         LoadExternalXml(path, doc);
         const QDomElement typeElement = importBaseTypeElement(doc);
@@ -271,7 +270,7 @@ void TInstanceImport::scanFolder(const QString &Relative)
         throw;
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const qv::Exception *>(&e);
-        ShowError(importText("Ошибка в файле ") + QDir::toNativeSeparators(path) + QStringLiteral(":\r\n") +
+        ShowError(ImportText::tr("Ошибка в файле ") + QDir::toNativeSeparators(path) + QStringLiteral(":\r\n") +
                   (own ? own->message() : QString::fromUtf8(e.what())));
     }
 }
@@ -305,7 +304,7 @@ bool TInstanceImport::CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText)
     try {
         const int id = m_data.GetBaseTypeIdByAlias(Imported.BaseTypeAlias);
         if (id <= 0) {
-            ErrorText = importText("Не найден базовый тип с псевдонимом ") + ImportQuoted(Imported.BaseTypeAlias);
+            ErrorText = ImportText::tr("Не найден базовый тип с псевдонимом ") + ImportQuoted(Imported.BaseTypeAlias);
             return false;
         }
         QString xml;
@@ -325,13 +324,13 @@ bool TInstanceImport::CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText)
             if (k >= 0) {
                 const TBaseAttrib &b = *Imported.GetBaseAttrib(k);
                 if (a.DataType != b.DataType) {
-                    ErrorText = importText("Тип базового атрибута ") + importNamed(a.Name, a.Alias) + QStringLiteral(" (") +
-                                KindIdentifier(a.DataType) + importText(") не совпадает с типом импортируемого атрибута (") +
+                    ErrorText = ImportText::tr("Тип базового атрибута ") + importNamed(a.Name, a.Alias) + QStringLiteral(" (") +
+                                KindIdentifier(a.DataType) + ImportText::tr(") не совпадает с типом импортируемого атрибута (") +
                                 KindIdentifier(b.DataType) + u')';
                     return false;
                 }
             } else if (!a.AllowNull) {
-                ErrorText = importText("Отсутствует обязательный атрибут ") + importNamed(a.Name, a.Alias);
+                ErrorText = ImportText::tr("Отсутствует обязательный атрибут ") + importNamed(a.Name, a.Alias);
                 return false;
             }
         }
@@ -342,9 +341,9 @@ bool TInstanceImport::CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText)
                 continue;
             const TDerivedAttrib &b = *Imported.GetDerivedAttrib(k);
             if (a.BaseTypeDerivedAlias.compare(b.BaseTypeDerivedAlias, Qt::CaseInsensitive) != 0) {
-                ErrorText = importText("Связаный атрибут ") + importNamed(a.Name, a.Alias) +
-                            importText(" ссылается на базовый тип [") + a.BaseTypeDerivedAlias +
-                            importText("], а импортируемый атрибут ссылается на [") + b.BaseTypeDerivedAlias + u']';
+                ErrorText = ImportText::tr("Связаный атрибут ") + importNamed(a.Name, a.Alias) +
+                            ImportText::tr(" ссылается на базовый тип [") + a.BaseTypeDerivedAlias +
+                            ImportText::tr("], а импортируемый атрибут ссылается на [") + b.BaseTypeDerivedAlias + u']';
                 return false;
             }
         }
@@ -352,7 +351,7 @@ bool TInstanceImport::CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText)
     } catch (const qv::data::SilentAbort &) {
         throw;
     } catch (const qv::Exception &e) {
-        ShowError(importText("Ошибка проверки базового типа ") + importNamed(Imported.BaseTypeName, Imported.BaseTypeAlias) +
+        ShowError(ImportText::tr("Ошибка проверки базового типа ") + importNamed(Imported.BaseTypeName, Imported.BaseTypeAlias) +
                   QStringLiteral(":\r\n") + e.message());
         return false;
     }
@@ -375,7 +374,7 @@ QString TInstanceImport::Start()
             Total += int(type->Import().Files.size());
     }
     if (Total == 0) {
-        ShowWarning(importText("Нет типов данных готовых к импортированию"));
+        ShowWarning(ImportText::tr("Нет типов данных готовых к импортированию"));
         return {};
     }
     StopRequested = false;
@@ -386,9 +385,9 @@ QString TInstanceImport::Start()
     // The final line and message, also after a failure.
     auto finish = [&] {
         const bool stopped = StopRequested || aborted;
-        message = (stopped ? importText("Импорт данных прерван.") : importText("Импорт данных завершен.")) +
-                  importText(" Обработано экземпляров: %1 из %2, пропущено: %3").arg(Processed).arg(Total).arg(Skipped) +
-                  importText(". Затрачено: ") + FormatDuration(start, Now());
+        message = (stopped ? ImportText::tr("Импорт данных прерван.") : ImportText::tr("Импорт данных завершен.")) +
+                  ImportText::tr(" Обработано экземпляров: %1 из %2, пропущено: %3").arg(Processed).arg(Total).arg(Skipped) +
+                  ImportText::tr(". Затрачено: ") + FormatDuration(start, Now());
         Log.append(logTime() + QStringLiteral(" --- ") + message + QStringLiteral(" --- "));
         Running = false;
         if (stopped)
@@ -418,9 +417,9 @@ void TInstanceImport::importType(TImportType &Type)
 {
     const TBaseTypeInfo &info = *Type.Info;
     if (OnType)
-        OnType(importText("Обрабатывается тип ") + ImportQuoted(info.BaseTypeName) + QStringLiteral(" [") +
+        OnType(ImportText::tr("Обрабатывается тип ") + ImportQuoted(info.BaseTypeName) + QStringLiteral(" [") +
                info.BaseTypeAlias + u']');
-    Log.append(logTime() + u'\t' + importText("Обработка базового типа ") + ImportQuoted(info.BaseTypeName) +
+    Log.append(logTime() + u'\t' + ImportText::tr("Обработка базового типа ") + ImportQuoted(info.BaseTypeName) +
                QStringLiteral(" [") + info.BaseTypeAlias + u']');
     const QStringList files = Type.Import().Files;
     for (const QString &file : files) {
@@ -462,7 +461,7 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
             ++Processed;
             ++Skipped;
             Log.append(logTime() + QStringLiteral("\t\t") +
-                       importText("Экземпляр %1 не импортирован: вместо него выбран существующий экземпляр [%2]")
+                       ImportText::tr("Экземпляр %1 не импортирован: вместо него выбран существующий экземпляр [%2]")
                            .arg(QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName),
                                 qv::ValueOfName(IdMap, oldId)));
         }
@@ -471,7 +470,7 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     m_underWay.insert(oldId);
     if (OnProgress)
         OnProgress((Processed + 1) * 100 / std::max(Total, 1));
-    const QString text = importText("Обработка экземпляра: ") + QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName);
+    const QString text = ImportText::tr("Обработка экземпляра: ") + QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName);
     if (OnInstance)
         OnInstance(text);
     Log.append(logTime() + QStringLiteral("\t\t") + text);
@@ -486,7 +485,7 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     } catch (const qv::Exception &e) {
         error = e.message();
         if (error.isEmpty())
-            error = importText("Неизвестная ошибка");
+            error = ImportText::tr("Неизвестная ошибка");
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -500,14 +499,14 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     if (aborted)
         throw qv::data::SilentAbort();
     if (!error.isEmpty()) {
-        Log.append(logTime() + importText(" ОШИБКА: ") + error);
+        Log.append(logTime() + ImportText::tr(" ОШИБКА: ") + error);
         if (!NoDialogs) {
-            const QString question = importText("При импорте экземпляра ") +
+            const QString question = ImportText::tr("При импорте экземпляра ") +
                                      ImportQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) +
-                                     importText(" типа ") + importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
-                                     importText(" произошла ошибка: ") + QStringLiteral("\r\n") + error +
-                                     QStringLiteral("\r\n") + importText("Продолжить импорт остальных данных?");
-            if (!AskYesNo(question, importText("Ошибка")))
+                                     ImportText::tr(" типа ") + importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
+                                     ImportText::tr(" произошла ошибка: ") + QStringLiteral("\r\n") + error +
+                                     QStringLiteral("\r\n") + ImportText::tr("Продолжить импорт остальных данных?");
+            if (!AskYesNo(question, ImportText::tr("Ошибка")))
                 StopRequested = true;
         }
     }
@@ -517,20 +516,20 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
 {
     TImportInfo &info = Type.Import();
     if (!info.DbType)
-        throw qv::Exception(importText("Тип не проверен"));
+        throw qv::Exception(ImportText::tr("Тип не проверен"));
     const TBaseTypeInfo &db = *info.DbType;
     const QString folder = typeFolder(Type);
     const QString path = folder + FileName;
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     if (!importInside(path, canonicalFolder))
-        throw qv::Exception(importText("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(path)));
+        throw qv::Exception(ImportText::tr("Файл %1 находится вне каталога типа").arg(QDir::toNativeSeparators(path)));
     const QString oldId = importOldId(FileName);
 
     qv::xml::XmlDocument doc;
     LoadExternalXml(path, doc);
     const QDomElement instance = doc.documentElement().firstChildElement(QStringLiteral("Instance"));
     if (instance.isNull())
-        throw qv::Exception(importText("Не найден элемент описания объекта (<Instance>)"));
+        throw qv::Exception(ImportText::tr("Не найден элемент описания объекта (<Instance>)"));
     QDomElement attributes = instance.firstChildElement(QStringLiteral("attributes"));
 
     const QString objectName = QDir::toNativeSeparators(path);
@@ -552,7 +551,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
             const int k = db.IndexOfBaseAttrib(alias);
             if (k < 0) {
-                dropUnknown(e, importText("Атрибут [%1] отсутствует в базовом типе [%2] и не импортирован").arg(alias, db.BaseTypeAlias));
+                dropUnknown(e, ImportText::tr("Атрибут [%1] отсутствует в базовом типе [%2] и не импортирован").arg(alias, db.BaseTypeAlias));
                 continue;
             }
             e.setAttribute(QStringLiteral("action"), QString());
@@ -571,7 +570,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             const QString alias = e.attribute(QStringLiteral("DerivedAttribAlias"));
             const int k = db.IndexOfDerivedAttrib(alias);
             if (k < 0) {
-                dropUnknown(e, importText("Связанный атрибут [%1] отсутствует в базовом типе [%2] и не импортирован")
+                dropUnknown(e, ImportText::tr("Связанный атрибут [%1] отсутствует в базовом типе [%2] и не импортирован")
                                    .arg(alias, db.BaseTypeAlias));
                 continue;
             }
@@ -584,7 +583,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
                     m_pending.push_back({oldId, db.IdBaseType, alias, target});
                     e.removeChild(link);
                     Log.append(logTime() + QStringLiteral("\t\t\t") +
-                               importText("Связь атрибута [%1] с экземпляром [%2] будет добавлена после его сохранения")
+                               ImportText::tr("Связь атрибута [%1] с экземпляром [%2] будет добавлена после его сохранения")
                                    .arg(alias, target));
                 }
                 link = next;
@@ -597,7 +596,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             return 0;
     }
 
-    const QString instanceName = ImportQuoted(objectName) + importText(" типа ") +
+    const QString instanceName = ImportQuoted(objectName) + ImportText::tr(" типа ") +
                                  importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias);
     for (auto &[element, attrib] : richTexts) {
         RemapRichTextImages(element, *attrib, IdMap, instanceName, &Log, stopCheck, NoDialogs);
@@ -653,7 +652,7 @@ void TInstanceImport::addPendingLinks(const QString &TargetId, int NewId)
         const int holder = qv::ValueOfName(IdMap, link.LinkingId).toInt();
         if (NewId <= 0 || holder <= 0) {
             Log.append(logTime() + QStringLiteral("\t\t\t") +
-                       importText("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2").arg(link.Alias, TargetId));
+                       ImportText::tr("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2").arg(link.Alias, TargetId));
             continue;
         }
         try {
@@ -670,21 +669,21 @@ void TInstanceImport::addPendingLinks(const QString &TargetId, int NewId)
                 }
             }
             if (element.isNull())
-                throw qv::Exception(importText("Связанный атрибут [%1] не найден").arg(link.Alias));
+                throw qv::Exception(ImportText::tr("Связанный атрибут [%1] не найден").arg(link.Alias));
             QDomElement child = doc.dom().createElement(QStringLiteral("IdDerivedInstance"));
             child.appendChild(doc.dom().createTextNode(QString::number(NewId)));
             element.appendChild(child);
             element.setAttribute(QStringLiteral("action"), QString());
             m_data.SaveInstanceXML(holder, doc);
             Log.append(logTime() + QStringLiteral("\t\t\t") +
-                       importText("Связь атрибута [%1] экземпляра [%2] с экземпляром [%3] добавлена после сохранения")
+                       ImportText::tr("Связь атрибута [%1] экземпляра [%2] с экземпляром [%3] добавлена после сохранения")
                            .arg(link.Alias)
                            .arg(holder)
                            .arg(NewId));
         } catch (const qv::data::SilentAbort &) {
             throw;
         } catch (const qv::Exception &e) {
-            Log.append(logTime() + importText(" ОШИБКА: ") + e.message());
+            Log.append(logTime() + ImportText::tr(" ОШИБКА: ") + e.message());
         }
     }
 }

@@ -16,10 +16,9 @@
 
 namespace {
 
-QString memoMenuTr(const char *text)
-{
-    return QCoreApplication::translate("TZRMemoMenu", text);
-}
+struct MemoMenuTr {
+    Q_DECLARE_TR_FUNCTIONS(TZRMemoMenu)
+};
 
 } // namespace
 
@@ -48,7 +47,7 @@ TZRMemoMenu::TZRMemoMenu(QPlainTextEdit *Editor, bool PasteNeedsClipboard)
             m_menu->addSeparator();
             continue;
         }
-        QAction *action = m_menu->addAction(memoMenuTr(item.caption));
+        QAction *action = m_menu->addAction(MemoMenuTr::tr(item.caption));
         action->setData(item.tag);
         action->setShortcut(item.shortcut);
         const int tag = item.tag;

@@ -118,7 +118,7 @@ QString TfrmZRUserTree::GetMemberName(const qv::data::Field &field)
 
 bool TfrmZRUserTree::EditVocabularyOf(int tag)
 {
-    static const char *const captions[] = {"", "Области деятельности", "Регионы", "Социальные статусы"};
+    static const char *const captions[] = {"", QT_TR_NOOP("Области деятельности"), QT_TR_NOOP("Регионы"), QT_TR_NOOP("Социальные статусы")};
     TArrayDataSet *ds = tag >= 1 && tag <= 3 ? GetDataSet(tag) : nullptr;
     if (!ds)
         return false;

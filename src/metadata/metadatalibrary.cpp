@@ -10,9 +10,9 @@
 void RegisterMetadataLibrary()
 {
     if (!GetFormClass(QStringLiteral("TfmBaseTypes")))
-        RegisterForm<TfmBaseTypes>(QStringLiteral("Управление базовыми типами"));
+        RegisterForm<TfmBaseTypes>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Управление базовыми типами")));
     if (!GetFormClass(QStringLiteral("TfmSlots")))
-        RegisterForm<TfmSlots>(QStringLiteral("Элементы презентации"));
+        RegisterForm<TfmSlots>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Элементы презентации")));
     // The cards of the page items open from the presentation elements.
     if (!ShowContainerCard)
         ShowContainerCard = OpenContainerCard;

@@ -158,7 +158,7 @@ TfmSlot::TfmSlot(QWidget *parent) : TfmPageItemCard(u'S', parent)
     grRef->setObjectName(QStringLiteral("grRef"));
     grRef->setDataSource(dsRef);
     grRef->setOption(qv::grid::TreeListOption::RowSelect, true);
-    for (const auto &[field, caption] : {std::pair{"TemplateName", "Название шаблона"}, std::pair{"SlotName", "Название слота"}})
+    for (const auto &[field, caption] : {std::pair{"TemplateName", QT_TR_NOOP("Название шаблона")}, std::pair{"SlotName", QT_TR_NOOP("Название слота")}})
         grRef->createColumn(QString::fromLatin1(field))->setCaption(tr(caption));
     connect(grRef, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] {
         GuardedCall([this] {

@@ -15,10 +15,9 @@
 
 namespace {
 
-QString CrystalTr(const char *text)
-{
-    return QCoreApplication::translate("TCrystalReportsEngine", text);
-}
+struct CrystalTr {
+    Q_DECLARE_TR_FUNCTIONS(TCrystalReportsEngine)
+};
 
 // The value after Key up to the next ";" (letter case of the key ignored); false when Key is missing.
 bool CrystalConnectionValue(const QString &ConnectionString, const QString &Key, QString &Value)
@@ -96,7 +95,7 @@ void LogOnReportTables(TReportRunner *Crpe, const QString &Server, const QString
         entry.Password = Password;
         Crpe->SetTableEntry(i, entry);
         if (!Crpe->TestTable(i))
-            throw qv::Exception(CrystalTr("Ошибка подключения к базе данных"));
+            throw qv::Exception(CrystalTr::tr("Ошибка подключения к базе данных"));
     }
 }
 
@@ -218,7 +217,7 @@ QString TCrystalReportsEngine::ExistingReportFile(const QString &ReportFile)
 {
     const QString path = ResolveReportPath(ReportFile);
     if (!QFileInfo::exists(path))
-        throw qv::Exception(CrystalTr("Не найден файл \"%1\"!").arg(path));
+        throw qv::Exception(CrystalTr::tr("Не найден файл \"%1\"!").arg(path));
     return path;
 }
 

@@ -27,10 +27,9 @@
 
 namespace {
 
-QString excelTr(const char *text)
-{
-    return QCoreApplication::translate("TExcelEngine", text);
-}
+struct ExcelTr {
+    Q_DECLARE_TR_FUNCTIONS(TExcelEngine)
+};
 
 // An integer attribute of a template element; Default when it is missing or not an integer.
 int excelIntAttribute(const QDomElement &element, const QString &name, int defaultValue)
@@ -87,7 +86,7 @@ QString TExcelTable::Description() const
             break;
         }
     }
-    return excelTr("%1 (лист %2, строка %3, столбец %4)")
+    return ExcelTr::tr("%1 (лист %2, строка %3, столбец %4)")
         .arg(name)
         .arg(Sheet())
         .arg(Row())
@@ -148,7 +147,7 @@ bool TExcelEngine::CanPrint()
 
 void TExcelEngine::GetEngineName(QString &Name)
 {
-    Name = excelTr("Экспорт в MS Excel");
+    Name = ExcelTr::tr("Экспорт в MS Excel");
 }
 
 TExcelEngine::TSpreadsheetSource TExcelEngine::SetSpreadsheetSource(TSpreadsheetSource Source)
@@ -172,7 +171,7 @@ void TExcelEngine::RequireTemplateSupport()
     for (const char *name : {"tables", "areas", "copies"}) {
         const QDomElement element = RootChild(QLatin1String(name));
         if (!element.isNull() && !element.firstChildElement().isNull())
-            throw qv::Exception(excelTr("Элемент шаблона \"%1\" (таблицы, области и копии листов) пока не "
+            throw qv::Exception(ExcelTr::tr("Элемент шаблона \"%1\" (таблицы, области и копии листов) пока не "
                                         "поддерживается этой версией программы")
                                     .arg(QLatin1String(name)));
     }
@@ -190,15 +189,15 @@ std::unique_ptr<qv::SheetRange> TExcelEngine::GetRange(int Sheet, int Col, int R
         if (ColumnIndexToLetters(column).isEmpty()) {
             const QString block = BlockDescription();
             throw qv::Exception(block.isEmpty()
-                                    ? excelTr("Столбца %1 нет на листе: допустимы столбцы с 1 (A) по 256 (IV)").arg(column)
-                                    : excelTr("Блок %1: столбца %2 нет на листе, допустимы столбцы с 1 (A) по 256 (IV)")
+                                    ? ExcelTr::tr("Столбца %1 нет на листе: допустимы столбцы с 1 (A) по 256 (IV)").arg(column)
+                                    : ExcelTr::tr("Блок %1: столбца %2 нет на листе, допустимы столбцы с 1 (A) по 256 (IV)")
                                           .arg(block)
                                           .arg(column));
         }
     }
     const int lastRow = RowSpan > 0 ? Row + RowSpan : Row;
     if (Row < 1)
-        throw qv::Exception(excelTr("Неверный номер строки %1").arg(Row));
+        throw qv::Exception(ExcelTr::tr("Неверный номер строки %1").arg(Row));
     return Workbook->sheet(Sheet)->range(Row, Col, lastRow - Row + 1, lastCol - Col + 1);
 }
 
@@ -318,10 +317,10 @@ qv::data::Field *TExcelEngine::CommandField(const QString &Command, const QStrin
         return nullptr;
     if (!query->active())
         throw qv::data::DataError(
-            excelTr("Невозможно прочитать поле из закрытого набора данных (команда \"%1\")").arg(Command));
+            ExcelTr::tr("Невозможно прочитать поле из закрытого набора данных (команда \"%1\")").arg(Command));
     if (Field.isEmpty()) {
         if (query->fields().isEmpty())
-            throw qv::data::DataError(excelTr("У команды \"%1\" нет полей").arg(Command));
+            throw qv::data::DataError(ExcelTr::tr("У команды \"%1\" нет полей").arg(Command));
         return query->fields().first();
     }
     return query->fieldByName(Field);
@@ -523,7 +522,7 @@ void TExcelEngine::RunMacro(const QDomElement &MacroElement)
     try {
         Workbook->runMacro(name);
     } catch (const std::exception &e) {
-        throw qv::Exception(excelTr("Не удалось выполнить макрос \"%1\": %2").arg(name, QString::fromUtf8(e.what())));
+        throw qv::Exception(ExcelTr::tr("Не удалось выполнить макрос \"%1\": %2").arg(name, QString::fromUtf8(e.what())));
     }
 }
 
@@ -557,7 +556,7 @@ void TExcelEngine::Execute(const QString &ReportFile, const QString &Caption, bo
     const bool showExcel = RootAttribute(QStringLiteral("ShowExcel")) == QLatin1String("1");
     qv::SpreadsheetApplication &app = Spreadsheet();
     if (showExcel) {
-        app.showStatus(excelTr("Подождите. Идет формирование отчета..."));
+        app.showStatus(ExcelTr::tr("Подождите. Идет формирование отчета..."));
         QCoreApplication::processEvents();
     }
     // Failures up to here leave nothing open; from here on the workbook is closed unsaved on failure.
@@ -637,7 +636,7 @@ void TExcelEngine::Execute(const QString &ReportFile, const QString &Caption, bo
     if (Show)
         qv::CalcSpreadsheet::openWithDesktop(OutputFile);
     if (showExcel)
-        app.showStatus(excelTr("Формирование отчета завершено"));
+        app.showStatus(ExcelTr::tr("Формирование отчета завершено"));
 }
 
 void RegisterExcelEngine()

@@ -23,10 +23,9 @@
 
 namespace {
 
-QString excelTablesTr(const char *text)
-{
-    return QCoreApplication::translate("TExcelEngine", text);
-}
+struct ExcelTablesTr {
+    Q_DECLARE_TR_FUNCTIONS(TExcelEngine)
+};
 
 int excelTablesInt(const QDomElement &element, const QString &name, int defaultValue)
 {
@@ -127,7 +126,7 @@ void TExcelEngine::SetAreaParamValues(const QDomElement &Area)
         const int index = FindParamIndex(name);
         if (index < 0)
             throw qv::Exception(
-                excelTablesTr("Параметр \"%1\" области таблицы %2 не найден среди параметров шаблона")
+                ExcelTablesTr::tr("Параметр \"%1\" области таблицы %2 не найден среди параметров шаблона")
                     .arg(name, BlockDescription()));
         SetParamValue(index, p.text());
     }
@@ -172,7 +171,7 @@ void TExcelEngine::FillTable(TExcelTable &Block, int ColShift, int RowShift)
     const int sheet = Block.Sheet();
     Block.RowSpan += headerRows;
     if (excelTablesFlag(Block.Owner, "rownumbers")) {
-        PutCellValue(excelTablesTr("№ п/п"), sheet, QString(), QString(), false, headerRows - 1, 0, Block.Row() + RowShift,
+        PutCellValue(ExcelTablesTr::tr("№ п/п"), sheet, QString(), QString(), false, headerRows - 1, 0, Block.Row() + RowShift,
                      Block.Col() + ColShift + Block.ColSpan);
         ApplyCellFormat(QDomElement(),
                         *GetRange(sheet, Block.Col() + ColShift + Block.ColSpan, headerRows - 1, 0, Block.Row() + RowShift));
@@ -564,7 +563,7 @@ void TExcelEngine::FillAreaElement(const QDomElement &AreaElement)
                 try {
                     key = qv::data::convertValue(key, keyField->dataType());
                 } catch (const std::exception &) {
-                    throw qv::Exception(excelTablesTr("Ключ \"%1\" в ячейке %2 не приводится к типу поля \"%3\"")
+                    throw qv::Exception(ExcelTablesTr::tr("Ключ \"%1\" в ячейке %2 не приводится к типу поля \"%3\"")
                                             .arg(key.toString(), cell->address(), keyName));
                 }
                 if (query->locate(keyName, key))

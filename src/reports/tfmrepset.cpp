@@ -428,5 +428,5 @@ void RegisterReportsLibrary()
         }
     }
     if (!GetFormClass(QStringLiteral("TfmRepset")))
-        RegisterForm<TfmRepset>(QStringLiteral("Настройка отчетов"));
+        RegisterForm<TfmRepset>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Настройка отчетов")));
 }

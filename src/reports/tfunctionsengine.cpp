@@ -28,10 +28,9 @@ namespace {
 const QString FunctionsEngineResultName = QStringLiteral("@Result");
 const QString FunctionsEngineMessageName = QStringLiteral("@message_string");
 
-QString functionsEngineTr(const char *text)
-{
-    return QCoreApplication::translate("TFunctionsEngine", text);
-}
+struct FunctionsEngineTr {
+    Q_DECLARE_TR_FUNCTIONS(TFunctionsEngine)
+};
 
 bool functionsEngineIsOutput(const qv::data::Parameter *p)
 {
@@ -63,7 +62,7 @@ bool TFunctionsEngine::CanPrint()
 
 void TFunctionsEngine::GetEngineName(QString &Name)
 {
-    Name = functionsEngineTr("Внешние функции");
+    Name = FunctionsEngineTr::tr("Внешние функции");
 }
 
 void TFunctionsEngine::CreateCommand()
@@ -214,7 +213,7 @@ void TFunctionsEngine::Execute(const QString &ReportFile, const QString &Caption
             return;
         }
     }
-    if (Confirm && !AskYesNo(functionsEngineTr("Начать \"%1\"?").arg(Caption)))
+    if (Confirm && !AskYesNo(FunctionsEngineTr::tr("Начать \"%1\"?").arg(Caption)))
         return;
 
     qv::data::Parameter *message = FindCommandParam(FunctionsEngineMessageName);
@@ -229,7 +228,7 @@ void TFunctionsEngine::Execute(const QString &ReportFile, const QString &Caption
     {
         TfmAsyncState window(QApplication::activeWindow());
         window.setWindowTitle(Caption);
-        window.SetStateText(functionsEngineTr("Подождите пока закончится операция \"%1\"").arg(Caption));
+        window.SetStateText(FunctionsEngineTr::tr("Подождите пока закончится операция \"%1\"").arg(Caption));
         window.OnExecute = [this](TfmAsyncState *) { ExecuteCommand(); };
         window.OnCancel = [this](TfmAsyncState *w) { CancelCommand(w); };
         ResultValue = qv::nullVariant();
@@ -265,7 +264,7 @@ void TFunctionsEngine::Execute(const QString &ReportFile, const QString &Caption
         }
     }
     if (Confirm)
-        ShowInfo(Caption + QStringLiteral("\r\n") + functionsEngineTr("Действие завершено"));
+        ShowInfo(Caption + QStringLiteral("\r\n") + FunctionsEngineTr::tr("Действие завершено"));
 }
 
 // ---------------------------------------------------------------- TSQLEngine
@@ -277,7 +276,7 @@ QStringList TSQLEngine::ClassNames() const
 
 void TSQLEngine::GetEngineName(QString &Name)
 {
-    Name = functionsEngineTr("SQL запрос");
+    Name = FunctionsEngineTr::tr("SQL запрос");
 }
 
 void TSQLEngine::GetReportFiles(QStringList &Strings)

@@ -23,10 +23,9 @@
 
 namespace {
 
-QString wordTr(const char *text)
-{
-    return QCoreApplication::translate("TWordEngine", text);
-}
+struct WordTr {
+    Q_DECLARE_TR_FUNCTIONS(TWordEngine)
+};
 
 // A query of the run as the filler sees it: named by its object name, fields with their display text.
 class WordQueryDataSet : public qv::RtfDataSet {
@@ -85,7 +84,7 @@ bool TWordEngine::CanPrint()
 
 void TWordEngine::GetEngineName(QString &Name)
 {
-    Name = wordTr("Экспорт в MS Word");
+    Name = WordTr::tr("Экспорт в MS Word");
 }
 
 TWordEngine::TDocumentPrinter TWordEngine::SetDocumentPrinter(TDocumentPrinter Printer)
@@ -228,10 +227,10 @@ QString TWordEngine::CalcCounterUDF(const QList<qv::RtfFunctionArgument> &Argume
         bool ok = false;
         n = argument.isField ? argument.value.toInt(&ok) : argument.text.trimmed().toInt(&ok);
         if (!ok)
-            throw qv::Exception(wordTr("номер счётчика \"%1\" не целое число").arg(argument.text));
+            throw qv::Exception(WordTr::tr("номер счётчика \"%1\" не целое число").arg(argument.text));
     }
     if (n < 0 || n >= int(Counters.size()))
-        throw qv::Exception(wordTr("счётчика %1 нет: номера счётчиков от 0 до 99").arg(n));
+        throw qv::Exception(WordTr::tr("счётчика %1 нет: номера счётчиков от 0 до 99").arg(n));
     return QString::number(++Counters[std::size_t(n)]);
 }
 

@@ -430,34 +430,38 @@ RvParaStyle rvBorderSampleStyle(const RvParaDialogState &state)
     return sample;
 }
 
+// Texts of the list below, translated in the context of the window that shows them.
+struct ParaPropText {
+    Q_DECLARE_TR_FUNCTIONS(TfrmRVParaProp)
+};
+
 QList<QPair<QColor, QString>> rvBackgroundColorGrid()
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("TfrmRVParaProp", text); };
     return {
-        {QColor(), tr("Прозрачный")},
-        {QColor(0, 0, 0), tr("Черный")},
-        {QColor(128, 128, 128), tr("Серый")},
-        {QColor(192, 192, 192), tr("Серебристый")},
-        {QColor(255, 255, 255), tr("Белый")},
-        {QColor(128, 0, 0), tr("Бордовый")},
-        {QColor(255, 0, 0), tr("Красный")},
-        {QColor(255, 128, 0), tr("Оранжевый")},
-        {QColor(255, 255, 0), tr("Желтый")},
-        {QColor(255, 255, 192), tr("Светло-желтый")},
-        {QColor(128, 128, 0), tr("Оливковый")},
-        {QColor(0, 128, 0), tr("Зеленый")},
-        {QColor(0, 255, 0), tr("Ярко-зеленый")},
-        {QColor(192, 255, 192), tr("Светло-зеленый")},
-        {QColor(0, 128, 128), tr("Сине-зеленый")},
-        {QColor(0, 255, 255), tr("Бирюзовый")},
-        {QColor(192, 255, 255), tr("Светло-бирюзовый")},
-        {QColor(0, 0, 128), tr("Темно-синий")},
-        {QColor(0, 0, 255), tr("Синий")},
-        {QColor(192, 192, 255), tr("Светло-синий")},
-        {QColor(128, 0, 128), tr("Фиолетовый")},
-        {QColor(255, 0, 255), tr("Лиловый")},
-        {QColor(255, 192, 255), tr("Светло-лиловый")},
-        {QColor(255, 192, 192), tr("Розовый")},
+        {QColor(), ParaPropText::tr("Прозрачный")},
+        {QColor(0, 0, 0), ParaPropText::tr("Черный")},
+        {QColor(128, 128, 128), ParaPropText::tr("Серый")},
+        {QColor(192, 192, 192), ParaPropText::tr("Серебристый")},
+        {QColor(255, 255, 255), ParaPropText::tr("Белый")},
+        {QColor(128, 0, 0), ParaPropText::tr("Бордовый")},
+        {QColor(255, 0, 0), ParaPropText::tr("Красный")},
+        {QColor(255, 128, 0), ParaPropText::tr("Оранжевый")},
+        {QColor(255, 255, 0), ParaPropText::tr("Желтый")},
+        {QColor(255, 255, 192), ParaPropText::tr("Светло-желтый")},
+        {QColor(128, 128, 0), ParaPropText::tr("Оливковый")},
+        {QColor(0, 128, 0), ParaPropText::tr("Зеленый")},
+        {QColor(0, 255, 0), ParaPropText::tr("Ярко-зеленый")},
+        {QColor(192, 255, 192), ParaPropText::tr("Светло-зеленый")},
+        {QColor(0, 128, 128), ParaPropText::tr("Сине-зеленый")},
+        {QColor(0, 255, 255), ParaPropText::tr("Бирюзовый")},
+        {QColor(192, 255, 255), ParaPropText::tr("Светло-бирюзовый")},
+        {QColor(0, 0, 128), ParaPropText::tr("Темно-синий")},
+        {QColor(0, 0, 255), ParaPropText::tr("Синий")},
+        {QColor(192, 192, 255), ParaPropText::tr("Светло-синий")},
+        {QColor(128, 0, 128), ParaPropText::tr("Фиолетовый")},
+        {QColor(255, 0, 255), ParaPropText::tr("Лиловый")},
+        {QColor(255, 192, 255), ParaPropText::tr("Светло-лиловый")},
+        {QColor(255, 192, 192), ParaPropText::tr("Розовый")},
     };
 }
 

@@ -8,9 +8,9 @@
 void RegisterAdministrationForms()
 {
     if (!GetFormClass(QStringLiteral("TfmEvents")))
-        RegisterForm<TfmEvents>(QStringLiteral("Просмотр событий"));
+        RegisterForm<TfmEvents>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Просмотр событий")));
     if (!GetFormClass(QStringLiteral("TfmActions")))
-        RegisterForm<TfmActions>(QStringLiteral("Управление операциями"));
+        RegisterForm<TfmActions>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Управление операциями")));
     if (!GetFormClass(QStringLiteral("TfmCfg")))
-        RegisterForm<TfmCfg>(QStringLiteral("Управление конфигурацией"));
+        RegisterForm<TfmCfg>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Управление конфигурацией")));
 }

@@ -17,7 +17,7 @@ const Hook &serviceHook(const Hook &hook, const char *name, const QString &part)
 {
     if (!hook)
         throw qv::Exception(QCoreApplication::translate("neighbourservices", "Служба \"%1\" недоступна: часть программы \"%2\" не подключена")
-                                .arg(QString::fromLatin1(name), part));
+                                .arg(QString::fromLatin1(name), QCoreApplication::translate("neighbourservices", part.toUtf8().constData())));
     return hook;
 }
 

@@ -98,9 +98,9 @@ TNeighbourServices &NeighbourServices();
 
 // The parts of the program that provide services, as NeighbourServiceParts names them.
 namespace ProgramPart {
-inline const QString Cards = QStringLiteral("Карточки экземпляров");
-inline const QString Browse = QStringLiteral("Просмотр экземпляров");
-inline const QString RichText = QStringLiteral("Форматированный текст");
+inline const QString Cards = QString::fromUtf8(QT_TRANSLATE_NOOP("neighbourservices", "Карточки экземпляров"));
+inline const QString Browse = QString::fromUtf8(QT_TRANSLATE_NOOP("neighbourservices", "Просмотр экземпляров"));
+inline const QString RichText = QString::fromUtf8(QT_TRANSLATE_NOOP("neighbourservices", "Форматированный текст"));
 } // namespace ProgramPart
 
 // Every service with the part that provides it, in the order of TNeighbourServices.

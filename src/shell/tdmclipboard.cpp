@@ -37,10 +37,9 @@
 
 namespace {
 
-QString clipText(const char *text)
-{
-    return QCoreApplication::translate("Tdm", text);
-}
+struct ClipText {
+    Q_DECLARE_TR_FUNCTIONS(Tdm)
+};
 
 const QString clipDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\" ?>");
 
@@ -109,7 +108,7 @@ void RelinkPastedDerived(ClipPasteState &paste, QDomElement element)
     if (derived != paste.linkAlias || paste.parentId < 1) {
         const std::unique_ptr<TDerivedAttrib> attrib = paste.dm.GetDerivedAttribByAlias(derived);
         if (!attrib)
-            throw qv::Exception(clipText("Не найден связанный атрибут ") + derived);
+            throw qv::Exception(ClipText::tr("Не найден связанный атрибут ") + derived);
         if (!ResolveDerivedLinks(element, *attrib, paste.idMap, nullptr, paste.pastedType, paste.typeName, QString(), {},
                                  {}, false))
             throw qv::data::SilentAbort();
@@ -180,7 +179,7 @@ void LinkPastedToParent(Tdm &dm, int parentType, int parentId, const QString &li
 {
     const bool heldByThisLogin = ClipInstanceCheckedOut(dm, parentId) && !dm.IsInstanceLocked(parentId, false);
     if (!heldByThisLogin && !dm.SetInstanceCheckOut(parentId, 0))
-        throw qv::Exception(clipText("Экземпляр ") + clipQuoted(dm.GetInstanceName(parentId)) + clipText(" заблокирован"));
+        throw qv::Exception(ClipText::tr("Экземпляр ") + clipQuoted(dm.GetInstanceName(parentId)) + ClipText::tr(" заблокирован"));
     struct CheckIn {
         Tdm &dm;
         int id;
@@ -420,10 +419,10 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
     LoadInstanceXML(IdBaseType, IdInstance, doc);
     const QDomElement root = doc.documentElement();
     if (root.isNull())
-        throw qv::Exception(clipText("В описании объекта отсутствует корневой элемент"));
+        throw qv::Exception(ClipText::tr("В описании объекта отсутствует корневой элемент"));
     const QDomElement instance = clipChild(root, QStringLiteral("Instance"));
     if (instance.isNull())
-        throw qv::Exception(clipText("Не найден элемент описания объекта (<Instance>)"));
+        throw qv::Exception(ClipText::tr("Не найден элемент описания объекта (<Instance>)"));
     // Each binary value gets a CDATA section holding a marker; the document's text stays small, and the
     // values' Base64 is written in place of the markers straight into the clipboard bytes.
     const QString marker = clipMarkerPrefix();
@@ -439,8 +438,8 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
             continue;
         const qint64 available = AvailableMemory ? AvailableMemory() : clipMemAvailable();
         if (2 * size >= available) {
-            const QString question = clipText("Значение атрибута ") + alias + clipText(" имеет размер ") +
-                                     QLocale().toString(size) + clipText("б. Копировать это значение?");
+            const QString question = ClipText::tr("Значение атрибута ") + alias + ClipText::tr(" имеет размер ") +
+                                     QLocale().toString(size) + ClipText::tr("б. Копировать это значение?");
             if (!AskYesNo(question)) {
                 e.setAttribute(QStringLiteral("size"), QStringLiteral("0"));
                 continue;
@@ -464,7 +463,7 @@ void Tdm::CopyInstanceToClipboard(int IdBaseType, int IdInstance)
     for (const ClipCopiedValue &value : std::as_const(values)) {
         const qsizetype at = text.indexOf(value.token, from);
         if (at < 0)  // cannot happen: the writer keeps a CDATA section of ASCII as it is
-            throw qv::Exception(clipText("Не найден элемент описания объекта (<attributes>)"));
+            throw qv::Exception(ClipText::tr("Не найден элемент описания объекта (<attributes>)"));
         bytes.append(text.constData() + from, at - from);
         ClipBase64Sink sink(bytes);
         sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -517,10 +516,10 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
     const QDomElement root = doc.documentElement();
     const QDomElement instance = clipChild(root, QStringLiteral("Instance"));
     if (instance.isNull())
-        throw qv::Exception(clipText("Не найден элемент описания объекта (<Instance>)"));
+        throw qv::Exception(ClipText::tr("Не найден элемент описания объекта (<Instance>)"));
     QDomElement attributes = clipChild(instance, QStringLiteral("attributes"));
     if (attributes.isNull())
-        throw qv::Exception(clipText("Не найден элемент описания объекта (<attributes>)"));
+        throw qv::Exception(ClipText::tr("Не найден элемент описания объекта (<attributes>)"));
 
     const int pastedType = GetBaseTypeIdByAlias(instance.attribute(QStringLiteral("BaseTypeAlias")));
     const QString typeName = GetBaseTypeName(pastedType);
@@ -532,18 +531,18 @@ int Tdm::PasteInstanceFromClipboard(IInstanceFrame &Frame)
             break;
         }
     if (!item || pastedType <= 0)
-        throw qv::Exception(clipText("Экземпляр типа ") + clipQuoted(typeName) +
-                            clipText(" не может быть вставлен в текущую позицию"));
+        throw qv::Exception(ClipText::tr("Экземпляр типа ") + clipQuoted(typeName) +
+                            ClipText::tr(" не может быть вставлен в текущую позицию"));
 
     int parentType = 0;
     int parentId = 0;
     Frame.GetNewObjectPlace(*item, parentType, parentId);
     if (parentId > 0) {
         if (IsInstanceOpen(parentId))
-            throw qv::Exception(clipText("Экземпляр ") + clipQuoted(GetInstanceName(parentId)) +
-                                clipText(" уже открыт для изменения"));
+            throw qv::Exception(ClipText::tr("Экземпляр ") + clipQuoted(GetInstanceName(parentId)) +
+                                ClipText::tr(" уже открыт для изменения"));
         if (IsInstanceLocked(parentId, false))
-            throw qv::Exception(clipText("Экземпляр ") + clipQuoted(GetInstanceName(parentId)) + clipText(" заблокирован"));
+            throw qv::Exception(ClipText::tr("Экземпляр ") + clipQuoted(GetInstanceName(parentId)) + ClipText::tr(" заблокирован"));
     }
 
     ClipPasteState paste{*this, doc, GetDerivedAttribAlias(item->IdDerivedAttrib), parentId, pastedType, typeName, {}};

@@ -16,10 +16,9 @@
 
 namespace {
 
-QString dmFilesText(const char *text)
-{
-    return QCoreApplication::translate("tdmfiles", text);
-}
+struct DmFilesText {
+    Q_DECLARE_TR_FUNCTIONS(Tdm)
+};
 
 const QStringList &inFileSqlLines()
 {
@@ -55,7 +54,7 @@ void Tdm::SaveInstanceFiles(const QStringList &Ids)
         bool ok = false;
         const int number = id.trimmed().toInt(&ok);
         if (!ok)
-            throw EConvertError(dmFilesText("'%1' не является целым числом").arg(id));
+            throw EConvertError(DmFilesText::tr("'%1' не является целым числом").arg(id));
         numbers << QString::number(number);
     }
     spMDInFile->close();
@@ -71,10 +70,10 @@ void Tdm::SaveInstanceFiles(const QStringList &Ids)
         ~CloseFiles() { query->close(); }
     } closeFiles{spMDInFile};
     if (spMDInFile->isEmpty()) {
-        ShowWarning(dmFilesText("В выбранных экземплярах отсутствуют бинарные данные"));
+        ShowWarning(DmFilesText::tr("В выбранных экземплярах отсутствуют бинарные данные"));
         return;
     }
-    const QString folder = ChooseFolder(dmFilesText("Выберите каталог для сохрания данных"));
+    const QString folder = ChooseFolder(DmFilesText::tr("Выберите каталог для сохрания данных"));
     if (folder.isEmpty())
         return;
     TfmSaveFiles form(

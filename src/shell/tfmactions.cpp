@@ -99,10 +99,10 @@ void TfmActions::createData()
     spActions->setSQLDelete(
         {QStringLiteral("EXEC st_USR_Actions :IdAction, :ActionDescription, :ActionAlias, :ObjectName, 2")});
     addActionsFields(spActions, {
-                                    {"IdAction", FieldType::AutoInc, 0, "Код", false},
-                                    {"ActionDescription", FieldType::String, 250, "Описание операции", true},
-                                    {"ActionAlias", FieldType::String, 100, "Псевдоним", true},
-                                    {"ObjectName", FieldType::String, 250, "Наименование объекта", true},
+                                    {"IdAction", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmactions", "Код"), false},
+                                    {"ActionDescription", FieldType::String, 250, QT_TRANSLATE_NOOP("tfmactions", "Описание операции"), true},
+                                    {"ActionAlias", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmactions", "Псевдоним"), true},
+                                    {"ObjectName", FieldType::String, 250, QT_TRANSLATE_NOOP("tfmactions", "Наименование объекта"), true},
                                 });
     dsActions = new qv::data::DataSource(this, spActions);
 
@@ -115,9 +115,9 @@ void TfmActions::createData()
     UserGroups->setSQLInsert({QStringLiteral("EXEC st_USR_Permissions :IdRole, :IdAction, 0")});
     UserGroups->setSQLDelete({QStringLiteral("EXEC st_USR_Permissions :IdRole, :IdAction, 2")});
     addActionsFields(UserGroups, {
-                                     {"IdRole", FieldType::Integer, 0, "Группа пользователей", false},
-                                     {"RoleName", FieldType::String, 100, "Название группы", false},
-                                     {"IdAction", FieldType::Integer, 0, "IdAction", false},
+                                     {"IdRole", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmactions", "Группа пользователей"), false},
+                                     {"RoleName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmactions", "Название группы"), false},
+                                     {"IdAction", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmactions", "IdAction"), false},
                                  });
     UserGroups->fieldByName(u"RoleName")->setReadOnly(true);
     UserGroups->OnNewRecord = [this](qv::data::DataSet *ds) {

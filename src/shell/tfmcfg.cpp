@@ -218,13 +218,13 @@ void TfmCfg::createData()
                      QStringLiteral(":ComponentName, :ComponentDesc, :ComponentAlias, :ApplicationName, :IsService, "
                                     ":IsActive"));
     addCfgFields(Comp, {
-                           {{"IdComponent", FieldType::AutoInc, 0, "Код", false}, true},
-                           {{"ComponentName", FieldType::String, 100, "Наименование", true}, true},
-                           {{"ComponentDesc", FieldType::String, 250, "Описание компонента", false}, true},
-                           {{"ComponentAlias", FieldType::String, 100, "Псевдоним", true}, true},
-                           {{"ApplicationName", FieldType::String, 100, "Имя приложения", false}, true},
-                           {{"IsService", FieldType::Boolean, 0, "Сервис", true}, true},
-                           {{"IsActive", FieldType::Boolean, 0, "Активный", true}, true},
+                           {{"IdComponent", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmcfg", "Код"), false}, true},
+                           {{"ComponentName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmcfg", "Наименование"), true}, true},
+                           {{"ComponentDesc", FieldType::String, 250, QT_TRANSLATE_NOOP("tfmcfg", "Описание компонента"), false}, true},
+                           {{"ComponentAlias", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmcfg", "Псевдоним"), true}, true},
+                           {{"ApplicationName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmcfg", "Имя приложения"), false}, true},
+                           {{"IsService", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmcfg", "Сервис"), true}, true},
+                           {{"IsActive", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmcfg", "Активный"), true}, true},
                        });
     Comp->OnNewRecord = [](DataSet *ds) {
         ds->fieldByName(u"IsActive")->setValue(true);
@@ -239,10 +239,10 @@ void TfmCfg::createData()
     setCfgWriteTexts(Params, QStringLiteral("st_CFG_Parameters"), QStringLiteral("IdParameter"),
                      QStringLiteral(":IdComponent, :ParamName, :DefaultValue"));
     addCfgFields(Params, {
-                             {{"IdParameter", FieldType::AutoInc, 0, "Код", false}, true},
-                             {{"IdComponent", FieldType::Integer, 0, "Компонент", true}, false},
-                             {{"ParamName", FieldType::String, 100, "Наименование параметра", true}, true},
-                             {{"DefaultValue", FieldType::String, 7000, "Значение по умолчанию", false}, true},
+                             {{"IdParameter", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmcfg", "Код"), false}, true},
+                             {{"IdComponent", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Компонент"), true}, false},
+                             {{"ParamName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmcfg", "Наименование параметра"), true}, true},
+                             {{"DefaultValue", FieldType::String, 7000, QT_TRANSLATE_NOOP("tfmcfg", "Значение по умолчанию"), false}, true},
                          });
     Params->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdComponent")->setValue(Comp->fieldByName(u"IdComponent")->value());
@@ -256,11 +256,11 @@ void TfmCfg::createData()
     setCfgWriteTexts(Sites, QStringLiteral("st_CFG_Sites"), QStringLiteral("IdSite"),
                      QStringLiteral(":SiteAlias, :SiteDescription, :IsActive, :IsSubscriber"));
     addCfgFields(Sites, {
-                            {{"IdSite", FieldType::AutoInc, 0, "Код", false}, true},
-                            {{"SiteAlias", FieldType::String, 100, "Псевдоним", true}, true},
-                            {{"SiteDescription", FieldType::String, 250, "Описание комплекса", false}, true},
-                            {{"IsActive", FieldType::Boolean, 0, "Активный", true}, true},
-                            {{"IsSubscriber", FieldType::Boolean, 0, "Подписчик", true}, true},
+                            {{"IdSite", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmcfg", "Код"), false}, true},
+                            {{"SiteAlias", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmcfg", "Псевдоним"), true}, true},
+                            {{"SiteDescription", FieldType::String, 250, QT_TRANSLATE_NOOP("tfmcfg", "Описание комплекса"), false}, true},
+                            {{"IsActive", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmcfg", "Активный"), true}, true},
+                            {{"IsSubscriber", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmcfg", "Подписчик"), true}, true},
                         });
     Sites->OnNewRecord = [](DataSet *ds) {
         ds->fieldByName(u"IsActive")->setValue(true);
@@ -274,12 +274,12 @@ void TfmCfg::createData()
     setCfgWriteTexts(SiteComp, QStringLiteral("st_CFG_SiteComponents"), QStringLiteral("IdSiteComp"),
                      QStringLiteral(":IdSite, :IdComponent, :SiteCompName"));
     addCfgFields(SiteComp, {
-                               {{"IdSiteComp", FieldType::AutoInc, 0, "Код", false}, true},
-                               {{"IdSite", FieldType::Integer, 0, "Комплекс", true}, false},
-                               {{"IdComponent", FieldType::Integer, 0, "Компонент", true}, false},
+                               {{"IdSiteComp", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmcfg", "Код"), false}, true},
+                               {{"IdSite", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Комплекс"), true}, false},
+                               {{"IdComponent", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Компонент"), true}, false},
                            });
     addCfgLookup(SiteComp, "ComponentName", "Компонент", "IdComponent", Comp, "IdComponent", "ComponentName");
-    addCfgFields(SiteComp, {{{"SiteCompName", FieldType::String, 100, "Название компонента", true}, true}});
+    addCfgFields(SiteComp, {{{"SiteCompName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmcfg", "Название компонента"), true}, true}});
     SiteComp->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdSite")->setValue(Sites->fieldByName(u"IdSite")->value());
     };
@@ -291,15 +291,15 @@ void TfmCfg::createData()
     ParamValues->setMasterSource(dsSiteComp);
     setCfgWriteTexts(ParamValues, QStringLiteral("st_CFG_ParamValues"), QStringLiteral("IdParamValue"),
                      QStringLiteral(":IdParameter, :IdSiteComp, :IdUser, :ParamValue"));
-    addCfgFields(ParamValues, {{{"IdParamValue", FieldType::AutoInc, 0, "Код", false}, true}});
+    addCfgFields(ParamValues, {{{"IdParamValue", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmcfg", "Код"), false}, true}});
     addCfgLookup(ParamValues, "ParamName", "Параметр", "IdParameter", lkParams, "IdParameter", "ParamName");
     addCfgFields(ParamValues, {
-                                  {{"IdParameter", FieldType::Integer, 0, "Параметр", true}, false},
-                                  {{"IdSiteComp", FieldType::Integer, 0, "Компонент", true}, false},
-                                  {{"IdUser", FieldType::Integer, 0, "Пользователь", false}, false},
+                                  {{"IdParameter", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Параметр"), true}, false},
+                                  {{"IdSiteComp", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Компонент"), true}, false},
+                                  {{"IdUser", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Пользователь"), false}, false},
                               });
     addCfgLookup(ParamValues, "UserName", "Пользователь", "IdUser", Users, "IdUser", "UserName");
-    addCfgFields(ParamValues, {{{"ParamValue", FieldType::String, 7000, "Значение", true}, true}});
+    addCfgFields(ParamValues, {{{"ParamValue", FieldType::String, 7000, QT_TRANSLATE_NOOP("tfmcfg", "Значение"), true}, true}});
     ParamValues->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdSiteComp")->setValue(SiteComp->fieldByName(u"IdSiteComp")->value());
     };

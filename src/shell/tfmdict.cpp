@@ -275,7 +275,7 @@ void TfmDict::LoadLayout(TRegistryIniFile &IniFile)
 void RegisterDictionaryForms()
 {
     if (!GetFormClass(QStringLiteral("TfmDictSet")))
-        RegisterForm<TfmDictSet>(QStringLiteral("Настройка справочников"));
+        RegisterForm<TfmDictSet>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Настройка справочников")));
     if (!GetFormClass(QStringLiteral("TfmDict")))
-        RegisterForm<TfmDict>(QStringLiteral("Редактирование справочников"));
+        RegisterForm<TfmDict>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Редактирование справочников")));
 }

@@ -101,13 +101,13 @@ void TfmDictSet::createData()
                          QStringList{QStringLiteral("1")});
     spDict->setSQLDelete({QStringLiteral("exec sp_APP_DictSetup @IdDict = :IdDict, @Action = 2")});
     addDictSetFields(spDict, {
-                                 {"IdDict", FieldType::AutoInc, 0, "Код", false},
-                                 {"DictName", FieldType::String, 100, "Наименование", true},
-                                 {"KeyField", FieldType::String, 100, "Ключевое поле", true},
-                                 {"SelectSQL", FieldType::Memo, 0, "Команда выбора", true},
-                                 {"InsertSQL", FieldType::Memo, 0, "Команда вставки", false},
-                                 {"UpdateSQL", FieldType::Memo, 0, "Команда изменения", false},
-                                 {"DeleteSQL", FieldType::Memo, 0, "Команда удаления", false},
+                                 {"IdDict", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmdictset", "Код"), false},
+                                 {"DictName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmdictset", "Наименование"), true},
+                                 {"KeyField", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmdictset", "Ключевое поле"), true},
+                                 {"SelectSQL", FieldType::Memo, 0, QT_TRANSLATE_NOOP("tfmdictset", "Команда выбора"), true},
+                                 {"InsertSQL", FieldType::Memo, 0, QT_TRANSLATE_NOOP("tfmdictset", "Команда вставки"), false},
+                                 {"UpdateSQL", FieldType::Memo, 0, QT_TRANSLATE_NOOP("tfmdictset", "Команда изменения"), false},
+                                 {"DeleteSQL", FieldType::Memo, 0, QT_TRANSLATE_NOOP("tfmdictset", "Команда удаления"), false},
                              });
     dsDict = new qv::data::DataSource(this, spDict);
 
@@ -126,17 +126,17 @@ void TfmDictSet::createData()
                            fieldArgs + QStringList{QStringLiteral("1")});
     spFields->setSQLDelete({QStringLiteral("exec sp_APP_DictFields @IdField = :IdField, @Action = 2")});
     addDictSetFields(spFields, {
-                                   {"IdField", FieldType::AutoInc, 0, "Код", false},
-                                   {"IdDict", FieldType::Integer, 0, "Справочник", true},
-                                   {"FieldName", FieldType::String, 100, "Название поле", true},
-                                   {"DisplayLabel", FieldType::String, 100, "Заголовок", false},
-                                   {"DisplayWidth", FieldType::Integer, 0, "Ширина", false},
-                                   {"MustNotNull", FieldType::Boolean, 0, "Обязательно", true},
-                                   {"CanModify", FieldType::Boolean, 0, "Изменяемо", true},
-                                   {"OrdIndex", FieldType::Integer, 0, "Порядк. №", false},
-                                   {"RefTable", FieldType::Memo, 0, "Команда ссылки", false},
-                                   {"RefKeyField", FieldType::String, 100, "Ключ ссылки", false},
-                                   {"RefDisplayField", FieldType::String, 100, "Выбор ссылки", false},
+                                   {"IdField", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmdictset", "Код"), false},
+                                   {"IdDict", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmdictset", "Справочник"), true},
+                                   {"FieldName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmdictset", "Название поле"), true},
+                                   {"DisplayLabel", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmdictset", "Заголовок"), false},
+                                   {"DisplayWidth", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmdictset", "Ширина"), false},
+                                   {"MustNotNull", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmdictset", "Обязательно"), true},
+                                   {"CanModify", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmdictset", "Изменяемо"), true},
+                                   {"OrdIndex", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmdictset", "Порядк. №"), false},
+                                   {"RefTable", FieldType::Memo, 0, QT_TRANSLATE_NOOP("tfmdictset", "Команда ссылки"), false},
+                                   {"RefKeyField", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmdictset", "Ключ ссылки"), false},
+                                   {"RefDisplayField", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmdictset", "Выбор ссылки"), false},
                                });
     // A field row belongs to a stored dictionary: the one being edited is posted first.
     spFields->BeforeInsert = [this](qv::data::DataSet *) {

@@ -652,5 +652,5 @@ bool SelectIcon(int &IdIcon)
 void RegisterIconLibrary()
 {
     if (!GetFormClass(QStringLiteral("TfmIconSet")))
-        RegisterForm<TfmIconSet>(QStringLiteral("Управление иконками"));
+        RegisterForm<TfmIconSet>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Управление иконками")));
 }

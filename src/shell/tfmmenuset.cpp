@@ -239,7 +239,8 @@ QString TfmMenuSet::FormsSQL(const QStringList &registry)
     for (const QString &line : registry) {
         const qsizetype eq = line.indexOf(u'=');
         const QString className = eq < 0 ? line : line.left(eq);
-        const QString description = eq < 0 ? QString() : line.mid(eq + 1);
+        // Descriptions are registered untranslated, before the program loads its translation.
+        const QString description = eq < 0 ? QString() : QCoreApplication::translate("formregistry", line.mid(eq + 1).toUtf8().constData());
         if (!lines.isEmpty())
             lines << QStringLiteral("UNION");
         lines << QStringLiteral("SELECT %1 AS FormClass, %2 AS FormName")
@@ -315,18 +316,18 @@ void TfmMenuSet::createData()
     spForms->setObjectName(QStringLiteral("spForms"));
     spForms->setConnection(m_connection);
     spForms->setReadOnly(true);
-    addMenuSetFields(spForms, {{"FormClass", FieldType::String, 100, "Класс", false},
-                               {"FormName", FieldType::String, 100, "Форма", false}});
+    addMenuSetFields(spForms, {{"FormClass", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmmenuset", "Класс"), false},
+                               {"FormName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmmenuset", "Форма"), false}});
 
     spBase = new qv::data::Query(this);
     spBase->setObjectName(QStringLiteral("spBase"));
     spBase->setConnection(m_connection);
     spBase->setSqlText(BaseSQL());
     spBase->setReadOnly(true);
-    addMenuSetFields(spBase, {{"IdBaseType", FieldType::Integer, 0, "Код", false},
-                              {"BaseTypeName", FieldType::String, 100, "Наименование", false},
-                              {"IdIconClosed", FieldType::Integer, 0, "Иконка", false},
-                              {"FormClassName", FieldType::String, 11, "Форма", false}});
+    addMenuSetFields(spBase, {{"IdBaseType", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Код"), false},
+                              {"BaseTypeName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmmenuset", "Наименование"), false},
+                              {"IdIconClosed", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Иконка"), false},
+                              {"FormClassName", FieldType::String, 11, QT_TRANSLATE_NOOP("tfmmenuset", "Форма"), false}});
 
     spMenu = new TQELADOQuery(this);
     spMenu->setObjectName(QStringLiteral("spMenu"));
@@ -342,18 +343,18 @@ void TfmMenuSet::createData()
     spMenu->setSQLDelete({QStringLiteral("exec sp_APP_MenuEntry :IdMenuEntry, @Action = 2")});
     spMenu->setAllowInsert(false);
     addMenuSetFields(spMenu, {
-                                 {"IdMenuEntry", FieldType::AutoInc, 0, "Код", false},
-                                 {"IdMenuParent", FieldType::Integer, 0, "Родительский пункт", true},
-                                 {"MenuEntryName", FieldType::String, 100, "Наименование", true},
-                                 {"ClassFormName", FieldType::String, 100, "Форма", false},
-                                 {"ClassFormParam", FieldType::Integer, 0, "Базовый тип/Параметр", false},
-                                 {"IconIndex", FieldType::Integer, 0, "Иконка", false},
-                                 {"BTForBrowse", FieldType::Integer, 0, "Группировочный тип", false},
-                                 {"Ordinal", FieldType::Integer, 0, "Порядковый №", false},
-                                 {"hide_icon", FieldType::Boolean, 0, "Скрыть кнопку", false},
-                                 {"auto_start", FieldType::Boolean, 0, "Автозапуск", false},
-                                 {"ShortCut", FieldType::Integer, 0, "Клавиша", false},
-                                 {"ExtFilter", FieldType::String, 4000, "Доп. фильтр", false},
+                                 {"IdMenuEntry", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Код"), false},
+                                 {"IdMenuParent", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Родительский пункт"), true},
+                                 {"MenuEntryName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmmenuset", "Наименование"), true},
+                                 {"ClassFormName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmmenuset", "Форма"), false},
+                                 {"ClassFormParam", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Базовый тип/Параметр"), false},
+                                 {"IconIndex", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Иконка"), false},
+                                 {"BTForBrowse", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Группировочный тип"), false},
+                                 {"Ordinal", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Порядковый №"), false},
+                                 {"hide_icon", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Скрыть кнопку"), false},
+                                 {"auto_start", FieldType::Boolean, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Автозапуск"), false},
+                                 {"ShortCut", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Клавиша"), false},
+                                 {"ExtFilter", FieldType::String, 4000, QT_TRANSLATE_NOOP("tfmmenuset", "Доп. фильтр"), false},
                              });
     spMenu->fieldByName(u"Ordinal")->setReadOnly(true);
     addMenuSetLookup(spMenu, "FormName", "Форма", spForms, "ClassFormName", "FormClass", "FormName");
@@ -388,9 +389,9 @@ void TfmMenuSet::createData()
     UserGroups->setKeyField(QStringLiteral("IdRole"));
     UserGroups->setSQLInsert({QStringLiteral("EXEC st_USR_AllowedMenuEntries :IdRole, :IdMenuEntry, 0")});
     UserGroups->setSQLDelete({QStringLiteral("EXEC st_USR_AllowedMenuEntries :IdRole, :IdMenuEntry, 2")});
-    addMenuSetFields(UserGroups, {{"IdRole", FieldType::Integer, 0, "Группа пользователей", false},
-                                  {"RoleName", FieldType::String, 100, "Название группы", false},
-                                  {"IdMenuEntry", FieldType::Integer, 0, "Элемент меню", false}});
+    addMenuSetFields(UserGroups, {{"IdRole", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Группа пользователей"), false},
+                                  {"RoleName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmmenuset", "Название группы"), false},
+                                  {"IdMenuEntry", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Элемент меню"), false}});
     UserGroups->fieldByName(u"RoleName")->setReadOnly(true);
     UserGroups->OnNewRecord = [this](qv::data::DataSet *ds) {
         ds->fieldByName(u"IdMenuEntry")->setValue(spMenu->fieldByName(u"IdMenuEntry")->value());
@@ -408,8 +409,8 @@ void TfmMenuSet::createData()
                       QStringLiteral("ORDER BY RoleName")});
     AvGroups->setDataSource(dsMenu);
     AvGroups->setReadOnly(true);
-    addMenuSetFields(AvGroups, {{"IdRole", FieldType::Integer, 0, "Группа пользователей", false},
-                                {"RoleName", FieldType::String, 100, "Название группы", false}});
+    addMenuSetFields(AvGroups, {{"IdRole", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmmenuset", "Группа пользователей"), false},
+                                {"RoleName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmmenuset", "Название группы"), false}});
     AvGroups->fieldByName(u"IdRole")->setVisible(false);
 
     spMove = new qv::data::StoredProc(this);
@@ -1032,7 +1033,7 @@ void TfmMenuSet::LoadLayout(TRegistryIniFile &IniFile)
 void RegisterMenuForms()
 {
     if (!GetFormClass(QStringLiteral("TfmMenuSet")))
-        RegisterForm<TfmMenuSet>(QStringLiteral("Настройка меню"));
+        RegisterForm<TfmMenuSet>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Настройка меню")));
     if (!GetFormClass(QStringLiteral("TfmMenuParams")))
-        RegisterForm<TfmMenuParams>(QStringLiteral("Параметры меню"));
+        RegisterForm<TfmMenuParams>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Параметры меню")));
 }

@@ -19,10 +19,9 @@
 
 namespace {
 
-QString saveFilesText(const char *text)
-{
-    return QCoreApplication::translate("TfmSaveFiles", text);
-}
+struct SaveFilesText {
+    Q_DECLARE_TR_FUNCTIONS(TfmSaveFiles)
+};
 
 QString saveFilesFieldText(const qv::data::DataSet &files, QStringView name)
 {
@@ -35,7 +34,7 @@ QString saveFilesFieldText(const qv::data::DataSet &files, QStringView name)
 TfmSaveFiles::TfmSaveFiles(qv::data::DataSet &Files, TAttribDownload Download, QWidget *parent)
     : QDialog(parent, Qt::Tool), m_files(Files), m_download(std::move(Download))
 {
-    setWindowTitle(saveFilesText("Сохранение данных"));
+    setWindowTitle(SaveFilesText::tr("Сохранение данных"));
     setFixedSize(338, 132);
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(8);
@@ -56,11 +55,11 @@ TfmSaveFiles::TfmSaveFiles(qv::data::DataSet &Files, TAttribDownload Download, Q
         b->setTextVisible(false);
         return b;
     };
-    Label1 = label("Label1", saveFilesText("Обработка экземпляров"), 8);
+    Label1 = label("Label1", SaveFilesText::tr("Обработка экземпляров"), 8);
     pb1 = bar("pb1", 28);
-    Label2 = label("Label2", saveFilesText("Сохранение файла"), 56);
+    Label2 = label("Label2", SaveFilesText::tr("Сохранение файла"), 56);
     pb2 = bar("pb2", 72);
-    Button1 = new QPushButton(saveFilesText("Отмена"), this);
+    Button1 = new QPushButton(SaveFilesText::tr("Отмена"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(256, 100, 75, 25);
     Button1->setAutoDefault(false);
@@ -83,7 +82,7 @@ void TfmSaveFiles::reject()
         QDialog::reject();
         return;
     }
-    if (!Cancelled && AskYesNo(saveFilesText("Отменить сохранение данных?"))) {
+    if (!Cancelled && AskYesNo(SaveFilesText::tr("Отменить сохранение данных?"))) {
         Cancelled = true;
         Button1->setEnabled(false);
     }
@@ -95,7 +94,7 @@ QString TfmSaveFiles::TargetFileName(const QString &Folder, const QString &FileN
     name.replace(u'\\', u'/');
     name = name.mid(name.lastIndexOf(u'/') + 1);
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0)))
-        throw qv::Exception(saveFilesText("Недопустимое имя файла: ") + FileName);
+        throw qv::Exception(SaveFilesText::tr("Недопустимое имя файла: ") + FileName);
     return Folder + name;
 }
 
@@ -107,9 +106,9 @@ void TfmSaveFiles::SaveAll()
         OverwriteMode mode = OverwriteMode::Ask;
         m_files.first();
         while (!Cancelled && !m_files.eof()) {
-            Label1->setText(saveFilesText("Обработка экземпляров (%1 из %2)").arg(i).arg(count));
+            Label1->setText(SaveFilesText::tr("Обработка экземпляров (%1 из %2)").arg(i).arg(count));
             pb1->setValue(count > 0 ? qRound(i * 100.0 / count) : 0);
-            Label2->setText(saveFilesText("Получение сведений об экземпляре..."));
+            Label2->setText(SaveFilesText::tr("Получение сведений об экземпляре..."));
             pb2->setValue(0);
             QCoreApplication::processEvents();
             if (Cancelled)
@@ -120,7 +119,7 @@ void TfmSaveFiles::SaveAll()
             if (QFileInfo::exists(path)) {
                 if (mode == OverwriteMode::Ask) {
                     const int answer = AskYesNoCancelAll(
-                        saveFilesText("Файл %1 уже существует. Перезаписать существующий файл?").arg(path), QString(),
+                        SaveFilesText::tr("Файл %1 уже существует. Перезаписать существующий файл?").arg(path), QString(),
                         true);
                     if (answer == mrCancel)
                         break;
@@ -154,7 +153,7 @@ void TfmSaveFiles::saveValue(const QString &Path, int IdInstance, const QString 
     QFile file(Path);
     // Truncated, so that a shorter value over a longer file leaves nothing of the old content.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qv::Exception(saveFilesText("Не удается создать файл \"%1\". %2").arg(Path, file.errorString()));
+        throw qv::Exception(SaveFilesText::tr("Не удается создать файл \"%1\". %2").arg(Path, file.errorString()));
     m_interrupted = false;
     try {
         m_download(IdInstance, AttribAlias, file,
@@ -177,7 +176,7 @@ bool TfmSaveFiles::ShowFileProgress(QObject *, int, const QString &, qint64 Tota
     // The end call (Position -1) leaves the count of bytes written in place.
     if (Position >= 0) {
         const QLocale locale;
-        Label2->setText(saveFilesText("Сохранение файла (%1 из %2)").arg(locale.toString(Position), locale.toString(Total)));
+        Label2->setText(SaveFilesText::tr("Сохранение файла (%1 из %2)").arg(locale.toString(Position), locale.toString(Total)));
         pb2->setValue(Total != 0 ? int(qRound(Position * 100.0 / Total)) : 0);
     }
     emit fileProgress(Position);

@@ -20,10 +20,9 @@
 
 namespace {
 
-QString optionsFrameText(const char *text)
-{
-    return QCoreApplication::translate("TfrmExceptionOptions", text);
-}
+struct OptionsFrameText {
+    Q_DECLARE_TR_FUNCTIONS(TfrmExceptionOptions)
+};
 
 QSpinBox *optionsFramePort(QWidget *parent, const char *name)
 {
@@ -49,7 +48,7 @@ QWidget *optionsFrameTab(QTabWidget *tabs, const QString &title, QStyle::Standar
     form = new QFormLayout;
     layout->addLayout(form);
     layout->addStretch();
-    use = new QCheckBox(optionsFrameText("Использовать"), page);
+    use = new QCheckBox(OptionsFrameText::tr("Использовать"), page);
     use->setObjectName(QString::fromLatin1(useName));
     layout->addWidget(use);
     tabs->addTab(page, tabs->style()->standardIcon(icon), title);
@@ -62,7 +61,7 @@ TfrmExceptionOptions::TfrmExceptionOptions(QObject *Owner, QWidget *parent)
     : QWidget(parent), m_manager(qobject_cast<TExceptionManager *>(Owner))
 {
     if (m_manager == nullptr)
-        throw qv::Exception(optionsFrameText("Owner должен быть TExceptionManager"));
+        throw qv::Exception(OptionsFrameText::tr("Owner должен быть TExceptionManager"));
     setObjectName(QStringLiteral("frmExceptionOptions"));
     setFixedSize(323, 234);
     ExecProxyDialog = [](TfrmSetProxy &dialog) { return dialog.exec(); };
@@ -79,48 +78,48 @@ TfrmExceptionOptions::TfrmExceptionOptions(QObject *Owner, QWidget *parent)
 
     QFormLayout *form = nullptr;
     QWidget *page =
-        optionsFrameTab(PageControl1, optionsFrameText("Интернет"), QStyle::SP_DriveNetIcon, form, aWeb, "aWeb");
+        optionsFrameTab(PageControl1, OptionsFrameText::tr("Интернет"), QStyle::SP_DriveNetIcon, form, aWeb, "aWeb");
     WebAddress = optionsFrameEdit(page, "WebAddress");
-    form->addRow(optionsFrameText("Адрес"), WebAddress);
+    form->addRow(OptionsFrameText::tr("Адрес"), WebAddress);
 
-    page = optionsFrameTab(PageControl1, optionsFrameText("Почта"), QStyle::SP_FileDialogContentsView, form, aMail,
+    page = optionsFrameTab(PageControl1, OptionsFrameText::tr("Почта"), QStyle::SP_FileDialogContentsView, form, aMail,
                            "aMail");
     MailHost = optionsFrameEdit(page, "MailHost");
     MailPort = optionsFramePort(page, "MailPort");
     MailAddress = optionsFrameEdit(page, "MailAddress");
-    form->addRow(optionsFrameText("Сервер"), MailHost);
-    form->addRow(optionsFrameText("Порт"), MailPort);
-    form->addRow(optionsFrameText("Адрес"), MailAddress);
+    form->addRow(OptionsFrameText::tr("Сервер"), MailHost);
+    form->addRow(OptionsFrameText::tr("Порт"), MailPort);
+    form->addRow(OptionsFrameText::tr("Адрес"), MailAddress);
 
-    page = optionsFrameTab(PageControl1, optionsFrameText("FTP"), QStyle::SP_DirLinkIcon, form, aFtp, "aFtp");
+    page = optionsFrameTab(PageControl1, OptionsFrameText::tr("FTP"), QStyle::SP_DirLinkIcon, form, aFtp, "aFtp");
     FtpHost = optionsFrameEdit(page, "FtpHost");
     FtpPort = optionsFramePort(page, "FtpPort");
     FtpUser = optionsFrameEdit(page, "FtpUser");
     FtpPassword = optionsFrameEdit(page, "FtpPassword");
     FtpPassword->setEchoMode(QLineEdit::Password);
-    bProxy = new QPushButton(optionsFrameText("Прокси ..."), page);
+    bProxy = new QPushButton(OptionsFrameText::tr("Прокси ..."), page);
     bProxy->setObjectName(QStringLiteral("bProxy"));
-    bProxy->setToolTip(optionsFrameText("Параметры прокси сервера"));
-    form->addRow(optionsFrameText("Адрес"), FtpHost);
-    form->addRow(optionsFrameText("Порт"), FtpPort);
-    form->addRow(optionsFrameText("Пользователь"), FtpUser);
-    form->addRow(optionsFrameText("Пароль"), FtpPassword);
+    bProxy->setToolTip(OptionsFrameText::tr("Параметры прокси сервера"));
+    form->addRow(OptionsFrameText::tr("Адрес"), FtpHost);
+    form->addRow(OptionsFrameText::tr("Порт"), FtpPort);
+    form->addRow(OptionsFrameText::tr("Пользователь"), FtpUser);
+    form->addRow(OptionsFrameText::tr("Пароль"), FtpPassword);
     form->addRow(QString(), bProxy);
 
-    page = optionsFrameTab(PageControl1, optionsFrameText("Файл"), QStyle::SP_DriveHDIcon, form, aFile, "aFile");
+    page = optionsFrameTab(PageControl1, OptionsFrameText::tr("Файл"), QStyle::SP_DriveHDIcon, form, aFile, "aFile");
     FilePath = optionsFrameEdit(page, "FilePath");
     FileBrowse = new QToolButton(page);
     FileBrowse->setObjectName(QStringLiteral("FileBrowse"));
     FileBrowse->setText(QStringLiteral("..."));
-    FileBrowse->setToolTip(optionsFrameText("Выбрать..."));
+    FileBrowse->setToolTip(OptionsFrameText::tr("Выбрать..."));
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(FilePath);
     pathRow->addWidget(FileBrowse);
-    form->addRow(optionsFrameText("Каталог"), pathRow);
+    form->addRow(OptionsFrameText::tr("Каталог"), pathRow);
 
-    AutoSave = new QCheckBox(optionsFrameText("Автоматически отправлять отчет об ошибке"), this);
+    AutoSave = new QCheckBox(OptionsFrameText::tr("Автоматически отправлять отчет об ошибке"), this);
     AutoSave->setObjectName(QStringLiteral("AutoSave"));
-    PromptComments = new QCheckBox(optionsFrameText("Спрашивать комментарии пользователя"), this);
+    PromptComments = new QCheckBox(OptionsFrameText::tr("Спрашивать комментарии пользователя"), this);
     PromptComments->setObjectName(QStringLiteral("PromptComments"));
     layout->addWidget(AutoSave);
     layout->addWidget(PromptComments);
@@ -177,7 +176,7 @@ void TfrmExceptionOptions::EditProxy()
 void TfrmExceptionOptions::BrowseFolder()
 {
     const QString folder =
-        QFileDialog::getExistingDirectory(this, optionsFrameText("Выберите каталог"), FilePath->text());
+        QFileDialog::getExistingDirectory(this, OptionsFrameText::tr("Выберите каталог"), FilePath->text());
     if (!folder.isEmpty())
         FilePath->setText(folder);
 }

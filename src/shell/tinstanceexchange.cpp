@@ -17,10 +17,9 @@ using namespace qv::com;
 
 namespace {
 
-QString exchangeText(const char *text)
-{
-    return QCoreApplication::translate("TInstanceExchange", text);
-}
+struct ExchangeText {
+    Q_DECLARE_TR_FUNCTIONS(TInstanceExchange)
+};
 
 } // namespace
 
@@ -73,10 +72,10 @@ void TInstanceExchange::CheckControllerError(HRESULT Code, const QString &Contex
     if (!Context.isEmpty())
         text = text.isEmpty() ? Context : Context + QStringLiteral("\r\n") + text;
     if (Code == WarningCode) {
-        ShowWarning(text, exchangeText("Внимание"));
+        ShowWarning(text, ExchangeText::tr("Внимание"));
         return;
     }
-    throw qv::Exception(text.isEmpty() ? exchangeText("При выполнении операции произошла ошибка") : text);
+    throw qv::Exception(text.isEmpty() ? ExchangeText::tr("При выполнении операции произошла ошибка") : text);
 }
 
 int TInstanceExchange::LoadInstanceXML(int IdBaseType, int IdInstance, qv::xml::XmlDocument &Doc)
@@ -175,13 +174,13 @@ int TInstanceExchange::VerifySignature(int IdInstance, TDataProgressEvent Progre
     });
     switch (result) {
     case 0:
-        ShowWarning(exchangeText("Цифровая подпись отсутствует."), exchangeText("Внимание"));
+        ShowWarning(ExchangeText::tr("Цифровая подпись отсутствует."), ExchangeText::tr("Внимание"));
         break;
     case 1:
-        ShowInfo(exchangeText("Цифровая подпись соответствует данным."), exchangeText("Информация"));
+        ShowInfo(ExchangeText::tr("Цифровая подпись соответствует данным."), ExchangeText::tr("Информация"));
         break;
     case 2:
-        ShowWarning(exchangeText("Цифровая подпись не соответствует данным."), exchangeText("Внимание"));
+        ShowWarning(ExchangeText::tr("Цифровая подпись не соответствует данным."), ExchangeText::tr("Внимание"));
         break;
     default:
         break;
@@ -211,7 +210,7 @@ void TInstanceExchange::LoadAttributeData(int IdInstance, const QString &AttribA
                                                     Stream.pos(), &read,
                                                     reinterpret_cast<quint8 *>(checksum.data())));
                 if (read > 0 && Stream.write(buffer.constData(), read) != read)
-                    throw qv::Exception(exchangeText("Ошибка при записи полученных данных: %1").arg(Stream.errorString()));
+                    throw qv::Exception(ExchangeText::tr("Ошибка при записи полученных данных: %1").arg(Stream.errorString()));
                 if (ProgressProc && !ProgressProc(m_sender, IdInstance, AttribAlias, Size, Stream.pos()))
                     break;
             } while (read >= ChunkSize);
@@ -227,7 +226,7 @@ void TInstanceExchange::CheckDataChecksum(const QByteArray &Expected, const QByt
     if (Expected.isEmpty())
         return;
     if (Expected.size() != ChecksumSize)
-        throw qv::Exception(exchangeText("Ошибка при получении данных: Неверный размер контрольной суммы"));
+        throw qv::Exception(ExchangeText::tr("Ошибка при получении данных: Неверный размер контрольной суммы"));
     if (Got.left(ChecksumSize) != Expected)
-        throw qv::Exception(exchangeText("Ошибка при получении данных: Неверная контрольная сумма"));
+        throw qv::Exception(ExchangeText::tr("Ошибка при получении данных: Неверная контрольная сумма"));
 }

@@ -63,5 +63,5 @@ void TfmBrowser::OpenInstanceCard(int IdInstance)
 void RegisterBrowserLibrary()
 {
     if (!GetFormClass(QStringLiteral("TfmBrowser")))
-        RegisterForm<TfmBrowser>(QStringLiteral("Интернет навигатор"));
+        RegisterForm<TfmBrowser>(QString::fromUtf8(QT_TRANSLATE_NOOP("formregistry", "Интернет навигатор")));
 }

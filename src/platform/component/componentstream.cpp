@@ -44,10 +44,9 @@ enum ComponentStreamType : quint8 {
 
 constexpr int kComponentStreamMaxDepth = 64;
 
-QString componentStreamTr(const char *text)
-{
-    return QCoreApplication::translate("ComponentStream", text);
-}
+struct ComponentStreamTr {
+    Q_DECLARE_TR_FUNCTIONS(ComponentStream)
+};
 
 class ComponentStreamWriter {
 public:
@@ -65,10 +64,10 @@ public:
     void shortName(const QString &name, const char *what, bool allowEmpty = false)
     {
         if ((name.isEmpty() && !allowEmpty) || name.size() > 255)
-            throw Exception(componentStreamTr("Имя \"%1\" не может быть записано: %2").arg(name, QString::fromLatin1(what)));
+            throw Exception(ComponentStreamTr::tr("Имя \"%1\" не может быть записано: %2").arg(name, ComponentStreamTr::tr(what)));
         for (QChar c : name) {
             if (c.unicode() > 0xFF)
-                throw Exception(componentStreamTr("Имя \"%1\" не может быть записано: %2").arg(name, QString::fromLatin1(what)));
+                throw Exception(ComponentStreamTr::tr("Имя \"%1\" не может быть записано: %2").arg(name, ComponentStreamTr::tr(what)));
         }
         byte(quint8(name.size()));
         out.append(name.toLatin1());
@@ -150,7 +149,7 @@ public:
             break;
         case FormValue::Ident:
             byte(csIdent);
-            shortName(v.text, "идентификатор", true);
+            shortName(v.text, QT_TRANSLATE_NOOP("ComponentStream", "идентификатор"), true);
             break;
         case FormValue::Boolean:
             byte(v.boolean ? csTrue : csFalse);
@@ -160,13 +159,13 @@ public:
             break;
         case FormValue::Null:
             if (inList)
-                throw Exception(componentStreamTr("Значение Null не может стоять в списке"));
+                throw Exception(ComponentStreamTr::tr("Значение Null не может стоять в списке"));
             byte(csNull);
             break;
         case FormValue::Set:
             byte(csSet);
             for (const QString &name : v.names)
-                shortName(name, "элемент множества");
+                shortName(name, QT_TRANSLATE_NOOP("ComponentStream", "элемент множества"));
             byte(0);
             break;
         case FormValue::List:
@@ -195,7 +194,7 @@ public:
     void properties(const std::vector<FormProperty> &list)
     {
         for (const FormProperty &property : list) {
-            shortName(property.name, "свойство");
+            shortName(property.name, QT_TRANSLATE_NOOP("ComponentStream", "свойство"));
             value(property.value, false);
         }
     }
@@ -207,13 +206,13 @@ public:
 
     [[noreturn]] void fail(const QString &why) const
     {
-        throw EReadError(componentStreamTr("Ошибка чтения потока свойств в позиции %1: %2").arg(m_pos).arg(why), 0);
+        throw EReadError(ComponentStreamTr::tr("Ошибка чтения потока свойств в позиции %1: %2").arg(m_pos).arg(why), 0);
     }
 
     void need(qint64 count) const
     {
         if (count < 0 || count > m_data.size() - m_pos)
-            fail(componentStreamTr("неожиданный конец данных"));
+            fail(ComponentStreamTr::tr("неожиданный конец данных"));
     }
     quint8 peek() const
     {
@@ -246,7 +245,7 @@ public:
     FormValue value(int depth)
     {
         if (depth > kComponentStreamMaxDepth)
-            fail(componentStreamTr("слишком глубокая вложенность"));
+            fail(ComponentStreamTr::tr("слишком глубокая вложенность"));
         const int at = m_pos;
         const quint8 type = byte();
         switch (type) {
@@ -294,7 +293,7 @@ public:
         case csWString: {
             const qint32 count = number<qint32>();
             if (count < 0 || count > (m_data.size() - m_pos) / 2)
-                fail(componentStreamTr("неожиданный конец данных"));
+                fail(ComponentStreamTr::tr("неожиданный конец данных"));
             QString text(count, Qt::Uninitialized);
             for (qint32 i = 0; i < count; ++i)
                 text[i] = QChar(number<quint16>());
@@ -326,7 +325,7 @@ public:
                 if (next == csInt8 || next == csInt16 || next == csInt32)
                     value(depth + 1); // the item's order: not kept
                 if (byte() != csList)
-                    fail(componentStreamTr("ожидалось начало элемента коллекции"));
+                    fail(ComponentStreamTr::tr("ожидалось начало элемента коллекции"));
                 v.items.push_back(properties(depth + 1));
             }
             ++m_pos;
@@ -334,7 +333,7 @@ public:
         }
         default:
             m_pos = at;
-            fail(componentStreamTr("неизвестный тип значения %1").arg(type));
+            fail(ComponentStreamTr::tr("неизвестный тип значения %1").arg(type));
         }
     }
 
@@ -372,7 +371,7 @@ FormValue ComponentStream::readValue(const QByteArray &data)
     ComponentStreamReader reader(data);
     FormValue value = reader.value(0);
     if (!reader.atEnd())
-        reader.fail(componentStreamTr("лишние данные после значения"));
+        reader.fail(ComponentStreamTr::tr("лишние данные после значения"));
     return value;
 }
 
@@ -385,7 +384,7 @@ void ComponentStream::readCollection(Collection &collection, const QByteArray &d
 {
     const FormValue value = readValue(data);
     if (value.kind != FormValue::Collection)
-        throw EReadError(componentStreamTr("Файл не содержит коллекцию"), 0);
+        throw EReadError(ComponentStreamTr::tr("Файл не содержит коллекцию"), 0);
     FormTextReader::readCollectionValue(collection, value, context);
 }
 

@@ -269,7 +269,7 @@ std::vector<DriverResult> Connection::runTyped(const SqlStatement &statement, in
 std::vector<DriverResult> Connection::run(const SqlStatement &statement, int timeoutSeconds)
 {
     if (m_busy)
-        throw DataError(QStringLiteral("На соединении уже выполняется запрос; дождитесь его окончания"));
+        throw DataError(QCoreApplication::translate("connection", "На соединении уже выполняется запрос; дождитесь его окончания"));
     ensureOpen();
     // Busy from OnWillExecute to the end of the statement; OnExecuteComplete may run statements again
     // (a rollback after a time-out).
@@ -342,7 +342,7 @@ qint64 Connection::execute(const QString &text)
 std::shared_ptr<AsyncRun> Connection::runAsync(std::vector<SqlStatement> statements, int timeoutSeconds)
 {
     if (m_busy)
-        throw DataError(QStringLiteral("На соединении уже выполняется запрос; дождитесь его окончания"));
+        throw DataError(QCoreApplication::translate("connection", "На соединении уже выполняется запрос; дождитесь его окончания"));
     ensureOpen();
     std::shared_ptr<AsyncRun> run(new AsyncRun);
     run->m_connection = this;

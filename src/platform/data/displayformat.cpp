@@ -2,6 +2,8 @@
 
 #include "platform/core/variant.h"
 
+#include <QCoreApplication>
+
 
 #include <cmath>
 
@@ -9,11 +11,10 @@ namespace qv::data {
 
 namespace {
 
-const char *const MonthsShort[] = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
-const char *const MonthsLong[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
-                                  "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char *const DaysShort[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
-const char *const DaysLong[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
+const char *const MonthsShort[] = {QT_TRANSLATE_NOOP("displayformat", "янв"), QT_TRANSLATE_NOOP("displayformat", "фев"), QT_TRANSLATE_NOOP("displayformat", "мар"), QT_TRANSLATE_NOOP("displayformat", "апр"), QT_TRANSLATE_NOOP("displayformat", "май"), QT_TRANSLATE_NOOP("displayformat", "июн"), QT_TRANSLATE_NOOP("displayformat", "июл"), QT_TRANSLATE_NOOP("displayformat", "авг"), QT_TRANSLATE_NOOP("displayformat", "сен"), QT_TRANSLATE_NOOP("displayformat", "окт"), QT_TRANSLATE_NOOP("displayformat", "ноя"), QT_TRANSLATE_NOOP("displayformat", "дек")};
+const char *const MonthsLong[] = {QT_TRANSLATE_NOOP("displayformat", "Январь"), QT_TRANSLATE_NOOP("displayformat", "Февраль"), QT_TRANSLATE_NOOP("displayformat", "Март"), QT_TRANSLATE_NOOP("displayformat", "Апрель"), QT_TRANSLATE_NOOP("displayformat", "Май"), QT_TRANSLATE_NOOP("displayformat", "Июнь"), QT_TRANSLATE_NOOP("displayformat", "Июль"), QT_TRANSLATE_NOOP("displayformat", "Август"), QT_TRANSLATE_NOOP("displayformat", "Сентябрь"), QT_TRANSLATE_NOOP("displayformat", "Октябрь"), QT_TRANSLATE_NOOP("displayformat", "Ноябрь"), QT_TRANSLATE_NOOP("displayformat", "Декабрь")};
+const char *const DaysShort[] = {QT_TRANSLATE_NOOP("displayformat", "Пн"), QT_TRANSLATE_NOOP("displayformat", "Вт"), QT_TRANSLATE_NOOP("displayformat", "Ср"), QT_TRANSLATE_NOOP("displayformat", "Чт"), QT_TRANSLATE_NOOP("displayformat", "Пт"), QT_TRANSLATE_NOOP("displayformat", "Сб"), QT_TRANSLATE_NOOP("displayformat", "Вс")};
+const char *const DaysLong[] = {QT_TRANSLATE_NOOP("displayformat", "понедельник"), QT_TRANSLATE_NOOP("displayformat", "вторник"), QT_TRANSLATE_NOOP("displayformat", "среда"), QT_TRANSLATE_NOOP("displayformat", "четверг"), QT_TRANSLATE_NOOP("displayformat", "пятница"), QT_TRANSLATE_NOOP("displayformat", "суббота"), QT_TRANSLATE_NOOP("displayformat", "воскресенье")};
 
 // Splits a number format into its sections, keeping quoted parts whole.
 QStringList sections(const QString &format)
@@ -223,15 +224,15 @@ QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &va
             else if (run == 2)
                 out += QString::number(d.day()).rightJustified(2, u'0');
             else if (run == 3)
-                out += QString::fromUtf8(DaysShort[d.dayOfWeek() - 1]);
+                out += QCoreApplication::translate("displayformat", DaysShort[d.dayOfWeek() - 1]);
             else if (run == 4)
-                out += QString::fromUtf8(DaysLong[d.dayOfWeek() - 1]);
+                out += QCoreApplication::translate("displayformat", DaysLong[d.dayOfWeek() - 1]);
             else if (run == 5)
                 out += settings.shortDateFormat.contains(QLatin1String("ddddd"), Qt::CaseInsensitive)
                            ? d.toString(QStringLiteral("dd.MM.yyyy"))
                            : formatDateTime(settings.shortDateFormat, QDateTime(d, QTime(0, 0), Qt::UTC), settings);
             else
-                out += QString::number(d.day()) + u' ' + QString::fromUtf8(MonthsLong[d.month() - 1]) + u' ' +
+                out += QString::number(d.day()) + u' ' + QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]) + u' ' +
                        QString::number(d.year());
             afterHour = false;
             break;
@@ -243,9 +244,9 @@ QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &va
             } else if (run == 2) {
                 out += QString::number(d.month()).rightJustified(2, u'0');
             } else if (run == 3) {
-                out += QString::fromUtf8(MonthsShort[d.month() - 1]);
+                out += QCoreApplication::translate("displayformat", MonthsShort[d.month() - 1]);
             } else {
-                out += QString::fromUtf8(MonthsLong[d.month() - 1]);
+                out += QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]);
             }
             afterHour = false;
             break;

@@ -3,6 +3,7 @@
 #include "platform/core/variant.h"
 #include "platform/data/dataerror.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 
@@ -105,7 +106,7 @@ namespace {
 
 [[noreturn]] void fail(const QVariant &value, const char *what)
 {
-    throw DataError(formatMessage(QString::fromUtf8(what), {value.toString()}));
+    throw DataError(formatMessage(QCoreApplication::translate("fieldtype", what), {value.toString()}));
 }
 
 QVariant toInteger(const QVariant &value, FieldType type)
@@ -134,13 +135,13 @@ QVariant toInteger(const QVariant &value, FieldType type)
         n = value.toLongLong(&ok);
     }
     if (!ok)
-        fail(value, "'%s' не является целым числом");
+        fail(value, QT_TRANSLATE_NOOP("fieldtype", "'%s' не является целым числом"));
     if (type == FieldType::Boolean)
         return QVariant(n != 0);
     if (type == FieldType::LargeInt)
         return QVariant(n);
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        fail(value, "Значение '%s' выходит за допустимые пределы");
+        fail(value, QT_TRANSLATE_NOOP("fieldtype", "Значение '%s' выходит за допустимые пределы"));
     return QVariant(static_cast<int>(n));
 }
 
@@ -154,14 +155,14 @@ QVariant toBoolean(const QVariant &value)
         if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0") ||
             s.compare(QStringLiteral("Ложь"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0)
             return false;
-        fail(value, "'%s' не является логическим значением");
+        fail(value, QT_TRANSLATE_NOOP("fieldtype", "'%s' не является логическим значением"));
     }
     if (value.metaType().id() == QMetaType::Bool)
         return value;
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok)
-        fail(value, "'%s' не является логическим значением");
+        fail(value, QT_TRANSLATE_NOOP("fieldtype", "'%s' не является логическим значением"));
     return d != 0;
 }
 
@@ -181,7 +182,7 @@ QVariant toReal(const QVariant &value)
         d = value.toDouble(&ok);
     }
     if (!ok)
-        fail(value, "'%s' не является числом");
+        fail(value, QT_TRANSLATE_NOOP("fieldtype", "'%s' не является числом"));
     return d;
 }
 
@@ -233,7 +234,7 @@ QVariant toDateTime(const QVariant &value, FieldType type)
         break;
     }
     if (!dt.isValid())
-        fail(value, "'%s' не является датой");
+        fail(value, QT_TRANSLATE_NOOP("fieldtype", "'%s' не является датой"));
     if (type == FieldType::Date)
         return dt.date();
     if (type == FieldType::Time)
@@ -283,7 +284,7 @@ QVariant convertValue(const QVariant &value, FieldType type)
             return value;
         if (value.metaType().id() == QMetaType::QString)
             return value.toString().toUtf8();
-        fail(value, "'%s' не является двоичным значением");
+        fail(value, QT_TRANSLATE_NOOP("fieldtype", "'%s' не является двоичным значением"));
     case StorageKind::Variant:
         break;
     }

@@ -36,14 +36,13 @@ struct XmlRowsetColumn {
     int number = -1;   // rs:number, -1 when absent
 };
 
-QString xmlRowsetTr(const char *text)
-{
-    return QCoreApplication::translate("XmlRowset", text);
-}
+struct XmlRowsetTr {
+    Q_DECLARE_TR_FUNCTIONS(XmlRowset)
+};
 
 [[noreturn]] void xmlRowsetNotRowset(const QString &what)
 {
-    throw DataError(xmlRowsetTr("Документ не является набором записей XML: %1").arg(what));
+    throw DataError(XmlRowsetTr::tr("Документ не является набором записей XML: %1").arg(what));
 }
 
 bool xmlRowsetIs(const QXmlStreamReader &r, QLatin1StringView ns, QLatin1StringView name)
@@ -335,18 +334,18 @@ public:
                 readSchema();
             } else if (xmlRowsetIs(r, XmlRowsetNsRowset, QLatin1StringView("data"))) {
                 if (!m_store)
-                    xmlRowsetNotRowset(xmlRowsetTr("данные (rs:data) стоят до описания столбцов (s:Schema)"));
+                    xmlRowsetNotRowset(XmlRowsetTr::tr("данные (rs:data) стоят до описания столбцов (s:Schema)"));
                 if (m_haveData)
-                    xmlRowsetNotRowset(xmlRowsetTr("данные (rs:data) встречаются дважды"));
+                    xmlRowsetNotRowset(XmlRowsetTr::tr("данные (rs:data) встречаются дважды"));
                 readData();
                 m_haveData = true;
             }
         }
         checkParse();
         if (!m_store)
-            xmlRowsetNotRowset(xmlRowsetTr("нет описания столбцов (s:Schema)"));
+            xmlRowsetNotRowset(XmlRowsetTr::tr("нет описания столбцов (s:Schema)"));
         if (!m_haveData)
-            xmlRowsetNotRowset(xmlRowsetTr("нет данных (rs:data)"));
+            xmlRowsetNotRowset(XmlRowsetTr::tr("нет данных (rs:data)"));
         return m_store;
     }
 
@@ -354,7 +353,7 @@ private:
     void checkParse()
     {
         if (r.hasError()) {
-            throw DataError(xmlRowsetTr("Ошибка в тексте XML (строка %1, позиция %2): %3")
+            throw DataError(XmlRowsetTr::tr("Ошибка в тексте XML (строка %1, позиция %2): %3")
                                 .arg(r.lineNumber())
                                 .arg(r.columnNumber())
                                 .arg(r.errorString()));
@@ -387,7 +386,7 @@ private:
             }
         });
         if (m_columns.isEmpty())
-            xmlRowsetNotRowset(xmlRowsetTr("в описании (s:Schema) нет ни одного столбца (s:AttributeType)"));
+            xmlRowsetNotRowset(XmlRowsetTr::tr("в описании (s:Schema) нет ни одного столбца (s:AttributeType)"));
         // Columns in the order of their numbers; those without one after them, as written.
         std::stable_sort(m_columns.begin(), m_columns.end(), [](const XmlRowsetColumn &a, const XmlRowsetColumn &b) {
             return (a.number < 0 ? std::numeric_limits<int>::max() : a.number) <
@@ -397,7 +396,7 @@ private:
         for (const XmlRowsetColumn &c : std::as_const(m_columns)) {
             for (const ColumnInfo &other : std::as_const(infos)) {
                 if (other.name.compare(c.info.name, Qt::CaseInsensitive) == 0)
-                    xmlRowsetNotRowset(xmlRowsetTr("столбец \"%1\" описан дважды").arg(c.info.name));
+                    xmlRowsetNotRowset(XmlRowsetTr::tr("столбец \"%1\" описан дважды").arg(c.info.name));
             }
             infos.append(c.info);
         }
@@ -410,7 +409,7 @@ private:
         const QXmlStreamAttributes own = r.attributes();
         c.xmlName = own.value(QString(), QStringLiteral("name")).toString();
         if (c.xmlName.isEmpty())
-            xmlRowsetNotRowset(xmlRowsetTr("у столбца (s:AttributeType) нет имени (name)"));
+            xmlRowsetNotRowset(XmlRowsetTr::tr("у столбца (s:AttributeType) нет имени (name)"));
         const QStringView realName = xmlRowsetAttr(own, XmlRowsetNsRowset, QLatin1StringView("name"));
         c.info.name = realName.isEmpty() ? c.xmlName : realName.toString();
         bool ok = false;
@@ -509,7 +508,7 @@ private:
                 QString shown = a.value().toString();
                 if (shown.size() > 40)
                     shown = shown.left(40) + QStringLiteral("...");
-                throw DataError(xmlRowsetTr("Значение \"%1\" столбца \"%2\" (строка данных %3) не соответствует типу %4")
+                throw DataError(XmlRowsetTr::tr("Значение \"%1\" столбца \"%2\" (строка данных %3) не соответствует типу %4")
                                     .arg(shown, c.info.name)
                                     .arg(row + 1)
                                     .arg(c.typeName));

@@ -9,18 +9,22 @@
 
 namespace qv {
 
+// Texts of the list below, translated in the context of the window that shows them.
+struct FtpProxyText {
+    Q_DECLARE_TR_FUNCTIONS(TFtpProxySettings)
+};
+
 QStringList FtpProxyTypeTexts()
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("TFtpProxySettings", text); };
-    return {tr("Нет"),
-            tr("UserSite - использует команду USER"),
-            tr("Site - использует команду SITE"),
-            tr("Open - использует команду OPEN"),
-            tr("UserPass - использует команды USER/PASS"),
-            tr("Transparent - использует команды USER/PASS для прокси и для FTP сервера"),
-            tr("UserHostFireWallID - использует команду USER и идентификатор клиента"),
-            tr("NovellBorder - использует Novell BorderManager прокси"),
-            tr("HttpProxyWithFtp - использует HTTP прокси")};
+    return {FtpProxyText::tr("Нет"),
+            FtpProxyText::tr("UserSite - использует команду USER"),
+            FtpProxyText::tr("Site - использует команду SITE"),
+            FtpProxyText::tr("Open - использует команду OPEN"),
+            FtpProxyText::tr("UserPass - использует команды USER/PASS"),
+            FtpProxyText::tr("Transparent - использует команды USER/PASS для прокси и для FTP сервера"),
+            FtpProxyText::tr("UserHostFireWallID - использует команду USER и идентификатор клиента"),
+            FtpProxyText::tr("NovellBorder - использует Novell BorderManager прокси"),
+            FtpProxyText::tr("HttpProxyWithFtp - использует HTTP прокси")};
 }
 
 void TExceptionSendFtp::Assign(const TExceptionSendKind &Source)

@@ -17,10 +17,9 @@ namespace qv {
 
 namespace {
 
-QString rtfFillTr(const char *text)
-{
-    return QCoreApplication::translate("RtfFiller", text);
-}
+struct RtfFillTr {
+    Q_DECLARE_TR_FUNCTIONS(RtfFiller)
+};
 
 // The characters of a single-byte code page and the way back.
 struct RtfFillCodePage {
@@ -277,7 +276,7 @@ public:
                 m_lineStarts.push_back(i + 1);
         }
         if (!layout.startsWith("{\\rtf"))
-            fail(rtfFillTr("это не документ RTF"), -1);
+            fail(RtfFillTr::tr("это не документ RTF"), -1);
         readItems();
         findTags();
         buildTree();
@@ -465,7 +464,7 @@ private:
                 const qsizetype close = text.indexOf(QLatin1String("]]"), open + 2);
                 const std::size_t firstItem = chars[std::size_t(open)];
                 if (close < 0)
-                    fail(rtfFillTr("тег \"%1\" не закрыт до конца абзаца (нет \"]]\")")
+                    fail(RtfFillTr::tr("тег \"%1\" не закрыт до конца абзаца (нет \"]]\")")
                              .arg(text.mid(open, 40)),
                          m_items[firstItem].start);
                 RtfFillTag tag;
@@ -474,7 +473,7 @@ private:
                 tag.row = m_items[firstItem].row;
                 tag.uc = m_items[firstItem].uc;
                 if (!rtfFillParseTag(text.mid(open + 2, close - open - 2), tag))
-                    fail(rtfFillTr("неизвестный тег \"%1\"").arg(tag.text), tag.offset);
+                    fail(RtfFillTr::tr("неизвестный тег \"%1\"").arg(tag.text), tag.offset);
                 m_tags.push_back(tag);
                 m_tagOfItem[firstItem] = int(m_tags.size()) - 1;
                 for (qsizetype k = open; k < close + 2; ++k)
@@ -510,7 +509,7 @@ private:
                 if ((tag.kind == RtfFillTag::BandStart || tag.kind == RtfFillTag::BandEnd) && bandStart
                     && bandStart->row >= 0) {
                     if (tag.row < 0)
-                        failTag(rtfFillTr("полоса \"%1\" начинается в строке таблицы, а её тег \"%2\" стоит вне "
+                        failTag(RtfFillTr::tr("полоса \"%1\" начинается в строке таблицы, а её тег \"%2\" стоит вне "
                                           "строки таблицы")
                                     .arg(tag.set, tag.text),
                                 t);
@@ -520,13 +519,13 @@ private:
                         tagPiece.order = 1;
                     } else {
                         if (row.end < 0)
-                            failTag(rtfFillTr("строка таблицы с тегом \"%1\" не закончена (нет \\row)").arg(tag.text),
+                            failTag(RtfFillTr::tr("строка таблицы с тегом \"%1\" не закончена (нет \\row)").arg(tag.text),
                                     t);
                         tagPiece.key = row.end;
                         tagPiece.order = 0;
                     }
                 } else if (tag.kind == RtfFillTag::BandEnd && bandStart && bandStart->row < 0 && tag.row >= 0) {
-                    failTag(rtfFillTr("полоса \"%1\" начинается вне таблицы, а её тег \"%2\" стоит в строке "
+                    failTag(RtfFillTr::tr("полоса \"%1\" начинается вне таблицы, а её тег \"%2\" стоит в строке "
                                       "таблицы")
                                 .arg(tag.set, tag.text),
                             t);
@@ -582,7 +581,7 @@ private:
             if (tag.kind == RtfFillTag::BandStart) {
                 for (const Open &open : stack) {
                     if (open.tag >= 0 && m_tags[std::size_t(open.tag)].set == tag.set)
-                        failTag(rtfFillTr("полоса \"%1\" вложена в полосу того же набора данных").arg(tag.set),
+                        failTag(RtfFillTr::tr("полоса \"%1\" вложена в полосу того же набора данных").arg(tag.set),
                                 piece.tag);
                 }
                 RtfFillNode node;
@@ -595,12 +594,12 @@ private:
             if (tag.kind == RtfFillTag::BandEnd) {
                 if (stack.size() < 2 || m_tags[std::size_t(stack.back().tag)].set != tag.set)
                     failTag(stack.size() < 2
-                                ? rtfFillTr("тег \"%1\" закрывает полосу, которая не начата").arg(tag.text)
-                                : rtfFillTr("тег \"%1\" закрывает полосу, которая не начата; открыта полоса \"%2\"")
+                                ? RtfFillTr::tr("тег \"%1\" закрывает полосу, которая не начата").arg(tag.text)
+                                : RtfFillTr::tr("тег \"%1\" закрывает полосу, которая не начата; открыта полоса \"%2\"")
                                       .arg(tag.text, m_tags[std::size_t(stack.back().tag)].set),
                             piece.tag);
                 if (stack.back().depth != depth)
-                    failTag(rtfFillTr("полоса \"%1\" начинается и кончается в разных группах RTF; поставьте её "
+                    failTag(RtfFillTr::tr("полоса \"%1\" начинается и кончается в разных группах RTF; поставьте её "
                                       "теги в один уровень оформления")
                                 .arg(tag.set),
                             piece.tag);
@@ -613,7 +612,7 @@ private:
             children.push_back(std::move(node));
         }
         if (stack.size() > 1)
-            failTag(rtfFillTr("полоса \"%1\" не закончена (нет тега \"[[/%1]]\")")
+            failTag(RtfFillTr::tr("полоса \"%1\" не закончена (нет тега \"[[/%1]]\")")
                         .arg(m_tags[std::size_t(stack.back().tag)].set),
                     stack.back().tag);
     }
@@ -682,14 +681,14 @@ private:
             if (set && set->name() == name)
                 return set;
         }
-        m_layout.failTag(rtfFillTr("нет набора данных \"%1\"").arg(name), tag);
+        m_layout.failTag(RtfFillTr::tr("нет набора данных \"%1\"").arg(name), tag);
     }
 
     int fieldIndex(RtfDataSet *set, const QString &field, int tag) const
     {
         const int index = set->fieldIndex(field);
         if (index < 0)
-            m_layout.failTag(rtfFillTr("в наборе данных \"%1\" нет поля \"%2\"").arg(set->name(), field), tag);
+            m_layout.failTag(RtfFillTr::tr("в наборе данных \"%1\" нет поля \"%2\"").arg(set->name(), field), tag);
         return index;
     }
 
@@ -717,7 +716,7 @@ private:
                     }
                 }
                 if (!node.function)
-                    m_layout.failTag(rtfFillTr("нет функции \"%1\"").arg(tag.name), node.tag);
+                    m_layout.failTag(RtfFillTr::tr("нет функции \"%1\"").arg(tag.name), node.tag);
                 node.argumentFields.clear();
                 for (const RtfFillArgument &argument : tag.arguments) {
                     if (!argument.isField) {
@@ -787,7 +786,7 @@ private:
         } catch (const RtfFillError &) {
             throw;
         } catch (const Exception &e) {
-            m_layout.failTag(rtfFillTr("функция \"%1\": %2").arg(tag.name, e.message()), node.tag);
+            m_layout.failTag(RtfFillTr::tr("функция \"%1\": %2").arg(tag.name, e.message()), node.tag);
         }
     }
 
@@ -802,12 +801,12 @@ private:
 RtfDataSet::~RtfDataSet() = default;
 
 RtfFillError::RtfFillError(const QString &message, const QString &layoutFile, int line, int column)
-    : Exception(line > 0 ? rtfFillTr("Шаблон RTF \"%1\", строка %2, столбец %3: %4")
+    : Exception(line > 0 ? RtfFillTr::tr("Шаблон RTF \"%1\", строка %2, столбец %3: %4")
                                .arg(layoutFile)
                                .arg(line)
                                .arg(column)
                                .arg(message)
-                         : rtfFillTr("Шаблон RTF \"%1\": %2").arg(layoutFile, message)),
+                         : RtfFillTr::tr("Шаблон RTF \"%1\": %2").arg(layoutFile, message)),
       m_reason(message), m_line(line), m_column(column)
 {
 }
@@ -893,16 +892,16 @@ void RtfFiller::execute()
 {
     QFile in(m_layoutFile);
     if (!in.exists())
-        throw RtfFillError(rtfFillTr("файл не найден"), m_layoutFile, 0, 0);
+        throw RtfFillError(RtfFillTr::tr("файл не найден"), m_layoutFile, 0, 0);
     if (!in.open(QIODevice::ReadOnly))
-        throw RtfFillError(rtfFillTr("файл не читается: %1").arg(in.errorString()), m_layoutFile, 0, 0);
+        throw RtfFillError(RtfFillTr::tr("файл не читается: %1").arg(in.errorString()), m_layoutFile, 0, 0);
     if (in.size() > rtf::Tokenizer::MaxInput)
-        throw RtfFillError(rtfFillTr("файл больше %1 МБ").arg(rtf::Tokenizer::MaxInput / (1024 * 1024)), m_layoutFile,
+        throw RtfFillError(RtfFillTr::tr("файл больше %1 МБ").arg(rtf::Tokenizer::MaxInput / (1024 * 1024)), m_layoutFile,
                            0, 0);
     const QByteArray filled = fill(in.readAll());
     QSaveFile out(m_outputFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(filled) != filled.size() || !out.commit())
-        throw Exception(rtfFillTr("Не удалось записать файл \"%1\": %2").arg(m_outputFile, out.errorString()));
+        throw Exception(RtfFillTr::tr("Не удалось записать файл \"%1\": %2").arg(m_outputFile, out.errorString()));
 }
 
 } // namespace qv

@@ -8,13 +8,16 @@
 
 using qv::data::FieldType;
 
-const char *const BaseTypeNames[7] = {"Дробное число", "Дата",  "Логический", "Бинарные данные",
-                                      "Целое число",   "Текст", "Строка"};
+const char *const BaseTypeNames[7] = {
+    QT_TRANSLATE_NOOP("basetype", "Дробное число"), QT_TRANSLATE_NOOP("basetype", "Дата"),
+    QT_TRANSLATE_NOOP("basetype", "Логический"),    QT_TRANSLATE_NOOP("basetype", "Бинарные данные"),
+    QT_TRANSLATE_NOOP("basetype", "Целое число"),   QT_TRANSLATE_NOOP("basetype", "Текст"),
+    QT_TRANSLATE_NOOP("basetype", "Строка")};
 
 QString BaseTypeName(TBaseType kind)
 {
     const int i = static_cast<int>(kind);
-    return i >= 0 && i < 7 ? QString::fromUtf8(BaseTypeNames[i]) : QString();
+    return i >= 0 && i < 7 ? QCoreApplication::translate("basetype", BaseTypeNames[i]) : QString();
 }
 
 bool IsCDataBaseType(TBaseType Kind)

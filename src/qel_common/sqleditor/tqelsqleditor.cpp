@@ -386,9 +386,9 @@ void TQELSQLEditor::SetConnection(Connection *connection)
     const struct {
         const char *text;
         int image;
-    } roots[] = {{"Таблицы", 2}, {"Представления", 2}, {"Процедуры", 6}, {"Функции", 6}};
+    } roots[] = {{QT_TR_NOOP("Таблицы"), 2}, {QT_TR_NOOP("Представления"), 2}, {QT_TR_NOOP("Процедуры"), 6}, {QT_TR_NOOP("Функции"), 6}};
     for (const auto &r : roots) {
-        auto *item = new QTreeWidgetItem(Tree, {QString::fromUtf8(r.text)});
+        auto *item = new QTreeWidgetItem(Tree, {tr(r.text)});
         item->setIcon(0, SqlTreeImage(r.image));
     }
 }

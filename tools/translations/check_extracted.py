@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Fails when a Cyrillic string literal in the sources is not among the texts that lupdate extracted.
+
+Usage: check_extracted.py LUPDATE SOURCE_DIR KEEP_LIST
+
+Runs lupdate over SOURCE_DIR into a temporary .ts file, reads every extracted source text from it and
+compares each Cyrillic string literal of the sources (adjacent literals joined, escapes decoded, as the
+compiler and lupdate see them) with them. A literal that is not extracted must be on KEEP_LIST, the short
+list of texts that are never translated. A tr() call that lupdate cannot give a context fails too.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+CYRILLIC = re.compile('[\u0400-\u04FF]')
+SIMPLE_ESCAPES = {'n': '\n', 't': '\t', 'r': '\r', '"': '"', "'": "'", '\\': '\\', '?': '?',
+                  'a': '\a', 'b': '\b', 'f': '\f', 'v': '\v', '0': '\0'}
+RAW_START = re.compile(r'(u8|u|U|L)?R"([^(\s]*)\(')
+PLAIN_START = re.compile(r'(u8|u|U|L)?"')
+
+
+def decode(body):
+    out = []
+    i = 0
+    while i < len(body):
+        c = body[i]
+        if c == '\\' and i + 1 < len(body):
+            n = body[i + 1]
+            if n == 'x':
+                digits = re.match(r'[0-9a-fA-F]+', body[i + 2:]).group(0)
+                out.append(chr(int(digits, 16)))
+                i += 2 + len(digits)
+            elif n == 'u':
+                out.append(chr(int(body[i + 2:i + 6], 16)))
+                i += 6
+            else:
+                out.append(SIMPLE_ESCAPES.get(n, n))
+                i += 2
+            continue
+        out.append(c)
+        i += 1
+    return ''.join(out)
+
+
+def literals(text):
+    """(line, text) of every string literal; literals separated only by white space are joined."""
+    found = []
+    pending = None  # [line, parts, end]
+    i, n, line = 0, len(text), 1
+
+    def add(start_line, body, start, end):
+        nonlocal pending
+        if pending and text[pending[2]:start].strip() == '':
+            pending[1].append(body)
+            pending[2] = end
+        else:
+            if pending:
+                found.append((pending[0], ''.join(pending[1])))
+            pending = [start_line, [body], end]
+
+    while i < n:
+        c = text[i]
+        if c == '\n':
+            line += 1
+            i += 1
+        elif text.startswith('//', i):
+            j = text.find('\n', i)
+            i = n if j < 0 else j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            line += text.count('\n', i, j)
+            i = j
+        elif (m := RAW_START.match(text, i)) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            end = text.find(')' + m.group(2) + '"', m.end())
+            body = text[m.end():end]
+            j = end + len(m.group(2)) + 2
+            add(line, body, i, j)
+            line += body.count('\n')
+            i = j
+        elif (m := PLAIN_START.match(text, i)) and (m.group(1) or i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            j = m.end()
+            raw = []
+            while j < n and text[j] != '"':
+                step = 2 if text[j] == '\\' else 1
+                raw.append(text[j:j + step])
+                j += step
+            add(line, decode(''.join(raw)), i, j + 1)
+            i = j + 1
+        elif c == "'":
+            j = i + 1
+            while j < n and text[j] != "'":
+                j += 2 if text[j] == '\\' else 1
+            i = j + 1
+        else:
+            i += 1
+    if pending:
+        found.append((pending[0], ''.join(pending[1])))
+    return found
+
+
+def normalised(text):
+    return text.replace('\r\n', '\n').replace('\r', '\n')
+
+
+def source_text(element):
+    # lupdate writes control characters as <byte value="xd"/> elements.
+    parts = [element.text or '']
+    for child in element:
+        value = child.get('value', '')
+        parts.append(chr(int(value[1:], 16) if value.startswith('x') else int(value)))
+        parts.append(child.tail or '')
+    return ''.join(parts)
+
+
+def read_keep_list(path):
+    files, texts = set(), set()
+    with open(path, encoding='utf-8') as f:
+        for raw in f:
+            entry = raw.rstrip('\n')
+            if not entry.strip() or entry.lstrip().startswith('#'):
+                continue
+            if '\t' in entry:
+                file, text = entry.split('\t', 1)
+                texts.add((file, normalised(decode(text))))
+            else:
+                files.add(entry.strip())
+    return files, texts
+
+
+def main():
+    lupdate, source_dir, keep_path = sys.argv[1:4]
+    root = os.path.dirname(os.path.abspath(source_dir))
+    with tempfile.TemporaryDirectory() as tmp:
+        ts = os.path.join(tmp, 'texts.ts')
+        run = subprocess.run([lupdate, '-no-obsolete', '-locations', 'none', '-source-language', 'ru_RU',
+                              '-target-language', 'en_US', '-extensions', 'cpp,h', source_dir, '-ts', ts],
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            sys.stderr.write(run.stdout + run.stderr)
+            return 2
+        problems = [l for l in (run.stdout + run.stderr).splitlines() if 'cannot be called without context' in l]
+        known = {normalised(source_text(s)) for s in ET.parse(ts).iter('source')}
+    keep_files, keep_texts = read_keep_list(keep_path)
+    for folder, _, names in os.walk(source_dir):
+        for name in sorted(names):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            if relative in keep_files:
+                continue
+            with open(path, encoding='utf-8') as f:
+                content = f.read()
+            for line, text in literals(content):
+                text = normalised(text)
+                if CYRILLIC.search(text) and text not in known and (relative, text) not in keep_texts:
+                    problems.append(f'{relative}:{line}: not extracted for translation: {text!r}')
+    for p in problems:
+        print(p)
+    if problems:
+        print(f'{len(problems)} texts cannot be translated: mark them with tr(), QT_TR_NOOP or '
+              f'QT_TRANSLATE_NOOP, or put a text that is never translated on {os.path.relpath(keep_path, root)}')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
