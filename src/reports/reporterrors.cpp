@@ -8,10 +8,9 @@
 
 namespace {
 
-QString reportErrorTr(const char *text)
-{
-    return QCoreApplication::translate("ReportErrors", text);
-}
+struct ReportErrorTr {
+    Q_DECLARE_TR_FUNCTIONS(ReportErrors)
+};
 
 // The last text in double quotes of the server's message: the value it refused, or the name it means.
 QString quotedValue(const QString &text)
@@ -37,19 +36,19 @@ QString typeInWords(const QString &text)
     static const QRegularExpression forType(QStringLiteral("for type ([a-z ]+?)(?:\\(|:|$)"));
     const QString type = forType.match(text).captured(1).trimmed();
     if (type == QLatin1String("integer") || type == QLatin1String("smallint") || type == QLatin1String("bigint"))
-        return reportErrorTr("целое число");
+        return ReportErrorTr::tr("целое число");
     if (type == QLatin1String("numeric") || type == QLatin1String("double precision") || type == QLatin1String("real"))
-        return reportErrorTr("число");
+        return ReportErrorTr::tr("число");
     if (type == QLatin1String("boolean"))
-        return reportErrorTr("логическое значение (да или нет)");
+        return ReportErrorTr::tr("логическое значение (да или нет)");
     if (type == QLatin1String("date"))
-        return reportErrorTr("дата");
+        return ReportErrorTr::tr("дата");
     if (type.startsWith(QLatin1String("timestamp")))
-        return reportErrorTr("дата и время");
+        return ReportErrorTr::tr("дата и время");
     if (type.startsWith(QLatin1String("time")))
-        return reportErrorTr("время");
+        return ReportErrorTr::tr("время");
     if (type == QLatin1String("uuid"))
-        return reportErrorTr("идентификатор (GUID)");
+        return ReportErrorTr::tr("идентификатор (GUID)");
     return type;
 }
 
@@ -60,45 +59,45 @@ QString russianServerText(const qv::data::ServerError &e)
     const QString primary = server.section(u'\n', 0, 0);
     const QString value = quotedValue(primary);
     if (state == QLatin1String("22007") || state == QLatin1String("22008")) {
-        return value.isEmpty() ? reportErrorTr("Неверная дата или время.")
-                               : reportErrorTr("\"%1\" не является датой. Дата вводится в виде ДД.ММ.ГГГГ.").arg(value);
+        return value.isEmpty() ? ReportErrorTr::tr("Неверная дата или время.")
+                               : ReportErrorTr::tr("\"%1\" не является датой. Дата вводится в виде ДД.ММ.ГГГГ.").arg(value);
     }
     if (state == QLatin1String("22P02")) {
         const QString type = typeInWords(primary);
-        return type.isEmpty() ? reportErrorTr("Неверное значение \"%1\".").arg(value)
-                              : reportErrorTr("Неверное значение \"%1\": ожидается %2.").arg(value, type);
+        return type.isEmpty() ? ReportErrorTr::tr("Неверное значение \"%1\".").arg(value)
+                              : ReportErrorTr::tr("Неверное значение \"%1\": ожидается %2.").arg(value, type);
     }
     if (state == QLatin1String("22003"))
-        return value.isEmpty() ? reportErrorTr("Число вне допустимого диапазона.")
-                               : reportErrorTr("Число %1 вне допустимого диапазона.").arg(value);
+        return value.isEmpty() ? ReportErrorTr::tr("Число вне допустимого диапазона.")
+                               : ReportErrorTr::tr("Число %1 вне допустимого диапазона.").arg(value);
     if (state == QLatin1String("22001"))
-        return reportErrorTr("Значение длиннее, чем допускает поле.");
+        return ReportErrorTr::tr("Значение длиннее, чем допускает поле.");
     if (state == QLatin1String("22012"))
-        return reportErrorTr("Деление на ноль.");
+        return ReportErrorTr::tr("Деление на ноль.");
     if (state == QLatin1String("23505")) {
         static const QRegularExpression key(QStringLiteral("Key \\((.*)\\)=\\((.*)\\)"));
         const QRegularExpressionMatch m = key.match(server);
-        return m.hasMatch() ? reportErrorTr("Запись со значением \"%1\" поля \"%2\" уже есть.").arg(m.captured(2), m.captured(1))
-                            : reportErrorTr("Такая запись уже есть.");
+        return m.hasMatch() ? ReportErrorTr::tr("Запись со значением \"%1\" поля \"%2\" уже есть.").arg(m.captured(2), m.captured(1))
+                            : ReportErrorTr::tr("Такая запись уже есть.");
     }
     if (state == QLatin1String("23502")) {
-        return reportErrorTr("Не заполнено обязательное поле \"%1\".").arg(firstQuoted(primary));
+        return ReportErrorTr::tr("Не заполнено обязательное поле \"%1\".").arg(firstQuoted(primary));
     }
     if (state == QLatin1String("23503"))
-        return reportErrorTr("Запись связана с другими записями или ссылается на несуществующую.");
+        return ReportErrorTr::tr("Запись связана с другими записями или ссылается на несуществующую.");
     if (state.startsWith(QLatin1String("23")))
-        return reportErrorTr("Значение нарушает ограничение \"%1\".").arg(firstQuoted(primary));
+        return ReportErrorTr::tr("Значение нарушает ограничение \"%1\".").arg(firstQuoted(primary));
     if (state == QLatin1String("42501"))
-        return reportErrorTr("Недостаточно прав для выполнения отчёта.");
+        return ReportErrorTr::tr("Недостаточно прав для выполнения отчёта.");
     if (state == QLatin1String("42P01"))
-        return reportErrorTr("В тексте отчёта указана несуществующая таблица \"%1\".").arg(firstQuoted(primary));
+        return ReportErrorTr::tr("В тексте отчёта указана несуществующая таблица \"%1\".").arg(firstQuoted(primary));
     if (state == QLatin1String("42703"))
-        return reportErrorTr("В тексте отчёта указано несуществующее поле \"%1\".").arg(firstQuoted(primary));
+        return ReportErrorTr::tr("В тексте отчёта указано несуществующее поле \"%1\".").arg(firstQuoted(primary));
     if (state == QLatin1String("42883"))
-        return reportErrorTr("В тексте отчёта указана несуществующая функция или неверные типы её аргументов.");
+        return ReportErrorTr::tr("В тексте отчёта указана несуществующая функция или неверные типы её аргументов.");
     if (state.startsWith(QLatin1String("42")))
-        return reportErrorTr("Ошибка в тексте отчёта.");
-    return reportErrorTr("Сервер базы данных не выполнил отчёт.");
+        return ReportErrorTr::tr("Ошибка в тексте отчёта.");
+    return ReportErrorTr::tr("Сервер базы данных не выполнил отчёт.");
 }
 
 } // namespace
@@ -112,7 +111,7 @@ QString ReportErrorText(const std::exception &error)
         if (server->sqlState() == QLatin1String("P0001"))
             return server->message(); // the text a procedure raised for the user
         const QString serverText = server->serverText().isEmpty() ? server->message() : server->serverText();
-        return russianServerText(*server) + QStringLiteral("\n\n") + reportErrorTr("Сообщение сервера: %1").arg(serverText);
+        return russianServerText(*server) + QStringLiteral("\n\n") + ReportErrorTr::tr("Сообщение сервера: %1").arg(serverText);
     }
     if (const auto *own = dynamic_cast<const qv::Exception *>(&error))
         return own->message();

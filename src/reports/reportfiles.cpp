@@ -19,10 +19,9 @@
 
 namespace {
 
-QString reportFilesTr(const char *text)
-{
-    return QCoreApplication::translate("ReportFiles", text);
-}
+struct ReportFilesTr {
+    Q_DECLARE_TR_FUNCTIONS(ReportFiles)
+};
 
 QString reportFilesWithSlash(QString path)
 {
@@ -105,20 +104,20 @@ QString ReportOutputFolder()
     const QString folder = reportFilesWithSlash(base) + QStringLiteral("quorvane-reports/");
     const QByteArray native = QFile::encodeName(QDir::toNativeSeparators(folder.chopped(1)));
     if (base.isEmpty() || !QDir().mkpath(base))
-        throw qv::Exception(reportFilesTr("Не удалось создать папку для файлов отчётов \"%1\"").arg(QDir::toNativeSeparators(folder)));
+        throw qv::Exception(ReportFilesTr::tr("Не удалось создать папку для файлов отчётов \"%1\"").arg(QDir::toNativeSeparators(folder)));
     // Made by this user only, readable by nobody else; an existing one must be this user's own real
     // folder (not a link), or else another user could read the reports or swap a file before the
     // desktop program opens it.
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw qv::Exception(reportFilesTr("Не удалось создать папку для файлов отчётов \"%1\"").arg(QDir::toNativeSeparators(folder)));
+        throw qv::Exception(ReportFilesTr::tr("Не удалось создать папку для файлов отчётов \"%1\"").arg(QDir::toNativeSeparators(folder)));
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        throw qv::Exception(reportFilesTr("Папка для файлов отчётов \"%1\" не является папкой этого пользователя; "
+        throw qv::Exception(ReportFilesTr::tr("Папка для файлов отчётов \"%1\" не является папкой этого пользователя; "
                                           "отчёты в неё не записываются. Удалите её или обратитесь к администратору.")
                                 .arg(QDir::toNativeSeparators(folder)));
     }
     if ((info.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        throw qv::Exception(reportFilesTr("Не удалось закрыть папку для файлов отчётов \"%1\" от других пользователей")
+        throw qv::Exception(ReportFilesTr::tr("Не удалось закрыть папку для файлов отчётов \"%1\" от других пользователей")
                                 .arg(QDir::toNativeSeparators(folder)));
     return folder;
 }
@@ -136,7 +135,7 @@ QString ReportOutputFile(const QString &Extension, const QDateTime &Now)
             return name;
         }
         if (errno != EEXIST)
-            throw qv::Exception(reportFilesTr("Не удалось создать файл отчёта \"%1\": %2")
+            throw qv::Exception(ReportFilesTr::tr("Не удалось создать файл отчёта \"%1\": %2")
                                     .arg(QDir::toNativeSeparators(name), QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
