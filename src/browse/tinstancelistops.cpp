@@ -15,6 +15,7 @@
 #include "shell/tdm.h"
 #include "shell/timagelist.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
@@ -120,7 +121,7 @@ TInstanceListRow TInstanceListOps::rowOf(qv::data::DataSet *ds, int DisplayRow) 
     TInstanceListRow row;
     row.Id = listOpsValueAt(ds, DisplayRow, ListOpsIdField).toInt();
     if (NameFromCodeWhenMissing && !(ds && ds->findField(u"InstanceName")))
-        row.Name = QStringLiteral("Код=") + QString::number(row.Id);
+        row.Name = QCoreApplication::translate("TfrmMetaData", "Код=%1").arg(row.Id);
     else
         row.Name = listOpsValueAt(ds, DisplayRow, QStringLiteral("InstanceName")).toString();
     row.IdBaseType = listOpsValueAt(ds, DisplayRow, QStringLiteral("IdBaseType")).toInt();
