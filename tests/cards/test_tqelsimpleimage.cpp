@@ -231,7 +231,7 @@ TEST_F(SimpleImage, UndecodableBytesShowTheErrorAndKeepWhatWasThere)
     const QByteArray jpeg = simpleImageEncode(simpleImagePattern(30, 20), TJPEGImage::staticClass());
     frame.SetData(jpeg);
     boxes.clear();
-    EXPECT_FALSE(frame.LoadFromFile(writeFile(QStringLiteral("bad.jpg"), QByteArray("\xFF\xD8\xFF\xE0 JFIF not really", 22))));
+    EXPECT_FALSE(frame.LoadFromFile(writeFile(QStringLiteral("bad.jpg"), QByteArray("\xFF\xD8\xFF\xE0 JFIF not really"))));
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(frame.ImageData(), jpeg);
     EXPECT_EQ(frame.GetBitmap().size(), QSize(30, 20));
