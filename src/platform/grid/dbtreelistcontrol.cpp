@@ -74,6 +74,8 @@ DBTreeListControl::~DBTreeListControl()
 {
     // Letting go of the source tells no subclass anything any more: they are gone already.
     m_destroying = true;
+    // The base class deletes the view, which moves the focus: no focus change may reach this part any more.
+    disconnect(qApp, &QApplication::focusChanged, this, &DBTreeListControl::focusMoved);
     m_link->setDataSource(nullptr);
 }
 

@@ -117,8 +117,9 @@ TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
     EXPECT_GT(actions->spActions->recordCount(), 40);
     ASSERT_TRUE(LocateFieldValue(actions->spActions, QStringLiteral("ObjectName"), QStringLiteral("sp_APP_DictSetup")));
     QCoreApplication::processEvents();
+    // Only administrators may write the dictionaries' SQL texts that others run.
     EXPECT_EQ(demoAdminColumn(actions->UserGroups, QStringLiteral("RoleName")),
-              (QStringList{QStringLiteral("Администраторы"), QStringLiteral("Редакторы")}));
+              (QStringList{QStringLiteral("Администраторы")}));
     EXPECT_TRUE(actions->btDelGroup->isEnabled());
     EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_actions")).isEmpty());
     actions->close();
