@@ -123,6 +123,10 @@ where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 create or replace view vw_MD_DStoreString as
 select IdInstance, IdBaseAttrib, AttribValue from MD_DStoreString s
 where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
+-- The rich-text storage text kept beside a text attribute's value (the value then holds its HTML or CSS).
+create or replace view vw_MD_DStoreRvf as
+select IdInstance, IdBaseAttrib, RvfText from MD_DStoreRvf s
+where s.IdBaseType = any ((select qv_visible_base_type_ids())::int[]);
 
 create or replace view vw_MD_DefaultDataStoreList as
 select a.IdBaseAttrib, a.BaseAttribAlias,

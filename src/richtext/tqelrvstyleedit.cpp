@@ -240,7 +240,6 @@ void TQELRVStyleEdit::buildPages()
     m_pages = new QStackedWidget(this);
     const QString captions[3] = {tr(" Абзац "), tr("Шрифт"), tr("Список")};
     const char *const treeNames[3] = {"ParaTree", "FontTree", "ListTree"};
-    auto *delegate = new TQELRVStyleEditDelegate(this);
     for (int tag = 0; tag < 3; ++tag) {
         auto *button = new QToolButton(this);
         button->setText(captions[tag]);
@@ -262,7 +261,8 @@ void TQELRVStyleEdit::buildPages()
         tree->setColumnWidth(rvseClass, 110);
         tree->setColumnWidth(rvseKey, 90);
         tree->setRootIsDecorated(tag == spList);
-        tree->setItemDelegate(delegate);
+        // A delegate of its own: a view takes every editor its delegate commits as its own.
+        tree->setItemDelegate(new TQELRVStyleEditDelegate(tree));
         tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         tree->setExpandsOnDoubleClick(false);
         connect(tree, &QTreeWidget::itemChanged, this, &TQELRVStyleEdit::itemChanged);

@@ -1,7 +1,9 @@
 #include "richtext_forms/tzrrvstylecontrol.h"
 
 #include "cards/controlclassrows.h"
+#include "platform/core/exception.h"
 #include "platform/core/variant.h"
+#include "richtext/rvhtmlconverter.h"
 #include "richtext/tqelrvstyleedit.h"
 
 TZRRVStyleControl::TZRRVStyleControl(qv::Component *owner) : TZRAttributeControl(owner)
@@ -37,6 +39,20 @@ QVariant TZRRVStyleControl::GetValue() const
 {
     const QString text = StyleEdit() ? StyleEdit()->GetStyleText() : QString();
     return text.isEmpty() ? qv::nullVariant() : QVariant(text);
+}
+
+QString TZRRVStyleControl::RichStorageText() const
+{
+    return StyleEdit() ? StyleEdit()->GetStyleText() : QString();
+}
+
+QString TZRRVStyleControl::RichHtmlText()
+{
+    QString css;
+    if (ConvertRvXmlToHtml(RichStorageText(), css) < 0)
+        throw qv::Exception(tr("Не удалось преобразовать стиль \"%1\" в CSS:").arg(GetCaption()) + u'\n' +
+                            ConverterLastError());
+    return css;
 }
 
 void TZRRVStyleControl::SetValue(const QVariant &Value)

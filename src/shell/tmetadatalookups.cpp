@@ -329,9 +329,17 @@ void TMetadataLookups::readAttributeValue(int IdInstance, const QString &AttribA
         // The alias and the id go as parameters, never into the text; only the store view's name, read
         // from the metadata, is part of the statement.
         const std::unique_ptr<Query> query = CreateHelperQuery(&m_connection, true);
-        query->setSqlText(QStringLiteral("SELECT i.AttribValue FROM vw_MD_BaseAttribs a, ") + view +
-                          QStringLiteral(" i WHERE a.BaseAttribAlias = :BaseAttribAlias AND a.IdBaseAttrib = "
-                                         "i.IdBaseAttrib AND i.IdInstance = :IdInstance"));
+        // A text attribute whose value the rich-text converter made (HTML, CSS) keeps the text the client
+        // edits beside it: that one is the value here, as the card itself loads it.
+        const bool text = view.compare(QLatin1String("vw_MD_DStoreText"), Qt::CaseInsensitive) == 0;
+        query->setSqlText(
+            (text ? QStringLiteral("SELECT coalesce(r.RvfText, i.AttribValue) AS AttribValue FROM vw_MD_BaseAttribs a "
+                                   "JOIN vw_MD_DStoreText i ON a.IdBaseAttrib = i.IdBaseAttrib "
+                                   "LEFT JOIN vw_MD_DStoreRvf r ON r.IdInstance = i.IdInstance AND "
+                                   "r.IdBaseAttrib = i.IdBaseAttrib ")
+                  : QStringLiteral("SELECT i.AttribValue FROM vw_MD_BaseAttribs a JOIN ") + view +
+                        QStringLiteral(" i ON a.IdBaseAttrib = i.IdBaseAttrib ")) +
+            QStringLiteral("WHERE a.BaseAttribAlias = :BaseAttribAlias AND i.IdInstance = :IdInstance"));
         query->parameters().paramByName(u"BaseAttribAlias")->setDataType(qv::data::FieldType::String);
         query->parameters().paramByName(u"BaseAttribAlias")->setValue(storedAlias);
         query->parameters().paramByName(u"IdInstance")->setDataType(qv::data::FieldType::Integer);

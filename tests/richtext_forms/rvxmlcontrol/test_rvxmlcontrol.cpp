@@ -22,6 +22,7 @@
 #include "richtext/rvhtmlconverter.h"
 #include "richtext/tfmqelrvxmledit.h"
 #include "richtext/tqelrvattribute.h"
+#include "richtext/tqelrvstyleedit.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
 #include "richtext_forms/rvrecoveryfiles.h"
@@ -40,7 +41,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -48,6 +51,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -924,6 +929,101 @@ TEST_F(RVXMLControlDemo, SeveralPicturesAndAnotherArticlesTextAreTakenFromTheCar
     // The article's own picture, then both chosen ones.
     EXPECT_EQ(inserted.mid(inserted.size() - 2), (QList<qint64>{pictures.at(0), pictures.at(1)})) << inserted.size();
     EXPECT_TRUE(text.contains(QStringLiteral("Экспедиция обнаружила рыбу"))) << text.toStdString();
+    const QStringList asked = boxTexts();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+}
+
+// A style as the user edits it on the style's card: the class of the first font style typed into its
+// cell, the card applied. With the converter on, the value stored is the CSS of the styles and the style
+// text is kept beside it; the style's card, the article's text and every reader of the value by
+// instance read the style text back, not the CSS.
+TEST_F(RVXMLControlDemo, AStyleEditedOnItsCardIsStoredAsCssWithItsStyleTextBeside)
+{
+    TZRRVXMLControl *articleBody = body(open(7));
+    ASSERT_NE(articleBody, nullptr);
+    const int style = articleBody->StyleControl()->DerivedValue(0);
+    ASSERT_GT(style, 0);
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const int styleType = value("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Style'").toInt();
+    const auto openStyle = [&] {
+        TfrmInstanceCard *card = nullptr;
+        EXPECT_EQ(OpenInstanceCard(style, styleType, false, [](bool, bool) { return false; }, nullptr, &card), style);
+        return card;
+    };
+    TfrmInstanceCard *styleCard = openStyle();
+    ASSERT_NE(styleCard, nullptr);
+    auto *control = qobject_cast<TZRRVStyleControl *>(styleCard->FindAttribControl(QStringLiteral("Style.Body"), false));
+    ASSERT_NE(control, nullptr);
+    TQELRVStyleEdit *edit = control->StyleEdit();
+    ASSERT_NE(edit, nullptr);
+    QToolButton *fontPage = nullptr;
+    for (QToolButton *button : edit->findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("Шрифт"))
+            fontPage = button;
+    ASSERT_NE(fontPage, nullptr);
+    QTest::mouseClick(fontPage, Qt::LeftButton);
+    auto *tree = edit->findChild<QTreeWidget *>(QStringLiteral("FontTree"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem *first = tree->topLevelItem(0);
+    // A click on the class cell of the first style, then F2 edits that cell.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(tree->header()->sectionViewportPosition(1) + 5, tree->visualItemRect(first).center().y()));
+    ASSERT_EQ(tree->currentItem(), first);
+    ASSERT_EQ(tree->currentColumn(), 1);
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit *cell = nullptr;
+    for (QLineEdit *line : tree->viewport()->findChildren<QLineEdit *>())
+        if (line->isVisible())
+            cell = line;
+    ASSERT_NE(cell, nullptr) << "F2 opened no editor in the cell";
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cell, QStringLiteral("lead"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the cell commits its text on the next turn
+    ASSERT_EQ(first->text(1), QStringLiteral("lead")) << first->text(0).toStdString();
+    ASSERT_TRUE(control->GetModified());
+    styleCard->aApply->trigger();
+    { const QStringList asked = boxTexts(); ASSERT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString(); }
+
+    const auto stored = [&](const char *table, const char *column) {
+        return value(QStringLiteral("select s.%1 from %2 s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "
+                                    "where a.BaseAttribAlias = 'Style.Body' and s.IdInstance = :i")
+                         .arg(QLatin1String(column), QLatin1String(table)),
+                     {style})
+            .toString();
+    };
+    const QString css = stored("MD_DStoreText", "AttribValue");
+    EXPECT_TRUE(css.startsWith(QStringLiteral("/*----------Text Styles----------*/"))) << css.left(200).toStdString();
+    EXPECT_TRUE(css.contains(QStringLiteral(".lead\n{"))) << css.left(400).toStdString();
+    EXPECT_FALSE(css.contains(u'<')) << css.left(400).toStdString();
+    const QString styleText = stored("MD_DStoreRvf", "RvfText");
+    QObject loaded;
+    LoadRVStyle(&loaded, styleText);
+    ASSERT_NE(RVStyleSheetOf(&loaded), nullptr);
+    EXPECT_EQ(RVStyleSheetOf(&loaded)->TextStyles.value(0).CSSName, QStringLiteral("lead"));
+
+    // Every reader by instance (the article's style, the default text's editor) gets the style text.
+    QString read;
+    data->GetAttributeValueText(style, QStringLiteral("Style.Body"), read);
+    EXPECT_EQ(read, styleText);
+
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    styleCard = openStyle();
+    control = styleCard ? qobject_cast<TZRRVStyleControl *>(styleCard->FindAttribControl(QStringLiteral("Style.Body"), false))
+                        : nullptr;
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->GetModified());
+    EXPECT_EQ(control->GetValue().toString(), styleText);
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    articleBody = body(open(7));
+    ASSERT_NE(articleBody, nullptr);
+    EXPECT_EQ(articleBody->StyleSheet().TextStyles.value(0).CSSName, QStringLiteral("lead"));
+    EXPECT_FALSE(articleBody->View()->toPlainText().trimmed().isEmpty());
     const QStringList asked = boxTexts();
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
 }

@@ -47,7 +47,13 @@
 
 namespace {
 
+// The demo runs with the rich-text converter on: the style text is kept beside the value, which is
+// the CSS of the styles.
 const QString styleCardTextSql = QStringLiteral(
+    "select coalesce(r.RvfText, s.AttribValue) from MD_DStoreText s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "
+    "left join MD_DStoreRvf r on r.IdInstance = s.IdInstance and r.IdBaseAttrib = s.IdBaseAttrib "
+    "where a.BaseAttribAlias = 'Style.Body' and s.IdInstance = :i");
+const QString styleCardValueSql = QStringLiteral(
     "select s.AttribValue from MD_DStoreText s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "
     "where a.BaseAttribAlias = 'Style.Body' and s.IdInstance = :i");
 
@@ -162,6 +168,8 @@ TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
     EXPECT_FALSE(card->Modified);
     const QString saved = DemoValue(db, styleCardTextSql, {style}).toString();
     EXPECT_EQ(saved, edited);
+    const QString css = DemoValue(db, styleCardValueSql, {style}).toString();
+    EXPECT_TRUE(css.startsWith(QStringLiteral("/*----------Text Styles----------*/"))) << css.left(200).toStdString();
     QObject styleObject;
     LoadRVStyle(&styleObject, saved, nullptr);
     const RvStyleSheet *loaded = RVStyleSheetOf(&styleObject);
