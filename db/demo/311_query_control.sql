@@ -1,6 +1,7 @@
 -- Card elements: an issue of the manuscripts («Выпуск»), whose stored card shows, through a query grid,
 -- the manuscripts that link to it (their issue link), with the author through a lookup column, the
--- publisher with a pick list of the publishers already stored, and the code. Needs the manuscripts of
+-- publisher with a pick list of the publishers already stored, and the code. The editable columns carry
+-- the aliases of the manuscript's attributes: a changed row is saved into its manuscript by them. Needs the manuscripts of
 -- 310. Ids are left to the identity columns; rows are found by alias or name.
 
 insert into MD_BaseTypeGroups (BaseTypeGroupName, Ordinal)
@@ -67,14 +68,14 @@ select t.IdBaseType, 3, 640, 300,
         ReadOnly = True
       end
       item
-        Name = ''Author''
+        Name = ''CardLists.Author''
         SQLLookup.Strings = (
           ''SELECT a.IdInstance AS id, a.InstanceName AS display FROM vw_MD_InstanceName a JOIN vw_MD_DerivedAttribs d ON d.IdBaseTypeDerived = a.IdBaseType WHERE d.DerivedAttribAlias = ''''CardLists.Author'''' ORDER BY a.InstanceName'')
         Caption = ''Автор''
         LookupKey = ''id''
       end
       item
-        Name = ''Publisher''
+        Name = ''CardLists.Publisher''
         DataType = ftString
         Size = 18
         SQLMru.Strings = (
@@ -82,7 +83,7 @@ select t.IdBaseType, 3, 640, 300,
         Caption = ''Издательство''
       end
       item
-        Name = ''Code''
+        Name = ''CardLists.Code''
         DataType = ftString
         Size = 10
         Caption = ''Шифр''
@@ -100,7 +101,7 @@ select t.IdBaseType, 3, 640, 300,
         InputTypeField = ''ValueKind''
       end>
     SQL.Strings = (
-      ''SELECT m.IdInstance, m.InstanceName, au.IdDerivedInstance AS Author, p.AttribValue AS Publisher, c.AttribValue AS Code,''
+      ''SELECT m.IdInstance, m.InstanceName, au.IdDerivedInstance AS "CardLists.Author", p.AttribValue AS "CardLists.Publisher", c.AttribValue AS "CardLists.Code",''
       ''''''datetime'''' AS ValueKind, to_char(mi.Created, ''''YYYY-MM-DD"T"HH24:MI:SS.MS'''') AS Received''
       ''FROM vw_MD_DerivedAttrInstances m''
       ''JOIN vw_APP_InterfaceInstances mi ON mi.IdInstance = m.IdInstance''

@@ -241,7 +241,9 @@ $$;
 -- [{"a": alias, "ids": [id, ...]}] (the attribute's links become these, in order). Ids of instances that
 -- no longer exist or that the login may not see are dropped and named in Warning; links to instances the
 -- login may not see stay. The instance's name becomes the value of the type's
--- first string attribute (the type's name and the id when that is empty), a published instance becomes
+-- first string attribute (the type's name and the id when that is empty); a type without a string
+-- attribute gives the name nothing to follow, so a name its instance already has stays, and only an
+-- instance without one is named by its type and id. A published instance becomes
 -- "Изменён", and a version is recorded.
 create or replace function sp_MD_SaveInstanceXML(inout IdInstance integer, BaseTypeAlias varchar, Changes text,
                                                  BinaryData bytea default null, out Warning varchar,
@@ -356,8 +358,11 @@ begin
     select f.IdBaseAttrib from MD_BaseAttribs f where f.IdBaseType = id_type and f.DataKind = 6
     order by f.Ordinal, f.IdBaseAttrib limit 1);
   update MD_Instances i
-     set InstanceName = case when coalesce(first_string, '') = '' then format('%s %s', type_name, id_instance)
-                             else first_string end,
+     set InstanceName = case when coalesce(first_string, '') <> '' then first_string
+                             when i.InstanceName <> '' and not exists (
+                               select 1 from MD_BaseAttribs f where f.IdBaseType = id_type and f.DataKind = 6)
+                               then i.InstanceName
+                             else format('%s %s', type_name, id_instance) end,
          GeneratorStatus = case when i.GeneratorStatus = 0 then 2 else i.GeneratorStatus end
    where i.IdInstance = id_instance;
   if taken <> available then

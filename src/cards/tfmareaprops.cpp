@@ -63,7 +63,8 @@ TfmAreaProps::TfmAreaProps(TfmRgnEdit *Editor) : QDialog(Editor), m_editor(Edito
     edTabIndex->setRange(-1, 32767);
     edTabIndex->setSpecialValueText(QStringLiteral(" "));
     form->addRow(tr("Порядковый номер (tabindex):"), edTabIndex);
-    edTabOrder = new QLineEdit;
+    // Kept hidden and out of the layout, but owned by the dialog like every other field.
+    edTabOrder = new QLineEdit(this);
     edTabOrder->setVisible(false);
     cbNoTab = new QCheckBox(tr("Отключить табуляцию (notab)"));
     form->addRow(QString(), cbNoTab);

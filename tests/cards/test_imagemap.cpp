@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -513,6 +514,24 @@ protected:
     QStringList boxes;
     MessageBoxHandler previous;
 };
+
+// The area dialog owns every editor it makes, the hidden tab-order field among them: nothing of it is
+// left behind once the dialog is gone, however often the user opens it.
+TEST_F(RegionEditor, TheAreaDialogLeavesNoneOfItsFieldsBehind)
+{
+    editor->SetTool(TfmRgnEdit::tRect);
+    drag(QPoint(10, 10), QPoint(40, 30));
+    ASSERT_EQ(editor->AreaCount(), 1);
+    QList<QPointer<QWidget>> fields;
+    editor->RunAreaDialog = [&](TfmAreaProps &d) {
+        fields << d.edHref << d.edTabOrder << d.cbTarget << d.edImage;
+        return false;
+    };
+    editor->EditAreaProperties();
+    ASSERT_EQ(fields.size(), 4);
+    for (const QPointer<QWidget> &field : fields)
+        EXPECT_TRUE(field.isNull()) << (field ? field->metaObject()->className() : "");
+}
 
 TEST_F(ImageMapControl, ActionReferencesAndEditing)
 {

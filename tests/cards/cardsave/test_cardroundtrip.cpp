@@ -167,7 +167,7 @@ TEST_F(CardSave, EveryDemoCardKeepsEveryValueAndLinkThroughASaveAndAReopen)
                 // A cell of the first row in the grid's own editor.
                 qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
                 QTreeView *view = dbGrid->view();
-                qv::grid::GridColumn *column = dbGrid->columnByFieldName(QStringLiteral("Code"));
+                qv::grid::GridColumn *column = dbGrid->columnByFieldName(QStringLiteral("CardLists.Code"));
                 ASSERT_NE(column, nullptr);
                 const QModelIndex cell = dbGrid->cell(view->model()->index(0, 0), column);
                 view->setFocus(Qt::MouseFocusReason);

@@ -261,12 +261,18 @@ TEST_F(CardSave, AQueryGridOfTheCardsOwnAttributeSavesItsRowsAsTheLinks)
     ASSERT_EQ(grid->GetCount(), 2);
     ASSERT_EQ(grid->DerivedValue(0), satellites);
 
-    ASSERT_NO_FATAL_FAILURE(editGridCell(grid, 0, QStringLiteral("Code"), QStringLiteral("РК-101")));
+    ASSERT_NO_FATAL_FAILURE(editGridCell(grid, 0, QStringLiteral("CardLists.Code"), QStringLiteral("РК-101")));
     EXPECT_TRUE(card->Modified);
     closeWithOk(card);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(storedLinks(issue, QStringLiteral("CardQuery.Manuscripts")), (QList<int>{std::min(satellites, telescopes),
                                                                                         std::max(satellites, telescopes)}));
+    // The changed cell is saved into the manuscript of its row.
+    EXPECT_EQ(DemoValue(db(), "select s.AttribValue from vw_MD_DStoreString s join vw_MD_BaseAttribs a on a.IdBaseAttrib = "
+                              "s.IdBaseAttrib where s.IdInstance = :i and a.BaseAttribAlias = 'CardLists.Code'",
+                        {satellites})
+                  .toString(),
+              QStringLiteral("РК-101"));
 
     // Reopened: the rows as saved; Отмена.
     card = openCard(list, issue);
@@ -352,7 +358,7 @@ TEST_F(CardSave, ABackLinkGridWithAChangedRowSavesWithoutAnError)
     ASSERT_EQ(grid->GetCount(), 2);
     ASSERT_EQ(grid->DerivedValue(1), telescopes);
 
-    ASSERT_NO_FATAL_FAILURE(editGridCell(grid, 1, QStringLiteral("Code"), QStringLiteral("РК-202")));
+    ASSERT_NO_FATAL_FAILURE(editGridCell(grid, 1, QStringLiteral("CardLists.Code"), QStringLiteral("РК-202")));
     closeWithOk(card);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(storedLinks(telescopes, QStringLiteral("CardLists.Issue")), QList<int>{issue});

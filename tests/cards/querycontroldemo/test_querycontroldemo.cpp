@@ -76,9 +76,9 @@ TEST(QueryControlDemo, TheIssueCardListsItsManuscriptsWithAuthorAndPublishersPic
     EXPECT_EQ(q->GetCount(), 2);
     rows->first();
     EXPECT_EQ(rows->fieldByName(u"InstanceName")->value().toString(), QStringLiteral("Рукопись о спутниках"));
-    EXPECT_EQ(rows->fieldByName(u"Author_lookup")->value().toString(), QStringLiteral("Иванова Мария Петровна"));
-    EXPECT_EQ(rows->fieldByName(u"Publisher")->value().toString(), QStringLiteral("Наука и жизнь"));
-    EXPECT_EQ(rows->fieldByName(u"Code")->value().toString(), QStringLiteral("РК-001"));
+    EXPECT_EQ(rows->fieldByName(u"CardLists.Author_lookup")->value().toString(), QStringLiteral("Иванова Мария Петровна"));
+    EXPECT_EQ(rows->fieldByName(u"CardLists.Publisher")->value().toString(), QStringLiteral("Наука и жизнь"));
+    EXPECT_EQ(rows->fieldByName(u"CardLists.Code")->value().toString(), QStringLiteral("РК-001"));
     QStringList publishers;
     EXPECT_TRUE(q->FillPickList(3, publishers));
     EXPECT_EQ(publishers, (QStringList{QStringLiteral("Звёздный путь"), QStringLiteral("Наука и жизнь")}));

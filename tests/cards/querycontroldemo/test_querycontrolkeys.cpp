@@ -100,7 +100,7 @@ TEST(QueryControlDemo, TheGridFramesKeysRunItsOwnCommandsBesideTheMainWindow)
         QCoreApplication::processEvents();
         ASSERT_TRUE(k.own->isVisible());
         if (k.own == frame->aPost)
-            rows->fieldByName(u"Code")->setValue(QStringLiteral("РК-099"));
+            rows->fieldByName(u"CardLists.Code")->setValue(QStringLiteral("РК-099"));
         if (auto *action = qobject_cast<TDataSetAction *>(k.mainAction))
             action->Update();
         if (auto *find = qobject_cast<TdxSearchFind *>(k.mainAction))
@@ -223,7 +223,7 @@ TEST(QueryControlDemo, TheGridFrameTabsThroughCellsAndDropsAnUntouchedNewRow)
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F6);
     ASSERT_EQ(rows->state(), qv::data::DataSetState::Insert);
-    rows->fieldByName(u"Code")->setValue(QStringLiteral("РК-100"));
+    rows->fieldByName(u"CardLists.Code")->setValue(QStringLiteral("РК-100"));
     elsewhere->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(rows->state(), qv::data::DataSetState::Insert);
