@@ -72,11 +72,14 @@ bool isTerminator(Tok t, std::initializer_list<Tok> terminators)
 BlockStmt *Compiler::parseStatementList(std::initializer_list<Tok> terminators)
 {
     auto *b = m_program.make<BlockStmt>(here());
+    b->stepFree = true;
     for (;;) {
         if (isTerminator(m_tok.kind, terminators))
             break;
-        if (Stmt *s = parseStatement())
+        if (Stmt *s = parseStatement()) {
             b->list.push_back(s);
+            b->stepFree = b->stepFree && s->stepFree;
+        }
         if (accept(Tok::Semicolon))
             continue;
         if (isTerminator(m_tok.kind, terminators))
@@ -143,6 +146,7 @@ Stmt *Compiler::parseStatement()
             if (isExit && m_tok.kind == Tok::LParen)
                 fail(here(), QCoreApplication::translate("compilerstatements", "Exit с параметром не поддерживается; присвойте значение Result"));
             s = m_program.make<FlowStmt>(pos, flow);
+            s->stepFree = true;
             break;
         }
         s = parseAssignmentOrCall();
@@ -176,7 +180,9 @@ Stmt *Compiler::parseIf()
     Stmt *otherwise = nullptr;
     if (accept(Tok::Else))
         otherwise = parseStatement();
-    return m_program.make<IfStmt>(pos, cond, then, otherwise);
+    Stmt *s = m_program.make<IfStmt>(pos, cond, then, otherwise);
+    s->stepFree = cond->pure && (!then || then->stepFree) && (!otherwise || otherwise->stepFree);
+    return s;
 }
 
 Stmt *Compiler::parseWhile()
@@ -402,10 +408,8 @@ template <class A, class Op, bool W32> Stmt *updateFrom(Program &p, const A &acc
     if (auto *b = dynamic_cast<IntBinConstExpr<Op, W32> *>(value); b && sameVariable(acc, b->l))
         return p.make<IntUpdateConstStmt<A, Op, W32>>(pos, acc, b->c);
     if constexpr (std::is_same_v<A, LocalAccess>) {
-        if (auto *b = dynamic_cast<IntBinLocalsExpr<Op, W32> *>(value); b && b->a == acc.slot) {
-            Expr *other = p.make<VarExpr<LocalAccess>>(target->type, pos, LocalAccess{b->b}, false);
-            return p.make<IntUpdateStmt<A, Op, W32>>(pos, acc, other);
-        }
+        if (auto *b = dynamic_cast<IntBinLocalsExpr<Op, W32> *>(value); b && b->a == acc.slot)
+            return p.make<IntUpdateLocalsStmt>(pos, acc.slot, b->b, std::is_same_v<Op, OpSub>, W32);
     }
     return nullptr;
 }
@@ -468,8 +472,12 @@ Stmt *Compiler::makeAssignment(Expr *target, Expr *value, Pos pos)
             break;
         }
     });
-    if (!s)
+    if (s) {
+        // a typed assignment stores into a variable, never through a property's setter
+        s->stepFree = value->pure;
+    } else {
         s = m_program.make<AssignStmt>(pos, target, value);
+    }
     return s;
 }
 

@@ -82,6 +82,10 @@ public:
     Stmt &operator=(const Stmt &) = delete;
 
     Pos pos;
+    // Running the statement takes no steps: it calls no routine and runs no loop (see Runtime::step).
+    bool stepFree = false;
+    // An IntUpdateLocalsStmt (see runStatement).
+    bool updatesLocals = false;
     virtual Flow exec(Frame &f) = 0;
 };
 

@@ -11,7 +11,7 @@ Flow BlockStmt::exec(Frame &f)
 {
     for (Stmt *s : list) {
         try {
-            const Flow fl = s->exec(f);
+            const Flow fl = runStatement(s, f);
             if (fl != Flow::Normal)
                 return fl;
         } catch (ScriptError &e) {
@@ -38,7 +38,7 @@ Flow WhileStmt::exec(Frame &f)
     while (cond->evalBool(f)) {
         rt->step();
         if (body) {
-            const Flow fl = body->exec(f);
+            const Flow fl = runStatement(body, f);
             if (fl == Flow::Break)
                 break;
             if (fl == Flow::Exit)
@@ -54,7 +54,7 @@ Flow RepeatStmt::exec(Frame &f)
     do {
         rt->step();
         if (body) {
-            const Flow fl = body->exec(f);
+            const Flow fl = runStatement(body, f);
             if (fl == Flow::Break)
                 break;
             if (fl == Flow::Exit)

@@ -5,6 +5,9 @@
 #include "platform/pascalscript/exprnodes.h"
 #include "platform/pascalscript/node.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -66,6 +69,46 @@ public:
         return Flow::Normal;
     }
 };
+
+// x := x + y and x := x - y on two integer variables of the current frame: no expression node to call.
+// Loops and blocks run it in place rather than through exec (see runStatement), since in a tight loop the
+// call would cost more than the work.
+class IntUpdateLocalsStmt final : public Stmt {
+public:
+    // W32: the result wraps to 32 bits, as Integer arithmetic does.
+    IntUpdateLocalsStmt(Pos p, int a, int b, bool subtract, bool w32)
+        : Stmt(p), a(a), b(b), subtract(subtract), w32(w32)
+    {
+        stepFree = true;
+        updatesLocals = true;
+    }
+    int a;
+    int b;
+    bool subtract;
+    bool w32;
+    void apply(Frame &f) const
+    {
+        const uint64_t x = uint64_t(f.v[a].i);
+        const uint64_t y = uint64_t(f.v[b].i);
+        const int64_t r = int64_t(subtract ? x - y : x + y);
+        f.v[a].i = w32 ? int64_t(int32_t(r)) : r;
+    }
+    Flow exec(Frame &f) override
+    {
+        apply(f);
+        return Flow::Normal;
+    }
+};
+
+// Runs s, an IntUpdateLocalsStmt without the call.
+inline Flow runStatement(Stmt *s, Frame &f)
+{
+    if (s->updatesLocals) {
+        static_cast<IntUpdateLocalsStmt *>(s)->apply(f);
+        return Flow::Normal;
+    }
+    return s->exec(f);
+}
 
 template <class A, class Op, bool W32> class IntUpdateConstStmt final : public Stmt {
 public:
@@ -197,19 +240,68 @@ public:
         const int64_t b = to->evalInt(f);
         if (down ? a < b : a > b)
             return Flow::Normal;
+        return down ? run<true>(f, a, b) : run<false>(f, a, b);
+    }
+
+private:
+    template <bool Down> Flow run(Frame &f, int64_t a, int64_t b)
+    {
         Runtime *rt = f.rt;
-        for (int64_t v = a;; down ? --v : ++v) {
-            acc.get(f).i = v;
-            rt->step();
-            if (body) {
-                const Flow fl = body->exec(f);
-                if (fl == Flow::Break)
-                    break;
+        // The slots of a frame stay where they are while it runs: the loop variable's is found once.
+        Value *slot = nullptr;
+        if constexpr (std::is_same_v<A, LocalAccess>)
+            slot = &acc.get(f);
+        const auto set = [&](int64_t v) {
+            if constexpr (std::is_same_v<A, LocalAccess>)
+                slot->i = v;
+            else
+                acc.get(f).i = v;
+        };
+        const bool blocks = body && body->stepFree;
+        for (int64_t v = a;;) {
+            if (blocks && rt->ticks > 0) {
+                // A body that takes no steps of its own: the iterations whose steps stay short of the next
+                // look at the limits run as one block, their steps counted together at its end (and up to
+                // the failing one when the body raises), so the limits are looked at on the same step.
+                const uint64_t left = Down ? uint64_t(v) - uint64_t(b) : uint64_t(b) - uint64_t(v);
+                const int64_t block = int64_t(std::min(uint64_t(rt->ticks), left == UINT64_MAX ? left : left + 1));
+                int64_t done = 0;
+                Flow fl = Flow::Normal;
+                try {
+                    for (;;) {
+                        set(v);
+                        fl = runStatement(body, f);
+                        ++done;
+                        if (done == block || fl == Flow::Break || fl == Flow::Exit) [[unlikely]]
+                            break;
+                        Down ? --v : ++v;
+                    }
+                } catch (...) {
+                    rt->ticks -= done + 1;
+                    throw;
+                }
+                rt->ticks -= done;
                 if (fl == Flow::Exit)
                     return fl;
+                if (fl == Flow::Break || v == b)
+                    break;
+                Down ? --v : ++v;
+                continue;
+            }
+            set(v);
+            rt->step();
+            if (body) {
+                const Flow fl = runStatement(body, f);
+                if (fl != Flow::Normal) [[unlikely]] {
+                    if (fl == Flow::Break)
+                        break;
+                    if (fl == Flow::Exit)
+                        return fl;
+                }
             }
             if (v == b)
                 break;
+            Down ? --v : ++v;
         }
         return Flow::Normal;
     }

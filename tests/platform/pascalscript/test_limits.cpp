@@ -44,6 +44,49 @@ TEST(PascalLimits, EndlessLoopsUseUpTheStepBudget)
     }
 }
 
+// Loops whose bodies call nothing count their steps in blocks: the budget must still run out on the same
+// step, after a break, and after a body that raised part-way through a block.
+TEST(PascalLimits, EveryIterationOfASimpleBodyIsAStep)
+{
+    struct Case {
+        const char *source;
+        qint64 limit;
+        qint64 steps; // taken when the run ended
+        bool aborted;
+        const char *variable;
+        qint64 value;
+    };
+    const Case cases[] = {
+        {"var i, s: Integer; begin for i := 1 to 1000000 do s := s + i; end.", 10000, 10000, true, "i", 10001},
+        {"var i, s: Integer; begin for i := 1 to 1000000 do s := s + i; end.", 10000, 10000, true, "s", 50005000},
+        {"var i: Integer; s: Int64; begin for i := 1000000 downto 1 do s := s - i; end.", 4096, 4096, true, "i",
+         1000000 - 4096},
+        {"var i, s, t: Integer; begin for i := 1 to 1000000 do begin s := s + 2; if s > 100 then t := t + 1; end; end.",
+         9000, 9000, true, "t", 9000 - 50},
+        {"var i, s: Integer; begin for i := 1 to 9000 do s := s + 1; end.", 9000, 9000, false, "s", 9000},
+        {"var i, s: Integer; begin for i := 1 to 9001 do s := s + 1; end.", 9000, 9000, true, "s", 9000},
+        {"var i, j, s, t: Integer; begin for i := 1 to 100000 do if i = 7000 then Break else s := s + 1; "
+         "for j := 1 to 100000 do t := t + 1; end.",
+         10000, 10000, true, "t", 3000},
+        {"var i, j, s, t: Integer; begin try for i := 1 to 100000 do s := s + 1000 div (5000 - i); "
+         "except s := -1; end; for j := 1 to 100000 do t := t + 1; end.",
+         8000, 8000, true, "t", 3000},
+        {"var i, s: Integer; begin try for i := 1 to 100000 do s := s + 1000 div (5000 - i); except s := -1; end; end.",
+         0, 5000, false, "i", 5000},
+    };
+    for (const Case &c : cases) {
+        ScriptEngine engine;
+        engine.setStepLimit(c.limit);
+        ASSERT_TRUE(engine.compile(QString::fromLatin1(c.source))) << c.source;
+        if (c.aborted)
+            EXPECT_EQ(abortReason(engine), ScriptAborted::Reason::StepLimit) << c.source;
+        else
+            EXPECT_NO_THROW(engine.run()) << c.source;
+        EXPECT_EQ(engine.stepsTaken(), c.steps) << c.source;
+        EXPECT_EQ(engine.variable(QString::fromLatin1(c.variable)).toLongLong(), c.value) << c.source;
+    }
+}
+
 TEST(PascalLimits, ScriptsCannotCatchAnAbort)
 {
     QStringList lines;
