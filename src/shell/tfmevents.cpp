@@ -77,6 +77,22 @@ TfmEvents::TfmEvents(QWidget *parent) : TfmMDIOwner(parent)
     spData->setReadOnly(true);
     for (const char *name : {"beg_date", "end_date"})
         spData->parameters().paramByName(QString::fromLatin1(name))->setDataType(qv::data::FieldType::DateTime);
+    // The log's columns under the names the user reads; a column the view adds later keeps its own name.
+    spData->AfterOpen = [](qv::data::DataSet *ds) {
+        static const struct {
+            const char16_t *field;
+            const char *label;
+        } labels[] = {{u"TempUniqKey", QT_TR_NOOP("Код")},
+                      {u"CDate", QT_TR_NOOP("Дата")},
+                      {u"UserName", QT_TR_NOOP("Пользователь")},
+                      {u"EventType", QT_TR_NOOP("Тип события")},
+                      {u"EventText", QT_TR_NOOP("Событие")},
+                      {u"IdInstance", QT_TR_NOOP("Объект")}};
+        for (const auto &l : labels) {
+            if (qv::data::Field *f = ds->findField(QStringView(l.field)))
+                f->setDisplayLabel(tr(l.label));
+        }
+    };
     spData->BeforeOpen = [this](qv::data::DataSet *) {
         spData->parameters().paramByName(u"beg_date")->setValue(QDateTime(BeginDate, QTime(0, 0)));
         spData->parameters().paramByName(u"end_date")->setValue(QDateTime(EndDate.addDays(1), QTime(0, 0)));

@@ -150,8 +150,11 @@ void TfmIconSet::createData()
             f->setDisplayLabel(tr("Код"));
             f->setReadOnly(true);
         }
-        if (qv::data::Field *f = ds->findField(u"GroupName"))
+        // The server refuses a nameless category; the data set says so first, in the user's words.
+        if (qv::data::Field *f = ds->findField(u"GroupName")) {
             f->setDisplayLabel(tr("Категория"));
+            f->setRequired(true);
+        }
     };
     // However the insert is started (the toolbar, Ins, the main window's F6 or "Добавить запись"), the new
     // category is a sibling of the current one.

@@ -4,6 +4,7 @@
 // sites and values); screenshots of each, of both configuration tabs and of the period dialog.
 
 #include "platform/data/field.h"
+#include "platform/grid/dbgrid.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,4 +144,35 @@ TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
     cfg->close();
     QCoreApplication::processEvents();
     SetMessageBoxHandler(nullptr);
+}
+
+// The event log's column headers are words of the user, not the view's field names.
+TEST(DemoAdmin, TheEventLogsColumnsHaveRussianHeaders)
+{
+    RegisterAdministrationForms();
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1200, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    qvtest::whenModalShown([](QWidget *modal) { qvtest::clickButton(modal, QStringLiteral("OK")); });
+    auto *events = openDemoAdminEntry<TfmEvents>(form, QStringLiteral("Просмотр событий"));
+    ASSERT_NE(events, nullptr);
+    QTreeView *view = events->Grid->view();
+    QStringList headers;
+    for (int i = 0; i < view->model()->columnCount(); ++i) {
+        if (!view->isColumnHidden(i))
+            headers << view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Код"), QStringLiteral("Дата"), QStringLiteral("Пользователь"),
+                                    QStringLiteral("Тип события"), QStringLiteral("Событие"), QStringLiteral("Объект")}));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_events_headers")).isEmpty());
+    SetMessageBoxHandler({});
 }

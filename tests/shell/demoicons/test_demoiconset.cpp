@@ -222,3 +222,37 @@ TEST(DemoIcons, AnErrorReportNamesTheOpenLibraryWindow)
         doc.documentElement().firstChildElement(QStringLiteral("exception")).firstChildElement(QStringLiteral("datetime")).text();
     EXPECT_EQ(datetime, QStringLiteral("46146,5"));
 }
+
+// A category left without a name is refused in the user's words before the server sees it; the new row
+// stays for the name, and "Отменить" takes it away.
+TEST(DemoIcons, ANamelessCategoryIsRefusedInTheUsersWords)
+{
+    RegisterIconLibrary();
+    BoxAnswers boxes({}, mrNo);
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    auto *library = qobject_cast<TfmIconSet *>(
+        OpenFromDemoMenu(form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
+    ASSERT_NE(library, nullptr);
+    library->showMaximized();
+    QTreeView *categories = library->Tree->view();
+    categories->setFocus();
+    QCoreApplication::processEvents();
+    const int before = library->spGroups->recordCount();
+
+    QTest::mouseClick(library->ToolBar->widgetForAction(library->aInsert), Qt::LeftButton);
+    ASSERT_EQ(library->spGroups->state(), qv::data::DataSetState::Insert);
+    QTest::mouseClick(library->ToolBar->widgetForAction(library->aPost), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Поле 'Категория' должно иметь значение")});
+    EXPECT_EQ(library->spGroups->state(), qv::data::DataSetState::Insert);
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_iconset_nameless"));
+
+    QTest::mouseClick(library->ToolBar->widgetForAction(library->aCancel), Qt::LeftButton);
+    EXPECT_EQ(library->spGroups->state(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(library->spGroups->recordCount(), before);
+    EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select count(*) from vw_APP_IconGroups")).toInt(), before);
+}
