@@ -71,6 +71,15 @@ TfmDict::TfmDict(QWidget *parent) : TfmMDIOwner(parent)
     Table->setObjectName(QStringLiteral("Table"));
     Table->setConnection(m_connection);
     dsTable = new qv::data::DataSource(this, Table);
+    // A required yes/no column cannot stay undetermined: a new row starts with it off, the value the
+    // check column writes for an unticked box.
+    Table->OnNewRecord = [](qv::data::DataSet *ds) {
+        for (Field *f : ds->fields()) {
+            if (f->required() && f->dataType() == qv::data::FieldType::Boolean && f->fieldKind() == FieldKind::Data
+                && f->isNull())
+                f->setValue(false);
+        }
+    };
     createControls();
     if (m_connection && m_connection->connected()) {
         qDicts->open();

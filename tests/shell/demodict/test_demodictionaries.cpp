@@ -12,6 +12,9 @@
 #include "shell/tdm.h"
 #include "shell/tfmdict.h"
 #include "shell/tfmdictset.h"
+#include "qel_common/datasetactions/tadoinsertdataset.h"
+#include "qel_common/datasetactions/tpostdataset.h"
+#include "shell/tmainactions.h"
 #include "shell/tmainform.h"
 
 #include "demologin.h"
@@ -88,6 +91,52 @@ TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
     setup->setWindowState(Qt::WindowMaximized);
     QCoreApplication::processEvents();
     qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_setup"));
+    SetMessageBoxHandler({});
+}
+
+// A new city started with "Добавить запись" has its required "Столица" off, not undetermined: a name is
+// all the row needs to be saved.
+TEST(DemoDictionaries, ANewRowsRequiredYesNoColumnStartsOff)
+{
+    RegisterDictionaryForms();
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    TfmDict *editor = qobject_cast<TfmDict *>(
+        OpenFromDemoMenu(form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
+    editor->BuildDictionary();
+    ASSERT_TRUE(editor->Table->active());
+    editor->setWindowState(Qt::WindowMaximized);
+    editor->ItemGrid->setFocus();
+    QCoreApplication::processEvents();
+
+    form.Actions->ADOInsertDataset1->Update();
+    ASSERT_TRUE(form.Actions->ADOInsertDataset1->isEnabled());
+    form.Actions->ADOInsertDataset1->trigger();
+    ASSERT_EQ(editor->Table->state(), qv::data::DataSetState::Insert);
+    qv::data::Field *capital = editor->Table->fieldByName(u"IsCapital");
+    EXPECT_FALSE(capital->isNull()) << "the required yes/no column starts undetermined";
+    EXPECT_FALSE(capital->asBoolean());
+    editor->Table->fieldByName(u"CityName")->setValue(QStringLiteral("Владимир"));
+    QCoreApplication::processEvents();
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_new_row"));
+    form.Actions->PostDataSet1->Update();
+    form.Actions->PostDataSet1->trigger();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(editor->Table->state(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select IsCapital::text from vw_DEMO_Cities where CityName = 'Владимир'"))
+                  .toString(),
+              QStringLiteral("false"));
     SetMessageBoxHandler({});
 }
 
