@@ -1,5 +1,6 @@
 #include "shell_browser/tfmbrowser.h"
 
+#include "platform/core/exception.h"
 #include "shell/formregistry.h"
 #include "shell/idaddress.h"
 #include "shell/neighbourservices.h"
@@ -54,7 +55,12 @@ bool TfmBrowser::BeforeNavigate(const QUrl &Url)
 void TfmBrowser::OpenInstanceCard(int IdInstance)
 {
     try {
-        ShowInstanceCardModal(IdInstance, InstanceBaseType(IdInstance), nullptr, false);
+        // No base type: the instance was deleted or the user may not see it; an empty card would only
+        // say that it has no controls.
+        const int baseType = InstanceBaseType(IdInstance);
+        if (baseType <= 0)
+            throw qv::Exception(tr("Объект с кодом %1 не найден: он удалён или недоступен").arg(IdInstance));
+        ShowInstanceCardModal(IdInstance, baseType, nullptr, false);
     } catch (const std::exception &e) {
         TApplication::HandleException(e);
     }

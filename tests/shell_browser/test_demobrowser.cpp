@@ -84,4 +84,50 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
     NeighbourServices().ShowInstanceCardModal = savedHook;
 }
 
+// A link to an instance that no longer exists (or that the user may not see) says so, instead of opening
+// an empty card that complains about its missing controls.
+TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
+{
+    RegisterBrowserLibrary();
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return 0;
+    });
+    QList<QPair<int, int>> cards;
+    const auto savedHook = NeighbourServices().ShowInstanceCardModal;
+    NeighbourServices().ShowInstanceCardModal = [&cards](int id, int bt, const QList<TDefaultValue *> *, bool) {
+        cards.append({id, bt});
+        return id;
+    };
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    const int gone = DemoValue(*form.MainConn, QStringLiteral("select max(IdInstance) + 100 from MD_Instances")).toInt();
+    ASSERT_GT(gone, 100);
+
+    TfmBrowser *home = openBrowserFromMenu(form, QStringLiteral("Домашняя страница"));
+    ASSERT_NE(home, nullptr);
+    LocalHttpServer server;
+    server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
+    home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); },
+                                20000))
+        << home->windowTitle().toStdString();
+    home->Frame->Browser->page()->runJavaScript(
+        QStringLiteral("var a = document.createElement('a'); a.href = 'id:%1'; a.textContent = 'x';"
+                       "document.body.appendChild(a); a.click();")
+            .arg(gone));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() || !cards.isEmpty(); }, 10000));
+    EXPECT_TRUE(cards.isEmpty()) << "a card was opened for base type " << (cards.isEmpty() ? 0 : cards.front().second);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Объект с кодом %1 не найден: он удалён или недоступен").arg(gone)});
+    qvtest::saveScreenshot(&form, QStringLiteral("demobrowser-deleted-link"));
+    NeighbourServices().ShowInstanceCardModal = savedHook;
+    SetMessageBoxHandler(nullptr);
+}
+
 } // namespace
