@@ -529,7 +529,13 @@ qv::data::DataSet *TfmIconSet::focusedDataSet() const
     const QWidget *focus = QApplication::focusWidget();
     if (focus && Tree->isAncestorOf(focus))
         return spGroups;
-    return spIcons;
+    if (focus && Grid->isAncestorOf(focus))
+        return spIcons;
+    // The focus is elsewhere (it went with an error box): the commands act on the row being edited.
+    const auto editing = [](const qv::data::DataSet *ds) {
+        return ds->state() == qv::data::DataSetState::Edit || ds->state() == qv::data::DataSetState::Insert;
+    };
+    return editing(spGroups) && !editing(spIcons) ? spGroups : spIcons;
 }
 
 void TfmIconSet::updatePreview()

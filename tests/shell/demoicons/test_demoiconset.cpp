@@ -224,7 +224,7 @@ TEST(DemoIcons, AnErrorReportNamesTheOpenLibraryWindow)
 }
 
 // A category left without a name is refused in the user's words before the server sees it; the new row
-// stays for the name, and "Отменить" takes it away.
+// stays for the name, and "Отменить" takes it away, wherever the focus went with the box.
 TEST(DemoIcons, ANamelessCategoryIsRefusedInTheUsersWords)
 {
     RegisterIconLibrary();
@@ -251,6 +251,9 @@ TEST(DemoIcons, ANamelessCategoryIsRefusedInTheUsersWords)
     EXPECT_EQ(library->spGroups->state(), qv::data::DataSetState::Insert);
     qvtest::saveScreenshot(&form, QStringLiteral("demo_iconset_nameless"));
 
+    // The box took the focus with it: "Отменить" still cancels the new category.
+    form.MdiArea->setFocus();
+    QCoreApplication::processEvents();
     QTest::mouseClick(library->ToolBar->widgetForAction(library->aCancel), Qt::LeftButton);
     EXPECT_EQ(library->spGroups->state(), qv::data::DataSetState::Browse);
     EXPECT_EQ(library->spGroups->recordCount(), before);
