@@ -5,10 +5,13 @@
 #include "cards/tzrattributecontrol.h"
 #include "cards/tzrderivedcontrol.h"
 #include "platform/core/variant.h"
+#include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/basetypemodel/tdefaultvalue.h"
 #include "qel_common/ui/guardedcall.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
+#include "shell/tfmabout.h"
+#include "shell/timagelist.h"
 #include "shell/tmainform.h"
 #include "shell/tregistryinifile.h"
 #include "shell/twindowlist.h"
@@ -154,6 +157,18 @@ void instCardStartSize(TfmInstanceCard &form, QSize &clientSize, QSize &windowSi
         windowSize = QSize(w, h);
 }
 
+// The picture of the card's window: its base type's icon, else the program's.
+QIcon instCardWindowIcon(int IdBaseType)
+{
+    QIcon icon;
+    if (dm != nullptr && IdBaseType > 0 && dm->Connection().connected()) {
+        const int image = GetIconImageIndex(dm->GetBaseTypeIcon(IdBaseType));
+        if (image >= 0)
+            icon = ProgramImages().Icon(image);
+    }
+    return icon.isNull() ? ProgramIcon() : icon;
+}
+
 } // namespace
 
 // ---- the window
@@ -282,6 +297,9 @@ int ShowInstanceCard(int IdInstance, int IdBaseType, const QList<TDefaultValue *
     if (Presets != nullptr)
         instCardApplyPresets(*card, *Presets);
     card->Navigate = Navigate;
+    form->setWindowIcon(instCardWindowIcon(card->IdBaseType));
+    if (dialog)
+        dialog->setWindowIcon(form->windowIcon());
     const bool navigates = static_cast<bool>(Navigate);
     card->aPrev->setVisible(navigates);
     card->aNext->setVisible(navigates);

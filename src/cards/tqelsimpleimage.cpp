@@ -476,12 +476,15 @@ bool TQELSimpleImage::LoadFromFile(const QString &Path)
     std::unique_ptr<TGraphic> graphic;
     try {
         graphic = GraphicFromData(bytes);
+    } catch (const EInvalidGraphic &) {
+        // The decoder names its graphic class, which says nothing to the user: the file is no picture.
+        graphic.reset();
     } catch (const qv::Exception &e) {
         ShowError(e.message());
         return false;
     }
     if (!graphic || graphic->isEmpty()) {
-        ShowError(tr("Файл \"%1\" не содержит изображения").arg(Path));
+        ShowError(tr("Файл \"%1\" не содержит изображения известного формата").arg(Path));
         return false;
     }
     m_ie->ResetEffects();

@@ -1,5 +1,6 @@
 #include "metadata/tfmdesigner.h"
 
+#include "metadata/controlkindnames.h"
 #include "metadata/designerpropeditors.h"
 #include "metadata/tfmtaborder.h"
 
@@ -581,7 +582,7 @@ void TfmDesigner::BuildItemMenu()
         return;
     }
     for (const QMetaObject *cls : row.Item->Classes) {
-        QAction *action = pmItem->addAction(qv::ClassRegistry::className(*cls));
+        QAction *action = pmItem->addAction(ControlKindCaption(qv::ClassRegistry::className(*cls)));
         connect(action, &QAction::triggered, this, [this, cls] { chooseItemClass(cls); });
     }
 }

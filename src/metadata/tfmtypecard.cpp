@@ -49,6 +49,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using qv::data::FieldType;
 using qv::data::ParameterDirection;
 using qv::grid::TreeList;
@@ -438,7 +440,8 @@ TreeList *TfmTypeCard::createList(QWidget *page, const char *name, const QString
     list->setImages(ProgramImages().Icons());
     for (const QString &caption : captions)
         list->createColumn()->setCaption(caption);
-    list->column(0)->setWidth(50);
+    // The code column holds the row's indent and picture before the number: room for five digits.
+    list->column(0)->setWidth(std::max(50, list->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 52));
     for (int i = 1; i < list->columnCount(); ++i)
         list->column(i)->setWidth(150);
     list->setOption(qv::grid::TreeListOption::RowSelect, true);

@@ -46,7 +46,37 @@ QPixmap aboutPicture()
     return picture;
 }
 
+QPixmap programIconPicture(int size)
+{
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2a, 0x5c, 0xaa));
+    p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+    const QColor squares[] = {QColor(0xe8, 0xb0, 0x30), QColor(0x7f, 0xbf, 0xef), QColor(0xff, 0xff, 0xff)};
+    const qreal side = size * 0.44;
+    const qreal step = size * 0.18;
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(squares[i]);
+        p.drawRoundedRect(QRectF(size * 0.06 + i * step, size * 0.06 + i * step, side, side), size / 16.0, size / 16.0);
+    }
+    return picture;
+}
+
 } // namespace
+
+QIcon ProgramIcon()
+{
+    static const QIcon icon = [] {
+        QIcon made;
+        for (int size : {16, 24, 32, 48, 64})
+            made.addPixmap(programIconPicture(size));
+        return made;
+    }();
+    return icon;
+}
 
 TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
 class QLabel;
 class QPushButton;
@@ -20,3 +21,7 @@ public:
     // Turns the form into the splash window.
     void MakeSplash();
 };
+
+// The program's icon: the three squares of the About picture on its blue, for the windows that have no
+// picture of their own (the main window, cards of a type without an icon).
+QIcon ProgramIcon();

@@ -137,7 +137,7 @@ TEST_F(CardSave, ACardClosesAfterTheDesignerPlacedAControlInsideAnother)
             d.SetFieldsRecNo(row);
             d.BuildItemMenu();
             for (QAction *a : d.pmItem->actions())
-                if (a->text() == QStringLiteral("TZRTextControl"))
+                if (a->text() == QStringLiteral("Поле ввода (TZRTextControl)"))
                     a->trigger();
             QWidget *overlay = d.Surface->overlay();
             QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(200, 300));
