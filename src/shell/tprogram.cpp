@@ -6,6 +6,7 @@
 #include "qel_common/connect/tavailalelanguages.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
 #include "qel_common/ui/messageboxes.h"
+#include "shell/filedialoglocale.h"
 #include "shell/shelltexts.h"
 #include "shell/tapplication.h"
 #include "shell/tdm.h"
@@ -59,20 +60,46 @@ QString SettingsProblem()
                                                    "без изменений и не будет перезаписан.");
 }
 
+namespace {
+
+// Qt's own texts in one language. Qt 6 asks for the kinds of the file dialog's entries ("Folder",
+// "Drive", "File") under a context of their own, which the installed translations do not hold yet; the
+// same texts are taken from the file dialog's context, which has held them before.
+class TQtOwnTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
+    {
+        const QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (!text.isEmpty() || qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return text;
+        return QTranslator::translate("QFileDialog", sourceText, nullptr, n);
+    }
+};
+
+} // namespace
+
 void InstallProgramTranslations()
 {
-    static QPointer<QTranslator> qtTexts;
-    if (!qtTexts) {
-        auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QCoreApplication::installTranslator(translator);
-            qtTexts = translator;
-        } else {
-            delete translator;
-        }
-    }
     TAvailaleLanguages::InstallSelectedTranslation(QCoreApplication::applicationFilePath());
+    // Dates and numbers are written in the interface language, whatever the system's locale is; Qt's own
+    // windows (the file dialog, the buttons of its boxes) speak that language too, when Qt has it.
+    const QLocale language = TAvailaleLanguages::InterfaceLocale();
+    QLocale::setDefault(language);
+    InstallFileDialogLocale();
+    static QPointer<QTranslator> qtTexts;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+    }
+    auto *translator = new TQtOwnTranslator(QCoreApplication::instance());
+    if (translator->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        qtTexts = translator;
+    } else {
+        delete translator;
+    }
 }
 
 TProgramObjects StartProgram()
@@ -81,6 +108,8 @@ TProgramObjects StartProgram()
     const QString settingsProblem = SettingsProblem();
     InstallProgramTranslations();
     TApplication::SetTitle(ShellText::ApplicationTitle());
+    // Every window without a picture of its own shows the program's, never Qt's.
+    QApplication::setWindowIcon(ProgramIcon());
 
     auto splash = std::make_unique<TfmAbout>();
     splash->MakeSplash();

@@ -26,9 +26,10 @@ void JoinProgramParts(TMainForm &mainForm);
 // marks the file as broken (SetSettingsFileProblem), so that it is not written either.
 QString SettingsProblem();
 
-// Installs the program's translations: Qt's own Russian texts (dialog buttons, parser messages), then
-// the translation of the interface language the user chose (TAvailaleLanguages), replacing those of an
-// earlier call. The program block calls it first.
+// Installs the program's translations: the translation of the interface language the user chose
+// (TAvailaleLanguages, Russian when none), that language's locale as the default one for dates and
+// numbers, and Qt's own texts (dialog buttons, the file dialog, parser messages) in that language,
+// replacing those of an earlier call. The program block calls it first.
 void InstallProgramTranslations();
 
 // The program block up to its message loop: sets the application title, shows the splash window,

@@ -116,6 +116,19 @@ bool TAvailaleLanguages::SelectLanguage(int index)
     }
 }
 
+namespace {
+QLocale &interfaceLocale()
+{
+    static QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale;
+}
+} // namespace
+
+QLocale TAvailaleLanguages::InterfaceLocale()
+{
+    return interfaceLocale();
+}
+
 bool TAvailaleLanguages::InstallSelectedTranslation(const QString &exeName)
 {
     // A second call (a restart inside one process) replaces the translation of the first.
@@ -124,7 +137,8 @@ bool TAvailaleLanguages::InstallSelectedTranslation(const QString &exeName)
         QCoreApplication::removeTranslator(installed);
         delete installed;
     }
-    qv::data::SetSessionLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    interfaceLocale() = QLocale(QLocale::Russian, QLocale::Russia);
+    qv::data::SetSessionLocale(interfaceLocale());
     QString abbreviation;
     try {
         abbreviation = StoredAbbreviation(exeName);
@@ -144,7 +158,9 @@ bool TAvailaleLanguages::InstallSelectedTranslation(const QString &exeName)
     QCoreApplication::installTranslator(translator);
     installed = translator;
     // Dates typed in the program are read by the server in the order of the interface language.
-    if (!translator->language().isEmpty())
-        qv::data::SetSessionLocale(QLocale(translator->language()));
+    if (!translator->language().isEmpty()) {
+        interfaceLocale() = QLocale(translator->language());
+        qv::data::SetSessionLocale(interfaceLocale());
+    }
     return true;
 }

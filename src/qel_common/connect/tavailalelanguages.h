@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <vector>
@@ -36,6 +37,9 @@ public:
     // Loads and installs the translation of the stored language for the program, when its file exists,
     // in place of the one an earlier call installed; true when a translation was installed.
     static bool InstallSelectedTranslation(const QString &exeName);
+    // The locale of the interface language as the last InstallSelectedTranslation left it: the language
+    // of the installed translation, Russian when none was installed.
+    static QLocale InterfaceLocale();
 
 private:
     struct Entry {
