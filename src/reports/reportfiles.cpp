@@ -1,7 +1,9 @@
 #include "reports/reportfiles.h"
 
 #include "platform/core/exception.h"
+#include "platform/office/calcspreadsheet.h"
 #include "platform/registry/registry.h"
+#include "qel_common/ui/messageboxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,4 +158,17 @@ int DeleteStaleReportOutputFiles(qint64 MaxAgeSeconds, const QDateTime &Now)
             ++deleted;
     }
     return deleted;
+}
+
+void ReportFileNotOpened(const QString &Path)
+{
+    const QString folder = QFileInfo(Path).absolutePath();
+    if (!AskYesNo(ReportFilesTr::tr("Отчет сохранен в файл\n%1\nНа этом компьютере нет программы, которая открыла бы его, "
+                                    "или она не смогла его открыть.\nОткрыть папку с файлом?")
+                      .arg(QDir::toNativeSeparators(Path))))
+        return;
+    qv::CalcSpreadsheet::openWithDesktop(folder, [Path](const QString &failedFolder) {
+        ShowWarning(ReportFilesTr::tr("Не удалось открыть папку\n%1\nФайл отчета: %2")
+                        .arg(QDir::toNativeSeparators(failedFolder), QFileInfo(Path).fileName()));
+    });
 }

@@ -25,3 +25,8 @@ QString ReportOutputFile(const QString &Extension, const QDateTime &Now = QDateT
 // desktop program); files older than MaxAgeSeconds are deleted at the next start. Returns the count.
 int DeleteStaleReportOutputFiles(qint64 MaxAgeSeconds = 24 * 60 * 60,
                                  const QDateTime &Now = QDateTime::currentDateTime());
+
+// What the user hears when the desktop could not open a report's output file (no program for its kind,
+// or the program failed): where the file is, and the offer to open its folder. RegisterReportsLibrary
+// makes it the office opener's failure handler.
+void ReportFileNotOpened(const QString &Path);

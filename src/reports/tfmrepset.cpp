@@ -1,5 +1,8 @@
 #include "reports/tfmrepset.h"
 
+#include "platform/office/calcspreadsheet.h"
+#include "reports/reportfiles.h"
+
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/data/datasource.h"
@@ -419,6 +422,7 @@ void TfmRepset::LoadLayout(TRegistryIniFile &IniFile)
 void RegisterReportsLibrary()
 {
     RegisterReportEngines();
+    qv::CalcSpreadsheet::setDesktopOpenFailed(ReportFileNotOpened);
     // At program end the engines go before the connection they were given.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         static bool connected = false;

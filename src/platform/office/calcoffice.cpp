@@ -289,11 +289,25 @@ uno::Reference<lang::XComponent> CalcOffice::load(const QString &url, bool asTem
 // CalcSpreadsheet: the parts that are not about one workbook.
 
 namespace {
+std::function<void(const QString &)> &calcDesktopOpenFailed()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+std::function<void(const QString &)> calcDesktopDefaultOpener()
+{
+    return [](const QString &path) {
+        CalcSpreadsheet::openWithDesktop(path, [](const QString &failedPath) {
+            if (calcDesktopOpenFailed())
+                calcDesktopOpenFailed()(failedPath);
+        });
+    };
+}
+
 std::function<void(const QString &)> &calcDesktopOpener()
 {
-    static std::function<void(const QString &)> opener = [](const QString &path) {
-        QProcess::startDetached(QStringLiteral("xdg-open"), {path});
-    };
+    static std::function<void(const QString &)> opener = calcDesktopDefaultOpener();
     return opener;
 }
 } // namespace
@@ -344,7 +358,44 @@ void CalcSpreadsheet::openWithDesktop(const QString &path)
 
 void CalcSpreadsheet::setDesktopOpener(std::function<void(const QString &)> opener)
 {
-    calcDesktopOpener() = std::move(opener);
+    calcDesktopOpener() = opener ? std::move(opener) : calcDesktopDefaultOpener();
+}
+
+void CalcSpreadsheet::setDesktopOpenFailed(std::function<void(const QString &path)> handler)
+{
+    calcDesktopOpenFailed() = std::move(handler);
+}
+
+void CalcSpreadsheet::openWithDesktop(const QString &path, std::function<void(const QString &path)> failed)
+{
+    // xdg-open may stay until the program it started ends (it waits for it when no desktop environment
+    // runs): the process is not waited for, and it is not owned by anything that would end it with the
+    // program. Its exit status tells whether the desktop had a program for the file that worked.
+    auto *process = new QProcess;
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({path});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto reported = std::make_shared<bool>(false);
+    auto report = [failed, path, reported] {
+        if (*reported)
+            return;
+        *reported = true;
+        if (failed)
+            failed(path);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        report();
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            report();
+    });
+    process->start();
 }
 
 CalcLayoutBuilder::~CalcLayoutBuilder() = default;

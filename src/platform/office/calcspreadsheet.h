@@ -50,9 +50,16 @@ public:
     // Prints a rich-text file through the office's word processor, to the named printer or into File.
     void printTextDocument(const QString &path, const QString &printerName, const QString &file);
 
-    // Opens a saved file in the desktop's program for it; replaceable (tests record the call).
+    // Opens a saved file in the desktop's program for it; replaceable (tests record the call), nullptr
+    // puts the desktop's own back. The desktop's own runs "xdg-open" without waiting for it; when that
+    // cannot start or ends with a failure (no program for the file, the program failed), the handler of
+    // setDesktopOpenFailed hears of it later from the event loop.
     static void openWithDesktop(const QString &path);
     static void setDesktopOpener(std::function<void(const QString &)> opener);
+    static void setDesktopOpenFailed(std::function<void(const QString &path)> handler);
+    // Opens a file or folder with the desktop as openWithDesktop's own opener does, calling failed (from
+    // the event loop) when the desktop could not open it.
+    static void openWithDesktop(const QString &path, std::function<void(const QString &path)> failed);
 
 private:
     std::unique_ptr<CalcOffice> m_office;

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -167,4 +168,56 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
     EXPECT_GT(printed.size(), 1000);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     SetMessageBoxHandler(previousBoxes);
+}
+
+// When the desktop has no program for the written document (xdg-open fails), the user hears where the file
+// is and may open its folder; the folder goes to the desktop in turn.
+TEST(DemoReports, AReportTheDesktopCannotOpenSaysWhereItIsAndOffersItsFolder)
+{
+    DemoReportsFolder reportsFolder;
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString log = bin.filePath(QStringLiteral("opened.log"));
+    {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\ncase \"$1\" in *.rtf) exit 3;; esac\nexit 0\n")
+                         .arg(log)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    qv::CalcSpreadsheet::setDesktopOpener(nullptr); // the desktop's own
+    QStringList messages;
+    const MessageBoxHandler previousBoxes = SetMessageBoxHandler([&messages](MessageBoxKind, const QString &text,
+                                                                             const QString &) {
+        messages << text;
+        return int(mrYes);
+    });
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    TfmRepset *repset = OpenDemoReportWindow(form);
+    ASSERT_NE(repset, nullptr);
+    RunDemoReport(repset, 41);
+    const bool asked = QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000);
+    QTest::qWait(500); // the folder's turn
+    qputenv("PATH", path);
+    SetMessageBoxHandler(previousBoxes);
+    ASSERT_TRUE(asked) << "nothing said after the desktop failed";
+    QFile opened(log);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(opened.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(".rtf")));
+    EXPECT_EQ(lines[1], QFileInfo(lines[0]).absolutePath());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(lines[0])) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Открыть папку с файлом?"))) << messages[0].toStdString();
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_not_opened"));
 }
