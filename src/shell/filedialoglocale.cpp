@@ -4,8 +4,10 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace {
 
@@ -40,8 +42,16 @@ protected:
         if (event->type() == QEvent::Show) {
             auto *dialog = qobject_cast<QFileDialog *>(watched);
             // A dialog the platform draws itself takes no model: setProxyModel leaves it alone.
-            if (dialog && !dialog->proxyModel())
+            if (dialog && !dialog->proxyModel()) {
                 dialog->setProxyModel(new TFileDialogLocaleModel(dialog));
+                // The date column was sized for the system's shorter dates.
+                if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                    const QString sample = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)), QLocale::ShortFormat);
+                    const int width = details->fontMetrics().horizontalAdvance(sample) + 24;
+                    if (details->header()->sectionSize(3) < width)
+                        details->header()->resizeSection(3, width);
+                }
+            }
         }
         return QObject::eventFilter(watched, event);
     }

@@ -209,6 +209,7 @@ TEST(DemoReports, AReportTheDesktopCannotOpenSaysWhereItIsAndOffersItsFolder)
     QTest::qWait(500); // the folder's turn
     qputenv("PATH", path);
     SetMessageBoxHandler(previousBoxes);
+    qv::CalcSpreadsheet::setDesktopOpener([](const QString &) {}); // the later tests open nothing
     ASSERT_TRUE(asked) << "nothing said after the desktop failed";
     QFile opened(log);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
