@@ -1,9 +1,15 @@
-// Reading a 100,000-row, 10-column query: raw libpq against the data layer, in the same run; sorting and
-// locating in the data set. The program makes its own database on the private cluster (QV_DB_PORT,
-// QV_DB_ADMIN, and the password as in ../benchdb.h) and drops it at the end.
+// Reading a 10-column query of 100,000 and of 1,000,000 rows: raw libpq against the data layer, in the
+// same run; sorting and locating in the data set. The program makes its own database on the private
+// cluster (QV_DB_PORT, QV_DB_ADMIN, and the password as in ../benchdb.h) and drops it at the end.
 //
 //   build/bench/data/bench_data --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
-//   (add --benchmark_filter=RawLibpq or =DataSetOpen to read process_peak_MB for one alone)
+//       --benchmark_enable_random_interleaving=true
+//   (random interleaving runs the repetitions of both sides in turns, so that a busy machine weighs on
+//   both alike; add --benchmark_filter=RawLibpq or =DataSetOpen to read process_peak_MB for one alone)
+//
+// held_MB is the resident memory that one read adds and keeps while its result is open: memory the
+// process had freed is given back to the system first (malloc_trim), so that the figure counts what the
+// read itself touched and still holds, whether as the result or as freed memory it left behind.
 
 #include "../benchdb.h"
 #include "platform/data/connection.h"
@@ -14,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +40,12 @@ QString g_user;
 QString g_password;
 QString g_database;
 
-const char *const Select = "select id, code, big, amount, ratio, name, descr, born, stamp, flag from bench_rows";
+// The rows of the table read by a benchmark argument (bench_rows holds 100,000, bench_rows_1m 1,000,000).
+QByteArray selectOf(qint64 rows)
+{
+    return QByteArrayLiteral("select id, code, big, amount, ratio, name, descr, born, stamp, flag from ") +
+           (rows >= 1000000 ? QByteArrayLiteral("bench_rows_1m") : QByteArrayLiteral("bench_rows"));
+}
 
 QByteArray conninfo(const QString &db)
 {
@@ -81,6 +93,14 @@ double peakMb()
     return 0;
 }
 
+// Resident memory before a read: freed memory is given back first, so the difference after the read is
+// what the read holds.
+double baselineMb()
+{
+    malloc_trim(0);
+    return residentMb();
+}
+
 std::unique_ptr<qv::data::Connection> connection()
 {
     auto c = std::make_unique<qv::data::Connection>();
@@ -93,10 +113,13 @@ std::unique_ptr<qv::data::Connection> connection()
 void RawLibpq(benchmark::State &state)
 {
     PGconn *c = PQconnectdb(conninfo(g_database).constData());
+    const QByteArray select = selectOf(state.range(0));
     double peak = 0;
     for (auto _ : state) {
-        const double before = residentMb();
-        PGresult *r = PQexec(c, Select);
+        state.PauseTiming();
+        const double before = baselineMb();
+        state.ResumeTiming();
+        PGresult *r = PQexec(c, select.constData());
         std::size_t sum = 0;
         const int rows = PQntuples(r), cols = PQnfields(r);
         for (int i = 0; i < rows; ++i) {
@@ -106,8 +129,10 @@ void RawLibpq(benchmark::State &state)
             }
         }
         benchmark::DoNotOptimize(sum);
+        state.PauseTiming();
         peak = std::max(peak, residentMb() - before);
         PQclear(r);
+        state.ResumeTiming();
     }
     state.counters["held_MB"] = peak;
     state.counters["process_peak_MB"] = peakMb();
@@ -119,15 +144,17 @@ void DataSetOpen(benchmark::State &state)
     auto c = connection();
     qv::data::Query q;
     q.setConnection(c.get());
-    q.setSqlText(QString::fromLatin1(Select));
+    q.setSqlText(QString::fromLatin1(selectOf(state.range(0))));
     double peak = 0, store = 0;
     for (auto _ : state) {
-        const double before = residentMb();
+        state.PauseTiming();
+        const double before = baselineMb();
+        state.ResumeTiming();
         q.open();
         benchmark::DoNotOptimize(q.recordCount());
+        state.PauseTiming();
         peak = std::max(peak, residentMb() - before);
         store = double(q.recordset().store().memoryUsage()) / (1024.0 * 1024.0);
-        state.PauseTiming();
         q.close();
         state.ResumeTiming();
     }
@@ -143,7 +170,7 @@ struct Opened {
     Opened()
     {
         query.setConnection(conn.get());
-        query.setSqlText(QString::fromLatin1(Select));
+        query.setSqlText(QString::fromLatin1(selectOf(100000)));
         query.open();
     }
 };
@@ -185,8 +212,10 @@ void LocateLastByName(benchmark::State &state) { LocateLast(state, "name"); }
 
 } // namespace
 
-BENCHMARK(RawLibpq)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(DataSetOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RawLibpq)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DataSetOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RawLibpq)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DataSetOpen)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SortByInteger)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByText)->Unit(benchmark::kMillisecond);
 BENCHMARK(LocateLastById)->Unit(benchmark::kMillisecond);
@@ -201,13 +230,19 @@ int main(int argc, char **argv)
     g_database = QStringLiteral("qvbench_data_%1").arg(getpid());
     if (!adminExec(QStringLiteral("postgres"), QStringLiteral("create database %1").arg(g_database)))
         return 1;
-    const bool made = adminExec(g_database, QStringLiteral(
-        "create table bench_rows (id integer primary key, code integer, big bigint, amount numeric(12,2),"
-        " ratio double precision, name varchar(50), descr text, born date, stamp timestamp, flag boolean);"
-        "insert into bench_rows select g, (g * 7919) % 100003, g::bigint * 1000003, (g % 100000) / 100.0,"
-        " g / 3.0, 'Имя ' || md5(g::text), 'описание строки номер ' || g, date '2000-01-01' + g % 9000,"
-        " timestamp '2020-01-01' + g * interval '1 minute', g % 2 = 0 from generate_series(1, 100000) g;"
-        "analyze bench_rows"));
+    // The million rows continue the hundred thousand: the same values in the same kinds of column.
+    const auto table = [](const char *name, int rows) {
+        return QStringLiteral(
+                   "create table %1 (id integer primary key, code integer, big bigint, amount numeric(12,2),"
+                   " ratio double precision, name varchar(50), descr text, born date, stamp timestamp, flag boolean);"
+                   "insert into %1 select g, (g::bigint * 7919) % 100003, g::bigint * 1000003, (g % 100000) / 100.0,"
+                   " g / 3.0, 'Имя ' || md5(g::text), 'описание строки номер ' || g, date '2000-01-01' + g % 9000,"
+                   " timestamp '2020-01-01' + g * interval '1 minute', g % 2 = 0 from generate_series(1, %2) g;"
+                   "analyze %1;")
+            .arg(QLatin1String(name))
+            .arg(rows);
+    };
+    const bool made = adminExec(g_database, table("bench_rows", 100000) + table("bench_rows_1m", 1000000));
     int rc = 1;
     if (made) {
         benchmark::Initialize(&argc, argv);
