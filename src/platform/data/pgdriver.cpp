@@ -1,6 +1,5 @@
 #include "platform/data/pgdriver.h"
 
-#include "platform/core/parallelparts.h"
 #include "platform/core/variant.h"
 #include "platform/data/servererror.h"
 #include "platform/data/sessiondates.h"
@@ -12,7 +11,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -560,11 +558,14 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     if (!sent)
         throwConnectionLost(statement.original);
 
-    // The whole result comes as one block and is converted into the row store in one pass. Row-by-row
-    // delivery (single-row mode) would keep only one copy, but libpq builds a result object per row then,
-    // which took three times the conversion's own time on lists of 100,000 rows.
+    // Rows come one by one (single-row mode) and go straight into the row store, so that the result is
+    // never held twice: taking it as one block kept libpq's copy of every value (a third more than the
+    // store) until the conversion ended, and left that memory behind, scattered in small blocks, for
+    // the life of the list. Converting row by row also runs while the server is still sending.
+    PQsetSingleRowMode(m_conn);
     bool cancelled = false;
     std::vector<DriverResult> results;
+    std::shared_ptr<RowStore> current;
     std::optional<ServerError> error;
     while (true) {
         waitForResult(timeoutSeconds, cancelled);
@@ -575,14 +576,23 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
             break;
         ResultGuard guard{res};
         switch (PQresultStatus(res)) {
+        case PGRES_SINGLE_TUPLE:
+            if (error)
+                break;
+            if (!current)
+                current = makeStore(res);
+            convertRows(res, *current);
+            break;
         case PGRES_TUPLES_OK: {
             if (error)
                 break;
-            std::shared_ptr<RowStore> store = makeStore(res);
-            convertRows(res, *store);
+            if (!current)
+                current = makeStore(res);
+            convertRows(res, *current);
             DriverResult d;
-            d.rowsAffected = store->size();
-            d.rows = std::move(store);
+            d.rowsAffected = current->size();
+            d.rows = std::move(current);
+            current.reset();
             results.push_back(std::move(d));
             break;
         }
@@ -603,6 +613,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                               QString(), statement.original);
             break;
         default: {
+            current.reset();
             if (error)
                 break;
             const QString state = errorField(res, PG_DIAG_SQLSTATE);
@@ -816,19 +827,12 @@ void PgDriver::convertRows(const PGresult *res, RowStore &store)
     if (rows <= 0)
         return;
     const quint32 first = store.appendRows(static_cast<quint32>(rows));
-    // The store keeps each column apart (its cells, Null bits and text), and a finished result is only
-    // read, so the columns of a large result are converted on several threads at once (a list of
-    // 100,000 rows and 30 columns took 130-160 ms on one thread, a third of the wait for the server).
-    const int parts = std::min(partsFor(qint64(rows) * ncols, 250000), ncols);
-    std::atomic<int> next{0};
-    runInParts(parts, [&](int) {
-        for (int c = next++; c < ncols; c = next++) {
-            for (int r = 0; r < rows; ++r) {
-                if (!PQgetisnull(res, r, c))
-                    convertCell(store, first + static_cast<quint32>(r), c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
-            }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < ncols; ++c) {
+            if (!PQgetisnull(res, r, c))
+                convertCell(store, first + static_cast<quint32>(r), c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
         }
-    });
+    }
 }
 
 void PgDriver::resolvePending(std::vector<DriverResult> &results)

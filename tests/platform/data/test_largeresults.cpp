@@ -1,0 +1,74 @@
+// Large results on the PostgreSQL driver: rows go into the row store as they arrive, so a result is never
+// held twice, a failure after many rows leaves nothing half read, and each result of a script keeps its own
+// columns.
+
+#include "qvtest.h"
+
+#include "platform/data/command.h"
+#include "platform/data/connection.h"
+#include "platform/data/servererror.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::data;
+
+namespace {
+
+std::unique_ptr<Connection> openConnection()
+{
+    auto c = std::make_unique<Connection>();
+    c->setConnectionString(qvtest::database().connectionString());
+    c->open();
+    return c;
+}
+
+} // namespace
+
+// A statement that fails after the server has sent many of its rows gives the server's error and no
+// rows; the connection goes on working.
+TEST(LargeResults, AFailureAfterManyRowsGivesTheErrorAndNoRows)
+{
+    auto conn = openConnection();
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("select g, 'строка ' || g, 100 / (60000 - g) from generate_series(1, 70000) g"));
+    try {
+        cmd.open();
+        FAIL() << "no error";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("22012"));
+    }
+    cmd.setCommandText(QStringLiteral("select 1 as a; select g from generate_series(1, 50000) g where 100 / (40000 - g) >= 0;"
+                                      " select 3 as c"));
+    EXPECT_THROW(cmd.execute(), ServerError);
+    cmd.setCommandText(QStringLiteral("select count(*) from generate_series(1, 10)"));
+    EXPECT_EQ(cmd.open().valueAt(0, 0).toInt(), 10);
+}
+
+// A script of several large results, an empty one among them: each keeps its own columns, types and rows.
+TEST(LargeResults, EachResultOfAScriptKeepsItsOwnColumnsAndRows)
+{
+    auto conn = openConnection();
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral(
+        "select g as n, 'первый ' || g as t, date '2026-01-01' + g % 300 as d from generate_series(1, 60000) g;"
+        " select 'пусто'::text as e, 1.5::float8 as f where false;"
+        " select g * 2 as twice, g % 2 = 0 as even from generate_series(1, 40000) g"));
+    const auto sets = cmd.execute();
+    ASSERT_EQ(sets.size(), 3u);
+    ASSERT_EQ(sets[0].count(), 60000);
+    ASSERT_EQ(sets[0].columnCount(), 3);
+    EXPECT_EQ(sets[0].column(2).type, FieldType::Date);
+    EXPECT_EQ(sets[0].valueAt(59999, 1).toString(), QStringLiteral("первый 60000"));
+    EXPECT_EQ(sets[0].valueAt(59999, 2).toDate(), QDate(2026, 1, 1).addDays(60000 % 300));
+    EXPECT_EQ(sets[1].count(), 0);
+    ASSERT_EQ(sets[1].columnCount(), 2);
+    EXPECT_EQ(sets[1].column(0).name, QStringLiteral("e"));
+    EXPECT_EQ(sets[1].column(1).type, FieldType::Float);
+    ASSERT_EQ(sets[2].count(), 40000);
+    ASSERT_EQ(sets[2].columnCount(), 2);
+    EXPECT_EQ(sets[2].column(1).type, FieldType::Boolean);
+    EXPECT_EQ(sets[2].valueAt(39999, 0).toInt(), 80000);
+    EXPECT_EQ(sets[2].valueAt(39999, 1), QVariant(true));
+}
