@@ -216,7 +216,13 @@ auto callGuarded(Driver &driver, const ServerDialect &dialect, int timeout, F ca
 
 std::vector<DriverResult> Connection::runGuarded(const SqlStatement &statement, int timeout)
 {
-    return callGuarded(*m_driver, *m_dialect, timeout, [&] { return m_driver->execute(statement, timeout); });
+    auto results = callGuarded(*m_driver, *m_dialect, timeout, [&] { return m_driver->execute(statement, timeout); });
+    // The rows are all there: what large column buffers took past their ends while they grew goes back.
+    for (DriverResult &r : results) {
+        if (r.rows)
+            r.rows->shrinkToFit();
+    }
+    return results;
 }
 
 QList<FieldType> Connection::describeParameters(const SqlStatement &statement)

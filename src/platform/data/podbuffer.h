@@ -10,9 +10,30 @@
 
 namespace qv::data {
 
-// A growable array of plain values that leaves new elements uninitialised and grows with realloc, so
-// that large buffers are extended in place (no copy, no second touch of their pages). For the row
-// store's column buffers, which are written once per cell.
+// The memory under a PodBuffer. A block below MappedBytes comes from malloc. A larger one is a mapping of
+// its own, in whole huge pages of the system (2 MB), asked for as such: one page fault then fills 2 MB
+// instead of 4 KB, and on a virtual machine a fault can cost tens of microseconds. It grows with mremap,
+// so that its pages move with it instead of being copied (a copy touches as many new pages again), and
+// goes back to the system whole when freed, whatever malloc's thresholds have become. shrink() gives
+// back what lies past the written end, a huge page cut through included.
+namespace podblock {
+constexpr std::size_t MappedBytes = 256 * 1024;
+// The bytes a block asked for `bytes` really gets (whole huge pages for a mapping).
+std::size_t capacityFor(std::size_t bytes);
+// The bytes of a block of `capacity` bytes that hold memory when `used` of them were written: all of a
+// malloc block, the touched pages of a mapping (once shrunk to them).
+std::size_t residentBytes(std::size_t used, std::size_t capacity);
+// Grows a block of oldBytes (of which `used` hold data) to newBytes (from capacityFor); a failure throws
+// std::bad_alloc and leaves the block as it was.
+void *grow(void *block, std::size_t used, std::size_t oldBytes, std::size_t newBytes);
+// Gives back what a mapping holds past `used` bytes (whole pages); returns the block's bytes now.
+std::size_t shrink(void *block, std::size_t bytes, std::size_t used);
+void release(void *block, std::size_t bytes);
+} // namespace podblock
+
+// A growable array of plain values that leaves new elements uninitialised and grows without copying
+// large buffers (see podblock), so that every page is touched once. For the row store's column buffers,
+// which are written once per cell.
 template <typename T> class PodBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
@@ -33,10 +54,12 @@ public:
         swap(other);
         return *this;
     }
-    ~PodBuffer() { std::free(m_data); }
+    ~PodBuffer() { podblock::release(m_data, m_capacity * sizeof(T)); }
 
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_capacity; }
+    // Bytes of memory the buffer holds (the untouched end of a large one holds none).
+    std::size_t memoryUsage() const { return podblock::residentBytes(m_size * sizeof(T), m_capacity * sizeof(T)); }
     bool empty() const { return m_size == 0; }
     T *data() { return m_data; }
     const T *data() const { return m_data; }
@@ -47,12 +70,12 @@ public:
     {
         if (n <= m_capacity)
             return;
-        T *p = static_cast<T *>(std::realloc(m_data, n * sizeof(T)));
-        if (!p)
-            throw std::bad_alloc();
-        m_data = p;
-        m_capacity = n;
+        const std::size_t bytes = podblock::capacityFor(n * sizeof(T));
+        m_data = static_cast<T *>(podblock::grow(m_data, m_size * sizeof(T), m_capacity * sizeof(T), bytes));
+        m_capacity = bytes / sizeof(T);
     }
+    // Lets the memory past the end go (of a large buffer; a small one keeps its block).
+    void shrinkToFit() { m_capacity = podblock::shrink(m_data, m_capacity * sizeof(T), m_size * sizeof(T)) / sizeof(T); }
     // Grows without touching the new elements.
     void resize(std::size_t n)
     {

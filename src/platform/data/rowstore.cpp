@@ -127,6 +127,17 @@ void RowStore::reserve(quint32 rows)
     m_deleted.reserve((rows + 63) / 64);
 }
 
+void RowStore::shrinkToFit()
+{
+    for (Column &c : m_cols) {
+        c.cells.shrinkToFit();
+        c.nulls.shrinkToFit();
+        c.chars.shrinkToFit();
+        c.bytes.shrinkToFit();
+    }
+    m_deleted.shrinkToFit();
+}
+
 quint32 RowStore::appendRows(quint32 count)
 {
     const quint32 first = m_rows;
@@ -519,10 +530,10 @@ PodBuffer<char16_t> RowStore::foldedText(int col) const
 
 std::size_t RowStore::memoryUsage() const
 {
-    std::size_t total = m_deleted.capacity() * sizeof(quint64);
+    std::size_t total = m_deleted.memoryUsage();
     for (const Column &c : m_cols) {
-        total += c.cells.capacity() * sizeof(quint64) + c.nulls.capacity() * sizeof(quint64) +
-                 c.chars.capacity() * sizeof(char16_t) + c.bytes.capacity() + c.variants.capacity() * sizeof(QVariant);
+        total += c.cells.memoryUsage() + c.nulls.memoryUsage() + c.chars.memoryUsage() + c.bytes.memoryUsage() +
+                 c.variants.capacity() * sizeof(QVariant);
     }
     return total;
 }

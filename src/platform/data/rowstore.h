@@ -43,6 +43,8 @@ public:
 
     quint32 size() const { return m_rows; }
     void reserve(quint32 rows);
+    // Lets the memory that large column buffers hold past their ends go (once the rows are read).
+    void shrinkToFit();
     // Adds rows whose cells are all Null; returns the number of the first.
     quint32 appendRows(quint32 count);
     quint32 appendRow() { return appendRows(1); }
@@ -85,7 +87,7 @@ public:
     // Forgets every value of a column and gives it another description (all cells Null).
     void resetColumn(int col, const ColumnInfo &info);
 
-    // Bytes held, for the benchmarks' memory figures.
+    // Bytes of memory the rows hold (for the benchmarks and the tests of memory use).
     std::size_t memoryUsage() const;
 
     // Days of a Date cell are counted from this Julian day; DateTime cells hold milliseconds since

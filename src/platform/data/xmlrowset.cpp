@@ -346,6 +346,7 @@ public:
             xmlRowsetNotRowset(XmlRowsetTr::tr("нет описания столбцов (s:Schema)"));
         if (!m_haveData)
             xmlRowsetNotRowset(XmlRowsetTr::tr("нет данных (rs:data)"));
+        m_store->shrinkToFit();
         return m_store;
     }
 

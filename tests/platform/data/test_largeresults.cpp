@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace qv::data;
 
 namespace {
@@ -22,7 +27,52 @@ std::unique_ptr<Connection> openConnection()
     return c;
 }
 
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+long residentPages()
+{
+    long size = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident;
+}
+
 } // namespace
+
+// The memory a read holds is the row store's: libpq's copy of the whole result, and the copies left behind
+// by buffers that grew, would each add about as many pages again. Every new page is counted by the
+// system as a fault when it is first written (a huge page as one), so the faults of the read measure
+// the pages it touched; what stays resident must be no more than the rows (large buffers take memory
+// in huge pages while they grow and give back what lies past their ends).
+TEST(LargeResults, ReadingTouchesAndHoldsAboutAsManyNewPagesAsTheRowsHold)
+{
+    auto conn = openConnection();
+    Command cmd;
+    cmd.setConnection(conn.get());
+    // Eight number columns of 1.2 MB each and a text column of 11 MB.
+    cmd.setCommandText(QStringLiteral("select g as id, g + 1 as a, g + 2 as b, g + 3 as c, g * 0.25 as d, g * 0.5 as e,"
+                                      " g - 1 as f, -g as h, 'Имя ' || md5(g::text) as name from generate_series(1, 150000) g"));
+    cmd.open(); // the first read sets up what every read needs (the connection's buffers, type look-ups)
+    malloc_trim(0);
+    const long before = minorFaults(), residentBefore = residentPages();
+    Recordset rs = cmd.open();
+    const long faults = minorFaults() - before;
+    const long held = residentPages() - residentBefore;
+    ASSERT_EQ(rs.count(), 150000);
+    EXPECT_EQ(rs.valueAt(149999, 8).toString().left(4), QStringLiteral("Имя "));
+    const long storePages = static_cast<long>(rs.store().memoryUsage() / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    // The row order of the recordset and libpq's buffer for the row being read come on top.
+    EXPECT_LT(faults, storePages * 9 / 8 + 512) << "store pages: " << storePages;
+    EXPECT_LT(held, storePages * 9 / 8 + 512) << "store pages: " << storePages;
+}
 
 // A statement that fails after the server has sent many of its rows gives the server's error and no
 // rows; the connection goes on working.
