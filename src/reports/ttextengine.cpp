@@ -146,6 +146,12 @@ std::vector<TextEngineFieldDef> textEngineFieldDefs(const QDomElement &fields)
             def.childText = e.firstChild().isElement() ? e.firstChild().toElement().text() : e.firstChild().nodeValue();
         def.charText = textEngineCharText(e.attribute(QStringLiteral("char")));
         def.length = e.attribute(QStringLiteral("length")).trimmed().toInt();
+        // Every line pads each field to its length: a length far beyond any fixed-width field would make
+        // lines of gigabytes.
+        if (def.length > TextEngineMaxFieldLength)
+            throw qv::Exception(QCoreApplication::translate("TTextEngine", "Длина поля %1 в шаблоне больше допустимой (%2)")
+                                    .arg(def.length)
+                                    .arg(TextEngineMaxFieldLength));
         def.fillChar = e.attribute(QStringLiteral("fillchar"));
         defs.push_back(std::move(def));
     }

@@ -50,8 +50,12 @@ private:
     Context *m_context = nullptr;
 };
 
+// The greatest "length" of a field element; a template with a greater one is refused.
+constexpr int TextEngineMaxFieldLength = 65535;
+
 // One line of a "rows" element: the field elements of fields over the current row of Query (null for
-// none); Ordinal is the record number "ordinal" stands for (-1: empty).
+// none); Ordinal is the record number "ordinal" stands for (-1: empty). Throws qv::Exception for a
+// field longer than TextEngineMaxFieldLength.
 QString TextEngineLine(const QDomElement &Fields, qv::data::DataSet *Query, int Ordinal, const QString &Quote,
                        const QString &Separator, const qv::data::FormatSettings &Settings);
 // The text of one value cut or padded to Length (when above 0): on the left with the first character of

@@ -112,6 +112,31 @@ TEST(TextEngineLine, FieldsWithoutQuery)
     }
 }
 
+// A field's length pads every line: the greatest length is kept, a greater one refuses the template
+// before any line is made.
+TEST(TextEngineLine, FieldLengthBounded)
+{
+    const qv::data::FormatSettings settings;
+    qv::xml::XmlDocument doc;
+    const QString longest = TextEngineLine(
+        fieldsOf(doc, QStringLiteral("<fields><f length='65535' fillchar='0'>1</f></fields>")), nullptr, -1, QString(),
+        QString(), settings);
+    EXPECT_EQ(longest.size(), 65535);
+    EXPECT_TRUE(longest.endsWith(QStringLiteral("01")));
+    for (const char *fields : {"<fields><f length='65536'>1</f></fields>",
+                               "<fields><f>a</f><f fieldname='ordinal' length='50000000'/></fields>"}) {
+        qv::xml::XmlDocument tooLong;
+        try {
+            const QString line =
+                TextEngineLine(fieldsOf(tooLong, QString::fromUtf8(fields)), nullptr, 1, QString(), QString(), settings);
+            ADD_FAILURE() << fields << " made a line of " << line.size();
+        } catch (const qv::Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Длина поля "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("(65535)"))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(TextEngineLine, WriteLineAppends)
 {
     TTextEngine engine;
