@@ -116,7 +116,7 @@ void AddRemapLogLine(const TRemapEnvironment &Env, QStringList *Log, const QStri
 bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, const TDerivedAttrib &Attrib,
                          QStringList &IdMap, QStringList *Log, int IdBaseType, const QString &PromptPrefix,
                          const QString &ObjectName, const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId,
-                         bool NoDialogs)
+                         bool NoDialogs, bool CancelEnds)
 {
     Q_UNUSED(IdBaseType);
     const auto stopped = [&] { return StopCheck && StopCheck(); };
@@ -178,6 +178,8 @@ bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, c
             importRemapSetText(child, QString::number(chosenId));
             continue;
         }
+        if (CancelEnds)
+            return false;
         AttribNode.removeChild(child);
         if (i >= 1) {
             const QString question = PromptPrefix + ImportRemapText::tr(": Продолжить заполнение экземпляров для атрибута ") +

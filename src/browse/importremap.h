@@ -88,11 +88,13 @@ void AddRemapLogLine(const TRemapEnvironment &Env, QStringList *Log, const QStri
 // The links of a related attribute element, from the last to the first: a link that is not a number or is
 // 0 goes; a mapped one takes the new id; an unknown one is chosen by the user (the choice goes into the
 // map) or, without dialogs or once the user declined to go on, goes with a warning in the log. True when
-// the element was completed (its "action" is then empty); false when StopCheck stopped it.
+// the element was completed (its "action" is then empty); false when StopCheck stopped it, or, with
+// CancelEnds, when the user cancelled a choice (the element is then left partly done, for a caller that
+// ends its whole operation on that cancel).
 bool ResolveDerivedLinks(const TRemapEnvironment &Env, QDomElement AttribNode, const TDerivedAttrib &Attrib,
                          QStringList &IdMap, QStringList *Log, int IdBaseType, const QString &PromptPrefix,
                          const QString &ObjectName, const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId,
-                         bool NoDialogs);
+                         bool NoDialogs, bool CancelEnds = false);
 
 // The picture ids of a rich-text value (the element's value, of the attribute's kind). The value is
 // rewritten only when an id changed: a Windows-1251 declaration, CR LF and the root element with its

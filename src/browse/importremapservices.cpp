@@ -26,9 +26,9 @@ void RegisterImportRemapServices()
     services.ResolveDerivedLinks = [](QDomElement AttribNode, const TDerivedAttrib &Attrib, QStringList &IdMap,
                                       QStringList *Log, int IdBaseType, const QString &PromptPrefix,
                                       const QString &ObjectName, const TStopCheck &StopCheck,
-                                      const TUnknownIdHandler &OnUnknownId, bool NoDialogs) {
+                                      const TUnknownIdHandler &OnUnknownId, bool NoDialogs, bool CancelEnds) {
         return ResolveDerivedLinks(ProgramRemapEnvironment(), AttribNode, Attrib, IdMap, Log, IdBaseType, PromptPrefix,
-                                   ObjectName, StopCheck, OnUnknownId, NoDialogs);
+                                   ObjectName, StopCheck, OnUnknownId, NoDialogs, CancelEnds);
     };
     services.RemapRichTextImages = [](QDomElement AttribNode, const TBaseAttrib &Attrib, QStringList &IdMap,
                                       const QString &InstanceName, QStringList *Log, const TStopCheck &StopCheck,

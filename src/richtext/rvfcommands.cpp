@@ -518,11 +518,16 @@ void RvfCommands::report()
 
 QDialog *RvfCommands::createTableDialog(QWidget *parent)
 {
-    return rvfCommandsNumbersDialog(parent, tr("Вставка таблицы"),
+    QDialog *dialog = rvfCommandsNumbersDialog(parent, tr("Вставка таблицы"),
                                     {{QStringLiteral("columns"), tr("Число столбцов:"), 1, 63, 2},
                                      {QStringLiteral("rows"), tr("Число строк:"), 1, 10000, 2},
-                                     {QStringLiteral("width"), tr("Ширина (0 - по содержимому):"), 0, 10000, 0}},
+                                     {QStringLiteral("width"), tr("Ширина (0 - по содержимому):"), 0, 10000, 100}},
                                     {tr("в пикселях"), tr("в процентах")});
+    // A new table spans the width of the text unless the user asks otherwise: empty cells sized by
+    // their content would be a few pixels wide.
+    if (auto *unit = dialog->findChild<QComboBox *>(QStringLiteral("unit")))
+        unit->setCurrentIndex(1);
+    return dialog;
 }
 
 QDialog *RvfCommands::createSplitDialog(QWidget *parent)
@@ -831,7 +836,18 @@ bool RvfCommands::insertTable(int columns, int rows, int width)
     item.columns = columns;
     item.rows = rows;
     item.table.BestWidth = width;
-    return m_edit->insertItem(item).isValid();
+    // A new table shows its lines, so that its empty cells are seen and can be clicked into.
+    item.table.BorderWidth = 1;
+    item.table.CellBorderWidth = 1;
+    const RvItem inserted = m_edit->insertItem(item);
+    if (!inserted.isValid())
+        return false;
+    // The user goes on typing in the first cell.
+    if (inserted.table != nullptr) {
+        m_edit->setTextCursor(inserted.table->cellAt(0, 0).firstCursorPosition());
+        m_edit->ensureCursorVisible();
+    }
+    return true;
 }
 
 bool RvfCommands::insertRows(bool below)

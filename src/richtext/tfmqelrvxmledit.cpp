@@ -29,6 +29,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QMetaObject>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSet>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -678,6 +680,11 @@ void TfmQELRVXMLEdit::LoadDocument(const QString &text)
 void TfmQELRVXMLEdit::ShowModal()
 {
     setWindowModality(Qt::ApplicationModal);
+    // The window opens maximised. Its normal geometry is the whole available screen as well: a window
+    // manager may decline the maximised state, and without one the state is not applied at all.
+    const QScreen *place = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (place != nullptr)
+        setGeometry(place->availableGeometry());
     showMaximized();
     QEventLoop loop;
     connect(this, &TfmQELRVXMLEdit::closed, &loop, &QEventLoop::quit);

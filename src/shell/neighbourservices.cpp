@@ -102,10 +102,12 @@ void ShowInstanceDepends(int IdInstance, const QString &InstanceName)
 
 bool ResolveDerivedLinks(QDomElement AttribNode, const TDerivedAttrib &Attrib, QStringList &IdMap, QStringList *Log,
                          int IdBaseType, const QString &PromptPrefix, const QString &ObjectName,
-                         const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId, bool NoDialogs)
+                         const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId, bool NoDialogs,
+                         bool CancelEnds)
 {
     return serviceHook(NeighbourServices().ResolveDerivedLinks, "ResolveDerivedLinks", ProgramPart::Browse)(
-        AttribNode, Attrib, IdMap, Log, IdBaseType, PromptPrefix, ObjectName, StopCheck, OnUnknownId, NoDialogs);
+        AttribNode, Attrib, IdMap, Log, IdBaseType, PromptPrefix, ObjectName, StopCheck, OnUnknownId, NoDialogs,
+        CancelEnds);
 }
 
 void RemapRichTextImages(QDomElement AttribNode, const TBaseAttrib &Attrib, QStringList &IdMap,

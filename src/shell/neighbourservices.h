@@ -66,10 +66,11 @@ struct TNeighbourServices {
     std::function<void(int IdInstance)> ShowInstanceVersions;
     std::function<void(int IdInstance, const QString &InstanceName)> ShowInstanceDepends;
     // Reworks the links of one related attribute of an instance document; false only when StopCheck
-    // asked to stop.
+    // asked to stop or, with CancelEnds, the user cancelled the choice of a link.
     std::function<bool(QDomElement AttribNode, const TDerivedAttrib &Attrib, QStringList &IdMap, QStringList *Log,
                        int IdBaseType, const QString &PromptPrefix, const QString &ObjectName,
-                       const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId, bool NoDialogs)>
+                       const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId, bool NoDialogs,
+                       bool CancelEnds)>
         ResolveDerivedLinks;
     // Rewrite the picture ids inside a rich-text / image-map value through IdMap.
     std::function<void(QDomElement AttribNode, const TBaseAttrib &Attrib, QStringList &IdMap,
@@ -127,7 +128,8 @@ void ShowInstanceVersions(int IdInstance);
 void ShowInstanceDepends(int IdInstance, const QString &InstanceName);
 bool ResolveDerivedLinks(QDomElement AttribNode, const TDerivedAttrib &Attrib, QStringList &IdMap, QStringList *Log,
                          int IdBaseType, const QString &PromptPrefix, const QString &ObjectName,
-                         const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId, bool NoDialogs);
+                         const TStopCheck &StopCheck, const TUnknownIdHandler &OnUnknownId, bool NoDialogs,
+                         bool CancelEnds = false);
 void RemapRichTextImages(QDomElement AttribNode, const TBaseAttrib &Attrib, QStringList &IdMap,
                          const QString &InstanceName, QStringList *Log, const TStopCheck &StopCheck, bool NoDialogs);
 void RemapImageMapImages(QDomElement AttribNode, const TBaseAttrib &Attrib, QStringList &IdMap,

@@ -99,7 +99,8 @@ struct ClipPasteState {
 };
 
 // One related attribute of the pasted document: the link to the parent points to the parent only,
-// every other link is resolved against this database (a cancelled resolution ends the paste silently).
+// every other link is resolved against this database. Cancelling the choice of a link ends the paste
+// silently before anything is saved: the new instance would lack that link, which may be required.
 void RelinkPastedDerived(ClipPasteState &paste, QDomElement element)
 {
     const QString derived = element.attribute(QStringLiteral("DerivedAttribAlias"));
@@ -110,7 +111,7 @@ void RelinkPastedDerived(ClipPasteState &paste, QDomElement element)
         if (!attrib)
             throw qv::Exception(ClipText::tr("Не найден связанный атрибут ") + derived);
         if (!ResolveDerivedLinks(element, *attrib, paste.idMap, nullptr, paste.pastedType, paste.typeName, QString(), {},
-                                 {}, false))
+                                 {}, false, true))
             throw qv::data::SilentAbort();
         return;
     }

@@ -146,6 +146,12 @@ TChooserDialog::TChooserDialog(TfmMDIOwner &form, const QSize &minimumSize)
     : m_form(form), m_area(form.ClientArea), m_dialog(std::make_unique<QDialog>(MainForm))
 {
     form.setAttribute(Qt::WA_DeleteOnClose, false);
+    // The window leaves the MDI area while it serves as a chooser. Left there, hidden, it would head the
+    // area's activation history as the newest child, and its removal when it is freed would make the
+    // area activate another child by creation order: the window that opened the chooser would fall
+    // behind. Taken out now, while it is not the active child, it changes no activation at all.
+    if (QMdiArea *area = form.mdiArea())
+        area->removeSubWindow(&form);
     m_dialog->setWindowTitle(form.windowTitle());
     auto *layout = new QVBoxLayout(m_dialog.get());
     layout->setContentsMargins(0, 0, 0, 0);

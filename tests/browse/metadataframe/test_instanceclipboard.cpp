@@ -66,7 +66,7 @@ protected:
         saved = NeighbourServices();
         NeighbourServices().ResolveDerivedLinks = [this](QDomElement e, const TDerivedAttrib &, QStringList &, QStringList *,
                                                          int, const QString &, const QString &, const TStopCheck &,
-                                                         const TUnknownIdHandler &, bool) {
+                                                         const TUnknownIdHandler &, bool, bool) {
             resolved << e.attribute(QStringLiteral("DerivedAttribAlias"));
             return resolve;
         };
