@@ -61,6 +61,28 @@ protected:
     QVariant loadResource(int, const QUrl &) override { return {}; }
 };
 
+// A fragment's text without what the model holds none of and the stored form cannot spell: object
+// marks, control characters but tab and line break, U+FFFE, U+FFFF and lone surrogates.
+QString rvForeignText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        const char16_t u = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += ch;
+            out += text.at(++i);
+            continue;
+        }
+        if ((u < 0x20 && u != u'\t') || u == 0xFFFE || u == 0xFFFF || ch.isSurrogate() ||
+            ch == QChar::ObjectReplacementCharacter)
+            continue;
+        out += ch;
+    }
+    return out;
+}
+
 // The number that a marker text shows last ("10." gives 10, "1.2)" gives 2, "iv." 4 for a roman
 // level); 0 when it shows none of the level's kind.
 int rvForeignMarkerNumber(const QString &text, RvListType type)
@@ -189,7 +211,7 @@ struct RvForeignInserter {
                 any = true;
                 continue;
             }
-            const QStringList lines = fragment.text().remove(QChar::ObjectReplacementCharacter).split(QChar::LineSeparator);
+            const QStringList lines = rvForeignText(fragment.text()).split(QChar::LineSeparator);
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (lines.at(i).isEmpty() && i == 0)
                     continue;

@@ -660,6 +660,31 @@ TEST(RvEditForeign, HtmlIsMappedOntoTheSheet)
     EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::Insert);
 }
 
+// Pasted text keeps no character that the stored form cannot spell (control characters, U+FFFF, lone
+// surrogates), so the pasted document is stored and read back as it stands, in a table cell as well.
+TEST(RvEditForeign, PastedTextKeepsOnlyStorableCharacters)
+{
+    EditorFixture f;
+    addText(f.doc, QStringLiteral("x"));
+    f.open();
+    f.caretAt(1);
+    ASSERT_TRUE(f.edit.insertHtml(QString::fromUtf8("<p>a\x1a" "b&#1;c\x7f" "d\xEF\xBF\xBF" "e&#xFFFE;f\tg</p>"
+                                                    "<table><tr><td>\x89PNG\r\n\x1a\n<b>h</b></td></tr></table>") +
+                                  QChar(0xD800) + QStringLiteral("i")));
+    const QString dump = f.doc.dump();
+    for (const char *kept : {"abc", "de", "PNG", "h", "i"})
+        EXPECT_TRUE(f.text().contains(QLatin1String(kept))) << kept << " in " << f.text().toStdString();
+    EXPECT_FALSE(dump.contains(QLatin1String("\\u001a"))) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QLatin1String("\\u0001"))) << dump.toStdString();
+    RvXmlWriteOptions write;
+    write.withStyles = true;
+    const QString stored = rvxmlWriteText(f.doc, write);
+    RvDocument again;
+    again.setStyleSheet(f.doc.styleSheet());
+    rvxmlReadText(again, stored, RvXmlReadOptions());
+    EXPECT_EQ(again.dump().toStdString(), dump.toStdString());
+}
+
 TEST(RvEditForeign, PicturesComeOnlyFromLocalPictureFiles)
 {
     QTemporaryDir dir;
