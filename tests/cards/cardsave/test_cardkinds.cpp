@@ -63,7 +63,6 @@
 #include <QTreeWidget>
 
 #include <functional>
-#include <iostream>
 #include <optional>
 
 namespace {
@@ -658,7 +657,7 @@ TEST_F(CardSave, EveryControlKindOfTheDemoCardsKeepsWhatTheUserSetThroughASaveAn
         for (TZRBaseControl *control : card->Controls)
             shown[control->GetAttribAlias()] = kindsShown(control);
         EXPECT_FALSE(expected.isEmpty());
-        qvtest::saveScreenshot(form, QStringLiteral("cardkinds-%1").arg(QString::fromLatin1(c.type)));
+        qvtest::saveScreenshot(card->HostWindow(), QStringLiteral("cardkinds-%1").arg(QString::fromLatin1(c.type)));
         closeWithOk(card);
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 
@@ -700,7 +699,22 @@ TEST_F(CardSave, EveryControlKindOfTheDemoCardsKeepsWhatTheUserSetThroughASaveAn
         DemoValue(admin, "select return_value from sp_MD_InstanceVersionsRollBack(:v)", {version});
         EXPECT_EQ(kindsStored(type, id), before) << "the instance as it was before";
     }
+    // Every kind of control the user edits on these cards was set (labels, buttons and scripts hold no
+    // value of their own).
     QStringList covered = kinds.values();
     covered.sort();
-    std::cout << "control kinds set: " << covered.join(QStringLiteral(", ")).toStdString() << std::endl;
+    const QStringList all{
+        QStringLiteral("TZRBlobControl"),           QStringLiteral("TZRDateControl"),
+        QStringLiteral("TZRDerivedComboControl"),   QStringLiteral("TZRDerivedFileControl"),
+        QStringLiteral("TZRDerivedGridControl"),    QStringLiteral("TZRDerivedMetadataControl"),
+        QStringLiteral("TZRDerivedQueryControl"),   QStringLiteral("TZRDerivedTextControl"),
+        QStringLiteral("TZRFlashControl"),          QStringLiteral("TZRImageMapControl"),
+        QStringLiteral("TZRMRUControl"),            QStringLiteral("TZRMemoControl"),
+        QStringLiteral("TZRNumControl"),            QStringLiteral("TZROLEControl"),
+        QStringLiteral("TZRRVStyleControl"),        QStringLiteral("TZRRVXMLControl"),
+        QStringLiteral("TZRRemoteDataControl"),     QStringLiteral("TZRSQLSynControl"),
+        QStringLiteral("TZRSimpleGraphicControl"),  QStringLiteral("TZRStandardDateControl"),
+        QStringLiteral("TZRStandardDerivedControl"), QStringLiteral("TZRStandardTextControl"),
+        QStringLiteral("TZRTextControl")};
+    EXPECT_EQ(covered, all);
 }
