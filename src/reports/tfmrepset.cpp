@@ -241,6 +241,8 @@ void TfmRepset::createControls()
     Tree->setOption(qv::grid::TreeListOption::Editing, true);
     Tree->setOption(qv::grid::TreeListOption::ImmediateEditor, true);
     Tree->setOption(qv::grid::TreeListOption::EnterShowEditor, true);
+    // A double click runs or designs the report; a click on the focused cell or Enter edits it.
+    Tree->setEditOnDoubleClick(false);
     Tree->setOption(qv::grid::TreeListOption::CanDelete, true);
     Tree->setOption(qv::grid::TreeListOption::LoadAllRecords, true);
     Tree->setDataSource(dsMenu);

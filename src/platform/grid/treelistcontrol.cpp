@@ -331,6 +331,14 @@ void TreeListControl::setOption(TreeListOption option, bool on)
     setOptions(o);
 }
 
+void TreeListControl::setEditOnDoubleClick(bool on)
+{
+    if (m_editOnDoubleClick == on)
+        return;
+    m_editOnDoubleClick = on;
+    applyViewOptions();
+}
+
 void TreeListControl::applyViewOptions()
 {
     if (testOption(TreeListOption::MultiSelect))
@@ -341,7 +349,9 @@ void TreeListControl::applyViewOptions()
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
     if (testOption(TreeListOption::Editing)) {
-        triggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
+        triggers = QAbstractItemView::EditKeyPressed;
+        if (m_editOnDoubleClick)
+            triggers |= QAbstractItemView::DoubleClicked;
         if (!testOption(TreeListOption::AutoSearch))
             triggers |= QAbstractItemView::AnyKeyPressed;
         if (testOption(TreeListOption::ImmediateEditor))

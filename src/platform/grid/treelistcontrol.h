@@ -100,6 +100,11 @@ public:
     void setOptions(TreeListOptions options);
     void setOption(TreeListOption option, bool on);
     bool testOption(TreeListOption option) const { return m_options.testFlag(option); }
+    // Whether a double click on an editable cell opens its editor (the default). Off where a double
+    // click acts on the node (runs or opens it): the editor then opens by a click on the focused cell
+    // or by a key, and a double click leaves none open.
+    bool editOnDoubleClick() const { return m_editOnDoubleClick; }
+    void setEditOnDoubleClick(bool on);
     bool showHeader() const { return m_showHeader; }
     void setShowHeader(bool on);
     bool showGrid() const { return m_showGrid; }
@@ -319,6 +324,7 @@ private:
     bool m_showGrid = true;
     bool m_showNewItemRow = false;
     bool m_showFooter = false;
+    bool m_editOnDoubleClick = true;
     int m_previewLines = 1;
     // What the rows were last laid out for by applyViewOptions().
     struct RowLayoutKey {

@@ -13,6 +13,7 @@
 #include "qel_common/reportparams/tfmcrwparams.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/tfmrepset.h"
+#include "reports/txmlengine.h"
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
 
@@ -66,18 +67,29 @@ auto closing(QWidget *modal)
     });
 }
 
-// Double-clicks the name of the report of that id in the report tree, as the user runs it.
-void doubleClickReport(TfmRepset *repset, int id)
+// Double-clicks a cell of the report of that id in the report tree as the user does, with the mouse on
+// the row: a first click, then the second one that makes the double click. The double click runs the
+// report (designs it on the report-file column) and leaves no editor open, not even once the time of a
+// double click has passed.
+void doubleClickReport(TfmRepset *repset, int id, qv::grid::GridColumn *column = nullptr)
 {
     ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), id)) << id;
     repset->Tree->syncFocusFromDataSet();
-    repset->Tree->setFocusedColumn(repset->TreeReportName);
     QTreeView *view = repset->Tree->view();
-    const QModelIndex index = view->currentIndex();
-    ASSERT_TRUE(index.isValid());
-    view->scrollTo(index);
-    const QPoint at = view->visualRect(index).center();
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const QModelIndex row = view->currentIndex();
+    ASSERT_TRUE(row.isValid());
+    view->scrollTo(row);
+    const int at = (column ? column : repset->TreeReportName)->index();
+    const QRect cell = view->visualRect(row.siblingAtColumn(at));
+    ASSERT_TRUE(cell.isValid() && view->viewport()->rect().contains(cell.center())) << id;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_FALSE(repset->Tree->isEditing()) << "report " << id << ": the double click opened an editor";
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(repset->Tree->isEditing()) << "report " << id << ": an editor opened after the double click";
+    if (repset->Tree->isEditing())
+        repset->Tree->view()->closePersistentEditor(view->currentIndex());
 }
 
 // Replaces the text of a date editor as the user does: all of it selected, then the keys typed.
@@ -299,4 +311,48 @@ TEST_F(DemoStatistics, TheTreesColumnsFitTheWindow)
         EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << size.width() << "x" << size.height();
     }
     qvtest::saveScreenshot(repset, QStringLiteral("demo_report_tree_columns"));
+}
+
+// In the report tree a double click runs the report from its name or engine and designs it from its
+// report file, each time leaving no editor open; the cells are still edited in place, by a click on the
+// focused cell or by Enter.
+TEST_F(DemoStatistics, ADoubleClickRunsOrDesignsTheReportAndAClickOrEnterEditsIt)
+{
+    ASSERT_NE(repset, nullptr);
+    BoxAnswers boxes;
+
+    for (qv::grid::GridColumn *column : {repset->TreeReportName, repset->TreeEngineName}) {
+        const qsizetype before = opened.size();
+        doubleClickReport(repset, 2, column);
+        EXPECT_EQ(opened.size(), before + 1) << column->fieldName().toStdString() << ": the report did not run";
+    }
+
+    QString designed;
+    const TXmlTemplateEditor previous = SetXmlTemplateEditor([&](QStringList &lines, const QString &caption) {
+        designed = caption + u':' + lines.join(u'\n');
+        return false;
+    });
+    const auto restore = qScopeGuard([&] { SetXmlTemplateEditor(previous); });
+    const qsizetype before = opened.size();
+    doubleClickReport(repset, 2, repset->TreeReportFile);
+    EXPECT_TRUE(designed.contains(QStringLiteral("articles_by_state.xml:"))) << designed.toStdString();
+    EXPECT_EQ(opened.size(), before) << "designing ran the report";
+    EXPECT_EQ(boxes.texts, QStringList());
+
+    // A click on the focused name opens its editor once the time of a double click has passed.
+    QTreeView *view = repset->Tree->view();
+    repset->Tree->setFocusedColumn(repset->TreeReportName);
+    const QRect name = view->visualRect(view->currentIndex());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return repset->Tree->isEditing(); }, 2000)) << "a click opened no editor";
+    if (QWidget *editor = view->indexWidget(view->currentIndex()))
+        QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !repset->Tree->isEditing(); }, 2000));
+    // Enter opens it too.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(repset->Tree->isEditing()) << "Enter opened no editor";
+    if (QWidget *editor = view->indexWidget(view->currentIndex()))
+        QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(opened.size(), before) << "a click ran the report";
 }
