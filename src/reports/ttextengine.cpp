@@ -287,6 +287,20 @@ struct TTextEngine::Context {
     QString separator;
     qv::data::FormatSettings settings;
     int lastPercent = -1;
+    // While a file is written: its bytes so far, each line encoded as it is made (CR LF after each), so
+    // that the text of a large export is never held whole as well.
+    QByteArray *out = nullptr;
+    QString encoding;
+
+    void add(QStringList &lines, const QString &line) const
+    {
+        if (!out) {
+            lines << line;
+            return;
+        }
+        out->append(TextEngineEncode(line, encoding));
+        out->append("\r\n", 2);
+    }
 };
 
 TTextEngine::TOutputChoice TTextEngine::ChooseOutput = [](bool folder, const QString &title, QString &path) {
@@ -335,8 +349,12 @@ void TTextEngine::WriteRows(const QDomElement &RowsElement, qv::data::DataSet *M
 void TTextEngine::WriteLine(const QDomElement &Fields, qv::data::DataSet *Query, int Ordinal, const QString &Quote,
                             const QString &Separator)
 {
-    Lines << TextEngineLine(Fields, Query, Ordinal, Quote, Separator,
-                            m_context ? m_context->settings : qv::data::FormatSettings());
+    const QString line =
+        TextEngineLine(Fields, Query, Ordinal, Quote, Separator, m_context ? m_context->settings : qv::data::FormatSettings());
+    if (m_context)
+        m_context->add(Lines, line);
+    else
+        Lines << line;
 }
 
 void TTextEngine::WriteRowsIn(Context &context, const QDomElement &RowsElement, qv::data::DataSet *Master,
@@ -375,7 +393,7 @@ void TTextEngine::WriteRowsIn(Context &context, const QDomElement &RowsElement, 
     const std::vector<const qv::data::Field *> fields = textEngineDefFields(defs, query.get());
     const auto writeLine = [&](int ordinal) {
         if (!fieldsElement.isNull())
-            Lines << textEngineLineOf(defs, fields, ordinal, quote, separator, context.settings);
+            context.add(Lines, textEngineLineOf(defs, fields, ordinal, quote, separator, context.settings));
     };
     const auto children = [&](qv::data::DataSet *master, int ordinal) {
         for (QDomElement child = RowsElement.firstChildElement(QStringLiteral("rows")); !child.isNull();
@@ -475,10 +493,12 @@ void TTextEngine::Execute(const QString &ReportFile, const QString &Caption, boo
         context.settings.longTimeFormat = timeFormat;
     m_context = &context;
 
-    const QString encoding = RootAttribute(QStringLiteral("encoding"));
+    context.encoding = RootAttribute(QStringLiteral("encoding"));
     const QDomElement root = Template->documentElement();
     for (const TextEngineFile &file : files) {
         Lines.clear();
+        QByteArray bytes;
+        context.out = &bytes;
         for (QDomElement rows = root.firstChildElement(QStringLiteral("rows")); !rows.isNull();
              rows = rows.nextSiblingElement(QStringLiteral("rows"))) {
             const QString group = rows.attribute(QStringLiteral("Group"));
@@ -486,17 +506,9 @@ void TTextEngine::Execute(const QString &ReportFile, const QString &Caption, boo
                 continue;
             WriteRowsIn(context, rows, nullptr, -1);
         }
-        qsizetype size = 0;
-        for (const QString &line : std::as_const(Lines))
-            size += line.size() + 2;
-        QString text;
-        text.reserve(size);
-        for (const QString &line : std::as_const(Lines)) {
-            text += line;
-            text += QLatin1String("\r\n");
-        }
+        context.out = nullptr;
         QFile out(file.path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(TextEngineEncode(text, encoding)) < 0)
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) < 0)
             throw qv::Exception(
                 QCoreApplication::translate("TTextEngine", "Не удалось записать файл \"%1\"").arg(file.path));
     }

@@ -569,6 +569,31 @@ TEST_F(TextEngineRun, GroupsAndCodePages)
     EXPECT_EQ(readBytes(out + QStringLiteral("a.txt")), qv::toCp1251(QStringLiteral("все\r\nтолько A\r\n")));
 }
 
+// Lines are encoded one by one as they are made: the file must hold exactly the bytes of the whole text
+// encoded at once, in both code pages, characters neither holds included.
+TEST_F(TextEngineRun, ManyLinesInBothCodePages)
+{
+    const QString xml = QStringLiteral(
+        "<r encoding='%1' separator='|'>"
+        "<rows><fields><f>Заголовок №1 €</f></fields></rows>"
+        "<rows><command>select n, 'Ёлка ' || n || ' \U0001F600 ' || repeat('ж', n % 7) as t from generate_series(1, 3000) n"
+        " order by n</command><fields><f fieldname='n' length='5' fillchar='0'/><f fieldname='t'/><f fieldname='ordinal'/>"
+        "</fields></rows></r>");
+    QString text = QStringLiteral("Заголовок №1 €\r\n");
+    for (int n = 1; n <= 3000; ++n)
+        text += QStringLiteral("%1|Ёлка %2 \U0001F600 %3|%4\r\n")
+                    .arg(n, 5, 10, QLatin1Char('0'))
+                    .arg(n)
+                    .arg(QString(n % 7, u'ж'))
+                    .arg(n);
+    const QString file = dir.path() + QStringLiteral("/out.txt");
+    run(templateFile(xml.arg(QStringLiteral("oem"))));
+    EXPECT_EQ(readBytes(file), TextToOem(text));
+    run(templateFile(xml.arg(QString())));
+    EXPECT_EQ(readBytes(file), qv::toCp1251(text));
+    EXPECT_TRUE(engine.Lines.isEmpty());
+}
+
 TEST_F(TextEngineRun, NameLeavingTheFolderIsRefusedBeforeWriting)
 {
     const QString file = templateFile(QStringLiteral(
