@@ -155,6 +155,20 @@ void UpdateRowActions(const TRowActions &actions, TInstanceListOps *ops)
     ops->UpdateStatusActions();
 }
 
+void SetupGridPopup(qv::grid::DBGrid *grid, const TRowActions &actions)
+{
+    TMainActions *a = MainForm ? MainForm->Actions : nullptr;
+    QList<QAction *> items;
+    if (a)
+        items << a->RefreshDataSet1 << a->dxDBGridSave1;
+    items << actions.aDelete;
+    if (a)
+        items << a->dxDBGridSearchDlg1 << a->dxDBGridPreview1 << a->dxDBGridPrint1;
+    items << actions.aProp;
+    grid->addActions(items);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
 QToolBar *CreateToolBar(QWidget *parent, const TRowActions &actions)
 {
     auto *bar = new QToolBar(QCoreApplication::translate("InstanceListGrid", "Сервис"), parent);

@@ -41,6 +41,8 @@ QString BaseSql();
 TQELADOQuery *CreateQuery(QObject *parent, const QString &name);
 // The grid's columns (the status column is returned); the grid is attached to the operations.
 qv::grid::GridColumn *SetupGrid(qv::grid::DBGrid *grid, qv::data::DataSource *source, TInstanceListOps *ops);
+// The grid's context menu: refresh, save grid, delete, search, print preview, print and open.
+void SetupGridPopup(qv::grid::DBGrid *grid, const TRowActions &actions);
 // The "Сервис" toolbar of the main window's grid actions with the window's row actions between them.
 QToolBar *CreateToolBar(QWidget *parent, const TRowActions &actions);
 

@@ -128,8 +128,7 @@ void TfmDepends::createControls()
     StatusColumn2 = InstanceListGrid::SetupGrid(dxDBGrid2, dsDep, Ops);
     StatusColumn2->setObjectName(QStringLiteral("StatusColumn2"));
     for (qv::grid::DBGrid *g : {dxDBGrid1, dxDBGrid2}) {
-        g->addActions(QList<QAction *>{Actions.aDelete, Actions.aProp});
-        g->setContextMenuPolicy(Qt::ActionsContextMenu);
+        InstanceListGrid::SetupGridPopup(g, Actions);
         connect(g, &qv::grid::TreeListControl::focusedNodeChanged, this, [this] { UpdateActions(); });
         connect(g->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     }

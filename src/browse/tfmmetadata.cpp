@@ -324,8 +324,9 @@ void TfmMetaData::InitFromMenu(int ClassFormParam, int BTforBrowse, const QStrin
         Tree->SelectInstance(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("LastFolder"), -1));
         TreeChangeNode();
     }
-    Data->SetActive(true);
+    // From here on a folder change reloads the list, also after its first opening failed.
     m_opened = true;
+    Data->SetActive(true);
     if (IsDockPanelShown(CardPanel))
         ShowPreviewPanel(true, false);
     UpdateActions();
@@ -358,9 +359,9 @@ void TfmMetaData::TreeChangeNode()
         parent.Caption.clear();
         Panel3->hide();
     }
-    // The list opens once at the end of the set-up; a folder change reloads it afterwards.
-    if (m_opened && Data->GetActive()
-        && (before.IdInstance != parent.IdInstance || before.IdBaseType != parent.IdBaseType))
+    // The list opens once at the end of the set-up; a folder change reloads it afterwards (and opens it
+    // again when a failed refresh left it closed).
+    if (m_opened && (before.IdInstance != parent.IdInstance || before.IdBaseType != parent.IdBaseType))
         Data->ReloadInstances();
 }
 

@@ -130,8 +130,7 @@ void TfmStateList::createControls()
     // Grouping sorts the groups in ascending order of the type's name.
     type->setGroupIndex(0);
     dxDBGrid1->endUpdate();
-    dxDBGrid1->addActions(QList<QAction *>{Actions.aDelete, Actions.aProp});
-    dxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    InstanceListGrid::SetupGridPopup(dxDBGrid1, Actions);
     connect(dxDBGrid1, &qv::grid::TreeListControl::focusedNodeChanged, this, [this] { UpdateActions(); });
     connect(dxDBGrid1->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     layout->addWidget(dxDBGrid1, 1);

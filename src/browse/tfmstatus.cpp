@@ -18,7 +18,9 @@
 #include "shell/tmainform.h"
 #include "shell/tregistryinifile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -38,6 +40,28 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The copy key of a tree's view: taken from the shortcuts and handled by the given routine.
+class StatTreeCopyKey : public QObject {
+public:
+    StatTreeCopyKey(QObject *parent, std::function<void()> copy) : QObject(parent), m_copy(std::move(copy)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Copy)) {
+                key->accept();
+                if (event->type() == QEvent::KeyPress)
+                    m_copy();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_copy;
+};
 
 // The two settings of the monitor, by index.
 struct StatusSettingInfo {
@@ -248,6 +272,11 @@ TfmStatus::TfmStatus(qv::data::Connection &connection, QWidget *parent)
     };
     StatTree = makeTree(Splitter2, {{tr("Состояние"), 232}, {tr("Кол-во"), 67}});
     StatTree->setObjectName(QStringLiteral("StatTree"));
+    StatTree->setOption(qv::grid::TreeListOption::AutoSort, true);
+    StatTree->setHotTrack(true);
+    // Ctrl+C copies the selected rows, one line each with the cells separated by tabs; the tree claims the
+    // key before any window's shortcut of it (and before the view's copy of the current cell alone).
+    StatTree->view()->installEventFilter(new StatTreeCopyKey(StatTree, [this] { CopyStatSelection(); }));
     connect(StatTree, &qv::grid::TreeListControl::focusedNodeChanged, this,
             [this] { statusHandled([this] { StatTreeChangeNode(); }); });
     DetGrid = new qv::grid::DBGrid(Splitter2);
@@ -357,7 +386,12 @@ TfmStatus::TfmStatus(qv::data::Connection &connection, QWidget *parent)
     statusHandled([this] { FillStatistics(); });
 }
 
-TfmStatus::~TfmStatus() = default;
+TfmStatus::~TfmStatus()
+{
+    // The trees clear their nodes when they go, which moves their focus: nothing of this window may hear it.
+    disconnect(StatTree, nullptr, this, nullptr);
+    disconnect(SiteTree, nullptr, this, nullptr);
+}
 
 QSpinBox *TfmStatus::settingEdit(int Index) const
 {
@@ -583,6 +617,19 @@ void TfmStatus::FillStatistics()
             sites->setValue(i + 1, sums[i]);
     }
     SiteTree->fullExpand();
+}
+
+void TfmStatus::CopyStatSelection()
+{
+    QStringList lines;
+    for (const QModelIndex &node : StatTree->selectedNodes()) {
+        QStringList cells;
+        for (int i = 0; i < StatTree->visibleColumnCount(); ++i)
+            cells << StatTree->cellText(node, StatTree->visibleColumn(i));
+        lines << cells.join(u'\t');
+    }
+    if (!lines.isEmpty())
+        QApplication::clipboard()->setText(lines.join(u'\n'));
 }
 
 void TfmStatus::StatTreeChangeNode()

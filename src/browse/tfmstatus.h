@@ -58,6 +58,8 @@ public:
     void BtnPauseClick();
     void BitBtn1Click() { FillStatistics(); }
     void StatTreeChangeNode();
+    // Puts the selected rows of StatTree on the clipboard (cells separated by tabs, one row a line).
+    void CopyStatSelection();
     void cbErrorClick();
     void BtnRefreshClick();
     void arcCopyClick();

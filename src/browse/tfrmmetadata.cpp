@@ -19,6 +19,7 @@
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/gridactions/tdxcontrolprint.h"
 #include "qel_common/gridactions/tdxcontrolpreview.h"
+#include "qel_common/gridactions/tdxdbcontrolstatus.h"
 #include "qel_common/gridactions/tdxdbgridautofilter.h"
 #include "qel_common/gridactions/tdxdbgridautoheight.h"
 #include "qel_common/gridactions/tdxdbgridautosearch.h"
@@ -44,15 +45,18 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -148,6 +152,9 @@ TfrmMetaData::TfrmMetaData(QWidget *parent) : QWidget(parent)
     Ops->ActiveGrid = [this] { return GetCurrentGrid(); };
     Ops->AskBeforeStateChange = false;
     Ops->NameFromCodeWhenMissing = true;
+    Ops->RefreshOnlyWhenChanged = true;
+    // Without a grid the current row is the one acted on.
+    Ops->ActiveQuery = [this] { return qobject_cast<TQELADOQuery *>(GetCurrentDataSet()); };
     Ops->ChangeUpdateLevel = [this](bool up) { UpdateLevel += up ? 1 : -1; };
     createActions();
     createControls();
@@ -159,8 +166,18 @@ TfrmMetaData::TfrmMetaData(QWidget *parent) : QWidget(parent)
 TfrmMetaData::~TfrmMetaData()
 {
     m_destroying = true;
-    if (!LayoutKey.isEmpty() && dxTabSheet1->isVisible())
+    // The window is hidden by now: the common grid counts as shown while it is on the page control and
+    // not hidden on purpose (the calendar hides it).
+    if (!LayoutKey.isEmpty() && Pages->indexOf(dxTabSheet1) >= 0 && !dxDBGrid1->isHidden())
         dxDBGrid1->saveToRegistry(LayoutKey + QStringLiteral("\\dxDBGrid1"));
+    for (int i = 0; i < Pages->count(); ++i)
+        saveTypePageLayout(PageData(i));
+}
+
+void TfrmMetaData::saveTypePageLayout(TPageData *Page)
+{
+    if (Page && Page->Grid && !LayoutKey.isEmpty())
+        Page->Grid->saveToRegistry(LayoutKey + QStringLiteral("\\") + Page->Grid->objectName());
 }
 
 void TfrmMetaData::createActions()
@@ -278,10 +295,11 @@ void TfrmMetaData::createControls()
 
     TMainActions *main = MainForm ? MainForm->Actions : nullptr;
     auto addMain = [this](QAction *a) {
-        if (a)
-            ToolBar1->addAction(a);
-        m_buttonActions.append(a);
-        return a;
+        QAction *button = a ? barAction(a) : nullptr;
+        if (button)
+            ToolBar1->addAction(button);
+        m_buttonActions.append(button);
+        return button;
     };
     addMain(main ? main->RefreshDataSet1 : nullptr);
     ToolBar1->addSeparator();
@@ -331,9 +349,19 @@ void TfrmMetaData::createControls()
     connect(Pages, &QTabWidget::currentChanged, this, [this] { GuardedCall([this] { PagesChange(); }); });
     connect(Pages, &QTabWidget::tabCloseRequested, this, [this](int index) { GuardedCall([this, index] { PagesCanClose(index); }); });
 
+    // The position of the current record in the list, told as the main window's status
+    // action tells it for a focused grid; it follows that action and the list's own row changes.
+    pStatus = new QLabel(this);
+    pStatus->setObjectName(QStringLiteral("pStatus"));
+    pStatus->setFrameShape(QFrame::StyledPanel);
+    pStatus->setContentsMargins(4, 1, 4, 1);
+    layout->addWidget(pStatus);
+    if (main && main->dxDBControlStatus1)
+        connect(main->dxDBControlStatus1, &QAction::changed, pStatus, [this] { UpdateRecordStatus(); });
+
     StatusColumn = InstanceListGrid::SetupGrid(dxDBGrid1, dsRight, Ops);
     dxDBGrid1->beginUpdate();
-    for (const char *name : {"VersionNumber", "Created", "LastModified", "LastUser", "CheckedOut"})
+    for (const char *name : {"VersionNumber", "Created", "LastModified", "LastUser", "CheckedOut", "IsSigned"})
         if (GridColumn *c = dxDBGrid1->columnByFieldName(QString::fromLatin1(name)))
             c->setVisible(false);
     dxDBGrid1CheckedOut = dxDBGrid1->createColumn(QStringLiteral("IsCheckedOut"), QStringLiteral("dxDBGrid1CheckedOut"));
@@ -341,6 +369,7 @@ void TfrmMetaData::createControls()
     dxDBGrid1CheckedOut->setImageItems({1}, {BuiltInImage::Unlock}, {tr("Объект заблокирован")});
     dxDBGrid1CheckedOut->setReadOnly(true);
     dxDBGrid1CheckedOut->setWidth(24);
+    dxDBGrid1CheckedOut->setCaption(tr("Статус"));
     GridColumn *ord = dxDBGrid1->createColumn(QStringLiteral("ord"), QStringLiteral("dxDBGrid1ord"));
     ord->setVisible(false);
     GridColumn *type = dxDBGrid1->createColumn(QStringLiteral("IdBaseType"), QStringLiteral("dxDBGrid1IdBaseType"));
@@ -378,12 +407,57 @@ void TfrmMetaData::createControls()
     connect(Ops, &TInstanceListOps::rowsChanged, this, [this] { UpdateActions(); });
 }
 
+QAction *TfrmMetaData::barAction(QAction *Main)
+{
+    if (QAction *known = m_barActions.value(Main))
+        return known;
+    // The main window's actions are shared by every window, and a tool bar shows a button again whenever
+    // its action changes: the bar gets an action of its own that follows the shared one and triggers it,
+    // so that the frame alone decides whether the button shows.
+    auto *button = new QAction(this);
+    button->setObjectName(Main->objectName() + QStringLiteral("Button"));
+    auto follow = [button, Main] {
+        button->setText(Main->text());
+        button->setIcon(Main->icon());
+        button->setToolTip(Main->toolTip());
+        button->setCheckable(Main->isCheckable());
+        button->setChecked(Main->isChecked());
+        button->setEnabled(Main->isEnabled());
+    };
+    follow();
+    connect(Main, &QAction::changed, button, follow);
+    connect(button, &QAction::triggered, Main, [Main, follow] {
+        Main->trigger();
+        follow();
+    });
+    m_barActions.insert(Main, button);
+    return button;
+}
+
+QAction *TfrmMetaData::BarAction(QAction *Main) const
+{
+    return m_barActions.value(Main);
+}
+
+void TfrmMetaData::UpdateRecordStatus()
+{
+    if (!pStatus)
+        return;
+    QString text;
+    if (DBGrid *grid = GetCurrentGrid())
+        text = TdxDBControlStatus::StatusText(grid);
+    else if (DataSet *ds = GetCurrentDataSet(); ds && ds->active() && !ds->isEmpty())
+        text = QCoreApplication::translate("tdxdbcontrolstatus", "Запись %1 из %2").arg(ds->recNo()).arg(ds->recordCount());
+    if (pStatus->text() != text)
+        pStatus->setText(text);
+}
+
 void TfrmMetaData::setupInstanceQuery(TQELADOQuery *Query, bool Common)
 {
     Query->BeforeOpen = [this, Common](DataSet *ds) {
         if (Common)
             spRightBeforeOpen(ds);
-        ++UpdateLevel;
+        raiseForOpen(ds);
     };
     Query->AfterOpen = [this](DataSet *ds) { spRightAfterOpen(ds); };
     Query->BeforeScroll = [this](DataSet *ds) { spRightBeforeScroll(ds); };
@@ -394,6 +468,7 @@ void TfrmMetaData::setupInstanceQuery(TQELADOQuery *Query, bool Common)
 void TfrmMetaData::setupGridHandlers(DBGrid *Grid)
 {
     Ops->AttachGrid(Grid);
+    connect(Grid, &qv::grid::TreeListControl::focusedNodeChanged, this, [this] { UpdateRecordStatus(); });
     disconnect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, Ops, nullptr);
     connect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] {
         GuardedCall([this] {
@@ -549,10 +624,8 @@ void TfrmMetaData::SetVisibleButtons(const TMetadataButtons &Buttons)
     TMainActions *main = MainForm ? MainForm->Actions : nullptr;
     // The main window's actions are shared by every window: only their buttons here are shown or hidden.
     auto showButton = [this](QAction *a, TMetadataButton b) {
-        if (!a)
-            return;
-        if (QWidget *w = ToolBar1->widgetForAction(a))
-            w->setVisible(m_visibleButtons.contains(b));
+        if (QAction *button = a ? m_barActions.value(a) : nullptr)
+            button->setVisible(m_visibleButtons.contains(b));
     };
     if (main) {
         showButton(main->RefreshDataSet1, TMetadataButton::mbRefresh);
@@ -579,17 +652,19 @@ void TfrmMetaData::SetVisibleButtons(const TMetadataButtons &Buttons)
     for (QAction *a : ToolBar1->actions())
         if (a->isSeparator())
             a->setVisible(true);
+    // The status actions also give the status column its pictures, so they are made in any case.
+    if (Ops->StatusActions.isEmpty() && dm) {
+        // The status buttons go right after ToolButton1.
+        QToolBar scratch;
+        Ops->CreateStatusActions(&scratch);
+        const QList<QAction *> made = scratch.actions();
+        QAction *before = ToolButton2;
+        for (QAction *a : made)
+            ToolBar1->insertAction(before, a);
+        N12->addActions(Ops->StatusActions);
+        TInstanceListOps::FillStatusColumn(StatusColumn, Ops->StatusActions, ProgramImages().Count());
+    }
     if (m_visibleButtons.contains(TMetadataButton::mbPublish)) {
-        if (Ops->StatusActions.isEmpty() && dm) {
-            // The status buttons go right after ToolButton1.
-            QToolBar scratch;
-            Ops->CreateStatusActions(&scratch);
-            const QList<QAction *> made = scratch.actions();
-            QAction *before = ToolButton2;
-            for (QAction *a : made)
-                ToolBar1->insertAction(before, a);
-            N12->addActions(Ops->StatusActions);
-        }
         for (QAction *a : Ops->StatusActions)
             a->setVisible(true);
     } else {
@@ -702,7 +777,8 @@ DBGrid *TfrmMetaData::GetCurrentGrid() const
 {
     if (TPageData *page = PageData(Pages->currentIndex()))
         return page->Grid;
-    return Pages->indexOf(dxTabSheet1) >= 0 ? dxDBGrid1 : nullptr;
+    // The common grid only while it shows (the calendar hides it and shows its rows otherwise).
+    return Pages->indexOf(dxTabSheet1) >= 0 && !dxDBGrid1->isHidden() ? dxDBGrid1 : nullptr;
 }
 
 QString TfrmMetaData::GetCurrentCaption() const
@@ -732,9 +808,24 @@ void TfrmMetaData::spRightBeforeOpen(DataSet *DataSet)
     Filter.ApplyQueryParams(q->parameters());
 }
 
+void TfrmMetaData::raiseForOpen(DataSet *DataSet)
+{
+    if (m_opening.contains(DataSet))
+        return;
+    m_opening.insert(DataSet);
+    ++UpdateLevel;
+    // An open that fails never reaches AfterOpen: the level it raised is given back once the failure has
+    // left the open (the error box, the next turn of the event loop), so that the rows are followed again.
+    QTimer::singleShot(0, this, [this, DataSet] {
+        if (m_opening.remove(DataSet))
+            --UpdateLevel;
+    });
+}
+
 void TfrmMetaData::spRightAfterOpen(DataSet *DataSet)
 {
-    --UpdateLevel;
+    if (m_opening.remove(DataSet))
+        --UpdateLevel;
     // The stored order of an id list holds for every opening.
     if (DataSet == spRight && !m_allowSorting)
         SetAllowSorting(false);
@@ -824,6 +915,7 @@ void TfrmMetaData::RebuildTypePages()
             types.remove(page->IdBaseType);
         } else {
             QWidget *sheet = Pages->widget(i);
+            saveTypePageLayout(page);
             Pages->removeTab(i);
             delete sheet;
         }
@@ -885,6 +977,7 @@ bool TfrmMetaData::PagesCanClose(int Index)
             ShowCommonPage(false);
         return false;
     }
+    saveTypePageLayout(PageData(Index));
     Pages->removeTab(Index);
     sheet->deleteLater();
     if (Pages->count() == 0)
@@ -1011,12 +1104,6 @@ void TfrmMetaData::createTypePageGrid(TPageData *Data, QWidget *Sheet)
     setupGridHandlers(grid);
     Sheet->layout()->addWidget(grid);
     Data->Grid = grid;
-    const QString key = LayoutKey;
-    if (!key.isEmpty()) {
-        connect(this, &QObject::destroyed, grid, [grid, key, gridName] {
-            grid->saveToRegistry(key + QStringLiteral("\\") + gridName);
-        });
-    }
 }
 
 // ---- opening and stepping
@@ -1247,7 +1334,7 @@ void TfrmMetaData::UpdateActions()
     aProp->setEnabled(prop);
     aVers->setEnabled(prop);
     aDepend->setEnabled(prop);
-    aCopy->setEnabled(browsing && id > 0);
+    aCopy->setEnabled(prop);
     const QMimeData *held = QGuiApplication::clipboard()->mimeData();
     aPaste->setEnabled(!Filter.ReadOnly && dm && held && held->hasFormat(Tdm::InstanceClipboardFormat()) &&
                        !isOpen(Filter.CurrentParent.IdInstance));
@@ -1263,6 +1350,7 @@ void TfrmMetaData::UpdateActions()
     const int receiver = Filter.CurrentParent.IdInstance > 0 ? Filter.CurrentParent.IdInstance
                                                              : (ds && ds->active() ? id : 0);
     aInsert->setEnabled(!Filter.ReadOnly && browsing && !isOpen(receiver));
+    UpdateRecordStatus();
     if (!Filter.ReadOnly)
         Ops->UpdateStatusActions();
     else

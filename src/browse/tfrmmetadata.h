@@ -5,6 +5,7 @@
 #include "shell/neighbourservices.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 class QAction;
 class QFont;
+class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
@@ -185,8 +187,14 @@ public:
     QAction *aProp, *aInsert, *aDelete, *aVers, *aUnlock, *aDepend, *aSched, *aCopy, *aPaste, *aSaveBinary, *aStandard;
     QString LayoutKey;
 
+    QLabel *pStatus = nullptr;
+    // The frame's tool bar button of one of the main window's actions (nullptr when it has none).
+    QAction *BarAction(QAction *Main) const;
+
     // Enables every action for the current row and selection.
     void UpdateActions();
+    // pStatus: the position of the current record of the shown list.
+    void UpdateRecordStatus();
     void aDeleteExecute();
     void aSaveBinaryExecute();
     void aStandardExecute();
@@ -214,9 +222,18 @@ private:
     void updateTabsVisible();
     void gridKeyDown(qv::grid::DBGrid *Grid, QKeyEvent *Event);
     bool dataSetBrowsing() const;
+    QAction *barAction(QAction *Main);
+    // Stores the grid layout of a per-type page under the common grid's registry path (nothing before
+    // the page's first visit).
+    void saveTypePageLayout(TPageData *Page);
+    // Raises the update level while a query opens; its AfterOpen or, after a failed open, the next turn of
+    // the event loop lowers it again.
+    void raiseForOpen(qv::data::DataSet *DataSet);
 
     TMetadataButtons m_visibleButtons;
     bool m_allowSorting = true;
     bool m_destroying = false;
     QList<QAction *> m_buttonActions;
+    QHash<QAction *, QAction *> m_barActions;
+    QSet<qv::data::DataSet *> m_opening;
 };

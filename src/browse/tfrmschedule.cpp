@@ -104,7 +104,7 @@ TfrmSchedule::TfrmSchedule(QWidget *parent) : TfrmMetaData(parent)
     btnRefresh->setMenu(pmView);
     btnRefresh->setPopupMode(QToolButton::InstantPopup);
     const QList<QAction *> bar = ToolBar1->actions();
-    QAction *refresh = MainForm && MainForm->Actions ? MainForm->Actions->RefreshDataSet1 : nullptr;
+    QAction *refresh = MainForm && MainForm->Actions ? BarAction(MainForm->Actions->RefreshDataSet1) : nullptr;
     if (refresh && bar.contains(refresh)) {
         ToolBar1->insertWidget(refresh, btnRefresh);
         ToolBar1->removeAction(refresh);

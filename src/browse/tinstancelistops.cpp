@@ -289,10 +289,12 @@ void TInstanceListOps::statusActionTriggered(QAction *Action)
 
 // ---- runs over the selected rows
 
-void TInstanceListOps::finishRun()
+void TInstanceListOps::finishRun(bool Changed)
 {
     if (qv::grid::DBGrid *grid = ActiveGrid ? ActiveGrid() : nullptr)
         grid->view()->clearSelection();
+    if (RefreshOnlyWhenChanged && !Changed)
+        return;
     if (TQELADOQuery *q = activeQuery(); q && q->active())
         RefreshQuery(q, false);
 }
@@ -312,8 +314,9 @@ int TInstanceListOps::runOverSelected(const QList<TInstanceListRow> &Rows, bool 
         ListOpsRunGuard guard(q, ChangeUpdateLevel);
         struct Finish {
             TInstanceListOps *ops;
-            ~Finish() { ops->finishRun(); }
-        } finish{this};
+            const int &done;
+            ~Finish() { ops->finishRun(done > 0); }
+        } finish{this, done};
         for (int i = 0; i < n; ++i) {
             const TInstanceListRow &row = rows.at(i);
             if (n > 1)

@@ -60,6 +60,8 @@ public:
     std::function<void()> AfterRun;
     // Only rows with an icon of their own get the icon drawing (no icon: the grid paints the cell).
     bool IconOnlyWhenSet = false;
+    // After a run the data set is refreshed only when a row was changed or deleted (else in every case).
+    bool RefreshOnlyWhenChanged = false;
     // A row without an InstanceName field is named "Код=" and its id in questions (else it has no name).
     bool NameFromCodeWhenMissing = false;
 
@@ -120,8 +122,8 @@ private:
     TQELADOQuery *activeQuery() const;
     TInstanceListRow rowAt(qv::grid::DBGrid *Grid, int DisplayRow) const;
     TInstanceListRow rowOf(qv::data::DataSet *DataSet, int DisplayRow) const;
-    // Clears the selection and refreshes the data set.
-    void finishRun();
+    // Clears the selection and refreshes the data set (see RefreshOnlyWhenChanged).
+    void finishRun(bool Changed);
     // Walks the selected rows (collected first): skipped rows and rows open in this client are left out;
     // asks before each (Yes/No for one row; with "Нет для всех" and "Да для всех" for several) unless Ask
     // is off; a failure asks whether to go on. The number of rows acted on.

@@ -82,7 +82,7 @@ Qt::Alignment GridColumn::alignment() const
 {
     if (m_alignmentSet)
         return m_alignment;
-    if (m_kind == Kind::Check)
+    if (kind() == Kind::Check)
         return Qt::AlignHCenter;
     if (m_field && !isLookup() && data::isNumericType(m_field->dataType()) && m_field->dataType() != FieldType::Boolean)
         return Qt::AlignRight;
@@ -116,8 +116,17 @@ bool GridColumn::canEdit() const
     return true;
 }
 
+GridColumn::Kind GridColumn::kind() const
+{
+    if (!m_kindSet && m_field && m_field->dataType() == FieldType::Boolean && metaObject() == &staticMetaObject &&
+        !isLookup())
+        return Kind::Check;
+    return m_kind;
+}
+
 void GridColumn::setKind(Kind kind)
 {
+    m_kindSet = true;
     m_kind = kind;
     changed(TreeListControl::ColumnAppearance);
 }

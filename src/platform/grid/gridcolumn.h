@@ -82,7 +82,9 @@ public:
     // Whether the cell can be edited as far as the column and its field are concerned.
     bool canEdit() const;
 
-    Kind kind() const { return m_kind; }
+    // A plain column of a Boolean field whose kind was never set is a check column: its values are
+    // shown as check boxes, not as "True"/"False".
+    Kind kind() const;
     void setKind(Kind kind);
     const QString &valueChecked() const { return m_valueChecked; }
     void setValueChecked(const QString &v) { m_valueChecked = v; }
@@ -172,6 +174,7 @@ private:
     bool m_hideEditCursor = false;
     QString m_displayFormat;
     Kind m_kind = Kind::Text;
+    bool m_kindSet = false;
     QString m_valueChecked = QStringLiteral("True");
     QString m_valueUnchecked = QStringLiteral("False");
     QVariantList m_imageValues;

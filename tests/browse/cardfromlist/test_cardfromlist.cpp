@@ -471,3 +471,31 @@ TEST_F(CardFromList, TabPassesOverTheControlsOfAViewOnlyCard)
     articles->close();
     admin("delete from APP_CheckOuts where ItemType = 'I' and DBID = 10");
 }
+
+// The card of an article opened from "Статьи" by a double click: back on the list, the row of that article
+// can neither be opened again nor copied to the clipboard.
+TEST_F(CardFromList, AnArticleOpenOnACardCannotBeCopiedFromTheList)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    TfrmMetaData *f = articles->Data;
+    qv::grid::DBGrid *grid = f->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex row = rowOf(articles, 9);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(row).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(f->aCopy->isEnabled());
+    TfrmInstanceCard *card = openCard(articles, 9);
+    ASSERT_NE(card, nullptr);
+    articles->setFocus();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(rowOf(articles, 9)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(f->GetCurrentInstanceId(), 9);
+    EXPECT_FALSE(f->aProp->isEnabled());
+    EXPECT_FALSE(f->aCopy->isEnabled());
+    card->Modified = false;
+    card->HostWindow()->close();
+    flush();
+    articles->close();
+}

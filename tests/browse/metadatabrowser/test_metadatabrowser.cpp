@@ -8,6 +8,7 @@
 #include "browse/browselibrary.h"
 #include "browse/tfmmetadata.h"
 #include "browse/tfrmmetadata.h"
+#include "browse/tinstancelistops.h"
 #include "browse/tzrinstancetree.h"
 #include "cards/cardcontrolgroups.h"
 #include "cards/cardslibrary.h"
@@ -26,12 +27,24 @@
 #include "qel_common/ui/messageboxes.h"
 #include "shell/neighbourservices.h"
 #include "shell/tdm.h"
+#include "qel_common/datasetactions/trefreshdataset.h"
+#include "qel_common/gridactions/tdxdbgridautofilter.h"
+#include "qel_common/gridactions/tdxdbgridautoheight.h"
+#include "qel_common/gridactions/tdxdbgridautosearch.h"
+#include "qel_common/gridactions/tdxdbgridautowidth.h"
+#include "qel_common/gridactions/tdxdbgridcustomize.h"
+#include "qel_common/gridactions/tdxdbgridfooter.h"
+#include "qel_common/gridactions/tdxdbgridgroups.h"
+#include "qel_common/gridactions/tdxdbgridsearchdlg.h"
+#include "shell/tmainactions.h"
 #include "shell/tmainform.h"
 #include "shell/tregistryinifile.h"
 
 #include "demologin.h"
+#include "qvtest.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -94,7 +107,7 @@ protected:
         });
         // Every test starts without a stored layout of the article lists.
         qv::Registry registry;
-        for (const char *key : {"fmMetaData_3", "fmMetaData_2"})
+        for (const char *key : {"fmMetaData_3", "fmMetaData_2", "fmMetaData_3123", "fmMetaData_2123"})
             registry.deleteKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application\\Layout\\") + QLatin1String(key));
     }
     void TearDown() override
@@ -136,6 +149,54 @@ protected:
     static bool focusOn(TfmMetaData *w, int id)
     {
         return w->Data->spRight->locate(QStringLiteral("IdInstance"), id);
+    }
+
+    // "Статьи" as its menu entry opens it (the windows closed before are gone, so the entry opens a new one).
+    static TfmMetaData *openArticlesFromMenu()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *w = qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
+        QApplication::processEvents();
+        return w;
+    }
+    // Closes a window the menu opened, as the user does, and lets it go.
+    static void closeFromMenu(TfmMetaData *w)
+    {
+        w->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    // The main window active and a click on the first row of the grid: the keyboard is in the list.
+    static void clickFirstRow(qv::grid::DBGrid *grid)
+    {
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, QPoint(40, 8));
+        QApplication::processEvents();
+    }
+    // The visible columns of a grid by field name, in their order, with their widths.
+    static QList<QPair<QString, int>> columnLayout(qv::grid::DBGrid *grid)
+    {
+        QList<QPair<QString, int>> r;
+        for (int i = 0; i < grid->visibleColumnCount(); ++i)
+            r.append({grid->visibleColumn(i)->fieldName(), grid->visibleColumn(i)->width()});
+        return r;
+    }
+    // Every row of the grid shows a picture in the status column and no number.
+    static void expectStatusPictures(qv::grid::DBGrid *grid, qv::grid::GridColumn *status)
+    {
+        ASSERT_NE(status, nullptr);
+        ASSERT_GT(grid->recordCount(), 0);
+        EXPECT_TRUE(status->visible());
+        EXPECT_EQ(status->kind(), qv::grid::GridColumn::Kind::Image);
+        for (int row = 0; row < grid->recordCount(); ++row) {
+            const QModelIndex node = grid->nodeOfDisplayRow(row);
+            SCOPED_TRACE(row);
+            EXPECT_TRUE(grid->cell(node, status).data(Qt::DecorationRole).isValid());
+            EXPECT_EQ(grid->cellText(node, status), QString());
+        }
     }
 
     static TMainForm *form;
@@ -432,4 +493,273 @@ TEST_F(MetaBrowserDemo, ATypeTabOfTheArticlesWorksAfterTheAuthorsOpened)
     EXPECT_EQ(listed(articles), all);
     closeWindow(authors);
     closeWindow(articles);
+}
+
+// ---- the common list of "Статьи" as the menu opens it
+
+TEST_F(MetaBrowserDemo, TheCommonListShowsStatusPicturesAndItsColumns)
+{
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    TfrmMetaData *f = w->Data;
+    qv::grid::DBGrid *grid = f->dxDBGrid1;
+    // "Состояние" shows each status's picture, the status name as its hint.
+    expectStatusPictures(grid, f->StatusColumn);
+    const QModelIndex first = grid->nodeOfDisplayRow(0);
+    const int status = grid->cellValue(first, f->StatusColumn).toInt();
+    EXPECT_EQ(TInstanceListOps::CellHint(grid, first, f->StatusColumn), data->GetStatusName(status));
+    // The signature column is there but hidden; the lock column has a caption, not the field's name.
+    ASSERT_NE(grid->columnByFieldName(QStringLiteral("IsSigned")), nullptr);
+    EXPECT_FALSE(grid->columnByFieldName(QStringLiteral("IsSigned"))->visible());
+    EXPECT_EQ(f->dxDBGrid1CheckedOut->caption(), QStringLiteral("Статус"));
+    QStringList headers;
+    for (int i = 0; i < grid->visibleColumnCount(); ++i)
+        headers << grid->visibleColumn(i)->caption();
+    EXPECT_FALSE(headers.contains(QStringLiteral("IsCheckedOut"))) << headers.join(u',').toStdString();
+    EXPECT_FALSE(headers.contains(QStringLiteral("ЭЦП"))) << headers.join(u',').toStdString();
+    qvtest::saveScreenshot(w, QStringLiteral("metadatabrowser-articles"));
+    closeFromMenu(w);
+}
+
+TEST_F(MetaBrowserDemo, TheStatusPanelShowsTheFocusedRecord)
+{
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    TfrmMetaData *f = w->Data;
+    qv::grid::DBGrid *grid = f->dxDBGrid1;
+    ASSERT_GE(grid->recordCount(), 2);
+    auto *pStatus = f->findChild<QLabel *>(QStringLiteral("pStatus"));
+    ASSERT_NE(pStatus, nullptr);
+    EXPECT_TRUE(pStatus->isVisible());
+    ASSERT_NO_FATAL_FAILURE(clickFirstRow(grid));
+    EXPECT_EQ(pStatus->text(), QStringLiteral("Запись 1 из %1").arg(grid->recordCount()));
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(pStatus->text(), QStringLiteral("Запись 2 из %1").arg(grid->recordCount()));
+    qvtest::saveScreenshot(w, QStringLiteral("metadatabrowser-articles-position"));
+    closeFromMenu(w);
+}
+
+TEST_F(MetaBrowserDemo, ThePickerShowsStatusPictures)
+{
+    bool shown = false;
+    TfmMetaData::OnPickerShown = [&shown](TfmMetaData &w, QDialog &dialog) {
+        shown = true;
+        expectStatusPictures(w.Data->dxDBGrid1, w.Data->StatusColumn);
+        qvtest::saveScreenshot(&dialog, QStringLiteral("metadatabrowser-picker-statuses"));
+        w.BitBtn1->click();
+    };
+    int id = 8;
+    EXPECT_FALSE(SelectOneInstance(0, QStringLiteral("Статьи"), QStringLiteral("Выберите статью"), 3, id));
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MetaBrowserDemo, TheCommonListKeepsItsColumnLayoutAcrossAReopen)
+{
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    qv::grid::DBGrid *grid = w->Data->dxDBGrid1;
+    QHeaderView *header = grid->view()->header();
+    const QList<QPair<QString, int>> before = columnLayout(grid);
+    // The user widens "Название" and drags "Тип" to the front.
+    qv::grid::GridColumn *name = grid->columnByFieldName(QStringLiteral("InstanceName"));
+    qv::grid::GridColumn *type = grid->columnByFieldName(QStringLiteral("BaseTypeName"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(type, nullptr);
+    header->resizeSection(name->index(), name->width() + 77);
+    header->moveSection(header->visualIndex(type->index()), 0);
+    QApplication::processEvents();
+    const QList<QPair<QString, int>> changed = columnLayout(grid);
+    ASSERT_EQ(changed.first().first, QStringLiteral("BaseTypeName"));
+    ASSERT_NE(changed, before);
+    closeFromMenu(w);
+
+    w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(columnLayout(w->Data->dxDBGrid1), changed);
+    closeFromMenu(w);
+}
+
+TEST_F(MetaBrowserDemo, AFailedRefreshLeavesTheListFollowingItsRows)
+{
+    QStringList errors;
+    SetMessageBoxHandler([&errors](MessageBoxKind, const QString &text, const QString &) {
+        errors << text;
+        return int(mrYes);
+    });
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    w->aPreview->trigger();
+    TfrmMetaData *f = w->Data;
+    ASSERT_NO_FATAL_FAILURE(clickFirstRow(f->dxDBGrid1));
+    qv::data::Connection &db = *form->MainConn;
+    // The server fails the list's query once: F5 reports it and leaves the list closed.
+    DemoValue(db, QStringLiteral("ALTER VIEW vw_APP_InterfaceInstances RENAME TO vw_APP_InterfaceInstances_away"));
+    QTest::keyClick(f->dxDBGrid1->view(), Qt::Key_F5);
+    QApplication::processEvents();
+    DemoValue(db, QStringLiteral("ALTER VIEW vw_APP_InterfaceInstances_away RENAME TO vw_APP_InterfaceInstances"));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(f->spRight->active());
+    EXPECT_FALSE(f->IsUpdating());
+    // Choosing a folder lists its articles again, and the preview follows the row.
+    folderNode(w, 2);
+    folderNode(w, 3);
+    ASSERT_EQ(listed(w), (QList<int>{7, 10}));
+    ASSERT_TRUE(focusOn(w, 7));
+    QApplication::processEvents();
+    EXPECT_EQ(w->PreviewCard->IdInstance, 7);
+    ASSERT_TRUE(focusOn(w, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(w->PreviewCard->IdInstance, 10);
+    closeFromMenu(w);
+}
+
+TEST_F(MetaBrowserDemo, TheBarShowsOnlyTheDefaultButtons)
+{
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QApplication::processEvents();
+    TfrmMetaData *f = w->Data;
+    // The grid takes the focus: the main window's grid actions follow it and change.
+    ASSERT_NO_FATAL_FAILURE(clickFirstRow(f->dxDBGrid1));
+    TMainActions *main = form->Actions;
+    const struct {
+        QAction *action;
+        bool shown;
+    } cases[] = {
+        {main->RefreshDataSet1, true},      {main->dxDBGridSearchDlg1, true},   {main->dxDBGridAutoSearch1, false},
+        {main->dxDBGridAutoFilter1, false}, {main->dxDBGridGroups1, false},     {main->dxDBGridFooter1, false},
+        {main->dxDBGridAutoWidth1, false},  {main->dxDBGridAutoHeight1, false}, {main->dxDBGridCustomize1, false},
+    };
+    // A button counts as shown when its action is visible on the bar and the button is not hidden (a bar
+    // too narrow for it keeps it in its extension menu).
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        bool shown = false;
+        for (QAction *a : f->ToolBar1->actions()) {
+            QWidget *button = f->ToolBar1->widgetForAction(a);
+            if (a->text() == c.action->text() && a->isVisible() && button && !button->isHidden())
+                shown = true;
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+    // The refresh button refreshes the list.
+    QToolButton *refreshButton = nullptr;
+    for (QAction *a : f->ToolBar1->actions())
+        if (a->text() == main->RefreshDataSet1->text())
+            refreshButton = qobject_cast<QToolButton *>(f->ToolBar1->widgetForAction(a));
+    ASSERT_NE(refreshButton, nullptr);
+    ASSERT_TRUE(refreshButton->isEnabled());
+    int refreshed = 0;
+    const auto afterRefreshing = f->spRight->AfterRefreshing;
+    f->spRight->AfterRefreshing = [&refreshed, afterRefreshing](qv::data::DataSet *ds) {
+        ++refreshed;
+        afterRefreshing(ds);
+    };
+    QTest::mouseClick(refreshButton, Qt::LeftButton);
+    f->spRight->AfterRefreshing = afterRefreshing;
+    EXPECT_EQ(refreshed, 1);
+    qvtest::saveScreenshot(w, QStringLiteral("metadatabrowser-articles-bar"));
+    closeFromMenu(w);
+}
+
+// A type whose list page has no InstanceName: the list names its rows by their code, and a run that
+// changes nothing does not read the list again.
+TEST_F(MetaBrowserDemo, ATypePageWithoutNamesAsksByCodeAndRefreshesOnlyAfterAChange)
+{
+    qv::data::Connection &db = *form->MainConn;
+    const int type = DemoValue(db, QStringLiteral(
+        "insert into MD_BaseTypes (IdBaseTypeGroup, BaseTypeName, BaseTypeAlias, BaseTypeDescript, Ordinal) "
+        "select IdBaseTypeGroup, 'Заметка без названия', 'NamelessNote', '', 99 from MD_BaseTypes where IdBaseType = 3 "
+        "returning IdBaseType")).toInt();
+    ASSERT_GT(type, 0);
+    DemoValue(db, QStringLiteral("insert into APP_InstanceCards (IdBaseType, FormStyle, FormWidth, FormHeight, ListControls, "
+                                 "ListQuery, CardControls) values (:t, 3, 400, 300, :c, :q, '') returning IdBaseType"),
+              {type, QStringLiteral("[FIELDS]\r\nGeneratorStatus=3\r\n"),
+               QStringLiteral("SELECT i.IdInstance, i.IdBaseType, i.GeneratorStatus FROM vw_APP_InterfaceInstances i "
+                              "WHERE i.IdBaseType = %1").arg(type)});
+    const int note = DemoValue(db, QStringLiteral("insert into MD_Instances (IdBaseType, InstanceName, GeneratorStatus, Created, "
+                                                  "LastModified) values (:t, 'Заметка', 0, now(), now()) returning IdInstance"),
+                               {type}).toInt();
+    ASSERT_GT(note, 0);
+    QStringList questions;
+    SetMessageBoxHandler([&questions](MessageBoxKind, const QString &text, const QString &) {
+        questions << text;
+        return int(mrNo);
+    });
+    auto *w = new TfmMetaData;
+    w->InitFromMenu(type, 0, QStringLiteral("Заметки"), 1, QString());
+    w->show();
+    w->resize(1000, 640);
+    QApplication::processEvents();
+    TfrmMetaData *f = w->Data;
+    QTabBar *tabs = f->Pages->tabBar();
+    int tab = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Заметка без названия"))
+            tab = i;
+    ASSERT_GE(tab, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    QApplication::processEvents();
+    TPageData *page = f->PageData(f->Pages->currentIndex());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Grid, nullptr);
+    ASSERT_EQ(page->Grid->recordCount(), 1);
+    int refreshed = 0;
+    const auto afterRefreshing = page->Query->AfterRefreshing;
+    page->Query->AfterRefreshing = [&refreshed, afterRefreshing](qv::data::DataSet *ds) {
+        ++refreshed;
+        if (afterRefreshing)
+            afterRefreshing(ds);
+    };
+    QTest::mouseClick(page->Grid->view()->viewport(), Qt::LeftButton, {}, QPoint(40, 8));
+    QApplication::processEvents();
+    ASSERT_EQ(page->Grid->selectedNodeCount(), 1);
+    QWidget *deleteButton = f->ToolBar1->widgetForAction(f->aDelete);
+    ASSERT_NE(deleteButton, nullptr);
+    ASSERT_TRUE(deleteButton->isEnabled());
+    QTest::mouseClick(deleteButton, Qt::LeftButton);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Удалить объект \"Код=%1\"?").arg(note)});
+    // Nothing was deleted: the list is not read again.
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_EQ(DemoValue(db, QStringLiteral("select count(*) from MD_Instances where IdInstance = :i"), {note}).toInt(), 1);
+    page->Query->AfterRefreshing = afterRefreshing;
+    closeWindow(w);
+}
+
+TEST_F(MetaBrowserDemo, TheArticleTabKeepsItsColumnLayoutAcrossAReopen)
+{
+    auto articleTab = [](TfmMetaData *w) -> qv::grid::DBGrid * {
+        QTabBar *tabs = w->Data->Pages->tabBar();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Статья")) {
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                QApplication::processEvents();
+                return w->Data->GetCurrentGrid();
+            }
+        return nullptr;
+    };
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    qv::grid::DBGrid *grid = articleTab(w);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid, w->Data->dxDBGrid1);
+    ASSERT_GE(grid->visibleColumnCount(), 2);
+    QHeaderView *header = grid->view()->header();
+    qv::grid::GridColumn *first = grid->visibleColumn(0);
+    qv::grid::GridColumn *second = grid->visibleColumn(1);
+    header->resizeSection(first->index(), first->width() + 55);
+    header->moveSection(header->visualIndex(second->index()), header->visualIndex(first->index()));
+    QApplication::processEvents();
+    const QList<QPair<QString, int>> changed = columnLayout(grid);
+    ASSERT_EQ(changed.first().first, second->fieldName());
+    closeFromMenu(w);
+
+    w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    grid = articleTab(w);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(columnLayout(grid), changed);
+    closeFromMenu(w);
 }

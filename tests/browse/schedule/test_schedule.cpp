@@ -19,6 +19,7 @@
 #include "qvtest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -239,4 +240,37 @@ TEST_F(ScheduleDemo, Screenshots)
             s->goToDate(QDate(2024, 2, 1));
         EXPECT_FALSE(qvtest::saveScreenshot(w.get(), QStringLiteral("calendar-%1").arg(QString::fromLatin1(name))).isEmpty());
     }
+}
+
+TEST_F(ScheduleDemo, DeleteActsOnTheSelectedEvent)
+{
+    // The calendars closed before are gone, so the menu entry opens a new one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    auto *window = qobject_cast<TfmSchedule *>(
+        OpenFromDemoMenu(*form, QStringLiteral("Календарь публикаций"), TfmSchedule::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    TfrmSchedule *f = window->Data;
+    qv::grid::Scheduler *s = f->cxScheduler1;
+    // The hidden list grid is no current grid: the selected event is what the list acts on.
+    EXPECT_EQ(f->GetCurrentGrid(), nullptr);
+    QWidget *button = f->ToolBar1->widgetForAction(f->aDelete);
+    ASSERT_NE(button, nullptr);
+    s->selectEvent(s->eventSource()->indexOfId(QVariant(8)));
+    QApplication::processEvents();
+    ASSERT_EQ(f->GetCurrentInstanceId(), 8);
+    EXPECT_TRUE(f->aDelete->isEnabled());
+    ASSERT_TRUE(button->isEnabled());
+    qvtest::saveScreenshot(window, QStringLiteral("calendar-delete"));
+    // The question names the selected event's article; No keeps it.
+    SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
+        messages << text;
+        return int(mrNo);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString name =
+        DemoValue(*form->MainConn, QStringLiteral("SELECT InstanceName FROM MD_Instances WHERE IdInstance = 8")).toString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Удалить объект \"%1\"?").arg(name)});
+    EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("SELECT count(*) FROM MD_Instances WHERE IdInstance = 8")).toInt(), 1);
+    window->close();
 }

@@ -13,6 +13,7 @@
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/dbtreelist.h"
 #include "platform/grid/gridcolumn.h"
+#include "platform/grid/treelist.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
@@ -26,12 +27,16 @@
 #include "shelldbtest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -576,3 +581,47 @@ TEST_F(DemoServices, TheClosingQuestionPostsDiscardsOrStays)
 }
 
 } // namespace
+
+TEST_F(DemoServices, TheStatisticsTreeSortsTracksTheMouseAndCopiesItsSelection)
+{
+    storeRefresh(10000);
+    TfmServices *w = openServices();
+    ASSERT_NE(w, nullptr);
+    TfmStatus *status = w->Status;
+    ASSERT_NE(status, nullptr);
+    status->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(status->BitBtn1, Qt::LeftButton);
+    QApplication::processEvents();
+    qv::grid::TreeList *tree = status->StatTree;
+    ASSERT_EQ(tree->topNodeCount(), 2);
+    auto topNames = [tree] {
+        QStringList names;
+        for (int i = 0; i < tree->topNodeCount(); ++i)
+            names << tree->cellText(tree->topNode(i), tree->visibleColumn(0));
+        return names;
+    };
+    ASSERT_EQ(topNames(), (QStringList{QStringLiteral("Объекты"), QStringLiteral("Дисковые файлы")}));
+    // A click on the header of "Состояние" sorts by the name, a second click the other way round.
+    QHeaderView *header = tree->view()->header();
+    const QPoint onState(header->sectionViewportPosition(0) + 20, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onState);
+    QApplication::processEvents();
+    EXPECT_EQ(topNames(), (QStringList{QStringLiteral("Дисковые файлы"), QStringLiteral("Объекты")}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onState);
+    QApplication::processEvents();
+    EXPECT_EQ(topNames(), (QStringList{QStringLiteral("Объекты"), QStringLiteral("Дисковые файлы")}));
+    // The mouse over a row makes its cell the hot one.
+    QWidget *viewport = tree->view()->viewport();
+    const QModelIndex second = tree->topNode(1);
+    const QRect rect = tree->view()->visualRect(second);
+    QTest::mouseMove(viewport, rect.center());
+    QApplication::processEvents();
+    EXPECT_EQ(tree->hotNode(), second);
+    // A click on a row and Ctrl+C put its cells on the clipboard, separated by a tab.
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+    QTest::keyClick(tree->view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), tree->cellText(second, tree->visibleColumn(0)) + u'\t' +
+                                                     tree->cellText(second, tree->visibleColumn(1)));
+    qvtest::saveScreenshot(status, QStringLiteral("services-statistics"));
+}

@@ -174,4 +174,60 @@ TEST_F(ModerationDemo, RefreshInAComponentGridKeepsUnsentEdits)
     card->CanClose();
 }
 
+TEST_F(ModerationDemo, YesNoColumnsShowCheckBoxes)
+{
+    QTemporaryDir logs;
+    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
+    ASSERT_NE(forum.port, 0);
+    qv::data::Connection &db = *form->MainConn;
+    DemoValue(db, QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
+                                 "'http://127\\.0\\.0\\.1:[0-9]+/xmlrpc', :u, 'g') "
+                                 "where CardControls like '%127.0.0.1:%/xmlrpc%' returning IdBaseType"),
+              {QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port)});
+    // The card layouts read before name the server of the test before.
+    data->DropCaches();
+    const int type = DemoValue(db, QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'ForumModeration'")).toInt();
+    const int id = DemoValue(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = 'Форум читателей'")).toInt();
+    ASSERT_GT(id, 0);
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
+    ASSERT_NE(card, nullptr);
+    // Every grid of the components: a column of a yes/no field shows check boxes, never "True"/"False".
+    int cells = 0;
+    qv::grid::DBGrid *shown = nullptr;
+    for (qv::grid::DBGrid *grid : card->findChildren<qv::grid::DBGrid *>()) {
+        if (!grid->dataActive())
+            continue;
+        for (int c = 0; c < grid->visibleColumnCount(); ++c) {
+            qv::grid::GridColumn *column = grid->visibleColumn(c);
+            if (!column->field() || column->field()->dataType() != qv::data::FieldType::Boolean)
+                continue;
+            SCOPED_TRACE((grid->objectName() + u' ' + column->fieldName()).toStdString());
+            EXPECT_EQ(column->kind(), qv::grid::GridColumn::Kind::Check);
+            for (int row = 0; row < grid->recordCount(); ++row) {
+                const QModelIndex node = grid->nodeOfDisplayRow(row);
+                const QString text = grid->cellText(node, column);
+                EXPECT_NE(text, QStringLiteral("True"));
+                EXPECT_NE(text, QStringLiteral("False"));
+                EXPECT_TRUE(grid->cell(node, column).data(Qt::CheckStateRole).isValid());
+                ++cells;
+                if (!shown && grid->recordCount() > 1)
+                    shown = grid;
+            }
+        }
+    }
+    EXPECT_GT(cells, 0);
+    ASSERT_NE(shown, nullptr);
+    // The component's tab shown, as the user sees it.
+    for (QWidget *w = shown; w && w->parentWidget(); w = w->parentWidget())
+        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                tabs->setCurrentWidget(w);
+    QApplication::processEvents();
+    qvtest::saveScreenshot(form, QStringLiteral("moderationdemo-check-boxes"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    card->Modified = false;
+    card->CanClose();
+}
+
 } // namespace
