@@ -501,6 +501,8 @@ TEST_F(MetaBrowserDemo, TheCommonListShowsStatusPicturesAndItsColumns)
 {
     TfmMetaData *w = openArticlesFromMenu();
     ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QApplication::processEvents();
     TfrmMetaData *f = w->Data;
     qv::grid::DBGrid *grid = f->dxDBGrid1;
     // "Состояние" shows each status's picture, the status name as its hint.
@@ -517,7 +519,7 @@ TEST_F(MetaBrowserDemo, TheCommonListShowsStatusPicturesAndItsColumns)
         headers << grid->visibleColumn(i)->caption();
     EXPECT_FALSE(headers.contains(QStringLiteral("IsCheckedOut"))) << headers.join(u',').toStdString();
     EXPECT_FALSE(headers.contains(QStringLiteral("ЭЦП"))) << headers.join(u',').toStdString();
-    qvtest::saveScreenshot(w, QStringLiteral("metadatabrowser-articles"));
+    qvtest::saveScreenshot(form, QStringLiteral("metadatabrowser-articles"));
     closeFromMenu(w);
 }
 
