@@ -1133,7 +1133,10 @@ void TfrmMetaData::OpenCurrentInstance()
     if (isOpen(id))
         return;
     const bool modal = window() && window()->isModal();
-    const TInstanceNavigate navigate = [this](bool previous, bool go) { return NavigateInstance(previous, go); };
+    // A card kept open (unsaved edits) may outlive the list that opened it: it then has nowhere to step to.
+    const TInstanceNavigate navigate = [self = QPointer<TfrmMetaData>(this)](bool previous, bool go) {
+        return self && self->NavigateInstance(previous, go);
+    };
     DBGrid *grid = GetCurrentGrid();
     TfrmInstanceCard *card = nullptr;
     if (!grid) {
