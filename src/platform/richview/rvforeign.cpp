@@ -203,7 +203,7 @@ struct RvForeignInserter {
                 item.picture.displayHeight = image.height() > 0 ? qRound(image.height()) : 0;
                 if (format.isAnchor() && !format.anchorHref().isEmpty()) {
                     item.kind = RvItemKind::HotPicture;
-                    item.tag = format.anchorHref();
+                    item.tag = rvForeignText(format.anchorHref());
                 }
                 item.pageBreakBefore = starts && pageBreak;
                 add(item, starts);
@@ -221,7 +221,7 @@ struct RvForeignInserter {
                 item.paraNo = paraNo;
                 item.lineBreakBefore = i > 0 && !starts;
                 if (format.isAnchor() && !format.anchorHref().isEmpty())
-                    item.tag = format.anchorHref();
+                    item.tag = rvForeignText(format.anchorHref());
                 // A bookmark name is one place: a second bookmark of a name already placed is dropped.
                 if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty)) {
                     const QString name = format.stringProperty(qv::rtf::RtfBookmarkProperty);

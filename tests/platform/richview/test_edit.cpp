@@ -685,6 +685,25 @@ TEST(RvEditForeign, PastedTextKeepsOnlyStorableCharacters)
     EXPECT_EQ(again.dump().toStdString(), dump.toStdString());
 }
 
+// The same for the target of a pasted link: what the stored form cannot spell is left out of it too.
+TEST(RvEditForeign, APastedLinksTargetKeepsOnlyStorableCharacters)
+{
+    EditorFixture f;
+    addText(f.doc, QStringLiteral("x"));
+    f.open();
+    f.caretAt(1);
+    ASSERT_TRUE(f.edit.insertHtml(QStringLiteral("<p><a href=\"http://a&#1;b&#x1a;c/\">link</a></p>")));
+    const QString dump = f.doc.dump();
+    EXPECT_TRUE(dump.contains(QLatin1String("http://abc/"))) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QLatin1String("\\u0001"))) << dump.toStdString();
+    RvXmlWriteOptions write;
+    write.withStyles = true;
+    RvDocument again;
+    again.setStyleSheet(f.doc.styleSheet());
+    rvxmlReadText(again, rvxmlWriteText(f.doc, write), RvXmlReadOptions());
+    EXPECT_EQ(again.dump().toStdString(), dump.toStdString());
+}
+
 TEST(RvEditForeign, PicturesComeOnlyFromLocalPictureFiles)
 {
     QTemporaryDir dir;
