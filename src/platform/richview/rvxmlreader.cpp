@@ -601,7 +601,8 @@ private:
                 }
                 while (nextChild())
                     unknownElement();
-                lineBreak = !para.items.isEmpty();
+                // What follows a table starts a paragraph of its own: a break there is no line break.
+                lineBreak = !para.items.isEmpty() && para.items.last().kind != RvItemKind::Table;
                 continue;
             }
             if (name == u"text") {

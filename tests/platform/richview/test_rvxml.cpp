@@ -300,6 +300,26 @@ TEST(RvXml, EquivalentSpellingsReadTheSame)
     EXPECT_EQ(c.doc.dump(), a.doc.dump());
 }
 
+// What follows a table in the same paragraph element begins a paragraph of its own, with or without a
+// line break between: the document reads back the same after it was written.
+TEST(RvXml, ALineBreakAfterATableReadsAsTheParagraphThatFollowsIt)
+{
+    const QString head = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?><rvxml version=\"1\"><document stringtags=\"1\">"
+        "<p><text>before</text></p><p><table rows=\"1\" cols=\"1\"><tr><td><p><text>cell</text></p></td></tr></table>");
+    const QString tail = QStringLiteral("<text>after</text></p></document></rvxml>");
+    Doc plain;
+    rvxmlReadText(plain.doc, head + tail);
+    for (const QString &between : {QStringLiteral("<br/>"), QStringLiteral("<br/><br/>")}) {
+        Doc withBreak;
+        rvxmlReadText(withBreak.doc, head + between + tail);
+        EXPECT_EQ(withBreak.doc.dump().toStdString(), plain.doc.dump().toStdString()) << between.toStdString();
+        Doc again;
+        rvxmlReadText(again.doc, rvxmlWriteText(withBreak.doc));
+        EXPECT_EQ(again.doc.dump().toStdString(), withBreak.doc.dump().toStdString()) << between.toStdString();
+    }
+}
+
 TEST(RvXml, PartlyReadDocumentsAreReported)
 {
     struct Case {
