@@ -90,6 +90,16 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
     EXPECT_EQ(demoReportBytes(folder + QStringLiteral("rubric_3.txt")),
               TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Запуск нового спутника связи|2024-02-03 10:00:00\r\n"
                                        "2|Черновик: обзор телескопов|\r\n")));
+
+    // "Статьи в текстовый файл": every article on a line of its own, with its rubric and publication date.
+    run(31);
+    const QStringList lines = qv::fromCp1251(demoReportBytes(dir.path() + QStringLiteral("/articles.txt")))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("Статьи"));
+    EXPECT_EQ(lines.size() - 1,
+              DemoValue(*form.MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3")).toInt());
+    EXPECT_TRUE(lines.contains(QStringLiteral("7;Запуск нового спутника связи;Космос;03.02.2024"))) << lines.join(u'|').toStdString();
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_text_exports"));
 
     // "Сводка (Crystal Reports)", run on its name or designed on its file, only says that such reports
