@@ -65,26 +65,6 @@ QVariant rvxmlControlChoice(const QString &text)
     return ids.size() > 1 ? QVariant(ids) : QVariant();
 }
 
-// The stored rich text of an attribute of an instance, as the instance's document gives it (the storage
-// form also where the attribute's value is HTML); empty when the instance has none.
-QString rvxmlControlStoredText(int IdInstance, const QString &Alias)
-{
-    qv::xml::XmlDocument doc;
-    dm->LoadInstanceXML(dm->GetInstanceBaseType(IdInstance), IdInstance, doc);
-    const QDomElement attributes = doc.documentElement()
-                                       .firstChildElement(QStringLiteral("Instance"))
-                                       .firstChildElement(QStringLiteral("attributes"));
-    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.attribute(QStringLiteral("BaseAttribAlias")).compare(Alias, Qt::CaseInsensitive) != 0)
-            continue;
-        QDomNode n = e.firstChild();
-        while (!n.isNull() && !n.firstChild().isNull())
-            n = n.firstChild();
-        return n.isText() || n.isCDATASection() || n.isCharacterData() ? n.nodeValue() : QString();
-    }
-    return {};
-}
-
 // A style sheet without any style.
 RvStyleSheet rvxmlControlEmptySheet()
 {
@@ -385,12 +365,8 @@ void TZRRVXMLControl::AnswerRequest(int Kind, QVariant &Value, qint64 &Id, const
     case 2: {
         QString text = Value.toString();
         const bool choosing = text == rvxmlControlPointer();
-        if (!choosing && Id > 0 && dm && !m_converterSettings.isEmpty()) {
-            // With the converter on, the attribute's value is its HTML; the stored text is in the
-            // instance's document.
-            Value = rvxmlControlStoredText(int(Id), TextAlias());
-            return;
-        }
+        // Another instance's text comes as stored (the storage form also where the converter made the
+        // attribute's value HTML): the card reads values by instance that way.
         int id = int(Id);
         DoSelectValue(nullptr, text, id, TextAlias());
         Id = id;

@@ -19,6 +19,7 @@
 #include "platform/data/field.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/dockpanel.h"
+#include "platform/xml/xmldocument.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/tdm.h"
 #include "shell/tmainform.h"
@@ -35,9 +36,36 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <QDomElement>
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The stored instance as the instance controller gives it: per attribute alias, the content of a base
+// attribute (a binary one: "size " and its size) or the ids of a related one in their order.
+inline QMap<QString, QString> StoredInstanceValues(int type, int id)
+{
+    qv::xml::XmlDocument doc;
+    dm->LoadInstanceXML(type, id, doc);
+    QMap<QString, QString> values;
+    const QDomElement attributes =
+        doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.hasAttribute(QStringLiteral("BaseAttribAlias"))) {
+            const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
+            values[alias] = e.hasAttribute(QStringLiteral("size")) ? QStringLiteral("size ") + e.attribute(QStringLiteral("size"))
+                                                                  : e.text();
+        } else if (e.hasAttribute(QStringLiteral("DerivedAttribAlias"))) {
+            QStringList ids;
+            for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+                ids << c.text().trimmed();
+            values[e.attribute(QStringLiteral("DerivedAttribAlias"))] = ids.join(u',');
+        }
+    }
+    return values;
+}
 
 // Types the text key by key into the widget, Cyrillic letters too (QTest::keyClicks takes ASCII only).
 inline void TypeText(QWidget *widget, const QString &text)

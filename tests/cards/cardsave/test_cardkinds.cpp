@@ -71,25 +71,9 @@ namespace {
 // binary one: the digest of its bytes), per related attribute the linked ids in their order.
 QMap<QString, QString> kindsStored(int type, int id)
 {
-    QMap<QString, QString> values;
+    QMap<QString, QString> values = StoredInstanceValues(type, id);
     values[QStringLiteral("(name)")] =
         DemoValue(CardSave::db(), "select InstanceName from MD_Instances where IdInstance = :i", {id}).toString();
-    qv::xml::XmlDocument doc;
-    dm->LoadInstanceXML(type, id, doc);
-    const QDomElement attributes =
-        doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
-    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.hasAttribute(QStringLiteral("BaseAttribAlias"))) {
-            const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
-            values[alias] = e.hasAttribute(QStringLiteral("size")) ? QStringLiteral("size ") + e.attribute(QStringLiteral("size"))
-                                                                  : e.text();
-        } else if (e.hasAttribute(QStringLiteral("DerivedAttribAlias"))) {
-            QStringList ids;
-            for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-                ids << c.text().trimmed();
-            values[e.attribute(QStringLiteral("DerivedAttribAlias"))] = ids.join(u',');
-        }
-    }
     const QString blobs = DemoValue(CardSave::db(),
                                     "select coalesce(string_agg(a.BaseAttribAlias || '=' || md5(b.AttribValue), ';' "
                                     "order by a.BaseAttribAlias), '') from vw_MD_DStoreBlob b "

@@ -22,30 +22,6 @@
 
 namespace {
 
-// The stored instance as the instance controller gives it: per attribute alias, the content of a base
-// attribute (a binary one: its size) or the ids of a related one.
-QMap<QString, QString> roundTripStored(int type, int id)
-{
-    qv::xml::XmlDocument doc;
-    dm->LoadInstanceXML(type, id, doc);
-    QMap<QString, QString> values;
-    const QDomElement attributes =
-        doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
-    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.hasAttribute(QStringLiteral("BaseAttribAlias"))) {
-            const QString alias = e.attribute(QStringLiteral("BaseAttribAlias"));
-            values[alias] = e.hasAttribute(QStringLiteral("size")) ? QStringLiteral("size ") + e.attribute(QStringLiteral("size"))
-                                                                  : e.text();
-        } else if (e.hasAttribute(QStringLiteral("DerivedAttribAlias"))) {
-            QStringList ids;
-            for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-                ids << c.text().trimmed();
-            values[e.attribute(QStringLiteral("DerivedAttribAlias"))] = ids.join(u',');
-        }
-    }
-    return values;
-}
-
 // What a control shows: an attribute control's value as text, a related control's ids in order.
 QString roundTripShown(TZRBaseControl *control)
 {
@@ -154,7 +130,7 @@ TEST_F(CardSave, EveryDemoCardKeepsEveryValueAndLinkThroughASaveAndAReopen)
         ASSERT_NE(card, nullptr);
         EXPECT_FALSE(card->DefaultLayout);
         const int type = card->IdBaseType;
-        const QMap<QString, QString> before = roundTripStored(type, id);
+        const QMap<QString, QString> before = StoredInstanceValues(type, id);
 
         // The edits, and what each control shows after them.
         QStringList edited, gridAliases;
@@ -213,7 +189,7 @@ TEST_F(CardSave, EveryDemoCardKeepsEveryValueAndLinkThroughASaveAndAReopen)
         flush();
 
         // Stored: the edited attributes changed, nothing else.
-        const QMap<QString, QString> after = roundTripStored(type, id);
+        const QMap<QString, QString> after = StoredInstanceValues(type, id);
         EXPECT_EQ(after.keys(), before.keys());
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             if (gridAliases.contains(it.key(), Qt::CaseInsensitive))
