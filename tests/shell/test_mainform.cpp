@@ -634,11 +634,13 @@ TEST_F(ShellTest, TheConsoleRunsTheStatementByItsToolButtonAndClosesOnEscape)
             auto *sql = console->findChild<TQELSQLEditor *>();
             ASSERT_NE(sql, nullptr);
             auto *run = qobject_cast<QToolButton *>(sql->tbExec->widgetForAction(sql->aExec));
-            // Each run by the button, one after the other, shows its own statement's rows.
-            for (const char *value : {"7", "8"}) {
+            // Each run by the button, one after the other, shows its own statement's rows, however the
+            // text before was replaced: deleted first, or typed over the whole text selected by Ctrl+A.
+            for (const char *value : {"7", "8", "9"}) {
                 sql->edSQL->Editor->setFocus();
-                sql->edSQL->Editor->selectAll();
-                QTest::keyClick(sql->edSQL->Editor, Qt::Key_Delete);
+                QTest::keyClick(sql->edSQL->Editor, Qt::Key_A, Qt::ControlModifier);
+                if (value[0] == '7')
+                    QTest::keyClick(sql->edSQL->Editor, Qt::Key_Delete);
                 QTest::keyClicks(sql->edSQL->Editor, QStringLiteral("select %1 as x").arg(QLatin1String(value)));
                 ASSERT_NE(run, nullptr);
                 ASSERT_TRUE(run->isEnabled()) << value;
@@ -659,7 +661,7 @@ TEST_F(ShellTest, TheConsoleRunsTheStatementByItsToolButtonAndClosesOnEscape)
         qvtest::clickButton(prompt, QStringLiteral("OK"));
     });
     QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    EXPECT_EQ(firstValues, (QStringList{"7", "8"}));
+    EXPECT_EQ(firstValues, (QStringList{"7", "8", "9"}));
     EXPECT_TRUE(closedByEscape);
 }
 

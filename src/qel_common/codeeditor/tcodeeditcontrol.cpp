@@ -72,6 +72,20 @@ TCodeEditControl::TCodeEditControl(QWidget *parent)
         emit commandProcessed(ecChar, QChar(char16_t(ch)));
     });
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, &TCodeEditControl::showScrollHint);
+    // The editor announces a new selection only when one is made by the mouse or a selecting command;
+    // typing over a selection or deleting it leaves hasSelectedText() (and the copy actions) telling of a
+    // selection that is gone, and a run of "the selected text" would then run nothing. Every change of
+    // the text, and every selection change the view reports, passes the real state on.
+    const auto followSelection = [this] {
+        const bool selected = SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+        if (selected != hasSelectedText())
+            emit QSCN_SELCHANGED(selected);
+    };
+    connect(this, &QsciScintilla::textChanged, this, followSelection);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [followSelection](int updated) {
+        if (updated & SC_UPDATE_SELECTION)
+            followSelection();
+    });
 }
 
 QString TCodeEditControl::OptionName(int ordinal)

@@ -218,3 +218,40 @@ TEST_F(CodeEditControl, SearchAndReplaceFollowTheOptions)
     ed.undo();
     EXPECT_EQ(ed.text(), QStringLiteral("beta beta alphabet\nalpha")) << "one undo step";
 }
+
+// Whether the editor tells of a selection follows what is on the screen after every kind of edit: a run
+// of "the selected text" and the copy actions rely on it.
+TEST_F(CodeEditControl, TheSelectionStateFollowsEditsThatReplaceOrRemoveTheSelection)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TCodeEditControl &)> edit;
+        bool selected;
+        const char *text;
+    };
+    const QList<Case> cases = {
+        {"typed over", [](TCodeEditControl &ed) { typeText(&ed, QStringLiteral("x")); }, false, "x"},
+        {"deleted", [](TCodeEditControl &ed) { keyClick(&ed, Qt::Key_Delete); }, false, ""},
+        {"backspaced", [](TCodeEditControl &ed) { keyClick(&ed, Qt::Key_Backspace); }, false, ""},
+        {"caret moved", [](TCodeEditControl &ed) { keyClick(&ed, Qt::Key_End); }, false, "select 1"},
+        {"selected again", [](TCodeEditControl &ed) { keyClick(&ed, Qt::Key_Left, Qt::ShiftModifier); }, true,
+         "select 1"},
+    };
+    for (const Case &c : cases) {
+        TCodeEditControl ed;
+        ed.resize(400, 200);
+        ed.show();
+        ed.setText(QStringLiteral("select 1"));
+        keyClick(&ed, Qt::Key_A, Qt::ControlModifier);
+        processEvents();
+        ASSERT_TRUE(ed.hasSelectedText()) << c.name;
+        bool copyAvailable = true;
+        QObject::connect(&ed, &QsciScintilla::copyAvailable, &ed, [&](bool yes) { copyAvailable = yes; });
+        c.edit(ed);
+        processEvents();
+        EXPECT_EQ(ed.text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(ed.hasSelectedText(), c.selected) << c.name;
+        EXPECT_EQ(copyAvailable, c.selected) << c.name;
+        EXPECT_EQ(ed.selectedText().isEmpty(), !c.selected) << c.name;
+    }
+}
