@@ -171,6 +171,17 @@ struct RvForeignInserter {
         if (pendingText && item.kind != RvItemKind::Text)
             flushText();
         item.continuesLine = !startsParagraph;
+        // A line break where a paragraph begins (a paste that starts with one, at the start of a
+        // paragraph) breaks after an empty first line: the paragraph's first item is never a break.
+        if (item.continuesLine && item.lineBreakBefore &&
+            doc.textDocument()->findBlock(position).position() == position) {
+            RvNewItem empty = doc.newItem(RvItemKind::Text);
+            empty.styleNo = item.styleNo;
+            empty.paraNo = item.paraNo;
+            empty.continuesLine = true;
+            const RvItem line = doc.insertItem(position, empty);
+            position = line.position + line.length;
+        }
         const RvItem inserted = doc.insertItem(position, item);
         position = inserted.kind == RvItemKind::Table ? inserted.table->lastPosition() + 1
                                                       : inserted.position + inserted.length;
@@ -460,7 +471,16 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.read(RV_FOREIGN_PICTURE_LIMIT + 1);
+    // Read in pieces up to one byte past the limit: QIODevice::read(n) sets aside n bytes before it
+    // reads, and a paste of many small pictures would each time take and give back the whole limit.
+    QByteArray data;
+    data.reserve(qsizetype(qMin(info.size(), RV_FOREIGN_PICTURE_LIMIT) + 1));
+    while (data.size() <= RV_FOREIGN_PICTURE_LIMIT) {
+        const QByteArray piece = file.read(qMin<qint64>(64 * 1024, RV_FOREIGN_PICTURE_LIMIT + 1 - data.size()));
+        if (piece.isEmpty())
+            break;
+        data += piece;
+    }
     if (data.size() > RV_FOREIGN_PICTURE_LIMIT || QImage::fromData(data).isNull())
         return {};
     return data;

@@ -704,6 +704,44 @@ TEST(RvEditForeign, APastedLinksTargetKeepsOnlyStorableCharacters)
     EXPECT_EQ(again.dump().toStdString(), dump.toStdString());
 }
 
+// A paste that starts with a line break, where a paragraph begins, gives that paragraph an empty first
+// line: the paragraphs stay as they are, and the document reads back from its stored text as it stood.
+TEST(RvEditForeign, ALineBreakPastedWhereAParagraphBeginsKeepsTheParagraphs)
+{
+    struct Case {
+        const char *name;
+        int caret; // in "a" (0-1), "seed" (2-6)
+        QString html;
+        int paragraphs;
+    };
+    const QList<Case> cases = {
+        {"start of the document", 0, QStringLiteral("<br"), 2},
+        {"start of the second paragraph", 2, QStringLiteral("<br>"), 2},
+        {"two breaks", 2, QStringLiteral("<br><br>x"), 2},
+        {"inside a paragraph", 4, QStringLiteral("<br>"), 2},
+    };
+    for (const Case &c : cases) {
+        EditorFixture f;
+        addText(f.doc, QStringLiteral("a"));
+        addText(f.doc, QStringLiteral("seed"));
+        f.open();
+        f.caretAt(c.caret);
+        ASSERT_TRUE(f.edit.insertHtml(c.html)) << c.name;
+        const QString dump = f.doc.dump();
+        EXPECT_EQ(f.doc.textDocument()->blockCount(), c.paragraphs) << c.name << "\n" << dump.toStdString();
+        RvXmlWriteOptions write;
+        write.withStyles = true;
+        RvDocument again;
+        again.setStyleSheet(f.doc.styleSheet());
+        rvxmlReadText(again, rvxmlWriteText(f.doc, write), RvXmlReadOptions());
+        EXPECT_EQ(again.dump().toStdString(), dump.toStdString()) << c.name;
+        EXPECT_EQ(again.textDocument()->blockCount(), c.paragraphs) << c.name;
+        EXPECT_EQ(again.textDocument()->toPlainText().toStdString(),
+                  f.doc.textDocument()->toPlainText().toStdString())
+            << c.name;
+    }
+}
+
 TEST(RvEditForeign, PicturesComeOnlyFromLocalPictureFiles)
 {
     QTemporaryDir dir;
