@@ -131,6 +131,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A closed window hands the front to the one the user was in before it (the list a card was opened
+    // from), not to the oldest window.
+    MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(MdiArea);
     iWindows = new TWindowList(MdiArea, this);
 

@@ -328,3 +328,37 @@ TEST_F(DemoWindows, CancellingTheLinkChoiceOfAPasteLeavesNothingBehind)
     EXPECT_EQ(DemoValue(*form->MainConn, count).toInt(), before);
     EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdInstance > :newest"), {newest}).toInt(), 0);
 }
+
+TEST_F(DemoWindows, ClosingACardReturnsToTheListItWasOpenedFrom)
+{
+    ASSERT_NE(maximisedArticles(), nullptr);
+    QWidget *toolButton = nullptr;
+    for (QToolBar *bar : form->findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->text() == QStringLiteral("Авторы") && bar->widgetForAction(a) != nullptr)
+                toolButton = bar->widgetForAction(a);
+    ASSERT_NE(toolButton, nullptr);
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    settle();
+    TfmMetaData *authors = window(QStringLiteral("Авторы"));
+    ASSERT_NE(authors, nullptr);
+    ASSERT_TRUE(authors->Data->spRight->locate(QStringLiteral("IdInstance"), 4));
+    authors->Data->aProp->trigger();
+    settle();
+    TfrmInstanceCard *card = authors->Data->EditCard;
+    ASSERT_NE(card, nullptr);
+    auto *host = qobject_cast<QMdiSubWindow *>(card->HostWindow());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(title(form->MdiArea->activeSubWindow()), title(host));
+
+    // Closed by its "Отмена", as the user closes it: the authors' list is where the user was.
+    QAbstractButton *cancel = button(host, QStringLiteral("Отмена"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(title(form->MdiArea->activeSubWindow()), title(authors));
+    EXPECT_EQ(title(front()), title(authors));
+    qvtest::saveScreenshot(form, QStringLiteral("demowindows-after-card-closed"));
+    authors->close();
+    settle();
+}
