@@ -1,7 +1,8 @@
 #pragma once
 
 // The report setup window of the demo tests: the report folder pointed at db/demo/reports, the window
-// opened from "Отчёты" on a logged-in main window, and a report of it run as a double click runs it.
+// opened from "Отчёты" on a logged-in main window, a report of it run with a double click on its name as
+// the user runs it, and the office's command line that turns a written document into another format.
 
 #include "platform/grid/dbtreelist.h"
 #include "platform/registry/registry.h"
@@ -9,9 +10,17 @@
 #include "reports/tfmrepset.h"
 #include "shell/tmainform.h"
 
+#include "platform/office/calcspreadsheet.h"
+
 #include "demologin.h"
 
+#include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 // Sets the report folder to the demo's for the life of the object and registers the report library.
@@ -41,11 +50,58 @@ inline TfmRepset *OpenDemoReportWindow(TMainForm &form)
     return repset;
 }
 
-// Runs the report of that id from its name cell.
+// Runs the report of that id as the user does: a double click on its name in the report tree.
 inline void RunDemoReport(TfmRepset *repset, int id)
 {
     ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), id)) << id;
     repset->Tree->syncFocusFromDataSet();
-    repset->Tree->setFocusedColumn(repset->TreeReportName);
-    repset->TreeDblClick();
+    QTreeView *view = repset->Tree->view();
+    const QModelIndex row = view->currentIndex();
+    ASSERT_TRUE(row.isValid()) << id;
+    view->scrollTo(row);
+    const QRect cell = view->visualRect(row.siblingAtColumn(repset->TreeReportName->index()));
+    ASSERT_TRUE(cell.isValid() && view->viewport()->rect().contains(cell.center())) << id;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+// Converts a document with the office's command line (a profile of its own) into Folder; the path of the
+// converted file, empty when the office made none.
+inline QString DemoOfficeConvert(const QString &document, const QString &filter, const QString &extension,
+                                 const QString &folder)
+{
+    const QString converted = folder + u'/' + QFileInfo(document).completeBaseName() + extension;
+    // On a loaded machine the office's first start in a fresh profile now and then reports that it could
+    // not load the source: one more try in another fresh profile before the test fails.
+    QByteArray errors;
+    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(converted); ++attempt) {
+        QTemporaryDir profileDir;
+        const QString profile = profileDir.filePath(QStringLiteral("profile"));
+        qv::CalcSpreadsheet::prepareProfile(profile);
+        QProcess office;
+        office.start(QStringLiteral("/usr/lib/libreoffice/program/soffice"),
+                     {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                      folder, document});
+        EXPECT_TRUE(office.waitForFinished(120000)) << "the office did not convert in time";
+        errors = office.readAllStandardError();
+    }
+    if (!QFileInfo::exists(converted)) {
+        ADD_FAILURE() << "nothing converted: " << errors.toStdString();
+        return QString();
+    }
+    return converted;
+}
+
+// A document as the office prints it (its PDF read back as text, laid out as on the page): what the
+// reader sees, cells too narrow for their numbers showing "###" included.
+inline QString DemoPrintedText(const QString &document)
+{
+    QTemporaryDir dir;
+    const QString pdf = DemoOfficeConvert(document, QStringLiteral("pdf"), QStringLiteral(".pdf"), dir.path());
+    if (pdf.isEmpty())
+        return QString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.waitForFinished(60000)) << "pdftotext did not finish";
+    return QString::fromUtf8(text.readAllStandardOutput());
 }

@@ -1,6 +1,8 @@
-// The demo's "Сводка по рубрикам" of the group "Документы": run from the report setup window after a
-// login to the demo information space, it fills its layout in the office's spreadsheet, says so in the
-// main window's status bar and hands the saved workbook to the desktop's spreadsheet program once.
+// The demo's Excel reports, run from the report setup window after a login to the demo information space:
+// "Сводка по рубрикам" of the group "Документы" fills its layout in the office's spreadsheet, says so in
+// the main window's status bar and hands the saved workbook to the desktop's spreadsheet program once;
+// "Статьи в MS Excel" of the group "Выгрузки" puts the articles into a layout of its own. Printed, no
+// number of either shows as "###".
 
 #include "../../platform/office/officefixture.h"
 
@@ -123,10 +125,65 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     EXPECT_EQ(s.charts[0].source, QStringLiteral("A22:D27")) << "the layout's chart shows the crosstab";
     EXPECT_FALSE(s.charts[0].seriesInRows);
     EXPECT_EQ(s.cell(3, 10).value, QVariant(1.0)) << "the marked cell: articles of the rubric «Наука»";
+    // Printed as the reader sees it, every number fits its cell: none shows as "###".
+    const QString printed = DemoPrintedText(opened[0]);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Итого"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_excel_summary"));
 
     SetShowReportParamsHandler(previousDialog);
     TExcelEngine::SetSpreadsheetSource(previousSource);
     qv::CalcSpreadsheet::setDesktopOpener(nullptr);
     office.setStatusHandler(nullptr);
+}
+
+TEST(DemoReports, TheArticlesGoToTheDesktopSpreadsheetInALayoutOfTheirOwn)
+{
+    DemoReportsFolder reportsFolder;
+    qv::CalcSpreadsheet &office = OfficeEnvironment::office();
+    const TExcelEngine::TSpreadsheetSource previousSource =
+        TExcelEngine::SetSpreadsheetSource([&office]() -> qv::SpreadsheetApplication & { return office; });
+    QStringList opened;
+    qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    TfmRepset *repset = OpenDemoReportWindow(form);
+    ASSERT_NE(repset, nullptr);
+    RunDemoReport(repset, 32);
+    EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Статьи в MS Excel"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("xls"));
+
+    const qv::WorkbookState state = office.readFile(opened[0], 12, 8);
+    ASSERT_EQ(state.sheets.size(), 1);
+    const qv::SheetState &s = state.sheets[0];
+    EXPECT_EQ(s.cell(1, 1).value, QVariant(QStringLiteral("Статьи"))) << "the layout's own heading";
+    QStringList header;
+    for (int col = 1; col <= 6; ++col)
+        header << s.cell(4, col).value.toString();
+    EXPECT_EQ(header, (QStringList{"№ п/п", "Название", "Рубрика", "Авторы", "Дата публикации", "Гонорар"}));
+    const int articles = DemoValue(*form.MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3")).toInt();
+    ASSERT_EQ(articles, 4);
+    EXPECT_EQ((QList<QVariant>{s.cell(5, 1).value, s.cell(5, 2).value, s.cell(5, 3).value, s.cell(5, 4).value}),
+              (QList<QVariant>{QStringLiteral("1"), QStringLiteral("Запуск нового спутника связи"), QStringLiteral("Космос"),
+                               QStringLiteral("Иванова Мария Петровна, Петров Сергей Николаевич")}));
+    EXPECT_EQ(s.cell(5, 5).value, QVariant(double(QDate(1899, 12, 30).daysTo(QDate(2024, 2, 3)))));
+    EXPECT_EQ(s.cell(5, 5).numberFormat, QStringLiteral("DD.MM.YYYY"));
+    EXPECT_EQ(s.cell(5, 6).value, QVariant(12500.0));
+    EXPECT_EQ(s.cell(8, 2).value, QVariant(QStringLiteral("Черновик: обзор телескопов")));
+    EXPECT_EQ(s.cell(9, 2).value, QVariant(QStringLiteral("Итого")));
+    EXPECT_EQ(s.cell(9, 6).formula, QStringLiteral("=SUM(F5:F8)"));
+    EXPECT_EQ(s.cell(9, 6).value, QVariant(25300.5));
+
+    const QString printed = DemoPrintedText(opened[0]);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Запуск нового спутника связи"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
+    qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_excel_articles"));
+
+    TExcelEngine::SetSpreadsheetSource(previousSource);
+    qv::CalcSpreadsheet::setDesktopOpener(nullptr);
 }

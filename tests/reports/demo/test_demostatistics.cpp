@@ -22,7 +22,10 @@
 #include "demoreportwindow.h"
 #include "qvtest.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QPointer>
 #include <QScopeGuard>
@@ -34,6 +37,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -355,4 +360,65 @@ TEST_F(DemoStatistics, ADoubleClickRunsOrDesignsTheReportAndAClickOrEnterEditsIt
     if (QWidget *editor = view->indexWidget(view->currentIndex()))
         QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(opened.size(), before) << "a click ran the report";
+}
+
+// "Справка о публикации" of the group "Документы" asks for the article in a list of the articles and
+// certifies what is stored of it: published on its date, or not published, with its rubric and authors.
+TEST_F(DemoStatistics, TheCertificateOfPublicationCertifiesTheChosenArticle)
+{
+    ASSERT_NE(repset, nullptr);
+    BoxAnswers boxes;
+    const struct {
+        const char *article;
+        const char *statement;
+        const char *rubric;
+        const char *authors;
+    } cases[] = {
+        {"Запуск нового спутника связи", "статья «Запуск нового спутника связи» опубликована 03.02.2024.", "Космос",
+         "Иванова Мария Петровна, Петров Сергей Николаевич"},
+        {"Городские новости недели", "статья «Городские новости недели» не опубликована.", "Новости",
+         "Петров Сергей Николаевич"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.article);
+        const QString article = QString::fromUtf8(c.article);
+        const auto asked = std::make_shared<bool>(false);
+        qvtest::whenModalShown([article, asked](QWidget *modal) {
+            *asked = true;
+            auto *dialog = qobject_cast<TfmCrwParams *>(modal);
+            const auto closeOnFailure = closing(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("l0"))->text(), QStringLiteral("Статья"));
+            auto *combo = qobject_cast<QComboBox *>(dialog->ParamEditor(0));
+            ASSERT_NE(combo, nullptr);
+            // The article picked in the open list with the mouse.
+            const int row = combo->findText(article);
+            ASSERT_GE(row, 0);
+            combo->showPopup();
+            QApplication::processEvents();
+            QAbstractItemView *list = combo->view();
+            const QModelIndex item = list->model()->index(row, combo->modelColumn());
+            list->scrollTo(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+            QApplication::processEvents();
+            EXPECT_EQ(combo->currentText(), article);
+            qvtest::saveScreenshot(dialog, QStringLiteral("demo_certificate_article"));
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        const qsizetype before = opened.size();
+        doubleClickReport(repset, 41);
+        // The answer runs (or the wait for the dialog fails) before the next case.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *asked; }, 6000)) << "no dialog asked for the article";
+        ASSERT_EQ(opened.size(), before + 1) << boxes.texts.join(u'\n').toStdString();
+        const QString text = rtfText(opened.last());
+        EXPECT_TRUE(text.contains(QStringLiteral("Справка о публикации")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Настоящая справка подтверждает, что ") + QString::fromUtf8(c.statement)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Рубрика: ") + QString::fromUtf8(c.rubric))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Авторы: ") + QString::fromUtf8(c.authors))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("от ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("[["))) << "a tag left unfilled";
+    }
+    EXPECT_EQ(boxes.texts, QStringList());
 }

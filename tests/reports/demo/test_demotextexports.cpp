@@ -86,9 +86,9 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("rubric_1.txt"), QStringLiteral("rubric_2.txt"), QStringLiteral("rubric_3.txt")}));
     EXPECT_EQ(demoReportBytes(folder + QStringLiteral("rubric_1.txt")),
-              TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Городские новости недели|2024-02-08 8:00:00\r\n")));
+              TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Городские новости недели|08.02.2024\r\n")));
     EXPECT_EQ(demoReportBytes(folder + QStringLiteral("rubric_3.txt")),
-              TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Запуск нового спутника связи|2024-02-03 10:00:00\r\n"
+              TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Запуск нового спутника связи|03.02.2024\r\n"
                                        "2|Черновик: обзор телескопов|\r\n")));
 
     // "Статьи в текстовый файл": every article on a line of its own, with its rubric and publication date.

@@ -6,6 +6,7 @@
 
 #include "../../platform/office/officefixture.h"
 
+#include "qel_common/reportparams/tfmcrwparams.h"
 #include "qel_common/ui/messageboxes.h"
 #include "reports/tcmprintengine.h"
 #include "reports/tfmrepset.h"
@@ -28,38 +29,11 @@
 
 namespace {
 
-// Converts a document with the office's command line (a profile of its own) into Folder; the path of the
-// converted file, empty when the office made none.
-QString demoWordConvert(const QString &document, const QString &filter, const QString &extension, const QString &folder)
-{
-    const QString converted = folder + u'/' + QFileInfo(document).completeBaseName() + extension;
-    // On a loaded machine the office's first start in a fresh profile now and then reports that it could
-    // not load the source: one more try in another fresh profile before the test fails.
-    QByteArray errors;
-    for (int attempt = 0; attempt < 2 && !QFileInfo::exists(converted); ++attempt) {
-        QTemporaryDir profileDir;
-        const QString profile = profileDir.filePath(QStringLiteral("profile"));
-        qv::CalcSpreadsheet::prepareProfile(profile);
-        QProcess office;
-        office.start(QStringLiteral("/usr/lib/libreoffice/program/soffice"),
-                     {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
-                      folder, document});
-        EXPECT_TRUE(office.waitForFinished(120000)) << "the office did not convert in time";
-        errors = office.readAllStandardError();
-    }
-    if (!QFileInfo::exists(converted)) {
-        ADD_FAILURE() << "nothing converted: " << errors.toStdString();
-        return QString();
-    }
-    return converted;
-}
-
 // The document as plain text, one line per paragraph or table cell.
 QStringList demoWordPlainLines(const QString &document)
 {
     QTemporaryDir dir;
-    QFile text(demoWordConvert(document, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"), dir.path()));
+    QFile text(DemoOfficeConvert(document, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"), dir.path()));
     if (!text.open(QIODevice::ReadOnly))
         return {};
     QString all = QString::fromUtf8(text.readAll());
@@ -131,7 +105,7 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
     // The same layout saved by the office's word processor (its own RTF: other groups, runs and table
     // markup) fills the same way.
     QTemporaryDir resaved;
-    const QString layout = demoWordConvert(QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports/articles_by_rubric.rtf"),
+    const QString layout = DemoOfficeConvert(QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports/articles_by_rubric.rtf"),
                                            QStringLiteral("rtf:Rich Text Format"), QStringLiteral(".rtf"), resaved.path());
     QFile source(QStringLiteral(QV_DEMO_DIR) + QStringLiteral("/reports/articles_by_rubric.xml"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -150,10 +124,18 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
     expectDemoWordLines(demoWordPlainLines(opened[1]));
     opened.removeLast();
 
-    // The group's other Word report: a layout without data.
+    // The group's other Word report: the certificate of the article the dialog offers first.
+    qvtest::whenModalShown([](QWidget *dialog) {
+        if (auto *params = qobject_cast<TfmCrwParams *>(dialog))
+            QTest::mouseClick(params->BitBtn1, Qt::LeftButton);
+    });
     RunDemoReport(repset, 41);
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(demoWordPlainLines(opened[1]).value(0), QStringLiteral("Справка о публикации"));
+    const QStringList certificate = demoWordPlainLines(opened[1]);
+    EXPECT_EQ(certificate.value(0), QStringLiteral("Справка о публикации"));
+    EXPECT_TRUE(certificate.contains(
+        QStringLiteral("Настоящая справка подтверждает, что статья «Городские новости недели» не опубликована.")))
+        << certificate.join(u'\n').toStdString();
 
     // Not shown: printed through the office, here into a file.
     const QString pdf = officetest::OfficeEnvironment::scratch(QStringLiteral("articles.prn"));
@@ -204,6 +186,10 @@ TEST(DemoReports, AReportTheDesktopCannotOpenSaysWhereItIsAndOffersItsFolder)
     LogInToDemo(form);
     TfmRepset *repset = OpenDemoReportWindow(form);
     ASSERT_NE(repset, nullptr);
+    qvtest::whenModalShown([](QWidget *dialog) {
+        if (auto *params = qobject_cast<TfmCrwParams *>(dialog))
+            QTest::mouseClick(params->BitBtn1, Qt::LeftButton);
+    });
     RunDemoReport(repset, 41);
     const bool asked = QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000);
     QTest::qWait(500); // the folder's turn
