@@ -594,6 +594,42 @@ TEST_F(TextEngineRun, ManyLinesInBothCodePages)
     EXPECT_TRUE(engine.Lines.isEmpty());
 }
 
+// The lines reach the file in pieces while the rows are read; still a run that fails on the way (here
+// the server, after more than a piece was written) leaves the file that was there as it was, and no
+// piece of the new one beside it. A run that succeeds replaces the file, keeps its permissions and, where
+// the name is a link, writes the file the link names.
+TEST_F(TextEngineRun, AFailedRunLeavesTheFileThatWasThere)
+{
+    const QString file = dir.path() + QStringLiteral("/out.txt");
+    writeBytes(file, "old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QString lines = QStringLiteral(
+        "<rows><command>select n, repeat('x', 40) as t from generate_series(1, 20000) n order by n</command>"
+        "<fields><f fieldname='n'/><f fieldname='t'/></fields></rows>");
+    EXPECT_THROW(run(templateFile(QStringLiteral("<r>") + lines +
+                                  QStringLiteral("<rows><command>select 1 / (n - n) as x from generate_series(1, 1) n</command>"
+                                                 "<fields><f fieldname='x'/></fields></rows></r>"))),
+                 std::exception);
+    EXPECT_EQ(readBytes(file), QByteArray("old\r\n"));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("out.txt"), QStringLiteral("t.xml")}));
+
+    run(templateFile(QStringLiteral("<r>") + lines + QStringLiteral("</r>")));
+    const QByteArray written = readBytes(file);
+    EXPECT_EQ(written.count('\n'), 20000);
+    EXPECT_TRUE(written.startsWith("1" + QByteArray(40, 'x') + "\r\n2")) << written.left(60).toStdString();
+    EXPECT_TRUE(written.endsWith("20000" + QByteArray(40, 'x') + "\r\n")) << written.right(60).toStdString();
+    const QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFile::permissions(file) & ~userBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+
+    const QString real = dir.path() + QStringLiteral("/real.txt");
+    ASSERT_TRUE(QFile::rename(file, real));
+    ASSERT_TRUE(QFile::link(real, file));
+    run(templateFile(QStringLiteral("<r><rows><fields><f>через ссылку</f></fields></rows></r>")));
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(qv::fromCp1251(readBytes(real)), QStringLiteral("через ссылку\r\n"));
+}
+
 TEST_F(TextEngineRun, NameLeavingTheFolderIsRefusedBeforeWriting)
 {
     const QString file = templateFile(QStringLiteral(
