@@ -201,74 +201,202 @@ std::vector<SortKey> parseSort(const QString &text, const RowStore &store)
     return keys;
 }
 
-// Sorts by one key with the key's values laid out next to the row numbers, so that most comparisons
-// touch nothing else: numbers directly, texts by their first eight folded characters (packed so that
-// integer order is text order), the rest of a text only when those are equal.
-template <typename Compare>
-void sortOrderByOneKey(std::vector<quint32> &order, const RowStore &s, const SortKey &k, Compare &&compareKey)
+// A character of a text as sorting compares it: folded to lower case one UTF-16 unit at a time.
+inline char16_t foldForSort(char16_t ch)
 {
-    struct Item {
-        quint64 k1;
-        quint64 k2;
-        quint32 row;
-        quint32 present; // 0 for Null, which sorts first
+    if (ch < 0x80)
+        return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch;
+    return QChar::toCaseFolded(ch);
+}
+
+// An item of a sort by one key: the key's value (or a chunk of a text) next to the row number, so that
+// the comparisons touch nothing else. Numbers compare by k1 alone; texts by k1, then k2.
+struct SortItem {
+    quint64 k1;
+    quint32 k2;
+    quint32 row;
+};
+
+// Texts are compared five folded characters at a time, each character one above its code and 0 past the
+// end, packed (85 bits) so that integer order is text order: a text that ends sorts before any that goes
+// on, and equal chunks whose last character is 0 belong to equal texts.
+constexpr std::size_t TextChunk = 5;
+
+inline void fillTextChunk(SortItem &it, const char16_t *p, std::size_t n, std::size_t depth)
+{
+    quint64 high = 0; // the first three characters
+    quint64 low = 0;  // the last two
+    for (std::size_t j = 0; j < TextChunk; ++j) {
+        const std::size_t at = depth + j;
+        const quint64 ch = at < n ? quint64(foldForSort(p[at])) + 1 : 0;
+        if (j < 3)
+            high = (high << 17) | ch;
+        else
+            low = (low << 17) | ch;
+    }
+    // 51 + 34 bits: k1 takes the first 53 of them, k2 the last 32.
+    it.k1 = (high << 2) | (low >> 32);
+    it.k2 = static_cast<quint32>(low);
+}
+
+inline bool chunkEnded(const SortItem &it)
+{
+    return (it.k2 & 0x1FFFFu) == 0;
+}
+
+// Sorts the items (texts, none of them Null) stably: by the characters after the prefix that all of them
+// share, a chunk at a time, each run of items equal so far sorted again by its next chunk; a short run is
+// sorted by its texts directly.
+void sortTextItems(std::vector<SortItem> &items, const RowStore &s, const SortKey &k)
+{
+    const PodBuffer<quint64> &cells = s.cells(k.col);
+    const char16_t *chars = s.textBuffer(k.col);
+    auto textOf = [&](quint32 row) {
+        const quint64 cell = cells[row];
+        return std::pair<const char16_t *, std::size_t>(chars + (cell >> 32), static_cast<std::size_t>(cell & 0xFFFFFFFFu));
     };
-    // The keys are filled, and the items sorted, in parts side by side (a hundred thousand rows).
-    std::vector<Item> items(order.size());
-    const int count = static_cast<int>(order.size());
-    runInRanges(count, partsFor(count, 20000), [&](int, int from, int to) {
-        for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
-            const quint32 row = order[i];
-            Item &it = items[i];
-            it.row = row;
-            it.present = s.isNull(row, k.col) ? 0 : 1;
-            it.k1 = it.k2 = 0;
-            if (!it.present)
-                continue;
-            switch (k.kind) {
-            case StorageKind::Real: {
-                // Order-preserving bits of a double.
-                const double d = s.real(row, k.col);
-                quint64 bits;
-                std::memcpy(&bits, &d, sizeof bits);
-                it.k1 = (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
-                break;
+    auto chunkLess = [](const SortItem &a, const SortItem &b) { return a.k1 != b.k1 ? a.k1 < b.k1 : a.k2 < b.k2; };
+    const auto begin = items.begin();
+    auto sortRange = [&](std::size_t from, std::size_t to) {
+        if (k.desc)
+            parallelStableSort(begin + from, begin + to, [&](const SortItem &a, const SortItem &b) { return chunkLess(b, a); });
+        else
+            parallelStableSort(begin + from, begin + to, chunkLess);
+    };
+    // The number of characters after `depth` that a text shares with a reference text.
+    auto sharedWith = [](const char16_t *p0, std::size_t n0, const char16_t *p, std::size_t n, std::size_t depth, std::size_t most) {
+        const std::size_t limit = std::min({most, n0 > depth ? n0 - depth : 0, n > depth ? n - depth : 0});
+        std::size_t j = 0;
+        while (j < limit && (p[depth + j] == p0[depth + j] || foldForSort(p[depth + j]) == foldForSort(p0[depth + j])))
+            ++j;
+        return j;
+    };
+    auto fill = [&](std::size_t from, std::size_t to, std::size_t depth) {
+        const int count = static_cast<int>(to - from);
+        runInRanges(count, partsFor(count, 50000), [&](int, int a, int b) {
+            for (std::size_t i = from + static_cast<std::size_t>(a); i < from + static_cast<std::size_t>(b); ++i) {
+                const auto [p, n] = textOf(items[i].row);
+                fillTextChunk(items[i], p, n, depth);
             }
-            case StorageKind::Text: {
-                const quint64 cell = s.cells(k.col)[row];
-                const char16_t *p = k.folded.data() + (cell >> 32);
-                const std::size_t n = cell & 0xFFFFFFFFu;
-                for (std::size_t j = 0; j < 8; ++j) {
-                    const quint64 ch = j < n ? p[j] : 0;
-                    if (j < 4)
-                        it.k1 |= ch << (48 - 16 * j);
-                    else
-                        it.k2 |= ch << (48 - 16 * (j - 4));
-                }
-                break;
-            }
-            default:
-                it.k1 = static_cast<quint64>(s.integer(row, k.col)) ^ (quint64(1) << 63);
-                break;
-            }
+        });
+    };
+    // Ranges of items equal in their first `depth` characters, to be ordered among themselves.
+    struct Range {
+        std::size_t from, to, depth;
+    };
+    std::vector<Range> pending;
+    auto queueRuns = [&](std::size_t from, std::size_t to, std::size_t depth) {
+        for (std::size_t i = from; i < to;) {
+            std::size_t j = i + 1;
+            while (j < to && items[j].k1 == items[i].k1 && items[j].k2 == items[i].k2)
+                ++j;
+            // A run whose texts ended within the chunk holds equal texts, in their order already.
+            if (j - i > 1 && !chunkEnded(items[i]))
+                pending.push_back({i, j, depth + TextChunk});
+            i = j;
         }
-    });
-    const bool text = k.kind == StorageKind::Text;
-    auto less = [&](const Item &a, const Item &b) {
-        if (a.present != b.present)
-            return a.present < b.present;
-        if (a.k1 != b.k1)
-            return a.k1 < b.k1;
-        if (a.k2 != b.k2)
-            return a.k2 < b.k2;
-        return text && a.present && compareKey(k, a.row, b.row) < 0;
     };
+    if (items.size() < 2)
+        return;
+    pending.push_back({0, items.size(), 0});
+    while (!pending.empty()) {
+        const Range r = pending.back();
+        pending.pop_back();
+        if (r.to - r.from <= 32) {
+            auto textLess = [&](const SortItem &a, const SortItem &b) {
+                const auto [pa, na] = textOf(a.row);
+                const auto [pb, nb] = textOf(b.row);
+                const std::size_t n = std::min(na, nb);
+                for (std::size_t j = r.depth; j < n; ++j) {
+                    const char16_t x = foldForSort(pa[j]), y = foldForSort(pb[j]);
+                    if (x != y)
+                        return k.desc ? y < x : x < y;
+                }
+                return k.desc ? nb < na : na < nb;
+            };
+            std::stable_sort(begin + r.from, begin + r.to, textLess);
+            continue;
+        }
+        // Skip the characters every text of the range shares: a prefix common to a whole column is found
+        // once, reading the rows in the order they are stored (as their texts lie).
+        const auto [p0, n0] = textOf(items[r.from].row);
+        std::size_t shared = n0 > r.depth ? n0 - r.depth : 0;
+        const int count = static_cast<int>(r.to - r.from);
+        const int parts = partsFor(count, 50000);
+        std::vector<std::size_t> partShared(static_cast<std::size_t>(parts), shared);
+        if (r.from == 0 && r.to == items.size()) {
+            const int rows = static_cast<int>(s.size());
+            runInRanges(rows, parts, [&](int part, int a, int b) {
+                std::size_t common = shared;
+                for (quint32 row = static_cast<quint32>(a); row < static_cast<quint32>(b) && common > 0; ++row) {
+                    if (!s.isDeleted(row) && !s.isNull(row, k.col)) {
+                        const auto [p, n] = textOf(row);
+                        common = sharedWith(p0, n0, p, n, r.depth, common);
+                    }
+                }
+                partShared[static_cast<std::size_t>(part)] = common;
+            });
+        } else {
+            runInRanges(count, parts, [&](int part, int a, int b) {
+                std::size_t common = shared;
+                for (std::size_t i = r.from + static_cast<std::size_t>(a); i < r.from + static_cast<std::size_t>(b) && common > 0; ++i) {
+                    const auto [p, n] = textOf(items[i].row);
+                    common = sharedWith(p0, n0, p, n, r.depth, common);
+                }
+                partShared[static_cast<std::size_t>(part)] = common;
+            });
+        }
+        const std::size_t depth = r.depth + *std::min_element(partShared.begin(), partShared.end());
+        fill(r.from, r.to, depth);
+        sortRange(r.from, r.to);
+        queueRuns(r.from, r.to, depth);
+    }
+}
+
+// Sorts by one key with the key's values laid out next to the row numbers: numbers directly, texts a
+// chunk of folded characters at a time. Nulls come first (last when descending), in their order.
+void sortOrderByOneKey(std::vector<quint32> &order, const RowStore &s, const SortKey &k)
+{
+    std::vector<quint32> nulls;
+    std::vector<SortItem> items;
+    items.reserve(order.size());
+    const bool text = k.kind == StorageKind::Text;
+    for (const quint32 row : order) {
+        if (s.isNull(row, k.col))
+            nulls.push_back(row);
+        else
+            items.push_back({0, 0, row});
+    }
+    if (text) {
+        sortTextItems(items, s, k);
+    } else {
+        const int count = static_cast<int>(items.size());
+        runInRanges(count, partsFor(count, 50000), [&](int, int from, int to) {
+            for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+                SortItem &it = items[i];
+                if (k.kind == StorageKind::Real) {
+                    // Order-preserving bits of a double.
+                    const double d = s.real(it.row, k.col);
+                    quint64 bits;
+                    std::memcpy(&bits, &d, sizeof bits);
+                    it.k1 = (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
+                } else {
+                    it.k1 = static_cast<quint64>(s.integer(it.row, k.col)) ^ (quint64(1) << 63);
+                }
+            }
+        });
+        if (k.desc)
+            parallelStableSort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) { return b.k1 < a.k1; });
+        else
+            parallelStableSort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) { return a.k1 < b.k1; });
+    }
+    auto out = order.begin();
+    if (!k.desc)
+        out = std::copy(nulls.begin(), nulls.end(), out);
+    for (const SortItem &it : items)
+        *out++ = it.row;
     if (k.desc)
-        parallelStableSort(items.begin(), items.end(), [&](const Item &a, const Item &b) { return less(b, a); });
-    else
-        parallelStableSort(items.begin(), items.end(), less);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        order[i] = items[i].row;
+        std::copy(nulls.begin(), nulls.end(), out);
 }
 
 } // namespace
@@ -279,8 +407,9 @@ void Recordset::applySort()
         return;
     std::vector<SortKey> keys = parseSort(m_sort, *m_store);
     const RowStore &s = *m_store;
+    const bool oneKey = keys.size() == 1 && keys[0].kind != StorageKind::Bytes && keys[0].kind != StorageKind::Variant;
     for (SortKey &k : keys) {
-        if (k.kind == StorageKind::Text)
+        if (k.kind == StorageKind::Text && !oneKey)
             k.folded = s.foldedText(k.col);
     }
     auto compareKey = [&s](const SortKey &k, quint32 a, quint32 b) -> int {
@@ -312,8 +441,8 @@ void Recordset::applySort()
     };
     const quint32 current = (m_pos >= 0 && m_pos < static_cast<int>(m_order.size())) ? m_order[m_pos] : 0;
     const bool hadCurrent = m_pos >= 0 && m_pos < static_cast<int>(m_order.size());
-    if (keys.size() == 1 && keys[0].kind != StorageKind::Bytes && keys[0].kind != StorageKind::Variant)
-        sortOrderByOneKey(m_order, s, keys[0], compareKey);
+    if (oneKey)
+        sortOrderByOneKey(m_order, s, keys[0]);
     else
         parallelStableSort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
             for (const SortKey &k : keys) {

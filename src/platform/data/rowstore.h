@@ -84,6 +84,8 @@ public:
     // The column's characters folded to lower case, laid out like its buffer (for fast text sorting).
     PodBuffer<char16_t> foldedText(int col) const;
     const PodBuffer<quint64> &cells(int col) const { return m_cols[col].cells; }
+    // The characters of a text column; a text cell holds its offset in the high half, its length in the low.
+    const char16_t *textBuffer(int col) const { return m_cols[col].chars.data(); }
     // Forgets every value of a column and gives it another description (all cells Null).
     void resetColumn(int col, const ColumnInfo &info);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,114 @@ TEST(Recordset, SortsLargeStoresStablyByOneKeyAndSeveral)
         rs.setSort(QString::fromUtf8(c.sort));
         EXPECT_EQ(ids(rs), expectedIds) << c.sort;
     }
+}
+
+// Texts made to hit every way the sort by one text goes: a prefix all of them share (in three cases),
+// texts equal for a few characters and for many, texts that end where others go on (also with the
+// character 0 after them), Cyrillic and Latin letters in both cases (ё after я, as their codes are),
+// runs of texts equal but for case, empty texts and Nulls. Sorted again and again, up and down, each order
+// must be a stable sort of the one before by the texts folded one unit at a time, Nulls first (last when
+// descending).
+TEST(Recordset, SortsTextsStablyByTheirFoldedUnitsOverThePreviousOrder)
+{
+    QList<ColumnInfo> cols;
+    cols.append({QStringLiteral("Id"), FieldType::Integer});
+    cols.append({QStringLiteral("Name"), FieldType::String, 100});
+    cols.append({QStringLiteral("Short"), FieldType::String, 100});
+    const QString prefixes[] = {QStringLiteral("Строка "), QStringLiteral("строка "), QStringLiteral("СТРОКА ")};
+    const QString letters = QStringLiteral("aBzZ0 яЯёЁеЕжЖ") + QChar(0);
+    const int rows = 100000; // several parts side by side
+    // Each text folded one unit at a time (compared as QStrings compare: by their units).
+    auto fold = [](const QString &text) {
+        QString out = text;
+        for (QChar &ch : out)
+            ch = QChar(QChar::toCaseFolded(ch.unicode()));
+        return out;
+    };
+    auto s = std::make_shared<RowStore>(cols);
+    std::vector<QString> folded[2]; // of Name and Short, a null QString for Null
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < rows; ++i) {
+        QString name = prefixes[next(3)];
+        // A long shared middle for some, so runs stay equal for several chunks.
+        if (next(4) == 0)
+            name += QStringLiteral("одинаковая середина длиной больше нескольких кусков ");
+        for (int j = static_cast<int>(next(12)); j > 0; --j)
+            name += letters[static_cast<qsizetype>(next(static_cast<quint32>(letters.size())))];
+        QString shortName = QStringLiteral("");
+        for (int j = static_cast<int>(next(4)); j > 0; --j)
+            shortName += letters[static_cast<qsizetype>(next(6))];
+        const quint32 row = s->appendRow();
+        s->setValue(row, 0, i);
+        if (next(50) != 0)
+            s->setText(row, 1, name);
+        if (next(20) != 0)
+            s->setText(row, 2, shortName);
+        folded[0].push_back(s->isNull(row, 1) ? QString() : fold(name));
+        folded[1].push_back(s->isNull(row, 2) ? QString() : fold(shortName));
+    }
+    // The rank of every row's text among the texts of its column (-1 for Null), so that the expected
+    // orders are sorts of integers.
+    std::vector<int> rank[2];
+    for (int c = 0; c < 2; ++c) {
+        std::vector<int> byText(rows);
+        for (int i = 0; i < rows; ++i)
+            byText[i] = i;
+        std::sort(byText.begin(), byText.end(), [&](int a, int b) { return folded[c][a].isNull() ? !folded[c][b].isNull() : (!folded[c][b].isNull() && folded[c][a] < folded[c][b]); });
+        rank[c].assign(rows, -1);
+        int r = -1;
+        for (int i = 0; i < rows; ++i) {
+            const QString &text = folded[c][byText[i]];
+            if (text.isNull())
+                continue;
+            if (i == 0 || folded[c][byText[i - 1]].isNull() || folded[c][byText[i - 1]] != text)
+                ++r;
+            rank[c][byText[i]] = r;
+        }
+    }
+    const struct {
+        const char *sort;
+        int column;
+        bool descending;
+    } steps[] = {{"Name", 0, false},  {"Name DESC", 0, true},  {"Short", 1, false},
+                 {"Name", 0, false},  {"Short DESC", 1, true}, {"Name DESC", 0, true}};
+    Recordset rs(s);
+    QList<int> expected;
+    for (int i = 0; i < rows; ++i)
+        expected.append(i);
+    for (const auto &step : steps) {
+        const std::vector<int> &r = rank[step.column];
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return step.descending ? r[b] < r[a] : r[a] < r[b]; });
+        rs.setSort(QString::fromUtf8(step.sort));
+        ASSERT_EQ(ids(rs), expected) << step.sort;
+    }
+}
+
+// A few texts whose order shows the collation itself: case does not count, ties keep their order, Latin
+// before Cyrillic, ё after я, a text before the longer ones it begins, empty texts after Nulls.
+TEST(Recordset, SortsRussianAndLatinTextsWithoutRegardToCase)
+{
+    QList<ColumnInfo> cols;
+    cols.append({QStringLiteral("Id"), FieldType::Integer});
+    cols.append({QStringLiteral("Name"), FieldType::String, 50});
+    auto s = std::make_shared<RowStore>(cols);
+    const char *names[] = {"яблоко", "Ёлка", "ёж", "Ежевика", "ель", "Apple", "apple", "Zebra", nullptr, "ЯБЛОКО",
+                           "", "б", "Ель", "ел", "Б"};
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+        const quint32 row = s->appendRow();
+        s->setValue(row, 0, i);
+        if (names[i])
+            s->setText(row, 1, QString::fromUtf8(names[i]));
+    }
+    Recordset rs(s);
+    rs.setSort(QStringLiteral("Name"));
+    EXPECT_EQ(ids(rs), (QList<int>{8, 10, 5, 6, 7, 11, 14, 3, 13, 4, 12, 0, 9, 2, 1}));
+    rs.setSort(QStringLiteral("Name DESC"));
+    EXPECT_EQ(ids(rs), (QList<int>{1, 2, 0, 9, 4, 12, 13, 3, 11, 14, 7, 5, 6, 10, 8}));
 }
 
 TEST(RowStore, IntegerValueReadsEveryKindOfCell)
