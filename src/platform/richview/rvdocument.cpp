@@ -159,6 +159,14 @@ void RvDocument::rebuildFormatCache()
         m_styleFormats.push_back(m_sheet.charFormat(i));
     if (m_styleFormats.empty())
         m_styleFormats.push_back(QTextCharFormat());
+    // With the properties in the order that setting the style number and then the id gives.
+    m_itemFormats.clear();
+    for (const QTextCharFormat &style : m_styleFormats) {
+        QTextCharFormat format = style;
+        format.setProperty(rvprop::StyleNo, style.intProperty(rvprop::StyleNo));
+        format.setProperty(rvprop::ItemId, 0);
+        m_itemFormats.push_back(format);
+    }
 }
 
 QTextCharFormat RvDocument::styleFormat(int styleNo) const
@@ -189,7 +197,11 @@ QTextCharFormat RvDocument::deriveFormat(const QTextCharFormat &old) const
 
 QTextCharFormat RvDocument::itemFormat(const RvNewItem &item, qint64 id) const
 {
-    QTextCharFormat format = styleFormat(item.styleNo);
+    // As styleFormat() and then the id, from a format that has room for the id already: one copy of
+    // the properties, not a copy and then a larger one (a document read whole makes many items).
+    const int n = m_sheet.validTextStyle(item.styleNo);
+    QTextCharFormat format = n < int(m_itemFormats.size()) ? m_itemFormats[size_t(n)] : m_itemFormats.front();
+    format.setProperty(rvprop::StyleNo, item.styleNo);
     format.setProperty(rvprop::ItemId, storedItemId(id));
     if (!item.tag.isEmpty())
         format.setProperty(rvprop::Tag, item.tag);
@@ -477,10 +489,14 @@ RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode 
                     // A new paragraph in front of the paragraph's content.
                     cursor.insertBlock(block.blockFormat(), block.charFormat());
                     cursor.movePosition(QTextCursor::PreviousBlock);
+                    cursor.setBlockFormat(deriveBlockFormat(cursor.block(), blockFormat));
                 } else if (block.length() > 1) {
-                    cursor.insertBlock(blockFormat);
+                    // The new paragraph is empty or holds the end of the one split here, never a list
+                    // marker (one only starts a paragraph): its format is known before it exists.
+                    cursor.insertBlock(deriveBlockFormat(QTextBlock(), blockFormat));
+                } else {
+                    cursor.setBlockFormat(deriveBlockFormat(block, blockFormat));
                 }
-                cursor.setBlockFormat(deriveBlockFormat(cursor.block(), blockFormat));
             }
             const int start = cursor.position();
             if (item.continuesLine && item.lineBreakBefore)

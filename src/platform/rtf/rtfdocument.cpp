@@ -114,10 +114,15 @@ private:
             const Token t = m_tokens.next();
             if (t.type == Token::End)
                 break;
+            // Text goes in a run at a time: the pending run is inserted before anything else can move
+            // the cursor or change the looks of the text.
+            if (!continuesRun(t))
+                flushRun();
             handle(t);
             if (!m_error.isEmpty() || m_closed)
                 break;
         }
+        flushRun();
         // The words of a paragraph after the table's last row that never started landed in the table's
         // last cell: that cell's paragraph keeps its own format.
         if (m_table && m_rowDone)
@@ -133,6 +138,21 @@ private:
     }
 
     RtfState &state() { return m_states.back(); }
+
+    // Tokens that add characters and change nothing else that shows: text, \'hh and \uN.
+    static bool continuesRun(const Token &t)
+    {
+        return t.type == Token::Text || (t.type == Token::ControlSymbol && t.symbol == '\'') ||
+               (t.type == Token::ControlWord && t.word == "u");
+    }
+
+    void flushRun()
+    {
+        if (m_run.isEmpty())
+            return;
+        m_cursor.insertText(m_run, m_runFormat);
+        m_run.clear();
+    }
 
     void handle(const Token &t)
     {
@@ -392,6 +412,14 @@ private:
         m_fontNumber = -1;
     }
 
+    // Sets the format of the paragraph under the cursor. Setting the one it has would change nothing
+    // and still be an edit of the document: words that say what holds already are frequent.
+    void setBlockFormat(const QTextBlockFormat &format)
+    {
+        if (format != m_cursor.blockFormat())
+            m_cursor.setBlockFormat(format);
+    }
+
     void setAlignment(Qt::Alignment alignment)
     {
         QTextBlockFormat f = m_cursor.blockFormat();
@@ -424,6 +452,11 @@ private:
         shown.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
         if (shown.isEmpty())
             return;
+        // Characters that follow the run's own with nothing in between have its looks and its place.
+        if (!m_run.isEmpty()) {
+            m_run += shown;
+            return;
+        }
         enterParagraph();
         m_afterPar = false;
         const RtfState &s = state();
@@ -447,7 +480,8 @@ private:
             f.setForeground(m_colors[s.foreground]);
         if (s.background > 0 && s.background < m_colors.size() && m_colors[s.background].isValid())
             f.setBackground(m_colors[s.background]);
-        m_cursor.insertText(shown, f);
+        m_run = shown;
+        m_runFormat = f;
         m_paraHasText = true;
     }
 
@@ -516,7 +550,7 @@ private:
             m_pageBreakProperty = false;
             m_listLevel = 0;
             m_listNumber = 0;
-            m_cursor.setBlockFormat(f);
+            setBlockFormat(f);
             return false; // the plain reading resets the rest
         } else if ((w == "li" || w == "ri" || w == "fi" || w == "sb" || w == "sa") && t.hasParam) {
             QTextBlockFormat f = m_cursor.blockFormat();
@@ -531,7 +565,7 @@ private:
                 f.setTopMargin(pixels);
             else
                 f.setBottomMargin(pixels);
-            m_cursor.setBlockFormat(f);
+            setBlockFormat(f);
         } else if (w == "intbl") {
             if (!s.inTable && m_paraHasText)
                 moveParagraphIntoTable();
@@ -640,7 +674,7 @@ private:
         f.setProperty(RtfListNumberProperty, m_listNumber);
         f.setProperty(RtfListNumberedProperty, m_paraNumbered);
         f.setProperty(RtfListTextProperty, m_paraListText);
-        m_cursor.setBlockFormat(f);
+        setBlockFormat(f);
     }
 
     void applyCellDef(QTextTableCell cell, const RtfCellDef &def)
@@ -954,6 +988,9 @@ private:
     RtfReadOptions m_options;
     QTextDocument *m_document;
     QTextCursor m_cursor;
+    // Text read but not yet inserted at the cursor, and its format (see flushRun).
+    QString m_run;
+    QTextCharFormat m_runFormat;
     QString m_error;
     QString m_fieldInstruction;
     QString m_bookmark;

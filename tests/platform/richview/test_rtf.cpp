@@ -439,3 +439,73 @@ TEST(RvRtf, PageBreaksAndParagraphsAfterTablesKeepTheirProperties)
         EXPECT_EQ(readBack(RvRtfWriter().write(doc)).toStdString(), dump.toStdString());
     }
 }
+
+namespace {
+
+// The dump kept beside a test file, and what was read written to the temporary folder when it
+// differs (for a look, and for the file when it is right).
+void expectFileDump(const QString &dump, const char *name)
+{
+    const QString expected = QString::fromUtf8(rtfTestFile(QString::fromLatin1(name) + QStringLiteral(".dump")));
+    EXPECT_EQ(dump.toStdString(), expected.toStdString()) << name;
+    if (dump != expected) {
+        QFile actual(QDir::temp().filePath(QStringLiteral("qv-rtf-%1.dump").arg(QString::fromLatin1(name))));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(dump.toUtf8());
+    }
+}
+
+// The dump, and the text each list marker shows (the dump leaves out where a list starts again).
+QString dumpWithMarkers(const RvDocument &doc)
+{
+    QString out = doc.dump();
+    rvWalkItems(doc.root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind == RvItemKind::ListMarker)
+            out += QStringLiteral("marker \"%1\"\n").arg(doc.markerText(item));
+        return true;
+    });
+    return out;
+}
+
+} // namespace
+
+// A file with a bit of everything the reader takes (runs of several looks in Cyrillic, Western and
+// symbol fonts, links, bookmarks, line and page breaks, tables with merged and coloured cells and a
+// cell whose \intbl comes after its text, numbered lists that start at 10 and start again, bullets
+// of both kinds, text after the closing brace) reads to the same items as it always did: into an
+// empty document, and opened in the middle of a word of an editor's text, where undo takes it all
+// away again and redo brings it back.
+TEST(RvRtf, MixedFileReadsToTheSameItemsAloneAndInsideText)
+{
+    const QByteArray rtf = rtfTestFile(QStringLiteral("mixed.rtf"));
+    ASSERT_FALSE(rtf.isEmpty());
+    {
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        RvRtfReader reader;
+        ASSERT_GE(reader.read(doc, 0, rtf), 0) << reader.error().toStdString();
+        expectFileDump(dumpWithMarkers(doc), "mixed");
+    }
+
+    RvDocument doc;
+    doc.setStyleSheet(rtfSheet());
+    appendText(doc, QStringLiteral("Начало середина"), false);
+    appendText(doc, QStringLiteral(" жирное"), true, 1);
+    appendText(doc, QStringLiteral("Второй абзац"), false, 0, 2);
+    RvEdit edit;
+    edit.setRvDocument(&doc);
+    edit.clearUndo();
+    const QString before = dumpWithMarkers(doc);
+    QTextCursor caret = edit.textCursor();
+    caret.setPosition(QStringLiteral("Начало сере").size());
+    edit.setTextCursor(caret);
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/rtf"), rtf);
+    ASSERT_TRUE(edit.pasteAs(&mime, QStringLiteral("text/rtf")));
+    const QString pasted = dumpWithMarkers(doc);
+    expectFileDump(pasted, "mixed-inside-text");
+    edit.undo();
+    EXPECT_EQ(dumpWithMarkers(doc).toStdString(), before.toStdString());
+    edit.redo();
+    EXPECT_EQ(dumpWithMarkers(doc).toStdString(), pasted.toStdString());
+}
