@@ -159,6 +159,9 @@ void RvDocument::rebuildFormatCache()
         m_styleFormats.push_back(m_sheet.charFormat(i));
     if (m_styleFormats.empty())
         m_styleFormats.push_back(QTextCharFormat());
+    m_paraFormats.clear();
+    for (int i = 0; i < m_sheet.ParaStyles.size(); ++i)
+        m_paraFormats.push_back(m_sheet.blockFormat(i));
     // With the properties in the order that setting the style number and then the id gives.
     m_itemFormats.clear();
     for (const QTextCharFormat &style : m_styleFormats) {
@@ -258,7 +261,14 @@ QTextCharFormat RvDocument::splitFormat(const QTextCharFormat &old, qint64 id) c
 QTextBlockFormat RvDocument::deriveBlockFormat(const QTextBlock &block, const QTextBlockFormat &old) const
 {
     const int paraNo = old.intProperty(rvprop::ParaNo);
-    QTextBlockFormat format = m_sheet.blockFormat(paraNo);
+    // The sheet's format of the style (made once, as every new paragraph asks for it) with the number.
+    QTextBlockFormat format;
+    if (m_paraFormats.empty()) {
+        format = m_sheet.blockFormat(paraNo);
+    } else {
+        format = m_paraFormats[size_t(m_sheet.validParaStyle(paraNo))];
+        format.setProperty(rvprop::ParaNo, paraNo);
+    }
     const QMap<int, QVariant> props = old.properties();
     for (auto it = props.cbegin(); it != props.cend(); ++it)
         if (it.key() >= QTextFormat::UserProperty && it.key() != rvprop::ParaNo)
@@ -351,6 +361,7 @@ void RvDocument::setParaStyle(int paraNo, const RvParaStyle &style)
     if (paraNo < 0 || paraNo >= m_sheet.ParaStyles.size())
         return;
     m_sheet.ParaStyles[paraNo] = style;
+    rebuildFormatCache();
     const int count = int(m_sheet.ParaStyles.size());
     rederive([](const QTextCharFormat &) { return false; },
              [paraNo, count](const QTextBlockFormat &f) {

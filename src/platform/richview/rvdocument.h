@@ -271,6 +271,7 @@ private:
     RvStyleSheet m_sheet;
     std::vector<QTextCharFormat> m_styleFormats;
     std::vector<QTextCharFormat> m_itemFormats; // the style formats with a style number and an id
+    std::vector<QTextBlockFormat> m_paraFormats;
     RvOptions m_options;
     qint64 m_lastId = 0;
     QHash<qint64, Extra> m_extra;

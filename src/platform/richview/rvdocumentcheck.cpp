@@ -84,6 +84,7 @@ void RvDocument::normalize(int from, int to)
     const QTextBlock stop = m_doc->findBlock(to).next().isValid() ? m_doc->findBlock(to).next().next() : QTextBlock();
     for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block != stop; block = block.next()) {
         const QString text = block.text();
+        const int blockStart = block.position(); // a search of the document each time it is asked
         for (const RvItem &run : RvData::blockItems(block)) {
             const int s = run.position;
             const int e = run.position + run.length;
@@ -112,21 +113,21 @@ void RvDocument::normalize(int from, int to)
             }
             // An object item is one object character (after an optional line break).
             if (format.objectType() != QTextFormat::NoObject) {
-                const int content = text.at(s - block.position()) == kLineBreakChar ? s + 1 : s;
+                const int content = text.at(s - blockStart) == kLineBreakChar ? s + 1 : s;
                 for (int i = content + 1; i < e; ++i) {
-                    if (text.at(i - block.position()) == kLineBreakChar)
+                    if (text.at(i - blockStart) == kLineBreakChar)
                         continue;
                     const int start =
-                        text.at(i - 1 - block.position()) == kLineBreakChar && i - 1 > content ? i - 1 : i;
+                        text.at(i - 1 - blockStart) == kLineBreakChar && i - 1 > content ? i - 1 : i;
                     fixes.append({start, i - start + 1, fresh(format), run.id});
                 }
                 continue;
             }
             // A line break inside the run starts a new item.
             for (int i = s + 1; i < e; ++i)
-                if (text.at(i - block.position()) == kLineBreakChar) {
+                if (text.at(i - blockStart) == kLineBreakChar) {
                     int j = i + 1;
-                    while (j < e && text.at(j - block.position()) != kLineBreakChar)
+                    while (j < e && text.at(j - blockStart) != kLineBreakChar)
                         ++j;
                     fixes.append({i, j - i, fresh(format), run.id});
                     i = j - 1;

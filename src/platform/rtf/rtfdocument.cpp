@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -448,8 +449,10 @@ private:
         if (state().destination != RtfDestination::Normal)
             return;
         // Control characters other than the tab are no text (bytes of a damaged or unknown group).
+        const auto control = [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; };
         QString shown = text;
-        shown.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        if (std::any_of(text.cbegin(), text.cend(), control)) // removing copies the text
+            shown.removeIf(control);
         if (shown.isEmpty())
             return;
         // Characters that follow the run's own with nothing in between have its looks and its place.
