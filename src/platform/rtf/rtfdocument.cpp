@@ -21,6 +21,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -65,6 +66,14 @@ struct RtfCellDef {
     int widthUnit = 0;
     int borderWidth = 0; // twips
 };
+
+// A control word against a literal: the sizes first, where most comparisons end (a word is compared
+// with dozens of literals).
+template <std::size_t N>
+bool isWord(const QByteArray &word, const char (&literal)[N])
+{
+    return word.size() == qsizetype(N - 1) && std::memcmp(word.constData(), literal, N - 1) == 0;
+}
 
 // Destinations whose text is never shown.
 bool rtfSkippedDestination(const QByteArray &word)
@@ -144,7 +153,7 @@ private:
     static bool continuesRun(const Token &t)
     {
         return t.type == Token::Text || (t.type == Token::ControlSymbol && t.symbol == '\'') ||
-               (t.type == Token::ControlWord && t.word == "u");
+               (t.type == Token::ControlWord && isWord(t.word, "u"));
     }
 
     void flushRun()
@@ -214,7 +223,12 @@ private:
                 return;
             }
             const char byte = char(t.param);
-            append(decode(QByteArrayView(&byte, 1)));
+            if (decodesAsCp1251()) {
+                const QChar c = cp1251Char(byte);
+                append(QStringView(&c, 1));
+            } else {
+                append(decode(QByteArrayView(&byte, 1)));
+            }
             return;
         }
         m_skip = 0;
@@ -241,7 +255,7 @@ private:
     void word(const Token &t)
     {
         const QByteArray &w = t.word;
-        if (w == "u" && t.hasParam) {
+        if (isWord(w, "u") && t.hasParam) {
             const int code = t.param < 0 ? t.param + 65536 : t.param;
             m_skip = 0;
             if (code > 0 && code <= 0xFFFF)
@@ -254,34 +268,34 @@ private:
         const int value = t.hasParam ? t.param : 1;
         if (m_options.rich && !s.hidden && richWord(t))
             return;
-        if (w == "fonttbl") {
+        if (isWord(w, "fonttbl")) {
             s.destination = RtfDestination::FontTable;
-        } else if (w == "colortbl") {
+        } else if (isWord(w, "colortbl")) {
             s.destination = RtfDestination::ColorTable;
             m_colorSet = false;
         } else if (rtfSkippedDestination(w)) {
             s.destination = RtfDestination::Skip;
             s.hidden = true;
-        } else if (w == "ansicpg" && t.hasParam) {
+        } else if (isWord(w, "ansicpg") && t.hasParam) {
             setCodePage(t.param);
-        } else if (w == "uc" && t.hasParam) {
+        } else if (isWord(w, "uc") && t.hasParam) {
             s.unicodeSkip = qBound(0, t.param, 16);
         } else if (s.destination == RtfDestination::FontTable) {
-            if (w == "f" && t.hasParam) {
+            if (isWord(w, "f") && t.hasParam) {
                 finishFontName();
                 m_fontNumber = t.param;
-            } else if (w == "fcharset" && t.hasParam && m_fontNumber >= 0) {
+            } else if (isWord(w, "fcharset") && t.hasParam && m_fontNumber >= 0) {
                 m_fontCharsets.insert(m_fontNumber, t.param);
             }
         } else if (s.destination == RtfDestination::ColorTable) {
             const int component = qBound(0, t.param, 255);
-            if (w == "red") {
+            if (isWord(w, "red")) {
                 m_color.setRed(component);
                 m_colorSet = true;
-            } else if (w == "green") {
+            } else if (isWord(w, "green")) {
                 m_color.setGreen(component);
                 m_colorSet = true;
-            } else if (w == "blue") {
+            } else if (isWord(w, "blue")) {
                 m_color.setBlue(component);
                 m_colorSet = true;
             }
@@ -290,68 +304,68 @@ private:
             return;
         } else if (s.destination == RtfDestination::ListText) {
             // Only what the marker's own text needs: its font (for the code page) and its tab.
-            if (w == "f" && t.hasParam)
+            if (isWord(w, "f") && t.hasParam)
                 s.font = t.param;
-            else if (w == "tab")
+            else if (isWord(w, "tab"))
                 append(QStringLiteral("\t"));
-        } else if (w == "par") {
+        } else if (isWord(w, "par")) {
             enterParagraph();
             m_cursor.insertBlock(nextBlockFormat());
             m_afterPar = true;
             paragraphEnded();
-        } else if (w == "line") {
+        } else if (isWord(w, "line")) {
             append(QString(QChar::LineSeparator));
-        } else if (w == "tab") {
+        } else if (isWord(w, "tab")) {
             append(QStringLiteral("\t"));
-        } else if (w == "plain") {
+        } else if (isWord(w, "plain")) {
             const RtfDestination d = s.destination;
             const int skip = s.unicodeSkip;
             s = RtfState();
             s.destination = d;
             s.unicodeSkip = skip;
-        } else if (w == "b") {
+        } else if (isWord(w, "b")) {
             s.bold = value != 0;
-        } else if (w == "i") {
+        } else if (isWord(w, "i")) {
             s.italic = value != 0;
-        } else if (w == "ul") {
+        } else if (isWord(w, "ul")) {
             s.underline = value != 0;
-        } else if (w == "ulnone") {
+        } else if (isWord(w, "ulnone")) {
             s.underline = false;
-        } else if (w == "strike") {
+        } else if (isWord(w, "strike")) {
             s.strike = value != 0;
-        } else if (w == "fs" && t.hasParam) {
+        } else if (isWord(w, "fs") && t.hasParam) {
             s.halfPoints = qBound(2, t.param, 3276);
-        } else if (w == "f" && t.hasParam) {
+        } else if (isWord(w, "f") && t.hasParam) {
             s.font = t.param;
-        } else if (w == "cf" && t.hasParam) {
+        } else if (isWord(w, "cf") && t.hasParam) {
             s.foreground = t.param;
-        } else if ((w == "cb" || w == "highlight" || w == "chcbpat") && t.hasParam) {
+        } else if ((isWord(w, "cb") || isWord(w, "highlight") || isWord(w, "chcbpat")) && t.hasParam) {
             s.background = t.param;
-        } else if (w == "pard") {
+        } else if (isWord(w, "pard")) {
             setAlignment(Qt::AlignLeft);
             s.inTable = false;
             m_afterPar = false;
-        } else if (w == "ql") {
+        } else if (isWord(w, "ql")) {
             setAlignment(Qt::AlignLeft);
-        } else if (w == "qr") {
+        } else if (isWord(w, "qr")) {
             setAlignment(Qt::AlignRight);
-        } else if (w == "qc") {
+        } else if (isWord(w, "qc")) {
             setAlignment(Qt::AlignHCenter);
-        } else if (w == "qj") {
+        } else if (isWord(w, "qj")) {
             setAlignment(Qt::AlignJustify);
-        } else if (w == "emdash") {
+        } else if (isWord(w, "emdash")) {
             append(QString(QChar(0x2014)));
-        } else if (w == "endash") {
+        } else if (isWord(w, "endash")) {
             append(QString(QChar(0x2013)));
-        } else if (w == "bullet") {
+        } else if (isWord(w, "bullet")) {
             append(QString(QChar(0x2022)));
-        } else if (w == "lquote") {
+        } else if (isWord(w, "lquote")) {
             append(QString(QChar(0x2018)));
-        } else if (w == "rquote") {
+        } else if (isWord(w, "rquote")) {
             append(QString(QChar(0x2019)));
-        } else if (w == "ldblquote") {
+        } else if (isWord(w, "ldblquote")) {
             append(QString(QChar(0x201C)));
-        } else if (w == "rdblquote") {
+        } else if (isWord(w, "rdblquote")) {
             append(QString(QChar(0x201D)));
         }
     }
@@ -430,7 +444,7 @@ private:
         }
     }
 
-    void append(const QString &text)
+    void append(QStringView text)
     {
         if (text.isEmpty())
             return;
@@ -450,14 +464,17 @@ private:
             return;
         // Control characters other than the tab are no text (bytes of a damaged or unknown group).
         const auto control = [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; };
-        QString shown = text;
-        if (std::any_of(text.cbegin(), text.cend(), control)) // removing copies the text
+        QString shown;
+        if (std::any_of(text.cbegin(), text.cend(), control)) {
+            shown = text.toString();
             shown.removeIf(control);
-        if (shown.isEmpty())
-            return;
+            if (shown.isEmpty())
+                return;
+            text = shown;
+        }
         // Characters that follow the run's own with nothing in between have its looks and its place.
         if (!m_run.isEmpty()) {
-            m_run += shown;
+            m_run += text;
             return;
         }
         enterParagraph();
@@ -483,7 +500,7 @@ private:
             f.setForeground(m_colors[s.foreground]);
         if (s.background > 0 && s.background < m_colors.size() && m_colors[s.background].isValid())
             f.setBackground(m_colors[s.background]);
-        m_run = shown;
+        m_run = text.toString();
         m_runFormat = f;
         m_paraHasText = true;
     }
@@ -493,25 +510,25 @@ private:
     {
         const QByteArray &w = t.word;
         RtfState &s = state();
-        if (w == "shppict") {
+        if (isWord(w, "shppict")) {
             s.destination = RtfDestination::Normal;
-        } else if (w == "fldinst") {
+        } else if (isWord(w, "fldinst")) {
             s.destination = RtfDestination::FieldInstruction;
             m_fieldInstruction.clear();
-        } else if (w == "fldrslt") {
+        } else if (isWord(w, "fldrslt")) {
             s.destination = RtfDestination::Normal;
             s.link = hyperlinkTarget(m_fieldInstruction);
-        } else if (w == "bkmkstart") {
+        } else if (isWord(w, "bkmkstart")) {
             s.destination = RtfDestination::Bookmark;
             m_bookmark.clear();
-        } else if ((w == "listtext" || w == "pntext") && s.destination == RtfDestination::Normal) {
+        } else if ((isWord(w, "listtext") || isWord(w, "pntext")) && s.destination == RtfDestination::Normal) {
             s.destination = RtfDestination::ListText;
             m_listText.clear();
-        } else if (w == "ilvl" && t.hasParam && s.destination == RtfDestination::Normal) {
+        } else if (isWord(w, "ilvl") && t.hasParam && s.destination == RtfDestination::Normal) {
             m_listLevel = qBound(0, t.param, 8);
-        } else if (w == "ls" && t.hasParam && s.destination == RtfDestination::Normal) {
+        } else if (isWord(w, "ls") && t.hasParam && s.destination == RtfDestination::Normal) {
             m_listNumber = qBound(0, t.param, 1 << 20);
-        } else if (w == "pict") {
+        } else if (isWord(w, "pict")) {
             if (!m_options.pictures) {
                 s.destination = RtfDestination::Skip;
                 s.hidden = true;
@@ -522,27 +539,27 @@ private:
             m_pictureData.clear();
             m_pictureHexHigh = -1;
         } else if (s.destination == RtfDestination::Picture) {
-            if (w == "pngblip")
+            if (isWord(w, "pngblip"))
                 s.picture = RtfPictureKind::Png;
-            else if (w == "jpegblip")
+            else if (isWord(w, "jpegblip"))
                 s.picture = RtfPictureKind::Jpeg;
-            else if (w == "dibitmap")
+            else if (isWord(w, "dibitmap"))
                 s.picture = RtfPictureKind::Dib;
-            else if (w == "picwgoal" && t.hasParam)
+            else if (isWord(w, "picwgoal") && t.hasParam)
                 s.pictureWidth = qBound(0, t.param, 1440 * 100);
-            else if (w == "pichgoal" && t.hasParam)
+            else if (isWord(w, "pichgoal") && t.hasParam)
                 s.pictureHeight = qBound(0, t.param, 1440 * 100);
         } else if (s.destination != RtfDestination::Normal) {
             return false;
-        } else if (w == "page") {
+        } else if (isWord(w, "page")) {
             enterParagraph();
             m_cursor.insertBlock(nextBlockFormat());
             m_pageBreakPending = true;
             paragraphEnded();
-        } else if (w == "pagebb") {
+        } else if (isWord(w, "pagebb")) {
             m_pageBreakPending = true;
             m_pageBreakProperty = true;
-        } else if (w == "pard") {
+        } else if (isWord(w, "pard")) {
             QTextBlockFormat f = m_cursor.blockFormat();
             for (int property : {int(QTextFormat::BlockLeftMargin), int(QTextFormat::BlockRightMargin),
                                  int(QTextFormat::TextIndent), int(QTextFormat::BlockTopMargin),
@@ -555,50 +572,50 @@ private:
             m_listNumber = 0;
             setBlockFormat(f);
             return false; // the plain reading resets the rest
-        } else if ((w == "li" || w == "ri" || w == "fi" || w == "sb" || w == "sa") && t.hasParam) {
+        } else if ((isWord(w, "li") || isWord(w, "ri") || isWord(w, "fi") || isWord(w, "sb") || isWord(w, "sa")) && t.hasParam) {
             QTextBlockFormat f = m_cursor.blockFormat();
             const qreal pixels = qBound(-100000, t.param, 100000) / 15.0;
-            if (w == "li")
+            if (isWord(w, "li"))
                 f.setLeftMargin(pixels);
-            else if (w == "ri")
+            else if (isWord(w, "ri"))
                 f.setRightMargin(pixels);
-            else if (w == "fi")
+            else if (isWord(w, "fi"))
                 f.setTextIndent(pixels);
-            else if (w == "sb")
+            else if (isWord(w, "sb"))
                 f.setTopMargin(pixels);
             else
                 f.setBottomMargin(pixels);
             setBlockFormat(f);
-        } else if (w == "intbl") {
+        } else if (isWord(w, "intbl")) {
             if (!s.inTable && m_paraHasText)
                 moveParagraphIntoTable();
             s.inTable = true;
-        } else if (w == "trowd") {
+        } else if (isWord(w, "trowd")) {
             m_rowCells = 0;
             m_rowMerges.clear();
             m_cellMerge = 0;
             m_rowCellDefs.clear();
             m_cellDef = {};
             m_cellBorderSide = 0;
-        } else if (w == "clvertalt" || w == "clvertalc" || w == "clvertalb") {
-            m_cellDef.vAlign = w == "clvertalt" ? 1 : w == "clvertalc" ? 2 : 3;
-        } else if (w == "clcbpat" && t.hasParam) {
+        } else if (isWord(w, "clvertalt") || isWord(w, "clvertalc") || isWord(w, "clvertalb")) {
+            m_cellDef.vAlign = isWord(w, "clvertalt") ? 1 : isWord(w, "clvertalc") ? 2 : 3;
+        } else if (isWord(w, "clcbpat") && t.hasParam) {
             m_cellDef.color = t.param;
-        } else if (w == "clbrdrl" || w == "clbrdrt" || w == "clbrdrr" || w == "clbrdrb") {
-            m_cellBorderSide = w == "clbrdrl" ? 1 : w == "clbrdrt" ? 2 : w == "clbrdrr" ? 4 : 8;
+        } else if (isWord(w, "clbrdrl") || isWord(w, "clbrdrt") || isWord(w, "clbrdrr") || isWord(w, "clbrdrb")) {
+            m_cellBorderSide = isWord(w, "clbrdrl") ? 1 : isWord(w, "clbrdrt") ? 2 : isWord(w, "clbrdrr") ? 4 : 8;
             m_cellDef.sidesSaid = true;
-        } else if (w == "brdrs" || w == "brdrdb" || w == "brdrth" || w == "brdrdot" || w == "brdrdash") {
+        } else if (isWord(w, "brdrs") || isWord(w, "brdrdb") || isWord(w, "brdrth") || isWord(w, "brdrdot") || isWord(w, "brdrdash")) {
             m_cellDef.sides |= m_cellBorderSide; // a line style names a visible border of the side just named
-        } else if (w == "brdrw" && t.hasParam && m_cellBorderSide) {
+        } else if (isWord(w, "brdrw") && t.hasParam && m_cellBorderSide) {
             if (m_cellDef.sides & m_cellBorderSide)
                 m_cellDef.borderWidth = qBound(0, t.param, 1440);
-        } else if (w == "clwWidth" && t.hasParam) {
+        } else if (isWord(w, "clwWidth") && t.hasParam) {
             m_cellDef.width = qBound(0, t.param, 1440 * 100);
-        } else if (w == "clftsWidth" && t.hasParam) {
+        } else if (isWord(w, "clftsWidth") && t.hasParam) {
             m_cellDef.widthUnit = t.param;
-        } else if (w == "clmgf" || w == "clmrg" || w == "clvmgf" || w == "clvmrg") {
-            m_cellMerge |= w == "clmgf" ? RtfMergeRight : w == "clmrg" ? RtfMergedLeft : w == "clvmgf" ? RtfMergeDown : RtfMergedUp;
-        } else if (w == "cellx") {
+        } else if (isWord(w, "clmgf") || isWord(w, "clmrg") || isWord(w, "clvmgf") || isWord(w, "clvmrg")) {
+            m_cellMerge |= isWord(w, "clmgf") ? RtfMergeRight : isWord(w, "clmrg") ? RtfMergedLeft : isWord(w, "clvmgf") ? RtfMergeDown : RtfMergedUp;
+        } else if (isWord(w, "cellx")) {
             ++m_rowCells;
             if (m_rowMerges.size() < 63) {
                 m_rowMerges.append(m_cellMerge);
@@ -607,7 +624,7 @@ private:
             m_cellMerge = 0;
             m_cellDef = {};
             m_cellBorderSide = 0;
-        } else if (w == "cell") {
+        } else if (isWord(w, "cell")) {
             enterParagraph();
             m_paraList = false;
             paragraphEnded();
@@ -615,7 +632,7 @@ private:
                 ++m_column;
                 m_cursor = m_table->cellAt(m_row, m_column).firstCursorPosition();
             }
-        } else if (w == "row") {
+        } else if (isWord(w, "row")) {
             paragraphEnded();
             if (m_table) {
                 m_rowDone = true;
@@ -626,7 +643,7 @@ private:
                 m_cursor = m_table->cellAt(m_row, m_table->columns() - 1).lastCursorPosition();
                 m_rowEndFormat = m_cursor.blockFormat();
             }
-        } else if (w == "nestcell" || w == "nestrow") {
+        } else if (isWord(w, "nestcell") || isWord(w, "nestrow")) {
             enterParagraph();
             m_cursor.insertBlock(nextBlockFormat());
             paragraphEnded();
@@ -960,6 +977,30 @@ private:
         case 238: return 1250;
         default: return 0;
         }
+    }
+
+    // Whether decode() would read the bytes as windows-1251 (the usual case, taken a byte at a time).
+    bool decodesAsCp1251() const
+    {
+        if (const auto charset = m_fontCharsets.constFind(m_states.back().font); charset != m_fontCharsets.constEnd()) {
+            const int codePage = charsetCodePage(*charset);
+            if (codePage == 1251)
+                return true;
+            if (codePage == -1 || (codePage > 0 && codePage != m_codePage))
+                return false;
+        }
+        return m_codePage == 1251 || m_codePage <= 0;
+    }
+
+    static QChar cp1251Char(char byte)
+    {
+        static const QString table = [] {
+            QByteArray bytes(256, '\0');
+            for (int i = 0; i < 256; ++i)
+                bytes[i] = char(i);
+            return fromCp1251(bytes);
+        }();
+        return table.at(uchar(byte));
     }
 
     QString decode(QByteArrayView bytes)
