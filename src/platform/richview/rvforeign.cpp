@@ -471,17 +471,20 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // Read in pieces up to one byte past the limit: QIODevice::read(n) sets aside n bytes before it
-    // reads, and a paste of many small pictures would each time take and give back the whole limit.
-    QByteArray data;
-    data.reserve(qsizetype(qMin(info.size(), RV_FOREIGN_PICTURE_LIMIT) + 1));
-    while (data.size() <= RV_FOREIGN_PICTURE_LIMIT) {
-        const QByteArray piece = file.read(qMin<qint64>(64 * 1024, RV_FOREIGN_PICTURE_LIMIT + 1 - data.size()));
-        if (piece.isEmpty())
+    // Room for what the file held when asked and one byte more, which tells of a file that grew since
+    // (QIODevice::read(n) would set aside n bytes, that is the whole limit, for each picture).
+    QByteArray data(qsizetype(info.size() + 1), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < data.size()) {
+        const qint64 n = file.read(data.data() + got, data.size() - got);
+        if (n <= 0)
             break;
-        data += piece;
+        got += n;
     }
-    if (data.size() > RV_FOREIGN_PICTURE_LIMIT || QImage::fromData(data).isNull())
+    if (got > info.size())
+        return {};
+    data.truncate(qsizetype(got));
+    if (QImage::fromData(data).isNull())
         return {};
     return data;
 }
