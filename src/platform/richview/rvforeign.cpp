@@ -288,17 +288,23 @@ struct RvForeignInserter {
 
     void frame(QTextFrame *source)
     {
+        bool afterTable = false;
         for (auto it = source->begin(); !it.atEnd(); ++it) {
             if (QTextFrame *child = it.currentFrame()) {
                 if (auto *table = qobject_cast<QTextTable *>(child))
                     this->table(table);
                 else
                     frame(child);
+                afterTable = true;
             } else {
-                // The text layout keeps an empty paragraph before a table: it is no content.
+                // The text layout keeps an empty paragraph before a table: it is no content, but
+                // between two tables it is what keeps them two (rows that meet are one table).
                 auto next = it;
                 ++next;
-                if (it.currentBlock().length() <= 1 && !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame()))
+                const bool between = afterTable;
+                afterTable = false;
+                if (!between && it.currentBlock().length() <= 1 && !next.atEnd() &&
+                    qobject_cast<QTextTable *>(next.currentFrame()))
                     continue;
                 moreFollow = !next.atEnd();
                 block(it.currentBlock());

@@ -385,6 +385,10 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "{\\rtf1 \\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl a\\cell s\\page q\\cell\\row\\pard\\intbl x\\cell\\row}",
         // a page break before the table went on into the cell's paragraphs
         "{\\rtf1 o\\par\\pard\\pagebb p\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl a\\cell s\\par y\\cell\\row}",
+        // a cell's paragraph left open after its cell: two tables that met were written as one
+        "{{r\\intbl}\\cell\\intbl\\{",
+        // two tables with one empty paragraph between
+        "{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par\\trowd\\cellx2000\\pard\\intbl b\\cell\\row}",
     };
     QFile found(QStringLiteral(QV_RICHVIEW_TEST_DATA "/fuzz-table-page-break.rtf")); // the whole damaged input
     ASSERT_TRUE(found.open(QIODevice::ReadOnly));
