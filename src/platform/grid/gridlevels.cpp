@@ -285,7 +285,7 @@ void GridLevels::setCardView(int level, bool on)
         l->stack->addWidget(l->cards);
         l->cardLink = std::make_unique<GridLevelsCardLink>([this, level] { rebuildCards(level); });
         l->cardLink->setDataSource(l->grid->dataSource());
-        connect(l->cards, &QListWidget::currentRowChanged, this, [this, l](int row) {
+        connect(l->cards, &QListWidget::currentRowChanged, this, [l](int row) {
             data::DataSet *ds = l->grid->dataSet();
             if (l->fillingCards || row < 0 || !ds || !ds->active())
                 return;

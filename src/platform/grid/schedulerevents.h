@@ -93,6 +93,7 @@ public:
     const std::vector<SchedulerEvent> &events() const { return current().m_events; }
     int count() const { return static_cast<int>(current().m_events.size()); }
     const SchedulerEvent &event(int index) const { return current().m_events[static_cast<std::size_t>(index)]; }
+    using QObject::event; // the event at a position does not hide the object's event handler
     // The position of the event with this ID, -1 when there is none.
     int indexOfId(const QVariant &id) const;
     const SchedulerEventIndex &index() const { return current().m_index; }
