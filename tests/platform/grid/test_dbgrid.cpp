@@ -344,6 +344,42 @@ TEST_F(DBGridTest, ClickingHeadersSortsTheDataSet)
     EXPECT_EQ(sortText(), QStringLiteral("[generatorstatusname] asc"));
 }
 
+// Clicking a text column's header orders the rows without regard to case, Latin before Cyrillic, ё after
+// я, a text before the longer ones it begins, Nulls first and empty texts next; equal texts keep the order
+// they had (also one a sort by another column gave them), and a second click turns the order round with
+// the Nulls last.
+TEST_F(DBGridTest, ClickingATextHeaderOrdersTextsWithoutRegardToCaseKeepingTies)
+{
+    query.setSqlText(QStringLiteral(
+        "select id, name from (values (0, 'яблоко'), (1, 'Ёлка'), (2, 'ёж'), (3, 'Ежевика'), (4, 'ель'), (5, 'Apple'),"
+        " (6, 'apple'), (7, 'Zebra'), (8, null), (9, 'ЯБЛОКО'), (10, ''), (11, 'б'), (12, 'Ель'), (13, 'ел'), (14, 'Б'))"
+        " v(id, name) order by id"));
+    query.open();
+    QHeaderView *header = grid.view()->header();
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    auto click = [&](GridColumn *c) {
+        const int x = header->sectionViewportPosition(c->index()) + 10;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    };
+    auto shownIds = [&] {
+        QList<int> ids;
+        for (int i = 0; i < grid.topNodeCount(); ++i)
+            ids.append(grid.cellValue(grid.topNode(i), col("id")).toInt());
+        return ids;
+    };
+    click(col("name"));
+    EXPECT_EQ(shownIds(), (QList<int>{8, 10, 5, 6, 7, 11, 14, 3, 13, 4, 12, 0, 9, 2, 1}));
+    click(col("name"));
+    EXPECT_EQ(shownIds(), (QList<int>{1, 2, 0, 9, 4, 12, 13, 3, 11, 14, 7, 5, 6, 10, 8}));
+    click(col("id"));
+    click(col("id"));
+    ASSERT_EQ(sortText(), QStringLiteral("[id] desc"));
+    click(col("name"));
+    EXPECT_EQ(shownIds(), (QList<int>{8, 10, 6, 5, 7, 14, 11, 3, 13, 12, 4, 9, 0, 2, 1}));
+    EXPECT_EQ(grid.cellValue(grid.topNode(11), col("name")).toString(), QStringLiteral("ЯБЛОКО"));
+}
+
 TEST_F(DBGridTest, ColumnLayoutSurvivesARestart)
 {
     const QString key = QStringLiteral("Software\\Quorvane\\2.0\\Application\\Layout\\fmTest\\Grid");
