@@ -274,7 +274,13 @@ void sortTextItems(std::vector<SortItem> &items, const RowStore &s, const SortKe
     auto fill = [&](std::size_t from, std::size_t to, std::size_t depth) {
         const int count = static_cast<int>(to - from);
         runInRanges(count, partsFor(count, 50000), [&](int, int a, int b) {
-            for (std::size_t i = from + static_cast<std::size_t>(a); i < from + static_cast<std::size_t>(b); ++i) {
+            const std::size_t end = from + static_cast<std::size_t>(b);
+            for (std::size_t i = from + static_cast<std::size_t>(a); i < end; ++i) {
+                // The rows lie anywhere: their cells, and then their characters, are asked for ahead.
+                if (i + 16 < end)
+                    __builtin_prefetch(&cells[items[i + 16].row]);
+                if (i + 8 < end)
+                    __builtin_prefetch(chars + (cells[items[i + 8].row] >> 32) + depth);
                 const auto [p, n] = textOf(items[i].row);
                 fillTextChunk(items[i], p, n, depth);
             }
