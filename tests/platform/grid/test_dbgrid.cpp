@@ -370,6 +370,7 @@ TEST_F(DBGridTest, ClickingATextHeaderOrdersTextsWithoutRegardToCaseKeepingTies)
     };
     click(col("name"));
     EXPECT_EQ(shownIds(), (QList<int>{8, 10, 5, 6, 7, 11, 14, 3, 13, 4, 12, 0, 9, 2, 1}));
+    qvtest::saveScreenshot(&grid, QStringLiteral("platform_grid_sorted_texts"));
     click(col("name"));
     EXPECT_EQ(shownIds(), (QList<int>{1, 2, 0, 9, 4, 12, 13, 3, 11, 14, 7, 5, 6, 10, 8}));
     click(col("id"));
