@@ -22,7 +22,7 @@
 #include "platform/grid/gridfilter.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -15,7 +15,7 @@
 #include "platform/grid/scheduler.h"
 #include "platform/grid/schedulerevents.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAction>
 #include <QApplication>

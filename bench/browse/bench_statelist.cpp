@@ -12,7 +12,7 @@
 #include "platform/data/connection.h"
 #include "platform/grid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QApplication>
 #include <QTreeView>

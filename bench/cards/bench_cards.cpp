@@ -2,7 +2,7 @@
 // resampling from 12 megapixels to 1,600 x 1,200, and each area effect at its largest value on
 // 1,600 x 1,200.
 
-#include "cards/orimageeffects.h"
+#include "cards/pictures/orimageeffects.h"
 
 #include <QRandomGenerator>
 

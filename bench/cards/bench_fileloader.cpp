@@ -3,11 +3,11 @@
 // every value and returns a new id. Reported per run of the whole folder; divide by 1,000 for a file.
 
 #include "../widgetbenchmain.h"
-#include "cards/cardslibrary.h"
-#include "cards/tzrderivedfilecontrol.h"
-#include "cards/zrctrls.h"
-#include "cards/zrdrctrl.h"
-#include "cards/zrscript.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/related/tzrderivedfilecontrol.h"
+#include "cards/standard/zrctrls.h"
+#include "cards/related/zrdrctrl.h"
+#include "cards/scripting/zrscript.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
 

@@ -3,8 +3,8 @@
 // the region editor's view at 400 %, one hit test at a point covered by no area (every area is tried).
 
 #include "../widgetbenchmain.h"
-#include "cards/imagemaptext.h"
-#include "cards/tfmrgnedit.h"
+#include "cards/pictures/imagemaptext.h"
+#include "cards/pictures/tfmrgnedit.h"
 
 #include <QRandomGenerator>
 #include <QScrollArea>

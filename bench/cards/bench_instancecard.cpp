@@ -9,16 +9,16 @@
 
 #include "../benchdb.h"
 #include "../widgetbenchmain.h"
-#include "cards/cardslibrary.h"
-#include "cards/tfrminstancecard.h"
-#include "cards/zrctrls.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/standard/zrctrls.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>
 #include <QDomCDATASection>

@@ -8,14 +8,14 @@
 #include "../benchdb.h"
 #include <QWidget>
 #include "../widgetbenchmain.h"
-#include "cards/cardslibrary.h"
-#include "cards/tzrderivedquerycontrol.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/related/tzrderivedquerycontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
 #include "platform/data/query.h"
-#include "shell/defaultconnection.h"
+#include "shell/datamodule/defaultconnection.h"
 
 namespace {
 

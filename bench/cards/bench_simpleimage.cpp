@@ -3,8 +3,8 @@
 // picture is decoded afterwards only when asked for (the check after each run asks for it untimed).
 
 #include "../widgetbenchmain.h"
-#include "cards/torimage.h"
-#include "cards/tqelsimpleimage.h"
+#include "cards/pictures/torimage.h"
+#include "cards/pictures/tqelsimpleimage.h"
 #include "platform/graphics/tbitmap.h"
 #include "platform/graphics/tjpegimage.h"
 #include "qel_common/graphics/graphicutils.h"

@@ -6,11 +6,11 @@
 
 #include "../benchdb.h"
 #include "../widgetbenchmain.h"
-#include "cards/cardslibrary.h"
-#include "cards/tzrmrucontrol.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/standard/tzrmrucontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
-#include "shell/defaultconnection.h"
+#include "shell/datamodule/defaultconnection.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // into an array data set the way the forum frames do (client side only, no server).
 //   bench_xmlrpc --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "cards/zrxmlrpcmethods.h"
-#include "cards/zrxmlrpcrows.h"
+#include "cards/moderation/zrxmlrpcmethods.h"
+#include "cards/moderation/zrxmlrpcrows.h"
 #include "platform/data/field.h"
 #include "platform/net/xmlrpc.h"
 #include "qel_common/arraydataset/tarraydataset.h"

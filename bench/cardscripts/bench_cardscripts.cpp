@@ -6,8 +6,8 @@
 
 #include <QWidget>
 
-#include "cards/tzrtextcontrol.h"
-#include "cards/zrscript.h"
+#include "cards/standard/tzrtextcontrol.h"
+#include "cards/scripting/zrscript.h"
 #include "platform/controls/panel.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 #include "platform/com/comruntime.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -17,7 +17,7 @@
 #include "platform/data/connection.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/yestoallbox.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QDir>
 #include <QTemporaryDir>

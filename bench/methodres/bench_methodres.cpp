@@ -13,7 +13,7 @@
 #include "platform/data/parameters.h"
 #include "platform/data/storedproc.h"
 #include "platform/grid/dbgrid.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -15,8 +15,8 @@
 #include "platform/data/connection.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -10,11 +10,11 @@
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
-#include "shell/shelltexts.h"
-#include "shell/tapplication.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
-#include "shell/tprogram.h"
+#include "shell/main/shelltexts.h"
+#include "shell/main/tapplication.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
+#include "shell/main/tprogram.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

@@ -14,7 +14,7 @@
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

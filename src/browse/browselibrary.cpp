@@ -11,9 +11,9 @@
 #include "browse/tfmstatelist.h"
 #include "browse/tfmversion.h"
 #include "browse/tzrderivedmetadatacontrol.h"
-#include "cards/cardcontrolgroups.h"
-#include "shell/formregistry.h"
-#include "shell/neighbourservices.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "shell/main/formregistry.h"
+#include "shell/datamodule/neighbourservices.h"
 
 void RegisterBrowseLibrary()
 {

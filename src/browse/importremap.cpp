@@ -10,7 +10,7 @@
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/util/utils.h"
 #include "qel_common/xml/xmlhelpers.h"
-#include "shell/echeckerror.h"
+#include "shell/errors/echeckerror.h"
 
 #include <QCoreApplication>
 #include <QList>

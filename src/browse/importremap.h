@@ -10,7 +10,7 @@
 // routines run the same in the program (ProgramRemapEnvironment) and under a test or a fuzzer.
 
 #include "platform/data/dataerror.h"
-#include "shell/neighbourservices.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include <QDateTime>
 #include <QDomElement>

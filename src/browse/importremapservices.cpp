@@ -5,7 +5,7 @@
 #include "browse/importremap.h"
 
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 TRemapEnvironment ProgramRemapEnvironment()
 {

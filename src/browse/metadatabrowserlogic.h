@@ -2,7 +2,7 @@
 
 // The decisions of the instance-list window and its picker mode, kept apart from the widgets.
 
-#include "shell/neighbourservices.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include <QList>
 #include <QString>

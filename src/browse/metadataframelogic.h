@@ -6,7 +6,7 @@
 // one listed row to the next one that may be opened.
 
 #include "platform/data/fieldtype.h"
-#include "shell/neighbourservices.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include <QList>
 #include <QString>

@@ -9,13 +9,13 @@
 #include "platform/grid/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/hourglasscursor.h"
-#include "shell/shelltexts.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainform.h"
-#include "shell/tregistryinifile.h"
-#include "shell/ttoolbarbuttons.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainform.h"
+#include "shell/ui/tregistryinifile.h"
+#include "shell/ui/ttoolbarbuttons.h"
 
 #include <QApplication>
 #include <QLabel>

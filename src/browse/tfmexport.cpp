@@ -5,10 +5,10 @@
 #include "platform/core/exception.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/hourglasscursor.h"
-#include "shell/shelltexts.h"
-#include "shell/tdm.h"
-#include "shell/tregistryinifile.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>

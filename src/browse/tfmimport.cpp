@@ -6,9 +6,9 @@
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/uihelpers.h"
 #include "qel_common/util/utils.h"
-#include "shell/hourglasscursor.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
 
 #include <QAction>
 #include <QCheckBox>

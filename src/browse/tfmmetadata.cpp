@@ -2,7 +2,7 @@
 
 #include "browse/tfrmmetadata.h"
 #include "browse/tzrinstancetree.h"
-#include "cards/tfrminstancepreview.h"
+#include "cards/card/tfrminstancepreview.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/dockpanel.h"
@@ -10,12 +10,12 @@
 #include "platform/grid/treelistnode.h"
 #include "platform/registry/registry.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/formregistry.h"
-#include "shell/hourglasscursor.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tregistryinifile.h"
+#include "shell/main/formregistry.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QAction>
 #include <QCloseEvent>

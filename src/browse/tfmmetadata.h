@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browse/metadatabrowserlogic.h"
-#include "shell/tfmmdiowner.h"
+#include "shell/main/tfmmdiowner.h"
 
 #include <QColor>
 

@@ -16,11 +16,11 @@
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -15,11 +15,11 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/hourglasscursor.h"
-#include "shell/shelltexts.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tregistryinifile.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -12,12 +12,12 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/editors/tqeldbcombosource.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/builtinimages.h"
-#include "shell/hourglasscursor.h"
-#include "shell/shelltexts.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/ttoolbarbuttons.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/ui/ttoolbarbuttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browse/instancelistgrid.h"
-#include "shell/tfmmdiowner.h"
+#include "shell/main/tfmmdiowner.h"
 
 class QLabel;
 class QStatusBar;

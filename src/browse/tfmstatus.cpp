@@ -10,13 +10,13 @@
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistnode.h"
-#include "shell/hourglasscursor.h"
-#include "shell/shelltexts.h"
-#include "shell/tapplication.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainform.h"
-#include "shell/tregistryinifile.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/main/shelltexts.h"
+#include "shell/main/tapplication.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainform.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "browse/instancelistgrid.h"
 #include "browse/tinstancelistops.h"
-#include "cards/tfminstancecard.h"
-#include "cards/tfrminstancecard.h"
+#include "cards/card/tfminstancecard.h"
+#include "cards/card/tfrminstancecard.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/parameter.h"
@@ -34,14 +34,14 @@
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/tfmfingers.h"
 #include "qel_common/util/tinitext.h"
-#include "shell/builtinimages.h"
-#include "shell/hourglasscursor.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
-#include "shell/tmodifyinfo.h"
-#include "shell/ttypecardinfo.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
+#include "shell/datamodule/tmodifyinfo.h"
+#include "shell/datamodule/ttypecardinfo.h"
 
 #include <QAction>
 #include <QClipboard>

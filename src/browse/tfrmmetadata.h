@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browse/metadataframelogic.h"
-#include "cards/tfrminstancecard.h"
-#include "shell/neighbourservices.h"
+#include "cards/card/tfrminstancecard.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include <QColor>
 #include <QHash>

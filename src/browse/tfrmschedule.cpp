@@ -8,10 +8,10 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/builtinimages.h"
-#include "shell/timagelist.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include <QAction>
 #include <QActionGroup>

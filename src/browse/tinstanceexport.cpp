@@ -8,7 +8,7 @@
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/yestoallbox.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,9 +10,9 @@
 #include "qel_common/basetypemodel/tbasetypeinfo.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
-#include "shell/echeckerror.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/errors/echeckerror.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>
 #include <QDir>

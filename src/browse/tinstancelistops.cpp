@@ -9,11 +9,11 @@
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
 #include "qel_common/ui/yestoallbox.h"
-#include "shell/builtinimages.h"
-#include "shell/hourglasscursor.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
 
 #include <QCoreApplication>
 #include <QAction>

@@ -1,14 +1,14 @@
 #include "browse/tzrderivedmetadatacontrol.h"
 
 #include "browse/tfrmmetadata.h"
-#include "cards/controlclassrows.h"
-#include "cards/tfrminstancecard.h"
-#include "cards/zrremovelinks.h"
+#include "cards/framework/controlclassrows.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/related/zrremovelinks.h"
 #include "platform/data/dataset.h"
 #include "platform/grid/dbgrid.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAction>
 #include <QMdiSubWindow>

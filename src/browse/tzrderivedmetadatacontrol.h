@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/tzrderiveddbcontrol.h"
+#include "cards/framework/tzrderiveddbcontrol.h"
 
 #include <QList>
 

@@ -10,7 +10,7 @@
 #include "platform/grid/treelistnode.h"
 #include "platform/grid/treelistview.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
-#include "shell/hourglasscursor.h"
+#include "shell/ui/hourglasscursor.h"
 
 #include <QKeyEvent>
 #include <QResizeEvent>

@@ -1,7 +1,7 @@
 #include "metadata/attribdialogparts.h"
 
 #include "platform/core/exception.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "metadata/tfmpage.h"
 #include "metadata/tfmslot.h"
 #include "metadata/tfmslots.h"
-#include "shell/formregistry.h"
+#include "shell/main/formregistry.h"
 
 void RegisterMetadataLibrary()
 {

@@ -18,7 +18,7 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -24,10 +24,10 @@
 #include "qel_common/data/adoutils.h"
 #include "qel_common/data/basetype.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/ezrexception.h"
-#include "shell/hourglasscursor.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/errors/ezrexception.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QDialog>
 #include <QLineEdit>

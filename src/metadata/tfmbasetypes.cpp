@@ -6,11 +6,11 @@
 #include "platform/grid/treelistnode.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/builtinimages.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

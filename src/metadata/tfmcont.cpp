@@ -6,8 +6,8 @@
 #include "platform/grid/dbedit.h"
 #include "platform/grid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -25,9 +25,9 @@
 #include "qel_common/gridactions/tdxdbgridsearchdlg.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include <QCloseEvent>
 #include <QToolBar>

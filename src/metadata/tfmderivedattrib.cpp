@@ -10,7 +10,7 @@
 #include "platform/grid/dblookupcombobox.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "metadata/tfmimageeditor.h"
 
-#include "shell/neighbourservices.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

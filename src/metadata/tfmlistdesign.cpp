@@ -21,7 +21,7 @@
 #include "qel_common/gridactions/tdxdbgridshowgrid.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/util/tinitext.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -14,9 +14,9 @@
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
-#include "shell/builtinimages.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
 
 #include <QCheckBox>
 #include <QEvent>

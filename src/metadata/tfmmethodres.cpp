@@ -13,14 +13,14 @@
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
 #include "platform/core/variant.h"
-#include "shell/builtinimages.h"
-#include "shell/hourglasscursor.h"
-#include "shell/neighbourservices.h"
-#include "shell/shelltexts.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include <QComboBox>
 #include <QEvent>

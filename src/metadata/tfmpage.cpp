@@ -18,9 +18,9 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/hourglasscursor.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include <QAction>
 #include <QFormLayout>

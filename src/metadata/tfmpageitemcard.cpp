@@ -18,11 +18,11 @@
 #include "metadata/ttypenodeinfo.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/codeeditor/tcodeeditcontrol.h"
-#include "shell/timagelist.h"
-#include "shell/builtinimages.h"
+#include "shell/ui/timagelist.h"
+#include "shell/ui/builtinimages.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAction>
 #include <QApplication>

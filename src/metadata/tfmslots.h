@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tfmmdiowner.h"
+#include "shell/main/tfmmdiowner.h"
 
 #include <QChar>
 

@@ -24,13 +24,13 @@
 #include "qel_common/gridframe/gridpickers.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/builtinimages.h"
-#include "shell/shelltexts.h"
-#include "shell/tdm.h"
-#include "shell/tfmiconset.h"
-#include "shell/timagelist.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/admin/tfmiconset.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include <QApplication>
 #include <QCheckBox>

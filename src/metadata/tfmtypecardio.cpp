@@ -23,8 +23,8 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
-#include "shell/tmetadatalookups.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/datamodule/tmetadatalookups.h"
 
 #include <QCheckBox>
 #include <QComboBox>

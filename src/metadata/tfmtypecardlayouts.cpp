@@ -21,9 +21,9 @@
 #include "qel_common/data/basetype.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
-#include "shell/tidrec.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/datamodule/tidrec.h"
 
 #include <QAction>
 #include <QCheckBox>

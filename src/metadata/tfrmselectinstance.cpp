@@ -10,11 +10,11 @@
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/ui/uihelpers.h"
-#include "shell/hourglasscursor.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/ui/builtinimages.h"
 #include "platform/core/exception.h"
 
 #include <QGuiApplication>

@@ -6,9 +6,9 @@
 #include "platform/data/query.h"
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/treelistnode.h"
-#include "shell/builtinimages.h"
-#include "shell/hourglasscursor.h"
-#include "shell/ttreedragitem.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/datamodule/ttreedragitem.h"
 
 #include <QKeyEvent>
 #include <QStyle>

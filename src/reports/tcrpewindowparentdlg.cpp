@@ -2,7 +2,7 @@
 
 #include "qel_common/ui/guardedcall.h"
 #include "reports/reportrunner.h"
-#include "shell/tmainform.h"
+#include "shell/main/tmainform.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include "qel_common/util/utils.h"
 #include "reports/reportfiles.h"
 #include "reports/tcrpewindowparentdlg.h"
-#include "shell/hourglasscursor.h"
+#include "shell/ui/hourglasscursor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -18,13 +18,13 @@
 #include "qel_common/ui/messageboxes.h"
 #include "reports/reporterrors.h"
 #include "reports/tcmprintengine.h"
-#include "shell/formregistry.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
-#include "shell/ttoolbarcustomize.h"
-#include "shell/tregistryinifile.h"
+#include "shell/main/formregistry.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
+#include "shell/ui/ttoolbarcustomize.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "richtext_forms/richtexteditorservice.h"
 
 #include "richtext/tfmqelrvxmledit.h"
-#include "shell/builtinimages.h"
-#include "shell/neighbourservices.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "richtext_forms/richtextpanels.h"
 
-#include "cards/cardcontrolgroups.h"
-#include "cards/tzrattributecontrol.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "richtext/rvfattribfields.h"
@@ -13,8 +13,8 @@
 #include "richtext_forms/tzrrvattribute.h"
 #include "richtext_forms/tzrrvstylecontrol.h"
 #include "richtext_forms/tzrrvxmlcontrol.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>
 

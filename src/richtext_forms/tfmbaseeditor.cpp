@@ -1,6 +1,6 @@
 #include "richtext_forms/tfmbaseeditor.h"
 
-#include "cards/tzrattributecontrol.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "platform/controls/panel.h"
 #include "richtext/rvfattribfields.h"
 

@@ -3,7 +3,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "richtext_forms/rvfdialogbuttons.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "qel_common/ui/messageboxes.h"
 #include "richtext/rvfstandardpanels.h"
 #include "richtext_forms/rvfdialogbuttons.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "platform/data/query.h"
 #include "richtext_forms/tzrrvbaseattribute.h"
 #include "richtext_forms/tzrrvderivedattribute.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 QList<QPair<QString, int>> RVAttributeListRows(bool derived, bool display, int idType)
 {

@@ -1,10 +1,10 @@
 #include "richtext_forms/tzrrvbaseattribute.h"
 
-#include "cards/tzrattributecontrol.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "richtext_forms/tfmbaseeditor.h"
 #include "richtext_forms/tfminsertattrib.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 TZRRVBaseAttribute::TZRRVBaseAttribute(QObject *view) : TZRRVAttribute(view) {}
 

@@ -1,12 +1,12 @@
 #include "richtext_forms/tzrrvderivedattribute.h"
 
-#include "cards/tzrderivedcontrol.h"
+#include "cards/framework/tzrderivedcontrol.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/ui/tfminputdlg.h"
 #include "richtext_forms/tfminsertattrib.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <algorithm>
 

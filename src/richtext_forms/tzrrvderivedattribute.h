@@ -1,7 +1,7 @@
 #pragma once
 
 #include "richtext_forms/tzrrvattribute.h"
-#include "shell/iinstancesavelistener.h"
+#include "shell/datamodule/iinstancesavelistener.h"
 
 #include <QPointer>
 

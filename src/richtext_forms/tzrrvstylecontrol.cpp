@@ -1,6 +1,6 @@
 #include "richtext_forms/tzrrvstylecontrol.h"
 
-#include "cards/controlclassrows.h"
+#include "cards/framework/controlclassrows.h"
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "richtext/rvhtmlconverter.h"

@@ -1,7 +1,7 @@
 #include "richtext_forms/tzrrvxmlcontrol.h"
 
-#include "cards/controlclassrows.h"
-#include "cards/tzrderivedcontrol.h"
+#include "cards/framework/controlclassrows.h"
+#include "cards/framework/tzrderivedcontrol.h"
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/richview/rvdata.h"
@@ -19,7 +19,7 @@
 #include "richtext/tfmqelrvxmledit.h"
 #include "richtext/tqelrvattribute.h"
 #include "richtext_forms/rvrecoveryfiles.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAtomicInteger>
 #include <QDomElement>

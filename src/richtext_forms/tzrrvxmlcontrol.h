@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cards/tfrminstancecard.h"
-#include "cards/tzrattributecontrol.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "platform/richview/rvstylesheet.h"
 
 #include <QPointer>

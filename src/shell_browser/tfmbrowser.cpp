@@ -1,11 +1,11 @@
 #include "shell_browser/tfmbrowser.h"
 
 #include "platform/core/exception.h"
-#include "shell/formregistry.h"
-#include "shell/idaddress.h"
-#include "shell/neighbourservices.h"
-#include "shell/tapplication.h"
-#include "shell/tdm.h"
+#include "shell/main/formregistry.h"
+#include "shell/datamodule/idaddress.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/main/tapplication.h"
+#include "shell/datamodule/tdm.h"
 #include "shell_browser/tfrmwebbrowser.h"
 
 #include <QTimer>

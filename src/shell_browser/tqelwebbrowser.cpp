@@ -1,6 +1,6 @@
 #include "shell_browser/tqelwebbrowser.h"
 
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>

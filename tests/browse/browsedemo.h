@@ -9,8 +9,8 @@
 #include "platform/com/comruntime.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/yestoallbox.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 

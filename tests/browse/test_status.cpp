@@ -15,8 +15,8 @@
 #include "platform/registry/registry.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
-#include "shell/tapplication.h"
-#include "shell/tregistryinifile.h"
+#include "shell/main/tapplication.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -4,11 +4,11 @@
 // control on a line edit, a binary control, a related-attribute control, a button and a script class
 // whose runs are recorded (and which can act on its target like a script would).
 
-#include "cards/tzrattributecontrol.h"
-#include "cards/tzrbinarycontrol.h"
-#include "cards/tzrcustombutton.h"
-#include "cards/tzrcustomscript.h"
-#include "cards/tzrderivedcontrol.h"
+#include "cards/framework/tzrattributecontrol.h"
+#include "cards/framework/tzrbinarycontrol.h"
+#include "cards/framework/tzrcustombutton.h"
+#include "cards/scripting/tzrcustomscript.h"
+#include "cards/framework/tzrderivedcontrol.h"
 #include "platform/core/variant.h"
 
 #include <QBuffer>

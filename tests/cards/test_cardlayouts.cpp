@@ -1,8 +1,8 @@
 // Card controls in stored layouts: a layout of card controls written as form text and read back gives
 // the same text, with the published names and defaults that stored layouts carry.
 
-#include "cards/cardslibrary.h"
-#include "cards/tzrcontrolclasses.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/framework/tzrcontrolclasses.h"
 #include "cardstandins.h"
 #include "platform/component/formtextreader.h"
 #include "platform/component/formtextwriter.h"

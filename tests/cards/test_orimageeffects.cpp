@@ -1,4 +1,4 @@
-#include "cards/orimageeffects.h"
+#include "cards/pictures/orimageeffects.h"
 
 #include <QRandomGenerator>
 

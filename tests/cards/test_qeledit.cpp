@@ -1,7 +1,7 @@
 // The inner editors of the data-aware card controls: the one-line paste, the before-edit notice, the
 // check box that asks before it toggles and the combo box's arrow navigation.
 
-#include "cards/qeledit.h"
+#include "cards/dataaware/qeledit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The column descriptions of the query grid control: the stored type names in the data layer's order,
 // the renaming rules, which changes rebuild the columns, lookup by name and copying.
 
-#include "cards/tfieldsinfo.h"
+#include "cards/framework/tfieldsinfo.h"
 
 #include <QMetaEnum>
 

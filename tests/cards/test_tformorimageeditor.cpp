@@ -1,7 +1,7 @@
-#include "cards/teffectscale.h"
-#include "cards/tformorimageeditor.h"
-#include "cards/torimage.h"
-#include "cards/torimagesizecalc.h"
+#include "cards/pictures/teffectscale.h"
+#include "cards/pictures/tformorimageeditor.h"
+#include "cards/pictures/torimage.h"
+#include "cards/pictures/torimagesizecalc.h"
 
 #include "qvtest.h"
 

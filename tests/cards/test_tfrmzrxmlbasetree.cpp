@@ -1,11 +1,11 @@
 // The moderation frame base with a frame of two levels (categories and sections), against the tests'
 // forum server on 127.0.0.1.
 
-#include "cards/tfrmzrxmlbasetree.h"
-#include "cards/controlclassrows.h"
-#include "cards/tzrcontrolclasses.h"
-#include "cards/tzrxmlrpccontrol.h"
-#include "cards/zrscriptimports.h"
+#include "cards/moderation/tfrmzrxmlbasetree.h"
+#include "cards/framework/controlclassrows.h"
+#include "cards/framework/tzrcontrolclasses.h"
+#include "cards/moderation/tzrxmlrpccontrol.h"
+#include "cards/scripting/zrscriptimports.h"
 #include "platform/component/formtextreader.h"
 #include "platform/component/formtextwriter.h"
 #include "platform/controls/panel.h"

@@ -1,4 +1,4 @@
-#include "cards/torimage.h"
+#include "cards/pictures/torimage.h"
 
 #include <QApplication>
 #include <QEnterEvent>

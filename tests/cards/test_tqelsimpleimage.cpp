@@ -3,8 +3,8 @@
 // keeping the format, the effects entry points and the effects dialog's cancel, and pictures of the
 // frame.
 
-#include "cards/torimage.h"
-#include "cards/tqelsimpleimage.h"
+#include "cards/pictures/torimage.h"
+#include "cards/pictures/tqelsimpleimage.h"
 #include "platform/data/dataerror.h"
 #include "platform/graphics/tbitmap.h"
 #include "platform/graphics/tgifimage.h"

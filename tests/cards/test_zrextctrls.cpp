@@ -2,10 +2,10 @@
 // protocol, loading and saving through the frame's actions, the document's working file (its own per
 // control, code page 1251 text, refused kinds, changes of the outside program) and the code editors.
 
-#include "cards/ecarderror.h"
-#include "cards/zrdesktop.h"
-#include "cards/zrextctrls.h"
-#include "cards/zrsynctrl.h"
+#include "cards/framework/ecarderror.h"
+#include "cards/framework/zrdesktop.h"
+#include "cards/extra/zrextctrls.h"
+#include "cards/extra/zrsynctrl.h"
 #include "platform/controls/panel.h"
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"

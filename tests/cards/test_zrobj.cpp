@@ -2,8 +2,8 @@
 // change, the change handler through the registered script class, validation on exit, updates,
 // hints, values, related-attribute lists, focus through tab sheets and access from the common library.
 
-#include "cards/cardslibrary.h"
-#include "cards/tzrcontrolclasses.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/framework/tzrcontrolclasses.h"
 #include "cardstandins.h"
 #include "platform/controls/font.h"
 #include "platform/controls/pagecontrol.h"

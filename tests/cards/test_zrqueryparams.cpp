@@ -1,7 +1,7 @@
 // The parameters of a card grid control's queries: which source wins, the types that untyped parameters
 // take, and whether a value changed.
 
-#include "cards/zrqueryparams.h"
+#include "cards/related/zrqueryparams.h"
 
 #include "platform/core/variant.h"
 #include "platform/data/dataset.h"

@@ -1,7 +1,7 @@
 // The method and relation tables of the forum server's lists, and the row types of their data sets.
 
-#include "cards/zrxmlrpcmethods.h"
-#include "cards/zrxmlrpcrows.h"
+#include "cards/moderation/zrxmlrpcmethods.h"
+#include "cards/moderation/zrxmlrpcrows.h"
 #include "platform/data/field.h"
 #include "qel_common/arraydataset/arraytypes.h"
 

@@ -4,7 +4,7 @@
 #include "metadata/ttypenodeinfo.h"
 #include "platform/com/comruntime.h"
 #include "platform/grid/treelistnode.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 std::unique_ptr<qv::data::Connection> MetadataTest::adminConnection;
 std::unique_ptr<Tdm> MetadataTest::dataModule;

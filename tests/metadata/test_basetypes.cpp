@@ -12,9 +12,9 @@
 #include "platform/core/exception.h"
 #include "platform/grid/treelistnode.h"
 #include "qvtest.h"
-#include "shell/formregistry.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/main/formregistry.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAction>
 #include <QMimeData>

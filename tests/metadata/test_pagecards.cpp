@@ -22,7 +22,7 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qvtest.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QLabel>
 

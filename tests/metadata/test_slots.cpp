@@ -15,9 +15,9 @@
 #include "platform/data/parameters.h"
 #include "platform/grid/treelistnode.h"
 #include "qvtest.h"
-#include "shell/formregistry.h"
-#include "shell/tdm.h"
-#include "shell/tregistryinifile.h"
+#include "shell/main/formregistry.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

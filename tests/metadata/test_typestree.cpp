@@ -8,9 +8,9 @@
 #include "metadata/tfrmtypestree.h"
 #include "metadata/ttypenodeinfo.h"
 #include "platform/grid/treelistnode.h"
-#include "shell/builtinimages.h"
-#include "shell/tdm.h"
-#include "shell/ttreedragitem.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/datamodule/ttreedragitem.h"
 
 #include <QMimeData>
 #include <QTreeView>

@@ -8,7 +8,7 @@
 #include "platform/data/connection.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tinstanceexchange.h"
+#include "shell/datamodule/tinstanceexchange.h"
 
 #include <QByteArray>
 #include <QDomElement>

@@ -7,8 +7,8 @@
 #include "platform/data/query.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "qvtest.h"
-#include "shell/tdm.h"
-#include "shell/tfmsavefiles.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/admin/tfmsavefiles.h"
 
 #include <QApplication>
 #include <QDir>

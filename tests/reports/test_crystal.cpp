@@ -18,7 +18,7 @@
 #include "reports/tcrpewindowparentdlg.h"
 #include "reports/tcrystalreportsengine.h"
 #include "reports/tfmrepset.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include "qvtest.h"
 

@@ -13,7 +13,7 @@
 #include "reports/tfmasyncstate.h"
 #include "reports/tfmrepset.h"
 #include "reports/tfunctionsengine.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include "boxanswers.h"
 #include "qvtest.h"

@@ -7,7 +7,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "richtext_forms/richtextpanels.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include "demologin.h"
 #include "shelldbtest.h"

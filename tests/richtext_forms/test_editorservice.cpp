@@ -4,7 +4,7 @@
 #include "richtext/rvflinkbar.h"
 #include "richtext/tfmqelrvxmledit.h"
 #include "richtext_forms/richtexteditorservice.h"
-#include "shell/neighbourservices.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include "platform/core/exception.h"
 #include "platform/richview/rvdocument.h"

@@ -3,7 +3,7 @@
 // attributes of the table-of-contents card, the cards' OK rules, the base-attribute editor that borrows a
 // card control and always gives it back, the lookups and hooks set at start-up, and screenshots.
 
-#include "cards/tzrtextcontrol.h"
+#include "cards/standard/tzrtextcontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/data/connection.h"
 #include "qel_common/codeeditor/languages/tqelhtmlsynedit.h"
@@ -14,8 +14,8 @@
 #include "richtext_forms/tfminsertattrib.h"
 #include "richtext_forms/tfmrvftextcard.h"
 #include "richtext_forms/tfmrvftopiccard.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include "demologin.h"
 #include "qvtest.h"

@@ -3,7 +3,7 @@
 // card control or one linked instance, editing through the base-attribute editor and the instance
 // picker, the captions, the registry of start-up, and a screenshot of a document with placeholders.
 
-#include "cards/tzrtextcontrol.h"
+#include "cards/standard/tzrtextcontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"
@@ -17,8 +17,8 @@
 #include "richtext_forms/tzrrvbaseattribute.h"
 #include "richtext_forms/tzrrvderivedattribute.h"
 #include "richtext/tfmqelrvxmledit.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include "demologin.h"
 #include "qvtest.h"

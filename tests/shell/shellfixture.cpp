@@ -6,8 +6,8 @@
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
-#include "shell/formregistry.h"
-#include "shell/shelltexts.h"
+#include "shell/main/formregistry.h"
+#include "shell/main/shelltexts.h"
 
 #include "qvtest.h"
 

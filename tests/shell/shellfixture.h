@@ -7,9 +7,9 @@
 #include "boxanswers.h"
 
 #include "platform/data/connection.h"
-#include "shell/tdm.h"
-#include "shell/tfmmdiowner.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tfmmdiowner.h"
+#include "shell/main/tmainform.h"
 
 #include <QDialog>
 #include <QStringList>

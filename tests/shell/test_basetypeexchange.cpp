@@ -5,7 +5,7 @@
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qvtest.h"
-#include "shell/tbasetypeexchange.h"
+#include "shell/datamodule/tbasetypeexchange.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // The main window's built-in pictures: the table of numbers and the pictures drawn for them.
 
-#include "shell/builtinimages.h"
-#include "shell/timagelist.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/timagelist.h"
 
 #include <gtest/gtest.h>
 

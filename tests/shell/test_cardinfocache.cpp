@@ -1,7 +1,7 @@
 // The card-metadata cache against the reference database, with the statements it runs counted.
 
 #include "qel_common/util/econverterror.h"
-#include "shell/tcardinfocache.h"
+#include "shell/datamodule/tcardinfocache.h"
 #include "shelldbtest.h"
 
 #include <gtest/gtest.h>

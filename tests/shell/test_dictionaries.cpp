@@ -9,9 +9,9 @@
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "shell/tdm.h"
-#include "shell/tfmdict.h"
-#include "shell/tfmdictset.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/admin/tfmdict.h"
+#include "shell/admin/tfmdictset.h"
 #include "shelldbtest.h"
 
 #include "qvtest.h"

@@ -11,8 +11,8 @@
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "shell/iinstancesavelistener.h"
-#include "shell/tdebuglog.h"
+#include "shell/datamodule/iinstancesavelistener.h"
+#include "shell/datamodule/tdebuglog.h"
 
 #include "qvtest.h"
 

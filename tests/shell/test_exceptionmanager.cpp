@@ -17,14 +17,14 @@
 #include "platform/net/soapcodec.h"
 #include "platform/registry/registry.h"
 #include "qel_common/util/scrambler.h"
-#include "shell/ezrexception.h"
-#include "shell/tapplication.h"
-#include "shell/texceptiondlg.h"
-#include "shell/texceptionmanager.h"
-#include "shell/texceptionreport.h"
-#include "shell/tfrmexceptionoptions.h"
-#include "shell/tfrmsetproxy.h"
-#include "shell/tmainactions.h"
+#include "shell/errors/ezrexception.h"
+#include "shell/main/tapplication.h"
+#include "shell/errors/texceptiondlg.h"
+#include "shell/errors/texceptionmanager.h"
+#include "shell/errors/texceptionreport.h"
+#include "shell/errors/tfrmexceptionoptions.h"
+#include "shell/errors/tfrmsetproxy.h"
+#include "shell/main/tmainactions.h"
 
 #include <QApplication>
 #include <QCheckBox>

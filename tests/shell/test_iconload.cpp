@@ -6,7 +6,7 @@
 #include "../platform/graphics/pemodulewriter.h"
 
 #include "qvtest.h"
-#include "shell/tfmiconload.h"
+#include "shell/admin/tfmiconload.h"
 
 #include <QCheckBox>
 #include <QComboBox>

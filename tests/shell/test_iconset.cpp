@@ -15,10 +15,10 @@
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qvtest.h"
-#include "shell/formregistry.h"
-#include "shell/tdm.h"
-#include "shell/tfmiconset.h"
-#include "shell/timagelist.h"
+#include "shell/main/formregistry.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/admin/tfmiconset.h"
+#include "shell/ui/timagelist.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/idaddress.h"
+#include "shell/datamodule/idaddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Locks, check-out and versions with two connections as two logins of the information space.
 
 #include "platform/data/dataerror.h"
-#include "shell/tlockservice.h"
+#include "shell/datamodule/tlockservice.h"
 #include "shelldbtest.h"
 
 #include <QGuiApplication>

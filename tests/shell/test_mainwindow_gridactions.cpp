@@ -18,7 +18,7 @@
 #include "platform/grid/tbasedxreportlink.h"
 #include "qel_common/codeeditor/treplacedialog.h"
 #include "qvtest.h"
-#include "shell/tmainactions.h"
+#include "shell/main/tmainactions.h"
 
 #include <QApplication>
 #include <QCheckBox>

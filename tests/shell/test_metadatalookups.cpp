@@ -2,9 +2,9 @@
 
 #include "platform/core/variant.h"
 #include "platform/xml/xmldocument.h"
-#include "shell/echeckerror.h"
-#include "shell/tmetadatalookups.h"
-#include "shell/tprogram.h"
+#include "shell/errors/echeckerror.h"
+#include "shell/datamodule/tmetadatalookups.h"
+#include "shell/main/tprogram.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
 

@@ -5,7 +5,7 @@
 #include "platform/core/exception.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
-#include "shell/neighbourservices.h"
+#include "shell/datamodule/neighbourservices.h"
 
 #include <QDomDocument>
 #include <gtest/gtest.h>

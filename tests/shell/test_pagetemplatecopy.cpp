@@ -7,8 +7,8 @@
 #include "platform/data/parameters.h"
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
-#include "shell/tdm.h"
-#include "shell/tpagetemplatecopy.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/datamodule/tpagetemplatecopy.h"
 #include "shelldbtest.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 // The data module hands its locks, card-metadata cache and lookups to their services.
 
-#include "shell/tcardinfocache.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tcardinfocache.h"
+#include "shell/datamodule/tdm.h"
 #include "shelldbtest.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "shellfixture.h"
 
 #include "qel_common/connect/tavailalelanguages.h"
-#include "shell/shelltexts.h"
-#include "shell/tprogram.h"
+#include "shell/main/shelltexts.h"
+#include "shell/main/tprogram.h"
 
 #include "qvtest.h"
 

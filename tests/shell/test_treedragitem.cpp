@@ -1,7 +1,7 @@
 // The drag data of a metadata tree node: what is written reads back the same, and bytes that are not
 // exactly such an item are refused.
 
-#include "shell/ttreedragitem.h"
+#include "shell/datamodule/ttreedragitem.h"
 
 #include <QMimeData>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "localhttpserver.h"
 #include "qvtest.h"
 
-#include "shell/neighbourservices.h"
-#include "shell/tapplication.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/main/tapplication.h"
 #include "shell_browser/tfmbrowser.h"
 #include "shell_browser/tfrmwebbrowser.h"
 #include "shell_browser/tqelwebbrowser.h"

@@ -4,9 +4,9 @@
 
 #include "localhttpserver.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 #include "shell_browser/tfmbrowser.h"
 #include "shell_browser/tfrmwebbrowser.h"
 #include "shell_browser/tqelwebbrowser.h"

@@ -14,8 +14,8 @@
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "qvtest.h"
-#include "shell/tdm.h"
-#include "shell/tregistryinifile.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/tregistryinifile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "metadata/tfrmselectinstance.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include "browsedemo.h"
 #include "qvtest.h"

@@ -17,8 +17,8 @@
 #include "qel_common/basetypemodel/tbasetypeinfo.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "qvtest.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAction>
 #include <QBuffer>

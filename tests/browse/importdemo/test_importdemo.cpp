@@ -6,7 +6,7 @@
 #include "browse/tinstanceexport.h"
 #include "browse/tinstanceimport.h"
 #include "platform/data/command.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include "browsedemo.h"
 #include "qvtest.h"

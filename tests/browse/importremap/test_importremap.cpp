@@ -8,7 +8,7 @@
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/xml/xmlhelpers.h"
-#include "shell/echeckerror.h"
+#include "shell/errors/echeckerror.h"
 
 #include <QDomDocument>
 

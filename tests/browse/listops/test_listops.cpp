@@ -21,9 +21,9 @@
 #include "qel_common/editors/tqeldbcombosource.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "qvtest.h"
-#include "shell/builtinimages.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,9 +13,9 @@
 #include "platform/grid/treelistnode.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
-#include "shell/timagelist.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/ui/timagelist.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 #include "shelldbtest.h"

@@ -16,9 +16,9 @@
 #include "qel_common/gridactions/tdxdbgridsave.h"
 #include "qel_common/gridactions/tdxdbgridsearchdlg.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 #include "qvtest.h"

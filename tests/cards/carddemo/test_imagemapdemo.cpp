@@ -2,14 +2,14 @@
 // the region editor, a polygon drawn with clicks is finished by a double click, and the very next click
 // of the user starts the next shape (nothing of the double click is left to swallow it).
 
-#include "cards/imagecontrols.h"
-#include "cards/tfminstancecard.h"
-#include "cards/tfmrgnedit.h"
-#include "cards/tfrminstancecard.h"
-#include "cards/tzrimagemapcontrol.h"
-#include "cards/zrdrctrl.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "cards/pictures/imagecontrols.h"
+#include "cards/card/tfminstancecard.h"
+#include "cards/pictures/tfmrgnedit.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/pictures/tzrimagemapcontrol.h"
+#include "cards/related/zrdrctrl.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "democards.h"
 #include "demologin.h"

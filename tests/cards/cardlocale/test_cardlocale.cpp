@@ -2,12 +2,12 @@
 // (InstallProgramTranslations) makes dates and numbers read as in the interface language, Russian, and
 // Qt's file dialog speak Russian, on the demo's cards as the user opens them.
 
-#include "cards/tqelsimpleimage.h"
-#include "cards/tzrderivedquerycontrol.h"
-#include "cards/tzrsimplegraphiccontrol.h"
+#include "cards/pictures/tqelsimpleimage.h"
+#include "cards/related/tzrderivedquerycontrol.h"
+#include "cards/pictures/tzrsimplegraphiccontrol.h"
 #include "platform/data/memorytable.h"
 #include "qel_common/gridframe/tfrmgrid.h"
-#include "shell/tprogram.h"
+#include "shell/main/tprogram.h"
 
 #include "boxanswers.h"
 #include "cardsavetest.h"

@@ -3,10 +3,10 @@
 // again. Each control shows what was set, and the stored instance differs from before exactly in the
 // attributes that were changed.
 
-#include "cards/tzrattributecontrol.h"
-#include "cards/tzrderivedcontrol.h"
-#include "cards/tzrderivedquerycontrol.h"
-#include "cards/tzrstandarddatecontrol.h"
+#include "cards/framework/tzrattributecontrol.h"
+#include "cards/framework/tzrderivedcontrol.h"
+#include "cards/related/tzrderivedquerycontrol.h"
+#include "cards/standard/tzrstandarddatecontrol.h"
 #include "platform/data/memorytable.h"
 #include "platform/grid/gridcolumn.h"
 #include "platform/xml/xmldocument.h"

@@ -1,10 +1,10 @@
 // The instance card keeps what the user does with it: every test opens the card from its list as the
 // user does, edits with keys and clicks, saves with the card's own buttons and reads the stored rows back.
 
-#include "cards/tzrattributecontrol.h"
-#include "cards/tzrdatecontrol.h"
-#include "cards/tzrderivedquerycontrol.h"
-#include "cards/tzrlookupcombo.h"
+#include "cards/framework/tzrattributecontrol.h"
+#include "cards/standard/tzrdatecontrol.h"
+#include "cards/related/tzrderivedquerycontrol.h"
+#include "cards/related/tzrlookupcombo.h"
 #include "platform/controls/panel.h"
 #include "platform/data/memorytable.h"
 #include "platform/grid/gridcolumn.h"

@@ -1,13 +1,13 @@
 // What the card says to the user in the user's words: its window's picture, a file that is no picture,
 // and the card designer's choice of controls, each reached as the user reaches it.
 
-#include "cards/tqelsimpleimage.h"
-#include "cards/tzrsimplegraphiccontrol.h"
+#include "cards/pictures/tqelsimpleimage.h"
+#include "cards/pictures/tzrsimplegraphiccontrol.h"
 #include "metadata/tfmdesigner.h"
 #include "metadata/tfmtypecard.h"
 #include "platform/grid/treelist.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
-#include "shell/timagelist.h"
+#include "shell/ui/timagelist.h"
 
 #include "boxanswers.h"
 #include "cardsavetest.h"

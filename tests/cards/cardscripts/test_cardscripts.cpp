@@ -3,16 +3,16 @@
 
 #include "instancecardtest.h"
 
-#include "cards/tzrattributecontrol.h"
-#include "cards/tzrblobcontrol.h"
-#include "cards/tzrcontrolclasses.h"
-#include "cards/zrscript.h"
-#include "cards/zrscriptimports.h"
+#include "cards/framework/tzrattributecontrol.h"
+#include "cards/extra/tzrblobcontrol.h"
+#include "cards/framework/tzrcontrolclasses.h"
+#include "cards/scripting/zrscript.h"
+#include "cards/scripting/zrscriptimports.h"
 #include "platform/controls/panel.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/pascalscript/scriptengine.h"
-#include "shell/defaultconnection.h"
+#include "shell/datamodule/defaultconnection.h"
 
 #include <QPushButton>
 

@@ -3,16 +3,16 @@
 // characters, the paste filter, the combo and check box values, dates and times that keep what they do
 // not show, the vocabulary id fields, the link's states and the combo swapping with its read-only edit.
 
-#include "cards/cardslibrary.h"
-#include "cards/dbcontrolclasses.h"
-#include "cards/qeledit.h"
-#include "cards/zrdbctrl.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/framework/dbcontrolclasses.h"
+#include "cards/dataaware/qeledit.h"
+#include "cards/dataaware/zrdbctrl.h"
 #include "platform/component/classregistry.h"
 #include "platform/component/formtextreader.h"
 #include "platform/component/formtextwriter.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
-#include "cards/tzrcontrolclasses.h"
+#include "cards/framework/tzrcontrolclasses.h"
 #include "platform/core/exception.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"

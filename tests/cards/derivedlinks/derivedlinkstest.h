@@ -6,12 +6,12 @@
 
 #include "instancecardtest.h"
 
-#include "cards/imagecontrols.h"
-#include "cards/tzrderivedfilecontrol.h"
-#include "cards/tzrderivedgridcontrol.h"
-#include "cards/tzrderivedtextcontrol.h"
-#include "cards/zrdrctrl.h"
-#include "cards/zrscript.h"
+#include "cards/pictures/imagecontrols.h"
+#include "cards/related/tzrderivedfilecontrol.h"
+#include "cards/related/tzrderivedgridcontrol.h"
+#include "cards/related/tzrderivedtextcontrol.h"
+#include "cards/related/zrdrctrl.h"
+#include "cards/scripting/zrscript.h"
 
 class DerivedLinks : public InstanceCardTest {
 protected:

@@ -4,7 +4,7 @@
 
 #include "derivedlinkstest.h"
 
-#include "cards/zrremovelinks.h"
+#include "cards/related/zrremovelinks.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/tabsheet.h"
 #include "platform/core/exception.h"

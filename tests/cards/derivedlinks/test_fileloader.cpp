@@ -4,7 +4,7 @@
 
 #include "derivedlinkstest.h"
 
-#include "cards/zrctrls.h"
+#include "cards/standard/zrctrls.h"
 #include "platform/core/exception.h"
 #include "platform/grid/treelist.h"
 #include "qel_common/reportparams/tfmcrwparams.h"

@@ -4,8 +4,8 @@
 // text reads back with every card component's own properties unchanged; a text that is refused leaves
 // the root exactly as it was.
 
-#include "cards/cardslibrary.h"
-#include "cards/tzrcontrolclasses.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/framework/tzrcontrolclasses.h"
 #include "cardstandins.h"
 #include "platform/component/formtextreader.h"
 #include "platform/component/formtextwriter.h"

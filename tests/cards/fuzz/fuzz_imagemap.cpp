@@ -4,7 +4,7 @@
 // a document are written as the map's document is, and a text fails to read exactly when its
 // document fails to parse.
 
-#include "cards/imagemaptext.h"
+#include "cards/pictures/imagemaptext.h"
 #include "platform/core/exception.h"
 
 #include <cstdint>

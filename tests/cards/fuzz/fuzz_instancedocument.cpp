@@ -3,8 +3,8 @@
 // and then every link is a distinct id above 0 and a binary value's size is not below 0. Instance names
 // come from the card itself, not from a database.
 
-#include "cards/tfrminstancecard.h"
-#include "cards/tzrcomponent.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/framework/tzrcomponent.h"
 #include "cardstandins.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"

@@ -3,8 +3,8 @@
 // Every mask must translate into a Qt input mask, hold the text, and give back a value that shows
 // as the same display; every colour text must read as a colour or be refused without a crash.
 
-#include "cards/teditmask.h"
-#include "cards/tzrcolorcontrol.h"
+#include "cards/standard/teditmask.h"
+#include "cards/standard/tzrcolorcontrol.h"
 #include "platform/controls/colors.h"
 #include "platform/core/exception.h"
 

@@ -3,10 +3,10 @@
 
 #include "instancecardtest.h"
 
-#include "cards/tzrcontrolclasses.h"
-#include "cards/zrextctrls.h"
-#include "cards/zrscript.h"
-#include "cards/zrsynctrl.h"
+#include "cards/framework/tzrcontrolclasses.h"
+#include "cards/extra/zrextctrls.h"
+#include "cards/scripting/zrscript.h"
+#include "cards/extra/zrsynctrl.h"
 #include "platform/controls/panel.h"
 #include "platform/core/variant.h"
 

@@ -3,10 +3,10 @@
 
 #include "instancecardtest.h"
 
-#include "cards/torimage.h"
-#include "cards/tzrcontrolclasses.h"
-#include "cards/tzrsimplegraphiccontrol.h"
-#include "cards/zrscript.h"
+#include "cards/pictures/torimage.h"
+#include "cards/framework/tzrcontrolclasses.h"
+#include "cards/pictures/tzrsimplegraphiccontrol.h"
+#include "cards/scripting/zrscript.h"
 #include "platform/controls/panel.h"
 #include "platform/core/variant.h"
 #include "platform/graphics/tbitmap.h"

@@ -1,7 +1,7 @@
 #include "instancecardtest.h"
 
-#include "cards/cardslibrary.h"
-#include "cards/tzrcontrolclasses.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/framework/tzrcontrolclasses.h"
 #include "platform/controls/registercontrols.h"
 
 void InstanceCardTest::SetUp()

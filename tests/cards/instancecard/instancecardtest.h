@@ -7,12 +7,12 @@
 // by the test.
 
 #include "cardstandins.h"
-#include "cards/tfrminstancecard.h"
+#include "cards/card/tfrminstancecard.h"
 #include "pellion2test.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/yestoallbox.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 
 #include "instancecardtest.h"
 
-#include "cards/tzrattributecontrol.h"
-#include "cards/tzrcardproperties.h"
+#include "cards/framework/tzrattributecontrol.h"
+#include "cards/framework/tzrcardproperties.h"
 #include "platform/controls/pagecontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/scrollbox.h"

@@ -3,7 +3,7 @@
 
 #include "instancecardtest.h"
 
-#include "cards/tzrattributecontrol.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/data/connection.h"
 #include "platform/data/dataerror.h"

@@ -4,19 +4,19 @@
 
 #include "instancecardtest.h"
 
-#include "cards/tfminstancecard.h"
-#include "cards/tfrminstancepreview.h"
-#include "cards/tzrattributecontrol.h"
+#include "cards/card/tfminstancecard.h"
+#include "cards/card/tfrminstancepreview.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/core/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/basetypemodel/tdefaultvalue.h"
 #include "qvtest.h"
-#include "shell/shelltexts.h"
-#include "shell/tmainform.h"
-#include "shell/tregistryinifile.h"
-#include "shell/twindowlist.h"
+#include "shell/main/shelltexts.h"
+#include "shell/main/tmainform.h"
+#include "shell/ui/tregistryinifile.h"
+#include "shell/main/twindowlist.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,14 +2,14 @@
 // lookup combo (a list data set handed over likewise) and the remote data control (a query result kept
 // as a persisted rowset), against the program's own copy of the reference database.
 
-#include "cards/cardslibrary.h"
-#include "cards/ecarderror.h"
-#include "cards/tzrlookupcombo.h"
-#include "cards/tzrlookupgrid.h"
-#include "cards/tzrmemgrid.h"
-#include "cards/tzrremotedatacontrol.h"
-#include "cards/zrlookupctrl.h"
-#include "cards/zrremote.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/framework/ecarderror.h"
+#include "cards/related/tzrlookupcombo.h"
+#include "cards/related/tzrlookupgrid.h"
+#include "cards/related/tzrmemgrid.h"
+#include "cards/extra/tzrremotedatacontrol.h"
+#include "cards/related/zrlookupctrl.h"
+#include "cards/extra/zrremote.h"
 #include "platform/controls/pagecontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/tabsheet.h"

@@ -4,9 +4,9 @@
 
 #include "instancecardtest.h"
 
-#include "cards/tzrderivedquerycontrol.h"
-#include "cards/zrqrctrl.h"
-#include "cards/zrscript.h"
+#include "cards/related/tzrderivedquerycontrol.h"
+#include "cards/related/zrqrctrl.h"
+#include "cards/scripting/zrscript.h"
 #include "platform/component/formtextwriter.h"
 #include "platform/controls/panel.h"
 #include "platform/data/dataerror.h"
@@ -17,7 +17,7 @@
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/gridcolumn.h"
 #include "qel_common/gridframe/tfrmgrid.h"
-#include "shell/defaultconnection.h"
+#include "shell/datamodule/defaultconnection.h"
 
 #include "qvtest.h"
 

@@ -3,13 +3,13 @@
 // which follow the focused grid too; each key runs the frame's own command once, the main window's not.
 // F5, whose command the card's frame hides, is left to the main window.
 
-#include "cards/tfminstancecard.h"
-#include "cards/tfrminstancecard.h"
-#include "cards/tzrderivedquerycontrol.h"
-#include "cards/zrado.h"
-#include "cards/zrbtn.h"
-#include "cards/zrqrctrl.h"
-#include "cards/zrstdctrl.h"
+#include "cards/card/tfminstancecard.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/related/tzrderivedquerycontrol.h"
+#include "cards/dataaware/zrado.h"
+#include "cards/buttons/zrbtn.h"
+#include "cards/related/zrqrctrl.h"
+#include "cards/standard/zrstdctrl.h"
 #include "platform/data/field.h"
 #include "platform/data/memorytable.h"
 #include "platform/grid/dbgrid.h"
@@ -20,9 +20,9 @@
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/gridactions/tdxsearchfind.h"
 #include "qel_common/gridframe/tfrmgrid.h"
-#include "shell/tdm.h"
-#include "shell/tmainactions.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
 
 #include "democards.h"
 #include "demologin.h"

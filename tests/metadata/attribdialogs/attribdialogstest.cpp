@@ -5,8 +5,8 @@
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 namespace {
 

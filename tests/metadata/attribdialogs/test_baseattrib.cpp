@@ -15,8 +15,8 @@
 #include "platform/grid/dblookupcombobox.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
-#include "shell/ezrexception.h"
-#include "shell/neighbourservices.h"
+#include "shell/errors/ezrexception.h"
+#include "shell/datamodule/neighbourservices.h"
 #include "qvtest.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "platform/grid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/tdm.h"
 
 #include "demologin.h"
 #include "qvtest.h"

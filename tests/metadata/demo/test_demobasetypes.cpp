@@ -17,15 +17,15 @@
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/shelltexts.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
 #include "qel_common/gridactions/tdxdbgridautosearch.h"
-#include "shell/tmainactions.h"
+#include "shell/main/tmainactions.h"
 
 #include <QApplication>
 #include <QCoreApplication>

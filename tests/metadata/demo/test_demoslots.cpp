@@ -15,8 +15,8 @@
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/treelistnode.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 #include "qvtest.h"

@@ -10,8 +10,8 @@
 #include "platform/grid/treelist.h"
 #include "platform/grid/treelistmodel.h"
 #include "platform/grid/treelistnode.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
 
 #include "demologin.h"
 #include "qvtest.h"

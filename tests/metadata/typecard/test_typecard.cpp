@@ -25,8 +25,8 @@
 #include "qel_common/basetypemodel/tbasemethod.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/data/tqeladoquery.h"
-#include "shell/tdm.h"
-#include "shell/tidrec.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/datamodule/tidrec.h"
 
 #include "demologin.h"
 #include "qvtest.h"

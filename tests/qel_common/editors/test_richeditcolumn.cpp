@@ -69,4 +69,34 @@ TEST(RichEditColumn, OrdinaryCellsShowRichTextReadOncePerText)
     qvtest::saveScreenshot(&grid, QStringLiteral("rich-edit-column"));
 }
 
+// A stored column layout names its columns, not their classes: the layout of a grid with an RTF column
+// reads back into a grid built the same way, and the column stays an RTF column.
+TEST(RichEditColumn, AStoredLayoutWithTheColumnReadsBack)
+{
+    const auto build = [](qv::grid::DBGrid &grid) {
+        auto *id = new qv::grid::GridColumn(&grid);
+        id->setObjectName(QStringLiteral("colId"));
+        grid.addColumn(id, QStringLiteral("Id"));
+        auto *body = new TdxDBGridRichEditColumn(&grid);
+        body->setObjectName(QStringLiteral("colBody"));
+        grid.addColumn(body, QStringLiteral("Body"));
+        return body;
+    };
+    qv::grid::DBGrid stored;
+    TdxDBGridRichEditColumn *body = build(stored);
+    body->setWidth(333);
+    stored.moveColumn(body, 0);
+    body->setSorted(qv::grid::SortOrder::Descending);
+    const auto sections = stored.saveLayoutSections(QStringLiteral("Grid"));
+
+    qv::grid::DBGrid restored;
+    TdxDBGridRichEditColumn *again = build(restored);
+    restored.restoreLayoutSections(sections, QStringLiteral("Grid"));
+    ASSERT_FALSE(restored.orderedColumns().isEmpty());
+    EXPECT_EQ(restored.orderedColumns().first(), again);
+    EXPECT_NE(qobject_cast<TdxDBGridRichEditColumn *>(restored.orderedColumns().first()), nullptr);
+    EXPECT_EQ(again->width(), 333);
+    EXPECT_EQ(again->sorted(), qv::grid::SortOrder::Descending);
+}
+
 } // namespace

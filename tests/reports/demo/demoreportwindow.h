@@ -8,7 +8,7 @@
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "reports/tfmrepset.h"
-#include "shell/tmainform.h"
+#include "shell/main/tmainform.h"
 
 #include "platform/office/calcspreadsheet.h"
 

@@ -11,8 +11,8 @@
 #include "reports/tcmprintengine.h"
 #include "reports/texcelengine.h"
 #include "reports/tfmrepset.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 #include "demoreportwindow.h"

@@ -9,8 +9,8 @@
 #include "qel_common/reportparams/tfmcrwparams.h"
 #include "reports/tfmrepset.h"
 #include "reports/txmlengine.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "boxanswers.h"
 #include "demologin.h"

@@ -15,8 +15,8 @@
 #include "reports/tcmprintengine.h"
 #include "reports/tfmrepset.h"
 #include "reports/ttextengine.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 #include "demoreportwindow.h"

@@ -2,13 +2,13 @@
 // text with the style and picture links of the card; the tests open real cards on the demo content in the
 // program's own database and save through the instance controller.
 
-#include "cards/cardcontrolgroups.h"
-#include "cards/cardslibrary.h"
-#include "cards/tfminstancecard.h"
-#include "cards/tfrminstancecard.h"
-#include "cards/tzrderivedcontrol.h"
-#include "cards/zrctrls.h"
-#include "cards/zrscript.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/card/tfminstancecard.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/framework/tzrderivedcontrol.h"
+#include "cards/standard/zrctrls.h"
+#include "cards/scripting/zrscript.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/data/connection.h"
@@ -29,9 +29,9 @@
 #include "richtext_forms/tzrrvstylecontrol.h"
 #include "richtext_forms/tzrrvderivedattribute.h"
 #include "richtext_forms/tzrrvxmlcontrol.h"
-#include "shell/neighbourservices.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 #include "qvtest.h"

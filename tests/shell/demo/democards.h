@@ -4,9 +4,9 @@
 // library and the card control classes every card uses, and message boxes that answer Yes. Header only, so
 // that the programs which open no card (this folder's own test among them) need not link the cards library.
 
-#include "cards/cardslibrary.h"
-#include "cards/zrctrls.h"
-#include "cards/zrscript.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/standard/zrctrls.h"
+#include "cards/scripting/zrscript.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/registercontrols.h"
 #include "qel_common/ui/messageboxes.h"

@@ -5,8 +5,8 @@
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
-#include "shell/shelltexts.h"
-#include "shell/tmainform.h"
+#include "shell/main/shelltexts.h"
+#include "shell/main/tmainform.h"
 
 #include "qvtest.h"
 

@@ -5,8 +5,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/data/connection.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 
 #include "demologin.h"
 #include "qvtest.h"

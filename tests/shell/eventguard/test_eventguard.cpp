@@ -4,17 +4,17 @@
 // its server cannot be reached, says so and stays open. A base-type controller that does not load is
 // reported with its file and the reason. The debug files are private to the user.
 
-#include "cards/cardcontrolgroups.h"
-#include "cards/tfminstancecard.h"
-#include "cards/tfrminstancecard.h"
-#include "cards/tzrxmlrpccontrol.h"
-#include "cards/zrforumtree.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/card/tfminstancecard.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/moderation/tzrxmlrpccontrol.h"
+#include "cards/moderation/zrforumtree.h"
 #include "platform/com/classregistry.h"
 #include "platform/core/exception.h"
 #include "platform/data/connection.h"
-#include "shell/tapplication.h"
-#include "shell/tdm.h"
-#include "shell/tmainform.h"
+#include "shell/main/tapplication.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
 #include "valdrin/ivaldrin.h"
 
 #include "democards.h"

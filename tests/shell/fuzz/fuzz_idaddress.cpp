@@ -1,7 +1,7 @@
 // Reads arbitrary text as a browser address. An instance id comes only from an "id:" address, is above
 // 0, and the same digits after the prefix give the same id.
 
-#include "shell/idaddress.h"
+#include "shell/datamodule/idaddress.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the drag data of a tree node. Whatever reads must write back to the same
 // bytes, and the written bytes must read to the same item.
 
-#include "shell/ttreedragitem.h"
+#include "shell/datamodule/ttreedragitem.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "platform/xml/safexml.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "qel_common/xml/xmlhelpers.h"
-#include "shell/echeckerror.h"
+#include "shell/errors/echeckerror.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

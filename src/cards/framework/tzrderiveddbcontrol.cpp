@@ -1,0 +1,7 @@
+#include "cards/framework/tzrderiveddbcontrol.h"
+
+TZRDerivedDBControl::TZRDerivedDBControl(qv::Component *owner) : TZRDerivedControl(owner)
+{
+}
+
+TZRDerivedDBControl::~TZRDerivedDBControl() = default;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "cards/framework/tzrcomponent.h"
+#include "cards/framework/zrtypes.h"
+
+#include <QPointer>
+
+Q_MOC_INCLUDE("cards/framework/tzrbasecontrol.h")
+
+class TZRBaseControl;
+
+// A card script component: a script run by the card on the actions it is marked for, or when its
+// target control changed its value. It is invisible on the card and shows its glyph only on the
+// designer. Assigning Script compiles a non-empty text at once (not while a layout is read).
+class TZRCustomScript : public TZRComponent {
+    Q_OBJECT
+    Q_PROPERTY(TZRBaseControl *TargetControl READ TargetControl WRITE SetTargetControl)
+    Q_PROPERTY(QStringList Script READ Script WRITE SetScript)
+    Q_PROPERTY(ZRTypes::TZRScriptActions Actions READ Actions WRITE SetActions)
+
+public:
+    explicit TZRCustomScript(qv::Component *owner);
+    ~TZRCustomScript() override;
+
+    // Compiles the script, and runs it unless CompileOnly; failures are reported by the script engine.
+    virtual void RunCardScript(bool CompileOnly) = 0;
+
+    TControlClass GetControlClass() const override;
+    // 24 x 24 with the "SCRIPT" glyph.
+    void CreateControl() override;
+    void ArrangeControls() override;
+    // Runs the script when it is marked for control changes and Sender is its target control.
+    void ControlChanged(TZRBaseControl *Sender) override;
+
+    // RunCardScript when the script text is not empty.
+    void ExecuteScript(bool CompileOnly);
+
+    // The inner control of the invisible card components: a flat 24 x 24 button with the "SCRIPT" glyph,
+    // and the arrangement that keeps such a component at that size.
+    static QWidget *GlyphButton(QWidget *parent);
+    static void KeepGlyphSize(TZRComponent &Component);
+
+    TZRBaseControl *TargetControl() const;
+    void SetTargetControl(TZRBaseControl *Value);
+    const QStringList &Script() const { return m_script; }
+    void SetScript(const QStringList &Value);
+    TZRScriptActions Actions() const { return m_actions; }
+    void SetActions(TZRScriptActions Value) { m_actions = Value; }
+
+private:
+    QPointer<TZRBaseControl> m_targetControl;
+    QStringList m_script;
+    TZRScriptActions m_actions;
+};

@@ -1,7 +1,0 @@
-#include "cards/tzrderiveddbcontrol.h"
-
-TZRDerivedDBControl::TZRDerivedDBControl(qv::Component *owner) : TZRDerivedControl(owner)
-{
-}
-
-TZRDerivedDBControl::~TZRDerivedDBControl() = default;

@@ -1,0 +1,3 @@
+#include "shell/datamodule/defaultconnection.h"
+
+qv::data::Connection *DefaultConnection = nullptr;

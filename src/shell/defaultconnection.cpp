@@ -1,3 +1,0 @@
-#include "shell/defaultconnection.h"
-
-qv::data::Connection *DefaultConnection = nullptr;

@@ -1,0 +1,3 @@
+#include "shell/errors/ezrexception.h"
+
+EZRException::~EZRException() = default;

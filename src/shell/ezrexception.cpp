@@ -1,3 +1,0 @@
-#include "shell/ezrexception.h"
-
-EZRException::~EZRException() = default;

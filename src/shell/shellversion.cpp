@@ -1,6 +1,0 @@
-#include "shell/shellversion.h"
-
-QString shellVersionText()
-{
-    return QStringLiteral("2.0.0");
-}

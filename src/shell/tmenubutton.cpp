@@ -1,8 +1,0 @@
-#include "shell/tmenubutton.h"
-
-TMenuButton::TMenuButton(QObject *parent) : QAction(parent) {}
-
-TMenuButton::~TMenuButton()
-{
-    m_entry.reset();
-}
