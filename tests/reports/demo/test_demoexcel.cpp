@@ -99,17 +99,18 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     EXPECT_EQ(s.cell(11, 1).value, QVariant(QStringLiteral("№ п/п")));
     EXPECT_TRUE(s.merges.contains(QRect(1, 11, 1, 2)));
     EXPECT_EQ(s.cell(11, 2).value, QVariant(QStringLiteral("Статьи на 05.03.2024")));
-    EXPECT_TRUE(s.merges.contains(QRect(2, 11, 6, 1)));
+    EXPECT_TRUE(s.merges.contains(QRect(2, 11, 7, 1)));
     EXPECT_EQ(s.cell(12, 2).value, QVariant(QStringLiteral("Название")));
-    EXPECT_EQ(s.cell(12, 6).value, QVariant(QStringLiteral("Гонорар")));
-    EXPECT_EQ((QList<QVariant>{s.cell(13, 1).value, s.cell(13, 2).value, s.cell(13, 6).value}),
+    EXPECT_EQ(s.cell(12, 7).value, QVariant(QStringLiteral("Гонорар")));
+    EXPECT_EQ((QList<QVariant>{s.cell(13, 1).value, s.cell(13, 2).value, s.cell(13, 7).value}),
               (QList<QVariant>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(s.cell(14, 2).value, QVariant(QStringLiteral("Запуск нового спутника связи")));
-    EXPECT_EQ(s.cell(14, 6).value, QVariant(12500.0));
-    EXPECT_TRUE(s.merges.contains(QRect(6, 14, 2, 1)));
+    EXPECT_EQ(s.cell(14, 7).value, QVariant(12500.0));
+    EXPECT_TRUE(s.merges.contains(QRect(2, 14, 5, 1))) << "the title over five columns";
+    EXPECT_TRUE(s.merges.contains(QRect(7, 14, 2, 1)));
     EXPECT_EQ(s.cell(17, 1).value, QVariant(QStringLiteral("4")));
-    EXPECT_EQ(s.cell(18, 6).formula, QStringLiteral("=SUM(F14:F17)"));
-    EXPECT_EQ(s.cell(18, 6).value, QVariant(25300.5));
+    EXPECT_EQ(s.cell(18, 7).formula, QStringLiteral("=SUM(G14:G17)"));
+    EXPECT_EQ(s.cell(18, 7).value, QVariant(25300.5));
     EXPECT_EQ(s.cell(18, 2).value, QVariant(QStringLiteral("Итого")));
     // The crosstab below, pushed down by the articles and one row: rubrics by publication state.
     EXPECT_EQ(s.cell(22, 3).value, QVariant(QStringLiteral("не опубликована")));
@@ -125,9 +126,11 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     EXPECT_EQ(s.charts[0].source, QStringLiteral("A22:D27")) << "the layout's chart shows the crosstab";
     EXPECT_FALSE(s.charts[0].seriesInRows);
     EXPECT_EQ(s.cell(3, 10).value, QVariant(1.0)) << "the marked cell: articles of the rubric «Наука»";
-    // Printed as the reader sees it, every number fits its cell: none shows as "###".
+    // Printed as the reader sees it, every number fits its cell (none shows as "###") and every title
+    // its line.
     const QString printed = DemoPrintedText(opened[0]);
     EXPECT_TRUE(printed.contains(QStringLiteral("Итого"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Запуск нового спутника связи"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_excel_summary"));
 
