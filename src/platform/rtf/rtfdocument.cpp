@@ -184,8 +184,11 @@ private:
                     finishPicture(closing);
                 else if (closing.destination == RtfDestination::Bookmark &&
                          state().destination != RtfDestination::Bookmark) {
-                    m_pendingBookmark = m_bookmark.trimmed();
+                    // Control characters go first: a name they stood before must not keep a space
+                    // that trimming did not reach.
+                    m_pendingBookmark = m_bookmark;
                     m_pendingBookmark.removeIf([](QChar c) { return c.unicode() < 0x20; });
+                    m_pendingBookmark = m_pendingBookmark.trimmed();
                     m_bookmark.clear();
                 } else if (closing.destination == RtfDestination::ListText &&
                            state().destination == RtfDestination::Normal) {

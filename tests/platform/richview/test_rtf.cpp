@@ -387,6 +387,8 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "{\\rtf1 o\\par\\pard\\pagebb p\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl a\\cell s\\par y\\cell\\row}",
         // a cell's paragraph left open after its cell: two tables that met were written as one
         "{{r\\intbl}\\cell\\intbl\\{",
+        // a control character before a space in a bookmark's name
+        "{{\\bkmkstart\x0e q}l",
         // two tables with one empty paragraph between
         "{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par\\trowd\\cellx2000\\pard\\intbl b\\cell\\row}",
     };
