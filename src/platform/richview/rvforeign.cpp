@@ -34,6 +34,20 @@ QString rvForeignFontName(const QTextCharFormat &format)
     return name.isEmpty() ? QStringLiteral("Times New Roman") : name;
 }
 
+// A length the source gives in pixels, rounded; a source may say any number, and one past what an
+// int holds is taken as the largest that one does.
+int rvForeignRound(double value)
+{
+    return qRound(qBound(-1.0e9, value, 1.0e9));
+}
+
+// The size a picture is shown at, as the source gives it: a size past what any screen shows is no
+// size (the picture's own is used).
+int rvForeignPictureSize(double size)
+{
+    return size > 0 && size <= 32767 ? qRound(size) : 0;
+}
+
 double rvForeignFontSize(const QTextCharFormat &format)
 {
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
@@ -210,8 +224,8 @@ struct RvForeignInserter {
                 RvNewItem item = doc.newItem(RvItemKind::Picture);
                 item.pictureData = data;
                 item.paraNo = paraNo;
-                item.picture.displayWidth = image.width() > 0 ? qRound(image.width()) : 0;
-                item.picture.displayHeight = image.height() > 0 ? qRound(image.height()) : 0;
+                item.picture.displayWidth = rvForeignPictureSize(image.width());
+                item.picture.displayHeight = rvForeignPictureSize(image.height());
                 if (format.isAnchor() && !format.anchorHref().isEmpty()) {
                     item.kind = RvItemKind::HotPicture;
                     item.tag = rvForeignText(format.anchorHref());
@@ -421,9 +435,11 @@ int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format)
     if (format.hasProperty(QTextFormat::BlockLeftMargin) || format.hasProperty(QTextFormat::BlockTopMargin)) {
         for (int i = 0; i < sheet.ParaStyles.size(); ++i) {
             const RvParaStyle &p = sheet.ParaStyles.at(i);
-            if (p.Alignment == alignment && p.LeftIndent == qRound(format.leftMargin()) &&
-                p.RightIndent == qRound(format.rightMargin()) && p.FirstIndent == qRound(format.textIndent()) &&
-                p.SpaceBefore == qRound(format.topMargin()) && p.SpaceAfter == qRound(format.bottomMargin()))
+            if (p.Alignment == alignment && p.LeftIndent == rvForeignRound(format.leftMargin()) &&
+                p.RightIndent == rvForeignRound(format.rightMargin()) &&
+                p.FirstIndent == rvForeignRound(format.textIndent()) &&
+                p.SpaceBefore == rvForeignRound(format.topMargin()) &&
+                p.SpaceAfter == rvForeignRound(format.bottomMargin()))
                 return i;
         }
     }

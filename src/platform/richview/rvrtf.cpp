@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -29,7 +30,9 @@ protected:
 // Pixels (96 per inch) to twips.
 int rvRtfTwips(int pixels)
 {
-    return pixels * 15;
+    // A stored size may be any int: one too large for twips is written as the largest there is.
+    const qint64 twips = qint64(pixels) * 15;
+    return int(qBound(qint64(std::numeric_limits<int>::min()), twips, qint64(std::numeric_limits<int>::max())));
 }
 
 struct RvRtfOut {

@@ -742,6 +742,34 @@ TEST(RvEditForeign, ALineBreakPastedWhereAParagraphBeginsKeepsTheParagraphs)
     }
 }
 
+// HTML may give a picture any size and a paragraph any margin: a size past what a screen shows leaves
+// the pasted picture at its own size, the other side as given.
+TEST(RvEditForeign, APastedPictureSizePastAnyScreenIsLeftOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile png(dir.filePath(QStringLiteral("pic.png")));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(discPicture(8));
+    png.close();
+    RvDocument doc;
+    doc.setStyleSheet(sampleSheet());
+    addText(doc, QStringLiteral("x"));
+    rvInsertHtml(doc, 1,
+                 QStringLiteral("<p style=\"margin-left:1e40px\"><img src=\"pic.png\" width=\"1%1\" height=\"3\"></p>")
+                     .arg(QString(70, u'1')),
+                 dir.path());
+    RvItem picture;
+    rvWalkItems(doc.root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind == RvItemKind::Picture)
+            picture = item;
+        return !picture.isValid();
+    });
+    ASSERT_TRUE(picture.isValid()) << doc.dump().toStdString();
+    EXPECT_EQ(doc.pictureProps(picture).displayWidth, 0);
+    EXPECT_EQ(doc.pictureProps(picture).displayHeight, 3);
+}
+
 TEST(RvEditForeign, PicturesComeOnlyFromLocalPictureFiles)
 {
     QTemporaryDir dir;

@@ -224,6 +224,22 @@ TEST(RvRtf, WriterOptionsAndSelection)
     EXPECT_FALSE(part.contains(QStringLiteral("Я")));
 }
 
+// A picture's stored size may be any int: one past what twips can say is written as the largest size
+// RTF holds, never as a negative one.
+TEST(RvRtf, APictureSizePastWhatTwipsHoldIsWrittenAsTheLargest)
+{
+    RvDocument doc;
+    doc.setStyleSheet(rtfSheet());
+    RvNewItem picture = doc.newItem(RvItemKind::Picture);
+    picture.pictureData = discPicture(12);
+    picture.picture.displayWidth = 2000000000;
+    picture.picture.displayHeight = 20;
+    appendRtfItem(doc, picture, false);
+    const QByteArray rtf = RvRtfWriter().write(doc);
+    EXPECT_TRUE(rtf.contains("\\picwgoal2147483647\\")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\pichgoal300")) << rtf.constData();
+}
+
 TEST(RvRtf, HandMadeRtfWithCodePagesFieldsAndPictures)
 {
     // \uc2 skips two fallback bytes; \'hh goes through the code page; a non-HYPERLINK field keeps its
