@@ -12,8 +12,8 @@
 #include "browse/tfmschedule.h"
 #include "browse/tfrmschedule.h"
 #include "platform/data/connection.h"
-#include "platform/grid/scheduler.h"
-#include "platform/grid/schedulerevents.h"
+#include "platform/grid/scheduler/scheduler.h"
+#include "platform/grid/scheduler/schedulerevents.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "shell/datamodule/tdm.h"
 

@@ -10,7 +10,7 @@
 #include "../widgetbenchmain.h"
 #include "browse/tfmstatelist.h"
 #include "platform/data/connection.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "shell/datamodule/tdm.h"
 

@@ -8,8 +8,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -3,13 +3,13 @@
 // source; the pages of a 5,000-row print laid out (and painted into a PDF). Needs no database.
 //   bench_gridexport --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "platform/grid/controlexportsource.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/gridtextwriters.h"
-#include "platform/grid/gridxlsxwriter.h"
-#include "platform/grid/tbasedxreportlink.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/export/controlexportsource.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/export/gridtextwriters.h"
+#include "platform/grid/export/gridxlsxwriter.h"
+#include "platform/grid/export/tbasedxreportlink.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 
 #include <QApplication>
 #include <QDate>

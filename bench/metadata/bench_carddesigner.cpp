@@ -2,7 +2,7 @@
 //   bench_carddesigner --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 // The layout is 20 panels of 99 labels each; items 1 to 300 are bound to one label each (by hint).
 
-#include "metadata/tfmdesigner.h"
+#include "metadata/designer/tfmdesigner.h"
 
 #include "platform/controls/control.h"
 #include "platform/controls/panel.h"

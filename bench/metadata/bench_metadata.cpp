@@ -6,12 +6,12 @@
 // end. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "../benchdb.h"
-#include "metadata/tfmbasetypes.h"
-#include "metadata/tfrmtypestree.h"
-#include "metadata/ttypenodeinfo.h"
+#include "metadata/basetypes/tfmbasetypes.h"
+#include "metadata/trees/tfrmtypestree.h"
+#include "metadata/trees/ttypenodeinfo.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelistnode.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // end. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "../benchdb.h"
-#include "metadata/tfrmselectinstance.h"
+#include "metadata/trees/tfrmselectinstance.h"
 #include "platform/data/connection.h"
 
 #include <QApplication>

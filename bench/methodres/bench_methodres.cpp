@@ -7,12 +7,12 @@
 // end. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "../benchdb.h"
-#include "metadata/tfmmethodres.h"
+#include "metadata/basetypes/tfmmethodres.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "platform/data/parameters.h"
 #include "platform/data/storedproc.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "shell/datamodule/tdm.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/recordview/tdxrecordviewaction.h"
 #include "qel_common/recordview/tfmrecdlg.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/rtf/rtfdocument.h"
 #include "qel_common/editors/tdxdbgridricheditcolumn.h"
 

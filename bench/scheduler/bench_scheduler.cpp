@@ -8,8 +8,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
-#include "platform/grid/scheduler.h"
-#include "platform/grid/schedulerevents.h"
+#include "platform/grid/scheduler/scheduler.h"
+#include "platform/grid/scheduler/schedulerevents.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -6,13 +6,13 @@
 // end. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "../benchdb.h"
-#include "metadata/tfmtypecard.h"
+#include "metadata/basetypes/tfmtypecard.h"
 #include "platform/com/comruntime.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "shell/datamodule/tdm.h"
 

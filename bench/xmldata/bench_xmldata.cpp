@@ -3,7 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_xmldata --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "platform/data/xmlrowset.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/xmldata/tfmxmldata.h"
 

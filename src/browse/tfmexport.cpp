@@ -1,7 +1,7 @@
 #include "browse/tfmexport.h"
 
 #include "browse/tinstanceexport.h"
-#include "metadata/tfrmselectinstance.h"
+#include "metadata/trees/tfrmselectinstance.h"
 #include "platform/core/exception.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"

@@ -1,7 +1,7 @@
 #include "browse/tfmschedule.h"
 
 #include "browse/tfrmschedule.h"
-#include "platform/grid/scheduler.h"
+#include "platform/grid/scheduler/scheduler.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metadata/tselectinstancemodel.h"
+#include "metadata/trees/tselectinstancemodel.h"
 
 #include <QDialog>
 

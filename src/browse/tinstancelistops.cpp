@@ -2,8 +2,8 @@
 
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"

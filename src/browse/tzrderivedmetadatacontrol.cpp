@@ -5,7 +5,7 @@
 #include "cards/card/tfrminstancecard.h"
 #include "cards/related/zrremovelinks.h"
 #include "platform/data/dataset.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"

@@ -6,9 +6,9 @@
 #include "platform/data/parameter.h"
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/treelistnode.h"
-#include "platform/grid/treelistview.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/treelist/treelistnode.h"
+#include "platform/grid/treelist/treelistview.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "shell/ui/hourglasscursor.h"
 

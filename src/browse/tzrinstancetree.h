@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/treelist.h"
+#include "platform/grid/treelist/treelist.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "metadata/metadatalibrary.h"
 
-#include "metadata/tfmbasetypes.h"
-#include "metadata/tfmcont.h"
-#include "metadata/tfmpage.h"
-#include "metadata/tfmslot.h"
-#include "metadata/tfmslots.h"
+#include "metadata/basetypes/tfmbasetypes.h"
+#include "metadata/pages/tfmcont.h"
+#include "metadata/pages/tfmpage.h"
+#include "metadata/pages/tfmslot.h"
+#include "metadata/pages/tfmslots.h"
 #include "shell/main/formregistry.h"
 
 void RegisterMetadataLibrary()

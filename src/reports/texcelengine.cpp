@@ -5,7 +5,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "platform/grid/valuecompare.h"
+#include "platform/grid/treelist/valuecompare.h"
 #include "platform/office/calcspreadsheet.h"
 #include "platform/office/spreadsheet.h"
 #include "platform/xml/xmldocument.h"

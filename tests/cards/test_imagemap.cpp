@@ -14,8 +14,8 @@
 #include "cards/standard/tzrtextcontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/core/exception.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/codeeditor/languages/tqelhtmlsynedit.h"
 #include "qel_common/ui/messageboxes.h"
 

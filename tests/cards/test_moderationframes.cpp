@@ -17,9 +17,9 @@
 #include "platform/controls/registercontrols.h"
 #include "platform/data/dataerror.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/dblookupcombobox.h"
-#include "platform/grid/gridlevels.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/editors/dblookupcombobox.h"
+#include "platform/grid/dbgrid/gridlevels.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include "forumserverfixture.h"

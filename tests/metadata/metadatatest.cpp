@@ -1,9 +1,9 @@
 #include "metadatatest.h"
 
-#include "metadata/tfrmtypestree.h"
-#include "metadata/ttypenodeinfo.h"
+#include "metadata/trees/tfrmtypestree.h"
+#include "metadata/trees/ttypenodeinfo.h"
 #include "platform/com/comruntime.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "shell/datamodule/tdm.h"
 
 std::unique_ptr<qv::data::Connection> MetadataTest::adminConnection;

@@ -4,10 +4,10 @@
 
 #include "metadatatest.h"
 
-#include "metadata/tfmbasetypes.h"
-#include "metadata/tfrmtypestree.h"
-#include "metadata/ttypenodeinfo.h"
-#include "platform/grid/treelistnode.h"
+#include "metadata/basetypes/tfmbasetypes.h"
+#include "metadata/trees/tfrmtypestree.h"
+#include "metadata/trees/ttypenodeinfo.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "shell/ui/builtinimages.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/datamodule/ttreedragitem.h"

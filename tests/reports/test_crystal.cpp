@@ -7,8 +7,8 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
-#include "platform/grid/dbtreelist.h"
-#include "platform/grid/editcolumns.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
+#include "platform/grid/treelist/editcolumns.h"
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/reportparams/tparamrec.h"

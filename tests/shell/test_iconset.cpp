@@ -9,9 +9,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/dbtreelist.h"
-#include "platform/grid/picturecolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
+#include "platform/grid/treelist/picturecolumn.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qvtest.h"

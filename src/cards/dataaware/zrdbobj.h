@@ -3,7 +3,7 @@
 #include "cards/framework/tzrbasecontrol.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/grid/fielddatalink.h"
+#include "platform/grid/editors/fielddatalink.h"
 
 #include <functional>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "cards/moderation/zrxmlrpcmethods.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridlevels.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/gridlevels.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QAction>

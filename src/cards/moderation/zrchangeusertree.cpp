@@ -1,8 +1,8 @@
 #include "cards/moderation/zrchangeusertree.h"
 
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridlevels.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/gridlevels.h"
 
 #include <QAction>
 

@@ -3,8 +3,8 @@
 #include "cards/moderation/zrtopictree.h"
 #include "cards/moderation/zrxmlrpcframeparts.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridlevels.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/gridlevels.h"
 
 #include <QTabWidget>
 

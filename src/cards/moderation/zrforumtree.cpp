@@ -2,8 +2,8 @@
 
 #include "cards/moderation/zrxmlrpcframeparts.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridlevels.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/gridlevels.h"
 #include "platform/net/xmlrpc.h"
 #include "qel_common/ui/messageboxes.h"
 

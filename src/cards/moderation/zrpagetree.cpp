@@ -2,8 +2,8 @@
 
 #include "cards/moderation/zrxmlrpcframeparts.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
 
 using qv::data::FieldType;
 

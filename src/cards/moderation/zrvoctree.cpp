@@ -1,9 +1,9 @@
 #include "cards/moderation/zrvoctree.h"
 
 #include "cards/moderation/zrxmlrpcframeparts.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/gridlevels.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/dbgrid/gridlevels.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -2,9 +2,9 @@
 
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbcheckedit.h"
-#include "platform/grid/dbedit.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dbcheckedit.h"
+#include "platform/grid/editors/dbedit.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "platform/data/field.h"
 #include "platform/data/parameters.h"
 #include "platform/data/query.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 #include "shell/datamodule/defaultconnection.h"
 

@@ -3,9 +3,9 @@
 #include "cards/framework/zrbuttonicon.h"
 #include "cards/related/zrremovelinks.h"
 #include "platform/controls/tabsheet.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/ui/guardedcall.h"
 
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 

@@ -7,7 +7,7 @@
 #include "platform/data/memorytable.h"
 #include "platform/data/parameter.h"
 #include "platform/data/parameters.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/gridframe/tfrmgrid.h"
 #include "qel_common/ui/uihelpers.h"

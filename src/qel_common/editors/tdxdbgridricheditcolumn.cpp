@@ -1,6 +1,6 @@
 #include "qel_common/editors/tdxdbgridricheditcolumn.h"
 
-#include "platform/grid/gridtypes.h"
+#include "platform/grid/treelist/gridtypes.h"
 #include "platform/rtf/rtfdocument.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/editcolumns.h"
+#include "platform/grid/treelist/editcolumns.h"
 
 namespace qv::rtf {
 class DocumentCache;

@@ -1,8 +1,8 @@
 #include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"
 
 #include "platform/core/variant.h"
-#include "platform/grid/dblookupcombobox.h"
-#include "platform/grid/gridtypes.h"
+#include "platform/grid/editors/dblookupcombobox.h"
+#include "platform/grid/treelist/gridtypes.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 
 #include <QAbstractItemModel>

@@ -1,6 +1,6 @@
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

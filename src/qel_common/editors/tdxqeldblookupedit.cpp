@@ -2,7 +2,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 
 TdxQELDBLookupEdit::TdxQELDBLookupEdit(QWidget *parent) : TdxInplaceQELLookupEdit(parent)
 {

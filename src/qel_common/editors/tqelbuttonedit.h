@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/buttonedit.h"
+#include "platform/grid/editors/buttonedit.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 
 #include <QKeySequence>
 

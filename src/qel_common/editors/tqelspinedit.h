@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/spinedit.h"
+#include "platform/grid/editors/spinedit.h"
 
 // A spin editor that shows and reads its value through a display format (see qv::grid::SpinEdit), with a
 // switch that hides the spin buttons and the switch for Ctrl-key increments made visible.

@@ -1,7 +1,7 @@
 #include "qel_common/gridactions/tdxdbcontrolaction.h"
 
-#include "platform/grid/dbtreelistcontrol.h"
-#include "platform/grid/treelistcontrol.h"
+#include "platform/grid/dbgrid/dbtreelistcontrol.h"
+#include "platform/grid/treelist/treelistcontrol.h"
 #include "qel_common/ui/guardedcall.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "qel_common/gridactions/tdxdbgridaction.h"
 
 #include "platform/core/exception.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include <QCoreApplication>
 
 using qv::grid::DBGrid;

@@ -2,8 +2,8 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridfilter.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/gridfilter.h"
 #include "qel_common/gridframe/tfmdbselect.h"
 #include "qel_common/gridframe/tfrmgrid.h"
 

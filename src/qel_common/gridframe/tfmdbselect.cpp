@@ -1,7 +1,7 @@
 #include "qel_common/gridframe/tfmdbselect.h"
 
 #include "platform/data/datasource.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/gridframe/okcancelrow.h"
 
 #include <QGuiApplication>

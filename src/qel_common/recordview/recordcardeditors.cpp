@@ -1,12 +1,12 @@
 #include "qel_common/recordview/recordcardeditors.h"
 
 #include "platform/data/field.h"
-#include "platform/grid/dbcheckedit.h"
-#include "platform/grid/dbedit.h"
-#include "platform/grid/dblookupcombobox.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/spinedit.h"
-#include "platform/grid/treelistcontrol.h"
+#include "platform/grid/editors/dbcheckedit.h"
+#include "platform/grid/editors/dbedit.h"
+#include "platform/grid/editors/dblookupcombobox.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/editors/spinedit.h"
+#include "platform/grid/treelist/treelistcontrol.h"
 #include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"
 #include "qel_common/editors/tdxqeldblookupedit.h"
 

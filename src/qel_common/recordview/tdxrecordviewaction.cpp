@@ -2,8 +2,8 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbtreelistcontrol.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbtreelistcontrol.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/recordview/recordcardeditors.h"
 #include "qel_common/recordview/tfmrecdlg.h"
 

@@ -1,17 +1,17 @@
 #include "qel_common/recordview/tfmrecdlg.h"
 
 #include "platform/data/dataset.h"
-#include "platform/grid/dbtreelistcontrol.h"
+#include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"
 #include "qel_common/datasetactions/tcanceldataset.h"
 #include "qel_common/datasetactions/teditdataset.h"
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
-#include "qel_common/gridactions/tdxdbcontrolfirst.h"
-#include "qel_common/gridactions/tdxdbcontrollast.h"
-#include "qel_common/gridactions/tdxdbcontrolnext.h"
-#include "qel_common/gridactions/tdxdbcontrolprev.h"
+#include "qel_common/gridactions/navigation/tdxdbcontrolfirst.h"
+#include "qel_common/gridactions/navigation/tdxdbcontrollast.h"
+#include "qel_common/gridactions/navigation/tdxdbcontrolnext.h"
+#include "qel_common/gridactions/navigation/tdxdbcontrolprev.h"
 #include "qel_common/ui/guardedcall.h"
 
 #include <QApplication>

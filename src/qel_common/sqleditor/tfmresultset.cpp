@@ -3,9 +3,9 @@
 #include "platform/data/connection.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/gridfilter.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/dbgrid/gridfilter.h"
 #include "qel_common/sqleditor/tresultdataset.h"
 
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "qel_common/sqleditor/tfmtargetconns.h"
 
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistmodel.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistmodel.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/sqleditor/tsqltargets.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "shell/main/tfmmdiowner.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "shell/main/tmainactions.h"
 
-#include "platform/grid/tbasedxreportlink.h"
+#include "platform/grid/export/tbasedxreportlink.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"
 #include "qel_common/datasetactions/tcanceldataset.h"

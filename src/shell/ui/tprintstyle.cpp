@@ -1,6 +1,6 @@
 #include "shell/ui/tprintstyle.h"
 
-#include "platform/grid/tbasedxreportlink.h"
+#include "platform/grid/export/tbasedxreportlink.h"
 #include "platform/registry/registry.h"
 #include "shell/main/shelltexts.h"
 

@@ -7,7 +7,7 @@
 
 #include "browse/tfmexport.h"
 #include "browse/tinstanceexport.h"
-#include "metadata/tfrmselectinstance.h"
+#include "metadata/trees/tfrmselectinstance.h"
 #include "platform/com/comobject.h"
 #include "platform/com/comruntime.h"
 #include "platform/core/exception.h"

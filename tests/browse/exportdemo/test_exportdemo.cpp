@@ -3,7 +3,7 @@
 // them writes every demo instance with its base type and pictures.
 
 #include "browse/tfmexport.h"
-#include "metadata/tfrmselectinstance.h"
+#include "metadata/trees/tfrmselectinstance.h"
 #include "platform/data/command.h"
 #include "platform/data/connection.h"
 #include "shell/datamodule/tdm.h"

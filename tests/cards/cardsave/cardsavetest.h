@@ -17,7 +17,7 @@
 #include "platform/controls/registercontrols.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dockpanel.h"
 #include "platform/xml/xmldocument.h"
 #include "richtext_forms/richtextpanels.h"

@@ -8,7 +8,7 @@
 #include "cards/related/tzrderivedquerycontrol.h"
 #include "cards/standard/tzrstandarddatecontrol.h"
 #include "platform/data/memorytable.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/gridframe/tfrmgrid.h"
 

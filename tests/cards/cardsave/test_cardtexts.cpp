@@ -3,9 +3,9 @@
 
 #include "cards/pictures/tqelsimpleimage.h"
 #include "cards/pictures/tzrsimplegraphiccontrol.h"
-#include "metadata/tfmdesigner.h"
-#include "metadata/tfmtypecard.h"
-#include "platform/grid/treelist.h"
+#include "metadata/designer/tfmdesigner.h"
+#include "metadata/basetypes/tfmtypecard.h"
+#include "platform/grid/treelist/treelist.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "shell/ui/timagelist.h"
 

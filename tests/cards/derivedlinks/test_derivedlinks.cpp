@@ -8,8 +8,8 @@
 #include "platform/controls/panel.h"
 #include "platform/controls/tabsheet.h"
 #include "platform/core/exception.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/editors/tqelbuttonedit.h"
 
 #include "qvtest.h"

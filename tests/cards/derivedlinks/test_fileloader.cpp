@@ -6,7 +6,7 @@
 
 #include "cards/standard/zrctrls.h"
 #include "platform/core/exception.h"
-#include "platform/grid/treelist.h"
+#include "platform/grid/treelist/treelist.h"
 #include "qel_common/reportparams/tfmcrwparams.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "qel_common/xml/xmlhelpers.h"

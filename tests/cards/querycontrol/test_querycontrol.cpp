@@ -14,8 +14,8 @@
 #include "platform/data/memorytable.h"
 #include "platform/data/parameters.h"
 #include "platform/data/query.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/gridframe/tfrmgrid.h"
 #include "shell/datamodule/defaultconnection.h"
 

@@ -27,7 +27,7 @@
 #include "platform/data/dataerror.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 #include "shell/datamodule/defaultconnection.h"
 

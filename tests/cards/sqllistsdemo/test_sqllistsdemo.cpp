@@ -24,7 +24,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/recordset.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"

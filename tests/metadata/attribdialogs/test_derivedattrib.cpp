@@ -3,13 +3,13 @@
 
 #include "attribdialogstest.h"
 
-#include "metadata/tfmbasetypes.h"
-#include "metadata/tfmderivedattrib.h"
-#include "metadata/tfrmattribprops.h"
-#include "metadata/tfrmtypestree.h"
+#include "metadata/basetypes/tfmbasetypes.h"
+#include "metadata/basetypes/tfmderivedattrib.h"
+#include "metadata/basetypes/tfrmattribprops.h"
+#include "metadata/trees/tfrmtypestree.h"
 #include "platform/data/dataset.h"
 #include "platform/data/query.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 #include "qvtest.h"
 

@@ -2,11 +2,11 @@
 // stores the attribute's target type, a root chosen first is kept, stored rows refuse edits, a read-only
 // dialog has no new-item row and refuses changes, the close question, and a screenshot.
 
-#include "metadata/tfmdabrowse.h"
+#include "metadata/basetypes/tfmdabrowse.h"
 #include "platform/core/exception.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"

@@ -4,15 +4,15 @@
 // "П&рименить" stores a change.
 
 #include "metadata/metadatalibrary.h"
-#include "metadata/tfmbasetypes.h"
-#include "metadata/tfmtypecard.h"
-#include "metadata/tfrmtypestree.h"
-#include "metadata/ttypenodeinfo.h"
+#include "metadata/basetypes/tfmbasetypes.h"
+#include "metadata/basetypes/tfmtypecard.h"
+#include "metadata/trees/tfrmtypestree.h"
+#include "metadata/trees/ttypenodeinfo.h"
 #include "platform/com/comruntime.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
@@ -24,7 +24,7 @@
 #include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
-#include "qel_common/gridactions/tdxdbgridautosearch.h"
+#include "qel_common/gridactions/view/tdxdbgridautosearch.h"
 #include "shell/main/tmainactions.h"
 
 #include <QApplication>

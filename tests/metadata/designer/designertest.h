@@ -3,7 +3,7 @@
 // Support of the card designer tests: a designer window on a layout, shown offscreen with its surface
 // on, and DesignCard run with a handler in place of the modal loop.
 
-#include "metadata/tfmdesigner.h"
+#include "metadata/designer/tfmdesigner.h"
 
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"

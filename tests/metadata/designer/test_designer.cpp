@@ -2,7 +2,7 @@
 // controls once per choice, bound marks and the selection's row, tab pages, the nested frame designer
 // and a stored text that cannot be read.
 
-#include "metadata/tfmdesigner.h"
+#include "metadata/designer/tfmdesigner.h"
 
 #include "platform/component/classregistry.h"
 #include "platform/core/exception.h"

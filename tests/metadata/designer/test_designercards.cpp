@@ -4,11 +4,11 @@
 // whole; a screenshot of the designer on the author's card.
 
 #include "metadata/metadatalibrary.h"
-#include "metadata/tfmbasetypes.h"
-#include "metadata/tfmdesigner.h"
-#include "metadata/designerpropeditors.h"
-#include "metadata/tfmtypecard.h"
-#include "metadata/tfrmtypestree.h"
+#include "metadata/basetypes/tfmbasetypes.h"
+#include "metadata/designer/tfmdesigner.h"
+#include "metadata/designer/designerpropeditors.h"
+#include "metadata/basetypes/tfmtypecard.h"
+#include "metadata/trees/tfrmtypestree.h"
 
 #include "browse/browselibrary.h"
 #include "cards/framework/cardcontrolgroups.h"
@@ -36,7 +36,7 @@
 #include "platform/data/recordset.h"
 #include "platform/designer/designsurface.h"
 #include "platform/designer/propertygrid.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
 #include "qel_common/util/utils.h"
 #include "richtext_forms/richtextpanels.h"

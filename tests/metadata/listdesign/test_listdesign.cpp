@@ -2,10 +2,10 @@
 // not see, field-type numbers of type words, the layout text line by line, set-then-get round trips, the
 // format dialog and its samples, the reset result and names that cannot be ini names.
 
-#include "metadata/tfmlistdesign.h"
+#include "metadata/basetypes/tfmlistdesign.h"
 #include "platform/data/connection.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/util/tinitext.h"
 
 #include "demologin.h"

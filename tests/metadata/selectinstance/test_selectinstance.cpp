@@ -3,13 +3,13 @@
 // the test's own (groups and types without instances left out, counts, the browse view of a type's menu
 // entry, picking through the instance list, the dialog) with a screenshot of the dialog.
 
-#include "metadata/tfrmselectinstance.h"
-#include "metadata/tselectinstancemodel.h"
+#include "metadata/trees/tfrmselectinstance.h"
+#include "metadata/trees/tselectinstancemodel.h"
 #include "platform/com/comruntime.h"
 #include "platform/data/connection.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistmodel.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistmodel.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
 

@@ -7,12 +7,12 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbcheckedit.h"
-#include "platform/grid/dbedit.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/dblookupcombobox.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/spinedit.h"
+#include "platform/grid/editors/dbcheckedit.h"
+#include "platform/grid/editors/dbedit.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/editors/dblookupcombobox.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/editors/spinedit.h"
 
 #include "typetext.h"
 

@@ -4,11 +4,11 @@
 #include "platform/data/dataset.h"
 #include "platform/data/displayformat.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/gridfilter.h"
-#include "platform/grid/grouptree.h"
-#include "platform/grid/summarygroup.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/dbgrid/gridfilter.h"
+#include "platform/grid/dbgrid/grouptree.h"
+#include "platform/grid/dbgrid/summarygroup.h"
 #include "platform/registry/registry.h"
 
 #include <QAbstractItemModelTester>

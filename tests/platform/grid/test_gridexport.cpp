@@ -5,14 +5,14 @@
 #include "gridfixture.h"
 
 #include "platform/core/exception.h"
-#include "platform/grid/controlexportsource.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/gridtextwriters.h"
-#include "platform/grid/gridxlsxwriter.h"
-#include "platform/grid/tbasedxreportlink.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/export/controlexportsource.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/export/gridtextwriters.h"
+#include "platform/grid/export/gridxlsxwriter.h"
+#include "platform/grid/export/tbasedxreportlink.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "platform/xml/xmldocument.h"
 
 #include <QDir>

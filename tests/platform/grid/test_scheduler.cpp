@@ -3,9 +3,9 @@
 #include "platform/data/connection.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
-#include "platform/grid/scheduler.h"
-#include "platform/grid/schedulerevents.h"
-#include "platform/grid/schedulerlayout.h"
+#include "platform/grid/scheduler/scheduler.h"
+#include "platform/grid/scheduler/schedulerevents.h"
+#include "platform/grid/scheduler/schedulerlayout.h"
 
 #include <QAction>
 #include <QMenu>

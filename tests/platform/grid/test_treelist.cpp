@@ -3,11 +3,11 @@
 #include "platform/core/variant.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbtreelist.h"
-#include "platform/grid/dbtreelistmodel.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
+#include "platform/grid/dbgrid/dbtreelistmodel.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

@@ -3,8 +3,8 @@
 // the deletion hook, and the layout value "ShowPreview".
 
 #include "platform/core/exception.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
 #include "platform/registry/registry.h"
 
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/dbgridmodel.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgridmodel.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "qvtest.h"
 
 #include <QAbstractItemModelTester>

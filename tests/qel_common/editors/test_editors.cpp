@@ -5,8 +5,8 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/datasource.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/dblookupcombobox.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"
 #include "qel_common/editors/completedatetext.h"
 #include "qel_common/editors/einvalidoperation.h"

@@ -3,7 +3,7 @@
 
 #include "memorydata.h"
 #include "platform/data/datasource.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/rtf/rtfdocument.h"
 #include "qel_common/editors/tdxdbgridricheditcolumn.h"
 #include "qvtest.h"

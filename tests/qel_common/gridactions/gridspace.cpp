@@ -1,7 +1,7 @@
 #include "gridspace.h"
 
 #include "platform/data/field.h"
-#include "platform/grid/gridcolumn.h"
+#include "platform/grid/treelist/gridcolumn.h"
 
 #include "qvtest.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/datasource.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 
 #include <gtest/gtest.h>

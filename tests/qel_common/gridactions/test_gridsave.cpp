@@ -5,15 +5,15 @@
 #include "gridspace.h"
 
 #include "boxanswers.h"
-#include "platform/grid/gridcolumn.h"
-#include "platform/grid/tbasedxreportlink.h"
-#include "platform/grid/treelist.h"
-#include "platform/grid/treelistnode.h"
-#include "qel_common/gridactions/tdxcontrolpreview.h"
-#include "qel_common/gridactions/tdxcontrolprint.h"
-#include "qel_common/gridactions/tdxdbgridsave.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/export/tbasedxreportlink.h"
+#include "platform/grid/treelist/treelist.h"
+#include "platform/grid/treelist/treelistnode.h"
+#include "qel_common/gridactions/output/tdxcontrolpreview.h"
+#include "qel_common/gridactions/output/tdxcontrolprint.h"
+#include "qel_common/gridactions/output/tdxdbgridsave.h"
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
-#include "platform/grid/summarygroup.h"
+#include "platform/grid/dbgrid/summarygroup.h"
 #include "qvtest.h"
 
 #include <QApplication>

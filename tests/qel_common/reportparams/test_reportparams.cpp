@@ -16,7 +16,7 @@
 #include "qel_common/reportparams/rememberedparams.h"
 #include "qel_common/reportparams/tfmcrwparams.h"
 #include "qel_common/reportparams/tparamcontrol.h"
-#include "platform/grid/spinedit.h"
+#include "platform/grid/editors/spinedit.h"
 
 #include "boxanswers.h"
 #include "qvtest.h"

@@ -5,7 +5,7 @@
 
 #include "platform/core/codepage.h"
 #include "platform/data/xmlrowset.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/codeeditor/tcodeeditcontrol.h"
 #include "qel_common/xmldata/tfmxmldata.h"

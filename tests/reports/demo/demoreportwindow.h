@@ -4,7 +4,7 @@
 // opened from "Отчёты" on a logged-in main window, a report of it run with a double click on its name as
 // the user runs it, and the office's command line that turns a written document into another format.
 
-#include "platform/grid/dbtreelist.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "reports/tfmrepset.h"

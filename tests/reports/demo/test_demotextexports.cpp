@@ -5,8 +5,8 @@
 // entry only says that it cannot run.
 
 #include "platform/core/codepage.h"
-#include "platform/grid/dbtreelist.h"
-#include "platform/grid/editcolumns.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
+#include "platform/grid/treelist/editcolumns.h"
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/reportparams/tparamrec.h"

@@ -4,7 +4,7 @@
 // sites and values); screenshots of each, of both configuration tabs and of the period dialog.
 
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"

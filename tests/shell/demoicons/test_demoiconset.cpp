@@ -3,8 +3,8 @@
 // previews of the current icon; a screenshot of the main window with it.
 
 #include "platform/data/connection.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/dbtreelist.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"

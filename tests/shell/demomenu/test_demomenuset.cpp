@@ -4,8 +4,8 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
-#include "platform/grid/dbtreelist.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"

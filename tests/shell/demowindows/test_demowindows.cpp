@@ -24,7 +24,7 @@
 #include "richtext_forms/tzrrvxmlcontrol.h"
 #include "richtext/rvfcommands.h"
 #include "richtext/tfmqelrvxmledit.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/richview/rvedit.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"

@@ -4,7 +4,7 @@
 
 #include "browse/tfrmmetadata.h"
 #include "platform/data/field.h"
-#include "platform/grid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 
 #include <QApplication>

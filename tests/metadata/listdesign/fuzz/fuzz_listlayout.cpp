@@ -2,7 +2,7 @@
 // (ini reading and the grid's restore): nothing may crash or hang, and the text the designer then writes
 // must read back to itself.
 
-#include "metadata/tfmlistdesign.h"
+#include "metadata/basetypes/tfmlistdesign.h"
 
 #include <QApplication>
 
