@@ -25,15 +25,22 @@ bool isTableFrame(QTextFrame *frame)
 void appendBlockItems(const QTextBlock &block, QList<RvItem> &out)
 {
     RvItem current;
+    // The fragments of a block follow each other: their positions are added up rather than each
+    // looked up in the document.
+    int next = -1;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
+        if (!fragment.isValid()) {
+            next = -1;
             continue;
+        }
+        const int position = next >= 0 ? next : fragment.position();
+        next = position + fragment.length();
         const QTextCharFormat format = fragment.charFormat();
         const qint64 id = format.property(rvprop::ItemId).toLongLong();
         const RvItemKind kind = RvDocument::kindOfFormat(format);
         const bool joins = current.isValid() && id != 0 && id == current.id &&
-                           current.position + current.length == fragment.position();
+                           current.position + current.length == position;
         if (joins) {
             current.length += fragment.length();
             if (current.kind == RvItemKind::Text && kind != RvItemKind::Text)
@@ -42,7 +49,7 @@ void appendBlockItems(const QTextBlock &block, QList<RvItem> &out)
         }
         if (current.isValid())
             out.append(current);
-        current = RvItem{kind, id, fragment.position(), fragment.length(), nullptr};
+        current = RvItem{kind, id, position, fragment.length(), nullptr};
     }
     if (current.isValid())
         out.append(current);

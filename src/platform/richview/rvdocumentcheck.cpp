@@ -85,10 +85,18 @@ void RvDocument::normalize(int from, int to)
     for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block != stop; block = block.next()) {
         const QString text = block.text();
         const int blockStart = block.position(); // a search of the document each time it is asked
+        // The runs come in order: the fragment of each is found from the one before, not from the
+        // start of the paragraph.
+        QTextBlock::iterator at = block.begin();
+        const auto formatOf = [&](int position) {
+            while (!at.atEnd() && !at.fragment().contains(position))
+                ++at;
+            return at.atEnd() ? formatAtPosition(m_doc, position) : at.fragment().charFormat();
+        };
         for (const RvItem &run : RvData::blockItems(block)) {
             const int s = run.position;
             const int e = run.position + run.length;
-            const QTextCharFormat format = formatAtPosition(m_doc, s);
+            const QTextCharFormat format = formatOf(s);
             if (run.id == 0 || !m_known.contains(run.id)) {
                 QTextCharFormat f = format;
                 if (!f.hasProperty(rvprop::StyleNo))
