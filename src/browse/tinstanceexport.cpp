@@ -13,8 +13,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomElement>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +31,89 @@ struct ExportText {
 QString cannotCreateFolder(const QString &path)
 {
     return ExportText::tr("Не удалось создать каталог ") + QDir::toNativeSeparators(path);
+}
+
+QString cannotCreateFile(const QString &path, const QString &reason)
+{
+    return ExportText::tr("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString cannotWriteFile(const QString &path, const QString &reason)
+{
+    return ExportText::tr("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// A file of the export, written under a temporary name beside its own and given its name only when it
+// is whole: a failed or stopped write leaves no file that looks complete (the temporary one goes). The
+// files are not synced one by one: the export syncs them all once at its end (see syncFiles).
+class ExportFile {
+public:
+    explicit ExportFile(const QString &Path) : m_path(Path)
+    {
+        // A name of its own, created only when no such file exists, with the permissions of a new file.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            m_file.setFileName(Path + u'.' + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFull, 36));
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return;
+            if (!m_file.exists())
+                break;
+        }
+        throw qv::Exception(cannotCreateFile(Path, m_file.errorString()));
+    }
+    ~ExportFile()
+    {
+        if (!m_done)
+            m_file.remove();
+    }
+    ExportFile(const ExportFile &) = delete;
+    ExportFile &operator=(const ExportFile &) = delete;
+
+    QFile &device() { return m_file; }
+
+    void write(const QByteArray &Bytes)
+    {
+        if (m_file.write(Bytes) != Bytes.size())
+            throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
+    }
+
+    // Closes the file and gives it its name, replacing a file of that name.
+    void commit()
+    {
+        if (!m_file.flush())
+            throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
+        if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+            throw qv::Exception(cannotWriteFile(m_path, qt_error_string(errno)));
+        m_done = true;
+    }
+
+private:
+    QString m_path;
+    QFile m_file;
+    bool m_done = false;
+};
+
+void writeWhole(const QString &Path, const QByteArray &Bytes)
+{
+    ExportFile file(Path);
+    file.write(Bytes);
+    file.commit();
+}
+
+// Puts everything written below Root on the disk: one flush of its file system instead of one for each
+// of the many files of an export. False with errno set when that failed.
+bool syncFiles(const QString &Root)
+{
+    const int fd = ::open(QFile::encodeName(Root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const int r = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return r == 0;
 }
 
 } // namespace
@@ -112,6 +201,7 @@ TInstanceExport::TResult TInstanceExport::Run(const QString &Folder, const std::
         OnStatus(ExportText::tr("Экспорт данных..."));
     LinkMode = 0;
     const int count = static_cast<int>(Chosen.size());
+    TResult result = TResult::Completed;
     try {
         for (int i = 0; i < count; ++i) {
             if (OnInstance)
@@ -120,9 +210,16 @@ TInstanceExport::TResult TInstanceExport::Run(const QString &Folder, const std::
             exportInstanceFiles(*Chosen[static_cast<std::size_t>(i)]);
         }
     } catch (const Stopped &) {
-        return TResult::Stopped;
+        result = TResult::Stopped;
+    } catch (...) {
+        // The files written before the failure stay, as whole as those of a finished run.
+        syncFiles(Root);
+        throw;
     }
-    return TResult::Completed;
+    if (!syncFiles(Root))
+        throw qv::Exception(ExportText::tr("Не удалось записать файлы в каталог %1: %2")
+                                .arg(QDir::toNativeSeparators(Root), qt_error_string(errno)));
+    return result;
 }
 
 void TInstanceExport::exportInstanceFiles(const TInstanceInfo &Info)
@@ -142,14 +239,14 @@ void TInstanceExport::exportInstanceFiles(const TInstanceInfo &Info)
         if (!typeDoc.loadXML(xml))
             throw qv::Exception(ExportText::tr("Описание базового типа \"%1\" не является документом XML: %2")
                                     .arg(Info.BaseTypeAlias, typeDoc.parseError().reason));
-        typeDoc.saveFile(typeDir + u'/' + Info.BaseTypeAlias + QStringLiteral(".xml"));
+        writeWhole(typeDir + u'/' + Info.BaseTypeAlias + QStringLiteral(".xml"), typeDoc.save());
         ExportedTypes.append(Info.BaseTypeAlias);
     }
 
     stopPoint();
     qv::xml::XmlDocument doc;
     m_data.LoadInstanceXML(Info.IdBaseType, Info.IdInstance, doc);
-    doc.saveFile(typeDir + u'/' + id + QStringLiteral(".xml"));
+    writeWhole(typeDir + u'/' + id + QStringLiteral(".xml"), doc.save());
     ExportedInstances.append(id);
 
     stopPoint();
@@ -220,20 +317,15 @@ void TInstanceExport::exportValue(const TInstanceInfo &Info, const QString &Type
     const QString path = dir + u'/' + QString::number(Info.IdInstance) + QStringLiteral(".dat");
     // The bytes go to a temporary file beside the target, which takes its name only after the whole
     // value arrived and its checksum matched: a failed or stopped download leaves no file to import.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw qv::Exception(ExportText::tr("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    ExportFile file(path);
     const QByteArray checksum = QByteArray::fromBase64(Element.text().trimmed().toLatin1());
-    m_data.LoadAttributeData(Info.IdInstance, alias, file, size, checksum,
+    m_data.LoadAttributeData(Info.IdInstance, alias, file.device(), size, checksum,
                              [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
                                  return binaryProgress(Position, Total);
                              });
-    if (StopConfirmed) {
-        file.cancelWriting();
+    if (StopConfirmed)
         throw Stopped{};
-    }
-    if (!file.commit())
-        throw qv::Exception(ExportText::tr("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    file.commit();
 }
 
 bool TInstanceExport::binaryProgress(qint64 Position, qint64 Total)

@@ -300,7 +300,18 @@ HRESULT CPellion2::ReadAttributeData(IUnknown *Connection, qint32 IdInstance, co
              {u"Count", FieldType::Integer, Count}});
         if (rows.count() == 0)
             return;
-        const QByteArray data = rows.valueAt(0, 0).toByteArray();
+        // A binary column is read in place from the rows, without a copy of the value of its own.
+        const qv::data::RowStore &store = rows.store();
+        const quint32 row = rows.rowAt(0);
+        QByteArray copy;
+        QByteArrayView data;
+        if (store.kind(0) == qv::data::StorageKind::Bytes) {
+            if (!store.isNull(row, 0))
+                data = store.bytes(row, 0);
+        } else {
+            copy = rows.valueAt(0, 0).toByteArray();
+            data = copy;
+        }
         const QByteArray checksum = rows.valueAt(0, 1).toByteArray();
         const qint32 n = static_cast<qint32>(std::min<qint64>(data.size(), Count));
         if (n > 0)

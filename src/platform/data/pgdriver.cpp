@@ -5,15 +5,18 @@
 #include "platform/data/sessiondates.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <QCoreApplication>
 
@@ -231,28 +234,36 @@ bool parseTimestamp(const char *s, int len, qint64 &ms)
     return true;
 }
 
-int hexValue(char c)
+// The value of each hexadecimal digit by its character code; other characters read as 0.
+constexpr std::array<quint8, 256> kHexDigits = [] {
+    std::array<quint8, 256> t{};
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<quint8>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<quint8>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<quint8>(c - 'A' + 10);
+    return t;
+}();
+
+// Decodes pairs of hexadecimal digits: a table look-up per digit, no branches.
+void decodeHex(const char *s, qsizetype bytes, char *out)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const auto *in = reinterpret_cast<const unsigned char *>(s);
+    for (qsizetype i = 0; i < bytes; ++i)
+        out[i] = static_cast<char>((kHexDigits[in[2 * i]] << 4) | kHexDigits[in[2 * i + 1]]);
 }
 
-QByteArray parseBytea(const char *s, int len)
+bool isHexBytea(const char *s, int len)
+{
+    return len >= 2 && s[0] == '\\' && s[1] == 'x';
+}
+
+// The old escape form of a binary value.
+QByteArray parseEscapedBytea(const char *s, int len)
 {
     QByteArray out;
-    if (len >= 2 && s[0] == '\\' && s[1] == 'x') {
-        out.resize((len - 2) / 2);
-        char *o = out.data();
-        for (int i = 2; i + 1 < len; i += 2)
-            *o++ = static_cast<char>((hexValue(s[i]) << 4) | hexValue(s[i + 1]));
-        return out;
-    }
-    // The old escape form.
+    out.reserve(len);
     for (int i = 0; i < len; ++i) {
         if (s[i] == '\\' && i + 1 < len && s[i + 1] == '\\') {
             out.append('\\');
@@ -265,6 +276,49 @@ QByteArray parseBytea(const char *s, int len)
         }
     }
     return out;
+}
+
+// Where a value of a type whose binary form the driver reads goes in the row store; Variant for the
+// other types (numbers, dates and the like keep the text form, which the conversion expects).
+StorageKind binaryKind(quint32 oid)
+{
+    switch (oid) {
+    case OidBool:
+    case OidInt2:
+    case OidInt4:
+    case OidInt8:
+        return StorageKind::Integer;
+    case OidFloat8:
+        return StorageKind::Real;
+    case OidBytea:
+        return StorageKind::Bytes;
+    case OidText:
+    case OidVarchar:
+    case OidBpchar:
+    case OidName:
+        return StorageKind::Text;
+    default:
+        return StorageKind::Variant;
+    }
+}
+
+// A result worth asking in binary form: every column readable so, and a binary value among them, whose
+// text form is twice its size and has to be decoded.
+bool wantsBinary(const PGresult *res, const RowStore &store)
+{
+    bool bytea = false;
+    for (int c = 0; c < PQnfields(res); ++c) {
+        const StorageKind kind = binaryKind(PQftype(res, c));
+        if (kind == StorageKind::Variant || store.kind(c) != kind)
+            return false;
+        bytea = bytea || kind == StorageKind::Bytes;
+    }
+    return bytea;
+}
+
+template <typename T> T bigEndian(const char *s)
+{
+    return qFromBigEndian<T>(s);
 }
 
 QByteArray textOf(const QVariant &v, FieldType type, bool typed)
@@ -434,6 +488,7 @@ void PgDriver::close()
         m_conn = nullptr;
     }
     m_domains.clear();
+    m_binaryResults.clear();
 }
 
 bool PgDriver::isOpen() const
@@ -529,6 +584,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     }
 
     int sent = 0;
+    bool binary = false;
     if (statement.values.isEmpty()) {
         sent = PQsendQuery(m_conn, text.constData());
     } else {
@@ -552,8 +608,9 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
             lengths[i] = static_cast<int>(buffers[i].size());
             formats[i] = (b.typed && types[i] == OidBytea) ? 1 : 0;
         }
+        binary = m_binaryResults.contains(text);
         sent = PQsendQueryParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
-                                 formats.data(), 0);
+                                 formats.data(), binary ? 1 : 0);
     }
     if (!sent)
         throwConnectionLost(statement.original);
@@ -577,18 +634,29 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
         ResultGuard guard{res};
         switch (PQresultStatus(res)) {
         case PGRES_SINGLE_TUPLE:
-            if (error)
-                break;
-            if (!current)
-                current = makeStore(res);
-            convertRows(res, *current);
-            break;
         case PGRES_TUPLES_OK: {
             if (error)
                 break;
-            if (!current)
+            if (!current) {
                 current = makeStore(res);
-            convertRows(res, *current);
+                // Statements with values whose results carry binary values ask for the binary form
+                // from their next run on.
+                if (!binary && !statement.values.isEmpty() && wantsBinary(res, *current)) {
+                    if (m_binaryResults.size() >= 256)
+                        m_binaryResults.clear();
+                    m_binaryResults.insert(text);
+                }
+            }
+            if (!convertRows(res, *current)) {
+                // The result's types changed since the statement's last run: it is read as text again.
+                m_binaryResults.remove(text);
+                current.reset();
+                error.emplace(QCoreApplication::translate("pgdriver", "Результат команды получен в неожиданном виде"),
+                              ErrorCode::General, QString(), QString(), statement.original);
+                break;
+            }
+            if (PQresultStatus(res) == PGRES_SINGLE_TUPLE)
+                break;
             DriverResult d;
             d.rowsAffected = current->size();
             d.rows = std::move(current);
@@ -812,7 +880,15 @@ void PgDriver::convertCell(RowStore &store, quint32 row, int c, const char *s, i
         store.setTextUtf8(row, c, s, len);
         break;
     case StorageKind::Bytes:
-        store.setBytes(row, c, parseBytea(s, len));
+        // The hexadecimal form is the server's default.
+        if (isHexBytea(s, len)) {
+            const qsizetype bytes = (len - 2) / 2;
+            const std::unique_ptr<char[]> decoded(new char[static_cast<std::size_t>(bytes)]);
+            decodeHex(s + 2, bytes, decoded.get());
+            store.setBytes(row, c, QByteArrayView(decoded.get(), bytes));
+        } else {
+            store.setBytes(row, c, parseEscapedBytea(s, len));
+        }
         break;
     case StorageKind::Variant:
         store.setVariant(row, c, QString::fromUtf8(s, len));
@@ -820,19 +896,76 @@ void PgDriver::convertCell(RowStore &store, quint32 row, int c, const char *s, i
     }
 }
 
-void PgDriver::convertRows(const PGresult *res, RowStore &store)
+bool PgDriver::convertBinaryCell(RowStore &store, quint32 row, int c, quint32 oid, const char *s, int len)
+{
+    if (store.kind(c) != binaryKind(oid))
+        return false;
+    switch (oid) {
+    case OidBool:
+        if (len != 1)
+            return false;
+        store.setInteger(row, c, s[0] ? 1 : 0);
+        return true;
+    case OidInt2:
+        if (len != 2)
+            return false;
+        store.setInteger(row, c, bigEndian<qint16>(s));
+        return true;
+    case OidInt4:
+        if (len != 4)
+            return false;
+        store.setInteger(row, c, bigEndian<qint32>(s));
+        return true;
+    case OidInt8:
+        if (len != 8)
+            return false;
+        store.setInteger(row, c, bigEndian<qint64>(s));
+        return true;
+    case OidFloat8: {
+        if (len != 8)
+            return false;
+        const quint64 bits = bigEndian<quint64>(s);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        store.setReal(row, c, d);
+        return true;
+    }
+    case OidBytea:
+        store.setBytes(row, c, QByteArrayView(s, len));
+        return true;
+    case OidText:
+    case OidVarchar:
+    case OidBpchar:
+    case OidName:
+        store.setTextUtf8(row, c, s, len);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PgDriver::convertRows(const PGresult *res, RowStore &store)
 {
     const int rows = PQntuples(res);
     const int ncols = store.columnCount();
     if (rows <= 0)
-        return;
+        return true;
+    bool read = true;
     const quint32 first = store.appendRows(static_cast<quint32>(rows));
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < ncols; ++c) {
-            if (!PQgetisnull(res, r, c))
-                convertCell(store, first + static_cast<quint32>(r), c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
+    for (int c = 0; c < ncols; ++c) {
+        const bool binary = PQfformat(res, c) == 1;
+        const quint32 oid = PQftype(res, c);
+        for (int r = 0; r < rows; ++r) {
+            if (PQgetisnull(res, r, c))
+                continue;
+            const quint32 row = first + static_cast<quint32>(r);
+            if (!binary)
+                convertCell(store, row, c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
+            else if (!convertBinaryCell(store, row, c, oid, PQgetvalue(res, r, c), PQgetlength(res, r, c)))
+                read = false;
         }
     }
+    return read;
 }
 
 void PgDriver::resolvePending(std::vector<DriverResult> &results)

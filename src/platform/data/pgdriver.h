@@ -3,6 +3,7 @@
 #include "platform/data/driver.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <mutex>
 
@@ -14,8 +15,10 @@ namespace qv::data {
 
 // The PostgreSQL driver over libpq. Statements with values go through the extended protocol with "$n"
 // markers (texts untyped, other values with their server type); results come in text form and are
-// converted straight into a RowStore. Waits on the socket so that a time-out cancels the statement and a
-// dropped connection ends the wait at once.
+// converted straight into a RowStore. A statement with values whose result held binary values (and only
+// columns of types read in either form) is asked for binary results when it runs again: its binary
+// values then come as they are, half the size of their text and with nothing to decode. Waits on the
+// socket so that a time-out cancels the statement and a dropped connection ends the wait at once.
 class PgDriver : public Driver {
 public:
     PgDriver();
@@ -41,8 +44,10 @@ private:
     };
 
     std::shared_ptr<RowStore> makeStore(const pg_result *res);
-    static void convertRows(const pg_result *res, RowStore &store);
+    // False when a column came in binary form of a type not read so.
+    static bool convertRows(const pg_result *res, RowStore &store);
     static void convertCell(RowStore &store, quint32 row, int col, const char *s, int len);
+    static bool convertBinaryCell(RowStore &store, quint32 row, int col, quint32 oid, const char *s, int len);
     void resolvePending(std::vector<DriverResult> &results);
     void resolveTypes(const QList<quint32> &oids);
     void waitForResult(int timeoutSeconds, bool &cancelled);
@@ -55,6 +60,8 @@ private:
     pg_cancel *m_cancel = nullptr;
     std::mutex m_cancelLock;
     QHash<quint32, TypeInfo> m_domains; // domain and other non-built-in types, by their id
+    // Texts of statements whose results are asked for in binary form (see execute).
+    QSet<QByteArray> m_binaryResults;
     bool m_resolving = false;
 };
 

@@ -199,7 +199,11 @@ void TInstanceExchange::LoadAttributeData(int IdInstance, const QString &AttribA
 {
     QByteArray checksum(ChecksumSize, '\0');
     {
-        QByteArray buffer(ChunkSize, '\0');
+        // One buffer for the thread's downloads: a new one for each value cost its pages again, zeroed
+        // and faulted in, as often as the value's chunks were copied through it.
+        thread_local QByteArray buffer;
+        if (buffer.size() != ChunkSize)
+            buffer = QByteArray(ChunkSize, Qt::Uninitialized);
         Stream.seek(0);
         withController(true, [&](IADODBPellion2 *controller, IUnknown *connection) {
             qint32 read = 0;
@@ -213,7 +217,9 @@ void TInstanceExchange::LoadAttributeData(int IdInstance, const QString &AttribA
                     throw qv::Exception(ExchangeText::tr("Ошибка при записи полученных данных: %1").arg(Stream.errorString()));
                 if (ProgressProc && !ProgressProc(m_sender, IdInstance, AttribAlias, Size, Stream.pos()))
                     break;
-            } while (read >= ChunkSize);
+                // A value whose size and checksum are known ends with its last byte: no further call
+                // is made only to find the end (a wrong size shows as a checksum that does not match).
+            } while (read >= ChunkSize && (Size <= 0 || Checksum.isEmpty() || Stream.pos() < Size));
         });
     }
     if (ProgressProc)

@@ -439,6 +439,23 @@ TEST_F(ExportTest, BinaryDownloadsThatFailOrStopLeaveNoFile)
     EXPECT_EQ(exportedBytes(root(whole) + valueDir + u'/' + QString::number(a1) + QStringLiteral(".dat")), big);
 }
 
+// A value of whole chunks ends with its last chunk: nothing more is read from past its end (the
+// controller here fails any read from there).
+TEST_F(ExportTest, AValueOfWholeChunksIsReadWithoutACallPastItsEnd)
+{
+    const QByteArray exact = randomBytes(2 * 1024 * 1024, 9);
+    const int a1 = article(QStringLiteral("Ровно два"), 0, {}, exact);
+    data->InstanceControl().CreateController = [] { return ComPtr<IADODBPellion2>(new FailingController(2 * 1024 * 1024)); };
+    const QString out = folder(QStringLiteral("exact"));
+    auto run = makeExport();
+    QList<qint64> positions;
+    run->OnBinaryProgress = [&](qint64 Position, qint64) { positions << Position; };
+    EXPECT_EQ(runExport(*run, out, {a1}), TInstanceExport::TResult::Completed);
+    EXPECT_EQ(positions, (QList<qint64>{1024 * 1024, 2 * 1024 * 1024, -1}));
+    EXPECT_EQ(exportedBytes(root(out) + u'/' + valueFile(articleAlias, aFile, a1)), exact);
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A reader who may see articles but not authors: the links to authors have no description and are
 // passed over unasked.
 TEST_F(ExportTest, LinksToInstancesTheUserCannotSeeArePassedOver)

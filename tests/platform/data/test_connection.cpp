@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace qv::data;
@@ -130,6 +132,146 @@ TEST_F(ConnectionTest, CommandsBindNamedParametersOfEveryKind)
     EXPECT_EQ(rs.value(7), QVariant(true));
     EXPECT_EQ(rs.column(0).type, FieldType::Integer);
     EXPECT_EQ(rs.column(4).type, FieldType::Boolean);
+}
+
+// Binary values come in the server's text form, hexadecimal by default or the old escape form, and are
+// decoded into the row store: every byte value, empty, odd and large values, several to a result.
+TEST_F(ConnectionTest, BinaryValuesReadBackWholeInEitherTextForm)
+{
+    const QList<int> lengths = {0, 1, 2, 3, 255, 256, 257, 4097, 1048577};
+    auto expected = [](int length) {
+        QByteArray v(length, Qt::Uninitialized);
+        for (int g = 0; g < length; ++g)
+            v[g] = static_cast<char>((g * 7 + length) % 256);
+        return v;
+    };
+    QStringList list;
+    for (int n : lengths)
+        list.append(QString::number(n));
+    for (const char *form : {"hex", "escape"}) {
+        SCOPED_TRACE(form);
+        conn->execute(QStringLiteral("set bytea_output = '%1'").arg(QLatin1String(form)));
+        Command cmd;
+        cmd.setConnection(conn.get());
+        cmd.setCommandText(QStringLiteral(
+            "select n, (select coalesce(decode(string_agg(lpad(to_hex((g * 7 + n) % 256), 2, '0'), '' order by g), 'hex'), '')"
+            "           from generate_series(0, n - 1) g) as v "
+            "from unnest(array[%1]) n union all select -1, null order by 1")
+                                 .arg(list.join(u',')));
+        Recordset rs = cmd.open();
+        ASSERT_EQ(rs.count(), lengths.size() + 1);
+        EXPECT_EQ(rs.column(1).type, FieldType::Blob);
+        EXPECT_TRUE(rs.isNull(1));
+        for (int i = 0; i < lengths.size(); ++i) {
+            SCOPED_TRACE(lengths[i]);
+            const QByteArray v = rs.valueAt(i + 1, 1).toByteArray();
+            ASSERT_EQ(v.size(), lengths[i]);
+            EXPECT_TRUE(v == expected(lengths[i]));
+        }
+
+        // Sent as a parameter and read back, with every byte value in each position of a pair.
+        QByteArray sent;
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                sent.append(static_cast<char>(a)).append(static_cast<char>(b));
+        sent.append('\xFF');
+        Command echo;
+        echo.setConnection(conn.get());
+        echo.setCommandText(QStringLiteral("select :V as v"));
+        echo.parameters().paramByName(u"V")->setValue(sent);
+        const QByteArray back = echo.open().valueAt(0, 0).toByteArray();
+        ASSERT_EQ(back.size(), sent.size());
+        EXPECT_TRUE(back == sent);
+    }
+    conn->execute(QStringLiteral("reset bytea_output"));
+}
+
+// A statement with values whose result holds binary values is asked for binary results when it runs
+// again: every type of such a result reads the same in either form.
+TEST_F(ConnectionTest, AStatementRunAgainReadsTheSameValuesFromItsBinaryResult)
+{
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral(
+        "select n, decode(repeat('00ff7f80', n), 'hex') || :B as b, n % 2 = 0 as flag, (n - 2)::smallint as small, "
+        "(n * -100000)::integer as i, (n::bigint << 40) - 7 as big, "
+        "case n when 0 then 'NaN'::float8 when 1 then '-Infinity' when 2 then 1e-300 else n / 3.0::float8 end as f, "
+        "repeat('яz', n) as t, ('ё' || n)::varchar(10) as v, ('a' || n)::char(4) as c, ('nm' || n)::name as nm "
+        "from generate_series(0, 3) n union all "
+        "select null, null, null, null, null, null, null, null, null, null, null order by 1"));
+    cmd.parameters().paramByName(u"B")->setValue(QByteArray("\x00\x5C\x78", 3));
+    std::vector<QVariantList> runs;
+    for (int run = 0; run < 2; ++run) {
+        Recordset rs = cmd.open();
+        ASSERT_EQ(rs.count(), 5);
+        QVariantList values;
+        for (int i = 0; i < rs.count(); ++i)
+            for (int c = 0; c < rs.columnCount(); ++c)
+                values.append(rs.valueAt(i, c));
+        runs.push_back(values);
+        EXPECT_EQ(rs.column(1).type, FieldType::Blob);
+        EXPECT_EQ(rs.column(2).type, FieldType::Boolean);
+        EXPECT_EQ(rs.column(5).type, FieldType::LargeInt);
+        EXPECT_EQ(rs.column(6).type, FieldType::Float);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (qsizetype i = 0; i < runs[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i == 6) { // NaN equals nothing
+            EXPECT_TRUE(std::isnan(runs[0][i].toDouble()) && std::isnan(runs[1][i].toDouble()));
+            continue;
+        }
+        EXPECT_EQ(runs[0][i].metaType(), runs[1][i].metaType());
+        EXPECT_EQ(runs[0][i], runs[1][i]);
+    }
+    // Spot checks of the second run, against the values themselves (rows n = 0..3, then the Nulls).
+    const QVariantList &v = runs[1];
+    auto at = [&](int row, int col) { return v[row * 11 + col]; };
+    for (int c = 0; c < 11; ++c)
+        EXPECT_TRUE(qv::isNullOrEmpty(at(4, c))) << c;
+    EXPECT_EQ(at(2, 1).toByteArray(), QByteArray::fromHex("00ff7f8000ff7f80") + QByteArray("\x00\x5C\x78", 3));
+    EXPECT_EQ(at(0, 1).toByteArray(), QByteArray("\x00\x5C\x78", 3));
+    EXPECT_EQ(at(0, 2), QVariant(true));
+    EXPECT_EQ(at(1, 2), QVariant(false));
+    EXPECT_EQ(at(0, 3).toInt(), -2);
+    EXPECT_EQ(at(3, 4).toInt(), -300000);
+    EXPECT_EQ(at(3, 5).toLongLong(), (qint64(3) << 40) - 7);
+    EXPECT_EQ(at(1, 6).toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(at(2, 6).toDouble(), 1e-300);
+    EXPECT_EQ(at(3, 6).toDouble(), 1.0);
+    EXPECT_EQ(at(2, 7).toString(), QStringLiteral("яzяz"));
+    EXPECT_EQ(at(0, 7).toString(), QString());
+    EXPECT_EQ(at(1, 8).toString(), QStringLiteral("ё1"));
+    EXPECT_EQ(at(1, 9).toString(), QStringLiteral("a1  "));
+    EXPECT_EQ(at(3, 10).toString(), QStringLiteral("nm3"));
+}
+
+// A statement whose result changed its types since its last run (a function made anew) ends with an
+// error instead of misreading its values, and reads well when run again.
+TEST_F(ConnectionTest, AResultWhoseTypesChangedBetweenRunsIsAnErrorOnce)
+{
+    conn->execute(QStringLiteral("create or replace function pg_temp.qv_value(p integer) returns table (b bytea, n integer) "
+                                 "language sql as $$ select decode(repeat('ab', p), 'hex'), p $$"));
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("select * from pg_temp.qv_value(:P)"));
+    cmd.parameters().paramByName(u"P")->setValue(3);
+    for (int run = 0; run < 2; ++run) {
+        Recordset rs = cmd.open();
+        ASSERT_EQ(rs.count(), 1);
+        EXPECT_EQ(rs.valueAt(0, 0).toByteArray(), QByteArray::fromHex("ababab"));
+        EXPECT_EQ(rs.valueAt(0, 1).toInt(), 3);
+    }
+    conn->execute(QStringLiteral("drop function pg_temp.qv_value(integer)"));
+    conn->execute(QStringLiteral("create function pg_temp.qv_value(p integer) returns table (b bytea, n date) "
+                                 "language sql as $$ select decode(repeat('cd', p), 'hex'), date '2024-02-29' + p $$"));
+    EXPECT_THROW(cmd.open(), ServerError);
+    Recordset rs = cmd.open();
+    ASSERT_EQ(rs.count(), 1);
+    EXPECT_EQ(rs.valueAt(0, 0).toByteArray(), QByteArray::fromHex("cdcdcd"));
+    EXPECT_EQ(rs.valueAt(0, 1), QVariant(QDate(2024, 3, 3)));
+    // The connection goes on.
+    EXPECT_EQ(scalar(*conn, QStringLiteral("select 1")).toInt(), 1);
 }
 
 TEST_F(ConnectionTest, ReadsColumnTypesSizesAndNulls)
