@@ -585,6 +585,8 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
 
     int sent = 0;
     bool binary = false;
+    // The statement's text with the types of its values: what fixes the types of its result.
+    QByteArray resultKey;
     if (statement.values.isEmpty()) {
         sent = PQsendQuery(m_conn, text.constData());
     } else {
@@ -608,7 +610,8 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
             lengths[i] = static_cast<int>(buffers[i].size());
             formats[i] = (b.typed && types[i] == OidBytea) ? 1 : 0;
         }
-        binary = m_binaryResults.contains(text);
+        resultKey = text + '\0' + QByteArray(reinterpret_cast<const char *>(types.data()), n * qsizetype(sizeof(Oid)));
+        binary = m_binaryResults.contains(resultKey);
         sent = PQsendQueryParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
                                  formats.data(), binary ? 1 : 0);
     }
@@ -644,12 +647,12 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                 if (!binary && !statement.values.isEmpty() && wantsBinary(res, *current)) {
                     if (m_binaryResults.size() >= 256)
                         m_binaryResults.clear();
-                    m_binaryResults.insert(text);
+                    m_binaryResults.insert(resultKey);
                 }
             }
             if (!convertRows(res, *current)) {
                 // The result's types changed since the statement's last run: it is read as text again.
-                m_binaryResults.remove(text);
+                m_binaryResults.remove(resultKey);
                 current.reset();
                 error.emplace(QCoreApplication::translate("pgdriver", "Результат команды получен в неожиданном виде"),
                               ErrorCode::General, QString(), QString(), statement.original);

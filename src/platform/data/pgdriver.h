@@ -60,7 +60,7 @@ private:
     pg_cancel *m_cancel = nullptr;
     std::mutex m_cancelLock;
     QHash<quint32, TypeInfo> m_domains; // domain and other non-built-in types, by their id
-    // Texts of statements whose results are asked for in binary form (see execute).
+    // Statements (texts and the types of their values) whose results are asked for in binary form.
     QSet<QByteArray> m_binaryResults;
     bool m_resolving = false;
 };

@@ -272,6 +272,20 @@ TEST_F(ConnectionTest, AResultWhoseTypesChangedBetweenRunsIsAnErrorOnce)
     EXPECT_EQ(rs.valueAt(0, 1), QVariant(QDate(2024, 3, 3)));
     // The connection goes on.
     EXPECT_EQ(scalar(*conn, QStringLiteral("select 1")).toInt(), 1);
+
+    // The same text with a value of another type is another statement: its result is read as it comes.
+    for (int run = 0; run < 2; ++run) {
+        Command echo;
+        echo.setConnection(conn.get());
+        echo.setCommandText(QStringLiteral("select :V as v"));
+        echo.parameters().paramByName(u"V")->setValue(QByteArray("\x01\x02", 2));
+        EXPECT_EQ(echo.open().valueAt(0, 0).toByteArray(), QByteArray("\x01\x02", 2));
+    }
+    Command dated;
+    dated.setConnection(conn.get());
+    dated.setCommandText(QStringLiteral("select :V as v"));
+    dated.parameters().paramByName(u"V")->setValue(QDate(2024, 1, 2));
+    EXPECT_EQ(dated.open().valueAt(0, 0), QVariant(QDate(2024, 1, 2)));
 }
 
 TEST_F(ConnectionTest, ReadsColumnTypesSizesAndNulls)
