@@ -81,6 +81,10 @@ public:
     {
         if (!m_file.flush())
             throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
+        // The disk starts on a large file now, while the export goes on, so that the sync at the end
+        // finds little left to write.
+        if (m_file.size() >= 256 * 1024)
+            ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
         m_file.close();
         if (m_file.error() != QFileDevice::NoError)
             throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
