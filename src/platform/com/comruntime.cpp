@@ -9,9 +9,11 @@
 #include <QFileInfo>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace qv::com {
 
@@ -105,13 +107,43 @@ QString LastClassFailure()
     return lastClassFailure;
 }
 
+namespace {
+
+// The class registry as last read, kept while its file stays the same (the same name, file, size and
+// times of change): the program creates an object for each call it makes to a controller, and reading
+// the whole file again each time cost more than many of the calls.
+std::shared_ptr<const ClassRegistry> currentRegistry()
+{
+    static std::mutex lock;
+    static std::shared_ptr<const ClassRegistry> cached;
+    static QByteArray cachedStamp;
+    const QString name = ClassRegistry::fileName();
+    QByteArray stamp = QFile::encodeName(name);
+    struct stat st = {};
+    if (::stat(stamp.constData(), &st) == 0) {
+        const qint64 fields[] = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                                 qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+        stamp += '\0';
+        stamp.append(reinterpret_cast<const char *>(fields), sizeof fields);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (!cached || stamp != cachedStamp) {
+        cached = std::make_shared<const ClassRegistry>(name);
+        cachedStamp = stamp;
+    }
+    return cached;
+}
+
+} // namespace
+
 HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object)
 {
     if (!object)
         return E_POINTER;
     *object = nullptr;
     lastClassFailure.clear();
-    const ClassRegistry registry;
+    const std::shared_ptr<const ClassRegistry> current = currentRegistry();
+    const ClassRegistry &registry = *current;
     const QString key = QStringLiteral("CLSID\\") + ClassRegistry::guidText(clsid) + QStringLiteral("\\InprocServer32");
     const QString path = registry.serverLibrary(clsid);
     if (path.isEmpty())
