@@ -939,7 +939,7 @@ void TfmMenuSet::EndShortCutEdit()
     shortCut->setValue(HotKey->Code());
 }
 
-bool TfmMenuSet::dropEvent(QEvent *event)
+bool TfmMenuSet::treeDropEvent(QEvent *event)
 {
     auto *de = static_cast<QDropEvent *>(event);
     const QModelIndex node = Tree->view()->indexAt(de->position().toPoint());
@@ -1007,7 +1007,7 @@ bool TfmMenuSet::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-        return dropEvent(event);
+        return treeDropEvent(event);
     default:
         break;
     }

@@ -149,7 +149,7 @@ private:
     void applyColumnRules();
     QVariant menuValueAt(int displayRow, const char *field) const;
     QString baseTypeNameOf(const QVariant &id, const QString &formClass) const;
-    bool dropEvent(QEvent *event);
+    bool treeDropEvent(QEvent *event);
     qv::data::Connection *m_connection = nullptr;
     int m_newParent = 0;
     int m_iconOffset = 0;
