@@ -3,6 +3,11 @@
 // word processor writes them. Also half and a quarter of that, to show how the time grows with the size.
 //
 // Run: bench_richview_rtfopen --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// The first repetition of each size is the slowest: opening 10 MB takes about 200 MB, and memory a
+// process touches for the first time costs much more than memory it freed and takes again (on
+// virtual machines most of all). The median is of the later ones; the first is the single open of a
+// file in a program that has not held that much memory before.
 
 #include "../widgetbenchmain.h"
 
