@@ -139,8 +139,15 @@ private:
             m_cursor.setBlockFormat(m_rowEndFormat);
         // A last \par followed by nothing ends the last paragraph; it starts no empty one.
         if (m_options.rich && m_afterPar && m_error.isEmpty() && m_cursor.block().length() <= 1 &&
-            m_cursor.block() == m_document->lastBlock() && m_cursor.block().previous().isValid())
+            m_cursor.block() == m_document->lastBlock() && m_cursor.block().previous().isValid()) {
             m_cursor.deletePreviousChar();
+        } else if (m_options.rich && m_pageBreakPending && m_error.isEmpty() && !m_cursor.currentTable()) {
+            // A last paragraph that holds nothing is read all the same, with the page break before it.
+            m_pageBreakPending = false;
+            QTextBlockFormat f = m_cursor.blockFormat();
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            m_cursor.setBlockFormat(f);
+        }
         const QString reason = m_error.isEmpty() ? m_tokens.error() : m_error;
         if (error)
             *error = reason;

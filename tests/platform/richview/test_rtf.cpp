@@ -405,6 +405,8 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "{{r\\intbl}\\cell\\intbl\\{",
         // a control character before a space in a bookmark's name
         "{{\\bkmkstart\x0e q}l",
+        // a page break, then a line break in the paragraph it starts
+        "\\page\\line",
         // two tables with one empty paragraph between
         "{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par\\trowd\\cellx2000\\pard\\intbl b\\cell\\row}",
     };
