@@ -238,7 +238,9 @@ struct RvForeignInserter {
             }
             const QStringList lines = rvForeignText(fragment.text()).split(QChar::LineSeparator);
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (lines.at(i).isEmpty() && i == 0)
+                // An empty first piece adds nothing to a paragraph under way; one that starts a
+                // paragraph is its empty first line, so that a line break after it stays one.
+                if (lines.at(i).isEmpty() && i == 0 && !starts)
                     continue;
                 RvNewItem item = doc.newItem(RvItemKind::Text);
                 item.text = lines.at(i);

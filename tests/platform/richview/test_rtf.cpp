@@ -407,6 +407,8 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "{{\\bkmkstart\x0e q}l",
         // a page break, then a line break in the paragraph it starts
         "\\page\\line",
+        // two line breaks in the paragraph after a table
+        "0{{\\intbl}\\line\\line",
         // two tables with one empty paragraph between
         "{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par\\trowd\\cellx2000\\pard\\intbl b\\cell\\row}",
     };
