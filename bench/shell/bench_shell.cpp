@@ -1,12 +1,14 @@
 // From process start to the main window ready with the demo menu: the benchmark starts itself again as
-// a child process that runs the program's start-up (splash, main window, data module, login to the demo
-// database as the demo login, menu, toolbar and icons built) and says "ready" once the login dialog has
-// closed with everything built; the time is taken from starting the child to that line.
+// a child process that runs the program's start-up (the parts above the shell registered as the program
+// registers them, splash, main window, data module, login to the demo database as the demo login, menu,
+// toolbar and icons built) and says "ready" once the login dialog has closed with everything built; the
+// time is taken from starting the child to that line.
 //
 // Needs the project's database cluster with the demo database (scripts/db start); QV_DB_PORT,
 // QV_DB_DEMO and QV_DEMO_PASSWORD as for scripts/db and scripts/demo. The child runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "app/programparts.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
@@ -40,7 +42,9 @@ QString env(const char *name, const QString &fallback)
 // The program's start-up, the login answered at once.
 int runChild(int argc, char **argv)
 {
+    PrepareProgram();
     TApplication app(argc, argv);
+    RegisterProgramParts();
     auto *answer = new QTimer(&app);
     answer->setInterval(0);
     QObject::connect(answer, &QTimer::timeout, [answer] {

@@ -38,7 +38,10 @@ void PrepareBrowserEngine()
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // No flags: pages from anywhere (the information space's server, files) may link to it.
     QWebEngineUrlScheme::registerScheme(scheme);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine shares OpenGL contexts with the program's windows; the attribute counts only before
+    // the application object exists (a program that loads the engine later sets it itself).
+    if (QCoreApplication::instance() == nullptr)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QWebEngineProfile *TQELWebBrowser::Profile()

@@ -45,6 +45,7 @@ private:
     TQELWebPage *m_page;
 };
 
-// Registers the "id" scheme with the engine and prepares it; called before the application object
-// exists. The engine's sandbox stays as the environment has it.
+// Registers the "id" scheme with the engine and prepares it; called before the engine's first object is
+// made (before the application object exists, or in a program that sets Qt::AA_ShareOpenGLContexts
+// before it, later). The engine's sandbox stays as the environment has it.
 void PrepareBrowserEngine();

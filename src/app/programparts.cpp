@@ -1,0 +1,70 @@
+#include "app/programparts.h"
+
+#include "app/browserondemand.h"
+#include "browse/browselibrary.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/standard/zrctrls.h"
+#include "cards/scripting/zrscript.h"
+#include "metadata/metadatalibrary.h"
+#include "platform/controls/registercontrols.h"
+#include "platform/core/localzone.h"
+#include "platform/net/httpblocking.h"
+#include "platform/net/xmlrpc.h"
+#include "platform/registry/registry.h"
+#include "platform/odbc/odbcdriver.h"
+#include "reports/tfmrepset.h"
+#include "richtext_forms/richtexteditorservice.h"
+#include "richtext_forms/richtextpanels.h"
+#include "shell/admin/adminforms.h"
+#include "shell/admin/tfmdict.h"
+#include "shell/admin/tfmiconset.h"
+#include "shell/admin/tfmmenuset.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/shelltexts.h"
+
+#include <QCoreApplication>
+
+void PrepareProgram()
+{
+    qv::PinLocalTimeZone();
+    PrepareBrowserOnDemand();
+}
+
+void RegisterProgramParts()
+{
+    // SQL Server is reached through ODBC; the driver lives in its own library.
+    qv::odbc::OdbcDriver::registerWithDataLayer();
+    qv::registerControlClasses();
+    // The parts above the shell register their windows and fill the services they provide.
+    RegisterMetadataLibrary();
+    RegisterDictionaryForms();
+    RegisterIconLibrary();
+    RegisterCardsLibrary();
+    RegisterBrowserOnDemand();
+    RegisterAdministrationForms();
+    RegisterMenuForms();
+    RegisterStandardControls();
+    RegisterPascalScript();
+    RegisterReportsLibrary();
+    RegisterBrowseLibrary();
+    RegisterRichTextPanels();
+    RegisterCardControlGroups();
+    RegisterRichTextEditorService();
+    // In debug mode the XML-RPC calls leave their last request and answer in the debug folder.
+    qv::XmlRpcDebugFolder() = [] {
+        const QStringList args = QCoreApplication::arguments();
+        return args.size() > 1 && args.at(1).toUpper() == QLatin1String("DEBUG") ? Tdm::DebugFolder() : QString();
+    };
+    // The largest forum answer taken, in megabytes (setting XmlRpcMaxAnswerMB, 32 unless set).
+    qv::XmlRpcMaxAnswerBytes() = [] {
+        qv::Registry registry;
+        int megabytes = 32;
+        if (registry.openKeyReadOnly(u'\\' + ShellText::RegistryRoot() + QStringLiteral("Application")))
+            megabytes = registry.readInteger(QStringLiteral("XmlRpcMaxAnswerMB"), megabytes);
+        return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 : qv::HttpDefaultMaxAnswerBytes;
+    };
+    for (const QString &service : UnfilledNeighbourServices())
+        qWarning("The service %s of a linked part is not provided", qPrintable(service));
+}

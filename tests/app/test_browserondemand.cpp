@@ -1,0 +1,105 @@
+// The browser window lives in a module that the program loads when the first browser window opens: the
+// demo's "Справка" entries open it from the menu, the web engine is loaded only then, and the module
+// works with the program's own shell (its services and data module), not with copies of them.
+
+#include "app/browserondemand.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/datamodule/neighbourservices.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// What the program does before its application object exists (the test program's main makes it); as
+// root the engine's sandbox cannot start.
+const bool g_prepared = [] {
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    PrepareBrowserOnDemand();
+    return true;
+}();
+
+bool engineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+QMdiSubWindow *openFromMenu(TMainForm &form, const QString &entryText)
+{
+    QAction *entry = FindMenuEntry(form.menuBar()->actions(), entryText);
+    EXPECT_NE(entry, nullptr) << entryText.toStdString();
+    if (!entry)
+        return nullptr;
+    const QList<QMdiSubWindow *> before = form.MdiArea->subWindowList();
+    entry->trigger();
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+        if (!before.contains(w))
+            return w;
+    }
+    return nullptr;
+}
+
+TEST(BrowserOnDemand, TheHelpEntriesLoadTheEngineOnlyWhenTheBrowserOpens)
+{
+    ASSERT_TRUE(g_prepared);
+    RegisterBrowserOnDemand();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return 0;
+    });
+    QList<QPair<int, int>> cards;
+    const auto savedHook = NeighbourServices().ShowInstanceCardModal;
+    NeighbourServices().ShowInstanceCardModal = [&cards](int id, int bt, const QList<TDefaultValue *> *, bool) {
+        cards.append({id, bt});
+        return id;
+    };
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    EXPECT_FALSE(engineLoaded()) << "the web engine was loaded before a browser window opened";
+
+    QMdiSubWindow *help = openFromMenu(form, QStringLiteral("Справочная система"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_STREQ(help->metaObject()->className(), "TfmBrowser");
+    EXPECT_TRUE(engineLoaded());
+    QMdiSubWindow *home = openFromMenu(form, QStringLiteral("Домашняя страница"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_STREQ(home->metaObject()->className(), "TfmBrowser");
+
+    // An "id:" address is the program's: the module hands it to the card service that the program filled,
+    // and the base type comes from the program's data module.
+    QWidget *view = nullptr;
+    for (QWidget *w : home->findChildren<QWidget *>()) {
+        if (w->inherits("QWebEngineView"))
+            view = w;
+    }
+    ASSERT_NE(view, nullptr);
+    view->setProperty("url", QUrl(QStringLiteral("id:7")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
+    EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
+    qvtest::saveScreenshot(&form, QStringLiteral("browserondemand-help"));
+    NeighbourServices().ShowInstanceCardModal = savedHook;
+    SetMessageBoxHandler(nullptr);
+}
+
+} // namespace
