@@ -5,8 +5,8 @@
 // with a message.
 
 #include "adminpassword.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 
 #include <cstdio>
 #include <cstdlib>

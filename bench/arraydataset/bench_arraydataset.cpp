@@ -3,7 +3,7 @@
 // database.
 //   bench_arraydataset --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/arraydataset/tarraydataset.h"
 
 #include <QCoreApplication>

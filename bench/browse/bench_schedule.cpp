@@ -11,7 +11,7 @@
 #include "../widgetbenchmain.h"
 #include "browse/tfmschedule.h"
 #include "browse/tfrmschedule.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/scheduler/scheduler.h"
 #include "platform/grid/scheduler/schedulerevents.h"
 #include "qel_common/data/tqeladoquery.h"

@@ -9,7 +9,7 @@
 #include "../benchdb.h"
 #include "../widgetbenchmain.h"
 #include "browse/tfmstatelist.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "shell/datamodule/tdm.h"

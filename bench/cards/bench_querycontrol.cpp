@@ -12,9 +12,9 @@
 #include "cards/related/tzrderivedquerycontrol.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
-#include "platform/data/field.h"
-#include "platform/data/memorytable.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/memorytable.h"
+#include "platform/data/datasets/query.h"
 #include "shell/datamodule/defaultconnection.h"
 
 namespace {

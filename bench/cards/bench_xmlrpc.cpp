@@ -4,7 +4,7 @@
 
 #include "cards/moderation/zrxmlrpcmethods.h"
 #include "cards/moderation/zrxmlrpcrows.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/net/xmlrpc.h"
 #include "qel_common/arraydataset/tarraydataset.h"
 

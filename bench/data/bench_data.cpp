@@ -12,8 +12,8 @@
 // read itself touched and still holds, whether as the result or as freed memory it left behind.
 
 #include "../benchdb.h"
-#include "platform/data/connection.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/query.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "../benchdb.h"
 #include "browse/tinstanceexport.h"
 #include "platform/com/comruntime.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 #include "shell/datamodule/tdm.h"
 
 #include <QCoreApplication>

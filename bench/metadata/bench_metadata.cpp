@@ -9,8 +9,8 @@
 #include "metadata/basetypes/tfmbasetypes.h"
 #include "metadata/trees/tfrmtypestree.h"
 #include "metadata/trees/ttypenodeinfo.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/treelist/treelistnode.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 
 #include "../benchdb.h"
 #include "metadata/trees/tfrmselectinstance.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

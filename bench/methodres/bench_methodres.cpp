@@ -8,10 +8,10 @@
 
 #include "../benchdb.h"
 #include "metadata/basetypes/tfmmethodres.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/parameters.h"
-#include "platform/data/storedproc.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/storedproc.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "shell/datamodule/tdm.h"
 

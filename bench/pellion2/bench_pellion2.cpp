@@ -10,8 +10,8 @@
 #include "pellion2/ipellion2.h"
 #include "platform/com/comruntime.h"
 #include "platform/com/connectionobject.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 #include "platform/xml/xmldocument.h"
 
 #include <QCoreApplication>

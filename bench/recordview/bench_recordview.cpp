@@ -2,9 +2,9 @@
 // boxes, memos): building the card and showing it until its first paint. The row is held in memory.
 //   QT_QPA_PLATFORM=offscreen bench_recordview --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/recordview/tdxrecordviewaction.h"

@@ -7,7 +7,7 @@
 
 #include "../benchdb.h"
 #include "../widgetbenchmain.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "reports/ttextengine.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "../benchdb.h"
 #include "../widgetbenchmain.h"
 #include "platform/core/codepage.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/office/calcspreadsheet.h"
 #include "reports/twordengine.h"
 

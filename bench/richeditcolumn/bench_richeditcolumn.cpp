@@ -2,8 +2,8 @@
 // documents already read ("warm") and with every text read anew ("cold", the first paint of a screen).
 //   bench_richeditcolumn --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/rtf/rtfdocument.h"
 #include "qel_common/editors/tdxdbgridricheditcolumn.h"

@@ -5,9 +5,9 @@
 //   bench_scheduler --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "../benchdb.h"
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/scheduler/scheduler.h"
 #include "platform/grid/scheduler/schedulerevents.h"
 

@@ -8,8 +8,8 @@
 #include "../benchdb.h"
 #include "platform/com/comruntime.h"
 #include "platform/com/connectionobject.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 #include "valdrin/ivaldrin.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // data page of the XML data window (reading, columns, the grid's rows).
 //   QT_QPA_PLATFORM=offscreen bench_xmldata --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "platform/data/xmlrowset.h"
+#include "platform/data/xmlrowset/xmlrowset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/xmldata/tfmxmldata.h"

@@ -3,10 +3,10 @@
 //
 //   build/bench/xmlrowset/bench_xmlrowset --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
-#include "platform/data/field.h"
-#include "platform/data/memorytable.h"
-#include "platform/data/xmlrowset.h"
-#include "platform/data/xmlrowsetwriter.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/memorytable.h"
+#include "platform/data/xmlrowset/xmlrowset.h"
+#include "platform/data/xmlrowset/xmlrowsetwriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

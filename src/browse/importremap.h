@@ -9,7 +9,7 @@
 // What the routines ask of the user and of the database comes through TRemapEnvironment, so that the
 // routines run the same in the program (ProgramRemapEnvironment) and under a test or a fuzzer.
 
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "shell/datamodule/neighbourservices.h"
 
 #include <QDateTime>

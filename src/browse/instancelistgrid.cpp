@@ -1,7 +1,7 @@
 #include "browse/instancelistgrid.h"
 
 #include "browse/tinstancelistops.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"

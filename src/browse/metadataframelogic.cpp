@@ -1,8 +1,8 @@
 #include "browse/metadataframelogic.h"
 
-#include "platform/data/displayformat.h"
-#include "platform/data/parameter.h"
-#include "platform/data/parameters.h"
+#include "platform/data/datasets/displayformat.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/connection/parameters.h"
 #include "qel_common/util/econverterror.h"
 #include "qel_common/util/tinitext.h"
 

@@ -5,7 +5,7 @@
 // the fields and columns of a per-type page read from the type's list layout, and the stepping from
 // one listed row to the next one that may be opened.
 
-#include "platform/data/fieldtype.h"
+#include "platform/data/datasets/fieldtype.h"
 #include "shell/datamodule/neighbourservices.h"
 
 #include <QList>

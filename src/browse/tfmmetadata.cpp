@@ -3,7 +3,7 @@
 #include "browse/tfrmmetadata.h"
 #include "browse/tzrinstancetree.h"
 #include "cards/card/tfrminstancepreview.h"
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dockpanel.h"
 #include "platform/grid/treelist/gridcolumn.h"

@@ -1,9 +1,9 @@
 #include "browse/tfmpreview.h"
 
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
-#include "platform/data/parameter.h"
-#include "platform/data/storedproc.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/datasets/storedproc.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/datasetactions/trefreshdataset.h"

@@ -1,8 +1,8 @@
 #include "browse/tfrmschedule.h"
 
 #include "browse/tinstancelistops.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/scheduler/scheduler.h"
 #include "qel_common/data/tqeladoquery.h"

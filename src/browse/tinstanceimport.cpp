@@ -3,7 +3,7 @@
 
 #include "platform/core/commatext.h"
 #include "platform/core/exception.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/richview/rvtags.h"
 #include "platform/xml/xmldocument.h"
 #include "platform/xml/safexml.h"

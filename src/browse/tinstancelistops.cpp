@@ -1,7 +1,7 @@
 #include "browse/tinstancelistops.h"
 
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/basetypemodel/iconindexmap.h"

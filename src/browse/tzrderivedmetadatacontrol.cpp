@@ -4,7 +4,7 @@
 #include "cards/framework/controlclassrows.h"
 #include "cards/card/tfrminstancecard.h"
 #include "cards/related/zrremovelinks.h"
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"

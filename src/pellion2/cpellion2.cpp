@@ -3,9 +3,9 @@
 #include "pellion2/instancechanges.h"
 #include "platform/com/comptr.h"
 #include "platform/com/iadoconnection.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/xml/xmldocument.h"
 
 #include <QDomDocument>

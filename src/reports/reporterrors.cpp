@@ -1,7 +1,7 @@
 #include "reports/reporterrors.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/servererror.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

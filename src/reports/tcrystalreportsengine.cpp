@@ -2,7 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "qel_common/util/tinifile.h"
 #include "qel_common/util/utils.h"
 #include "reports/reportfiles.h"

@@ -2,9 +2,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/treelist/valuecompare.h"
 #include "platform/office/calcspreadsheet.h"
 #include "platform/office/spreadsheet.h"

@@ -5,10 +5,10 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
-#include "platform/data/fieldtype.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/fieldtype.h"
+#include "platform/data/datasets/query.h"
 #include "platform/office/spreadsheet.h"
 #include "qel_common/util/utils.h"
 

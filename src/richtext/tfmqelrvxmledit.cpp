@@ -11,7 +11,7 @@
 
 #include "platform/component/component.h"
 #include "platform/core/exception.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/registry/registry.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"

@@ -1,6 +1,6 @@
 #include "richtext/tqelrvattribute.h"
 
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvview.h"
 #include "platform/xml/xmlpackageescape.h"

@@ -1,7 +1,7 @@
 #include "richtext_forms/tfminsertattrib.h"
 
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "richtext_forms/rvfdialogbuttons.h"
 #include "shell/datamodule/tdm.h"
 

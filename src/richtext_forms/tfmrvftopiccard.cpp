@@ -1,7 +1,7 @@
 #include "richtext_forms/tfmrvftopiccard.h"
 
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/ui/messageboxes.h"
 #include "richtext/rvfstandardpanels.h"
 #include "richtext_forms/rvfdialogbuttons.h"

@@ -1,6 +1,6 @@
 #include "richtext_forms/tzrrvattribute.h"
 
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "richtext_forms/tzrrvbaseattribute.h"
 #include "richtext_forms/tzrrvderivedattribute.h"
 #include "shell/datamodule/tdm.h"

@@ -1,10 +1,10 @@
 #include "valdrin/cvaldrin.h"
 
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/procedureparameters.h"
-#include "platform/data/servererror.h"
-#include "platform/data/temporarytables.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/drivers/procedureparameters.h"
+#include "platform/data/connection/servererror.h"
+#include "platform/data/drivers/temporarytables.h"
 #include "platform/xml/xmldocument.h"
 #include "platform/xml/xmlpath.h"
 

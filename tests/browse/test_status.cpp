@@ -4,10 +4,10 @@
 
 #include "browse/tfmstatus.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelist.h"

@@ -10,7 +10,7 @@
 #include "platform/component/formtextwriter.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/gridlevels.h"
 #include "platform/pascalscript/scriptclass.h"

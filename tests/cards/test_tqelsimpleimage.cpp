@@ -5,7 +5,7 @@
 
 #include "cards/pictures/torimage.h"
 #include "cards/pictures/tqelsimpleimage.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/graphics/tbitmap.h"
 #include "platform/graphics/tgifimage.h"
 #include "platform/graphics/tjpegimage.h"

@@ -4,10 +4,10 @@
 #include "cards/related/zrqueryparams.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
-#include "platform/data/parameter.h"
-#include "platform/data/parameters.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/connection/parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "cards/moderation/zrxmlrpcmethods.h"
 #include "cards/moderation/zrxmlrpcrows.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/arraydataset/arraytypes.h"
 
 #include "localserver.h"

@@ -4,7 +4,7 @@
 // the controller library registered in a class registry of the test's own, message boxes recorded and
 // answered, and a small set of base types of each test's own.
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "shelldbtest.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "pellion2test.h"
 
 #include "platform/com/comruntime.h"
-#include "platform/data/command.h"
+#include "platform/data/connection/command.h"
 #include "qvtest.h"
 
 #include <QDomCDATASection>

@@ -5,7 +5,7 @@
 // per test: an article type with an attribute of every value kind (a picture among them), a single link
 // and a multiple link to an author type, and two authors. Message boxes are recorded instead of shown.
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tinstanceexchange.h"

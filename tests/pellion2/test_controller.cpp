@@ -8,8 +8,8 @@
 #include "platform/com/comruntime.h"
 #include "platform/com/connectionobject.h"
 #include "platform/core/exception.h"
-#include "platform/data/driver.h"
-#include "platform/data/driverregistry.h"
+#include "platform/data/drivers/driver.h"
+#include "platform/data/drivers/driverregistry.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 #include "pellion2test.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "qvtest.h"
 #include "shell/datamodule/tdm.h"

@@ -5,7 +5,7 @@
 // spreadsheet's status texts recorded.
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/office/calcspreadsheet.h"
 #include "platform/office/memoryspreadsheet.h"
 #include "platform/office/sheetstate.h"

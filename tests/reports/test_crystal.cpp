@@ -6,7 +6,7 @@
 #include "fakereportrunner.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/grid/treelist/editcolumns.h"
 #include "platform/registry/registry.h"

@@ -5,7 +5,7 @@
 #include "../platform/office/officefixture.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/office/sheetstate.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/texcelengine.h"

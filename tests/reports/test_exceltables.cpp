@@ -3,7 +3,7 @@
 // hidden headers, the key-based fill-in of marked cells and the sheet copies with their names.
 
 #include "platform/core/exception.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "platform/xml/xmldocument.h"
 #include "reports/texcelengine.h"
 

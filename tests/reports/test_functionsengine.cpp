@@ -3,9 +3,9 @@
 // from the wait window, failures that roll back, and the connection while a report runs.
 
 #include "platform/core/variant.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/tfmasyncstate.h"
 #include "reports/tfunctionsengine.h"

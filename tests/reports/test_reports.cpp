@@ -3,8 +3,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/registry/registry.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/reportfiles.h"

@@ -3,8 +3,8 @@
 // rules, reparenting, a double click designing on the file column and running elsewhere; a screenshot.
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/grid/treelist/editcolumns.h"
 #include "qel_common/data/tqeladoquery.h"

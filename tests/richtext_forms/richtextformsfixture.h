@@ -4,8 +4,8 @@
 // per program), a data module over it, and the start-up registration of the rich-text parts around
 // each test.
 
-#include "platform/data/connection.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/query.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/datamodule/tdm.h"
 

@@ -5,7 +5,7 @@
 
 #include "cards/standard/tzrtextcontrol.h"
 #include "platform/controls/panel.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "qel_common/codeeditor/languages/tqelhtmlsynedit.h"
 #include "richtext/rvfattribfields.h"
 #include "richtext/rvfstandardpanels.h"

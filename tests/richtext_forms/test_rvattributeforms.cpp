@@ -5,9 +5,9 @@
 
 #include "cards/standard/tzrtextcontrol.h"
 #include "platform/controls/panel.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/query.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvxml.h"

@@ -1,6 +1,6 @@
 #include "shelldbtest.h"
 
-#include "platform/data/command.h"
+#include "platform/data/connection/command.h"
 #include "qvtest.h"
 
 #include <unistd.h>

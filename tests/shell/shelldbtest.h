@@ -4,7 +4,7 @@
 // administrator or as a login of the test's own), statements run directly, message boxes recorded and
 // answered, and statements counted.
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "shellfixture.h"
 
-#include "platform/data/command.h"
-#include "platform/data/recordset.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/datasets/recordset.h"
 #include "platform/registry/registry.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"

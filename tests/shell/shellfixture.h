@@ -6,7 +6,7 @@
 
 #include "boxanswers.h"
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tfmmdiowner.h"
 #include "shell/main/tmainform.h"

@@ -2,10 +2,10 @@
 // text returns (described, never run), and the editor builds a grid from a description, with parameters,
 // referenced lists, read-only columns and writes through the stored texts.
 
-#include "platform/data/dataerror.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"

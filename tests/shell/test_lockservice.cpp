@@ -1,6 +1,6 @@
 // Locks, check-out and versions with two connections as two logins of the information space.
 
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "shell/datamodule/tlockservice.h"
 #include "shelldbtest.h"
 

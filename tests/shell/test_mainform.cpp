@@ -3,11 +3,11 @@
 
 #include "shellfixture.h"
 
-#include "platform/data/command.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/registry/registry.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/connect/tfmsqllogin.h"

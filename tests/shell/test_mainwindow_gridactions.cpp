@@ -5,7 +5,7 @@
 #include "shelldbtest.h"
 #include "shellfixture.h"
 
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/treelist/columncustomizebox.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"

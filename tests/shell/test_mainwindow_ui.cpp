@@ -4,7 +4,7 @@
 
 #include "shellfixture.h"
 
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/registry/registry.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "shell/ui/builtinimages.h"

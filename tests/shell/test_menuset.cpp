@@ -7,8 +7,8 @@
 #include "shelldbtest.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/grid/treelist/editcolumns.h"

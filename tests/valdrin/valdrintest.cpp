@@ -2,7 +2,7 @@
 
 #include "platform/com/comruntime.h"
 #include "platform/com/connectionobject.h"
-#include "platform/data/command.h"
+#include "platform/data/connection/command.h"
 #include "qvtest.h"
 
 using namespace qv::com;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/com/comptr.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "valdrin/ivaldrin.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
 #include "cards/dataaware/zrdbobj.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
-#include "platform/data/fieldtype.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/fieldtype.h"
 
 #include <QApplication>
 #include <QKeyEvent>

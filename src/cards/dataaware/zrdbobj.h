@@ -1,14 +1,14 @@
 #pragma once
 
 #include "cards/framework/tzrbasecontrol.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/fielddatalink.h"
 
 #include <functional>
 #include <memory>
 
-Q_MOC_INCLUDE("platform/data/datasource.h")
+Q_MOC_INCLUDE("platform/data/datasets/datasource.h")
 
 namespace qv::data {
 class DataSource;

@@ -2,7 +2,7 @@
 
 #include "platform/component/collection.h"
 #include "platform/component/collectionitem.h"
-#include "platform/data/fieldtype.h"
+#include "platform/data/datasets/fieldtype.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "cards/moderation/tfrmzrxmlbasetree.h"
 
 #include "cards/moderation/zrxmlrpcmethods.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/gridlevels.h"
 #include "qel_common/ui/messageboxes.h"

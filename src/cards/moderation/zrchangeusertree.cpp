@@ -1,6 +1,6 @@
 #include "cards/moderation/zrchangeusertree.h"
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/gridlevels.h"
 

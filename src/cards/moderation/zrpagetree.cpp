@@ -1,7 +1,7 @@
 #include "cards/moderation/zrpagetree.h"
 
 #include "cards/moderation/zrxmlrpcframeparts.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 

@@ -1,7 +1,7 @@
 #include "cards/moderation/zrquesttree.h"
 
 #include "cards/moderation/zrxmlrpcframeparts.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 
 using qv::data::FieldType;
 

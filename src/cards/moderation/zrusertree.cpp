@@ -2,7 +2,7 @@
 
 #include "cards/moderation/zrvoctree.h"
 #include "cards/moderation/zrxmlrpcframeparts.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/dbgrid/gridlevels.h"

@@ -1,7 +1,7 @@
 #include "cards/moderation/zrxmlrpcframeparts.h"
 
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/dbcheckedit.h"
 #include "platform/grid/editors/dbedit.h"
 #include "platform/grid/editors/dblookupcombobox.h"

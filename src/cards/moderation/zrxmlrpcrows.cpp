@@ -1,6 +1,6 @@
 #include "cards/moderation/zrxmlrpcrows.h"
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/xml/xmlpackageescape.h"
 #include "cards/moderation/zrxmlrpcmethods.h"
 

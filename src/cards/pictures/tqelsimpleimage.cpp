@@ -3,7 +3,7 @@
 #include "cards/extra/dialogfilter.h"
 #include "cards/pictures/tformorimageeditor.h"
 #include "cards/pictures/torimage.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/graphics/tbitmap.h"
 #include "platform/graphics/tfileformatlist.h"
 #include "platform/graphics/tgifimage.h"

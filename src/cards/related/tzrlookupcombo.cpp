@@ -2,9 +2,9 @@
 
 #include "cards/card/tfrminstancecard.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"

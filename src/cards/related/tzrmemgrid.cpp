@@ -1,9 +1,9 @@
 #include "cards/related/tzrmemgrid.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
-#include "platform/data/memorytable.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/memorytable.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"
 #include "qel_common/datasetactions/tcanceldataset.h"

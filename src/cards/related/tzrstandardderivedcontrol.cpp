@@ -1,7 +1,7 @@
 #include "cards/related/tzrstandardderivedcontrol.h"
 
 #include "cards/card/tfrminstancecard.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

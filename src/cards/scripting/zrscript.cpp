@@ -5,7 +5,7 @@
 #include "cards/scripting/zrscriptimports.h"
 #include "platform/component/classregistry.h"
 #include "platform/core/variant.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "platform/pascalscript/scriptengine.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/defaultconnection.h"

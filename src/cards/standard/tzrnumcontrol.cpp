@@ -1,8 +1,8 @@
 #include "cards/standard/tzrnumcontrol.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/editors/tqelspinedit.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "metadata/basetypes/tfrmattribprops.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/ui/messageboxes.h"
 

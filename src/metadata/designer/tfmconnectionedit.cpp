@@ -1,7 +1,7 @@
 #include "metadata/designer/tfmconnectionedit.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/connectionstring.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/connectionstring.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "metadata/pages/tfmcont.h"
 
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/editors/dbedit.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"

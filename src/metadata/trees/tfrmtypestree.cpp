@@ -2,8 +2,8 @@
 
 #include "metadata/trees/ttypenodeinfo.h"
 #include "platform/core/variant.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "shell/ui/builtinimages.h"

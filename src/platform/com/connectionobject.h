@@ -3,7 +3,7 @@
 #include "platform/com/comobject.h"
 #include "platform/com/comptr.h"
 #include "platform/com/iadoconnection.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/driver.h"
+#include "platform/data/drivers/driver.h"
 
 #include <QString>
 

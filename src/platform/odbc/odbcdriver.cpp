@@ -1,9 +1,9 @@
 #include "platform/odbc/odbcdriver.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/driverregistry.h"
-#include "platform/data/sessiondates.h"
-#include "platform/data/servererror.h"
+#include "platform/data/drivers/driverregistry.h"
+#include "platform/data/drivers/sessiondates.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/odbc/odbcconnectionstring.h"
 
 #include <QDateTime>

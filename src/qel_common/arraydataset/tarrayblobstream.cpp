@@ -2,8 +2,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/arraydataset/tarraydataset.h"
 
 #include <QtDebug>

@@ -2,7 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "qel_common/arraydataset/tarrayblobstream.h"
 
 #include <QCollator>

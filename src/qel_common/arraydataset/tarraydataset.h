@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "qel_common/arraydataset/arraytypes.h"
 
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #include "qel_common/connect/serverconnectionstring.h"
 
-#include "platform/data/connectionstring.h"
+#include "platform/data/connection/connectionstring.h"
 #include "qel_common/connect/tconnectinfo.h"
 #include "qel_common/data/adoutils.h"
 

@@ -1,8 +1,8 @@
 #include "qel_common/connect/serverlist.h"
 
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/connectionstring.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/connectionstring.h"
 
 #include <QDir>
 #include <QFile>

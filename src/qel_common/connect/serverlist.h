@@ -2,7 +2,7 @@
 
 // The servers and databases that the connection editor offers in its drop-downs.
 
-#include "platform/data/serverdialect.h"
+#include "platform/data/drivers/serverdialect.h"
 
 #include <QStringList>
 

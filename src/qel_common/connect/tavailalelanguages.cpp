@@ -1,6 +1,6 @@
 #include "qel_common/connect/tavailalelanguages.h"
 
-#include "platform/data/sessiondates.h"
+#include "platform/data/drivers/sessiondates.h"
 #include "platform/registry/registry.h"
 #include "qel_common/connect/windowslocales.h"
 #include "qel_common/ui/messageboxes.h"

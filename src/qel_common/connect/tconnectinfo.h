@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/serverdialect.h"
+#include "platform/data/drivers/serverdialect.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "qel_common/connect/tfmsqllogin.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/serverconnectionstring.h"
 #include "qel_common/connect/tfmsqlsetup.h"

@@ -1,6 +1,6 @@
 #include "qel_common/connect/tqelconnectdialog.h"
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "qel_common/connect/tfmsqllogin.h"
 #include "qel_common/connect/tfmsqlsetup.h"
 

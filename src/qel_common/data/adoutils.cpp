@@ -1,13 +1,13 @@
 #include "qel_common/data/adoutils.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/sqltext.h"
-#include "platform/data/connectionstring.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
-#include "platform/data/sqldataset.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/sqltext.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/datasets/sqldataset.h"
 #include <QCoreApplication>
 
 using namespace qv::data;

@@ -1,8 +1,8 @@
 #include "qel_common/data/basetype.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/parameters.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/util/econverterror.h"
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/fieldtype.h"
+#include "platform/data/datasets/fieldtype.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "qel_common/data/datasetroutines.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "qel_common/data/tqeladoquery.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "qel_common/data/postgrescatalog.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/fieldtype.h"
-#include "platform/data/recordset.h"
+#include "platform/data/datasets/fieldtype.h"
+#include "platform/data/datasets/recordset.h"
 
 #include <QRegularExpression>
 

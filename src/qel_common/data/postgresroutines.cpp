@@ -1,12 +1,12 @@
 #include "qel_common/data/postgresroutines.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/postgresdialect.h"
-#include "platform/data/query.h"
-#include "platform/data/recordset.h"
-#include "platform/data/temporarytables.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/drivers/postgresdialect.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/datasets/recordset.h"
+#include "platform/data/drivers/temporarytables.h"
 #include <QCoreApplication>
 
 using namespace qv::data;

@@ -1,7 +1,7 @@
 #include "qel_common/data/servercatalog.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/data/postgrescatalog.h"
 #include "qel_common/data/sqlservercatalog.h"

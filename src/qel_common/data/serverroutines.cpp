@@ -1,8 +1,8 @@
 #include "qel_common/data/serverroutines.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/data/postgresroutines.h"
 #include "qel_common/data/sqlserverroutines.h"

@@ -1,8 +1,8 @@
 #include "qel_common/data/sqlservercatalog.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/recordset.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/recordset.h"
 
 #include <QRegularExpression>
 

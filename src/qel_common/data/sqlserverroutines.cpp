@@ -1,9 +1,9 @@
 #include "qel_common/data/sqlserverroutines.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/query.h"
-#include "platform/data/recordset.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/datasets/recordset.h"
 
 using namespace qv::data;
 

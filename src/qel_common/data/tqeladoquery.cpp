@@ -1,10 +1,10 @@
 #include "qel_common/data/tqeladoquery.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/ui/messageboxes.h"
 #include <QCoreApplication>
 

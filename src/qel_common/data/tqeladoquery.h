@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/data/datasetroutines.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "qel_common/data/tqeladotable.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/command.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/ui/messageboxes.h"
 #include <QCoreApplication>

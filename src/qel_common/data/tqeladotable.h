@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/table.h"
+#include "platform/data/datasets/table.h"
 #include "qel_common/data/tqeladoquery.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "qel_common/datasetactions/tcanceldataset.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include <QCoreApplication>
 
 TCancelDataSet::TCancelDataSet(QObject *parent) : TDataSetAction(parent)

@@ -1,7 +1,7 @@
 #include "qel_common/datasetactions/tdatasetaction.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/datasetmodel.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasetmodel.h"
 #include "qel_common/ui/guardedcall.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasource.h"
 
 #include <QAction>
 #include <QPointer>

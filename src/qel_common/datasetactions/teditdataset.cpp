@@ -1,6 +1,6 @@
 #include "qel_common/datasetactions/teditdataset.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include <QCoreApplication>
 
 TEditDataSet::TEditDataSet(QObject *parent) : TDataSetAction(parent)

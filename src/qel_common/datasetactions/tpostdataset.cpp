@@ -1,6 +1,6 @@
 #include "qel_common/datasetactions/tpostdataset.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "qel_common/ui/messageboxes.h"
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "qel_common/datasetactions/trefreshdataset.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "qel_common/ui/guardedcall.h"
 #include <QCoreApplication>
 

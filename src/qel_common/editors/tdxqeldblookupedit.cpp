@@ -1,7 +1,7 @@
 #include "qel_common/editors/tdxqeldblookupedit.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/dblookupcombobox.h"
 
 TdxQELDBLookupEdit::TdxQELDBLookupEdit(QWidget *parent) : TdxInplaceQELLookupEdit(parent)

@@ -1,7 +1,7 @@
 #include "qel_common/gridframe/gridpickers.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/gridfilter.h"
 #include "qel_common/gridframe/tfmdbselect.h"

@@ -1,6 +1,6 @@
 #include "qel_common/gridframe/tfmdbselect.h"
 
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/datasource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/gridframe/okcancelrow.h"
 

@@ -1,6 +1,6 @@
 #include "qel_common/gridframe/tfrmgrid.h"
 
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/datasource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/codeeditor/codeeditoricons.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"

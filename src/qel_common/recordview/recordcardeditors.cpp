@@ -1,6 +1,6 @@
 #include "qel_common/recordview/recordcardeditors.h"
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/dbcheckedit.h"
 #include "platform/grid/editors/dbedit.h"
 #include "platform/grid/editors/dblookupcombobox.h"

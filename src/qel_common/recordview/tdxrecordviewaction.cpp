@@ -1,7 +1,7 @@
 #include "qel_common/recordview/tdxrecordviewaction.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/recordview/recordcardeditors.h"

@@ -1,6 +1,6 @@
 #include "qel_common/recordview/tfmrecdlg.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"

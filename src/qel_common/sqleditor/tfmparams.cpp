@@ -1,7 +1,7 @@
 #include "qel_common/sqleditor/tfmparams.h"
 
-#include "platform/data/parameters.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/query.h"
 
 #include <QApplication>
 #include <QCheckBox>

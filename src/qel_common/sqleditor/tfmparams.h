@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/fieldtype.h"
+#include "platform/data/datasets/fieldtype.h"
 #include "qel_common/data/tqueryparamrec.h"
 
 #include <QDialog>

@@ -3,12 +3,12 @@
 
 #include "qel_common/sqleditor/tqelsqleditor.h"
 
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/connectionstring.h"
-#include "platform/data/procedurecall.h"
-#include "platform/data/query.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/connection/procedurecall.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/data/basetype.h"

@@ -2,7 +2,7 @@
 
 #include "qel_common/sqleditor/tqelsqleditor.h"
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "qel_common/codeeditor/languages/tqelsqlsynedit.h"
 #include "qel_common/codeeditor/tcodeeditcontrol.h"
 #include "qel_common/data/adoutils.h"

@@ -1,6 +1,6 @@
 #include "qel_common/sqleditor/tresultdataset.h"
 
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include <QCoreApplication>
 
 TResultDataSet::TResultDataSet(QObject *parent) : SqlDataSet(parent) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/sqldataset.h"
+#include "platform/data/datasets/sqldataset.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "qel_common/sqleditor/tsqlsession.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/data/servercatalog.h"
 
 #include <QElapsedTimer>

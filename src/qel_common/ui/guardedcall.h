@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QApplication>

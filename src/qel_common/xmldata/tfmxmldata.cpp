@@ -1,8 +1,8 @@
 #include "qel_common/xmldata/tfmxmldata.h"
 
 #include "platform/core/codepage.h"
-#include "platform/data/datasource.h"
-#include "platform/data/xmlrowset.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/xmlrowset/xmlrowset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/codeeditor/codeeditoricons.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"

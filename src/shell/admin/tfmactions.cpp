@@ -1,9 +1,9 @@
 #include "shell/admin/tfmactions.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/editcolumns.h"
 #include "qel_common/data/servercatalog.h"

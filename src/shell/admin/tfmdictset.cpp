@@ -1,9 +1,9 @@
 #include "shell/admin/tfmdictset.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
-#include "platform/data/resultdescriber.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/drivers/resultdescriber.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/editcolumns.h"
 #include "qel_common/data/tqeladoquery.h"

@@ -2,9 +2,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
-#include "platform/data/parameter.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/connection/parameter.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/grid/treelist/picturecolumn.h"

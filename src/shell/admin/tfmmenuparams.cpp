@@ -1,8 +1,8 @@
 #include "shell/admin/tfmmenuparams.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"

@@ -2,8 +2,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/yestoallbox.h"
 

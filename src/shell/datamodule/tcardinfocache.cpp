@@ -1,7 +1,7 @@
 #include "shell/datamodule/tcardinfocache.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/util/econverterror.h"
 #include <QCoreApplication>

@@ -9,9 +9,9 @@
 #include "shell/datamodule/tdm.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/xml/safexml.h"
 #include "platform/xml/xmldocument.h"
 #include "platform/xml/xmlencoding.h"

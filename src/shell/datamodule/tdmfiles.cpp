@@ -3,7 +3,7 @@
 
 #include "shell/datamodule/tdm.h"
 
-#include "platform/data/query.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/econverterror.h"
 #include "qel_common/util/utils.h"

@@ -4,9 +4,9 @@
 #include "shell/datamodule/tdm.h"
 
 #include "platform/core/writableprogramfolder.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
-#include "platform/data/storedproc.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/datasets/storedproc.h"
 #include "qel_common/codeeditor/tqelsynedit.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/econverterror.h"

@@ -2,8 +2,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/ui/hourglasscursor.h"
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/storedproc.h"
+#include "platform/data/datasets/storedproc.h"
 
 #include <QChar>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
-#include "platform/data/resultdescriber.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/drivers/resultdescriber.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/ui/messageboxes.h"

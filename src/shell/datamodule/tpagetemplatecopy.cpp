@@ -1,12 +1,12 @@
 #include "shell/datamodule/tpagetemplatecopy.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
-#include "platform/data/parameter.h"
-#include "platform/data/parameters.h"
-#include "platform/data/query.h"
-#include "platform/data/storedproc.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/datasets/storedproc.h"
 
 #include <QList>
 

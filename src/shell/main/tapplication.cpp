@@ -2,7 +2,7 @@
 
 #include "platform/com/comerror.h"
 #include "platform/core/exception.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "shell/main/tdatabasemenu.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/ui/builtinimages.h"

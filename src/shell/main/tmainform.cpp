@@ -1,8 +1,8 @@
 #include "shell/main/tmainform.h"
 
 #include "platform/com/comerror.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/registry/registry.h"
 #include "qel_common/arraydataset/tarraydataset.h"
 #include "qel_common/connect/tavailalelanguages.h"

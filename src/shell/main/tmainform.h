@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 
 #include <QList>
 #include <QMainWindow>

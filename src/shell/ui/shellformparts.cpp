@@ -1,7 +1,7 @@
 #include "shell/ui/shellformparts.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"
 #include "qel_common/datasetactions/tcanceldataset.h"

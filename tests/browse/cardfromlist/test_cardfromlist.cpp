@@ -19,7 +19,7 @@
 #include "cards/scripting/zrscript.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/panel.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelist.h"

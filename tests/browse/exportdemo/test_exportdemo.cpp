@@ -4,8 +4,8 @@
 
 #include "browse/tfmexport.h"
 #include "metadata/trees/tfrmselectinstance.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 #include "shell/datamodule/tdm.h"
 
 #include "browsedemo.h"

@@ -12,7 +12,7 @@
 #include "browse/tinstanceimport.h"
 #include "platform/com/comruntime.h"
 #include "platform/core/exception.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/basetypemodel/tbasetypeinfo.h"
 #include "qel_common/ui/yestoallbox.h"

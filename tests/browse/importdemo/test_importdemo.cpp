@@ -5,7 +5,7 @@
 #include "browse/tfmimport.h"
 #include "browse/tinstanceexport.h"
 #include "browse/tinstanceimport.h"
-#include "platform/data/command.h"
+#include "platform/data/connection/command.h"
 #include "shell/datamodule/tdm.h"
 
 #include "browsedemo.h"

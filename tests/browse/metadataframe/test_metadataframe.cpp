@@ -3,8 +3,8 @@
 // stepping through rows, the tool bar's separators and the schedule texts.
 
 #include "browse/metadataframelogic.h"
-#include "platform/data/parameter.h"
-#include "platform/data/parameters.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/connection/parameters.h"
 #include "qel_common/util/econverterror.h"
 
 #include <QAction>

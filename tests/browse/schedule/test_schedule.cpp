@@ -6,7 +6,7 @@
 #include "browse/tfmschedule.h"
 #include "browse/tfrmschedule.h"
 #include "browse/tinstancelistops.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/scheduler/scheduler.h"
 #include "platform/grid/scheduler/schedulerevents.h"

@@ -5,7 +5,7 @@
 #include "cards/pictures/tqelsimpleimage.h"
 #include "cards/related/tzrderivedquerycontrol.h"
 #include "cards/pictures/tzrsimplegraphiccontrol.h"
-#include "platform/data/memorytable.h"
+#include "platform/data/datasets/memorytable.h"
 #include "qel_common/gridframe/tfrmgrid.h"
 #include "shell/main/tprogram.h"
 

@@ -26,7 +26,7 @@
 #include "cards/extra/zrsynctrl.h"
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/editors/dblookupcombobox.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/richview/rvedit.h"

@@ -7,7 +7,7 @@
 #include "cards/framework/tzrderivedcontrol.h"
 #include "cards/related/tzrderivedquerycontrol.h"
 #include "cards/standard/tzrstandarddatecontrol.h"
-#include "platform/data/memorytable.h"
+#include "platform/data/datasets/memorytable.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/gridframe/tfrmgrid.h"

@@ -6,7 +6,7 @@
 #include "cards/related/tzrderivedquerycontrol.h"
 #include "cards/related/tzrlookupcombo.h"
 #include "platform/controls/panel.h"
-#include "platform/data/memorytable.h"
+#include "platform/data/datasets/memorytable.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 #include "qel_common/gridframe/tfrmgrid.h"

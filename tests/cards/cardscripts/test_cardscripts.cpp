@@ -9,8 +9,8 @@
 #include "cards/scripting/zrscript.h"
 #include "cards/scripting/zrscriptimports.h"
 #include "platform/controls/panel.h"
-#include "platform/data/connection.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/query.h"
 #include "platform/pascalscript/scriptengine.h"
 #include "shell/datamodule/defaultconnection.h"
 

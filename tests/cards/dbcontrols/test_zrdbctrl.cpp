@@ -14,9 +14,9 @@
 #include "platform/controls/registercontrols.h"
 #include "cards/framework/tzrcontrolclasses.h"
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/datasource.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/datasource.h"
 #include "qel_common/data/tqeladoquery.h"
 
 #include "qvtest.h"

@@ -11,8 +11,8 @@
 #include "platform/controls/scrollbox.h"
 #include "platform/controls/splitter.h"
 #include "platform/controls/tabsheet.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
 #include "qel_common/basetypemodel/tdefaultvalue.h"
 #include "qvtest.h"
 

@@ -5,8 +5,8 @@
 
 #include "cards/framework/tzrattributecontrol.h"
 #include "platform/controls/panel.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
 #include "qvtest.h"
 
 #include <QBuffer>

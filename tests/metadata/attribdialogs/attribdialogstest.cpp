@@ -2,8 +2,8 @@
 
 #include "attribtestcontrols.h"
 
-#include "platform/data/datasource.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/cardcontrols/attributecontrolregistry.h"
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"

@@ -8,7 +8,7 @@
 #include "metadata/basetypes/tfmbaseattrib.h"
 #include "metadata/basetypes/tfmderivedattrib.h"
 #include "metadata/basetypes/tfrmattribprops.h"
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/editors/buttonedit.h"
 #include "platform/grid/editors/dbcheckedit.h"
 #include "platform/grid/editors/dbedit.h"

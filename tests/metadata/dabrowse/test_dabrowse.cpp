@@ -4,8 +4,8 @@
 
 #include "metadata/basetypes/tfmdabrowse.h"
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"

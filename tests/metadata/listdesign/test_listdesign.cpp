@@ -3,7 +3,7 @@
 // format dialog and its samples, the reset result and names that cannot be ini names.
 
 #include "metadata/basetypes/tfmlistdesign.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/util/tinitext.h"

@@ -6,7 +6,7 @@
 #include "metadata/trees/tfrmselectinstance.h"
 #include "metadata/trees/tselectinstancemodel.h"
 #include "platform/com/comruntime.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/treelist/treelist.h"
 #include "platform/grid/treelist/treelistmodel.h"
 #include "platform/grid/treelist/treelistnode.h"

@@ -5,13 +5,13 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/asyncrun.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/parameter.h"
-#include "platform/data/procedureparameters.h"
-#include "platform/data/servererror.h"
+#include "platform/data/drivers/asyncrun.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/drivers/procedureparameters.h"
+#include "platform/data/connection/servererror.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,11 +1,11 @@
 #include "qvtest.h"
 
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/eadooleexception.h"
-#include "platform/data/parameter.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/connection/eadooleexception.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/datasets/query.h"
 
 #include <gtest/gtest.h>
 

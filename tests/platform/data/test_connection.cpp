@@ -1,11 +1,11 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/query.h"
-#include "platform/data/storedproc.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/datasets/storedproc.h"
+#include "platform/data/connection/servererror.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

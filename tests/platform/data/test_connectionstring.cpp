@@ -1,5 +1,5 @@
-#include "platform/data/connectionstring.h"
-#include "platform/data/dataerror.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/connection/dataerror.h"
 
 #include <gtest/gtest.h>
 

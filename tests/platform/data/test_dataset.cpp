@@ -1,13 +1,13 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/datasource.h"
-#include "platform/data/query.h"
-#include "platform/data/servererror.h"
-#include "platform/data/storedproc.h"
-#include "platform/data/table.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/connection/servererror.h"
+#include "platform/data/datasets/storedproc.h"
+#include "platform/data/datasets/table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/data/datasource.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasetmodel.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/query.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

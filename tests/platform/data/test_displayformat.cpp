@@ -1,4 +1,4 @@
-#include "platform/data/displayformat.h"
+#include "platform/data/datasets/displayformat.h"
 
 #include <gtest/gtest.h>
 

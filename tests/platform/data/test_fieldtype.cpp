@@ -1,5 +1,5 @@
-#include "platform/data/dataerror.h"
-#include "platform/data/fieldtype.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/fieldtype.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "qvtest.h"
 
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/servererror.h"
 
 #include <gtest/gtest.h>
 

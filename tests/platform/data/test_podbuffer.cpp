@@ -1,4 +1,4 @@
-#include "platform/data/podbuffer.h"
+#include "platform/data/datasets/podbuffer.h"
 
 #include <gtest/gtest.h>
 

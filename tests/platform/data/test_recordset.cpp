@@ -1,6 +1,6 @@
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/recordset.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/recordset.h"
 
 #include <QDate>
 

@@ -1,12 +1,12 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/eadooleexception.h"
-#include "platform/data/parameters.h"
-#include "platform/data/query.h"
-#include "platform/data/recordset.h"
-#include "platform/data/remoteparameters.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/eadooleexception.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/datasets/recordset.h"
+#include "platform/data/connection/remoteparameters.h"
 
 #include <gtest/gtest.h>
 

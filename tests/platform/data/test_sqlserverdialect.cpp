@@ -1,13 +1,13 @@
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/connectionstring.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/driverregistry.h"
-#include "platform/data/parameters.h"
-#include "platform/data/pgdriver.h"
-#include "platform/data/procedurecall.h"
-#include "platform/data/providerfactory.h"
-#include "platform/data/sqlserverdialect.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/drivers/driverregistry.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/drivers/pgdriver.h"
+#include "platform/data/connection/procedurecall.h"
+#include "platform/data/drivers/providerfactory.h"
+#include "platform/data/drivers/sqlserverdialect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/data/procedurecall.h"
-#include "platform/data/sqltext.h"
+#include "platform/data/connection/procedurecall.h"
+#include "platform/data/connection/sqltext.h"
 
 #include <gtest/gtest.h>
 

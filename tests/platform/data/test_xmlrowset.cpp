@@ -2,8 +2,8 @@
 // fields and rows each must give, and documents that must be refused with a clear message.
 
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/xmlrowset.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/xmlrowset/xmlrowset.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,10 +2,10 @@
 // rowset reader as the same columns and values, Null values left out of their rows.
 
 #include "platform/core/variant.h"
-#include "platform/data/field.h"
-#include "platform/data/memorytable.h"
-#include "platform/data/xmlrowset.h"
-#include "platform/data/xmlrowsetwriter.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/memorytable.h"
+#include "platform/data/xmlrowset/xmlrowset.h"
+#include "platform/data/xmlrowset/xmlrowsetwriter.h"
 
 #include <QDate>
 #include <QDateTime>

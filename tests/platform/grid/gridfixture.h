@@ -2,9 +2,9 @@
 
 #include "qvtest.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/query.h"
 
 #include <QVariant>
 

@@ -4,9 +4,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/dbcheckedit.h"
 #include "platform/grid/editors/dbedit.h"
 #include "platform/grid/dbgrid/dbgrid.h"

@@ -1,8 +1,8 @@
 #include "qvtest.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/scheduler/scheduler.h"
 #include "platform/grid/scheduler/schedulerevents.h"
 #include "platform/grid/scheduler/schedulerlayout.h"

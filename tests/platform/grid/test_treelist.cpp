@@ -1,8 +1,8 @@
 #include "gridfixture.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/grid/dbgrid/dbtreelistmodel.h"
 #include "platform/grid/treelist/gridcolumn.h"

@@ -3,11 +3,11 @@
 
 #include "qvtest.h"
 
-#include "platform/data/asyncrun.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/servererror.h"
+#include "platform/data/drivers/asyncrun.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/odbc/odbcdriver.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/data/connectionstring.h"
+#include "platform/data/connection/connectionstring.h"
 #include "platform/odbc/odbcconnectionstring.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/connectionstring.h"
-#include "platform/data/parameterdescription.h"
-#include "platform/data/servererror.h"
-#include "platform/data/sessiondates.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/drivers/parameterdescription.h"
+#include "platform/data/connection/servererror.h"
+#include "platform/data/drivers/sessiondates.h"
 #include "platform/odbc/odbcdriver.h"
 
 #include <QDateTime>

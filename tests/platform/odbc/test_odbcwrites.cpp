@@ -5,9 +5,9 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/odbc/odbcdriver.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "qel_common/data/datasetroutines.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
 
 #include <QDate>
 

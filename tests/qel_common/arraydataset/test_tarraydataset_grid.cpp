@@ -1,7 +1,7 @@
 #include "qel_common/arraydataset/tarraydataset.h"
 
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbgridmodel.h"
 #include "platform/grid/treelist/gridcolumn.h"

@@ -1,7 +1,7 @@
 // The server and database lists of the connection editor.
 
-#include "platform/data/connectionstring.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/connect/serverconnectionstring.h"
 #include "qel_common/connect/serverlist.h"
 

@@ -3,7 +3,7 @@
 
 #include "boxanswers.h"
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/registry/registry.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tfmsqllogin.h"

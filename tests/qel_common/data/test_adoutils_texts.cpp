@@ -1,7 +1,7 @@
 // The routines' texts: connection strings, the splitting of scripts into batches, and the T-SQL that
 // the SQL Server routines send (SQL Server itself cannot run here).
 
-#include "platform/data/connectionstring.h"
+#include "platform/data/connection/connectionstring.h"
 #include "qel_common/data/adoutils.h"
 #include "qel_common/data/postgresroutines.h"
 #include "qel_common/data/sqlserverroutines.h"

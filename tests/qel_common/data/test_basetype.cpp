@@ -1,5 +1,5 @@
-#include "platform/data/parameters.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/data/basetype.h"
 #include "qel_common/util/econverterror.h"
 

@@ -5,12 +5,12 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/connectionstring.h"
-#include "platform/data/dataset.h"
-#include "platform/data/query.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/query.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/data/adoutils.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 // procedure call: "EXEC name args".)
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/driverregistry.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/drivers/driverregistry.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/data/adoutils.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "qvtest.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/dataerror.h"
-#include "platform/data/servererror.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/connection/servererror.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/data/tqeladotable.h"

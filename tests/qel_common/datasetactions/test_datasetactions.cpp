@@ -5,9 +5,9 @@
 #include "boxanswers.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
-#include "platform/data/datasetmodel.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasetmodel.h"
+#include "platform/data/datasets/field.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 
 #include <QVariantList>
 

@@ -4,7 +4,7 @@
 #include "memorydata.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/datasource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/editors/dblookupcombobox.h"
 #include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"

@@ -2,7 +2,7 @@
 // cells keep the grid's look; the editor does not take typing.
 
 #include "memorydata.h"
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/datasource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/rtf/rtfdocument.h"
 #include "qel_common/editors/tdxdbgridricheditcolumn.h"

@@ -1,6 +1,6 @@
 #include "gridspace.h"
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/treelist/gridcolumn.h"
 
 #include "qvtest.h"

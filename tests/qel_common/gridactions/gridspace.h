@@ -3,8 +3,8 @@
 // A generated information space of 200 instances under the prefix "Q" (made once per program) and a
 // grid over its instance list, for the tests of the grid actions, search and summaries.
 
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 

@@ -4,7 +4,7 @@
 #include "gridspace.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/treelist/columncustomizebox.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/dbgrid/gridfilter.h"

@@ -6,8 +6,8 @@
 #include "boxanswers.h"
 #include "gridspace.h"
 
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/dbgrid/gridfilter.h"
 #include "platform/grid/editors/numberformat.h"

@@ -3,8 +3,8 @@
 // row with OK, Cancel and a double click.
 
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/gridfilter.h"
 #include "qel_common/data/tqeladoquery.h"

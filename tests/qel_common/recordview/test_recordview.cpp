@@ -4,9 +4,9 @@
 
 #include "boxanswers.h"
 
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/dbcheckedit.h"
 #include "platform/grid/editors/dbedit.h"
 #include "platform/grid/dbgrid/dbgrid.h"

@@ -4,9 +4,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/connection.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/editors/tqelbuttonedit.h"

@@ -5,9 +5,9 @@
 
 #include "qvtest.h"
 
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
-#include "platform/data/recordset.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/recordset.h"
 #include "qel_common/sqleditor/tqelsqleditor.h"
 
 #include <QStringList>

@@ -9,8 +9,8 @@
 #include "localhttpserver.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/connectionstring.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/treelist/treelist.h"
 #include "platform/grid/treelist/treelistmodel.h"
 #include "platform/grid/treelist/treelistnode.h"

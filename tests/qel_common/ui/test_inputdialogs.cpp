@@ -6,8 +6,8 @@
 #include "boxanswers.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/parameters.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/query.h"
 #include "qel_common/sqleditor/tfmparams.h"
 #include "qel_common/ui/normalizetext.h"
 #include "qel_common/ui/tfmdlgdat.h"

@@ -4,7 +4,7 @@
 #include "boxanswers.h"
 
 #include "platform/core/codepage.h"
-#include "platform/data/xmlrowset.h"
+#include "platform/data/xmlrowset/xmlrowset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/codeeditor/tcodeeditcontrol.h"

@@ -6,7 +6,7 @@
 // leak or grow without bound.
 
 #include "platform/core/exception.h"
-#include "platform/data/displayformat.h"
+#include "platform/data/datasets/displayformat.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/ttextengine.h"

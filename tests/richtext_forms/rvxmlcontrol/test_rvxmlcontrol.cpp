@@ -11,7 +11,7 @@
 #include "cards/scripting/zrscript.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/registercontrols.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvtags.h"

@@ -1,7 +1,7 @@
 #include "demologin.h"
 
-#include "platform/data/command.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"

@@ -4,7 +4,7 @@
 // demo's remote data card connects as a login of its own that may only read.
 
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 

@@ -2,7 +2,7 @@
 // screenshot of the window and its open menu. The demo menu names window classes that later parts of
 // the program bring; here four of them are registered with stand-in windows, the others stay disabled.
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/registry/registry.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"

@@ -3,7 +3,7 @@
 // the demo's content (the events of today and yesterday, the roles of an operation, the components,
 // sites and values); screenshots of each, of both configuration tabs and of the period dialog.
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"

@@ -2,9 +2,9 @@
 // opens the editor, whose "Города" shows each city's region by name and writes an edit through the
 // dictionary's procedure, and "Справочники" opens the setup with the demo's three dictionaries.
 
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"

@@ -2,7 +2,7 @@
 // "Администрирование" menu opens the icon library with the demo's categories, their icons and the
 // previews of the current icon; a screenshot of the main window with it.
 
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "qel_common/data/tqeladoquery.h"

@@ -2,8 +2,8 @@
 // entries of the "Администрирование" menu open the menu tree (the demo menu with its icons and the roles
 // of the current entry) and the list of menu parameters; screenshots of the main window with each.
 
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "qel_common/data/datasetroutines.h"

@@ -16,7 +16,7 @@
 #include "cards/card/tfrminstancecard.h"
 #include "cards/standard/zrctrls.h"
 #include "platform/com/comruntime.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
 #include "richtext_forms/richtexteditorservice.h"

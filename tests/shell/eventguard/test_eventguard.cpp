@@ -11,7 +11,7 @@
 #include "cards/moderation/zrforumtree.h"
 #include "platform/com/classregistry.h"
 #include "platform/core/exception.h"
-#include "platform/data/connection.h"
+#include "platform/data/connection/connection.h"
 #include "shell/main/tapplication.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"

@@ -2,8 +2,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbtreelistmodel.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelistview.h"

@@ -1,8 +1,8 @@
 #include "platform/grid/dbgrid/gridlevels.h"
 
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/dbgrid/gridfilter.h"

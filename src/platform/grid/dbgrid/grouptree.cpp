@@ -1,8 +1,8 @@
 #include "platform/grid/dbgrid/grouptree.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/treelist/valuecompare.h"
 
 #include <algorithm>

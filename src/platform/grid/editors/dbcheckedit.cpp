@@ -1,8 +1,8 @@
 #include "platform/grid/editors/dbcheckedit.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
 
 #include <QResizeEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/datasource.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "platform/grid/editors/numberformat.h"
 
-#include "platform/data/displayformat.h"
+#include "platform/data/datasets/displayformat.h"
 
 #include <QRegularExpression>
 

@@ -2,9 +2,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/displayformat.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/displayformat.h"
+#include "platform/data/datasets/field.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "platform/grid/export/controlexportsource.h"
 
-#include "platform/data/fieldtype.h"
+#include "platform/data/datasets/fieldtype.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelistcontrol.h"

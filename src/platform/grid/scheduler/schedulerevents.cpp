@@ -1,8 +1,8 @@
 #include "platform/grid/scheduler/schedulerevents.h"
 
 #include "platform/core/parallelparts.h"
-#include "platform/data/dataset.h"
-#include "platform/data/rowstore.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/rowstore.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 // The events of a scheduler, read from a data set through a field map and kept in an index by time.
 
-#include "platform/data/datasource.h"
+#include "platform/data/datasets/datasource.h"
 #include "platform/grid/scheduler/schedulerlayout.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "platform/grid/scheduler/scheduler.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/scheduler/schedulerevents.h"
 #include "platform/grid/scheduler/schedulerpaint.h"
 

@@ -1,6 +1,6 @@
 #include "platform/grid/treelist/editcolumns.h"
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/buttonedit.h"
 
 #include <QAbstractItemModel>

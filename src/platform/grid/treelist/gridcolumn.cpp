@@ -1,9 +1,9 @@
 #include "platform/grid/treelist/gridcolumn.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/displayformat.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/displayformat.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/editors/numberformat.h"
 #include "platform/grid/treelist/treelistcontrol.h"
 #include "platform/grid/treelist/valuecompare.h"

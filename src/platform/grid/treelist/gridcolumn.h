@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/treelist/gridtypes.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "platform/grid/treelist/griddelegate.h"
 
 #include "platform/core/completedatetext.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/picturecolumn.h"
 #include "platform/grid/treelist/treelistcontrol.h"

@@ -1,6 +1,6 @@
 #include "platform/grid/treelist/picturecolumn.h"
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 
 #include <QApplication>

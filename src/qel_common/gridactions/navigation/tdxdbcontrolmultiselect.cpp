@@ -1,6 +1,6 @@
 #include "qel_common/gridactions/navigation/tdxdbcontrolmultiselect.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "qel_common/gridactions/navigation/tdxdbcontrolstatus.h"
 
-#include "platform/data/dataset.h"
+#include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "platform/grid/treelist/treelistcontrol.h"
 #include "qel_common/gridactions/navigation/tdxnodenavigation.h"

@@ -1,8 +1,8 @@
 #include "qel_common/gridactions/search/tdxsearchdlg.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/field.h"
-#include "platform/data/fieldtype.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/fieldtype.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "platform/grid/treelist/gridcolumn.h"

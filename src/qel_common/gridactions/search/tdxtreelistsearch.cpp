@@ -1,9 +1,9 @@
 #include "qel_common/gridactions/search/tdxtreelistsearch.h"
 
 #include "platform/core/variant.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
-#include "platform/data/fieldtype.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/fieldtype.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/dbgrid/gridfilter.h"

@@ -1,6 +1,6 @@
 #include "qel_common/gridactions/view/tdxdbgridfooter.h"
 
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/grid/treelist/gridcolumn.h"

@@ -3,7 +3,7 @@
 // name is unique, and every visible field has its column.
 
 #include "browse/tfrmmetadata.h"
-#include "platform/data/field.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/tqeladoquery.h"
 

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the XML rowset reader as a data set: it must open and give every value of
 // every record, or raise a qv::Exception; never crash, hang or leak.
 
-#include "platform/data/dataerror.h"
-#include "platform/data/field.h"
-#include "platform/data/xmlrowset.h"
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/xmlrowset/xmlrowset.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/data/driverregistry.h"
+#include "platform/data/drivers/driverregistry.h"
 #include "platform/odbc/odbcdriver.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/data/drivers/driver.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <mutex>
+
+struct pg_conn;
+struct pg_result;
+struct pg_cancel;
+
+namespace qv::data {
+
+// The PostgreSQL driver over libpq. Statements with values go through the extended protocol with "$n"
+// markers (texts untyped, other values with their server type); results come in text form and are
+// converted straight into a RowStore. A statement with values whose result held binary values (and only
+// columns of types read in either form) is asked for binary results when it runs again: its binary
+// values then come as they are, half the size of their text and with nothing to decode. Waits on the
+// socket so that a time-out cancels the statement and a dropped connection ends the wait at once.
+class PgDriver : public Driver {
+public:
+    PgDriver();
+    ~PgDriver() override;
+
+    void open(const ConnectParams &params) override;
+    void close() override;
+    bool isOpen() const override;
+    std::vector<DriverResult> execute(const SqlStatement &statement, int timeoutSeconds) override;
+    bool cancel() override;
+    // Prepares the statement unnamed (texts untyped, as execute sends them) and reads the types the
+    // server gave its parameters.
+    QList<FieldType> describeParameters(const SqlStatement &statement) override;
+    TransactionState transactionState() const override;
+    QString serverVersion() const override;
+    QString databaseName() const override;
+    QString userName() const override;
+
+private:
+    struct TypeInfo {
+        quint32 base = 0;
+        int typmod = -1;
+    };
+
+    std::shared_ptr<RowStore> makeStore(const pg_result *res);
+    // False when a column came in binary form of a type not read so.
+    static bool convertRows(const pg_result *res, RowStore &store);
+    static void convertCell(RowStore &store, quint32 row, int col, const char *s, int len);
+    static bool convertBinaryCell(RowStore &store, quint32 row, int col, quint32 oid, const char *s, int len);
+    void resolvePending(std::vector<DriverResult> &results);
+    void resolveTypes(const QList<quint32> &oids);
+    void waitForResult(int timeoutSeconds, bool &cancelled);
+    [[noreturn]] void throwConnectionLost(const QString &statement);
+    void handleNotice(const pg_result *res);
+    static void noticeReceiver(void *arg, const pg_result *res);
+
+    pg_conn *m_conn = nullptr;
+    // Made at open, so that cancel() from another thread never touches the connection itself.
+    pg_cancel *m_cancel = nullptr;
+    std::mutex m_cancelLock;
+    QHash<quint32, TypeInfo> m_domains; // domain and other non-built-in types, by their id
+    // Statements (texts and the types of their values) whose results are asked for in binary form.
+    QSet<QByteArray> m_binaryResults;
+    bool m_resolving = false;
+};
+
+} // namespace qv::data

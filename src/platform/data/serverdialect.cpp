@@ -1,7 +1,0 @@
-#include "platform/data/serverdialect.h"
-
-namespace qv::data {
-
-ServerDialect::~ServerDialect() = default;
-
-} // namespace qv::data
