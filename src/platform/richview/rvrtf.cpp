@@ -322,7 +322,9 @@ struct RvRtfOut {
         if (props.Color.isValid())
             out += "\\clcbpat" + QByteArray::number(colorIndex(props.Color));
         const RvTableProps tableProps = rvtable::tableProps(table);
-        if (tableProps.CellBorderWidth > 0) {
+        // The sides are said where the table draws cell borders, and wherever a side is hidden: a cell
+        // that says none has all four.
+        if (tableProps.CellBorderWidth > 0 || props.VisibleSides != rvsAll) {
             const QColor color = props.BorderColor.isValid() ? props.BorderColor : tableProps.CellBorderColor;
             static const struct {
                 int side;

@@ -409,6 +409,8 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "\\page\\line",
         // two line breaks in the paragraph after a table
         "0{{\\intbl}\\line\\line",
+        // a cell that shows none of its sides, in a table without cell borders
+        "0\\clbrdrb\\cellx\\intbl\\row",
         // two tables with one empty paragraph between
         "{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par\\trowd\\cellx2000\\pard\\intbl b\\cell\\row}",
     };
