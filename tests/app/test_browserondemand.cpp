@@ -39,20 +39,10 @@ bool engineLoaded()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
+// The browser's class lives in the module, so the window is found as any MDI child the entry opened.
 QMdiSubWindow *openFromMenu(TMainForm &form, const QString &entryText)
 {
-    QAction *entry = FindMenuEntry(form.menuBar()->actions(), entryText);
-    EXPECT_NE(entry, nullptr) << entryText.toStdString();
-    if (!entry)
-        return nullptr;
-    const QList<QMdiSubWindow *> before = form.MdiArea->subWindowList();
-    entry->trigger();
-    QCoreApplication::processEvents();
-    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
-        if (!before.contains(w))
-            return w;
-    }
-    return nullptr;
+    return OpenFromDemoMenu(form, entryText, QMdiSubWindow::staticMetaObject);
 }
 
 TEST(BrowserOnDemand, TheHelpEntriesLoadTheEngineOnlyWhenTheBrowserOpens)

@@ -26,18 +26,7 @@ namespace {
 
 TfmBrowser *openBrowserFromMenu(TMainForm &form, const QString &entryText)
 {
-    QAction *entry = FindMenuEntry(form.menuBar()->actions(), entryText);
-    EXPECT_NE(entry, nullptr) << entryText.toStdString();
-    if (!entry)
-        return nullptr;
-    const QList<QMdiSubWindow *> before = form.MdiArea->subWindowList();
-    entry->trigger();
-    QCoreApplication::processEvents();
-    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
-        if (auto *found = qobject_cast<TfmBrowser *>(w); found && !before.contains(w))
-            return found;
-    }
-    return nullptr;
+    return qobject_cast<TfmBrowser *>(OpenFromDemoMenu(form, entryText, TfmBrowser::staticMetaObject));
 }
 
 TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)

@@ -90,13 +90,20 @@ QMdiSubWindow *OpenFromDemoMenu(TMainForm &form, const QString &text, const QMet
     if (!entry)
         return nullptr;
     EXPECT_TRUE(entry->isEnabled()) << text.toStdString();
+    const QList<QMdiSubWindow *> before = form.MdiArea->subWindowList();
     entry->trigger();
     QCoreApplication::processEvents();
+    // The window the entry opened; else (an entry that brings an open window forward) the open one.
+    QMdiSubWindow *open = nullptr;
     for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
-        if (w->metaObject()->inherits(&windowClass))
+        if (!w->metaObject()->inherits(&windowClass))
+            continue;
+        if (!before.contains(w))
             return w;
+        if (open == nullptr)
+            open = w;
     }
-    return nullptr;
+    return open;
 }
 
 QVariant DemoValue(qv::data::Connection &connection, const QString &text, const QVariantList &values)

@@ -27,7 +27,8 @@ void LogInToDemo(TMainForm &form);
 QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text);
 
 // Triggers the menu entry with that text (a failure when it is missing or disabled) and returns the MDI
-// window of the class windowClass (or of a class derived from it) that is open then; nullptr for none.
+// window of the class windowClass (or of a class derived from it) that the entry opened, else the one of
+// that class that is open then (an entry that brings its window forward); nullptr for none.
 QMdiSubWindow *OpenFromDemoMenu(TMainForm &form, const QString &text, const QMetaObject &windowClass);
 
 // The first value of the first row that text gives (its parameters bound from values in order); an invalid
