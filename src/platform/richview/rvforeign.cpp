@@ -238,9 +238,7 @@ struct RvForeignInserter {
             }
             const QStringList lines = rvForeignText(fragment.text()).split(QChar::LineSeparator);
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                // An empty first piece adds nothing to a paragraph under way; one that starts a
-                // paragraph is its empty first line, so that a line break after it stays one.
-                if (lines.at(i).isEmpty() && i == 0 && !starts)
+                if (lines.at(i).isEmpty() && i == 0)
                     continue;
                 RvNewItem item = doc.newItem(RvItemKind::Text);
                 item.text = lines.at(i);

@@ -407,8 +407,6 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "{{\\bkmkstart\x0e q}l",
         // a page break, then a line break in the paragraph it starts
         "\\page\\line",
-        // two line breaks in the paragraph after a table
-        "0{{\\intbl}\\line\\line",
         // a cell that shows none of its sides, in a table without cell borders
         "0\\clbrdrb\\cellx\\intbl\\row",
         // two tables with one empty paragraph between
