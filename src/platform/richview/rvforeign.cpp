@@ -238,8 +238,21 @@ struct RvForeignInserter {
             }
             const QStringList lines = rvForeignText(fragment.text()).split(QChar::LineSeparator);
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (lines.at(i).isEmpty() && i == 0)
+                if (lines.at(i).isEmpty() && i == 0) {
+                    // A paragraph that starts with a line break starts with an empty line, as one
+                    // the model already holds does (see add): an empty item in the fragment's style,
+                    // without its link or bookmark, which the written RTF could not give back.
+                    if (starts && lines.size() > 1) {
+                        RvNewItem empty = doc.newItem(RvItemKind::Text);
+                        empty.styleNo = rvMatchTextStyle(doc.styleSheet(), format);
+                        empty.paraNo = paraNo;
+                        empty.pageBreakBefore = pageBreak;
+                        addText(empty, true);
+                        starts = false;
+                        any = true;
+                    }
                     continue;
+                }
                 RvNewItem item = doc.newItem(RvItemKind::Text);
                 item.text = lines.at(i);
                 item.styleNo = rvMatchTextStyle(doc.styleSheet(), format);

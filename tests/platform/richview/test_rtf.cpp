@@ -407,6 +407,13 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "{{\\bkmkstart\x0e q}l",
         // a page break, then a line break in the paragraph it starts
         "\\page\\line",
+        // two line breaks in the paragraph after a table
+        "0{{\\intbl}\\line\\line",
+        // a paragraph in a link, then one whose text comes to nothing (U+FFFF in UTF-16)
+        "\\fldinst HYPERLINK\"u\"\\fldrslt\\ansicpg1201\\par\xff\xff",
+        "{\\ansicpg1201\\par\xff\xff" "c{\\bkmkstart\x01\x02}l",
+        // a paragraph that starts with a line break inside a link and a bookmark
+        "{\\rtf1 a\\par{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt {\\*\\bkmkstart m}\\line b}}}",
         // a cell that shows none of its sides, in a table without cell borders
         "0\\clbrdrb\\cellx\\intbl\\row",
         // two tables with one empty paragraph between
