@@ -237,11 +237,15 @@ struct RvForeignInserter {
                 continue;
             }
             const QStringList lines = rvForeignText(fragment.text()).split(QChar::LineSeparator);
+            // The fragment's bookmark goes to its first item with a line of its own text (the line
+            // after a break where the fragment starts with one).
+            bool bookmarkDue = format.hasProperty(qv::rtf::RtfBookmarkProperty);
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (lines.at(i).isEmpty() && i == 0) {
                     // A paragraph that starts with a line break starts with an empty line, as one
                     // the model already holds does (see add): an empty item in the fragment's style,
-                    // without its link or bookmark, which the written RTF could not give back.
+                    // without its link or bookmark, which the written RTF could not give back (it
+                    // writes nothing for an empty item).
                     if (starts && lines.size() > 1) {
                         RvNewItem empty = doc.newItem(RvItemKind::Text);
                         empty.styleNo = rvMatchTextStyle(doc.styleSheet(), format);
@@ -261,7 +265,8 @@ struct RvForeignInserter {
                 if (format.isAnchor() && !format.anchorHref().isEmpty())
                     item.tag = rvForeignText(format.anchorHref());
                 // A bookmark name is one place: a second bookmark of a name already placed is dropped.
-                if (i == 0 && format.hasProperty(qv::rtf::RtfBookmarkProperty)) {
+                if (bookmarkDue) {
+                    bookmarkDue = false;
                     const QString name = format.stringProperty(qv::rtf::RtfBookmarkProperty);
                     if (!bookmarks->contains(name)) {
                         bookmarks->insert(name);

@@ -412,6 +412,9 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         // a paragraph in a link, then one whose text comes to nothing (U+FFFF in UTF-16)
         "\\fldinst HYPERLINK\"u\"\\fldrslt\\ansicpg1201\\par\xff\xff",
         "{\\ansicpg1201\\par\xff\xff" "c{\\bkmkstart\x01\x02}l",
+        // the same after a table, with a bookmark or a link after the break
+        "{{o{\\intbl}\\line\\bkmkstart m}z",
+        "{n{\\intbl}\\line\\fldinst HYPERLINK\xff\\fldrslt i",
         // a paragraph that starts with a line break inside a link and a bookmark
         "{\\rtf1 a\\par{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt {\\*\\bkmkstart m}\\line b}}}",
         // a cell that shows none of its sides, in a table without cell borders
@@ -456,6 +459,15 @@ TEST(RvRtf, PageBreaksAndParagraphsAfterTablesKeepTheirProperties)
         // a \pard after the last row, and no paragraph after it
         {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl{\\listtext 1.\\tab}\\ls1 a\\cell\\row\\pard}",
          {"marker style=0 para=0 newpara list=0", "para=0 \"a\""}},
+        // a paragraph after a table that starts with line breaks: an empty first line, then each break
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\line\\line b}",
+         {"newpara \"a\"", "para=0 newpara \"\"", "para=0 br \"\"", "para=0 br \"b\""}},
+        // ... and the line after the break keeps its bookmark, the link its target
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard{\\*\\bkmkstart m}\\line z}",
+         {"newpara \"a\"", "para=0 newpara \"\"", "para=0 br cp=\"m\":0 \"z\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard"
+         "{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt \\line i}}}",
+         {"newpara \"a\"", "para=0 newpara \"\"", "para=0 br tag=\"u\" \"i\""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rtf);
