@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -329,6 +331,78 @@ TEST(Recordset, SortsTextsStablyByTheirFoldedUnitsOverThePreviousOrder)
     for (const auto &step : steps) {
         const std::vector<int> &r = rank[step.column];
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return step.descending ? r[b] < r[a] : r[a] < r[b]; });
+        rs.setSort(QString::fromUtf8(step.sort));
+        ASSERT_EQ(ids(rs), expected) << step.sort;
+    }
+}
+
+// Numbers and dates sorted by one key again and again, up and down: each order must be a stable sort of the
+// one before, over values that differ in any of their bytes (negative, the extremes, far apart and close
+// together) and many that are equal; Nulls first (last when descending).
+TEST(Recordset, SortsNumbersAndDatesByOneKeyStablyOverThePreviousOrder)
+{
+    QList<ColumnInfo> cols;
+    cols.append({QStringLiteral("Id"), FieldType::Integer});
+    cols.append({QStringLiteral("Big"), FieldType::LargeInt});
+    cols.append({QStringLiteral("Ratio"), FieldType::Float});
+    cols.append({QStringLiteral("Day"), FieldType::Date});
+    auto s = std::make_shared<RowStore>(cols);
+    const int rows = 70000;
+    quint32 seed = 777;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const qint64 extremes[] = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), -1, 0, 1,
+                               qint64(1) << 40, -(qint64(1) << 40), 255, 256, -256};
+    std::vector<std::optional<qint64>> big(rows);
+    std::vector<std::optional<double>> ratio(rows);
+    std::vector<std::optional<qint64>> day(rows);
+    for (int i = 0; i < rows; ++i) {
+        const quint32 row = s->appendRow();
+        s->setValue(row, 0, i);
+        if (next(40) != 0) {
+            const quint32 pick = next(4);
+            big[i] = pick == 0 ? extremes[next(10)]
+                     : pick == 1 ? qint64(next(100)) - 50
+                                 : (qint64(next(1u << 30)) << next(33)) * (next(2) ? 1 : -1);
+            s->setInteger(row, 1, *big[i]);
+        }
+        if (next(30) != 0) {
+            ratio[i] = next(3) == 0 ? double(next(7)) - 3.0 : (double(next(1u << 30)) - double(1u << 29)) / 1024.0;
+            s->setReal(row, 2, *ratio[i]);
+        }
+        if (next(25) != 0) {
+            day[i] = qint64(next(200)) - 100 + (next(5) == 0 ? qint64(next(40000)) : 0);
+            s->setInteger(row, 3, *day[i]);
+        }
+    }
+    // Nulls before every value.
+    auto less = [](const auto &a, const auto &b) { return !a ? bool(b) : (b && *a < *b); };
+    auto byColumn = [&](int column, int a, int b) {
+        switch (column) {
+        case 1:
+            return less(big[a], big[b]);
+        case 2:
+            return less(ratio[a], ratio[b]);
+        default:
+            return less(day[a], day[b]);
+        }
+    };
+    const struct {
+        const char *sort;
+        int column;
+        bool descending;
+    } steps[] = {{"Big", 1, false},  {"Ratio DESC", 2, true}, {"Day", 3, false},   {"Big DESC", 1, true},
+                 {"Day DESC", 3, true}, {"Ratio", 2, false},   {"Big", 1, false}};
+    Recordset rs(s);
+    QList<int> expected;
+    for (int i = 0; i < rows; ++i)
+        expected.append(i);
+    for (const auto &step : steps) {
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return step.descending ? byColumn(step.column, b, a) : byColumn(step.column, a, b);
+        });
         rs.setSort(QString::fromUtf8(step.sort));
         ASSERT_EQ(ids(rs), expected) << step.sort;
     }

@@ -6,6 +6,7 @@
 #include "platform/data/datasets/filterexpression.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <QCoreApplication>
@@ -244,10 +245,55 @@ inline bool chunkEnded(const SortItem &it)
     return (it.k2 & 0x1FFFFu) == 0;
 }
 
+// Sorts n items stably by k1 (and k2 after it, when withK2) a byte at a time from the lowest (a radix
+// sort): no comparisons and no memory beyond `scratch`, which holds at least n items. A byte that is
+// the same in every item is passed over, so that keys of a few varying bytes take as many passes.
+// Descending keeps equal items in their order too.
+void radixSortItems(SortItem *items, std::size_t n, bool desc, bool withK2, SortItem *scratch)
+{
+    if (n < 2)
+        return;
+    constexpr int Bytes = 12; // k2's four below k1's eight
+    auto byteOf = [](const SortItem &it, int b) -> unsigned {
+        return b < 4 ? (it.k2 >> (8 * b)) & 0xFFu : static_cast<unsigned>((it.k1 >> (8 * (b - 4))) & 0xFFu);
+    };
+    std::vector<std::array<std::size_t, 256>> counts(Bytes);
+    for (auto &c : counts)
+        c.fill(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const SortItem &it = items[i];
+        if (withK2) {
+            for (int b = 0; b < 4; ++b)
+                ++counts[static_cast<std::size_t>(b)][(it.k2 >> (8 * b)) & 0xFFu];
+        }
+        for (int b = 0; b < 8; ++b)
+            ++counts[static_cast<std::size_t>(b + 4)][(it.k1 >> (8 * b)) & 0xFFu];
+    }
+    SortItem *from = items;
+    SortItem *to = scratch;
+    for (int b = withK2 ? 0 : 4; b < Bytes; ++b) {
+        const std::array<std::size_t, 256> &count = counts[static_cast<std::size_t>(b)];
+        if (count[byteOf(from[0], b)] == n)
+            continue; // every item has this byte
+        std::array<std::size_t, 256> place;
+        std::size_t at = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::size_t bucket = static_cast<std::size_t>(desc ? 255 - v : v);
+            place[bucket] = at;
+            at += count[bucket];
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[place[byteOf(from[i], b)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::memcpy(items, from, n * sizeof(SortItem));
+}
+
 // Sorts the items (texts, none of them Null) stably: by the characters after the prefix that all of them
 // share, a chunk at a time, each run of items equal so far sorted again by its next chunk; a short run is
 // sorted by its texts directly.
-void sortTextItems(std::vector<SortItem> &items, const RowStore &s, const SortKey &k)
+void sortTextItems(PodBuffer<SortItem> &items, const RowStore &s, const SortKey &k)
 {
     const PodBuffer<quint64> &cells = s.cells(k.col);
     const char16_t *chars = s.textBuffer(k.col);
@@ -255,13 +301,11 @@ void sortTextItems(std::vector<SortItem> &items, const RowStore &s, const SortKe
         const quint64 cell = cells[row];
         return std::pair<const char16_t *, std::size_t>(chars + (cell >> 32), static_cast<std::size_t>(cell & 0xFFFFFFFFu));
     };
-    auto chunkLess = [](const SortItem &a, const SortItem &b) { return a.k1 != b.k1 ? a.k1 < b.k1 : a.k2 < b.k2; };
-    const auto begin = items.begin();
+    SortItem *const begin = items.data();
+    PodBuffer<SortItem> scratch;
     auto sortRange = [&](std::size_t from, std::size_t to) {
-        if (k.desc)
-            parallelStableSort(begin + from, begin + to, [&](const SortItem &a, const SortItem &b) { return chunkLess(b, a); });
-        else
-            parallelStableSort(begin + from, begin + to, chunkLess);
+        scratch.resize(std::max(scratch.size(), to - from));
+        radixSortItems(begin + from, to - from, k.desc, true, scratch.data());
     };
     // The number of characters after `depth` that a text shares with a reference text.
     auto sharedWith = [](const char16_t *p0, std::size_t n0, const char16_t *p, std::size_t n, std::size_t depth, std::size_t most) {
@@ -291,14 +335,50 @@ void sortTextItems(std::vector<SortItem> &items, const RowStore &s, const SortKe
         std::size_t from, to, depth;
     };
     std::vector<Range> pending;
+    // Orders a short run of items equal in their first `depth` characters by their texts from there on:
+    // insertion keeps equal texts in their order and needs no memory (most such runs hold two or three).
+    auto sortShortRun = [&](std::size_t from, std::size_t to, std::size_t depth) {
+        auto textLess = [&](const SortItem &a, const SortItem &b) {
+            const auto [pa, na] = textOf(a.row);
+            const auto [pb, nb] = textOf(b.row);
+            const std::size_t n = std::min(na, nb);
+            for (std::size_t j = depth; j < n; ++j) {
+                const char16_t x = foldForSort(pa[j]), y = foldForSort(pb[j]);
+                if (x != y)
+                    return k.desc ? y < x : x < y;
+            }
+            return k.desc ? nb < na : na < nb;
+        };
+        for (std::size_t i = from + 1; i < to; ++i) {
+            const SortItem item = begin[i];
+            std::size_t j = i;
+            for (; j > from && textLess(item, begin[j - 1]); --j)
+                begin[j] = begin[j - 1];
+            begin[j] = item;
+        }
+    };
+    constexpr std::size_t ShortRun = 32;
+    // Sorts the short runs of equal chunks at once and keeps the long ones for another chunk.
     auto queueRuns = [&](std::size_t from, std::size_t to, std::size_t depth) {
+        std::size_t cellsAhead = from, charsAhead = from;
         for (std::size_t i = from; i < to;) {
             std::size_t j = i + 1;
             while (j < to && items[j].k1 == items[i].k1 && items[j].k2 == items[i].k2)
                 ++j;
             // A run whose texts ended within the chunk holds equal texts, in their order already.
-            if (j - i > 1 && !chunkEnded(items[i]))
-                pending.push_back({i, j, depth + TextChunk});
+            if (j - i > 1 && !chunkEnded(items[i])) {
+                if (j - i > ShortRun) {
+                    pending.push_back({i, j, depth + TextChunk});
+                } else {
+                    // The rows of the runs lie anywhere now: their cells, and then their characters, are
+                    // asked for ahead.
+                    for (; cellsAhead < std::min(to, j + 16); ++cellsAhead)
+                        __builtin_prefetch(&cells[items[cellsAhead].row]);
+                    for (; charsAhead < std::min(to, j + 8); ++charsAhead)
+                        __builtin_prefetch(chars + (cells[items[charsAhead].row] >> 32) + depth + TextChunk);
+                    sortShortRun(i, j, depth + TextChunk);
+                }
+            }
             i = j;
         }
     };
@@ -308,19 +388,8 @@ void sortTextItems(std::vector<SortItem> &items, const RowStore &s, const SortKe
     while (!pending.empty()) {
         const Range r = pending.back();
         pending.pop_back();
-        if (r.to - r.from <= 32) {
-            auto textLess = [&](const SortItem &a, const SortItem &b) {
-                const auto [pa, na] = textOf(a.row);
-                const auto [pb, nb] = textOf(b.row);
-                const std::size_t n = std::min(na, nb);
-                for (std::size_t j = r.depth; j < n; ++j) {
-                    const char16_t x = foldForSort(pa[j]), y = foldForSort(pb[j]);
-                    if (x != y)
-                        return k.desc ? y < x : x < y;
-                }
-                return k.desc ? nb < na : na < nb;
-            };
-            std::stable_sort(begin + r.from, begin + r.to, textLess);
+        if (r.to - r.from <= ShortRun) {
+            sortShortRun(r.from, r.to, r.depth);
             continue;
         }
         // Skip the characters every text of the range shares: a prefix common to a whole column is found
@@ -364,15 +433,18 @@ void sortTextItems(std::vector<SortItem> &items, const RowStore &s, const SortKe
 void sortOrderByOneKey(std::vector<quint32> &order, const RowStore &s, const SortKey &k)
 {
     std::vector<quint32> nulls;
-    std::vector<SortItem> items;
-    items.reserve(order.size());
+    // The items lie in large pages (see PodBuffer): a million of them fill 16 MB.
+    PodBuffer<SortItem> items;
+    items.resize(order.size());
+    std::size_t used = 0;
     const bool text = k.kind == StorageKind::Text;
     for (const quint32 row : order) {
         if (s.isNull(row, k.col))
             nulls.push_back(row);
         else
-            items.push_back({0, 0, row});
+            items[used++] = {0, 0, row};
     }
+    items.resize(used);
     if (text) {
         sortTextItems(items, s, k);
     } else {
@@ -391,16 +463,15 @@ void sortOrderByOneKey(std::vector<quint32> &order, const RowStore &s, const Sor
                 }
             }
         });
-        if (k.desc)
-            parallelStableSort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) { return b.k1 < a.k1; });
-        else
-            parallelStableSort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) { return a.k1 < b.k1; });
+        PodBuffer<SortItem> scratch;
+        scratch.resize(items.size());
+        radixSortItems(items.data(), items.size(), k.desc, false, scratch.data());
     }
     auto out = order.begin();
     if (!k.desc)
         out = std::copy(nulls.begin(), nulls.end(), out);
-    for (const SortItem &it : items)
-        *out++ = it.row;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        *out++ = items[i].row;
     if (k.desc)
         std::copy(nulls.begin(), nulls.end(), out);
 }
