@@ -10,10 +10,11 @@
 
 namespace qv {
 
-class CalcOffice;
+class CalcEngine;
 
 // The spreadsheet of the office suite, driven over UNO in a headless office process of the program's
-// own. The process starts on first use with a private profile and is reachable only through a named
+// own. The UNO side lives in a module (calcengine.h) loaded on the first operation that needs the
+// office; one that cannot be loaded fails that operation with a message naming the file and the reason. The process starts on first use with a private profile and is reachable only through a named
 // pipe of its own; it is kept for later runs and ended with this object (terminated over UNO, killed
 // after 10 s) or, should the program die, by the system (parent-death signal). A process that died is
 // started again on the next use; the run that met the death fails with a clear message. Workbooks must
@@ -62,7 +63,10 @@ public:
     static void openWithDesktop(const QString &path, std::function<void(const QString &path)> failed);
 
 private:
-    std::unique_ptr<CalcOffice> m_office;
+    CalcEngine &engine();
+
+    QString m_profileDir;
+    std::unique_ptr<CalcEngine> m_engine;
 };
 
 // Extra operations of the office's workbooks that building a layout needs (test helpers).

@@ -1,5 +1,5 @@
-#include "platform/office/calcbook.h"
-#include "platform/office/calcspreadsheet.h"
+#include "platform/office/calc/calcbook.h"
+#include "platform/office/calc/calcofficeengine.h"
 
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
@@ -643,16 +643,16 @@ QString calcLoadedFilter(const Reference<lang::XComponent> &component)
 
 } // namespace
 
-std::unique_ptr<Workbook> CalcSpreadsheet::newWorkbook(const QString &layoutPath)
+std::unique_ptr<Workbook> CalcOfficeEngine::newWorkbook(const QString &layoutPath)
 {
-    auto book = std::make_shared<CalcBook>(*m_office);
+    auto book = std::make_shared<CalcBook>(m_office);
     if (!layoutPath.isEmpty() && !QFileInfo::exists(layoutPath))
         throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Не найден файл макета %1").arg(layoutPath));
     const auto notABook = [&] {
         return Exception(QCoreApplication::translate("CalcSpreadsheet", "Файл %1 не является книгой электронной таблицы")
                              .arg(QDir::toNativeSeparators(layoutPath)));
     };
-    officeGuard(*m_office, [&] {
+    officeGuard(m_office, [&] {
         const QString url = layoutPath.isEmpty() ? QStringLiteral("private:factory/scalc")
                                                  : QUrl::fromLocalFile(QFileInfo(layoutPath).absoluteFilePath()).toString();
         // A layout is read with the filter its suffix names: the office would otherwise take a file of
@@ -662,7 +662,7 @@ std::unique_ptr<Workbook> CalcSpreadsheet::newWorkbook(const QString &layoutPath
         if ((suffix == QLatin1String("xls") || suffix == QLatin1String("xlt")) && !calcCompoundFileIntact(layoutPath))
             throw notABook();
         try {
-            book->component = m_office->load(url, !layoutPath.isEmpty(), false, filter);
+            book->component = m_office.load(url, !layoutPath.isEmpty(), false, filter);
         } catch (const io::IOException &) {
             throw notABook();
         } catch (const lang::IllegalArgumentException &) {
@@ -679,11 +679,11 @@ std::unique_ptr<Workbook> CalcSpreadsheet::newWorkbook(const QString &layoutPath
     return std::make_unique<CalcWorkbook>(book);
 }
 
-void CalcSpreadsheet::printTextDocument(const QString &path, const QString &printerName, const QString &file)
+void CalcOfficeEngine::printTextDocument(const QString &path, const QString &printerName, const QString &file)
 {
-    officeGuard(*m_office, [&] {
-        CalcBook book(*m_office);
-        book.component = m_office->load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(), false, true);
+    officeGuard(m_office, [&] {
+        CalcBook book(m_office);
+        book.component = m_office.load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(), false, true);
         try {
             CalcWorkbook::calcPrint(book.component, printerName, file);
         } catch (...) {

@@ -1,7 +1,7 @@
 // Reading a saved file back as plain data (the tests compare it with the in-memory model).
 
-#include "platform/office/calcbook.h"
-#include "platform/office/calcspreadsheet.h"
+#include "platform/office/calc/calcbook.h"
+#include "platform/office/calc/calcofficeengine.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -136,12 +136,12 @@ void calcReadSheet(const Reference<util::XNumberFormats> &formats, const Referen
 
 } // namespace
 
-WorkbookState CalcSpreadsheet::readFile(const QString &path, int rows, int columns)
+WorkbookState CalcOfficeEngine::readFile(const QString &path, int rows, int columns)
 {
     WorkbookState state;
-    officeGuard(*m_office, [&] {
-        CalcBook book(*m_office);
-        book.component = m_office->load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(), false, true);
+    officeGuard(m_office, [&] {
+        CalcBook book(m_office);
+        book.component = m_office.load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(), false, true);
         book.doc.set(book.component, UNO_QUERY_THROW);
         try {
             Reference<container::XIndexAccess> sheets = book.sheetIndex();
@@ -166,12 +166,12 @@ WorkbookState CalcSpreadsheet::readFile(const QString &path, int rows, int colum
     return state;
 }
 
-QList<int> CalcSpreadsheet::readRowHeights(const QString &path, int sheet, int rows)
+QList<int> CalcOfficeEngine::readRowHeights(const QString &path, int sheet, int rows)
 {
     QList<int> heights;
-    officeGuard(*m_office, [&] {
-        CalcBook book(*m_office);
-        book.component = m_office->load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(), false, true);
+    officeGuard(m_office, [&] {
+        CalcBook book(m_office);
+        book.component = m_office.load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(), false, true);
         book.doc.set(book.component, UNO_QUERY_THROW);
         Reference<table::XCellRange> cells(book.sheetIndex()->getByIndex(sheet - 1), UNO_QUERY_THROW);
         Reference<container::XIndexAccess> rowAccess(

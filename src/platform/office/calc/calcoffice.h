@@ -67,9 +67,6 @@ public:
     [[noreturn]] void failDead();
     bool alive();
 
-    // The settings the program's office runs with, written into a profile folder.
-    static void writeProfileSettings(const QString &profileDir);
-
 private:
     void startProcess();
     // Starts the process and connects; false when it ended or did not answer in time.

@@ -4,7 +4,7 @@
 // sent and the conversions between Excel's values and the office's. Included by this folder's
 // implementation files only (it pulls in the generated UNO headers).
 
-#include "platform/office/calcoffice.h"
+#include "platform/office/calc/calcoffice.h"
 #include "platform/office/sheetstate.h"
 
 #include <QCoreApplication>
