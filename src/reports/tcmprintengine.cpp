@@ -15,6 +15,8 @@
 #include "reports/twordengine.h"
 #include "reports/texcelengine.h"
 
+#include <QThreadPool>
+
 #include <vector>
 
 // ---------------------------------------------------------------- TCMPrintEngine
@@ -262,8 +264,10 @@ TCMPrintEngine *GetConnectedReportEngine(const QString &ClassName, qv::data::Con
 void RegisterReportEngines()
 {
     // The engines themselves come with their own libraries, which register here in the order
-    // Crystal, functions, SQL, text, Excel, Word. Output files of earlier runs are cleared first.
-    DeleteStaleReportOutputFiles();
+    // Crystal, functions, SQL, text, Excel, Word. Output files of earlier runs are cleared on a thread of
+    // their own: a folder of many files would otherwise hold up the program's start, and a file a report
+    // writes meanwhile is new, so the clearing leaves it alone.
+    QThreadPool::globalInstance()->start([] { DeleteStaleReportOutputFiles(); });
     RegisterReportEngine(std::make_unique<TCrystalReportsEngine>());
     SetEngineDesignHandler(QStringLiteral("TCrystalReportsEngine"), OpenCrystalReportFile);
     RegisterFunctionsEngines();
