@@ -2,7 +2,10 @@
 // a child process that runs the program's start-up (the parts above the shell registered as the program
 // registers them, splash, main window, data module, login to the demo database as the demo login, menu,
 // toolbar and icons built) and says "ready" once the login dialog has closed with everything built; the
-// time is taken from starting the child to that line.
+// time is taken from starting the child to that line. The child also says when it reached the steps on the
+// way (main() entered, application object made, parts registered, login dialog shown, ready), counted from
+// the same start; their medians are reported as counters (milliseconds), with the processor time the
+// child's main thread used up to "ready" (cpu), which a busy machine inflates less than the wall times.
 //
 // Needs the project's database cluster with the demo database (scripts/db start); QV_DB_PORT,
 // QV_DB_DEMO and QV_DEMO_PASSWORD as for scripts/db and scripts/demo. The child runs on the offscreen
@@ -19,6 +22,7 @@
 #include "shell/main/tprogram.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
@@ -29,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -39,18 +44,57 @@ QString env(const char *name, const QString &fallback)
     return v.isEmpty() ? fallback : v;
 }
 
+// The steps of the start-up that the child reports, in order.
+const char *const kSteps[] = {"main", "application", "parts", "login", "ready", "cpu"};
+
+qint64 monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Milliseconds since the parent started the child (the parent passes its clock in the environment).
+class StepMarks {
+public:
+    StepMarks() : m_start(qgetenv("QV_BENCH_CHILD_START").toLongLong()) {}
+    void mark() { m_marks.append(double(monotonicNanoseconds() - m_start) / 1e6); }
+    void markProcessorTime()
+    {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        m_marks.append(double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6);
+    }
+    QByteArray line() const
+    {
+        QByteArray text = "marks";
+        for (double m : m_marks)
+            text += ' ' + QByteArray::number(m, 'f', 1);
+        return text;
+    }
+
+private:
+    qint64 m_start;
+    QList<double> m_marks;
+};
+
 // The program's start-up, the login answered at once.
 int runChild(int argc, char **argv)
 {
+    StepMarks marks;
+    marks.mark();
     PrepareProgram();
     TApplication app(argc, argv);
+    marks.mark();
     RegisterProgramParts();
+    marks.mark();
     auto *answer = new QTimer(&app);
     answer->setInterval(0);
-    QObject::connect(answer, &QTimer::timeout, [answer] {
+    QObject::connect(answer, &QTimer::timeout, [answer, &marks] {
         auto *login = qobject_cast<TfmSQLLogin *>(QApplication::activeModalWidget());
         if (login == nullptr || !login->isVisible())
             return;
+        marks.mark();
         answer->stop();
         login->edPassword->setText(env("QV_DEMO_PASSWORD", QStringLiteral("qv_demo")));
         login->btnOK->click();
@@ -60,6 +104,9 @@ int runChild(int argc, char **argv)
     TMainForm *mainForm = program.MainForm.get();
     QApplication::processEvents();
     const bool ready = mainForm->MainConn->connected() && mainForm->menuBar()->actions().size() > 4;
+    marks.mark();
+    marks.markProcessorTime();
+    std::printf("%s\n", marks.line().constData());
     std::printf("%s %lld\n", ready ? "ready" : "failed", static_cast<long long>(mainForm->menuBar()->actions().size()));
     std::fflush(stdout);
     return ready ? 0 : 1;
@@ -85,20 +132,27 @@ void BM_ProcessStartToMainWindowReady(benchmark::State &state)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (auto _ : state) {
         QProcess child;
-        child.setProcessEnvironment(environment);
         QElapsedTimer timer;
+        const qint64 start = monotonicNanoseconds();
+        environment.insert(QStringLiteral("QV_BENCH_CHILD_START"), QString::number(start));
+        child.setProcessEnvironment(environment);
         timer.start();
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        QByteArray line;
-        while (!line.contains('\n') && child.waitForReadyRead(30000))
-            line += child.readAllStandardOutput();
+        QByteArray output;
+        while (!output.contains("ready") && !output.contains("failed") && child.waitForReadyRead(30000))
+            output += child.readAllStandardOutput();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         child.waitForFinished(30000);
-        if (!line.startsWith("ready")) {
-            state.SkipWithError(("the start-up did not finish: " + line + child.readAllStandardError()).constData());
+        output += child.readAllStandardOutput();
+        const QList<QByteArray> lines = output.split('\n');
+        if (!lines.value(1).startsWith("ready")) {
+            state.SkipWithError(("the start-up did not finish: " + output + child.readAllStandardError()).constData());
             break;
         }
         state.SetIterationTime(seconds);
+        const QList<QByteArray> values = lines.value(0).split(' ');
+        for (int i = 0; i < int(std::size(kSteps)) && i + 1 < values.size(); ++i)
+            state.counters[kSteps[i]] = values.at(i + 1).toDouble();
     }
 }
 BENCHMARK(BM_ProcessStartToMainWindowReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
