@@ -1,3 +1,4 @@
+#include "displayformatcases.h"
 #include "platform/data/datasets/displayformat.h"
 
 #include <gtest/gtest.h>
@@ -47,4 +48,41 @@ TEST(DisplayFormat, FormatsDatesAndTimes)
     EXPECT_EQ(DisplayFormat::defaultText(QDateTime(QDate(2024, 3, 5), QTime(0, 0)), qv::data::FieldType::DateTime),
               QStringLiteral("05.03.2024"));
     EXPECT_EQ(DisplayFormat::defaultText(dt, qv::data::FieldType::DateTime), QStringLiteral("05.03.2024 7:08:09"));
+}
+
+// Every format of the table with every value gives the text the formatting gave before formats were
+// read once and kept (displayformat_texts.inc), through the static functions and through a kept format.
+TEST(DisplayFormat, EveryFormatGivesTheTextsItGaveBefore)
+{
+    static const char *const expected[] = {
+#include "displayformat_texts.inc"
+    };
+    const QList<displayformatcases::Text> texts = displayformatcases::texts();
+    ASSERT_EQ(std::size_t(texts.size()), std::size(expected));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].text, QString::fromUtf8(expected[i])) << texts[i].call.toStdString();
+
+    // A format kept and used for many values gives what the static functions give, also after many
+    // other formats were read in between.
+    const QList<qv::data::FormatSettings> settings = displayformatcases::settings();
+    for (const QString &text : displayformatcases::numberFormats()) {
+        const qv::data::NumberDisplayFormat kept(text);
+        EXPECT_EQ(kept.text(), text);
+        for (const qv::data::FormatSettings &s : settings) {
+            for (const double value : displayformatcases::numbers()) {
+                EXPECT_EQ(kept.format(value, s), DisplayFormat::formatFloat(text, value, s)) << text.toStdString();
+                EXPECT_EQ(kept.format(value), DisplayFormat::formatFloat(text, value)) << text.toStdString();
+            }
+        }
+    }
+    for (const QString &text : displayformatcases::dateFormats()) {
+        const qv::data::DateTimeDisplayFormat kept(text);
+        EXPECT_EQ(kept.text(), text);
+        for (const qv::data::FormatSettings &s : settings) {
+            for (const QDateTime &moment : displayformatcases::moments()) {
+                EXPECT_EQ(kept.format(moment, s), DisplayFormat::formatDateTime(text, moment, s)) << text.toStdString();
+                EXPECT_EQ(kept.format(moment), DisplayFormat::formatDateTime(text, moment)) << text.toStdString();
+            }
+        }
+    }
 }

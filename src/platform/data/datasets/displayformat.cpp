@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 
-
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace qv::data {
 
@@ -43,27 +45,26 @@ QStringList sections(const QString &format)
     return out;
 }
 
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += DisplayFormat::ThousandSeparator;
-        out += digits.at(i);
-    }
-    return out;
-}
-
-QString applySection(const QString &section, double value, QChar decimalSeparator)
-{
-    // Parse: literal prefix, the digit pattern, literal suffix.
+// One section of a number format taken apart: literal prefix, the digit pattern, literal suffix.
+struct NumberSection {
+    bool empty = true;      // the section's text is empty
+    bool hasDigits = false; // a section without digits is shown as it stands
     QString prefix, suffix;
     int intZeros = 0, fracZeros = 0, fracHashes = 0;
-    bool inPattern = false, afterPattern = false, seenPoint = false, thousands = false;
+    bool thousands = false;
     bool scientific = false;
     int expDigits = 0;
     bool expSign = false;
+};
+
+NumberSection parseSection(const QString &section)
+{
+    NumberSection out;
+    out.empty = section.isEmpty();
+    QString &prefix = out.prefix;
+    QString &suffix = out.suffix;
+    int &intZeros = out.intZeros, &fracZeros = out.fracZeros, &fracHashes = out.fracHashes;
+    bool inPattern = false, afterPattern = false, seenPoint = false;
     QChar quote;
     for (qsizetype i = 0; i < section.size(); ++i) {
         const QChar c = section.at(i);
@@ -88,7 +89,7 @@ QString applySection(const QString &section, double value, QChar decimalSeparato
             if (c == u'.') {
                 seenPoint = true;
             } else if (c == u',') {
-                thousands = true;
+                out.thousands = true;
             } else if (seenPoint) {
                 if (c == u'0')
                     fracZeros = fracZeros + fracHashes + 1, fracHashes = 0;
@@ -101,11 +102,11 @@ QString applySection(const QString &section, double value, QChar decimalSeparato
         }
         if (inPattern && (c == u'E' || c == u'e') && i + 1 < section.size() &&
             (section.at(i + 1) == u'+' || section.at(i + 1) == u'-')) {
-            scientific = true;
-            expSign = section.at(i + 1) == u'+';
+            out.scientific = true;
+            out.expSign = section.at(i + 1) == u'+';
             i += 2;
             while (i < section.size() && section.at(i) == u'0') {
-                ++expDigits;
+                ++out.expDigits;
                 ++i;
             }
             --i;
@@ -119,51 +120,273 @@ QString applySection(const QString &section, double value, QChar decimalSeparato
         }
         (afterPattern ? suffix : prefix) += c;
     }
-    if (!inPattern && !afterPattern)
-        return prefix; // a section without digits is shown as it stands
+    out.hasDigits = inPattern || afterPattern;
+    return out;
+}
+
+QString applySection(const NumberSection &section, double value, QChar decimalSeparator)
+{
+    if (!section.hasDigits)
+        return section.prefix;
 
     const double a = std::fabs(value);
-    QString body;
-    if (scientific) {
+    if (section.scientific) {
+        const int intZeros = section.intZeros;
         int exp = a == 0 ? 0 : static_cast<int>(std::floor(std::log10(a))) - (intZeros > 0 ? intZeros - 1 : 0);
         double mant = a / std::pow(10.0, exp);
-        QString m = QString::number(mant, 'f', fracZeros + fracHashes);
-        if (fracHashes > 0 && m.contains(u'.')) {
-            while (m.endsWith(u'0') && m.size() - m.indexOf(u'.') - 1 > fracZeros)
+        QString m = QString::number(mant, 'f', section.fracZeros + section.fracHashes);
+        if (section.fracHashes > 0 && m.contains(u'.')) {
+            while (m.endsWith(u'0') && m.size() - m.indexOf(u'.') - 1 > section.fracZeros)
                 m.chop(1);
             if (m.endsWith(u'.'))
                 m.chop(1);
         }
         m.replace(u'.', decimalSeparator);
-        QString e = QString::number(std::abs(exp)).rightJustified(expDigits, u'0');
-        body = m + u'E' + (exp < 0 ? QStringLiteral("-") : (expSign ? QStringLiteral("+") : QString())) + e;
-    } else {
-        const int decimals = fracZeros + fracHashes;
-        QString s = QString::number(a, 'f', decimals);
-        QString intPart = s, frac;
-        const qsizetype dot = s.indexOf(u'.');
-        if (dot >= 0) {
-            intPart = s.left(dot);
-            frac = s.mid(dot + 1);
-            while (frac.size() > fracZeros && frac.endsWith(u'0'))
-                frac.chop(1);
-        }
-        if (intPart == QLatin1String("0") && intZeros == 0)
-            intPart.clear();
-        while (intPart.size() < intZeros)
-            intPart.prepend(u'0');
-        if (thousands)
-            intPart = groupThousands(intPart);
-        body = intPart;
-        if (!frac.isEmpty())
-            body += decimalSeparator + frac;
-        if (body.isEmpty())
-            body = QStringLiteral("0");
+        QString e = QString::number(std::abs(exp)).rightJustified(section.expDigits, u'0');
+        return section.prefix + m + u'E' + (exp < 0 ? QStringLiteral("-") : (section.expSign ? QStringLiteral("+") : QString())) +
+               e + section.suffix;
     }
-    return prefix + body + suffix;
+
+    // The digits of the value, then the integer digits padded to the pattern's zeros and grouped, the
+    // fraction without the zeros past the pattern's own.
+    const QString s = QString::number(a, 'f', section.fracZeros + section.fracHashes);
+    const qsizetype dot = s.indexOf(u'.');
+    qsizetype intLength = dot >= 0 ? dot : s.size();
+    qsizetype fracLength = 0;
+    if (dot >= 0) {
+        fracLength = s.size() - dot - 1;
+        while (fracLength > section.fracZeros && s.at(dot + fracLength) == u'0')
+            --fracLength;
+    }
+    if (intLength == 1 && s.at(0) == u'0' && section.intZeros == 0)
+        intLength = 0;
+    const qsizetype padding = std::max<qsizetype>(0, section.intZeros - intLength);
+    const qsizetype digits = padding + intLength;
+
+    QString out;
+    out.reserve(section.prefix.size() + digits + digits / 3 + 2 + fracLength + section.suffix.size());
+    out += section.prefix;
+    for (qsizetype i = 0; i < digits; ++i) {
+        if (section.thousands && i > 0 && (digits - i) % 3 == 0)
+            out += DisplayFormat::ThousandSeparator;
+        out += i < padding ? QChar(u'0') : s.at(i - padding);
+    }
+    if (fracLength > 0) {
+        out += decimalSeparator;
+        out += QStringView(s).mid(dot + 1, fracLength);
+    } else if (digits == 0) {
+        out += u'0';
+    }
+    out += section.suffix;
+    return out;
+}
+
+// The parts of a date format.
+enum class DatePart : quint8 {
+    Literal,
+    Day,
+    Day2,
+    DayShortName,
+    DayLongName,
+    ShortDate, // the settings' short date format
+    LongDate,
+    Month,
+    Month2,
+    MonthShortName,
+    MonthLongName,
+    Year2,
+    Year4,
+    Hour,
+    Hour2,
+    Minute,
+    Minute2,
+    Second,
+    Second2,
+    Msec,
+    Msec3,
+    AmPm,
+    Standard, // the text of the moment without a format
+};
+
+struct DateToken {
+    DatePart part;
+    QString text; // of a literal
+};
+
+std::vector<DateToken> parseDateFormat(const QString &format)
+{
+    std::vector<DateToken> tokens;
+    const auto add = [&tokens](DatePart part) { tokens.push_back({part, QString()}); };
+    const auto literal = [&tokens](const QString &text) {
+        if (text.isEmpty())
+            return;
+        if (!tokens.empty() && tokens.back().part == DatePart::Literal)
+            tokens.back().text += text;
+        else
+            tokens.push_back({DatePart::Literal, text});
+    };
+    bool afterHour = false;
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = format.at(i);
+        const QChar lc = c.toLower();
+        qsizetype run = 1;
+        while (i + run < n && format.at(i + run).toLower() == lc)
+            ++run;
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = format.indexOf(c, i + 1);
+            literal(format.mid(i + 1, (end < 0 ? n : end) - i - 1));
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (lc == u'a' && format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            add(DatePart::AmPm);
+            i += 5;
+            continue;
+        }
+        switch (lc.unicode()) {
+        case u'd':
+            add(run == 1   ? DatePart::Day
+                : run == 2 ? DatePart::Day2
+                : run == 3 ? DatePart::DayShortName
+                : run == 4 ? DatePart::DayLongName
+                : run == 5 ? DatePart::ShortDate
+                           : DatePart::LongDate);
+            afterHour = false;
+            break;
+        case u'm':
+            // 'm' right after an hour means minutes.
+            if (afterHour && run <= 2)
+                add(run == 1 ? DatePart::Minute : DatePart::Minute2);
+            else
+                add(run == 1   ? DatePart::Month
+                    : run == 2 ? DatePart::Month2
+                    : run == 3 ? DatePart::MonthShortName
+                               : DatePart::MonthLongName);
+            afterHour = false;
+            break;
+        case u'y':
+            add(run <= 2 ? DatePart::Year2 : DatePart::Year4);
+            break;
+        case u'h':
+            add(run == 1 ? DatePart::Hour : DatePart::Hour2);
+            afterHour = true;
+            i += run;
+            continue;
+        case u'n':
+            add(run == 1 ? DatePart::Minute : DatePart::Minute2);
+            break;
+        case u's':
+            add(run == 1 ? DatePart::Second : DatePart::Second2);
+            break;
+        case u'z':
+            add(run >= 3 ? DatePart::Msec3 : DatePart::Msec);
+            break;
+        case u'c':
+            add(DatePart::Standard);
+            break;
+        case u'/':
+            literal(QStringLiteral("."));
+            break;
+        default:
+            literal(QString(run, c));
+            break;
+        }
+        // Spaces and colons between an hour and an 'm' keep the 'm' a minute.
+        if (lc != u' ' && lc != u':')
+            afterHour = false;
+        i += run;
+    }
+    return tokens;
+}
+
+// Appends a number of at least width digits, padded with zeros.
+void appendNumber(QString &out, int value, int width)
+{
+    if (value >= 0 && value < 10 && width <= 1) {
+        out += QChar(u'0' + value);
+    } else if (value >= 0 && value < 100 && width == 2) {
+        out += QChar(u'0' + value / 10);
+        out += QChar(u'0' + value % 10);
+    } else {
+        out += QString::number(value).rightJustified(width, u'0');
+    }
+}
+
+// The formats the static functions read last on this thread, so that a caller formatting many values
+// with one format text reads it once.
+template <class Format>
+Format keptFormat(const QString &text)
+{
+    struct Kept {
+        std::array<Format, 8> formats;
+        std::size_t next = 0;
+    };
+    thread_local Kept kept;
+    for (const Format &format : kept.formats) {
+        if (!format.isEmpty() && format.text() == text)
+            return format;
+    }
+    Format &slot = kept.formats[kept.next];
+    kept.next = (kept.next + 1) % kept.formats.size();
+    slot = Format(text);
+    return slot;
+}
+
+const QString &emptyText()
+{
+    static const QString empty;
+    return empty;
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- numbers
+
+struct NumberDisplayFormat::Parsed {
+    QString text;
+    std::vector<NumberSection> sections;
+};
+
+NumberDisplayFormat::NumberDisplayFormat() = default;
+
+NumberDisplayFormat::NumberDisplayFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return;
+    auto parsed = std::make_shared<Parsed>();
+    parsed->text = format;
+    for (const QString &section : sections(format))
+        parsed->sections.push_back(parseSection(section));
+    m_parsed = std::move(parsed);
+}
+
+const QString &NumberDisplayFormat::text() const
+{
+    return m_parsed ? m_parsed->text : emptyText();
+}
+
+QString NumberDisplayFormat::format(double value) const
+{
+    return format(value, FormatSettings());
+}
+
+QString NumberDisplayFormat::format(double value, const FormatSettings &settings) const
+{
+    if (!m_parsed)
+        return DisplayFormat::defaultText(value, FieldType::Float, settings);
+    const std::vector<NumberSection> &parts = m_parsed->sections;
+    const QChar point = settings.decimalSeparator;
+    if (value == 0 && parts.size() >= 3 && !parts[2].empty)
+        return applySection(parts[2], value, point);
+    if (value < 0 && parts.size() >= 2 && !parts[1].empty)
+        return applySection(parts[1], value, point); // the negative section carries its own sign
+    const QString text = applySection(parts[0], value, point);
+    static const double shownAsZero = 0.5 * std::pow(10.0, -9);
+    if (value < 0 && std::fabs(value) >= shownAsZero)
+        return u'-' + text;
+    return text;
+}
 
 QString DisplayFormat::formatFloat(const QString &format, double value)
 {
@@ -174,16 +397,123 @@ QString DisplayFormat::formatFloat(const QString &format, double value, const Fo
 {
     if (format.isEmpty())
         return defaultText(value, FieldType::Float, settings);
-    const QStringList parts = sections(format);
-    const QChar point = settings.decimalSeparator;
-    if (value == 0 && parts.size() >= 3 && !parts[2].isEmpty())
-        return applySection(parts[2], value, point);
-    if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty())
-        return applySection(parts[1], value, point); // the negative section carries its own sign
-    const QString text = applySection(parts[0], value, point);
-    if (value < 0 && std::fabs(value) >= 0.5 * std::pow(10.0, -9))
-        return u'-' + text;
-    return text;
+    return keptFormat<NumberDisplayFormat>(format).format(value, settings);
+}
+
+// ---------------------------------------------------------------- dates and times
+
+struct DateTimeDisplayFormat::Parsed {
+    QString text;
+    std::vector<DateToken> tokens;
+};
+
+DateTimeDisplayFormat::DateTimeDisplayFormat() = default;
+
+DateTimeDisplayFormat::DateTimeDisplayFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return;
+    auto parsed = std::make_shared<Parsed>();
+    parsed->text = format;
+    parsed->tokens = parseDateFormat(format);
+    m_parsed = std::move(parsed);
+}
+
+const QString &DateTimeDisplayFormat::text() const
+{
+    return m_parsed ? m_parsed->text : emptyText();
+}
+
+QString DateTimeDisplayFormat::format(const QDateTime &value) const
+{
+    return format(value, FormatSettings());
+}
+
+QString DateTimeDisplayFormat::format(const QDateTime &value, const FormatSettings &settings) const
+{
+    if (!m_parsed)
+        return DisplayFormat::defaultText(value, FieldType::DateTime, settings);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    out.reserve(m_parsed->text.size() + 8);
+    for (const DateToken &token : m_parsed->tokens) {
+        switch (token.part) {
+        case DatePart::Literal:
+            out += token.text;
+            break;
+        case DatePart::Day:
+            appendNumber(out, d.day(), 1);
+            break;
+        case DatePart::Day2:
+            appendNumber(out, d.day(), 2);
+            break;
+        case DatePart::DayShortName:
+            out += QCoreApplication::translate("displayformat", DaysShort[d.dayOfWeek() - 1]);
+            break;
+        case DatePart::DayLongName:
+            out += QCoreApplication::translate("displayformat", DaysLong[d.dayOfWeek() - 1]);
+            break;
+        case DatePart::ShortDate:
+            out += settings.shortDateFormat.contains(QLatin1String("ddddd"), Qt::CaseInsensitive)
+                       ? d.toString(QStringLiteral("dd.MM.yyyy"))
+                       : DisplayFormat::formatDateTime(settings.shortDateFormat, QDateTime(d, QTime(0, 0), Qt::UTC), settings);
+            break;
+        case DatePart::LongDate:
+            out += QString::number(d.day()) + u' ' + QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]) +
+                   u' ' + QString::number(d.year());
+            break;
+        case DatePart::Month:
+            appendNumber(out, d.month(), 1);
+            break;
+        case DatePart::Month2:
+            appendNumber(out, d.month(), 2);
+            break;
+        case DatePart::MonthShortName:
+            out += QCoreApplication::translate("displayformat", MonthsShort[d.month() - 1]);
+            break;
+        case DatePart::MonthLongName:
+            out += QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]);
+            break;
+        case DatePart::Year2:
+            appendNumber(out, d.year() % 100, 2);
+            break;
+        case DatePart::Year4:
+            out += QString::number(d.year());
+            break;
+        case DatePart::Hour:
+            appendNumber(out, t.hour(), 1);
+            break;
+        case DatePart::Hour2:
+            appendNumber(out, t.hour(), 2);
+            break;
+        case DatePart::Minute:
+            appendNumber(out, t.minute(), 1);
+            break;
+        case DatePart::Minute2:
+            appendNumber(out, t.minute(), 2);
+            break;
+        case DatePart::Second:
+            appendNumber(out, t.second(), 1);
+            break;
+        case DatePart::Second2:
+            appendNumber(out, t.second(), 2);
+            break;
+        case DatePart::Msec:
+            appendNumber(out, t.msec(), 1);
+            break;
+        case DatePart::Msec3:
+            appendNumber(out, t.msec(), 3);
+            break;
+        case DatePart::AmPm:
+            out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            break;
+        case DatePart::Standard:
+            out += DisplayFormat::defaultText(value, FieldType::DateTime, settings);
+            break;
+        }
+    }
+    return out;
 }
 
 QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &value)
@@ -195,94 +525,10 @@ QString DisplayFormat::formatDateTime(const QString &format, const QDateTime &va
 {
     if (format.isEmpty())
         return defaultText(value, FieldType::DateTime, settings);
-    const QDate d = value.date();
-    const QTime t = value.time();
-    QString out;
-    bool afterHour = false;
-    const qsizetype n = format.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = format.at(i);
-        const QChar lc = c.toLower();
-        qsizetype run = 1;
-        while (i + run < n && format.at(i + run).toLower() == lc)
-            ++run;
-        if (c == u'"' || c == u'\'') {
-            const qsizetype end = format.indexOf(c, i + 1);
-            out += format.mid(i + 1, (end < 0 ? n : end) - i - 1);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (lc == u'a' && format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-            i += 5;
-            continue;
-        }
-        switch (lc.unicode()) {
-        case u'd':
-            if (run == 1)
-                out += QString::number(d.day());
-            else if (run == 2)
-                out += QString::number(d.day()).rightJustified(2, u'0');
-            else if (run == 3)
-                out += QCoreApplication::translate("displayformat", DaysShort[d.dayOfWeek() - 1]);
-            else if (run == 4)
-                out += QCoreApplication::translate("displayformat", DaysLong[d.dayOfWeek() - 1]);
-            else if (run == 5)
-                out += settings.shortDateFormat.contains(QLatin1String("ddddd"), Qt::CaseInsensitive)
-                           ? d.toString(QStringLiteral("dd.MM.yyyy"))
-                           : formatDateTime(settings.shortDateFormat, QDateTime(d, QTime(0, 0), Qt::UTC), settings);
-            else
-                out += QString::number(d.day()) + u' ' + QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]) + u' ' +
-                       QString::number(d.year());
-            afterHour = false;
-            break;
-        case u'm':
-            if (afterHour && run <= 2) {
-                out += run == 1 ? QString::number(t.minute()) : QString::number(t.minute()).rightJustified(2, u'0');
-            } else if (run == 1) {
-                out += QString::number(d.month());
-            } else if (run == 2) {
-                out += QString::number(d.month()).rightJustified(2, u'0');
-            } else if (run == 3) {
-                out += QCoreApplication::translate("displayformat", MonthsShort[d.month() - 1]);
-            } else {
-                out += QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]);
-            }
-            afterHour = false;
-            break;
-        case u'y':
-            out += run <= 2 ? QString::number(d.year() % 100).rightJustified(2, u'0') : QString::number(d.year());
-            break;
-        case u'h':
-            out += run == 1 ? QString::number(t.hour()) : QString::number(t.hour()).rightJustified(2, u'0');
-            afterHour = true;
-            i += run;
-            continue;
-        case u'n':
-            out += run == 1 ? QString::number(t.minute()) : QString::number(t.minute()).rightJustified(2, u'0');
-            break;
-        case u's':
-            out += run == 1 ? QString::number(t.second()) : QString::number(t.second()).rightJustified(2, u'0');
-            break;
-        case u'z':
-            out += run >= 3 ? QString::number(t.msec()).rightJustified(3, u'0') : QString::number(t.msec());
-            break;
-        case u'c':
-            out += defaultText(value, FieldType::DateTime, settings);
-            break;
-        case u'/':
-            out += u'.';
-            break;
-        default:
-            out += QString(run, c);
-            break;
-        }
-        if (lc != u' ' && lc != u':')
-            afterHour = afterHour && (lc == u'h');
-        i += run;
-    }
-    return out;
+    return keptFormat<DateTimeDisplayFormat>(format).format(value, settings);
 }
+
+// ---------------------------------------------------------------- texts without a format
 
 QString DisplayFormat::defaultText(const QVariant &value, FieldType type, const FormatSettings &settings)
 {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace qv::data {
 
 // Texts of values as the system shows them, with the Russian conventions: decimal comma, a no-break
@@ -23,6 +25,9 @@ struct FormatSettings {
     QString longTimeFormat = QStringLiteral("h:nn:ss");
 };
 
+// The static functions read their format text on every call (keeping the last few formats read on each
+// thread, so a caller that formats many values with one format reads it once); code that holds a format
+// for many values keeps it read in a NumberDisplayFormat or DateTimeDisplayFormat.
 class DisplayFormat {
 public:
     static constexpr QChar DecimalSeparator = u',';
@@ -38,6 +43,40 @@ public:
     static QString formatFloat(const QString &format, double value, const FormatSettings &settings);
     static QString formatDateTime(const QString &format, const QDateTime &value, const FormatSettings &settings);
     static QString defaultText(const QVariant &value, FieldType type, const FormatSettings &settings);
+};
+
+// A number format read once into its sections, for formatting many values with it: the same texts as
+// DisplayFormat::formatFloat with the same format. Copies share what was read.
+class NumberDisplayFormat {
+public:
+    NumberDisplayFormat();
+    explicit NumberDisplayFormat(const QString &format);
+
+    const QString &text() const;
+    bool isEmpty() const { return text().isEmpty(); }
+    QString format(double value) const;
+    QString format(double value, const FormatSettings &settings) const;
+
+private:
+    struct Parsed;
+    std::shared_ptr<const Parsed> m_parsed;
+};
+
+// A date format read once into its parts, for formatting many moments with it: the same texts as
+// DisplayFormat::formatDateTime with the same format. Copies share what was read.
+class DateTimeDisplayFormat {
+public:
+    DateTimeDisplayFormat();
+    explicit DateTimeDisplayFormat(const QString &format);
+
+    const QString &text() const;
+    bool isEmpty() const { return text().isEmpty(); }
+    QString format(const QDateTime &value) const;
+    QString format(const QDateTime &value, const FormatSettings &settings) const;
+
+private:
+    struct Parsed;
+    std::shared_ptr<const Parsed> m_parsed;
 };
 
 } // namespace qv::data
