@@ -1,6 +1,7 @@
 #include "browse/tinstanceexport.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/connection/parameter.h"
 #include "platform/data/connection/parameters.h"
@@ -15,12 +16,10 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -45,63 +44,20 @@ QString cannotWriteFile(const QString &path, const QString &reason)
 
 // A file of the export, written under a temporary name beside its own and given its name only when it
 // is whole: a failed or stopped write leaves no file that looks complete (the temporary one goes). The
-// files are not synced one by one: the export syncs them all once at its end (see syncFiles).
-class ExportFile {
-public:
-    explicit ExportFile(const QString &Path) : m_path(Path)
-    {
-        // A name of its own, created only when no such file exists, with the permissions of a new file.
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            m_file.setFileName(Path + u'.' + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFull, 36));
-            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                return;
-            if (!m_file.exists())
-                break;
-        }
-        throw qv::Exception(cannotCreateFile(Path, m_file.errorString()));
-    }
-    ~ExportFile()
-    {
-        if (!m_done)
-            m_file.remove();
-    }
-    ExportFile(const ExportFile &) = delete;
-    ExportFile &operator=(const ExportFile &) = delete;
-
-    QFile &device() { return m_file; }
-
-    void write(const QByteArray &Bytes)
-    {
-        if (m_file.write(Bytes) != Bytes.size())
-            throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
-    }
-
-    // Closes the file and gives it its name, replacing a file of that name.
-    void commit()
-    {
-        if (!m_file.flush())
-            throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
-        // The disk starts on a large file now, while the export goes on, so that the sync at the end
-        // finds little left to write.
-        if (m_file.size() >= 256 * 1024)
-            ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            throw qv::Exception(cannotWriteFile(m_path, m_file.errorString()));
-        if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
-            throw qv::Exception(cannotWriteFile(m_path, qt_error_string(errno)));
-        m_done = true;
-    }
-
-private:
-    QString m_path;
-    QFile m_file;
-    bool m_done = false;
-};
+// files are not synced one by one: the export syncs them all once at its end (see syncFiles); the disk
+// starts on a large file as soon as it is written, while the export goes on.
+qv::FileReplacement::Options exportFileOptions(const QString &Path)
+{
+    qv::FileReplacement::Options options;
+    options.startWriteback = true;
+    options.cannotCreate = [Path](const QString &Reason) { return cannotCreateFile(Path, Reason); };
+    options.cannotWrite = [Path](const QString &Reason) { return cannotWriteFile(Path, Reason); };
+    return options;
+}
 
 void writeWhole(const QString &Path, const QByteArray &Bytes)
 {
-    ExportFile file(Path);
+    qv::FileReplacement file(Path, exportFileOptions(Path));
     file.write(Bytes);
     file.commit();
 }
@@ -321,7 +277,7 @@ void TInstanceExport::exportValue(const TInstanceInfo &Info, const QString &Type
     const QString path = dir + u'/' + QString::number(Info.IdInstance) + QStringLiteral(".dat");
     // The bytes go to a temporary file beside the target, which takes its name only after the whole
     // value arrived and its checksum matched: a failed or stopped download leaves no file to import.
-    ExportFile file(path);
+    qv::FileReplacement file(path, exportFileOptions(path));
     const QByteArray checksum = QByteArray::fromBase64(Element.text().trimmed().toLatin1());
     m_data.LoadAttributeData(Info.IdInstance, alias, file.device(), size, checksum,
                              [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/variant.h"
 #include "platform/data/datasets/dataset.h"
 #include "platform/data/datasets/displayformat.h"
@@ -19,18 +20,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomElement>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QtEndian>
 
 #include <vector>
-
-#include <cstdio>
 
 namespace {
 
@@ -96,65 +92,6 @@ QString textEngineFieldValue(const qv::data::Field *field, const QString &format
     }
     return DisplayFormat::defaultText(value, type, settings);
 }
-
-// A text file written beside its place and moved there, replacing what was there, only once it is
-// whole: a failure on the way (of the server, of the disk) leaves the file that was there as it was.
-// Unlike QSaveFile it does not wait until the disk holds the data (fdatasync): for an export that wait
-// costs tens of milliseconds per file, more on a busy disk, and the rename alone keeps the old file safe
-// from a run that failed.
-class TextEngineFileWriter {
-public:
-    explicit TextEngineFileWriter(const QString &path) : m_path(path)
-    {
-        // A link keeps pointing where it did: the file it names is replaced.
-        const QFileInfo info(path);
-        if (info.isSymLink() && !info.symLinkTarget().isEmpty())
-            m_path = info.symLinkTarget();
-    }
-    ~TextEngineFileWriter()
-    {
-        if (m_open) {
-            m_file.close();
-            QFile::remove(m_file.fileName());
-        }
-    }
-    TextEngineFileWriter(const TextEngineFileWriter &) = delete;
-    TextEngineFileWriter &operator=(const TextEngineFileWriter &) = delete;
-
-    bool open()
-    {
-        const QFileInfo target(m_path);
-        for (int attempt = 0; attempt < 16 && !m_open; ++attempt) {
-            m_file.setFileName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.' +
-                               QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part"));
-            // A new file gets the permissions a file made in place would get; a replaced one keeps its own.
-            m_open = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
-            if (!m_open && !QFileInfo::exists(m_file.fileName()))
-                return false;
-        }
-        if (m_open && target.exists())
-            m_file.setPermissions(target.permissions());
-        return m_open;
-    }
-    bool write(const QByteArray &bytes) { return m_file.write(bytes) == bytes.size(); }
-    bool commit()
-    {
-        m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            return false;
-        if (::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
-            return false;
-        m_open = false;
-        return true;
-    }
-
-private:
-    QString m_path;
-    QFile m_file;
-    bool m_open = false;
-};
 
 struct TextEngineFile {
     QString path;
@@ -354,9 +291,9 @@ struct TTextEngine::Context {
     int lastPercent = -1;
     // While a file is written: the file, and the encoded lines not yet handed to it (CR LF after each).
     // The lines go to the file in pieces of a few hundred kilobytes as they are made, so that neither
-    // the text nor the bytes of a large export are ever held whole.
-    TextEngineFileWriter *out = nullptr;
-    QString path;
+    // the text nor the bytes of a large export are ever held whole. The file replaces the one of its
+    // name only when whole, so a run that fails on the way leaves the file that was there as it was.
+    qv::FileReplacement *out = nullptr;
     QByteArray pending;
     QString encoding;
 
@@ -375,13 +312,21 @@ struct TTextEngine::Context {
     }
     void flush()
     {
-        if (!pending.isEmpty() && !out->write(pending))
-            throw writeFailed(path);
+        if (!pending.isEmpty())
+            out->write(pending);
         pending.resize(0); // keeps its capacity for the next piece
     }
-    static qv::Exception writeFailed(const QString &path)
+    // The file of the path, replaced through a link to it; failures say which file the user chose.
+    static qv::FileReplacement::Options fileOptions(const QString &path)
     {
-        return qv::Exception(QCoreApplication::translate("TTextEngine", "Не удалось записать файл \"%1\"").arg(path));
+        qv::FileReplacement::Options options;
+        options.followSymLink = true;
+        const auto failed = [path](const QString &) {
+            return QCoreApplication::translate("TTextEngine", "Не удалось записать файл \"%1\"").arg(path);
+        };
+        options.cannotCreate = failed;
+        options.cannotWrite = failed;
+        return options;
     }
 };
 
@@ -579,11 +524,8 @@ void TTextEngine::Execute(const QString &ReportFile, const QString &Caption, boo
     const QDomElement root = Template->documentElement();
     for (const TextEngineFile &file : files) {
         Lines.clear();
-        TextEngineFileWriter out(file.path);
-        if (!out.open())
-            throw Context::writeFailed(file.path);
+        qv::FileReplacement out(file.path, Context::fileOptions(file.path));
         context.out = &out;
-        context.path = file.path;
         context.pending.resize(0);
         context.pending.reserve(Context::flushSize + 4096);
         const auto detach = qScopeGuard([&context] { context.out = nullptr; });
@@ -595,8 +537,7 @@ void TTextEngine::Execute(const QString &ReportFile, const QString &Caption, boo
             WriteRowsIn(context, rows, nullptr, -1);
         }
         context.flush();
-        if (!out.commit())
-            throw Context::writeFailed(file.path);
+        out.commit();
     }
     m_context = nullptr;
 

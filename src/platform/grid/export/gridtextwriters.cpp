@@ -1,6 +1,6 @@
 #include "platform/grid/export/gridtextwriters.h"
 
-#include "platform/grid/export/gridfilereplacement.h"
+#include "platform/core/filereplacement.h"
 #include "platform/xml/xmlwriter.h"
 
 #include <QDomDocument>
@@ -36,7 +36,7 @@ private:
         m_text.clear();
     }
 
-    GridFileReplacement m_file;
+    qv::FileReplacement m_file;
     QString m_text;
 };
 

@@ -5,7 +5,7 @@
 namespace qv::grid {
 
 // The text exports of a grid: each writes the columns and records of a source into a file, through a
-// temporary file beside it (see GridFileReplacement). Failures raise qv::Exception with the file's name.
+// temporary file beside it (see qv::FileReplacement). Failures raise qv::Exception with the file's name.
 class GridTextWriters {
 public:
     // A header line of captions, then one line per record: begin, the cells joined by the separator,

@@ -1,7 +1,7 @@
 #include "platform/grid/export/gridxlsxwriter.h"
 
 #include "platform/core/exception.h"
-#include "platform/grid/export/gridfilereplacement.h"
+#include "platform/core/filereplacement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -44,7 +44,7 @@ double xlsxWidth(int pixels)
 
 void GridXlsxWriter::write(const GridExportSource &source, const QString &fileName, const GridExportProgress &progress)
 {
-    GridFileReplacement file(fileName);
+    qv::FileReplacement file(fileName);
     const QByteArray path = QFile::encodeName(file.tempPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;

@@ -1,0 +1,115 @@
+#include "platform/core/filereplacement.h"
+
+#include "platform/core/exception.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+// Files smaller than this are left to the sync that follows.
+constexpr qint64 WritebackSize = 256 * 1024;
+
+// The process's umask, read once: from the kernel's status of the process where it says it, else by
+// setting it and back. The program never changes its umask.
+mode_t processUmask()
+{
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("Umask:")) {
+                    bool ok = false;
+                    const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                    if (ok)
+                        return mode_t(value);
+                }
+            }
+        }
+        const mode_t old = ::umask(022);
+        ::umask(old);
+        return old;
+    }();
+    return mask;
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(const QString &target) : FileReplacement(target, Options())
+{
+}
+
+FileReplacement::FileReplacement(const QString &target, Options options)
+    : m_target(QFileInfo(target).absoluteFilePath()), m_options(std::move(options))
+{
+    if (m_options.followSymLink) {
+        const QFileInfo link(m_target);
+        if (link.isSymLink() && !link.symLinkTarget().isEmpty())
+            m_target = link.symLinkTarget();
+    }
+    const QFileInfo info(m_target);
+    m_file = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                              QStringLiteral(".XXXXXX"));
+    if (!m_file->open())
+        fail(m_options.cannotCreate, m_file->errorString());
+    // The permissions of the file replaced, or those of a new file (the temporary one has the owner's only).
+    struct stat old {};
+    const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &old) == 0 ? (old.st_mode & 0777)
+                                                                                   : (0666 & ~processUmask());
+    if (::fchmod(m_file->handle(), mode) != 0)
+        fail(m_options.cannotCreate, qt_error_string(errno));
+}
+
+FileReplacement::~FileReplacement() = default;
+
+QString FileReplacement::tempPath() const
+{
+    return m_file->fileName();
+}
+
+QFile &FileReplacement::device()
+{
+    return *m_file;
+}
+
+void FileReplacement::write(const QByteArray &bytes)
+{
+    if (m_file->write(bytes) != bytes.size())
+        fail(m_options.cannotWrite, m_file->errorString());
+}
+
+void FileReplacement::commit()
+{
+    if (!m_file->flush())
+        fail(m_options.cannotWrite, m_file->errorString());
+    if (m_options.startWriteback && m_file->size() >= WritebackSize)
+        ::sync_file_range(m_file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    const QString temp = m_file->fileName();
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError)
+        fail(m_options.cannotWrite, m_file->errorString());
+    // rename() replaces the target in one step; QFile::rename refuses an existing target.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_target).constData()) != 0)
+        fail(m_options.cannotWrite, qt_error_string(errno));
+    m_file->setAutoRemove(false);
+}
+
+void FileReplacement::fail(const std::function<QString(const QString &)> &text, const QString &reason) const
+{
+    if (text)
+        throw Exception(text(reason));
+    throw Exception(QCoreApplication::translate("FileReplacement", "Не удалось записать файл \"%1\": %2").arg(m_target, reason));
+}
+
+} // namespace qv
