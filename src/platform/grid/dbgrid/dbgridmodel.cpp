@@ -221,6 +221,15 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
     // Only groups have children: saying so spares the view a child count per row when it lays out.
     switch (kindOf(index)) {
     case NodeKind::Data:
+        if (layingOut()) {
+            // The same for every record of the column until the layout ends.
+            if (m_layoutFlagsColumn != index.column() || m_layoutFlagsLayout != layouts()) {
+                m_layoutFlags = m_grid->recordFlags(m_grid->column(index.column())) | Qt::ItemNeverHasChildren;
+                m_layoutFlagsColumn = index.column();
+                m_layoutFlagsLayout = layouts();
+            }
+            return m_layoutFlags;
+        }
         return m_grid->recordFlags(m_grid->column(index.column())) | Qt::ItemNeverHasChildren;
     case NodeKind::NewItem: {
         Qt::ItemFlags f = m_grid->recordFlags(m_grid->column(index.column())) | Qt::ItemNeverHasChildren;

@@ -47,6 +47,10 @@ private:
 
     DBGrid *m_grid;
     GroupTree m_tree;
+    // The flags of record rows of one column during one layout of the view's rows.
+    mutable int m_layoutFlagsColumn = -1;
+    mutable quint64 m_layoutFlagsLayout = 0;
+    mutable Qt::ItemFlags m_layoutFlags;
 };
 
 } // namespace qv::grid

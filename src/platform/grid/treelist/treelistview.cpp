@@ -1,5 +1,6 @@
 #include "platform/grid/treelist/treelistview.h"
 
+#include "platform/grid/treelist/controlmodel.h"
 #include "platform/grid/treelist/footerbar.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelistcontrol.h"
@@ -109,6 +110,18 @@ int TreeListView::previewHeight(const QModelIndex &index) const
         return fm.lineSpacing() + 4;
     const int width = qMax(50, viewport()->width() - indentation() * 2);
     return fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() + 4;
+}
+
+void TreeListView::doItemsLayout()
+{
+    // The view asks each of the rows it lays out for its flags (whether it can have children): with a
+    // million records the model answers that once.
+    auto *controlModel = qobject_cast<ControlModel *>(model());
+    if (controlModel)
+        controlModel->setLayingOut(true);
+    QTreeView::doItemsLayout();
+    if (controlModel)
+        controlModel->setLayingOut(false);
 }
 
 void TreeListView::setIndicatorShown(bool on)

@@ -38,6 +38,7 @@ public:
     bool openEditor();
     void updateFooter();
     bool isEditing() const { return state() == EditingState; }
+    void doItemsLayout() override;
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
