@@ -69,7 +69,13 @@ QString textEngineBlobText(const qv::data::Field *field, bool checkUnicode)
     return wide;
 }
 
-QString textEngineFieldValue(const qv::data::Field *field, const QString &format, bool checkUnicode,
+// The formats of a field, read once for all its values.
+struct TextEngineFormats {
+    qv::data::NumberDisplayFormat number;
+    qv::data::DateTimeDisplayFormat dateTime;
+};
+
+QString textEngineFieldValue(const qv::data::Field *field, const TextEngineFormats &formats, bool checkUnicode,
                              const qv::data::FormatSettings &settings)
 {
     using namespace qv::data;
@@ -79,16 +85,16 @@ QString textEngineFieldValue(const qv::data::Field *field, const QString &format
     const QVariant value = field->value();
     if (qv::isNullOrEmpty(value))
         return QString();
-    if (!format.isEmpty() && isNumericType(type))
-        return DisplayFormat::formatFloat(format, value.toDouble(), settings);
-    if (!format.isEmpty() && isDateTimeType(type)) {
+    if (!formats.number.isEmpty() && isNumericType(type))
+        return formats.number.format(value.toDouble(), settings);
+    if (!formats.dateTime.isEmpty() && isDateTimeType(type)) {
         // Only the date and the time of day are shown: a value made in UTC needs no time-zone lookup.
         const QDateTime dt = value.metaType().id() == QMetaType::QDate
                                  ? QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)
                              : value.metaType().id() == QMetaType::QTime
                                  ? QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC)
                                  : value.toDateTime();
-        return DisplayFormat::formatDateTime(format, dt, settings);
+        return formats.dateTime.format(dt, settings);
     }
     return DisplayFormat::defaultText(value, type, settings);
 }
@@ -126,7 +132,7 @@ namespace {
 // One field element of a "fields" list, read once per list rather than once per line.
 struct TextEngineFieldDef {
     QString fieldName;
-    QString format;
+    TextEngineFormats formats;
     bool checkUnicode = false;
     bool hasChild = false;
     QString childText;
@@ -141,7 +147,8 @@ std::vector<TextEngineFieldDef> textEngineFieldDefs(const QDomElement &fields)
     for (QDomElement e = fields.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         TextEngineFieldDef def;
         def.fieldName = e.attribute(QStringLiteral("fieldname"));
-        def.format = e.attribute(QStringLiteral("format"));
+        const QString format = e.attribute(QStringLiteral("format"));
+        def.formats = {qv::data::NumberDisplayFormat(format), qv::data::DateTimeDisplayFormat(format)};
         def.checkUnicode = XmlTemplateFlag(e, QStringLiteral("check_unicode"));
         def.hasChild = e.hasChildNodes();
         if (def.hasChild)
@@ -176,18 +183,35 @@ QString textEngineLineOf(const std::vector<TextEngineFieldDef> &defs, const std:
                          const qv::data::FormatSettings &settings)
 {
     QString line;
+    line.reserve(256);
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const TextEngineFieldDef &def = defs[i];
         QString text;
         if (const qv::data::Field *field = fields[i])
-            text = textEngineFieldValue(field, def.format, def.checkUnicode, settings);
+            text = textEngineFieldValue(field, def.formats, def.checkUnicode, settings);
         else if (def.hasChild)
             text = def.childText;
         else if (def.fieldName == QLatin1String("ordinal"))
             text = ordinal >= 0 ? QString::number(ordinal) : QString();
         else
             text = def.charText;
-        line += TextEngineFieldText(text, def.length, def.fillChar, quote);
+        if (quote.isEmpty() && def.length > 0) {
+            // Cut or padded in place, as TextEngineFieldText does it.
+            const qsizetype pad = def.length - text.size();
+            if (pad <= 0) {
+                line += QStringView(text).left(def.length);
+            } else if (!def.fillChar.isEmpty()) {
+                line.resize(line.size() + pad, def.fillChar.at(0));
+                line += text;
+            } else {
+                line += text;
+                line.resize(line.size() + pad, u' ');
+            }
+        } else if (quote.isEmpty()) {
+            line += text;
+        } else {
+            line += TextEngineFieldText(text, def.length, def.fillChar, quote);
+        }
         if (i + 1 < defs.size())
             line += separator;
     }

@@ -538,6 +538,28 @@ QString DisplayFormat::defaultText(const QVariant &value, FieldType type, const 
         return defaultText(value, type);
     if (isNullOrEmpty(value))
         return QString();
+    const StorageKind kind = storageKindOf(type);
+    switch (kind) {
+    case StorageKind::Real: {
+        QString s = QString::number(value.toDouble(), 'g', 15);
+        s.replace(u'.', settings.decimalSeparator);
+        return s;
+    }
+    case StorageKind::Integer:
+    case StorageKind::Text:
+    case StorageKind::Bytes:
+        return defaultText(value, type);
+    case StorageKind::Date:
+    case StorageKind::Time:
+    case StorageKind::DateTime:
+        break;
+    default:
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return defaultText(value, FieldType::DateTime, settings);
+        if (value.metaType().id() == QMetaType::Double)
+            return defaultText(value, FieldType::Float, settings);
+        return value.toString();
+    }
     // A format that names itself again ("ddddd", "c") would not end; the standard text stands in.
     const auto safe = [](const QString &format, const QString &fallback) {
         return format.isEmpty() || format.contains(u'c', Qt::CaseInsensitive) ||
@@ -550,33 +572,14 @@ QString DisplayFormat::defaultText(const QVariant &value, FieldType type, const 
     FormatSettings plain = settings;
     plain.shortDateFormat = dateFormat;
     plain.longTimeFormat = timeFormat;
-    switch (storageKindOf(type)) {
-    case StorageKind::Real: {
-        QString s = QString::number(value.toDouble(), 'g', 15);
-        s.replace(u'.', settings.decimalSeparator);
-        return s;
-    }
-    case StorageKind::Date:
+    if (kind == StorageKind::Date)
         return formatDateTime(dateFormat, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC), plain);
-    case StorageKind::Time:
+    if (kind == StorageKind::Time)
         return formatDateTime(timeFormat, QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC), plain);
-    case StorageKind::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return formatDateTime(dateFormat, dt, plain);
-        return formatDateTime(dateFormat, dt, plain) + u' ' + formatDateTime(timeFormat, dt, plain);
-    }
-    case StorageKind::Integer:
-    case StorageKind::Text:
-    case StorageKind::Bytes:
-        return defaultText(value, type);
-    default:
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return defaultText(value, FieldType::DateTime, settings);
-        if (value.metaType().id() == QMetaType::Double)
-            return defaultText(value, FieldType::Float, settings);
-        return value.toString();
-    }
+    const QDateTime dt = value.toDateTime();
+    if (dt.time() == QTime(0, 0))
+        return formatDateTime(dateFormat, dt, plain);
+    return formatDateTime(dateFormat, dt, plain) + u' ' + formatDateTime(timeFormat, dt, plain);
 }
 
 QString DisplayFormat::defaultText(const QVariant &value, FieldType type)
