@@ -435,6 +435,12 @@ QString DateTimeDisplayFormat::format(const QDateTime &value, const FormatSettin
         return DisplayFormat::defaultText(value, FieldType::DateTime, settings);
     const QDate d = value.date();
     const QTime t = value.time();
+    // The day, month and year worked out of the date once, not once each.
+    int year = 0, month = 0, day = 0;
+    if (d.isValid())
+        d.getDate(&year, &month, &day);
+    else
+        year = d.year(), month = d.month(), day = d.day();
     QString out;
     out.reserve(m_parsed->text.size() + 8);
     for (const DateToken &token : m_parsed->tokens) {
@@ -443,10 +449,10 @@ QString DateTimeDisplayFormat::format(const QDateTime &value, const FormatSettin
             out += token.text;
             break;
         case DatePart::Day:
-            appendNumber(out, d.day(), 1);
+            appendNumber(out, day, 1);
             break;
         case DatePart::Day2:
-            appendNumber(out, d.day(), 2);
+            appendNumber(out, day, 2);
             break;
         case DatePart::DayShortName:
             out += QCoreApplication::translate("displayformat", DaysShort[d.dayOfWeek() - 1]);
@@ -464,10 +470,10 @@ QString DateTimeDisplayFormat::format(const QDateTime &value, const FormatSettin
                    u' ' + QString::number(d.year());
             break;
         case DatePart::Month:
-            appendNumber(out, d.month(), 1);
+            appendNumber(out, month, 1);
             break;
         case DatePart::Month2:
-            appendNumber(out, d.month(), 2);
+            appendNumber(out, month, 2);
             break;
         case DatePart::MonthShortName:
             out += QCoreApplication::translate("displayformat", MonthsShort[d.month() - 1]);
@@ -476,10 +482,10 @@ QString DateTimeDisplayFormat::format(const QDateTime &value, const FormatSettin
             out += QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]);
             break;
         case DatePart::Year2:
-            appendNumber(out, d.year() % 100, 2);
+            appendNumber(out, year % 100, 2);
             break;
         case DatePart::Year4:
-            out += QString::number(d.year());
+            out += QString::number(year);
             break;
         case DatePart::Hour:
             appendNumber(out, t.hour(), 1);
