@@ -4,10 +4,10 @@
 
 #include "app/browserondemand.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "cardrecorder.h"
 #include "demologin.h"
 #include "qvtest.h"
 
@@ -53,12 +53,8 @@ TEST(BrowserOnDemand, TheHelpEntriesLoadTheEngineOnlyWhenTheBrowserOpens)
         ADD_FAILURE() << text.toStdString();
         return 0;
     });
-    QList<QPair<int, int>> cards;
-    const auto savedHook = NeighbourServices().ShowInstanceCardModal;
-    NeighbourServices().ShowInstanceCardModal = [&cards](int id, int bt, const QList<TDefaultValue *> *, bool) {
-        cards.append({id, bt});
-        return id;
-    };
+    qvtest::InstanceCardRecorder recorder;
+    const QList<QPair<int, int>> &cards = recorder.cards;
 
     TMainForm form;
     Tdm data(*form.MainConn);
@@ -88,7 +84,6 @@ TEST(BrowserOnDemand, TheHelpEntriesLoadTheEngineOnlyWhenTheBrowserOpens)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
     EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
     qvtest::saveScreenshot(&form, QStringLiteral("browserondemand-help"));
-    NeighbourServices().ShowInstanceCardModal = savedHook;
     SetMessageBoxHandler(nullptr);
 }
 

@@ -4,13 +4,13 @@
 
 #include "localhttpserver.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 #include "shell_browser/tfmbrowser.h"
 #include "shell_browser/tfrmwebbrowser.h"
 #include "shell_browser/tqelwebbrowser.h"
 
+#include "cardrecorder.h"
 #include "demologin.h"
 #include "qvtest.h"
 
@@ -36,12 +36,8 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
         ADD_FAILURE() << text.toStdString();
         return 0;
     });
-    QList<QPair<int, int>> cards;
-    const auto savedHook = NeighbourServices().ShowInstanceCardModal;
-    NeighbourServices().ShowInstanceCardModal = [&cards](int id, int bt, const QList<TDefaultValue *> *, bool) {
-        cards.append({id, bt});
-        return id;
-    };
+    qvtest::InstanceCardRecorder recorder;
+    const QList<QPair<int, int>> &cards = recorder.cards;
 
     TMainForm form;
     Tdm data(*form.MainConn);
@@ -70,7 +66,6 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
     home->Frame->Browser->page()->runJavaScript(QStringLiteral("document.querySelector('a[href=\"id:7\"]').click()"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
     EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
-    NeighbourServices().ShowInstanceCardModal = savedHook;
 }
 
 // A link to an instance that no longer exists (or that the user may not see) says so, instead of opening
@@ -83,12 +78,8 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
         boxes << text;
         return 0;
     });
-    QList<QPair<int, int>> cards;
-    const auto savedHook = NeighbourServices().ShowInstanceCardModal;
-    NeighbourServices().ShowInstanceCardModal = [&cards](int id, int bt, const QList<TDefaultValue *> *, bool) {
-        cards.append({id, bt});
-        return id;
-    };
+    qvtest::InstanceCardRecorder recorder;
+    const QList<QPair<int, int>> &cards = recorder.cards;
 
     TMainForm form;
     Tdm data(*form.MainConn);
@@ -115,7 +106,6 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
     EXPECT_TRUE(cards.isEmpty()) << "a card was opened for base type " << (cards.isEmpty() ? 0 : cards.front().second);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Объект с кодом %1 не найден: он удалён или недоступен").arg(gone)});
     qvtest::saveScreenshot(&form, QStringLiteral("demobrowser-deleted-link"));
-    NeighbourServices().ShowInstanceCardModal = savedHook;
     SetMessageBoxHandler(nullptr);
 }
 

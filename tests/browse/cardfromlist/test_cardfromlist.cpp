@@ -39,7 +39,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -167,6 +169,19 @@ protected:
         if (!node.isValid() || !column)
             return QStringLiteral("<no row or column>");
         return grid->cellText(node, column);
+    }
+    // A click on the instance's row makes it the list's current row.
+    static void clickRow(TfmMetaData *w, int id)
+    {
+        qv::grid::DBGrid *grid = w->Data->GetCurrentGrid();
+        const QModelIndex node = rowOf(w, id);
+        if (!node.isValid()) {
+            ADD_FAILURE() << "no row of " << id;
+            return;
+        }
+        grid->view()->scrollTo(node);
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(node).center());
+        QApplication::processEvents();
     }
     // A double click on the instance's row: its card opens in an MDI window.
     static TfrmInstanceCard *openCard(TfmMetaData *w, int id)
@@ -498,4 +513,53 @@ TEST_F(CardFromList, AnArticleOpenOnACardCannotBeCopiedFromTheList)
     card->HostWindow()->close();
     flush();
     articles->close();
+}
+
+// The author "Сидоренко Ольга" copied in "Авторы" with Ctrl+C and pasted with Ctrl+V onto article 8 in
+// "Статьи", while this login holds the article in another client (its lock taken on a connection of its
+// own): the new author joins the article's authors, and the other client's lock stays, since the paste
+// gives back only a lock that it took itself.
+TEST_F(CardFromList, APasteOntoAnArticleHeldInAnotherClientLeavesThatClientsLock)
+{
+    const int sidorenko = 6;
+    const int article = 8;
+    auto authorsOf = [article] {
+        return admin("select string_agg(IdDerivedInstance::text, ',' order by IdDerivedInstance) from MD_DerivedAttrInstances "
+                     "where IdInstance = :i and IdDerivedAttrib = 3",
+                     {article})
+            .toString();
+    };
+    ASSERT_EQ(DemoValue(*form->MainConn, QStringLiteral("select session_user")).toString(),
+              admin("select session_user").toString())
+        << "the other client logs in as this one";
+    TfmMetaData *authors = openList(QStringLiteral("Авторы"), QStringLiteral("Автор"));
+    ASSERT_NE(authors, nullptr);
+    clickRow(authors, sidorenko);
+    ASSERT_EQ(authors->Data->GetCurrentInstanceId(), sidorenko);
+    QTest::keyClick(authors->Data->GetCurrentGrid()->view(), Qt::Key_C, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(Tdm::InstanceClipboardFormat()));
+
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    clickRow(articles, article);
+    ASSERT_EQ(articles->Data->GetCurrentInstanceId(), article);
+    const QString before = authorsOf();
+    const int newest = admin("select max(IdInstance) from MD_Instances").toInt();
+    admin("insert into APP_CheckOuts (ItemType, DBID, UserName, CheckedOut) values ('I', :i, session_user, now())", {article});
+    ASSERT_EQ(lockCount(article), 1);
+    {
+        BoxAnswers boxes;
+        QTest::keyClick(articles->Data->GetCurrentGrid()->view(), Qt::Key_V, Qt::ControlModifier);
+        flush();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    }
+    const int pasted = admin("select max(IdInstance) from MD_Instances where IdBaseType = 2").toInt();
+    EXPECT_GT(pasted, newest) << "no author was pasted";
+    EXPECT_EQ(authorsOf(), before + QStringLiteral(",%1").arg(pasted));
+    EXPECT_EQ(lockCount(article), 1) << "the other client's lock was given back by the paste";
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-paste-onto-held-article"));
+    admin("delete from APP_CheckOuts where ItemType = 'I' and DBID = :i", {article});
+    articles->close();
+    authors->close();
 }
