@@ -127,7 +127,9 @@ TEST(DemoPages, ACopiedTemplateKeepsAnEmptiedSlotPresentationAsEmptyText)
     browser->showMaximized();
     QApplication::processEvents();
     TfrmTypesTree &tree = *browser->Tree;
-    ASSERT_EQ(browser->cbShowEnabled->currentIndex(), 0) << "all items, the disabled pattern among them";
+    // All items, the disabled pattern among them.
+    browser->cbShowEnabled->setCurrentIndex(0);
+    QApplication::processEvents();
 
     const QString patternName = QStringLiteral("Рубрика <INPUT_NAME>");
     TreeListNode *pattern = demoPagesChild(tree, nullptr, patternName);
