@@ -1,5 +1,5 @@
 // The demo picture's card ("Картинка" "Восход (JPEG)", opened as a link opens it): a large photograph
-// loaded into its picture with "Загрузить изображение" (Ctrl+O and the file dialog) reports its loading
+// loaded into its picture with "Загрузить изображение" (its tool button and the file dialog) reports its loading
 // through the picture's OnProgress and, with IncrementalDisplay, is painted at once, before the event
 // loop comes back; the card then shows the whole photograph.
 
@@ -15,14 +15,17 @@
 #include "democards.h"
 #include "demologin.h"
 #include "qvtest.h"
-#include "typetext.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -76,13 +79,13 @@ TEST(CardDemo, APhotographLoadedIntoThePictureReportsItsProgressAndPaintsAtOnce)
     ASSERT_TRUE(image->setProperty("IncrementalDisplay", true));
 
     std::vector<int> steps;
-    int paintsAtSteps = 0;
+    int paintsWhenReported = -1;
     int paints = 0;
     QObject::connect(image, &TOrImage::OnAfterPaint, [&paints](TOrImage *, QPainter *) { ++paints; });
     QObject::connect(image, &TOrImage::OnProgress, [&](TOrImage *sender, int percent) {
         EXPECT_EQ(sender, image);
         steps.push_back(percent);
-        paintsAtSteps = paints;
+        paintsWhenReported = paints;
     });
 
     bool chosen = false;
@@ -92,16 +95,32 @@ TEST(CardDemo, APhotographLoadedIntoThePictureReportsItsProgressAndPaintsAtOnce)
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Выберите файл для загрузки"));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        name->setFocus();
-        qvtest::typeText(name, file);
+        // The path put in whole (typed, the completer's popup would take the keys), then "Открыть".
+        name->setText(file);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton *accept = nullptr;
+        for (QAbstractButton *b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                accept = qobject_cast<QPushButton *>(b);
+        ASSERT_NE(accept, nullptr);
         chosen = true;
-        QTest::keyClick(name, Qt::Key_Return);
+        QTest::mouseClick(accept, Qt::LeftButton);
     });
-    frame->setFocus();
-    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    // The picture's own tool bar: "Загрузить изображение".
+    QAction *open = frame->Action(QStringLiteral("aOpen"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isEnabled());
+    QToolButton *button = nullptr;
+    for (QToolButton *b : frame->findChildren<QToolButton *>())
+        if (b->defaultAction() == open && b->isVisible())
+            button = b;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(steps, std::vector<int>{100}) << "the loading ends with 100 %";
-    EXPECT_GE(paintsAtSteps, 1) << "IncrementalDisplay paints the picture when its loading reports, not later";
+    // Nothing ran the event loop since the load: only IncrementalDisplay painted the picture.
+    EXPECT_GT(paints, paintsWhenReported) << "IncrementalDisplay paints the picture when its loading reports, not later";
     EXPECT_EQ(image->PictureOriginal().size(), photoSize);
     QApplication::processEvents();
     qvtest::saveScreenshot(&form, QStringLiteral("carddemo-photograph-loaded"));
