@@ -53,9 +53,9 @@ TDatabaseMenu::TDatabaseMenu(TMainForm &form) : QObject(&form), m_form(form)
     spMenu = new qv::data::Query(this);
     spMenu->setObjectName(QStringLiteral("spMenu"));
     spMenu->setConnection(form.MainConn);
-    // The whole tree in one statement: each level's rows in Ordinal order, grouped by their parent.
-    spMenu->setSql({QStringLiteral("SELECT * FROM vw_APP_MenuEntry"),
-                    QStringLiteral("ORDER BY IdMenuParent, Ordinal, IdMenuEntry")});
+    spMenu->setSql({QStringLiteral("SELECT * FROM vw_APP_MenuEntry WHERE idMenuParent = :idParent"),
+                    QStringLiteral("ORDER BY Ordinal")});
+    spMenu->parameters().paramByName(u"idParent")->setDataType(qv::data::FieldType::Integer);
     spMenu->setReadOnly(true);
 
     spIcon = new qv::data::Query(this);
@@ -103,9 +103,7 @@ void TDatabaseMenu::BuildMenus(QList<QAction *> *autoStartList)
             // Only "&Подключение" stays; the database menu follows it.
             for (int i = 0; i < 3; ++i)
                 bar->removeAction(bar->actions().constLast());
-            ReadMenuRows();
             BuildMenuLevel(bar, 0, autoStartList);
-            m_rows.clear();
             GroupPending = false;
             bar->addAction(m_form.mWindow->menuAction());
             bar->addAction(m_form.mLocal->menuAction());
@@ -140,80 +138,64 @@ QAction *TDatabaseMenu::addButtonLink(QWidget *links, TMenuButton *button)
     return link;
 }
 
-void TDatabaseMenu::ReadMenuRows()
-{
-    m_rows.clear();
-    spMenu->close();
-    spMenu->open();
-    struct CloseAtEnd {
-        qv::data::Query *q;
-        ~CloseAtEnd() { q->close(); }
-    } close{spMenu};
-    auto value = [this](const char16_t *name) { return spMenu->fieldByName(name); };
-    for (spMenu->first(); !spMenu->eof(); spMenu->next()) {
-        MenuRow row;
-        row.IdMenuEntry = value(u"IdMenuEntry")->asInteger();
-        row.IdMenuParent = value(u"IdMenuParent")->asInteger();
-        row.Caption = value(u"MenuEntryName")->asString();
-        row.IconIndex = value(u"IconIndex")->asInteger();
-        row.HasChildren = value(u"HasChildren")->asInteger() == 1;
-        row.ClassFormName = value(u"ClassFormName")->asString();
-        row.ClassFormParam = value(u"ClassFormParam")->asInteger();
-        row.BTforBrowse = value(u"BTforBrowse")->asInteger();
-        row.ExtFilter = value(u"ExtFilter")->asString();
-        row.HideIcon = value(u"hide_icon")->asBoolean();
-        row.AutoStart = value(u"auto_start")->asBoolean();
-        row.ShortCut = value(u"ShortCut")->asInteger();
-        m_rows[row.IdMenuParent].append(row);
-    }
-}
-
 void TDatabaseMenu::BuildMenuLevel(QWidget *links, int idParent, QList<QAction *> *autoStartList)
 {
-    // Each level is built once: a tree whose entries lead back to an entry above them ends there.
-    const QList<MenuRow> rows = m_rows.take(idParent);
     const bool topLevel = qobject_cast<QMenuBar *>(links) != nullptr;
-    for (const MenuRow &row : rows) {
-        const QString &caption = row.Caption;
-        const int picture = GetIconImageIndex(row.IconIndex);
-        if (row.HasChildren) {
-            auto *submenu = new QMenu(caption, &m_form);
-            m_items.append(submenu);
-            submenu->menuAction()->setProperty(TagProperty, row.IdMenuEntry);
-            if (picture != -1 && !topLevel)
-                submenu->setIcon(m_form.Images->Icon(picture));
-            links->addAction(submenu->menuAction());
-            continue;
+    spMenu->close();
+    spMenu->parameters().paramByName(u"idParent")->setValue(idParent);
+    spMenu->open();
+    {
+        struct CloseAtEnd {
+            qv::data::Query *q;
+            ~CloseAtEnd() { q->close(); }
+        } close{spMenu};
+        auto value = [this](const char16_t *name) { return spMenu->fieldByName(name); };
+        for (spMenu->first(); !spMenu->eof(); spMenu->next()) {
+            const QString caption = value(u"MenuEntryName")->asString();
+            const int picture = GetIconImageIndex(value(u"IconIndex")->asInteger());
+            if (value(u"HasChildren")->asInteger() == 1) {
+                auto *submenu = new QMenu(caption, &m_form);
+                m_items.append(submenu);
+                submenu->menuAction()->setProperty(TagProperty, value(u"IdMenuEntry")->asInteger());
+                if (picture != -1 && !topLevel)
+                    submenu->setIcon(m_form.Images->Icon(picture));
+                links->addAction(submenu->menuAction());
+                continue;
+            }
+            auto *button = new TMenuButton(&m_form);
+            m_items.append(button);
+            const QString className = value(u"ClassFormName")->asString();
+            const TFormClass *formClass = nullptr;
+            if (!className.isEmpty() && HasFormRegistryLine(className))
+                formClass = GetFormClass(className);
+            const int image = picture == -1 ? BuiltInImage::MenuButton : picture;
+            button->setIcon(m_form.Images->Icon(image));
+            button->setText(caption);
+            button->setIconText(caption);
+            button->setStatusTip(caption);
+            if (formClass != nullptr) {
+                connect(button, &QAction::triggered, this, [this, button] { MenuItemClick(button); });
+                auto entry = std::make_unique<TMenuEntry>(
+                    formClass, value(u"IdMenuEntry")->asInteger(), value(u"IdMenuParent")->asInteger(),
+                    value(u"ClassFormParam")->asInteger(), value(u"BTforBrowse")->asInteger(),
+                    value(u"ExtFilter")->asString());
+                entry->Caption = caption;
+                entry->SetImageIndex(image);
+                button->SetMenuEntry(std::move(entry));
+            } else {
+                // The window class comes with a later part of the program.
+                button->setEnabled(false);
+            }
+            if (value(u"hide_icon")->asBoolean())
+                button->Tag = -1;
+            const int shortCut = value(u"ShortCut")->asInteger();
+            if (shortCut > 0)
+                button->setShortcut(ShortCutToKeySequence(shortCut));
+            button->setToolTip(HintWithShortCut(caption, button->shortcut()));
+            if (autoStartList != nullptr && value(u"auto_start")->asBoolean())
+                autoStartList->append(button);
+            addButtonLink(links, button);
         }
-        auto *button = new TMenuButton(&m_form);
-        m_items.append(button);
-        const TFormClass *formClass = nullptr;
-        if (!row.ClassFormName.isEmpty() && HasFormRegistryLine(row.ClassFormName))
-            formClass = GetFormClass(row.ClassFormName);
-        const int image = picture == -1 ? BuiltInImage::MenuButton : picture;
-        button->setIcon(m_form.Images->Icon(image));
-        button->setText(caption);
-        button->setIconText(caption);
-        button->setStatusTip(caption);
-        if (formClass != nullptr) {
-            connect(button, &QAction::triggered, this, [this, button] { MenuItemClick(button); });
-            auto entry = std::make_unique<TMenuEntry>(formClass, row.IdMenuEntry, row.IdMenuParent, row.ClassFormParam,
-                                                      row.BTforBrowse, row.ExtFilter);
-            entry->Caption = caption;
-            entry->SetImageIndex(image);
-            button->SetMenuEntry(std::move(entry));
-        } else {
-            // The window class comes with a later part of the program.
-            button->setEnabled(false);
-        }
-        if (row.HideIcon)
-            button->Tag = -1;
-        if (row.ShortCut > 0)
-            button->setShortcut(ShortCutToKeySequence(row.ShortCut));
-        button->setToolTip(HintWithShortCut(caption, button->shortcut()));
-        if (autoStartList != nullptr && row.AutoStart)
-            autoStartList->append(button);
-        addButtonLink(links, button);
     }
     const QList<QAction *> all = links->actions();
     for (QAction *link : all) {

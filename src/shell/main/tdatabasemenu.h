@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,8 +15,8 @@ class Query;
 }
 
 // The database part of the main window's menu: after a connect it reads the menu tree from
-// vw_APP_MenuEntry in one statement and builds it level by level (each level in Ordinal order, sub-levels
-// after their whole parent level), turns rows into submenus and buttons, gives the buttons of registered window classes their
+// vw_APP_MenuEntry (level by level, each level in Ordinal order, sub-levels after their whole parent
+// level), turns rows into submenus and buttons, gives the buttons of registered window classes their
 // menu entries, copies those buttons onto the toolbar "Объекты", collects the auto-start entries and
 // loads the icon library's pictures into the main window's image list; after a disconnect it removes
 // all of it again. Buttons of window classes that are not registered are shown disabled.
@@ -27,7 +26,7 @@ public:
     explicit TDatabaseMenu(TMainForm &form);
     ~TDatabaseMenu() override;
 
-    // The menu query (every entry the user sees) and the icon query, on the main window's connection.
+    // The menu query (parameter idParent) and the icon query, on the main window's connection.
     qv::data::Query *spMenu;
     qv::data::Query *spIcon;
 
@@ -42,10 +41,8 @@ public:
     // indexes.
     void ClearMenuIcons();
 
-    // Reads every menu entry the user sees, grouped by parent, for BuildMenuLevel.
-    void ReadMenuRows();
-    // One level: the rows read below idParent appended to links (the main-menu bar or a submenu), then
-    // their sub-levels.
+    // One level: the rows below idParent appended to links (the main-menu bar or a submenu), then their
+    // sub-levels.
     void BuildMenuLevel(QWidget *links, int idParent, QList<QAction *> *autoStartList);
     // Copies the buttons with menu entries of links (and of its submenus) onto the toolbar.
     void FillObjectsBar(QWidget *links);
@@ -62,28 +59,10 @@ public:
     bool GroupPending = false;
 
 private:
-    // One row of the menu query.
-    struct MenuRow {
-        int IdMenuEntry = 0;
-        int IdMenuParent = 0;
-        QString Caption;
-        int IconIndex = 0;
-        bool HasChildren = false;
-        QString ClassFormName;
-        int ClassFormParam = 0;
-        int BTforBrowse = 0;
-        QString ExtFilter;
-        bool HideIcon = false;
-        bool AutoStart = false;
-        int ShortCut = 0;
-    };
-
     void resetMainMenu();
     QAction *addButtonLink(QWidget *links, TMenuButton *button);
 
     TMainForm &m_form;
     // Everything generated for the menu, freed by FreeMenus.
     QList<QPointer<QObject>> m_items;
-    // The rows read by ReadMenuRows by IdMenuParent, while the menu is built.
-    QHash<int, QList<MenuRow>> m_rows;
 };
