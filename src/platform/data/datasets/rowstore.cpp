@@ -30,6 +30,24 @@ quint64 packPlace(std::size_t offset, qsizetype length)
 std::size_t placeOffset(quint64 slot) { return static_cast<std::size_t>(slot >> 32); }
 qsizetype placeLength(quint64 slot) { return static_cast<qsizetype>(slot & 0xFFFFFFFFu); }
 
+// Copies the values of the rows that are not Null into a fresh buffer, in row order, and points their
+// cells there: what overwritten values left behind is dropped.
+template <typename T, typename IsNull>
+void compactPlaces(PodBuffer<T> &data, PodBuffer<quint64> &cells, quint32 rows, std::size_t garbage, IsNull isNull)
+{
+    PodBuffer<T> fresh;
+    fresh.reserve(data.size() - garbage);
+    for (quint32 r = 0; r < rows; ++r) {
+        if (isNull(r))
+            continue;
+        const quint64 s = cells[r];
+        const std::size_t at = fresh.size();
+        fresh.append(data.data() + placeOffset(s), static_cast<std::size_t>(placeLength(s)));
+        cells[r] = packPlace(at, placeLength(s));
+    }
+    data.swap(fresh);
+}
+
 qint64 wallClockMs(const QDateTime &dt)
 {
     const qint64 days = dt.date().toJulianDay() - RowStore::DateEpochJulianDay;
@@ -287,33 +305,13 @@ void RowStore::setReal(quint32 row, int col, double v)
 
 void RowStore::compactText(Column &c)
 {
-    PodBuffer<char16_t> fresh;
-    fresh.reserve(c.chars.size() - c.garbage);
-    for (quint32 r = 0; r < m_rows; ++r) {
-        if (testBit(c.nulls, r))
-            continue;
-        const quint64 s = c.cells[r];
-        const std::size_t at = fresh.size();
-        fresh.append(c.chars.data() + placeOffset(s), static_cast<std::size_t>(placeLength(s)));
-        c.cells[r] = packPlace(at, placeLength(s));
-    }
-    c.chars.swap(fresh);
+    compactPlaces(c.chars, c.cells, m_rows, c.garbage, [&c](quint32 r) { return testBit(c.nulls, r); });
     c.garbage = 0;
 }
 
 void RowStore::compactBytes(Column &c)
 {
-    PodBuffer<char> fresh;
-    fresh.reserve(c.bytes.size() - c.garbage);
-    for (quint32 r = 0; r < m_rows; ++r) {
-        if (testBit(c.nulls, r))
-            continue;
-        const quint64 s = c.cells[r];
-        const std::size_t at = fresh.size();
-        fresh.append(c.bytes.data() + placeOffset(s), static_cast<std::size_t>(placeLength(s)));
-        c.cells[r] = packPlace(at, placeLength(s));
-    }
-    c.bytes.swap(fresh);
+    compactPlaces(c.bytes, c.cells, m_rows, c.garbage, [&c](quint32 r) { return testBit(c.nulls, r); });
     c.garbage = 0;
 }
 
