@@ -56,8 +56,9 @@ public:
     void DeleteInstance(int IdInstance);
     // Tests the signature, tells the user the outcome and returns the controller's result.
     int VerifySignature(int IdInstance, TDataProgressEvent ProgressProc);
-    // Downloads one binary value into Stream from its start, in chunks. Size is only the total told to
-    // ProgressProc; Checksum is the expected 32-byte checksum, or empty to skip the test.
+    // Downloads one binary value into Stream from its start, in chunks. Size is the total told to
+    // ProgressProc; with a Checksum as well (the expected 32-byte checksum, or empty to skip the test) the
+    // download also ends at Size bytes without asking for a further, empty chunk.
     void LoadAttributeData(int IdInstance, const QString &AttribAlias, QIODevice &Stream, qint64 Size,
                            const QByteArray &Checksum, const TDataProgressEvent &ProgressProc);
     // The checksum test of LoadAttributeData: nothing for an empty Expected; raises when it is not 32

@@ -5,6 +5,7 @@
 // the user runs it, and the office's command line that turns a written document into another format.
 
 #include "platform/grid/dbgrid/dbtreelist.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "reports/tfmrepset.h"
