@@ -1,0 +1,383 @@
+// RTF through the content editor of the demo article's text, opened as a user opens it: "Статьи" from the
+// menu, the article's card, a double click on its text. A document with a table and, after it, a paragraph
+// that starts with line breaks is brought in (pasted as another program offers RTF, or inserted from a
+// file), copied with Ctrl+C, pasted back as RTF into the emptied editor, saved, and read again from the
+// reopened card and from the database: every line break and every line's text is still there.
+
+#include "browse/browselibrary.h"
+#include "browse/tfmmetadata.h"
+#include "browse/tfrmmetadata.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/extra/zrsynctrl.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/pictures/imagecontrols.h"
+#include "cards/related/zrdrctrl.h"
+#include "cards/scripting/zrscript.h"
+#include "cards/standard/zrctrls.h"
+#include "platform/com/comruntime.h"
+#include "platform/data/connection/connection.h"
+#include "platform/richview/rvdocument.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvxml.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+#include "richtext/rvfcommands.h"
+#include "richtext/rvfpanelcontrol.h"
+#include "richtext/tfmqelrvxmledit.h"
+#include "richtext/tqelrvattribute.h"
+#include "richtext_forms/richtexteditorservice.h"
+#include "richtext_forms/richtextpanels.h"
+#include "richtext_forms/tzrrvxmlcontrol.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
+
+namespace {
+
+constexpr int kArticle = 7;
+
+// The lines of the text after the last table at the document's top level: "¶" where a paragraph starts,
+// "↵" where a line break starts a line, then what the line holds: its text, a bookmark as "#name" and a
+// link as "→target" before the text of the item that carries it.
+QStringList linesAfterTable(const RvDocument &doc)
+{
+    QStringList lines;
+    bool afterTable = false;
+    for (const RvItem &item : doc.root().items()) {
+        if (item.kind == RvItemKind::Table) {
+            afterTable = true;
+            lines.clear();
+            continue;
+        }
+        if (!afterTable)
+            continue;
+        if (!doc.continuesLine(item) || lines.isEmpty())
+            lines << (doc.continuesLine(item) ? QStringLiteral("?") : doc.lineBreakBefore(item) ? QStringLiteral("↵") : QStringLiteral("¶"));
+        if (const auto cp = doc.checkpoint(item))
+            lines.last() += QLatin1Char('#') + cp->name;
+        const QString tag = doc.itemTag(item);
+        if (!tag.isEmpty())
+            lines.last() += QStringLiteral("→") + tag;
+        if (item.kind == RvItemKind::Text)
+            lines.last() += doc.itemText(item);
+    }
+    return lines;
+}
+
+// The texts of the last table at the document's top level, cell by cell.
+QString tableText(const RvDocument &doc)
+{
+    QStringList texts;
+    for (const RvItem &item : doc.root().items()) {
+        if (item.kind != RvItemKind::Table)
+            continue;
+        texts.clear();
+        for (int r = 0; r < item.table->rows(); ++r)
+            for (int c = 0; c < item.table->columns(); ++c)
+                for (const RvItem &inCell : RvData::cell(&doc, item.table, r, c).items())
+                    if (inCell.kind == RvItemKind::Text)
+                        texts << doc.itemText(inCell);
+    }
+    return texts.join(u' ');
+}
+
+// Picks the file at path in the program's file dialog (open or save) and accepts it.
+void chooseFile(QWidget *modal, const QString &path)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    // The path put in whole (typed, the completer's popup would take the keys).
+    name->setText(path);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton *b : buttons->buttons())
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no accept button in the file dialog";
+}
+
+class RtfClipboard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir classes;
+        qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        // The editor's recovery copies go to a folder of this program's own.
+        qputenv("TMPDIR", classes.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", classes.filePath(QStringLiteral("data")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+        RegisterBrowseLibrary();
+        RegisterCardsLibrary();
+        RegisterStandardControls();
+        RegisterPascalScript();
+        RegisterImageControls();
+        RegisterCodeControls();
+        RegisterDerivedLinkControls();
+        RegisterRichTextPanels();
+        RegisterCardControlGroups();
+        RegisterRichTextEditorService();
+        RegisterRVXMLControl();
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        form->resize(1280, 800);
+        form->show();
+        LogInToDemo(*form);
+    }
+    static void TearDownTestSuite()
+    {
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            delete w;
+        delete data;
+        delete form;
+        UnregisterRichTextPanels();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << "message box: " << text.toStdString();
+            return int(mrNo);
+        });
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    void TearDown() override { SetMessageBoxHandler({}); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+    // The window the user works in, active (offscreen, a closed dialog gives the activation back to none),
+    // so that its shortcuts reach its actions.
+    static void activate(QWidget *window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        settle();
+    }
+    // The article's card opened from "Статьи" (from the menu unless the list is open) with "Свойства".
+    static TfrmInstanceCard *openArticleCard()
+    {
+        TfmMetaData *articles = nullptr;
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+            if (s->windowTitle() == QStringLiteral("Статьи") && s->isVisible())
+                articles = qobject_cast<TfmMetaData *>(s);
+        if (articles == nullptr)
+            articles = qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
+        if (articles == nullptr || !articles->Data->spRight->locate(QStringLiteral("IdInstance"), kArticle))
+            return nullptr;
+        articles->Data->aProp->trigger();
+        settle();
+        return articles->Data->EditCard;
+    }
+    static TZRRVXMLControl *body(TfrmInstanceCard *card)
+    {
+        return card ? dynamic_cast<TZRRVXMLControl *>(card->FindAttribControl(QStringLiteral("Article.Body"), false)) : nullptr;
+    }
+    // The content editor opened by a double click on the card's text; edit runs in it while it is shown.
+    static bool inEditor(TZRRVXMLControl *control, const std::function<void(TfmQELRVXMLEdit *)> &edit)
+    {
+        bool ran = false;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *editor = qobject_cast<TfmQELRVXMLEdit *>(modal);
+            if (editor == nullptr) {
+                ADD_FAILURE() << "not the content editor: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            activate(editor);
+            edit(editor);
+            ran = true;
+            editor->close();
+        });
+        QTest::mouseDClick(control->View()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        settle();
+        return ran;
+    }
+    static QString storedBody()
+    {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select s.RvfText from MD_DStoreRvf s join MD_BaseAttribs a on a.IdBaseAttrib = "
+                                        "s.IdBaseAttrib where a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i"),
+                         {kArticle})
+            .toString();
+    }
+
+    static inline TMainForm *form = nullptr;
+    static inline Tdm *data = nullptr;
+};
+
+} // namespace
+
+// Each document goes in, out through the clipboard as RTF (Ctrl+A, Ctrl+C, Delete, "Специальная вставка..."
+// with "Текст в формате RTF": the editor's own format, which Ctrl+V would take, is left aside as another
+// program that receives the copy leaves it), then into the database with "Сохранить" and the card's "OK".
+TEST_F(RtfClipboard, LineBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfAndSaving)
+{
+    const struct {
+        const char *name;
+        QByteArray rtf;
+        bool fromFile; // inserted with "Открыть файл..." instead of pasted
+        QString cell;  // the table's text
+        QStringList lines;
+    } cases[] = {
+        {"minimal", "0{{\\intbl}\\line\\line", false, "0", {"¶", "↵", "↵"}},
+        {"text",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row"
+         "\\pard\\line\\line \\'cf\\'ee\\'f1\\'eb\\'e5 \\'f2\\'e0\\'e1\\'eb\\'e8\\'f6\\'fb}",
+         false,
+         "Таблица",
+         {"¶", "↵", "↵После таблицы"}},
+        {"text from a file",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row"
+         "\\pard\\line\\line \\'cf\\'ee\\'f1\\'eb\\'e5 \\'f2\\'e0\\'e1\\'eb\\'e8\\'f6\\'fb}",
+         true,
+         "Таблица",
+         {"¶", "↵", "↵После таблицы"}},
+        {"bookmark",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a\\cell\\row"
+         "\\pard{\\*\\bkmkstart m}\\line \\'c7\\'e0\\'ea\\'eb\\'e0\\'e4\\'ea\\'e0}",
+         false,
+         "a",
+         {"¶", "↵#mЗакладка"}},
+        {"link",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a\\cell\\row"
+         "\\pard{\\field{\\*\\fldinst HYPERLINK \"http://example.org/\"}{\\fldrslt \\line \\'d1\\'f1\\'fb\\'eb\\'ea\\'e0}}}",
+         false,
+         "a",
+         {"¶", "↵→http://example.org/Ссылка"}},
+    };
+    QTemporaryDir files;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        TZRRVXMLControl *control = body(card);
+        ASSERT_NE(control, nullptr);
+        QStringList pasted, copied;
+        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            if (c.fromFile) {
+                const QString path = files.filePath(QStringLiteral("document.rtf"));
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.rtf) == c.rtf.size());
+                file.close();
+                qvtest::whenModalShown([&](QWidget *modal) { chooseFile(modal, path); });
+                QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
+                activate(editor);
+            } else {
+                // As another program offers a copy: RTF only.
+                auto *mime = new QMimeData;
+                mime->setData(QStringLiteral("text/rtf"), c.rtf);
+                QGuiApplication::clipboard()->setMimeData(mime);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            }
+            settle();
+            pasted = linesAfterTable(*edit->rvDocument());
+            EXPECT_EQ(tableText(*edit->rvDocument()), c.cell) << "as brought in";
+
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+            const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+            ASSERT_NE(clip, nullptr);
+            EXPECT_TRUE(clip->hasFormat(QStringLiteral("text/rtf")));
+            QTest::keyClick(edit, Qt::Key_Delete);
+            EXPECT_TRUE(linesAfterTable(*edit->rvDocument()).isEmpty());
+            bool chosen = false;
+            qvtest::whenModalShown([&](QWidget *modal) {
+                auto *list = modal->findChild<QListWidget *>();
+                auto *buttons = modal->findChild<QDialogButtonBox *>();
+                ASSERT_NE(list, nullptr);
+                ASSERT_NE(buttons, nullptr);
+                const QList<QListWidgetItem *> rtf = list->findItems(QStringLiteral("Текст в формате RTF"), Qt::MatchExactly);
+                ASSERT_EQ(rtf.size(), 1);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rtf.first()).center());
+                EXPECT_EQ(list->currentItem(), rtf.first());
+                chosen = true;
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+            activate(editor);
+            EXPECT_TRUE(chosen) << "no paste special dialog";
+            copied = linesAfterTable(*edit->rvDocument());
+            EXPECT_EQ(tableText(*edit->rvDocument()), c.cell) << "copied and pasted back as RTF";
+            editor->showNormal();
+            editor->resize(900, 600);
+            edit->moveCursor(QTextCursor::End);
+            settle();
+            qvtest::saveScreenshot(editor, QStringLiteral("rtfclipboard-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+            activate(editor);
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+            settle();
+            EXPECT_FALSE(edit->document()->isModified()) << "not saved";
+        });
+        ASSERT_TRUE(ran) << "the editor did not open";
+        EXPECT_EQ(pasted, c.lines) << "as brought in";
+        EXPECT_EQ(copied, c.lines) << "copied and pasted back as RTF";
+        card->aOk->trigger();
+        settle();
+
+        // The card opened again shows what the database holds.
+        card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        control = body(card);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(linesAfterTable(*control->View()->rvDocument()), c.lines) << "on the card opened again";
+        EXPECT_EQ(tableText(*control->View()->rvDocument()), c.cell) << "on the card opened again";
+        RvEdit view;
+        auto *doc = new RvDocument(&view);
+        doc->setStyleSheet(control->StyleSheet());
+        view.setRvDocument(doc);
+        RvXmlReadOptions read = RVAttributeReadOptions(&view);
+        qv::setPanelControlReadHook(read, &view);
+        const QString stored = storedBody();
+        const RvXmlReadResult result = rvxmlReadText(*doc, stored, read);
+        EXPECT_TRUE(result.warnings.isEmpty() && !result.partlyRead);
+        EXPECT_EQ(linesAfterTable(*doc), c.lines) << "stored: " << stored.toStdString();
+        EXPECT_EQ(tableText(*doc), c.cell) << "stored";
+        card->aCancel->trigger();
+        settle();
+    }
+}
