@@ -67,8 +67,8 @@ namespace {
 constexpr int kArticle = 7;
 
 // The lines of the text after the last table at the document's top level: "¶" where a paragraph starts,
-// "↵" where a line break starts a line, then what the line holds: its text, a bookmark as "#name" and a
-// link as "→target" before the text of the item that carries it.
+// "↵" where a line break starts a line, then what the line holds: its items' texts, each after its
+// bookmark as "#name" and its link as "→target".
 QStringList linesAfterTable(const RvDocument &doc)
 {
     QStringList lines;
@@ -81,8 +81,10 @@ QStringList linesAfterTable(const RvDocument &doc)
         }
         if (!afterTable)
             continue;
-        if (!doc.continuesLine(item) || lines.isEmpty())
-            lines << (doc.continuesLine(item) ? QStringLiteral("?") : doc.lineBreakBefore(item) ? QStringLiteral("↵") : QStringLiteral("¶"));
+        if (!doc.continuesLine(item))
+            lines << (doc.lineBreakBefore(item) ? QStringLiteral("↵") : QStringLiteral("¶"));
+        else if (lines.isEmpty())
+            lines << QStringLiteral("?"); // an item that goes on the table's line
         if (const auto cp = doc.checkpoint(item))
             lines.last() += QLatin1Char('#') + cp->name;
         const QString tag = doc.itemTag(item);
@@ -269,10 +271,10 @@ TEST_F(RtfClipboard, LineBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfA
          {"¶", "↵", "↵После таблицы"}},
         {"text from a file",
          "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row"
-         "\\pard\\line\\line \\'cf\\'ee\\'f1\\'eb\\'e5 \\'f2\\'e0\\'e1\\'eb\\'e8\\'f6\\'fb}",
+         "\\pard\\line\\line \\'c8\\'e7 \\'f4\\'e0\\'e9\\'eb\\'e0}",
          true,
          "Таблица",
-         {"¶", "↵", "↵После таблицы"}},
+         {"¶", "↵", "↵Из файла"}},
         {"bookmark",
          "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a\\cell\\row"
          "\\pard{\\*\\bkmkstart m}\\line \\'c7\\'e0\\'ea\\'eb\\'e0\\'e4\\'ea\\'e0}",
@@ -299,6 +301,7 @@ TEST_F(RtfClipboard, LineBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfA
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(edit, Qt::Key_Delete);
+            EXPECT_EQ(tableText(*edit->rvDocument()), QString()) << "the article's text deleted";
             if (c.fromFile) {
                 const QString path = files.filePath(QStringLiteral("document.rtf"));
                 QFile file(path);
@@ -324,7 +327,7 @@ TEST_F(RtfClipboard, LineBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfA
             ASSERT_NE(clip, nullptr);
             EXPECT_TRUE(clip->hasFormat(QStringLiteral("text/rtf")));
             QTest::keyClick(edit, Qt::Key_Delete);
-            EXPECT_TRUE(linesAfterTable(*edit->rvDocument()).isEmpty());
+            EXPECT_TRUE(linesAfterTable(*edit->rvDocument()).isEmpty() && tableText(*edit->rvDocument()).isEmpty()) << "deleted";
             bool chosen = false;
             qvtest::whenModalShown([&](QWidget *modal) {
                 auto *list = modal->findChild<QListWidget *>();
