@@ -8,6 +8,7 @@
 #include "../benchdb.h"
 #include "../widgetbenchmain.h"
 #include "platform/data/connection/connection.h"
+#include "qel_common/ui/messageboxes.h"
 #include "reports/ttextengine.h"
 
 #include <QFile>
@@ -64,10 +65,14 @@ void BM_TextExport(benchmark::State &state)
         path = output;
         return true;
     };
+    // The run ends with "Действие завершено": answered here instead of waiting for a click.
+    const MessageBoxHandler previousBoxes =
+        SetMessageBoxHandler([](MessageBoxKind, const QString &, const QString &) { return 0; });
     for (auto _ : state) {
         QVariant result;
         engine.Execute(templatePath, QStringLiteral("bench"), false, {}, nullptr, 0, result);
     }
+    SetMessageBoxHandler(previousBoxes);
     const qint64 size = QFileInfo(output).size();
     if (size < qint64(kTextLines) * 60)
         state.SkipWithError("the file is shorter than the lines asked for");

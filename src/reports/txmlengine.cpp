@@ -455,7 +455,11 @@ void TXMLEngine::RunFinallyCommands()
 
 bool TXMLEngine::ReportNeedsConfirm(int IdReport)
 {
-    if (IdReport == 0 || !ParamConnection)
+    // A run without a stored report (the report tree runs reports so) has no setting of its own and is
+    // confirmed as one whose setting is empty: otherwise a finished export would say nothing at all.
+    if (IdReport == 0)
+        return true;
+    if (!ParamConnection)
         return false;
     try {
         qv::data::Query query;

@@ -71,8 +71,8 @@ public:
     // The layout file of the loaded template: its TemplateName resolved in the report folder, else the
     // template's own file (ResolvedFile) with its extension changed to Extension (with its dot).
     QString TemplateLayoutFile(const QString &ResolvedFile, const QString &Extension) const;
-    // Whether the report asks for a confirmation ("confirm" of vw_main_reports; Null counts as yes). False
-    // for id 0 and when the query fails.
+    // Whether the report asks for a confirmation ("confirm" of vw_main_reports; Null counts as yes). True
+    // for id 0 (no stored report, no setting); false when the query fails.
     bool ReportNeedsConfirm(int IdReport);
 
     // The template of the current run; null outside a run.

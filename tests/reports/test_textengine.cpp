@@ -652,16 +652,25 @@ TEST_F(TextEngineRun, ReportNeedsConfirm)
     conn.execute(QStringLiteral("delete from APP_Reports where IdReport in (9101, 9102, 9103)"));
     conn.execute(QStringLiteral("insert into APP_Reports (IdReport, ReportName, Ordinal, Confirm) values "
                                 "(9101, 'n', 1, null), (9102, 't', 2, true), (9103, 'f', 3, false)"));
-    EXPECT_FALSE(engine.ReportNeedsConfirm(0));
+    // A run without a stored report (id 0, as the report tree runs) has no setting and is confirmed.
+    EXPECT_TRUE(engine.ReportNeedsConfirm(0));
     EXPECT_TRUE(engine.ReportNeedsConfirm(9101));
     EXPECT_TRUE(engine.ReportNeedsConfirm(9102));
     EXPECT_FALSE(engine.ReportNeedsConfirm(9103));
 
-    // A confirmed run says so at its end.
+    // A confirmed run says so at its end; one whose report says no ends without a box.
+    const QString done = QStringLiteral("Отчёт\r\nДействие завершено");
     run(templateFile(QStringLiteral("<r><rows><fields><f>x</f></fields></rows></r>")), 9102);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Отчёт\r\nДействие завершено")});
+    EXPECT_EQ(boxes, QStringList{done});
     run(templateFile(QStringLiteral("<r><rows><fields><f>x</f></fields></rows></r>")), 9103);
     EXPECT_EQ(boxes.size(), 1);
+    run(templateFile(QStringLiteral("<r><rows><fields><f>x</f></fields></rows></r>")), 0);
+    EXPECT_EQ(boxes, (QStringList{done, done}));
+    // A cancelled choice of the file writes nothing and says nothing.
+    cancel = true;
+    run(templateFile(QStringLiteral("<r><rows><fields><f>x</f></fields></rows></r>")), 0);
+    EXPECT_EQ(boxes.size(), 2);
+    cancel = false;
     conn.execute(QStringLiteral("delete from APP_Reports where IdReport in (9101, 9102, 9103)"));
 
     qv::data::Connection broken;
