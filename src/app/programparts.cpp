@@ -24,7 +24,27 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/shelltexts.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
+#include <QThreadPool>
+
+namespace {
+// The first picture Qt reads (the style's first standard icon, made with the main window's menu bar)
+// loads every image format plugin and the libraries behind them, whatever the picture's format: the
+// reader asks each plugin whether it reads it before its own readers try. Asked here on a pooled thread
+// as the program starts, the plugins are loaded while the main thread registers the parts and shows the
+// splash.
+void LoadImageFormatPluginsAside()
+{
+    QThreadPool::globalInstance()->start([] {
+        QByteArray nothing;
+        QBuffer buffer(&nothing);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader(&buffer, "png").canRead();
+    });
+}
+} // namespace
 
 void PrepareProgram()
 {
@@ -34,6 +54,7 @@ void PrepareProgram()
 
 void RegisterProgramParts()
 {
+    LoadImageFormatPluginsAside();
     // SQL Server is reached through ODBC; the driver lives in its own library.
     qv::odbc::OdbcDriver::registerWithDataLayer();
     qv::registerControlClasses();
