@@ -6,6 +6,7 @@
 
 #include "platform/data/connection/connection.h"
 #include "shelldbtest.h"
+#include "qstringprint.h"
 
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -19,11 +20,6 @@ class TfrmTypesTree;
 
 namespace qv::grid {
 class TreeListNode;
-}
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
 }
 
 class MetadataTest : public ::testing::Test {

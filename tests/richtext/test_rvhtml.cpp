@@ -27,11 +27,6 @@
 
 #include <ostream>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
-
 namespace {
 
 // The HTML as a tree: name(attr="value",...)[children], texts in single quotes; blank texts left out.
@@ -647,3 +642,4 @@ TEST(RvHtml, IniFileFromText)
 } // namespace
 
 #include "test_rvhtml.moc"
+#include "qstringprint.h"

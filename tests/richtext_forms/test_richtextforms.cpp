@@ -21,6 +21,7 @@
 #include "qvtest.h"
 #include "richtextformsfixture.h"
 #include "shelldbtest.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,11 +42,6 @@
 #include <stdexcept>
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 QStringList names(const QList<TfmInsertAttrib::Row> &rows)
 {

@@ -10,6 +10,7 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tfmmdiowner.h"
 #include "shell/main/tmainform.h"
+#include "qstringprint.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -20,12 +21,6 @@
 #include <ostream>
 
 class QAction;
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // An MDI window class of the test menu; remembers what the menu handed it.
 class TfmTestList : public TfmMDIOwner {

@@ -16,6 +16,7 @@
 #include "qvtest.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/ui/tregistryinifile.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,11 +38,6 @@ using namespace qv::com;
 using ::testing::HasSubstr;
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 QByteArray exportedBytes(const QString &path)
 {

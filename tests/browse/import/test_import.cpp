@@ -19,6 +19,7 @@
 #include "qvtest.h"
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
+#include "qstringprint.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -39,11 +40,6 @@ using namespace qv::com;
 using ::testing::HasSubstr;
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

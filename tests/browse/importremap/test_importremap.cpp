@@ -9,6 +9,7 @@
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/xml/xmlhelpers.h"
 #include "shell/errors/echeckerror.h"
+#include "qstringprint.h"
 
 #include <QDomDocument>
 
@@ -16,13 +17,6 @@
 
 #include <memory>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

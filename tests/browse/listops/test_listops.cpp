@@ -24,6 +24,7 @@
 #include "shell/ui/builtinimages.h"
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
+#include "qstringprint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,11 +41,6 @@
 #include <malloc.h>
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 } // namespace
 

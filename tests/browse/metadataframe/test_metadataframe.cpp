@@ -6,18 +6,13 @@
 #include "platform/data/connection/parameter.h"
 #include "platform/data/connection/parameters.h"
 #include "qel_common/util/econverterror.h"
+#include "qstringprint.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <gtest/gtest.h>
 
 using qv::data::FieldType;
-
-// Shows texts in failure messages (one definition for the whole program).
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,11 +24,6 @@
 #include <memory>
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // The demo article card and its related attributes.
 constexpr int DABrowseCard = 3;

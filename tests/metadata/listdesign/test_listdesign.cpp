@@ -11,6 +11,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,11 +29,6 @@
 #include <memory>
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using qv::grid::GridColumn;
 

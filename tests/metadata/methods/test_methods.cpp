@@ -27,6 +27,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
+#include "qstringprint.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,11 +43,6 @@
 #include <memory>
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const QStringList &list, std::ostream *os)
 {

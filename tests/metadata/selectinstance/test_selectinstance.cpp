@@ -16,6 +16,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,11 +28,6 @@
 #include <memory>
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // ---- the model alone
 

@@ -31,6 +31,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 #include "shelldbtest.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,11 +52,6 @@
 #include <memory>
 
 namespace {
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 constexpr int ArticleType = 3; // "Статья"
 constexpr int PublicationsGroup = 1;

@@ -5,6 +5,7 @@
 #include "platform/component/collection.h"
 #include "platform/component/collectionitem.h"
 #include "platform/component/component.h"
+#include "qstringprint.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -294,8 +295,3 @@ void registerTestClasses();
 
 } // namespace testing_components
 
-// Lets test failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

@@ -1,17 +1,12 @@
 #pragma once
 
 #include "platform/pascalscript/scriptengine.h"
+#include "qstringprint.h"
 
 #include <QString>
 
 #include <functional>
 #include <ostream>
-
-// Readable QStrings in the messages of failed expectations.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace scripttest {
 

@@ -5,6 +5,7 @@
 
 #include "platform/registry/registry.h"
 #include "qel_common/codeeditor/tqelsynedit.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,12 +18,6 @@
 
 #include <memory>
 #include <ostream>
-
-// Failure messages show texts as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace codeeditortest {
 

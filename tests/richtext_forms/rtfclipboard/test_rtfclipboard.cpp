@@ -34,6 +34,7 @@
 
 #include "demologin.h"
 #include "qvtest.h"
+#include "qstringprint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,12 +56,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 

@@ -35,6 +35,7 @@
 
 #include "demologin.h"
 #include "qvtest.h"
+#include "qstringprint.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,12 +62,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 
