@@ -218,7 +218,8 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     for (const QString &line : lines.mid(1, lines.size() - 2))
         EXPECT_EQ(line.count(u';'), 3) << line.toStdString();
 
-    // "Выгрузка статей": the rubric chosen in the parameter dialog by its first letter, OK with Enter.
+    // "Выгрузка статей": the dialog offers the first rubric, "Космос"; "Наука" is chosen by its first
+    // letter, OK with Enter.
     const QString exported = dir.path() + QStringLiteral("/export.txt");
     qvtest::whenModalShown([&](QWidget *modal) {
         const auto closeOnFailure = closeUnanswered(modal);
@@ -226,9 +227,10 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
         auto *rubric = qobject_cast<QComboBox *>(dialog->ParamEditor(0));
         ASSERT_NE(rubric, nullptr);
-        rubric->setFocus(Qt::TabFocusReason);
-        qvtest::typeText(rubric, QStringLiteral("К"));
         EXPECT_EQ(rubric->currentText(), QStringLiteral("Космос"));
+        rubric->setFocus(Qt::TabFocusReason);
+        qvtest::typeText(rubric, QStringLiteral("Н"));
+        EXPECT_EQ(rubric->currentText(), QStringLiteral("Наука"));
         qvtest::saveScreenshot(dialog, QStringLiteral("reports_demo_text_export_rubric"));
         typePathWhenShown(QStringLiteral("Сохранение файла"), exported);
         QTest::keyClick(rubric, Qt::Key_Return);
@@ -238,7 +240,10 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(boxes.texts.value(1), doneText(QStringLiteral("articles_export.xml")));
     const QString text = qv::fromCp1251(demoReportBytes(exported));
-    EXPECT_EQ(text, spaceArticlesExport());
+    EXPECT_EQ(text, QStringLiteral("Выгрузка статей\r\n"
+                                   "001;Открытие года в биологии      ;Наука   ;06.02.2024 09:30;    9 800,50\r\n"
+                                   "\"   автор\",\"1\",\"Иванова Мария Петровна\",\"12.04.1975\"\r\n")
+                        .replace(QStringLiteral(" 800"), QString(QChar(0x00A0)) + QStringLiteral("800")));
     for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         if (line.startsWith(u'0')) {
             QList<qsizetype> widths;
