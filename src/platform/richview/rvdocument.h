@@ -231,6 +231,14 @@ public:
     // A canonical text of the whole model: every item with every property, containers nested.
     QString dump(bool withIds = false) const;
 
+    // For content put in whole (a file read in): the id of the last item made so far, and the mark
+    // that [from, to) holds nothing but items made by insertItem (and the list and table setters)
+    // since the item `since`, each whole and in one place. The check after an edit (see normalize)
+    // then looks only at the paragraphs where that range begins and ends, and at the runs there that
+    // were in the document before. The mark holds for the edit under way only.
+    qint64 lastItemId() const { return m_lastId; }
+    void markInserted(int from, int to, qint64 since);
+
 private:
     struct Extra {
         IQELRVItemOwner *owner = nullptr;
@@ -281,6 +289,15 @@ private:
     int m_ownedCount = 0;
     int m_internal = 0;
     bool m_userEdit = false;
+    struct InsertedMark {
+        int from = -1;
+        int to = -1;
+        qint64 since = 0;
+        qint64 lastId = 0;
+        int characters = -1;
+        int revision = -1;
+    };
+    InsertedMark m_inserted;
     int m_groupDepth = 0;
     QTextCursor *m_groupCursor = nullptr;
     QList<QObject *> m_placeholders;

@@ -18,14 +18,22 @@ void RvDocument::onUndoCommandAdded()
         m_userEdit = true;
 }
 
+void RvDocument::markInserted(int from, int to, qint64 since)
+{
+    m_inserted = InsertedMark{from, to, since, m_lastId, m_doc->characterCount(), m_doc->revision()};
+}
+
 void RvDocument::onContentsChange(int position, int removed, int added)
 {
-    if (m_internal > 0)
+    if (m_internal > 0) {
+        m_inserted = {};
         return;
+    }
     const bool userEdit = m_userEdit;
     m_userEdit = false;
     if (userEdit && added > 0)
         normalize(position, position + added);
+    m_inserted = {};
     if (m_ownedCount > 0) {
         if (removed == 0)
             rescanOwned(position, position + added);
@@ -81,8 +89,29 @@ void RvDocument::normalize(int from, int to)
         const auto found = extents.constFind(id);
         return found != extents.constEnd() && (found->first < start || found->second > end);
     };
+    // Content the model has just put in whole (see markInserted), in this same edit: the paragraphs
+    // strictly inside it hold only its new items, each whole and in one place, so nothing there needs
+    // mending and its items are used nowhere else.
+    QTextBlock innerFirst;
+    QTextBlock innerEnd;
+    qint64 madeAfter = 0;
+    qint64 madeUpTo = 0;
+    if (m_inserted.revision == m_doc->revision() && m_inserted.lastId == m_lastId &&
+        m_inserted.characters == m_doc->characterCount() && m_inserted.from >= from && m_inserted.to <= to &&
+        m_inserted.from <= m_inserted.to) {
+        madeAfter = m_inserted.since;
+        madeUpTo = m_inserted.lastId;
+        innerFirst = m_doc->findBlock(m_inserted.from).next();
+        innerEnd = m_doc->findBlock(m_inserted.to);
+        if (!innerFirst.isValid() || !innerEnd.isValid() || innerFirst.position() >= innerEnd.position())
+            innerFirst = innerEnd = QTextBlock();
+    }
+    m_inserted = {};
+    const auto made = [&](qint64 id) { return id > madeAfter && id <= madeUpTo; };
     const QTextBlock stop = m_doc->findBlock(to).next().isValid() ? m_doc->findBlock(to).next().next() : QTextBlock();
     for (QTextBlock block = m_doc->findBlock(from); block.isValid() && block != stop; block = block.next()) {
+        if (innerFirst.isValid() && block == innerFirst)
+            block = innerEnd;
         const QString text = block.text();
         const int blockStart = block.position(); // a search of the document each time it is asked
         // The runs come in order: the fragment of each is found from the one before, not from the
@@ -113,7 +142,7 @@ void RvDocument::normalize(int from, int to)
             const int o1 = qMin(e, to);
             if (o0 < o1) {
                 if (o0 == s && o1 == e) {
-                    if (usedElsewhere(run.id, s, e))
+                    if (!made(run.id) && usedElsewhere(run.id, s, e))
                         fixes.append({s, run.length, fresh(format), run.id});
                 } else if ((o1 == e || o0 == s) && identity(format, run.id)) {
                     fixes.append({o0, o1 - o0, fresh(format), run.id});

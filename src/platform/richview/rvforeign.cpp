@@ -533,6 +533,7 @@ int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, 
 {
     QSet<QString> bookmarks;
     RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, {}, false};
+    const qint64 since = doc.lastItemId();
     doc.beginUndoGroup();
     try {
         inserter.frame(source.rootFrame());
@@ -540,6 +541,8 @@ int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, 
         doc.endUndoGroup();
         throw;
     }
+    // Every item from position on was made here, one after another.
+    doc.markInserted(position, inserter.position, since);
     doc.endUndoGroup();
     return inserter.position;
 }
