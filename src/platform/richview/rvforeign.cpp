@@ -79,20 +79,35 @@ protected:
 // marks, control characters but tab and line break, U+FFFE, U+FFFF and lone surrogates.
 QString rvForeignText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        const char16_t u = ch.unicode();
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += ch;
-            out += text.at(++i);
-            continue;
+    const qsizetype size = text.size();
+    const QChar *in = text.constData();
+    // The length of the part from i on that is kept as it stands; i itself when nothing is.
+    const auto kept = [&](qsizetype i) {
+        const qsizetype start = i;
+        while (i < size) {
+            const QChar ch = in[i];
+            const char16_t u = ch.unicode();
+            if (ch.isHighSurrogate() && i + 1 < size && in[i + 1].isLowSurrogate()) {
+                i += 2;
+                continue;
+            }
+            if ((u < 0x20 && u != u'\t') || u == 0xFFFE || u == 0xFFFF || ch.isSurrogate() ||
+                ch == QChar::ObjectReplacementCharacter)
+                break;
+            ++i;
         }
-        if ((u < 0x20 && u != u'\t') || u == 0xFFFE || u == 0xFFFF || ch.isSurrogate() ||
-            ch == QChar::ObjectReplacementCharacter)
-            continue;
-        out += ch;
+        return i - start;
+    };
+    qsizetype i = kept(0);
+    if (i == size)
+        return text; // most text has nothing to take out
+    QString out(in, i);
+    out.reserve(size);
+    while (i < size) {
+        ++i; // a character the model does not hold
+        const qsizetype n = kept(i);
+        out.append(in + i, n);
+        i += n;
     }
     return out;
 }
@@ -153,6 +168,30 @@ struct RvForeignInserter {
     bool firstParagraph = true;
     QSet<QString> *bookmarks = nullptr; // the names placed so far (shared with the inserters of cells)
     bool moreFollow = false; // the block being inserted is not the last of its container
+    // The sheet's styles of the source's formats, by the source's format index: a source has few
+    // formats and many runs (shared with the inserters of cells).
+    QHash<int, int> *textStyles = nullptr;
+    QHash<int, int> *paraStyles = nullptr;
+
+    int textStyle(const QTextFragment &fragment, const QTextCharFormat &format)
+    {
+        const auto found = textStyles->constFind(fragment.charFormatIndex());
+        if (found != textStyles->constEnd())
+            return *found;
+        const int styleNo = rvMatchTextStyle(doc.styleSheet(), format);
+        textStyles->insert(fragment.charFormatIndex(), styleNo);
+        return styleNo;
+    }
+
+    int paraStyle(const QTextBlock &block)
+    {
+        const auto found = paraStyles->constFind(block.blockFormatIndex());
+        if (found != paraStyles->constEnd())
+            return *found;
+        const int paraNo = rvMatchParaStyle(doc.styleSheet(), block.blockFormat());
+        paraStyles->insert(block.blockFormatIndex(), paraNo);
+        return paraNo;
+    }
 
     // A text item waiting for the next piece of its paragraph: pieces of one style and link are one
     // item (a source splits text for reasons the sheet does not show).
@@ -206,7 +245,7 @@ struct RvForeignInserter {
         const bool first = firstParagraph;
         bool starts = !firstParagraph;
         firstParagraph = false;
-        const int paraNo = rvMatchParaStyle(doc.styleSheet(), block.blockFormat());
+        const int paraNo = paraStyle(block);
         const bool pageBreak = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         bool any = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -248,7 +287,7 @@ struct RvForeignInserter {
                     // writes nothing for an empty item).
                     if (starts && lines.size() > 1) {
                         RvNewItem empty = doc.newItem(RvItemKind::Text);
-                        empty.styleNo = rvMatchTextStyle(doc.styleSheet(), format);
+                        empty.styleNo = textStyle(fragment, format);
                         empty.paraNo = paraNo;
                         empty.pageBreakBefore = pageBreak;
                         addText(empty, true);
@@ -259,7 +298,7 @@ struct RvForeignInserter {
                 }
                 RvNewItem item = doc.newItem(RvItemKind::Text);
                 item.text = lines.at(i);
-                item.styleNo = rvMatchTextStyle(doc.styleSheet(), format);
+                item.styleNo = textStyle(fragment, format);
                 item.paraNo = paraNo;
                 item.lineBreakBefore = i > 0 && !starts;
                 if (format.isAnchor() && !format.anchorHref().isEmpty())
@@ -402,7 +441,8 @@ struct RvForeignInserter {
                 if (!target)
                     return;
                 cellProps(target, r, c, cell.format());
-                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, false, {}, false};
+                RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, false,
+                                        textStyles, paraStyles, {}, false};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
                         inner.table(nested);
@@ -532,7 +572,9 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
 int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder)
 {
     QSet<QString> bookmarks;
-    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, {}, false};
+    QHash<int, int> textStyles;
+    QHash<int, int> paraStyles;
+    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, &textStyles, &paraStyles, {}, false};
     const qint64 since = doc.lastItemId();
     doc.beginUndoGroup();
     try {
