@@ -401,6 +401,7 @@ private:
             for (QChar c : decoded) {
                 if (c == u';') {
                     m_colors.append(m_colorSet ? m_color : QColor());
+                    m_runFormats.clear();
                     m_color = QColor(0, 0, 0);
                     m_colorSet = false;
                 }
@@ -430,8 +431,10 @@ private:
     {
         if (m_fontNumber >= 0) {
             QString name = m_fontName.section(u';', 0, 0).trimmed();
-            if (!name.isEmpty() && !m_fonts.contains(m_fontNumber))
+            if (!name.isEmpty() && !m_fonts.contains(m_fontNumber)) {
                 m_fonts.insert(m_fontNumber, name);
+                m_runFormats.clear();
+            }
         }
         m_fontName.clear();
         m_fontNumber = -1;
@@ -489,13 +492,46 @@ private:
         }
         enterParagraph();
         m_afterPar = false;
-        const RtfState &s = state();
+        m_run = text.toString();
+        m_runFormat = runFormat(state());
+        m_paraHasText = true;
+    }
+
+    // What decides the format of a run (besides a bookmark that starts there).
+    struct RunLooks {
+        QString link;
+        int font;
+        int halfPoints;
+        int foreground;
+        int background;
+        bool bold;
+        bool italic;
+        bool underline;
+        bool strike;
+        bool operator==(const RunLooks &) const = default;
+        friend size_t qHash(const RunLooks &l, size_t seed = 0)
+        {
+            return qHashMulti(seed, l.link, l.font, l.halfPoints, l.foreground, l.background, l.bold, l.italic,
+                              l.underline, l.strike);
+        }
+    };
+
+    // The format of a run that starts now. A document has few and uses each for many runs: each is
+    // made once (until the font or colour table changes).
+    QTextCharFormat runFormat(const RtfState &s)
+    {
+        const RunLooks looks{s.link, s.font, s.halfPoints, s.foreground, s.background,
+                             s.bold, s.italic, s.underline, s.strike};
+        if (m_pendingBookmark.isEmpty())
+            if (const auto known = m_runFormats.constFind(looks); known != m_runFormats.constEnd())
+                return *known;
         QTextCharFormat f;
         if (!s.link.isEmpty()) {
             f.setAnchor(true);
             f.setAnchorHref(s.link);
         }
-        if (!m_pendingBookmark.isEmpty()) {
+        const bool bookmark = !m_pendingBookmark.isEmpty();
+        if (bookmark) {
             f.setProperty(RtfBookmarkProperty, m_pendingBookmark);
             m_pendingBookmark.clear();
         }
@@ -510,9 +546,9 @@ private:
             f.setForeground(m_colors[s.foreground]);
         if (s.background > 0 && s.background < m_colors.size() && m_colors[s.background].isValid())
             f.setBackground(m_colors[s.background]);
-        m_run = text.toString();
-        m_runFormat = f;
-        m_paraHasText = true;
+        if (!bookmark)
+            m_runFormats.insert(looks, f);
+        return f;
     }
 
     // The words of a rich reading; true when the word was taken.
@@ -1002,7 +1038,8 @@ private:
         return m_codePage == 1251 || m_codePage <= 0;
     }
 
-    static QChar cp1251Char(char byte)
+    // The characters of the 256 bytes in code page 1251, which maps each byte on its own.
+    static const QString &cp1251Table()
     {
         static const QString table = [] {
             QByteArray bytes(256, '\0');
@@ -1010,7 +1047,19 @@ private:
                 bytes[i] = char(i);
             return fromCp1251(bytes);
         }();
-        return table.at(uchar(byte));
+        return table;
+    }
+
+    static QChar cp1251Char(char byte) { return cp1251Table().at(uchar(byte)); }
+
+    static QString cp1251Text(QByteArrayView bytes)
+    {
+        const QChar *table = cp1251Table().constData();
+        QString out(bytes.size(), Qt::Uninitialized);
+        QChar *to = out.data();
+        for (const char byte : bytes)
+            *to++ = table[uchar(byte)];
+        return out;
     }
 
     QString decode(QByteArrayView bytes)
@@ -1020,7 +1069,7 @@ private:
             if (codePage == -1)
                 return QString::fromLatin1(bytes); // a symbol font keeps its codes
             if (codePage == 1251)
-                return fromCp1251(bytes.toByteArray());
+                return cp1251Text(bytes);
             if (codePage > 0 && codePage != m_codePage) {
                 auto &decoder = m_fontDecoders[codePage];
                 if (!decoder)
@@ -1031,7 +1080,7 @@ private:
             }
         }
         if (m_codePage == 1251 || m_codePage <= 0)
-            return fromCp1251(bytes.toByteArray());
+            return cp1251Text(bytes);
         if (m_decoder)
             return m_decoder->decode(bytes);
         return QString::fromLatin1(bytes);
@@ -1071,6 +1120,7 @@ private:
     int m_codePage = 1251;
     std::unique_ptr<QStringDecoder> m_decoder;
     QHash<int, QString> m_fonts;
+    QHash<RunLooks, QTextCharFormat> m_runFormats; // see runFormat
     QHash<int, int> m_fontCharsets;
     QHash<int, std::shared_ptr<QStringDecoder>> m_fontDecoders;
     QString m_listText;
