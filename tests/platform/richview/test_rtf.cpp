@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -553,4 +556,52 @@ TEST(RvRtf, MixedFileReadsToTheSameItemsAloneAndInsideText)
     EXPECT_EQ(dumpWithMarkers(doc).toStdString(), before.toStdString());
     edit.redo();
     EXPECT_EQ(dumpWithMarkers(doc).toStdString(), pasted.toStdString());
+}
+
+// A read passes over the inside of what it put in when it checks its own edit. That holds for that
+// edit only and while the document holds what the read left: an edit made later over the same text
+// (here one that takes the items' formats away, after a read into a document that had no view yet and
+// so checked nothing), or text put in directly after the read within the same edit, is checked in full.
+TEST(RvRtf, AnEditAfterAReadIsCheckedInFull)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi one\\par two\\par {\\b three}\\par four\\par five}";
+    const auto expectEveryRunAnItem = [](const RvDocument &doc, int items) {
+        QSet<QString> ids;
+        for (const QString &line : doc.dump(true).split(u'\n')) {
+            const qsizetype at = line.indexOf(QStringLiteral(" id="));
+            if (at < 0)
+                continue;
+            const QString id = line.mid(at + 4).section(u' ', 0, 0);
+            EXPECT_NE(id, QStringLiteral("0")) << line.toStdString();
+            EXPECT_FALSE(ids.contains(id)) << line.toStdString();
+            ids.insert(id);
+        }
+        EXPECT_EQ(ids.size(), items) << doc.dump(true).toStdString();
+    };
+    {
+        RvDocument doc;
+        doc.setStyleSheet(rtfSheet());
+        RvRtfReader reader;
+        ASSERT_GE(reader.read(doc, 0, rtf), 0) << reader.error().toStdString();
+        RvEdit edit;
+        edit.setRvDocument(&doc);
+        QTextCursor all(doc.textDocument());
+        all.select(QTextCursor::Document);
+        all.setCharFormat(QTextCharFormat());
+        expectEveryRunAnItem(doc, 5);
+    }
+    RvDocument doc;
+    doc.setStyleSheet(rtfSheet());
+    RvEdit edit;
+    edit.setRvDocument(&doc);
+    QTextCursor cursor(doc.textDocument());
+    cursor.beginEditBlock();
+    RvRtfReader reader;
+    ASSERT_GE(reader.read(doc, 0, rtf), 0) << reader.error().toStdString();
+    // Into the middle of "three", before the document checks the edit: a character of no item.
+    cursor.setPosition(doc.textDocument()->findBlockByNumber(2).position() + 2);
+    cursor.insertText(QStringLiteral("x"), QTextCharFormat());
+    cursor.endEditBlock();
+    // "th", "x" and "ree" are items of their own.
+    expectEveryRunAnItem(doc, 7);
 }
