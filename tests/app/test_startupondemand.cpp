@@ -1,19 +1,37 @@
 // What the start-up leaves for later or does aside: after the login to the demo the menu shows the icons
-// stored in the database. These tests run first in the program, before any other test has loaded a library.
+// stored in the database, and libcurl is loaded only when an error report goes out by FTP, set up in the
+// window "Отчеты об ошибках..." of the menu. These tests run first in the program, before any other test
+// has loaded a library.
 
+#include "platform/core/exception.h"
 #include "qel_common/ui/messageboxes.h"
+#include "shell/errors/texceptionmanager.h"
+#include "shell/main/tmainactions.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
 #include "demologin.h"
+#include "localserver.h"
 #include "qvtest.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace {
+
+bool mapped(const char *part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
 
 TEST(StartUpOnDemand, TheDemoMenuShowsTheIconsStoredInTheDatabase)
 {
@@ -48,6 +66,55 @@ TEST(StartUpOnDemand, TheDemoMenuShowsTheIconsStoredInTheDatabase)
     // The bitmap's bottom-left colour is its transparent colour.
     EXPECT_EQ(shown.pixelColor(0, 15).alpha(), 0);
     qvtest::saveScreenshot(&form, QStringLiteral("startupondemand-menu"));
+    SetMessageBoxHandler(nullptr);
+}
+
+TEST(StartUpOnDemand, AnErrorReportSentByFtpLoadsLibcurlOnlyWhenItGoesOut)
+{
+    EXPECT_FALSE(mapped("libcurl")) << "libcurl was loaded with the program";
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return 0;
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    EXPECT_FALSE(mapped("libcurl")) << "the login loaded libcurl";
+
+    QTemporaryDir folder;
+    qvtest::LocalServer server(QStringLiteral(QVTEST_NET_DIR "/ftp_server.py"),
+                               {folder.path(), QStringLiteral("reporter"), QStringLiteral("s3cret")});
+    ASSERT_GT(server.port, 0);
+    // The FTP destination set in the options window, opened from the menu.
+    qvtest::whenModalShown([&](QWidget *options) {
+        options->findChild<QCheckBox *>(QStringLiteral("aFtp"))->setChecked(true);
+        options->findChild<QLineEdit *>(QStringLiteral("FtpHost"))->setText(QStringLiteral("127.0.0.1"));
+        options->findChild<QSpinBox *>(QStringLiteral("FtpPort"))->setValue(server.port);
+        options->findChild<QLineEdit *>(QStringLiteral("FtpUser"))->setText(QStringLiteral("reporter"));
+        options->findChild<QLineEdit *>(QStringLiteral("FtpPassword"))->setText(QStringLiteral("s3cret"));
+        options->findChild<QCheckBox *>(QStringLiteral("aFile"))->setChecked(false);
+        options->findChild<QCheckBox *>(QStringLiteral("PromptComments"))->setChecked(false);
+        options->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(2);
+        qvtest::saveScreenshot(options, QStringLiteral("startupondemand-ftp-options"));
+        qvtest::clickButton(options, QStringLiteral("OK"));
+    });
+    form.Actions->aErrorReports->trigger();
+    ASSERT_TRUE(form.ExceptionManager1->SaveToFtp().Active);
+    EXPECT_FALSE(mapped("libcurl")) << "setting the destination loaded libcurl";
+
+    // The report the manager sends when the user sends one from the error dialog.
+    form.ExceptionManager1->BuildAndSendReport(
+        &form, qv::Exception(QStringLiteral("Проверка отправки отчета")), QByteArray());
+    EXPECT_TRUE(mapped("libcurl"));
+    const QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    QFile report(folder.filePath(written.first()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.startsWith("<?xml")) << text.left(200).toStdString();
     SetMessageBoxHandler(nullptr);
 }
 

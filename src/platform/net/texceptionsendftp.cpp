@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 namespace qv {
 
 // Texts of the list below, translated in the context of the window that shows them.
@@ -51,7 +49,6 @@ void TExceptionSendFtp::Send(const QByteArray &Data)
     }
 
     CurlTransfer transfer;
-    CURL *curl = transfer.handle();
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(Host);
@@ -59,23 +56,23 @@ void TExceptionSendFtp::Send(const QByteArray &Data)
     // A relative path: the file lands in the login folder.
     const QByteArray target =
         url.toEncoded() + '/' + QUrl::toPercentEncoding(ReportFileName());
-    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+    transfer.setOption(CURLOPT_URL, target.constData());
     const QByteArray user = Username.toUtf8();
     const QByteArray password = Password.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    transfer.setOption(CURLOPT_USERNAME, user.constData());
+    transfer.setOption(CURLOPT_PASSWORD, password.constData());
+    transfer.setOption(CURLOPT_UPLOAD, 1L);
 
     const QByteArray proxy = "http://" + QUrl::toAce(ProxySettings.Host) + ':' + QByteArray::number(ProxySettings.Port);
     const QByteArray proxyUser = ProxySettings.UserName.toUtf8();
     const QByteArray proxyPassword = ProxySettings.Password.toUtf8();
     if (proxyType == TFtpProxySettings::HttpProxyWithFtp) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        transfer.setOption(CURLOPT_PROXY, proxy.constData());
+        transfer.setOption(CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        transfer.setOption(CURLOPT_HTTPPROXYTUNNEL, 1L);
         if (!proxyUser.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+            transfer.setOption(CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            transfer.setOption(CURLOPT_PROXYPASSWORD, proxyPassword.constData());
         }
     }
     transfer.setUploadData(Data);

@@ -7,22 +7,22 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 namespace qv {
 
 const char *const ReportMailDomain = "quorvane.localhost";
 
 namespace {
 struct CurlSList {
+    const CurlApi &api = curlApi();
     curl_slist *list = nullptr;
-    ~CurlSList() { curl_slist_free_all(list); }
-    void append(const QByteArray &line) { list = curl_slist_append(list, line.constData()); }
+    ~CurlSList() { api.slist_free_all(list); }
+    void append(const QByteArray &line) { list = api.slist_append(list, line.constData()); }
 };
 
 struct CurlMime {
+    const CurlApi &api = curlApi();
     curl_mime *mime = nullptr;
-    ~CurlMime() { curl_mime_free(mime); }
+    ~CurlMime() { api.mime_free(mime); }
 };
 } // namespace
 
@@ -74,36 +74,35 @@ void TExceptionSendMail::Send(const QByteArray &Data)
             throw Exception(QCoreApplication::translate("TExceptionSendMail", "Неверный адрес получателя: %1").arg(r));
 
     CurlTransfer transfer;
-    CURL *curl = transfer.handle();
     const QByteArray url = "smtp://" + QUrl::toAce(Host) + ':' + QByteArray::number(Port);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    transfer.setOption(CURLOPT_URL, url.constData());
 
     QString computer = Manager().GetClientComputerName();
     static const QRegularExpression notLocalPart(QStringLiteral("[^A-Za-z0-9._-]"));
     computer.replace(notLocalPart, QStringLiteral("_"));
     const QByteArray from = computer.toLatin1() + '@' + ReportMailDomain;
     const QByteArray mailFrom = '<' + from + '>';
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+    transfer.setOption(CURLOPT_MAIL_FROM, mailFrom.constData());
 
     CurlSList rcpt;
     for (const QString &r : recipients)
         rcpt.append('<' + r.toUtf8() + '>');
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt.list);
+    transfer.setOption(CURLOPT_MAIL_RCPT, rcpt.list);
 
     CurlSList headers;
     headers.append("From: " + from);
     headers.append("To: " + recipients.join(QStringLiteral(", ")).toUtf8());
     headers.append("Subject: " + EncodeHeaderWord(Manager().GetProgramFileName()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+    transfer.setOption(CURLOPT_HTTPHEADER, headers.list);
 
     CurlMime mime;
-    mime.mime = curl_mime_init(curl);
-    curl_mimepart *part = curl_mime_addpart(mime.mime);
-    curl_mime_data(part, Data.constData(), static_cast<size_t>(Data.size()));
-    curl_mime_type(part, "text/plain; charset=windows-1251");
-    curl_mime_filename(part, ReportFileName().toUtf8().constData());
-    curl_mime_encoder(part, "base64");
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.mime);
+    mime.mime = mime.api.mime_init(transfer.handle());
+    curl_mimepart *part = mime.api.mime_addpart(mime.mime);
+    mime.api.mime_data(part, Data.constData(), static_cast<size_t>(Data.size()));
+    mime.api.mime_type(part, "text/plain; charset=windows-1251");
+    mime.api.mime_filename(part, ReportFileName().toUtf8().constData());
+    mime.api.mime_encoder(part, "base64");
+    transfer.setOption(CURLOPT_MIMEPOST, mime.mime);
 
     transfer.perform();
 }
