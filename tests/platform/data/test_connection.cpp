@@ -246,6 +246,30 @@ TEST_F(ConnectionTest, AStatementRunAgainReadsTheSameValuesFromItsBinaryResult)
     EXPECT_EQ(at(3, 10).toString(), QStringLiteral("nm3"));
 }
 
+// Empty values read back as empty values and Nulls as Nulls, whether the result comes as text or, when
+// the statement runs again, in binary form.
+TEST_F(ConnectionTest, EmptyValuesAndNullsStayApartInTextAndBinaryResults)
+{
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("select ''::text as et, null::text as nt, ''::varchar(5) as ev, ''::bytea || :B as eb,"
+                                      " null::bytea as nb, 0 as zero, null::integer as ni, ''::char(2) as ec"));
+    cmd.parameters().paramByName(u"B")->setValue(QByteArray());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Recordset rs = cmd.open();
+        ASSERT_EQ(rs.count(), 1);
+        const bool nulls[] = {false, true, false, false, true, false, true, false};
+        ASSERT_EQ(rs.columnCount(), static_cast<int>(std::size(nulls)));
+        for (int c = 0; c < rs.columnCount(); ++c)
+            EXPECT_EQ(rs.store().isNull(0, c), nulls[c]) << rs.column(c).name.toStdString();
+        EXPECT_EQ(rs.store().text(0, 0).size(), 0);
+        EXPECT_EQ(rs.store().bytes(0, 3).size(), 0);
+        EXPECT_EQ(rs.valueAt(0, 5).toInt(), 0);
+        EXPECT_EQ(rs.valueAt(0, 7).toString(), QStringLiteral("  "));
+    }
+}
+
 // A statement whose result changed its types since its last run (a function made anew) ends with an
 // error instead of misreading its values, and reads well when run again.
 TEST_F(ConnectionTest, AResultWhoseTypesChangedBetweenRunsIsAnErrorOnce)

@@ -184,6 +184,59 @@ TEST(RowStore, KeepsTextsAndBytesThroughManyEdits)
     EXPECT_TRUE(s.isNull(2, 0));
 }
 
+// Texts read from the server in UTF-8: valid texts of every length around the eight-byte steps of plain
+// ASCII, in several scripts, read as Qt reads them; each malformed sequence gives U+FFFD for its first
+// byte and reading goes on after it.
+TEST(RowStore, ReadsUtf8TextsOfEveryScriptAndMarksMalformedBytes)
+{
+    RowStore s({{QStringLiteral("T"), FieldType::Memo}});
+    const QList<QString> pieces = {QStringLiteral("a"), QStringLiteral("Z9 "), QStringLiteral("ж"), QStringLiteral("Ёлка"),
+                                   QStringLiteral("€"), QStringLiteral("漢字"), QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                   QStringLiteral("0123456789abcdef")};
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        const int parts = static_cast<int>(next() % 9);
+        for (int p = 0; p < parts; ++p)
+            text += pieces[static_cast<int>(next() % pieces.size())];
+        const QByteArray utf8 = text.toUtf8();
+        const quint32 row = s.appendRow();
+        s.setTextUtf8(row, 0, utf8.constData(), utf8.size());
+        ASSERT_FALSE(s.isNull(row, 0));
+        ASSERT_EQ(s.text(row, 0), text) << utf8.toHex().constData();
+    }
+    const struct {
+        QByteArray utf8;
+        std::u16string text;
+    } malformed[] = {
+        {"\xC3", u"\uFFFD"},
+        {"a\xC3", u"a\uFFFD"},
+        {"\xC3(", u"\uFFFD("},
+        {"\x80", u"\uFFFD"},
+        {"\xFF\xFE", u"\uFFFD\uFFFD"},
+        {"\xE2\x82", u"\uFFFD\uFFFD"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+        {"abcdefg\xD0", u"abcdefg\uFFFD"},
+        {"abcdefgh\xD0", u"abcdefgh\uFFFD"},
+        {"abcdefgh\xD0\xB6ijklmnop", u"abcdefgh\u0436ijklmnop"},
+        {"abcdefg\x80hijklmno", u"abcdefg\uFFFDhijklmno"},
+        {QByteArray("\xC0\x80", 2), std::u16string(1, u'\0')}, // an overlong zero is read as it is spelt
+    };
+    for (const auto &m : malformed) {
+        const quint32 row = s.appendRow();
+        s.setTextUtf8(row, 0, m.utf8.constData(), m.utf8.size());
+        EXPECT_EQ(s.text(row, 0), QStringView(m.text)) << m.utf8.toHex().constData();
+    }
+    // An empty text is a text, not Null.
+    const quint32 empty = s.appendRow();
+    s.setTextUtf8(empty, 0, "", 0);
+    EXPECT_FALSE(s.isNull(empty, 0));
+    EXPECT_EQ(s.text(empty, 0).size(), 0);
+}
+
 // Enough rows to be sorted in parts side by side: names sharing a long prefix (so most comparisons go
 // past the packed key), many equal ones, Nulls, and several keys. Each order must be the one a single
 // stable sort of the stored order gives.

@@ -63,15 +63,34 @@ QDateTime fromWallClockMs(qint64 ms)
 
 template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-// UTF-8 to UTF-16; a malformed sequence gives U+FFFD. Returns the number of units written (at most n).
+// UTF-8 to UTF-16; a malformed sequence gives U+FFFD for its first byte, and decoding goes on after
+// it. Returns the number of units written (at most n). Runs of plain ASCII are widened eight bytes at
+// a time, and two-byte sequences (Cyrillic) decoded in line.
 qsizetype decodeUtf8(const unsigned char *s, qsizetype n, char16_t *out)
 {
     qsizetype i = 0, o = 0;
     while (i < n) {
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, s + i, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+            for (int k = 0; k < 8; ++k)
+                out[o + k] = s[i + k];
+            i += 8;
+            o += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char b = s[i];
         if (b < 0x80) {
             out[o++] = b;
             ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            out[o++] = static_cast<char16_t>(((b & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
             continue;
         }
         char32_t cp = 0xFFFD;
@@ -341,16 +360,7 @@ void RowStore::setTextUtf8(quint32 row, int col, const char *data, qsizetype len
     releaseCell(c, row);
     const std::size_t at = c.chars.size();
     c.chars.resize(at + static_cast<std::size_t>(length)); // UTF-16 never needs more units than UTF-8 bytes
-    char16_t *out = c.chars.data() + at;
-    qsizetype i = 0;
-    // Most values are plain ASCII: widen them directly and decode only what follows the first other byte.
-    while (i < length && static_cast<unsigned char>(data[i]) < 0x80) {
-        out[i] = static_cast<char16_t>(data[i]);
-        ++i;
-    }
-    qsizetype produced = i;
-    if (i < length)
-        produced = i + decodeUtf8(reinterpret_cast<const unsigned char *>(data) + i, length - i, out + i);
+    const qsizetype produced = decodeUtf8(reinterpret_cast<const unsigned char *>(data), length, c.chars.data() + at);
     c.chars.resize(at + static_cast<std::size_t>(produced));
     c.cells[row] = packPlace(at, produced);
     setBit(c.nulls, row, false);

@@ -540,8 +540,10 @@ void PgDriver::throwConnectionLost(const QString &statement)
 void PgDriver::waitForResult(int timeoutSeconds, bool &cancelled)
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto deadline = timeoutSeconds > 0 ? start + std::chrono::seconds(timeoutSeconds) : Clock::time_point::max();
+    // Most rows are already in libpq's buffer: the clock is read only when there is something to wait for.
+    if (!PQisBusy(m_conn))
+        return;
+    auto deadline = timeoutSeconds > 0 ? Clock::now() + std::chrono::seconds(timeoutSeconds) : Clock::time_point::max();
     while (PQisBusy(m_conn)) {
         int waitMs = -1;
         if (deadline != Clock::time_point::max()) {
@@ -959,12 +961,14 @@ bool PgDriver::convertRows(const PGresult *res, RowStore &store)
         const bool binary = PQfformat(res, c) == 1;
         const quint32 oid = PQftype(res, c);
         for (int r = 0; r < rows; ++r) {
-            if (PQgetisnull(res, r, c))
+            // A Null has the length 0, so only an empty value needs the question whether it is Null.
+            const int len = PQgetlength(res, r, c);
+            if (len == 0 && PQgetisnull(res, r, c))
                 continue;
             const quint32 row = first + static_cast<quint32>(r);
             if (!binary)
-                convertCell(store, row, c, PQgetvalue(res, r, c), PQgetlength(res, r, c));
-            else if (!convertBinaryCell(store, row, c, oid, PQgetvalue(res, r, c), PQgetlength(res, r, c)))
+                convertCell(store, row, c, PQgetvalue(res, r, c), len);
+            else if (!convertBinaryCell(store, row, c, oid, PQgetvalue(res, r, c), len))
                 read = false;
         }
     }
