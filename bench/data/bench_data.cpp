@@ -8,11 +8,13 @@
 //   both alike; add --benchmark_filter=RawLibpq or =DataSetOpen to read process_peak_MB for one alone)
 //
 // held_MB is the resident memory that one read adds and keeps while its result is open: memory the
-// process had freed is given back to the system first (malloc_trim), so that the figure counts what the
-// read itself touched and still holds, whether as the result or as freed memory it left behind.
+// process had freed is given back to the system first (malloc_trim, podblock::releaseKept), so that the
+// figure counts what the read itself touched and still holds, whether as the result or as freed memory
+// it left behind.
 
 #include "../benchdb.h"
 #include "platform/data/connection/connection.h"
+#include "platform/data/datasets/podbuffer.h"
 #include "platform/data/datasets/query.h"
 
 #include <QCoreApplication>
@@ -93,11 +95,13 @@ double peakMb()
     return 0;
 }
 
-// Resident memory before a read: freed memory is given back first, so the difference after the read is
-// what the read holds.
+// Resident memory before a read: freed memory is given back first (malloc's, and the freed column buffers
+// the row store keeps for a few seconds), so the difference after the read is what the read holds and
+// every page it holds is new to it.
 double baselineMb()
 {
     malloc_trim(0);
+    qv::data::podblock::releaseKept();
     return residentMb();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/data/connection/command.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/connection/servererror.h"
+#include "platform/data/datasets/podbuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,10 @@ TEST(LargeResults, ReadingTouchesAndHoldsAboutAsManyNewPagesAsTheRowsHold)
     cmd.setCommandText(QStringLiteral("select g as id, g + 1 as a, g + 2 as b, g + 3 as c, g * 0.25 as d, g * 0.5 as e,"
                                       " g - 1 as f, -g as h, 'Имя ' || md5(g::text) as name from generate_series(1, 150000) g"));
     cmd.open(); // the first read sets up what every read needs (the connection's buffers, type look-ups)
+    // Freed memory goes back to the system first, the first read's kept column buffers too, so that the
+    // second read touches new pages.
     malloc_trim(0);
+    podblock::releaseKept();
     const long before = minorFaults(), residentBefore = residentPages();
     Recordset rs = cmd.open();
     const long faults = minorFaults() - before;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 using namespace qv::data;
@@ -46,4 +48,72 @@ TEST(PodBuffer, KeepsItsValuesAcrossEveryKindOfGrowthCopyAndSwap)
     chars.append(u"конец", 5);
     EXPECT_EQ(chars[299999], u'я');
     EXPECT_EQ(chars[300004], u'ц');
+}
+
+// A large buffer freed is kept for a while and its pages taken by the next large buffer, which keeps the
+// values it writes as it grows on; what is kept is bounded, given back on request and after a few seconds.
+TEST(PodBuffer, AFreedLargeBufferIsKeptForAWhileAndTakenByTheNext)
+{
+    podblock::releaseKept();
+    ASSERT_EQ(podblock::keptBytes(), 0u);
+    const void *freed = nullptr;
+    {
+        PodBuffer<quint64> first;
+        first.resize(std::size_t(1) << 20, 1); // 8 MB
+        freed = first.data();
+    }
+    EXPECT_EQ(podblock::keptBytes(), std::size_t(8) << 20);
+
+    PodBuffer<quint64> next;
+    next.resize(std::size_t(1) << 20);
+    EXPECT_EQ(next.data(), freed); // the same pages, written again
+    EXPECT_EQ(podblock::keptBytes(), 0u);
+    std::iota(next.data(), next.data() + next.size(), quint64(0));
+
+    // Growing through a kept block a little larger than asked for, then past it, keeps what was written.
+    {
+        PodBuffer<char> a, b;
+        a.resize(std::size_t(30) << 20);
+        b.resize(std::size_t(3) << 20);
+    }
+    for (quint64 i = next.size(); i < (std::size_t(5) << 20); ++i)
+        next.push_back(i);
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        ASSERT_EQ(next[i], i);
+    }
+    EXPECT_LE(podblock::keptBytes(), std::size_t(33) << 20);
+
+    // Never more than the bound, whether the blocks were written or not.
+    {
+        PodBuffer<char> big1, big2, big3;
+        big1.reserve(podblock::CachedBytes / 2);
+        big2.reserve(podblock::CachedBytes / 2);
+        big3.reserve(podblock::CachedBytes / 2);
+    }
+    EXPECT_LE(podblock::keptBytes(), podblock::CachedBytes);
+    EXPECT_GE(podblock::keptBytes(), podblock::CachedBytes / 2);
+    podblock::releaseKept();
+    EXPECT_EQ(podblock::keptBytes(), 0u);
+
+    // A block far larger than asked for is cut: the rest stays kept for others.
+    {
+        PodBuffer<char> large;
+        large.resize(std::size_t(64) << 20);
+    }
+    {
+        PodBuffer<char> small;
+        small.resize(std::size_t(1) << 20);
+        EXPECT_EQ(podblock::keptBytes(), std::size_t(62) << 20);
+    }
+    EXPECT_EQ(podblock::keptBytes(), std::size_t(64) << 20);
+    podblock::releaseKept();
+
+    {
+        PodBuffer<char16_t> texts;
+        texts.resize(std::size_t(2) << 20, u'ж');
+    }
+    EXPECT_GT(podblock::keptBytes(), 0u);
+    for (int waited = 0; waited < podblock::KeptMilliseconds * 3 && podblock::keptBytes() != 0; waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(podblock::keptBytes(), 0u);
 }

@@ -16,19 +16,32 @@ namespace qv::data {
 // so that its pages move with it instead of being copied (a copy touches as many new pages again), and
 // goes back to the system whole when freed, whatever malloc's thresholds have become. shrink() gives
 // back what lies past the written end, a huge page cut through included.
+//
+// A freed mapping is kept for a few seconds (up to CachedBytes in all) and given to the next buffer that
+// needs one: a list read again soon after it was closed (a refresh) writes into pages that are already
+// there instead of new ones. A new page costs its fault and its zeroing, and on a virtual machine whose
+// host takes freed memory back, the host's own faults too: tens of microseconds for each 4 KB.
 namespace podblock {
 constexpr std::size_t MappedBytes = 256 * 1024;
+// At most this much freed memory is kept for reuse, each block for KeptMilliseconds.
+constexpr std::size_t CachedBytes = 512 * 1024 * 1024;
+constexpr int KeptMilliseconds = 3000;
 // The bytes a block asked for `bytes` really gets (whole huge pages for a mapping).
 std::size_t capacityFor(std::size_t bytes);
 // The bytes of a block of `capacity` bytes that hold memory when `used` of them were written: all of a
 // malloc block, the touched pages of a mapping (once shrunk to them).
 std::size_t residentBytes(std::size_t used, std::size_t capacity);
-// Grows a block of oldBytes (of which `used` hold data) to newBytes (from capacityFor); a failure throws
-// std::bad_alloc and leaves the block as it was.
-void *grow(void *block, std::size_t used, std::size_t oldBytes, std::size_t newBytes);
+// Grows a block of oldBytes (of which `used` hold data) to at least newBytes (from capacityFor), which
+// it sets to the bytes the block now has (more when a kept block a little larger is reused); a failure
+// throws std::bad_alloc and leaves the block as it was.
+void *grow(void *block, std::size_t used, std::size_t oldBytes, std::size_t &newBytes);
 // Gives back what a mapping holds past `used` bytes (whole pages); returns the block's bytes now.
 std::size_t shrink(void *block, std::size_t bytes, std::size_t used);
 void release(void *block, std::size_t bytes);
+// Gives every kept block back to the system now (as malloc_trim does for malloc's free memory).
+void releaseKept();
+// Bytes of freed blocks kept for reuse.
+std::size_t keptBytes();
 } // namespace podblock
 
 // A growable array of plain values that leaves new elements uninitialised and grows without copying
@@ -70,7 +83,7 @@ public:
     {
         if (n <= m_capacity)
             return;
-        const std::size_t bytes = podblock::capacityFor(n * sizeof(T));
+        std::size_t bytes = podblock::capacityFor(n * sizeof(T));
         m_data = static_cast<T *>(podblock::grow(m_data, m_size * sizeof(T), m_capacity * sizeof(T), bytes));
         m_capacity = bytes / sizeof(T);
     }
