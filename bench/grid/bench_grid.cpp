@@ -123,6 +123,7 @@ void BM_OpenUnderGrid(benchmark::State &state)
         QApplication::processEvents();
     }
     state.counters["rows"] = f.grid->recordCount();
+    state.counters["store_MB"] = double(f.query.recordset().store().memoryUsage()) / (1024.0 * 1024.0);
 }
 
 // The grid's own part of opening: binding an open data set.

@@ -7,6 +7,7 @@
 #include "platform/data/datasets/storedproc.h"
 #include "platform/data/connection/servererror.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QtEndian>
@@ -267,6 +268,43 @@ TEST_F(ConnectionTest, EmptyValuesAndNullsStayApartInTextAndBinaryResults)
         EXPECT_EQ(rs.store().bytes(0, 3).size(), 0);
         EXPECT_EQ(rs.valueAt(0, 5).toInt(), 0);
         EXPECT_EQ(rs.valueAt(0, 7).toString(), QStringLiteral("  "));
+    }
+}
+
+// Texts that repeat down a result (kept once in the row store) read back as they are, Nulls and empty
+// texts among them, as text and, when the statement runs again, in binary form.
+TEST_F(ConnectionTest, RepeatedTextsReadBackAsTheyAreInTextAndBinaryResults)
+{
+    constexpr int Rows = 30000;
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral(
+        "select g, case when g % 101 = 0 then null when g % 103 = 0 then '' else 'Категория ' || (g % 50) end as cat,"
+        " repeat('Долгий текст ' || (g % 3), 8) as longtext, 'a' || (g % 7) as short, md5(g::text) as unique_text,"
+        " :B as b from generate_series(1, %1) g order by g").arg(Rows));
+    cmd.parameters().paramByName(u"B")->setValue(QByteArray("\x01", 1));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Recordset rs = cmd.open();
+        ASSERT_EQ(rs.count(), Rows);
+        for (int i = 0; i < Rows; ++i) {
+            const int g = i + 1;
+            SCOPED_TRACE(g);
+            const RowStore &s = rs.store();
+            const quint32 row = rs.rowAt(i);
+            ASSERT_EQ(s.integer(row, 0), g);
+            if (g % 101 == 0) {
+                ASSERT_TRUE(s.isNull(row, 1));
+            } else {
+                ASSERT_FALSE(s.isNull(row, 1));
+                ASSERT_EQ(s.text(row, 1), g % 103 == 0 ? QString() : QStringLiteral("Категория %1").arg(g % 50));
+            }
+            ASSERT_EQ(s.text(row, 2), QStringLiteral("Долгий текст %1").arg(g % 3).repeated(8));
+            ASSERT_EQ(s.text(row, 3), QStringLiteral("a%1").arg(g % 7));
+            ASSERT_EQ(s.text(row, 4).size(), 32);
+        }
+        EXPECT_EQ(rs.valueAt(Rows - 1, 4).toString(),
+                  QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(Rows), QCryptographicHash::Md5).toHex()));
     }
 }
 

@@ -237,6 +237,100 @@ TEST(RowStore, ReadsUtf8TextsOfEveryScriptAndMarksMalformedBytes)
     EXPECT_EQ(s.text(empty, 0).size(), 0);
 }
 
+// Texts read from outside that repeat (a category, a state) are kept once and shared by their cells; each
+// cell still reads its own text, edits and the compaction after many of them keep every other cell's text,
+// and a column of texts that seldom repeat, long texts, empty texts and Nulls read as before.
+TEST(RowStore, RepeatedTextsReadFromOutsideAreKeptOnceAndSurviveEdits)
+{
+    RowStore s({{QStringLiteral("Category"), FieldType::String, 50}, {QStringLiteral("Name"), FieldType::String, 100},
+                {QStringLiteral("Memo"), FieldType::Memo}});
+    const int rows = 60000;
+    auto category = [](int i) -> std::optional<QString> {
+        if (i % 101 == 0)
+            return std::nullopt;
+        if (i % 103 == 0)
+            return QString();
+        return QStringLiteral("Категория %1").arg(i % 50);
+    };
+    auto name = [](int i) { return QStringLiteral("Строка %1 ").arg(i) + QString::number(i * 7919, 16); };
+    auto memo = [](int i) { return QStringLiteral("Длинный повторяющийся текст №%1 ").arg(i % 3).repeated(4); };
+    for (int i = 0; i < rows; ++i) {
+        const quint32 row = s.appendRow();
+        if (const auto c = category(i)) {
+            const QByteArray utf8 = c->toUtf8();
+            s.setTextUtf8(row, 0, utf8.constData(), utf8.size());
+        }
+        const QByteArray n = name(i).toUtf8(), m = memo(i).toUtf8();
+        s.setTextUtf8(row, 1, n.constData(), n.size());
+        s.setTextUtf8(row, 2, m.constData(), m.size());
+    }
+    auto check = [&](const std::function<std::optional<QString>(int)> &expectedCategory) {
+        for (int i = 0; i < rows; ++i) {
+            const auto c = expectedCategory(i);
+            ASSERT_EQ(s.isNull(i, 0), !c.has_value()) << i;
+            if (c) {
+                ASSERT_EQ(s.text(i, 0), *c) << i;
+            }
+            ASSERT_EQ(s.text(i, 1), name(i)) << i;
+            ASSERT_EQ(s.text(i, 2), memo(i)) << i;
+        }
+    };
+    check(category);
+    // The fifty short texts are kept once each: against a store of the same texts set one by one, the
+    // column holds nearly all its characters less; the names, which never repeat, and the long texts
+    // take their full room.
+    RowStore plain({{QStringLiteral("Category"), FieldType::String, 50}, {QStringLiteral("Name"), FieldType::String, 100},
+                    {QStringLiteral("Memo"), FieldType::Memo}});
+    std::size_t categoryBytes = 0;
+    for (int i = 0; i < rows; ++i) {
+        const quint32 row = plain.appendRow();
+        if (const auto c = category(i)) {
+            plain.setText(row, 0, *c);
+            categoryBytes += static_cast<std::size_t>(c->size()) * sizeof(char16_t);
+        }
+        plain.setText(row, 1, name(i));
+        plain.setText(row, 2, memo(i));
+    }
+    EXPECT_GE(plain.memoryUsage(), s.memoryUsage() + categoryBytes * 9 / 10);
+    EXPECT_LE(plain.memoryUsage(), s.memoryUsage() + categoryBytes + 65536);
+
+    // Edits of shared cells, enough to compact the column several times.
+    std::vector<std::optional<QString>> edited(rows);
+    for (int i = 0; i < rows; ++i)
+        edited[i] = category(i);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = round; i < rows; i += 3) {
+            const QString v = QStringLiteral("Правка %1-%2").arg(round).arg(i % 7);
+            s.setValue(i, 0, v);
+            edited[i] = v;
+        }
+    }
+    s.setText(5, 0, s.text(7, 0)); // a text taken from the same buffer
+    edited[5] = edited[7];
+    s.setValue(8, 0, qv::nullVariant());
+    edited[8] = std::nullopt;
+    check([&](int i) { return edited[i]; });
+    // Rows read after the compactions share texts again, each its own.
+    for (int i = rows; i < rows + 5000; ++i) {
+        const quint32 row = s.appendRow();
+        const QByteArray utf8 = QStringLiteral("Категория %1").arg(i % 60).toUtf8();
+        s.setTextUtf8(row, 0, utf8.constData(), utf8.size());
+        edited.push_back(QStringLiteral("Категория %1").arg(i % 60));
+    }
+    for (int i = rows; i < rows + 5000; ++i)
+        ASSERT_EQ(s.text(i, 0), *edited[i]) << i;
+    // The texts are ordered as before by a sort of the shared column.
+    Recordset rs(std::make_shared<RowStore>(s));
+    rs.setSort(QStringLiteral("Category"));
+    std::vector<std::pair<QString, int>> expected;
+    for (const auto &e : edited)
+        expected.emplace_back(e ? e->toCaseFolded() : QString(), e ? 1 : 0);
+    for (int i = 1; i < rs.count(); ++i) {
+        const quint32 a = rs.rowAt(i - 1), b = rs.rowAt(i);
+        ASSERT_LE(std::make_pair(expected[a].second, expected[a].first), std::make_pair(expected[b].second, expected[b].first)) << i;
+    }
+}
+
 // Enough rows to be sorted in parts side by side: names sharing a long prefix (so most comparisons go
 // past the packed key), many equal ones, Nulls, and several keys. Each order must be the one a single
 // stable sort of the stored order gives.

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <cstring>
+#include <unordered_map>
 
 namespace qv::data {
 
@@ -31,22 +32,37 @@ std::size_t placeOffset(quint64 slot) { return static_cast<std::size_t>(slot >> 
 qsizetype placeLength(quint64 slot) { return static_cast<qsizetype>(slot & 0xFFFFFFFFu); }
 
 // Copies the values of the rows that are not Null into a fresh buffer, in row order, and points their
-// cells there: what overwritten values left behind is dropped.
+// cells there: what overwritten values left behind is dropped. Cells that shared a place share its copy.
 template <typename T, typename IsNull>
-void compactPlaces(PodBuffer<T> &data, PodBuffer<quint64> &cells, quint32 rows, std::size_t garbage, IsNull isNull)
+void compactPlaces(PodBuffer<T> &data, PodBuffer<quint64> &cells, quint32 rows, std::size_t garbage, bool shared,
+                   IsNull isNull)
 {
     PodBuffer<T> fresh;
-    fresh.reserve(data.size() - garbage);
+    // Garbage counts a shared value once for each cell that let it go, so it may exceed the buffer.
+    fresh.reserve(data.size() > garbage ? data.size() - garbage : 0);
+    std::unordered_map<quint64, quint64> copied;
     for (quint32 r = 0; r < rows; ++r) {
         if (isNull(r))
             continue;
         const quint64 s = cells[r];
+        if (shared && placeLength(s) > 0) {
+            const auto [it, fresh_] = copied.try_emplace(s, 0);
+            if (!fresh_) {
+                cells[r] = it->second;
+                continue;
+            }
+            it->second = packPlace(fresh.size(), placeLength(s));
+        }
         const std::size_t at = fresh.size();
         fresh.append(data.data() + placeOffset(s), static_cast<std::size_t>(placeLength(s)));
         cells[r] = packPlace(at, placeLength(s));
     }
     data.swap(fresh);
 }
+
+constexpr std::size_t RecentSlots = 1024;
+constexpr qsizetype RecentLongest = 64; // longer texts are not looked for again
+constexpr quint64 NoPlace = ~quint64(0);
 
 qint64 wallClockMs(const QDateTime &dt)
 {
@@ -324,14 +340,44 @@ void RowStore::setReal(quint32 row, int col, double v)
 
 void RowStore::compactText(Column &c)
 {
-    compactPlaces(c.chars, c.cells, m_rows, c.garbage, [&c](quint32 r) { return testBit(c.nulls, r); });
+    compactPlaces(c.chars, c.cells, m_rows, c.garbage, c.sharesText, [&c](quint32 r) { return testBit(c.nulls, r); });
     c.garbage = 0;
+    c.recent.clear(); // the places moved
 }
 
 void RowStore::compactBytes(Column &c)
 {
-    compactPlaces(c.bytes, c.cells, m_rows, c.garbage, [&c](quint32 r) { return testBit(c.nulls, r); });
+    compactPlaces(c.bytes, c.cells, m_rows, c.garbage, false, [&c](quint32 r) { return testBit(c.nulls, r); });
     c.garbage = 0;
+}
+
+bool RowStore::shareRecentText(Column &c, quint32 row, std::size_t at, qsizetype length)
+{
+    if (c.noSharing || length == 0 || length > RecentLongest)
+        return false;
+    const char16_t *text = c.chars.data() + at;
+    quint32 hash = 2166136261u;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = (hash ^ text[i]) * 16777619u;
+    if (c.recent.empty())
+        c.recent.assign(RecentSlots, NoPlace);
+    quint64 &slot = c.recent[hash & (RecentSlots - 1)];
+    if (slot != NoPlace && placeLength(slot) == length &&
+        std::memcmp(c.chars.data() + placeOffset(slot), text, static_cast<std::size_t>(length) * sizeof(char16_t)) == 0) {
+        ++c.recentHits;
+        c.sharesText = true;
+        c.chars.resize(at);
+        c.cells[row] = slot;
+        setBit(c.nulls, row, false);
+        return true;
+    }
+    slot = packPlace(at, length);
+    // After a few thousand texts a column whose texts seldom repeat stops looking.
+    if (++c.recentTries == 4096 && c.recentHits < c.recentTries / 4) {
+        c.noSharing = true;
+        c.recent = {};
+    }
+    return false;
 }
 
 void RowStore::setText(quint32 row, int col, QStringView v)
@@ -362,6 +408,8 @@ void RowStore::setTextUtf8(quint32 row, int col, const char *data, qsizetype len
     c.chars.resize(at + static_cast<std::size_t>(length)); // UTF-16 never needs more units than UTF-8 bytes
     const qsizetype produced = decodeUtf8(reinterpret_cast<const unsigned char *>(data), length, c.chars.data() + at);
     c.chars.resize(at + static_cast<std::size_t>(produced));
+    if (shareRecentText(c, row, at, produced))
+        return;
     c.cells[row] = packPlace(at, produced);
     setBit(c.nulls, row, false);
 }

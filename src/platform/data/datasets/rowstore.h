@@ -70,6 +70,8 @@ public:
     void setInteger(quint32 row, int col, qint64 v);
     void setReal(quint32 row, int col, double v);
     void setText(quint32 row, int col, QStringView v);
+    // A text read from outside (a driver); a text equal to one read shortly before is kept once, and the
+    // cells share it.
     void setTextUtf8(quint32 row, int col, const char *data, qsizetype length);
     void setBytes(quint32 row, int col, QByteArrayView v);
     void setVariant(quint32 row, int col, const QVariant &v);
@@ -84,7 +86,8 @@ public:
     // The column's characters folded to lower case, laid out like its buffer (for fast text sorting).
     PodBuffer<char16_t> foldedText(int col) const;
     const PodBuffer<quint64> &cells(int col) const { return m_cols[col].cells; }
-    // The characters of a text column; a text cell holds its offset in the high half, its length in the low.
+    // The characters of a text column; a text cell holds its offset in the high half, its length in the low
+    // (cells with equal texts may point at the same characters).
     const char16_t *textBuffer(int col) const { return m_cols[col].chars.data(); }
     // Forgets every value of a column and gives it another description (all cells Null).
     void resetColumn(int col, const ColumnInfo &info);
@@ -105,6 +108,13 @@ private:
         PodBuffer<char> bytes;
         std::vector<QVariant> variants;
         std::size_t garbage = 0;
+        // Texts read lately (their places, by hash): a text read again takes the place of the first, so
+        // that cells share it. Given up for a column whose texts seldom repeat.
+        std::vector<quint64> recent;
+        quint32 recentTries = 0;
+        quint32 recentHits = 0;
+        bool sharesText = false;  // some cells share a place
+        bool noSharing = false;
     };
 
     static bool testBit(const PodBuffer<quint64> &bits, quint32 i) { return (bits[i >> 6] >> (i & 63)) & 1u; }
@@ -116,6 +126,7 @@ private:
             bits[i >> 6] &= ~(quint64(1) << (i & 63));
     }
     void releaseCell(Column &c, quint32 row);
+    bool shareRecentText(Column &c, quint32 row, std::size_t at, qsizetype length);
     void compactText(Column &c);
     void compactBytes(Column &c);
 
