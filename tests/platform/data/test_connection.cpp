@@ -623,6 +623,53 @@ TEST_F(ConnectionTest, ACommandTimeOutCancelsTheStatementAndKeepsTheConnection)
     conn->rollbackTrans();
 }
 
+// Large results are converted while their rows still arrive: a result whose types changed since the last
+// run, a time-out and a server error after many rows each end the read with their error and no rows, and
+// the connection reads the next result whole.
+TEST_F(ConnectionTest, ALargeResultEndsWithItsErrorWhenItFailsWhileItsRowsAreConverted)
+{
+    conn->execute(QStringLiteral("create or replace function pg_temp.qv_rows(p integer) returns table (b bytea, n integer) "
+                                 "language sql as $$ select decode('ab', 'hex'), g from generate_series(1, p) g $$"));
+    Command cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(QStringLiteral("select * from pg_temp.qv_rows(:P)"));
+    cmd.parameters().paramByName(u"P")->setValue(40000);
+    for (int run = 0; run < 2; ++run) {
+        Recordset rs = cmd.open();
+        ASSERT_EQ(rs.count(), 40000);
+        EXPECT_EQ(rs.valueAt(39999, 1).toInt(), 40000);
+    }
+    conn->execute(QStringLiteral("drop function pg_temp.qv_rows(integer)"));
+    conn->execute(QStringLiteral("create function pg_temp.qv_rows(p integer) returns table (b bytea, n date) language sql"
+                                 " as $$ select decode('cd', 'hex'), date '2024-01-01' + g from generate_series(1, p) g $$"));
+    EXPECT_THROW(cmd.open(), ServerError);
+    Recordset rs = cmd.open();
+    ASSERT_EQ(rs.count(), 40000);
+    EXPECT_EQ(rs.valueAt(0, 0).toByteArray(), QByteArray::fromHex("cd"));
+    EXPECT_EQ(rs.valueAt(39999, 1), QVariant(QDate(2024, 1, 1).addDays(40000)));
+
+    Command slow;
+    slow.setConnection(conn.get());
+    slow.setCommandTimeout(1);
+    slow.setCommandText(QStringLiteral("select g, 'строка ' || g as t from generate_series(1, 60000) g"
+                                       " where g < 50000 or pg_sleep(20) is not null"));
+    QElapsedTimer t;
+    t.start();
+    try {
+        slow.open();
+        FAIL() << "no time-out";
+    } catch (const ServerError &e) {
+        EXPECT_TRUE(e.isTimeout());
+    }
+    EXPECT_LT(t.elapsed(), 8000);
+    Command next;
+    next.setConnection(conn.get());
+    next.setCommandText(QStringLiteral("select g, 'строка ' || g as t from generate_series(1, 30000) g"));
+    Recordset after = next.open();
+    ASSERT_EQ(after.count(), 30000);
+    EXPECT_EQ(after.valueAt(29999, 1).toString(), QStringLiteral("строка 30000"));
+}
+
 TEST_F(ConnectionTest, CommandsAndDataSetsTakeTheConnectionsTimeOutUnlessTheySetTheirOwn)
 {
     conn->setCommandTimeout(3);

@@ -15,8 +15,15 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 #include <QCoreApplication>
 
@@ -351,6 +358,189 @@ struct ResultGuard {
     ~ResultGuard() { PQclear(res); }
 };
 
+// Converts the rows of single-row results into their row store on a thread of its own while the reading
+// thread takes the next rows from libpq: the rows of a large result are read and converted side by side.
+// The reading thread copies each row's values into a chunk (the result can be cleared at once, and all
+// memory libpq takes and gives back stays with one thread); the converting thread converts whole chunks,
+// in the order they were filled. The reading thread leaves the store alone between add() and finish().
+class RowConverter {
+public:
+    using ConvertText = void (*)(RowStore &, quint32, int, const char *, int);
+    using ConvertBinary = bool (*)(RowStore &, quint32, int, quint32, const char *, int);
+
+    RowConverter(ConvertText text, ConvertBinary binary) : m_text(text), m_binary(binary), m_thread([this] { run(); }) {}
+    RowConverter(const RowConverter &) = delete;
+    RowConverter &operator=(const RowConverter &) = delete;
+    ~RowConverter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_discard = true;
+        }
+        m_work.notify_all();
+        m_thread.join();
+    }
+
+    // Copies the rows of the result; their values go into the store.
+    void add(const PGresult *res, const std::shared_ptr<RowStore> &store)
+    {
+        Chunk &f = m_filling;
+        const int cols = PQnfields(res);
+        if (f.rows == 0) {
+            f.bytes.reserve(ChunkBytes + 4096);
+            f.lengths.reserve(static_cast<std::size_t>(ChunkRows * cols));
+            f.store = store;
+            f.oids.resize(static_cast<std::size_t>(cols));
+            f.binary.resize(static_cast<std::size_t>(cols));
+            for (int c = 0; c < cols; ++c) {
+                f.oids[static_cast<std::size_t>(c)] = PQftype(res, c);
+                f.binary[static_cast<std::size_t>(c)] = PQfformat(res, c) == 1;
+            }
+        }
+        for (int r = 0; r < PQntuples(res); ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const int len = PQgetlength(res, r, c);
+                if (len == 0 && PQgetisnull(res, r, c)) {
+                    f.lengths.push_back(-1);
+                    continue;
+                }
+                f.lengths.push_back(len);
+                const char *v = PQgetvalue(res, r, c);
+                f.bytes.insert(f.bytes.end(), v, v + len);
+                f.bytes.push_back('\0'); // the conversions may read a text value up to its end
+            }
+            ++f.rows;
+        }
+        if (f.bytes.size() >= ChunkBytes || f.rows >= ChunkRows)
+            flush();
+    }
+
+    // Waits until every row handed over is converted (with convert false: dropped). False when a value
+    // could not be read in the form it came in; an exception thrown while converting comes out here.
+    bool finish(bool convert)
+    {
+        if (!convert)
+            m_filling.clear();
+        flush();
+        std::unique_lock lock(m_mutex);
+        m_discard = !convert;
+        m_work.notify_all();
+        m_done.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        m_discard = false;
+        const bool read = m_read;
+        m_read = true;
+        if (std::exception_ptr failure = std::exchange(m_failure, nullptr))
+            std::rethrow_exception(failure);
+        return read;
+    }
+
+private:
+    // The rows in flight hold at most about four chunks of memory (queued, converting, filling).
+    static constexpr std::size_t ChunkBytes = 64 * 1024;
+    static constexpr int ChunkRows = 1024;
+    static constexpr std::size_t QueuedChunks = 2; // the reading thread waits beyond this many
+
+    struct Chunk {
+        std::shared_ptr<RowStore> store;
+        std::vector<quint32> oids;
+        std::vector<char> binary;
+        std::vector<int> lengths; // of each value in row order, -1 for Null
+        std::vector<char> bytes;  // the values, each followed by a zero byte
+        int rows = 0;
+        void clear()
+        {
+            store.reset();
+            lengths.clear();
+            bytes.clear();
+            rows = 0;
+        }
+    };
+
+    void flush()
+    {
+        if (m_filling.rows == 0)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_queue.size() < QueuedChunks; });
+        m_queue.push_back(std::move(m_filling));
+        m_filling = {};
+        if (!m_spare.empty()) {
+            m_filling = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        lock.unlock();
+        m_work.notify_one();
+    }
+
+    void convert(const Chunk &chunk, bool &read)
+    {
+        RowStore &store = *chunk.store;
+        const int cols = static_cast<int>(chunk.oids.size());
+        const quint32 first = store.appendRows(static_cast<quint32>(chunk.rows));
+        std::size_t value = 0, at = 0;
+        for (int r = 0; r < chunk.rows; ++r) {
+            const quint32 row = first + static_cast<quint32>(r);
+            for (int c = 0; c < cols; ++c, ++value) {
+                const int len = chunk.lengths[value];
+                if (len < 0)
+                    continue;
+                const char *s = chunk.bytes.data() + at;
+                at += static_cast<std::size_t>(len) + 1;
+                const std::size_t col = static_cast<std::size_t>(c);
+                if (!chunk.binary[col])
+                    m_text(store, row, c, s, len);
+                else if (!m_binary(store, row, c, chunk.oids[col], s, len))
+                    read = false;
+            }
+        }
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            Chunk chunk = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            const bool discard = m_discard;
+            lock.unlock();
+            m_done.notify_all();
+            bool read = true;
+            std::exception_ptr failure;
+            if (!discard) {
+                try {
+                    convert(chunk, read);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            chunk.clear();
+            lock.lock();
+            m_spare.push_back(std::move(chunk));
+            m_busy = false;
+            m_read = m_read && read;
+            if (failure && !m_failure)
+                m_failure = failure;
+            m_done.notify_all();
+        }
+    }
+
+    ConvertText m_text;
+    ConvertBinary m_binary;
+    Chunk m_filling; // of the reading thread
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<Chunk> m_queue;
+    std::vector<Chunk> m_spare; // converted chunks, their memory kept for filling again
+    bool m_busy = false, m_stop = false, m_discard = false, m_read = true;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: it starts once everything above is there
+};
+
 QString errorField(const PGresult *res, int field)
 {
     const char *v = PQresultErrorField(res, field);
@@ -629,6 +819,10 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     std::vector<DriverResult> results;
     std::shared_ptr<RowStore> current;
     std::optional<ServerError> error;
+    // The first rows of a result are converted here; past DirectRows a thread of its own converts them.
+    constexpr int DirectRows = 2048;
+    int directRows = 0;
+    std::optional<RowConverter> converter;
     while (true) {
         waitForResult(timeoutSeconds, cancelled);
         if (PQstatus(m_conn) != CONNECTION_OK || (PQisBusy(m_conn) && cancelled))
@@ -644,6 +838,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                 break;
             if (!current) {
                 current = makeStore(res);
+                directRows = 0;
                 // Statements with values whose results carry binary values ask for the binary form
                 // from their next run on.
                 if (!binary && !statement.values.isEmpty() && wantsBinary(res, *current)) {
@@ -652,7 +847,22 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                     m_binaryResults.insert(resultKey);
                 }
             }
-            if (!convertRows(res, *current)) {
+            const bool single = PQresultStatus(res) == PGRES_SINGLE_TUPLE;
+            if (single && !converter && ++directRows > DirectRows) {
+                try {
+                    converter.emplace(&PgDriver::convertCell, &PgDriver::convertBinaryCell);
+                } catch (const std::system_error &) {
+                    directRows = std::numeric_limits<int>::min(); // no thread to be had: converted here
+                }
+            }
+            if (single && converter) {
+                converter->add(res, current);
+                break;
+            }
+            bool read = convertRows(res, *current);
+            if (!single && converter)
+                read = converter->finish(true) && read;
+            if (!read) {
                 // The result's types changed since the statement's last run: it is read as text again.
                 m_binaryResults.remove(resultKey);
                 current.reset();
@@ -686,6 +896,8 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                               QString(), statement.original);
             break;
         default: {
+            if (converter)
+                converter->finish(false);
             current.reset();
             if (error)
                 break;
