@@ -61,6 +61,7 @@ void compactPlaces(PodBuffer<T> &data, PodBuffer<quint64> &cells, quint32 rows, 
 }
 
 constexpr std::size_t RecentSlots = 1024;
+constexpr quint32 RecentFrom = 256; // rows before which no text is looked for
 constexpr qsizetype RecentLongest = 64; // longer texts are not looked for again
 constexpr quint64 NoPlace = ~quint64(0);
 
@@ -353,7 +354,8 @@ void RowStore::compactBytes(Column &c)
 
 bool RowStore::shareRecentText(Column &c, quint32 row, std::size_t at, qsizetype length)
 {
-    if (c.noSharing || length == 0 || length > RecentLongest)
+    // A short result is not worth the table.
+    if (c.noSharing || length == 0 || length > RecentLongest || row < RecentFrom)
         return false;
     const char16_t *text = c.chars.data() + at;
     quint32 hash = 2166136261u;

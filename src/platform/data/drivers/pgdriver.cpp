@@ -436,10 +436,10 @@ public:
     }
 
 private:
-    // The rows in flight hold at most about four chunks of memory (queued, converting, filling).
+    // The rows in flight hold at most three chunks of memory (queued, converting, filling).
     static constexpr std::size_t ChunkBytes = 64 * 1024;
     static constexpr int ChunkRows = 1024;
-    static constexpr std::size_t QueuedChunks = 2; // the reading thread waits beyond this many
+    static constexpr std::size_t QueuedChunks = 1; // the reading thread waits beyond this many
 
     struct Chunk {
         std::shared_ptr<RowStore> store;
