@@ -21,8 +21,9 @@ bool isTableFrame(QTextFrame *frame)
     return qobject_cast<QTextTable *>(frame) != nullptr;
 }
 
-// The items of one paragraph: runs of one item id (a run may span several fragments).
-void appendBlockItems(const QTextBlock &block, QList<RvItem> &out)
+// The items of one paragraph: runs of one item id (a run may span several fragments); with firstOnly
+// the first of them only.
+void appendBlockItems(const QTextBlock &block, QList<RvItem> &out, bool firstOnly = false)
 {
     RvItem current;
     // The fragments of a block follow each other: their positions are added up rather than each
@@ -47,8 +48,11 @@ void appendBlockItems(const QTextBlock &block, QList<RvItem> &out)
                 current.kind = kind;
             continue;
         }
-        if (current.isValid())
+        if (current.isValid()) {
             out.append(current);
+            if (firstOnly)
+                return;
+        }
         current = RvItem{kind, id, position, fragment.length(), nullptr};
     }
     if (current.isValid())
@@ -62,6 +66,14 @@ QList<RvItem> RvData::blockItems(const QTextBlock &block)
     QList<RvItem> out;
     appendBlockItems(block, out);
     return out;
+}
+
+RvItem RvData::firstBlockItem(const QTextBlock &block)
+{
+    QList<RvItem> out;
+    out.reserve(1);
+    appendBlockItems(block, out, true);
+    return out.value(0);
 }
 
 RvData RvData::document(const RvDocument *document)

@@ -52,6 +52,8 @@ public:
 
     // The items of one paragraph (runs of one item id), without the empty-paragraph rule.
     static QList<RvItem> blockItems(const QTextBlock &block);
+    // The first of them (invalid for an empty paragraph), without walking the rest of the paragraph.
+    static RvItem firstBlockItem(const QTextBlock &block);
     // The cells of a table item in row order, merged-away cells left out.
     static QList<RvData> cells(const RvDocument *document, QTextTable *table);
 

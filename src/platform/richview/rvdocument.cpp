@@ -20,11 +20,11 @@ bool blockHasMarker(const QTextBlock &block, RvItem *marker)
 {
     if (block.length() <= 1)
         return false;
-    const QList<RvItem> runs = RvData::blockItems(block);
-    if (runs.isEmpty() || runs.first().kind != RvItemKind::ListMarker)
+    const RvItem first = RvData::firstBlockItem(block);
+    if (!first.isValid() || first.kind != RvItemKind::ListMarker)
         return false;
     if (marker)
-        *marker = runs.first();
+        *marker = first;
     return true;
 }
 
@@ -154,6 +154,7 @@ RvDocument::~RvDocument()
 
 void RvDocument::rebuildFormatCache()
 {
+    noteEdit(); // the sheet's list levels start where they say
     m_styleFormats.clear();
     for (int i = 0; i < m_sheet.TextStyles.size(); ++i)
         m_styleFormats.push_back(m_sheet.charFormat(i));
@@ -811,18 +812,30 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
         numbers.append(style.Levels.at(k).StartFrom);
         fixed.append(false);
     }
+    KnownMarkerNumbers &known = m_markerNumbers;
+    if (known.revision != m_doc->revision() || known.characters != m_doc->characterCount() || known.edits != m_edits) {
+        known.numbers.clear();
+        known.revision = m_doc->revision();
+        known.characters = m_doc->characterCount();
+        known.edits = m_edits;
+    }
     if (const auto start = listStart(item)) {
         numbers[top] = *start;
         fixed[top] = true;
-        if (top == 0)
+        if (top == 0) {
+            known.numbers.insert(item.id, numbers[0]);
             return numbers;
+        }
     }
     const QTextBlock block = m_doc->findBlock(item.position);
-    QTextFrame *frame = QTextCursor(block).currentFrame();
+    // The frame a paragraph is in, as a cursor there says (QTextCursor::currentFrame).
+    QTextFrame *frame = m_doc->frameAt(block.position());
+    // A paragraph before the frame's start is in another frame.
+    const int frameStart = frame ? frame->firstPosition() : 0;
     int current = top;
-    for (QTextBlock b = block.previous(); b.isValid() && current >= 0; b = b.previous()) {
+    for (QTextBlock b = block.previous(); b.isValid() && current >= 0 && b.position() >= frameStart; b = b.previous()) {
         RvItem marker;
-        if (QTextCursor(b).currentFrame() != frame || !blockHasMarker(b, &marker))
+        if (m_doc->frameAt(b.position()) != frame || !blockHasMarker(b, &marker))
             continue;
         const QTextCharFormat mf = formatAtPosition(m_doc, marker.position);
         if (mf.intProperty(rvprop::ListNo) != list)
@@ -839,6 +852,15 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
         } else {
             continue;
         }
+        // A level-0 marker whose number is known: what lies before it counts as it did for it (its own
+        // start included), so the count ends here.
+        if (current == 0) {
+            const auto found = known.numbers.constFind(marker.id);
+            if (found != known.numbers.constEnd()) {
+                numbers[0] += *found - style.Levels.at(0).StartFrom;
+                break;
+            }
+        }
         if (mf.hasProperty(rvprop::ListStart)) {
             // Counted from here: this marker has the start, the ones after it one more each.
             numbers[current] += mf.intProperty(rvprop::ListStart) - style.Levels.at(current).StartFrom;
@@ -848,6 +870,8 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
                 break;
         }
     }
+    if (top == 0)
+        known.numbers.insert(item.id, numbers[0]);
     return numbers;
 }
 

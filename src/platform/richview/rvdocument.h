@@ -238,6 +238,9 @@ public:
     // were in the document before. The mark holds for the edit under way only.
     qint64 lastItemId() const { return m_lastId; }
     void markInserted(int from, int to, qint64 since);
+    // Tells the model that its text document is being edited directly (an editor's own operation), so
+    // that nothing it worked out from the text before is taken as still holding.
+    void noteEdit() { ++m_edits; }
 
 private:
     struct Extra {
@@ -298,6 +301,18 @@ private:
         int revision = -1;
     };
     InsertedMark m_inserted;
+    // The numbers of level-0 list markers worked out so far (by marker id), while the document is
+    // unchanged: its revision, length and edits made through the model are what they were. A list read
+    // in or laid out from its start asks for each marker in turn; each is then counted from the one
+    // before it instead of from the start of the list.
+    quint64 m_edits = 0;
+    struct KnownMarkerNumbers {
+        int revision = -1;
+        int characters = -1;
+        quint64 edits = 0;
+        QHash<qint64, int> numbers;
+    };
+    mutable KnownMarkerNumbers m_markerNumbers;
     int m_groupDepth = 0;
     QTextCursor *m_groupCursor = nullptr;
     QList<QObject *> m_placeholders;

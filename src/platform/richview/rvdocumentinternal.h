@@ -38,7 +38,11 @@ using rvinternal::storedItemId;
 // Marks edits of the model's own, which need no checking afterwards.
 class RvDocument::InternalEdit {
 public:
-    explicit InternalEdit(RvDocument *document) : m_document(document) { ++m_document->m_internal; }
+    explicit InternalEdit(RvDocument *document) : m_document(document)
+    {
+        ++m_document->m_internal;
+        m_document->noteEdit();
+    }
     ~InternalEdit() { --m_document->m_internal; }
     InternalEdit(const InternalEdit &) = delete;
     InternalEdit &operator=(const InternalEdit &) = delete;

@@ -34,9 +34,11 @@ public:
             m_cursor.joinPreviousEditBlock();
         else
             m_cursor.beginEditBlock();
+        editor->rvDocument()->noteEdit();
     }
     ~Operation()
     {
+        m_editor->rvDocument()->noteEdit();
         m_cursor.endEditBlock();
         if (--m_editor->m_opDepth == 0) {
             m_editor->syncItems();

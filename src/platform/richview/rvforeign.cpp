@@ -172,6 +172,10 @@ struct RvForeignInserter {
     // formats and many runs (shared with the inserters of cells).
     QHash<int, int> *textStyles = nullptr;
     QHash<int, int> *paraStyles = nullptr;
+    // The number shown by the level-0 marker of each list that this reading made last in each frame:
+    // the next one there counts on from it, since nothing but what the reading made lies between (a
+    // count back through the whole list for each marker would grow with the square of its length).
+    QHash<QPair<int, QTextFrame *>, int> *lastNumbers = nullptr;
 
     int textStyle(const QTextFragment &fragment, const QTextCharFormat &format)
     {
@@ -346,15 +350,39 @@ struct RvForeignInserter {
         position += doc.textDocument()->characterCount() - before;
         // The number the source showed (a list that starts at 10, or starts again) is the marker's.
         const RvItem marker = doc.itemAt(doc.textDocument()->findBlock(position - 1).position());
-        if (marker.kind != RvItemKind::ListMarker || !format.hasProperty(qv::rtf::RtfListTextProperty))
+        if (marker.kind != RvItemKind::ListMarker)
             return;
+        const bool levelZero = doc.listLevel(marker) == 0 && doc.listNo(marker) == list;
+        const QPair<int, QTextFrame *> key(list, doc.textDocument()->frameAt(marker.position));
+        // A marker whose number is not worked out here: the next one is counted by the document.
+        const auto unknown = [&] {
+            if (levelZero)
+                lastNumbers->remove(key);
+        };
+        if (!format.hasProperty(qv::rtf::RtfListTextProperty)) {
+            unknown();
+            return;
+        }
         const RvListStyle &style = doc.styleSheet().ListStyles.at(list);
-        if (style.Levels.isEmpty())
+        if (style.Levels.isEmpty()) {
+            unknown();
             return;
+        }
         const RvListType type = style.Levels.at(qBound(0, doc.listLevel(marker), int(style.Levels.size()) - 1)).ListType;
         const int shown = rvForeignMarkerNumber(format.stringProperty(qv::rtf::RtfListTextProperty), type);
-        if (shown > 0 && shown != doc.markerNumber(marker))
+        if (shown <= 0) {
+            unknown();
+            return;
+        }
+        const auto last = lastNumbers->constFind(key);
+        int number = levelZero && last != lastNumbers->constEnd() && !doc.listStart(marker) ? *last + 1
+                                                                                           : doc.markerNumber(marker);
+        if (shown != number) {
             doc.setListStart(marker, shown);
+            number = shown;
+        }
+        if (levelZero)
+            lastNumbers->insert(key, number);
     }
 
     void frame(QTextFrame *source)
@@ -442,7 +470,7 @@ struct RvForeignInserter {
                     return;
                 cellProps(target, r, c, cell.format());
                 RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, false,
-                                        textStyles, paraStyles, {}, false};
+                                        textStyles, paraStyles, lastNumbers, {}, false};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
                         inner.table(nested);
@@ -574,7 +602,9 @@ int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, 
     QSet<QString> bookmarks;
     QHash<int, int> textStyles;
     QHash<int, int> paraStyles;
-    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, &textStyles, &paraStyles, {}, false};
+    QHash<QPair<int, QTextFrame *>, int> lastNumbers;
+    RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, &textStyles, &paraStyles,
+                               &lastNumbers, {}, false};
     const qint64 since = doc.lastItemId();
     doc.beginUndoGroup();
     try {

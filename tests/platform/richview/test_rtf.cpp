@@ -605,3 +605,51 @@ TEST(RvRtf, AnEditAfterAReadIsCheckedInFull)
     // "th", "x" and "ree" are items of their own.
     expectEveryRunAnItem(doc, 7);
 }
+
+// A numbered list read in keeps the numbers its writer showed: a marker that shows the number that
+// follows on is counted on (no start of its own, marked * below), one that shows another starts
+// there; a list goes on after a table and after a paragraph of no list. The reader counts each marker
+// on from the one it read before; these are the numbers the document counts itself.
+TEST(RvRtf, ReadNumberedListsKeepTheNumbersShown)
+{
+    RvStyleSheet sheet = rtfSheet();
+    RvListStyle numbers;
+    numbers.StyleName = QStringLiteral("Numbers");
+    RvListLevel level;
+    level.ListType = RvListType::Decimal;
+    level.FormatString = QStringLiteral("%0:s.");
+    numbers.Levels = {level};
+    sheet.ListStyles.append(numbers);
+    const int list = int(sheet.ListStyles.size()) - 1;
+    const QByteArray head = "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+                            "{\\leveltext\\'02\\'00.;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1"
+                            "\\listoverridecount0\\ls" +
+                            QByteArray::number(list + 1) + "}}";
+    const auto item = [&](const QByteArray &shown, const QByteArray &text, bool inTable = false) {
+        const QByteArray intbl = inTable ? "\\intbl" : "";
+        const QByteArray marker = shown.isEmpty() ? QByteArray() : "{\\listtext\\pard\\plain " + shown + "\\tab}";
+        return marker + "\\pard\\plain" + intbl + "\\ls" + QByteArray::number(list + 1) + "\\ilvl0 " + text +
+               (inTable ? "\\cell" : "\\par") + '\n';
+    };
+    const QByteArray rtf = head + item("1.", "one") + item("2.", "two") + item("", "three, no marker") +
+                           item("4.", "four") + "\\trowd\\cellx3000 " + item("1.", "in a cell", true) + "\\row\n" +
+                           item("5.", "five") + "\\pard\\plain plain\\par\n" + item("1.", "again") + item("2.", "two again") +
+                           item("10.", "ten") + item("11.", "eleven") + "}";
+    RvDocument doc;
+    doc.setStyleSheet(sheet);
+    RvEdit edit;
+    edit.setRvDocument(&doc);
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/rtf"), rtf);
+    ASSERT_TRUE(edit.pasteAs(&mime, QStringLiteral("text/rtf")));
+    QStringList got;
+    for (QTextBlock block = doc.textDocument()->begin(); block.isValid(); block = block.next()) {
+        const RvItem marker = RvData::firstBlockItem(block);
+        if (marker.kind != RvItemKind::ListMarker)
+            continue;
+        const std::optional<int> start = doc.listStart(marker);
+        got << QString::number(doc.markerNumber(marker)) + (start ? QStringLiteral("*") : QString());
+    }
+    // * marks a marker with a start of its own.
+    EXPECT_EQ(got.join(u' ').toStdString(), "1 2 4* 1* 5* 1* 2 10* 11") << doc.dump().toStdString();
+}
