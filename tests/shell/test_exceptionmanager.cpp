@@ -529,6 +529,16 @@ TEST(ExceptionManager, SendingOrderAgainstLocalServers)
 TEST(ExceptionManager, StoredOptionsRoundTrip)
 {
     qv::Registry().deleteKey(ReportOptionsKey + QStringLiteral("\\ExceptionManager1"));
+    {
+        // Options never saved: the defaults stay and the settings get no key of the manager.
+        TExceptionManager fresh;
+        fresh.setName(QStringLiteral("ExceptionManager1"));
+        fresh.setOptionsRegKey(ReportOptionsKey);
+        fresh.LoadOptions();
+        EXPECT_TRUE(fresh.PromptComments());
+        EXPECT_FALSE(fresh.AutoSave());
+        EXPECT_FALSE(qv::Registry().keyExists(ReportOptionsKey + QStringLiteral("\\ExceptionManager1")));
+    }
     TExceptionManager saved;
     saved.setName(QStringLiteral("ExceptionManager1"));
     saved.setOptionsRegKey(ReportOptionsKey);

@@ -77,9 +77,11 @@ QString TAvailaleLanguages::LocalesKey()
 
 QString TAvailaleLanguages::StoredAbbreviation(const QString &exeName)
 {
+    // No key yet: no choice stored. The key is made when a choice is stored, not here, so that reading
+    // the choice at start-up never writes the settings file.
     qv::Registry reg;
-    if (!reg.openKey(LocalesKey(), true))
-        throw qv::RegistryException(QStringLiteral("Registry error"));
+    if (!reg.openKey(LocalesKey(), false))
+        return QString();
     return reg.readString(exeName);
 }
 

@@ -346,7 +346,9 @@ void TExceptionManager::LoadOptions()
     if (m_optionsRegKey.isEmpty())
         return;
     qv::Registry reg;
-    if (!reg.openKey(optionsKey(), true))
+    // Options never saved leave the current values; the key is not made here, so that reading them at
+    // start-up never writes the settings file.
+    if (!reg.openKey(optionsKey(), false))
         return;
     // A missing value, or a number that does not parse, leaves the current value.
     for (const StoredOption &o : storedOptions()) {

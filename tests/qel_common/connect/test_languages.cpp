@@ -69,6 +69,10 @@ TEST_F(Languages, TheChoiceIsStoredPerProgram)
     addFile(QStringLiteral("ENU"));
     TAvailaleLanguages list(exe, QStringLiteral("00000419"));
     ASSERT_EQ(list.Count(), 2);
+    // A choice never made: the default language, and reading it writes no key into the settings.
+    qv::Registry().deleteKey(TAvailaleLanguages::LocalesKey());
+    EXPECT_EQ(list.GetSelectedIndex(), 0);
+    EXPECT_FALSE(qv::Registry().keyExists(TAvailaleLanguages::LocalesKey()));
     EXPECT_TRUE(list.SelectLanguage(1));
     EXPECT_EQ(TAvailaleLanguages(exe, QStringLiteral("00000419")).GetSelectedIndex(), 1);
     EXPECT_EQ(TAvailaleLanguages(exe + QStringLiteral("2"), QStringLiteral("00000419")).GetSelectedIndex(), 0);
