@@ -3,6 +3,7 @@
 // word processor writes them. Also half and a quarter of that, to show how the time grows with the size.
 //
 // Run: bench_richview_rtfopen --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// BM_RtfOpenList opens one long numbered list (1, 2 and 4 MB): the time grows as the size does.
 //
 // The first repetition of each size is the slowest: opening 10 MB takes about 200 MB, and memory a
 // process touches for the first time costs much more than memory it freed and takes again (on
@@ -96,6 +97,50 @@ void BM_RtfOpen(benchmark::State &state)
 }
 // The argument is the size in quarters of a megabyte: 2.5, 5 and 10 MB.
 BENCHMARK(BM_RtfOpen)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// About `bytes` of one numbered list that runs through the whole text, a paragraph between its items,
+// each item showing the number that follows on: each marker's number is counted on from the one before.
+QByteArray rtfListInput(qsizetype bytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\n"
+                     "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+                     "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}\n"
+                     "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n";
+    int n = 0;
+    while (rtf.size() < bytes) {
+        ++n;
+        rtf += "{\\listtext\\pard\\plain " + QByteArray::number(n) + ".\\tab}\\pard\\plain\\ls1\\ilvl0\\fi-360\\li720 Item " +
+               QByteArray::number(n) + " of the list with some words in it\\par\n"
+               "\\pard\\plain A paragraph between the items of the list\\par\n";
+    }
+    rtf += "}\n";
+    return rtf;
+}
+
+void BM_RtfOpenList(benchmark::State &state)
+{
+    const QByteArray rtf = rtfListInput(state.range(0) * 1024 * 1024 / 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<RvDocument>();
+        doc->setStyleSheet(rtfOpenSheet());
+        auto edit = std::make_unique<RvEdit>();
+        edit->resize(1280, 1024);
+        edit->setRvDocument(doc.get());
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/rtf"), rtf);
+        state.ResumeTiming();
+        if (!edit->pasteAs(&mime, QStringLiteral("text/rtf")))
+            state.SkipWithError("not read");
+        state.PauseTiming();
+        state.counters["MB"] = double(rtf.size()) / (1024 * 1024);
+        edit.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+// 1, 2 and 4 MB.
+BENCHMARK(BM_RtfOpenList)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
