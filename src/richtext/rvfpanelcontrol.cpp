@@ -214,7 +214,11 @@ QSizeF TRVFPanelControl::measure(const QTextCharFormat &hostFormat)
 void TRVFPanelControl::paint(QPainter *painter, const QRectF &rect, const QTextCharFormat &hostFormat)
 {
     painter->save();
-    painter->setFont(hostFormat.font());
+    // Exactly the font measure() measured: what the host format leaves open would otherwise be taken
+    // from the painted widget's font (a card sets its own), and the caption would outgrow its box.
+    QFont font = hostFormat.font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    painter->setFont(font);
     if (hostFormat.background().style() != Qt::NoBrush)
         painter->fillRect(rect, hostFormat.background());
     painter->setPen(hostFormat.foreground().style() != Qt::NoBrush ? hostFormat.foreground().color()

@@ -7,10 +7,12 @@
 
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"
+#include "platform/richview/rvview.h"
 #include "platform/richview/rvxml.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -279,6 +281,71 @@ TEST(RvfPanelView, HostStyleChangeResizesAndDoubleClickEditsOnlyInAnEditor)
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(passed.count(), 1);
     TZRRVDerivedAttrib::SelectInstanceHook = nullptr;
+}
+
+// A panel's caption is painted in the font it was measured in. What the host style leaves open (here the
+// letter spacing; in a card, the fallback family of a font the machine lacks) must not come from the view's
+// own font, which widened the caption past its box so that its end was cut off.
+TEST(RvfPanelView, ACaptionIsPaintedInTheFontItWasMeasuredIn)
+{
+    RvDocument doc;
+    doc.setStyleSheet(panelSheet());
+    RvView view;
+    QFont spaced = view.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    view.setFont(spaced);
+    view.resize(480, 120);
+    view.setRvDocument(&doc);
+    auto *topic = new TRVFTopicControl(&view);
+    RvNewItem c = doc.newItem(RvItemKind::Control);
+    c.control = topic;
+    const RvItem placed = doc.appendItem(c);
+    view.show();
+    QCoreApplication::processEvents();
+
+    const QString caption = topic->GetDisplayText();
+    QFont measured = doc.styleSheet().charFormat(0).font();
+    measured.setResolveMask(QFont::AllPropertiesResolved);
+    // The fixture does what it means to: the view's font would make the caption much wider.
+    QFont viaView = doc.styleSheet().charFormat(0).font();
+    ASSERT_GT(QFontMetricsF(viaView.resolve(view.font())).horizontalAdvance(caption),
+              QFontMetricsF(measured).horizontalAdvance(caption) + 30);
+
+    const QRect box = view.itemRect(doc.findItem(placed.id));
+    ASSERT_GT(box.width(), 10);
+    const QImage shot = view.viewport()->grab(box).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expected(shot.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setFont(measured);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(QPointF(0, 0), topic->size()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         caption);
+    }
+    // Compared by their inked parts, each from its own top left corner.
+    auto inked = [](const QImage &image) {
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+        return image.copy(ink);
+    };
+    const QImage shown = inked(shot);
+    const QImage wanted = inked(expected);
+    EXPECT_EQ(shown.width(), wanted.width());
+    int differing = 0, dark = 0;
+    for (int y = 0; y < std::max(shown.height(), wanted.height()); ++y) {
+        for (int x = 0; x < std::max(shown.width(), wanted.width()); ++x) {
+            auto isDark = [](const QImage &image, int px, int py) {
+                return px < image.width() && py < image.height() && qGray(image.pixel(px, py)) < 128;
+            };
+            dark += isDark(wanted, x, y);
+            differing += isDark(shown, x, y) != isDark(wanted, x, y);
+        }
+    }
+    EXPECT_LT(differing * 10, dark) << differing << " of " << dark;
 }
 
 TEST(RvfAttribFields, SiblingsWithTheSameAliasAndGroupFollowEachOther)
