@@ -823,7 +823,7 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
         numbers[top] = *start;
         fixed[top] = true;
         if (top == 0) {
-            known.numbers.insert(item.id, numbers[0]);
+            known.numbers.insert(item.id, numbers);
             return numbers;
         }
     }
@@ -852,14 +852,16 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
         } else {
             continue;
         }
-        // A level-0 marker whose number is known: what lies before it counts as it did for it (its own
-        // start included), so the count ends here.
-        if (current == 0) {
-            const auto found = known.numbers.constFind(marker.id);
-            if (found != known.numbers.constEnd()) {
-                numbers[0] += *found - style.Levels.at(0).StartFrom;
-                break;
-            }
+        // A marker whose numbers are known: the count back from here goes on as it did for that marker.
+        // It starts there as that marker's own did: at its level, no level above it fixed yet (a level
+        // is fixed only while the count is at it, and the count only goes up), its own level fixed by
+        // its own start. So each level up to its own adds what it added there, and the levels above
+        // it, counted between the two markers, are done.
+        const auto found = known.numbers.constFind(marker.id);
+        if (found != known.numbers.constEnd() && found->size() == current + 1) {
+            for (int k = 0; k <= current; ++k)
+                numbers[k] += found->at(k) - style.Levels.at(k).StartFrom;
+            break;
         }
         if (mf.hasProperty(rvprop::ListStart)) {
             // Counted from here: this marker has the start, the ones after it one more each.
@@ -870,8 +872,7 @@ QList<int> RvDocument::markerNumbers(const RvItem &item, int top) const
                 break;
         }
     }
-    if (top == 0)
-        known.numbers.insert(item.id, numbers[0]);
+    known.numbers.insert(item.id, numbers);
     return numbers;
 }
 
@@ -886,6 +887,17 @@ int RvDocument::markerNumber(const RvItem &item) const
     if (type == RvListType::Bullet || type == RvListType::UnicodeBullet)
         return 0;
     return markerNumbers(item, top).at(top);
+}
+
+QList<int> RvDocument::markerLevelNumbers(const RvItem &item) const
+{
+    const int list = listNo(item);
+    if (!m_sheet.hasListStyle(list) || m_sheet.ListStyles.at(list).Levels.isEmpty())
+        return {};
+    const int level = listLevel(item);
+    if (level < 0 || level >= m_sheet.ListStyles.at(list).Levels.size())
+        return {};
+    return markerNumbers(item, level);
 }
 
 std::optional<int> RvDocument::listStart(const RvItem &item) const

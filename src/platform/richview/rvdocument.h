@@ -168,6 +168,9 @@ public:
     QString markerText(const RvItem &item) const;
     // The number a list marker counts at its own level (0 for a bullet).
     int markerNumber(const RvItem &item) const;
+    // The numbers a list marker counts at the levels 0..its own, bullets too (none where its list has
+    // no levels or the list has not its level).
+    QList<int> markerLevelNumbers(const RvItem &item) const;
     // A marker's own start: its list counts on from this number there (none: as the list's level says).
     std::optional<int> listStart(const RvItem &item) const;
     void setListStart(const RvItem &item, std::optional<int> start);
@@ -301,16 +304,16 @@ private:
         int revision = -1;
     };
     InsertedMark m_inserted;
-    // The numbers of level-0 list markers worked out so far (by marker id), while the document is
-    // unchanged: its revision, length and edits made through the model are what they were. A list read
-    // in or laid out from its start asks for each marker in turn; each is then counted from the one
-    // before it instead of from the start of the list.
+    // The numbers of the levels of list markers worked out so far (by marker id), while the document
+    // is unchanged: its revision, length and edits made through the model are what they were. A list
+    // read in or laid out from its start asks for each marker in turn; each is then counted from the
+    // one before it at its level or above instead of from the start of the list.
     quint64 m_edits = 0;
     struct KnownMarkerNumbers {
         int revision = -1;
         int characters = -1;
         quint64 edits = 0;
-        QHash<qint64, int> numbers;
+        QHash<qint64, QList<int>> numbers;
     };
     mutable KnownMarkerNumbers m_markerNumbers;
     int m_groupDepth = 0;

@@ -172,10 +172,12 @@ struct RvForeignInserter {
     // formats and many runs (shared with the inserters of cells).
     QHash<int, int> *textStyles = nullptr;
     QHash<int, int> *paraStyles = nullptr;
-    // The number shown by the level-0 marker of each list that this reading made last in each frame:
-    // the next one there counts on from it, since nothing but what the reading made lies between (a
-    // count back through the whole list for each marker would grow with the square of its length).
-    QHash<QPair<int, QTextFrame *>, int> *lastNumbers = nullptr;
+    // The numbers of the levels of the markers of each list that this reading made last in each frame,
+    // one entry a level: the marker made last at that level, or none since a marker of a level above it
+    // came. The next marker there counts on from them, since nothing but what the reading made lies
+    // between (a count back through the whole list for each marker would grow with the square of its
+    // length).
+    QHash<QPair<int, QTextFrame *>, QList<QList<int>>> *lastNumbers = nullptr;
 
     int textStyle(const QTextFragment &fragment, const QTextCharFormat &format)
     {
@@ -352,39 +354,95 @@ struct RvForeignInserter {
         const RvItem marker = doc.itemAt(doc.textDocument()->findBlock(position - 1).position());
         if (marker.kind != RvItemKind::ListMarker)
             return;
-        const bool levelZero = doc.listLevel(marker) == 0 && doc.listNo(marker) == list;
-        const QPair<int, QTextFrame *> key(list, doc.textDocument()->frameAt(marker.position));
-        // A marker whose number is not worked out here: the next one is counted by the document.
-        const auto unknown = [&] {
-            if (levelZero)
-                lastNumbers->remove(key);
+        const QList<int> numbers = markerNumbers(marker);
+        const int top = int(numbers.size()) - 1;
+        const auto remember = [&](const QList<int> &numbers) {
+            if (numbers.isEmpty())
+                return;
+            QList<QList<int>> &last = (*lastNumbers)[markerKey(marker)];
+            last.resize(top + 1);
+            last[top] = numbers;
         };
         if (!format.hasProperty(qv::rtf::RtfListTextProperty)) {
-            unknown();
+            remember(numbers);
             return;
         }
         const RvListStyle &style = doc.styleSheet().ListStyles.at(list);
         if (style.Levels.isEmpty()) {
-            unknown();
+            remember(numbers);
             return;
         }
         const RvListType type = style.Levels.at(qBound(0, doc.listLevel(marker), int(style.Levels.size()) - 1)).ListType;
         const int shown = rvForeignMarkerNumber(format.stringProperty(qv::rtf::RtfListTextProperty), type);
         if (shown <= 0) {
-            unknown();
+            remember(numbers);
             return;
         }
-        const auto last = lastNumbers->constFind(key);
-        int number = levelZero && last != lastNumbers->constEnd() && !doc.listStart(marker) ? *last + 1
-                                                                                           : doc.markerNumber(marker);
+        // The number the document shows (none for a bullet).
+        int number = 0;
+        if (numbers.isEmpty()) {
+            number = doc.markerNumber(marker);
+        } else {
+            const RvListType ownType = doc.styleSheet().ListStyles.at(doc.listNo(marker)).Levels.at(top).ListType;
+            if (ownType != RvListType::Bullet && ownType != RvListType::UnicodeBullet)
+                number = numbers.at(top);
+        }
         if (shown != number) {
             doc.setListStart(marker, shown);
-            number = shown;
+            // A start of its own changes its own level only: the levels above it are counted from the
+            // marker before it above its level either way.
+            QList<int> started = numbers;
+            if (!started.isEmpty())
+                started[top] = shown;
+            remember(started);
+            return;
         }
-        if (levelZero)
-            lastNumbers->insert(key, number);
+        remember(numbers);
     }
 
+    QPair<int, QTextFrame *> markerKey(const RvItem &marker) const
+    {
+        return {doc.listNo(marker), doc.textDocument()->frameAt(marker.position)};
+    }
+
+    // The numbers of the levels 0..its own of a marker just made, as the document counts them: from the
+    // marker made last at its level (one more at its level) or, where none or where it has a start of
+    // its own (the count back skips the markers of its level then), from the one made last above it
+    // (the levels between start over). Without such a marker the document counts them.
+    QList<int> markerNumbers(const RvItem &marker) const
+    {
+        const int markerList = doc.listNo(marker);
+        if (!doc.styleSheet().hasListStyle(markerList))
+            return {};
+        const RvListStyle &style = doc.styleSheet().ListStyles.at(markerList);
+        if (style.Levels.isEmpty())
+            return {};
+        const int level = doc.listLevel(marker);
+        const int top = qBound(0, level, int(style.Levels.size()) - 1);
+        // A marker of a level the list has not is counted at the list's deepest level but skipped by the
+        // count back of the others: it is none of the markers made last.
+        if (level != top)
+            return {};
+        const auto found = lastNumbers->constFind(markerKey(marker));
+        const std::optional<int> start = doc.listStart(marker);
+        if (found != lastNumbers->constEnd()) {
+            int k = qMin(start ? top - 1 : top, int(found->size()) - 1);
+            while (k >= 0 && found->at(k).isEmpty())
+                --k;
+            if (k >= 0) {
+                const QList<int> &before = found->at(k);
+                QList<int> numbers;
+                for (int i = 0; i <= top; ++i)
+                    numbers.append(i <= k ? before.at(i) : style.Levels.at(i).StartFrom);
+                if (start)
+                    numbers[top] = *start;
+                else if (k == top)
+                    ++numbers[top];
+                return numbers;
+            }
+        }
+        return doc.markerLevelNumbers(marker);
+    }
     void frame(QTextFrame *source)
     {
         bool afterTable = false;
@@ -602,7 +660,7 @@ int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, 
     QSet<QString> bookmarks;
     QHash<int, int> textStyles;
     QHash<int, int> paraStyles;
-    QHash<QPair<int, QTextFrame *>, int> lastNumbers;
+    QHash<QPair<int, QTextFrame *>, QList<QList<int>>> lastNumbers;
     RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, &textStyles, &paraStyles,
                                &lastNumbers, {}, false};
     const qint64 since = doc.lastItemId();

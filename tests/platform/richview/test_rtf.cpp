@@ -653,3 +653,86 @@ TEST(RvRtf, ReadNumberedListsKeepTheNumbersShown)
     // * marks a marker with a start of its own.
     EXPECT_EQ(got.join(u' ').toStdString(), "1 2 4* 1* 5* 1* 2 10* 11") << doc.dump().toStdString();
 }
+
+// A list of three levels read in keeps the numbers its writer showed at every level, and the document
+// counts them the same whether it is asked for the markers in order (each counted on from the one
+// before at its level or above) or from the last one back (each counted back to where its levels
+// start): restarts below a new parent, a start of its own at levels 1 and 2, levels going back up, a
+// table between, a paragraph of no list, a marker without its text and a second list interleaved.
+TEST(RvRtf, ReadNestedListsKeepTheNumbersShown)
+{
+    RvStyleSheet sheet = rtfSheet();
+    RvListStyle outline;
+    outline.StyleName = QStringLiteral("Outline");
+    for (int k = 0; k < 3; ++k) {
+        RvListLevel level;
+        level.ListType = k == 2 ? RvListType::LowerAlpha : RvListType::Decimal;
+        level.FormatString =
+            QStringList{QStringLiteral("%0:s."), QStringLiteral("%0:s.%1:s."), QStringLiteral("%2:s)")}.at(k);
+        level.StartFrom = k == 2 ? 3 : 1;
+        outline.Levels.append(level);
+    }
+    sheet.ListStyles.append(outline);
+    const int a = int(sheet.ListStyles.size()) - 1;
+    RvListStyle numbers;
+    numbers.StyleName = QStringLiteral("Numbers");
+    RvListLevel level;
+    level.ListType = RvListType::Decimal;
+    level.FormatString = QStringLiteral("%0:s.");
+    numbers.Levels = {level};
+    sheet.ListStyles.append(numbers);
+    const int b = int(sheet.ListStyles.size()) - 1;
+    const QByteArray la = QByteArray::number(a + 1);
+    const QByteArray lb = QByteArray::number(b + 1);
+    const QByteArray head =
+        "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}}"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}}{\\listlevel\\levelnfc4\\levelstartat3"
+        "{\\leveltext\\'02\\'02);}}\\listid1}{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1"
+        "{\\leveltext\\'02\\'00.;}}\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls" +
+        la + "}{\\listoverride\\listid2\\listoverridecount0\\ls" + lb + "}}";
+    // A paragraph of list ls at a level showing `shown` (no marker text where empty).
+    const auto item = [](const QByteArray &ls, int level, const QByteArray &shown, bool inTable = false) {
+        const QByteArray marker = shown.isEmpty() ? QByteArray() : "{\\listtext\\pard\\plain " + shown + "\\tab}";
+        return marker + "\\pard\\plain" + (inTable ? "\\intbl" : "") + "\\ls" + ls + "\\ilvl" +
+               QByteArray::number(level) + " item " + shown + (inTable ? "\\cell" : "\\par") + '\n';
+    };
+    const QByteArray rtf =
+        head + item(la, 0, "1.") + item(la, 1, "1.1.") + item(la, 1, "1.2.") + item(lb, 0, "1.") + item(la, 1, "1.3.") +
+        item(la, 2, "c)") + item(la, 2, "d)") + item(lb, 0, "2.") + item(la, 2, "g)") + item(la, 2, "h)") +
+        item(la, 1, "1.4.") + item(la, 2, "c)") + "\\trowd\\cellx3000\\cellx6000 " + item(la, 1, "1.1.", true) +
+        item(la, 2, "c)", true) + "\\row\n" + item(la, 2, "d)") + item(la, 1, "1.5.") + item(la, 1, "1.10.") +
+        item(la, 2, "c)") + item(la, 2, "") + item(la, 2, "e)") + item(la, 1, "1.11.") + "\\pard\\plain plain\\par\n" +
+        item(la, 2, "c)") + item(la, 0, "2.") + item(la, 2, "c)") + item(la, 1, "2.1.") + item(la, 1, "2.7.") +
+        item(la, 1, "2.8.") + item(lb, 0, "3.") + item(la, 0, "5.") + item(la, 1, "5.1.") + item(la, 2, "x)") +
+        item(la, 2, "y)") + item(la, 0, "6.") + item(la, 1, "") + item(la, 1, "6.2.") + item(la, 0, "7.") + "}";
+    RvDocument doc;
+    doc.setStyleSheet(sheet);
+    RvEdit edit;
+    edit.setRvDocument(&doc);
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/rtf"), rtf);
+    ASSERT_TRUE(edit.pasteAs(&mime, QStringLiteral("text/rtf")));
+    QList<RvItem> markers;
+    for (QTextBlock block = doc.textDocument()->begin(); block.isValid(); block = block.next()) {
+        const RvItem marker = RvData::firstBlockItem(block);
+        if (marker.kind == RvItemKind::ListMarker)
+            markers.append(marker);
+    }
+    const auto shown = [&](const RvItem &marker) {
+        return doc.markerText(marker) + (doc.listStart(marker) ? QStringLiteral("*") : QString());
+    };
+    QStringList inOrder;
+    for (const RvItem &marker : std::as_const(markers))
+        inOrder << shown(marker);
+    doc.noteEdit(); // nothing counted so far is taken as known
+    QStringList backwards;
+    for (qsizetype i = markers.size() - 1; i >= 0; --i)
+        backwards.prepend(shown(markers.at(i)));
+    // * marks a marker with a start of its own.
+    // A paragraph without its marker text has no marker; the level-1 marker in the table's cell and
+    // the one after the table show their numbers by a start of their own.
+    const std::string expected = "1. 1.1. 1.2. 1. 1.3. c) d) 2. g)* h) 1.4. c) 1.1.* c) d) 1.5.* 1.10.* c) e)* 1.11. "
+                                 "c) 2. c) 2.1. 2.7.* 2.8. 3. 5.* 5.1. x)* y) 6. 6.2.* 7.";
+    EXPECT_EQ(inOrder.join(u' ').toStdString(), expected) << doc.dump().toStdString();
+    EXPECT_EQ(backwards.join(u' ').toStdString(), expected);
+}
