@@ -4,6 +4,7 @@
 //
 // Run: bench_richview_rtfopen --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // BM_RtfOpenList opens one long numbered list (1, 2 and 4 MB): the time grows as the size does.
+// BM_RtfOpenDeepList opens one long list of items at level 1 or at level 2 (0.5 and 1 MB): the same.
 //
 // The first repetition of each size is the slowest: opening 10 MB takes about 200 MB, and memory a
 // process touches for the first time costs much more than memory it freed and takes again (on
@@ -36,6 +37,15 @@ RvStyleSheet rtfOpenSheet()
     level.FormatString = QStringLiteral("%0:s.");
     numbers.Levels = {level};
     sheet.ListStyles.append(numbers);
+    RvListStyle outline;
+    outline.StyleName = QStringLiteral("Outline");
+    for (int k = 0; k < 3; ++k) {
+        RvListLevel l = level;
+        l.FormatString =
+            QStringList{QStringLiteral("%0:s."), QStringLiteral("%0:s.%1:s."), QStringLiteral("%0:s.%1:s.%2:s.")}.at(k);
+        outline.Levels.append(l);
+    }
+    sheet.ListStyles.append(outline);
     return sheet;
 }
 
@@ -141,6 +151,67 @@ void BM_RtfOpenList(benchmark::State &state)
 }
 // 1, 2 and 4 MB.
 BENCHMARK(BM_RtfOpenList)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// About `bytes` of one list of three levels: one item at level 0 and one at level 1, then items at
+// `level` (1 or 2) only, a paragraph between them, each showing the number that follows on: each
+// marker's numbers are counted on from its sibling before it.
+QByteArray rtfDeepListInput(qsizetype bytes, int level)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}\n"
+                     "{\\*\\listtable{\\list\\listtemplateid2"
+                     "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+                     "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}\\fi-360\\li1080}"
+                     "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'06\\'00.\\'01.\\'02.;}{\\levelnumbers\\'01\\'03\\'05;}"
+                     "\\fi-360\\li1440}\\listid2}}\n"
+                     "{\\*\\listoverridetable{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n"
+                     "{\\listtext\\pard\\plain 1.\\tab}\\pard\\plain\\ls2\\ilvl0\\fi-360\\li720 The list\\par\n";
+    if (level == 2)
+        rtf += "{\\listtext\\pard\\plain 1.1.\\tab}\\pard\\plain\\ls2\\ilvl1\\fi-360\\li1080 Its first part\\par\n";
+    const QByteArray prefix = level == 2 ? "1.1." : "1.";
+    int n = 0;
+    while (rtf.size() < bytes) {
+        ++n;
+        rtf += "{\\listtext\\pard\\plain " + prefix + QByteArray::number(n) + ".\\tab}\\pard\\plain\\ls2\\ilvl" +
+               QByteArray::number(level) + "\\fi-360\\li1440 Item " + QByteArray::number(n) +
+               " of the list with some words in it\\par\n"
+               "\\pard\\plain A paragraph between the items of the list\\par\n";
+    }
+    rtf += "}\n";
+    return rtf;
+}
+
+// Opens one long list below level 0: the first argument is its size in quarters of a megabyte, the
+// second the level of its items (1 or 2).
+void BM_RtfOpenDeepList(benchmark::State &state)
+{
+    const QByteArray rtf = rtfDeepListInput(state.range(0) * 1024 * 1024 / 4, int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<RvDocument>();
+        doc->setStyleSheet(rtfOpenSheet());
+        auto edit = std::make_unique<RvEdit>();
+        edit->resize(1280, 1024);
+        edit->setRvDocument(doc.get());
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/rtf"), rtf);
+        state.ResumeTiming();
+        if (!edit->pasteAs(&mime, QStringLiteral("text/rtf")))
+            state.SkipWithError("not read");
+        state.PauseTiming();
+        state.counters["MB"] = double(rtf.size()) / (1024 * 1024);
+        edit.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+// 0.5 and 1 MB at level 1 and at level 2.
+BENCHMARK(BM_RtfOpenDeepList)
+    ->Args({2, 1})
+    ->Args({4, 1})
+    ->Args({2, 2})
+    ->Args({4, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
