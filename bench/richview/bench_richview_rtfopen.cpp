@@ -82,9 +82,10 @@ QByteArray rtfOpenInput(qsizetype bytes)
     return rtf;
 }
 
-void BM_RtfOpen(benchmark::State &state)
+// Times pasting rtf into a fresh editor as an opened file is read, once per iteration; making and
+// freeing the editor is not timed.
+void timeOpening(benchmark::State &state, const QByteArray &rtf)
 {
-    const QByteArray rtf = rtfOpenInput(state.range(0) * 1024 * 1024 / 4);
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<RvDocument>();
@@ -104,6 +105,12 @@ void BM_RtfOpen(benchmark::State &state)
         doc.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_RtfOpen(benchmark::State &state)
+{
+    const QByteArray rtf = rtfOpenInput(state.range(0) * 1024 * 1024 / 4);
+    timeOpening(state, rtf);
 }
 // The argument is the size in quarters of a megabyte: 2.5, 5 and 10 MB.
 BENCHMARK(BM_RtfOpen)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -130,24 +137,7 @@ QByteArray rtfListInput(qsizetype bytes)
 void BM_RtfOpenList(benchmark::State &state)
 {
     const QByteArray rtf = rtfListInput(state.range(0) * 1024 * 1024 / 4);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto doc = std::make_unique<RvDocument>();
-        doc->setStyleSheet(rtfOpenSheet());
-        auto edit = std::make_unique<RvEdit>();
-        edit->resize(1280, 1024);
-        edit->setRvDocument(doc.get());
-        QMimeData mime;
-        mime.setData(QStringLiteral("text/rtf"), rtf);
-        state.ResumeTiming();
-        if (!edit->pasteAs(&mime, QStringLiteral("text/rtf")))
-            state.SkipWithError("not read");
-        state.PauseTiming();
-        state.counters["MB"] = double(rtf.size()) / (1024 * 1024);
-        edit.reset();
-        doc.reset();
-        state.ResumeTiming();
-    }
+    timeOpening(state, rtf);
 }
 // 1, 2 and 4 MB.
 BENCHMARK(BM_RtfOpenList)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -185,24 +175,7 @@ QByteArray rtfDeepListInput(qsizetype bytes, int level)
 void BM_RtfOpenDeepList(benchmark::State &state)
 {
     const QByteArray rtf = rtfDeepListInput(state.range(0) * 1024 * 1024 / 4, int(state.range(1)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto doc = std::make_unique<RvDocument>();
-        doc->setStyleSheet(rtfOpenSheet());
-        auto edit = std::make_unique<RvEdit>();
-        edit->resize(1280, 1024);
-        edit->setRvDocument(doc.get());
-        QMimeData mime;
-        mime.setData(QStringLiteral("text/rtf"), rtf);
-        state.ResumeTiming();
-        if (!edit->pasteAs(&mime, QStringLiteral("text/rtf")))
-            state.SkipWithError("not read");
-        state.PauseTiming();
-        state.counters["MB"] = double(rtf.size()) / (1024 * 1024);
-        edit.reset();
-        doc.reset();
-        state.ResumeTiming();
-    }
+    timeOpening(state, rtf);
 }
 // 0.5 and 1 MB at level 1 and at level 2.
 BENCHMARK(BM_RtfOpenDeepList)
