@@ -134,8 +134,11 @@ private:
         }
         flushRun();
         // The words of a paragraph after the table's last row that never started landed in the table's
-        // last cell: that cell's paragraph keeps its own format.
-        if (m_table && m_rowDone)
+        // last cell: that cell's paragraph keeps its own format. A paragraph that was begun there (its
+        // \pard or a page break came) and holds nothing is the paragraph after the table, with them.
+        if (m_options.rich && m_table && m_rowDone && m_error.isEmpty() && (m_paraAfterRow || m_pageBreakPending))
+            leaveTable();
+        else if (m_table && m_rowDone)
             m_cursor.setBlockFormat(m_rowEndFormat);
         // A last \par followed by nothing ends the last paragraph; it starts no empty one.
         if (m_options.rich && m_afterPar && m_error.isEmpty() && m_cursor.block().length() <= 1 &&
@@ -355,6 +358,7 @@ private:
             setAlignment(Qt::AlignLeft);
             s.inTable = false;
             m_afterPar = false;
+            m_paraAfterRow = m_table && m_rowDone;
         } else if (isWord(w, "ql")) {
             setAlignment(Qt::AlignLeft);
         } else if (isWord(w, "qr")) {
@@ -682,6 +686,7 @@ private:
             paragraphEnded();
             if (m_table) {
                 m_rowDone = true;
+                m_paraAfterRow = false;
                 mergeRow();
                 // A merge moves the content of covered cells into the cell that spans them, and with it
                 // the block the cursor stood in: the row ends in the last block of its last cell. The
@@ -837,17 +842,7 @@ private:
                 m_rowDone = false;
             }
         } else if (m_table) {
-            // As for a new row: the paragraph's properties came while the cursor was still in the
-            // table's last cell; they belong to the paragraph after the table.
-            const QTextBlockFormat carried = m_cursor.blockFormat();
-            m_left = RtfLeftTable{m_table, m_row, m_column, m_rowDone, m_rowEndFormat, m_cursor.position(), {}};
-            if (m_rowDone)
-                m_cursor.setBlockFormat(m_rowEndFormat);
-            m_cursor = m_table->lastCursorPosition();
-            m_cursor.movePosition(QTextCursor::NextBlock);
-            m_left->afterFormat = m_cursor.blockFormat();
-            m_cursor.setBlockFormat(carried);
-            m_table = nullptr;
+            leaveTable();
         }
         if (m_pageBreakPending) {
             m_pageBreakPending = false;
@@ -856,6 +851,21 @@ private:
             m_cursor.setBlockFormat(f);
         }
         markListParagraph();
+    }
+
+    // The cursor goes to the paragraph after the table. As for a new row: the paragraph's properties
+    // came while the cursor was still in the table's last cell; they belong to the paragraph after it.
+    void leaveTable()
+    {
+        const QTextBlockFormat carried = m_cursor.blockFormat();
+        m_left = RtfLeftTable{m_table, m_row, m_column, m_rowDone, m_rowEndFormat, m_cursor.position(), {}};
+        if (m_rowDone)
+            m_cursor.setBlockFormat(m_rowEndFormat);
+        m_cursor = m_table->lastCursorPosition();
+        m_cursor.movePosition(QTextCursor::NextBlock);
+        m_left->afterFormat = m_cursor.blockFormat();
+        m_cursor.setBlockFormat(carried);
+        m_table = nullptr;
     }
 
     void paragraphEnded()
@@ -1108,6 +1118,7 @@ private:
     int m_column = 0;
     int m_rowCells = 0;
     bool m_rowDone = false;
+    bool m_paraAfterRow = false; // a \pard came after the last row
     QTextBlockFormat m_rowEndFormat;
     QList<int> m_rowMerges; // RtfMerge bits of each cell definition of the row
     QList<RtfCellDef> m_rowCellDefs;

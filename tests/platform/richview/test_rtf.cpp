@@ -422,6 +422,8 @@ TEST(RvRtf, ReadWriteReadIsStableForInputsTheFuzzerFound)
         "{\\rtf1 a\\par{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt {\\*\\bkmkstart m}\\line b}}}",
         // a cell that shows none of its sides, in a table without cell borders
         "0\\clbrdrb\\cellx\\intbl\\row",
+        // an empty paragraph after a table, with a page break before it
+        "d\\intbl\\pagebb\\fldinst\\pard\\\n",
         // two tables with one empty paragraph between
         "{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par\\trowd\\cellx2000\\pard\\intbl b\\cell\\row}",
     };
@@ -471,6 +473,20 @@ TEST(RvRtf, PageBreaksAndParagraphsAfterTablesKeepTheirProperties)
         {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard"
          "{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt \\line i}}}",
          {"newpara \"a\"", "para=0 newpara \"\"", "para=0 br tag=\"u\" \"i\""}},
+        // a paragraph after a table that starts a new page: empty or with text, followed by text or last
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\pagebb\\par\\pard b}",
+         {"newpara \"a\"", "para=0 newpara page \"\"", "para=0 newpara \"b\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\pagebb b\\par\\pard c}",
+         {"newpara \"a\"", "para=0 newpara page \"b\"", "para=0 newpara \"c\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\pagebb b}",
+         {"newpara \"a\"", "para=0 newpara page \"b\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\pagebb}",
+         {"newpara \"a\"", "para=0 newpara page \"\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\page}",
+         {"newpara \"a\"", "para=0 newpara page \"\""}},
+        // ... and an empty last one its other properties
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\qc\\par}", {"newpara \"a\"", "para=2 newpara \"\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\qc}", {"newpara \"a\"", "para=2 newpara \"\""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rtf);
