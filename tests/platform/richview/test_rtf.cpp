@@ -482,10 +482,10 @@ TEST(RvRtf, PageBreaksAndParagraphsAfterTablesKeepTheirProperties)
          {"newpara \"a\"", "para=0 newpara page \"b\""}},
         {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\pagebb}",
          {"newpara \"a\"", "para=0 newpara page \"\""}},
-        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\page}",
-         {"newpara \"a\"", "para=0 newpara page \"\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\page}", {"newpara \"a\"", "para=0 newpara page \"\""}},
         // ... and an empty last one its other properties
-        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\qc\\par}", {"newpara \"a\"", "para=2 newpara \"\""}},
+        {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\qc\\par}",
+         {"newpara \"a\"", "para=2 newpara \"\""}},
         {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\qc}", {"newpara \"a\"", "para=2 newpara \"\""}},
     };
     for (const auto &c : cases) {

@@ -1,8 +1,9 @@
 // RTF through the content editor of the demo article's text, opened as a user opens it: "Статьи" from the
 // menu, the article's card, a double click on its text. A document with a table and, after it, a paragraph
-// that starts with line breaks is brought in (pasted as another program offers RTF, or inserted from a
-// file), copied with Ctrl+C, pasted back as RTF into the emptied editor, saved, and read again from the
-// reopened card and from the database: every line break and every line's text is still there.
+// that starts with line breaks or on a new page is brought in (pasted as another program offers RTF, or
+// inserted from a file), copied with Ctrl+C, pasted back as RTF into the emptied editor, saved, and read
+// again from the reopened card and from the database: every line break, every page break and every line's
+// text is still there.
 
 #include "browse/browselibrary.h"
 #include "browse/tfmmetadata.h"
@@ -61,9 +62,9 @@ namespace {
 
 constexpr int kArticle = 7;
 
-// The lines of the text after the last table at the document's top level: "¶" where a paragraph starts,
-// "↵" where a line break starts a line, then what the line holds: its items' texts, each after its
-// bookmark as "#name" and its link as "→target".
+// The lines of the text after the last table at the document's top level: "¶" where a paragraph starts
+// ("⇟" where it starts on a new page), "↵" where a line break starts a line, then what the line holds:
+// its items' texts, each after its bookmark as "#name" and its link as "→target".
 QStringList linesAfterTable(const RvDocument &doc)
 {
     QStringList lines;
@@ -77,7 +78,9 @@ QStringList linesAfterTable(const RvDocument &doc)
         if (!afterTable)
             continue;
         if (!doc.continuesLine(item))
-            lines << (doc.lineBreakBefore(item) ? QStringLiteral("↵") : QStringLiteral("¶"));
+            lines << (doc.lineBreakBefore(item)   ? QStringLiteral("↵")
+                      : doc.pageBreakBefore(item) ? QStringLiteral("⇟")
+                                                  : QStringLiteral("¶"));
         else if (lines.isEmpty())
             lines << QStringLiteral("?"); // an item that goes on the table's line
         if (const auto cp = doc.checkpoint(item))
@@ -126,6 +129,15 @@ void chooseFile(QWidget *modal, const QString &path)
         }
     ADD_FAILURE() << "no accept button in the file dialog";
 }
+
+// A document brought into the emptied editor, and what the text after its table must show at each stage.
+struct RtfCase {
+    const char *name;
+    QByteArray rtf;
+    bool fromFile; // inserted with "Открыть файл..." instead of pasted
+    QString cell;  // the table's text
+    QStringList lines;
+};
 
 class RtfClipboard : public ::testing::Test {
 protected:
@@ -239,53 +251,11 @@ protected:
             .toString();
     }
 
-    static inline TMainForm *form = nullptr;
-    static inline Tdm *data = nullptr;
-};
-
-} // namespace
-
-// Each document goes in, out through the clipboard as RTF (Ctrl+A, Ctrl+C, Delete, "Специальная вставка..."
-// with "Текст в формате RTF": the editor's own format, which Ctrl+V would take, is left aside as another
-// program that receives the copy leaves it), then into the database with "Сохранить" and the card's "OK".
-TEST_F(RtfClipboard, LineBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfAndSaving)
-{
-    const struct {
-        const char *name;
-        QByteArray rtf;
-        bool fromFile; // inserted with "Открыть файл..." instead of pasted
-        QString cell;  // the table's text
-        QStringList lines;
-    } cases[] = {
-        {"minimal", "0{{\\intbl}\\line\\line", false, "0", {"¶", "↵", "↵"}},
-        {"text",
-         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row"
-         "\\pard\\line\\line \\'cf\\'ee\\'f1\\'eb\\'e5 \\'f2\\'e0\\'e1\\'eb\\'e8\\'f6\\'fb}",
-         false,
-         "Таблица",
-         {"¶", "↵", "↵После таблицы"}},
-        {"text from a file",
-         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row"
-         "\\pard\\line\\line \\'c8\\'e7 \\'f4\\'e0\\'e9\\'eb\\'e0}",
-         true,
-         "Таблица",
-         {"¶", "↵", "↵Из файла"}},
-        {"bookmark",
-         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a\\cell\\row"
-         "\\pard{\\*\\bkmkstart m}\\line \\'c7\\'e0\\'ea\\'eb\\'e0\\'e4\\'ea\\'e0}",
-         false,
-         "a",
-         {"¶", "↵#mЗакладка"}},
-        {"link",
-         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a\\cell\\row"
-         "\\pard{\\field{\\*\\fldinst HYPERLINK \"http://example.org/\"}{\\fldrslt \\line \\'d1\\'f1\\'fb\\'eb\\'ea\\'e0}}}",
-         false,
-         "a",
-         {"¶", "↵→http://example.org/Ссылка"}},
-    };
-    QTemporaryDir files;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    // The document brought into the emptied editor, copied, deleted, pasted back as RTF and saved; the text
+    // after its table checked in the editor at each stage, on the card opened again and as stored.
+    static void bringInCopyPasteAndSave(const RtfCase &c)
+    {
+        QTemporaryDir files;
         TfrmInstanceCard *card = openArticleCard();
         ASSERT_NE(card, nullptr);
         TZRRVXMLControl *control = body(card);
@@ -377,5 +347,70 @@ TEST_F(RtfClipboard, LineBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfA
         EXPECT_EQ(tableText(*doc), c.cell) << "stored";
         card->aCancel->trigger();
         settle();
+    }
+
+    static inline TMainForm *form = nullptr;
+    static inline Tdm *data = nullptr;
+};
+
+} // namespace
+
+// Each document goes in, out through the clipboard as RTF (Ctrl+A, Ctrl+C, Delete, "Специальная вставка..."
+// with "Текст в формате RTF": the editor's own format, which Ctrl+V would take, is left aside as another
+// program that receives the copy leaves it), then into the database with "Сохранить" and the card's "OK".
+TEST_F(RtfClipboard, LineBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfAndSaving)
+{
+    const RtfCase cases[] = {
+        {"minimal", "0{{\\intbl}\\line\\line", false, "0", {"¶", "↵", "↵"}},
+        {"text",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row"
+         "\\pard\\line\\line \\'cf\\'ee\\'f1\\'eb\\'e5 \\'f2\\'e0\\'e1\\'eb\\'e8\\'f6\\'fb}",
+         false,
+         "Таблица",
+         {"¶", "↵", "↵После таблицы"}},
+        {"text from a file",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row"
+         "\\pard\\line\\line \\'c8\\'e7 \\'f4\\'e0\\'e9\\'eb\\'e0}",
+         true,
+         "Таблица",
+         {"¶", "↵", "↵Из файла"}},
+        {"bookmark",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a\\cell\\row"
+         "\\pard{\\*\\bkmkstart m}\\line \\'c7\\'e0\\'ea\\'eb\\'e0\\'e4\\'ea\\'e0}",
+         false,
+         "a",
+         {"¶", "↵#mЗакладка"}},
+        {"link",
+         "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl a\\cell\\row"
+         "\\pard{\\field{\\*\\fldinst HYPERLINK \"http://example.org/\"}{\\fldrslt \\line \\'d1\\'f1\\'fb\\'eb\\'ea\\'e0}}}",
+         false,
+         "a",
+         {"¶", "↵→http://example.org/Ссылка"}},
+    };
+    for (const RtfCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        bringInCopyPasteAndSave(c);
+    }
+}
+
+// A paragraph after a table that starts on a new page, empty or with text, followed by text or last in
+// the document: its page break stays through the same copy, paste and save.
+TEST_F(RtfClipboard, PageBreaksAfterATableSurviveCopyingAndPastingTheEditorsRtfAndSaving)
+{
+    const QByteArray table =
+        "{\\rtf1\\ansi\\ansicpg1251 \\trowd\\cellx3000\\pard\\intbl \\'d2\\'e0\\'e1\\'eb\\'e8\\'f6\\'e0\\cell\\row";
+    const QByteArray after = "\\par\\pard \\'cf\\'ee\\'f1\\'eb\\'e5 \\'f2\\'e0\\'e1\\'eb\\'e8\\'f6\\'fb}";
+    const RtfCase cases[] = {
+        {"empty page", table + "\\pard\\pagebb" + after, false, "Таблица", {"⇟", "¶После таблицы"}},
+        {"page with text",
+         table + "\\pard\\pagebb \\'cd\\'ee\\'e2\\'e0\\'ff \\'f1\\'f2\\'f0\\'e0\\'ed\\'e8\\'f6\\'e0" + after,
+         false,
+         "Таблица",
+         {"⇟Новая страница", "¶После таблицы"}},
+        {"empty page last", table + "\\pard\\pagebb\\par}", false, "Таблица", {"⇟"}},
+    };
+    for (const RtfCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        bringInCopyPasteAndSave(c);
     }
 }
