@@ -10,6 +10,7 @@
 #include "platform/richview/rvdata.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"
+#include "platform/richview/rvforeign.h"
 #include "platform/richview/rvrtf.h"
 #include "platform/richview/rvtableprops.h"
 #include "platform/richview/rvxml.h"
@@ -532,4 +533,36 @@ TEST(RvfCommands, InsertTableThroughItsDialogHook)
     EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::Insert);
     f.edit.undo();
     EXPECT_EQ(f.doc.dump().toStdString(), before.toStdString());
+}
+
+// "Вставить таблицу" in a cell as deep as tables nest: the user is told, nothing changes; one level up
+// the table goes in.
+TEST(RvfCommands, InsertTableRefusesACellAtTheDeepestNesting)
+{
+    for (const int around : {RV_MAX_TABLE_NESTING - 1, RV_MAX_TABLE_NESTING}) {
+        SCOPED_TRACE(around);
+        CommandsFixture f;
+        QString html = QStringLiteral("x");
+        for (int level = 0; level < around; ++level)
+            html = QStringLiteral("<table><tr><td>%1</td></tr></table>").arg(html);
+        rvInsertHtml(f.doc, 0, html, QString());
+        const QTextFrame *frame = f.doc.textDocument()->rootFrame();
+        while (!frame->childFrames().isEmpty())
+            frame = frame->childFrames().first();
+        f.caret(qobject_cast<const QTextTable *>(frame)->cellAt(0, 0).firstPosition());
+        const QString before = f.doc.dump();
+        f.commands.tableDialog = [](int &columns, int &rows, int &) {
+            columns = 2;
+            rows = 2;
+            return true;
+        };
+        f.commands.action(RvfCommands::TableInsert)->trigger();
+        if (around < RV_MAX_TABLE_NESTING) {
+            EXPECT_NE(f.doc.dump(), before);
+            EXPECT_TRUE(f.messages.isEmpty());
+        } else {
+            EXPECT_EQ(f.doc.dump(), before);
+            EXPECT_EQ(f.messages, QStringList{QStringLiteral("Слишком глубокая вложенность таблиц")});
+        }
+    }
 }

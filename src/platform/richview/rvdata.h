@@ -12,6 +12,13 @@ class QTextTable;
 class RvDocument;
 class RvData;
 
+// The deepest nesting of tables the model holds: a table in the document is at level 1, a table in a
+// cell of it at level 2. Every way that brings tables into the model (the stored form's reader
+// included) keeps within it: a table that would be deeper gives its cells' content to the deepest
+// cell allowed. The text layout's work doubles with each level (a table lays its cells out twice):
+// 12 levels take a few tenths of a second, 20 a minute and a half.
+constexpr int RV_MAX_TABLE_NESTING = 12;
+
 // One item of a container, as found at the moment of asking: its kind, its id and where its
 // characters are. Positions change with every edit; the id stays.
 struct RvItem {

@@ -468,6 +468,9 @@ QTextTable *RvDocument::insertTableItem(QTextCursor &cursor, const RvNewItem &it
 RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode mode)
 {
     position = qBound(0, position, m_doc->characterCount() - 1);
+    // A table deeper than the model holds is not made: the caller learns it from the invalid item.
+    if (item.kind == RvItemKind::Table && tableNesting(position) >= RV_MAX_TABLE_NESTING)
+        return {};
     if (item.checkpoint && item.kind != RvItemKind::Table) {
         const RvItem there = itemAt(position);
         if (there.isValid() && there.position == position && checkpoint(there))
@@ -643,6 +646,16 @@ QTextTable *RvDocument::findTable(qint64 id) const
         return nullptr;
     };
     return search(m_doc->rootFrame());
+}
+
+int RvDocument::tableNesting(int position) const
+{
+    int nesting = 0;
+    for (QTextFrame *frame = m_doc->frameAt(qBound(0, position, m_doc->characterCount() - 1)); frame;
+         frame = frame->parentFrame())
+        if (qobject_cast<QTextTable *>(frame))
+            ++nesting;
+    return nesting;
 }
 
 RvItem RvDocument::itemAt(int position) const

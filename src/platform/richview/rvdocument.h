@@ -130,7 +130,8 @@ public:
 
     // Inserting and deleting. A new item with a checkpoint at a position whose item already has one
     // fails with "Checkpoint error". UndoStep makes the insertion one undo step; Direct adds it to
-    // the last undo step (the edit under way, as when a placeholder renders its items).
+    // the last undo step (the edit under way, as when a placeholder renders its items). A table where
+    // RV_MAX_TABLE_NESTING tables already hold the position is not made: the item returned is invalid.
     RvItem insertItem(int position, const RvNewItem &item, RvInsertMode mode = RvInsertMode::UndoStep);
     RvItem appendItem(const RvNewItem &item, RvInsertMode mode = RvInsertMode::UndoStep);
     void deleteItem(qint64 id);
@@ -207,6 +208,9 @@ public:
 
     // Tables: row and cell extras; rows inserted or deleted keep their row data in the same step.
     QTextTable *findTable(qint64 id) const;
+    // How many tables hold a position (0 in the document itself): a table inserted there is one level
+    // deeper, so none may go in where this is RV_MAX_TABLE_NESTING already.
+    int tableNesting(int position) const;
     void insertRows(QTextTable *table, int row, int count);
     void deleteRows(QTextTable *table, int row, int count);
     void setTableProps(QTextTable *table, const RvTableProps &props);

@@ -1009,6 +1009,9 @@ RvItem RvEdit::insertItem(const RvNewItem &item)
         if (item.kind != RvItemKind::Table)
             inlineItem.continuesLine = true;
         inserted = rvDocument()->insertItem(cursor.position(), inlineItem);
+        // A table too deep for the model is not made.
+        if (!inserted.isValid())
+            return false;
         cursor.setPosition(inserted.position + inserted.length);
         return true;
     });

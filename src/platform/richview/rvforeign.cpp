@@ -203,6 +203,8 @@ struct RvForeignInserter {
     // item (a source splits text for reasons the sheet does not show).
     std::optional<RvNewItem> pendingText;
     bool pendingStarts = false;
+    // How many tables hold the container inserted into (0 in the document itself).
+    int nesting = 0;
 
     void flushText()
     {
@@ -443,10 +445,13 @@ struct RvForeignInserter {
         }
         return doc.markerLevelNumbers(marker);
     }
-    void frame(QTextFrame *source)
+    void frame(QTextFrame *source) { children(source->begin()); }
+
+    // The paragraphs, tables and frames of a frame or cell, from it on.
+    void children(QTextFrame::iterator from)
     {
         bool afterTable = false;
-        for (auto it = source->begin(); !it.atEnd(); ++it) {
+        for (auto it = from; !it.atEnd(); ++it) {
             if (QTextFrame *child = it.currentFrame()) {
                 if (auto *table = qobject_cast<QTextTable *>(child))
                     this->table(table);
@@ -497,8 +502,51 @@ struct RvForeignInserter {
         }
     }
 
+    // A table deeper than the model holds (the stored form could not be read back) is no table: its
+    // cells' content, cell after cell in row order, goes into the container here, the deepest cell
+    // allowed, as paragraphs of their own. The grid is lost, no text, picture, link or bookmark.
+    void flatten(QTextTable *source)
+    {
+        for (int r = 0; r < source->rows(); ++r)
+            for (int c = 0; c < source->columns(); ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                // Empty paragraphs at a cell's start and end are the layout's (around a table, or
+                // an empty cell), not content: left out, so that the cell's content follows the
+                // last without a blank line for each level.
+                auto first = cell.begin();
+                while (!first.atEnd() && !first.currentFrame() && first.currentBlock().length() <= 1)
+                    ++first;
+                if (first.atEnd())
+                    continue;
+                auto last = first;
+                for (auto it = first; !it.atEnd(); ++it)
+                    if (it.currentFrame() || it.currentBlock().length() > 1)
+                        last = it;
+                for (auto it = first;; ++it) {
+                    if (QTextFrame *child = it.currentFrame()) {
+                        if (auto *nested = qobject_cast<QTextTable *>(child))
+                            table(nested);
+                        else
+                            frame(child);
+                    } else {
+                        moreFollow = it != last;
+                        block(it.currentBlock());
+                    }
+                    if (it == last)
+                        break;
+                }
+            }
+        firstParagraph = false;
+    }
+
     void table(QTextTable *source)
     {
+        if (nesting >= RV_MAX_TABLE_NESTING) {
+            flatten(source);
+            return;
+        }
         RvNewItem item = doc.newItem(RvItemKind::Table);
         item.rows = source->rows();
         item.columns = source->columns();
@@ -528,7 +576,7 @@ struct RvForeignInserter {
                     return;
                 cellProps(target, r, c, cell.format());
                 RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, false,
-                                        textStyles, paraStyles, lastNumbers, {}, false};
+                                        textStyles, paraStyles, lastNumbers, {}, false, nesting + 1};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
                         inner.table(nested);
@@ -662,7 +710,7 @@ int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, 
     QHash<int, int> paraStyles;
     QHash<QPair<int, QTextFrame *>, QList<QList<int>>> lastNumbers;
     RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, &textStyles, &paraStyles,
-                               &lastNumbers, {}, false};
+                               &lastNumbers, {}, false, doc.tableNesting(position)};
     const qint64 since = doc.lastItemId();
     doc.beginUndoGroup();
     try {

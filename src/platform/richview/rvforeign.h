@@ -33,8 +33,10 @@ int rvMatchListStyle(const RvStyleSheet &sheet, int hint, int level, bool number
 QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder);
 
 // Inserts the content of a text document at a position of the model: the first paragraph continues
-// the paragraph there, the others are paragraphs of their own; tables become table items. A link
-// keeps its target as its tag. Returns the position after the inserted content.
+// the paragraph there, the others are paragraphs of their own; tables become table items, except one
+// that would nest deeper than RV_MAX_TABLE_NESTING there: its cells' content, cell after cell, goes in
+// as paragraphs of the cell that would have held it. A link keeps its target as its tag. Returns the
+// position after the inserted content.
 int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder);
 // HTML parsed by Qt, then as rvInsertForeign.
 int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder);

@@ -90,13 +90,16 @@ QString rvxmlWriteRange(const RvDocument &doc, int from, int to, const RvXmlWrit
 // A style sheet alone (a style text).
 QString rvxmlWriteStyles(const RvStyleSheet &sheet);
 
-// Replaces the content of the document with the one read (and, in Replace mode, the sheet).
+// Replaces the content of the document with the one read (and, in Replace mode, the sheet). Tables
+// nested deeper than RV_MAX_TABLE_NESTING give their cells' paragraphs to the deepest cell allowed;
+// a text nested four times as deep is refused.
 RvXmlReadResult rvxmlReadText(RvDocument &doc, const QString &text, const RvXmlReadOptions &options = {});
 // The bytes decoded as their declaration says, then as rvxmlReadText.
 RvXmlReadResult rvxmlReadBytes(RvDocument &doc, const QByteArray &bytes, const RvXmlReadOptions &options = {});
 // Inserts the document's paragraphs at a position: the first paragraph's items continue the paragraph
 // there, the others are paragraphs of their own. Placeholders resolve against the document's current
-// placeholder list (swap it first to insert against another one).
+// placeholder list (swap it first to insert against another one). A table that would nest deeper than
+// RV_MAX_TABLE_NESTING there gives its cells' paragraphs instead, cell after cell.
 RvXmlReadResult rvxmlInsertText(RvDocument &doc, int position, const QString &text,
                                 const RvXmlReadOptions &options = {});
 // Whether a fragment brings anything to insert: more than one paragraph, or one that is not empty.

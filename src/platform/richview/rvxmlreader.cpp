@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kRvxrMaxDepth = 48; // nested tables
-
 struct RvxrTable;
 
 struct RvxrItem {
@@ -656,7 +654,10 @@ private:
                 while (nextChild())
                     unknownElement();
             } else if (name == u"table") {
-                if (depth >= kRvxrMaxDepth)
+                // depth tables hold this one. Tables deeper than the model holds are read (and
+                // flattened when built); much deeper ones are hostile input, each level a step of
+                // this recursion.
+                if (depth >= 4 * RV_MAX_TABLE_NESTING)
                     fail(QCoreApplication::translate("RvXml", "Слишком глубокая вложенность таблиц"));
                 item.kind = RvItemKind::Table;
                 item.table = readTable(depth + 1);
@@ -998,6 +999,57 @@ private:
     QList<IQELRVItemOwner *> m_owners;
 };
 
+// How deep the tables of paragraphs nest (0 without tables).
+int rvxrTableNesting(const QList<RvxrPara> &paras)
+{
+    int deepest = 0;
+    for (const RvxrPara &para : paras)
+        for (const RvxrItem &x : para.items)
+            if (x.kind == RvItemKind::Table && x.table)
+                for (const RvxrCell &cell : x.table->cells)
+                    deepest = qMax(deepest, 1 + rvxrTableNesting(cell.paras));
+    return deepest;
+}
+
+// Paragraphs going in where nesting tables hold the position, with every table that would be deeper
+// than the model holds replaced by its cells' paragraphs, cell after cell (the grid is lost, nothing
+// of the content); what followed such a table in its paragraph goes on in a paragraph of its own.
+QList<RvxrPara> rvxrFlattenDeepTables(const QList<RvxrPara> &paras, int nesting)
+{
+    QList<RvxrPara> out;
+    for (const RvxrPara &para : paras) {
+        RvxrPara current = para;
+        current.items.clear();
+        bool flattened = false;
+        for (const RvxrItem &x : para.items) {
+            if (x.kind != RvItemKind::Table || !x.table) {
+                current.items.append(x);
+                continue;
+            }
+            if (nesting < RV_MAX_TABLE_NESTING) {
+                RvxrItem copy = x;
+                copy.table = std::make_shared<RvxrTable>(*x.table);
+                for (RvxrCell &cell : copy.table->cells)
+                    cell.paras = rvxrFlattenDeepTables(cell.paras, nesting + 1);
+                current.items.append(copy);
+                continue;
+            }
+            if (!current.items.isEmpty())
+                out.append(current);
+            for (const RvxrCell &cell : x.table->cells)
+                out.append(rvxrFlattenDeepTables(cell.paras, nesting));
+            current.items.clear();
+            current.hasList = false;
+            current.start.reset();
+            current.pageBreak = false;
+            flattened = true;
+        }
+        if (!current.items.isEmpty() || !flattened)
+            out.append(current);
+    }
+    return out;
+}
+
 RvXmlReadResult rvxrResult(const RvxrParsed &parsed, const RvxrReport &report)
 {
     RvXmlReadResult result;
@@ -1023,7 +1075,10 @@ void rvxrClear(RvDocument &doc)
 RvXmlReadResult rvxmlReadText(RvDocument &doc, const QString &text, const RvXmlReadOptions &options)
 {
     RvxrReport report;
-    const RvxrParsed parsed = RvxrParser(text, report).parse();
+    RvxrParsed parsed = RvxrParser(text, report).parse();
+    // A text stored with tables deeper than the model holds keeps their content, not their grid.
+    if (rvxrTableNesting(parsed.paras) > RV_MAX_TABLE_NESTING)
+        parsed.paras = rvxrFlattenDeepTables(parsed.paras, 0);
     // The whole content is replaced: laid out once afterwards, lazily, not after every paragraph.
     const RvLayoutSuspension suspension(doc);
     doc.beginUndoGroup();
@@ -1053,7 +1108,12 @@ RvXmlReadResult rvxmlReadBytes(RvDocument &doc, const QByteArray &bytes, const R
 RvXmlReadResult rvxmlInsertText(RvDocument &doc, int position, const QString &text, const RvXmlReadOptions &options)
 {
     RvxrReport report;
-    const RvxrParsed parsed = RvxrParser(text, report).parse();
+    RvxrParsed parsed = RvxrParser(text, report).parse();
+    // Tables of the fragment that would nest deeper than the model holds where it goes in give their
+    // content instead.
+    const int nesting = doc.tableNesting(position);
+    if (nesting + rvxrTableNesting(parsed.paras) > RV_MAX_TABLE_NESTING)
+        parsed.paras = rvxrFlattenDeepTables(parsed.paras, nesting);
     doc.beginUndoGroup();
     RvxrBuilder builder(doc, options, report);
     builder.prepare(parsed);
