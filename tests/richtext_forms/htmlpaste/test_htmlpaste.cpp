@@ -1,0 +1,299 @@
+// HTML through the content editor of the demo article's text, opened as a user opens it: "Статьи" from
+// the menu, the article's card, a double click on its text. HTML with tables nested as deep as the editor
+// keeps them and deeper is pasted from the clipboard as a browser offers it, saved, and the card opened
+// again: the text opens, with every word pasted, on the card, in the editor and in the database.
+
+#include "browse/browselibrary.h"
+#include "browse/tfmmetadata.h"
+#include "browse/tfrmmetadata.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/extra/zrsynctrl.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/pictures/imagecontrols.h"
+#include "cards/related/zrdrctrl.h"
+#include "cards/scripting/zrscript.h"
+#include "cards/standard/zrctrls.h"
+#include "platform/com/comruntime.h"
+#include "platform/data/connection/connection.h"
+#include "platform/richview/rvdocument.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvxml.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+#include "richtext/rvfcommands.h"
+#include "richtext/rvfpanelcontrol.h"
+#include "richtext/tfmqelrvxmledit.h"
+#include "richtext/tqelrvattribute.h"
+#include "richtext_forms/richtexteditorservice.h"
+#include "richtext_forms/richtextpanels.h"
+#include "richtext_forms/tzrrvxmlcontrol.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+#include "qstringprint.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kArticle = 7;
+
+// How deep the tables under a frame nest.
+int tableDepth(const QTextFrame *frame)
+{
+    int deepest = 0;
+    for (QTextFrame *child : frame->childFrames())
+        deepest = qMax(deepest, (qobject_cast<QTextTable *>(child) ? 1 : 0) + tableDepth(child));
+    return deepest;
+}
+
+// Tables nested levels deep, each with a left cell ("Уровень<level>") that holds the next table and a
+// right cell ("Справа<level>"); the deepest holds "Глубина" in bold and a link.
+QString nestedHtml(int levels)
+{
+    QString html = QStringLiteral("<b>Глубина</b> <a href=\"http://example.org/\">Ссылка</a>");
+    for (int level = levels; level >= 1; --level)
+        html = QStringLiteral("<table border=\"1\"><tr><td>Уровень%1<br>%2</td><td>Справа%1</td></tr></table>")
+                   .arg(level)
+                   .arg(html);
+    return QStringLiteral("<html><body>%1</body></html>").arg(html);
+}
+
+// Its words, in the order they stand.
+QStringList nestedWords(int levels)
+{
+    QStringList words;
+    for (int level = 1; level <= levels; ++level)
+        words.append(QStringLiteral("Уровень%1").arg(level));
+    words << QStringLiteral("Глубина") << QStringLiteral("Ссылка");
+    for (int level = levels; level >= 1; --level)
+        words.append(QStringLiteral("Справа%1").arg(level));
+    return words;
+}
+
+QStringList wordsOf(const RvDocument &doc)
+{
+    static const QRegularExpression separators(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption);
+    return doc.textDocument()->toPlainText().split(separators, Qt::SkipEmptyParts);
+}
+
+class HtmlPaste : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir classes;
+        qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        // The editor's recovery copies go to a folder of this program's own.
+        qputenv("TMPDIR", classes.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", classes.filePath(QStringLiteral("data")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+        RegisterBrowseLibrary();
+        RegisterCardsLibrary();
+        RegisterStandardControls();
+        RegisterPascalScript();
+        RegisterImageControls();
+        RegisterCodeControls();
+        RegisterDerivedLinkControls();
+        RegisterRichTextPanels();
+        RegisterCardControlGroups();
+        RegisterRichTextEditorService();
+        RegisterRVXMLControl();
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        form->resize(1280, 800);
+        form->show();
+        LogInToDemo(*form);
+    }
+    static void TearDownTestSuite()
+    {
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            delete w;
+        delete data;
+        delete form;
+        UnregisterRichTextPanels();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << "message box: " << text.toStdString();
+            return int(mrNo);
+        });
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    void TearDown() override { SetMessageBoxHandler({}); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+    // The window the user works in, active (offscreen, a closed dialog gives the activation back to none),
+    // so that its shortcuts reach its actions.
+    static void activate(QWidget *window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        settle();
+    }
+    // The article's card opened from "Статьи" (from the menu unless the list is open) with "Свойства".
+    static TfrmInstanceCard *openArticleCard()
+    {
+        TfmMetaData *articles = nullptr;
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+            if (s->windowTitle() == QStringLiteral("Статьи") && s->isVisible())
+                articles = qobject_cast<TfmMetaData *>(s);
+        if (articles == nullptr)
+            articles = qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
+        if (articles == nullptr || !articles->Data->spRight->locate(QStringLiteral("IdInstance"), kArticle))
+            return nullptr;
+        articles->Data->aProp->trigger();
+        settle();
+        return articles->Data->EditCard;
+    }
+    static TZRRVXMLControl *body(TfrmInstanceCard *card)
+    {
+        return card ? dynamic_cast<TZRRVXMLControl *>(card->FindAttribControl(QStringLiteral("Article.Body"), false)) : nullptr;
+    }
+    // The content editor opened by a double click on the card's text; edit runs in it while it is shown.
+    static bool inEditor(TZRRVXMLControl *control, const std::function<void(TfmQELRVXMLEdit *)> &edit)
+    {
+        bool ran = false;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *editor = qobject_cast<TfmQELRVXMLEdit *>(modal);
+            if (editor == nullptr) {
+                ADD_FAILURE() << "not the content editor: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            activate(editor);
+            edit(editor);
+            ran = true;
+            editor->close();
+        });
+        QTest::mouseDClick(control->View()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        settle();
+        return ran;
+    }
+    static QString storedBody()
+    {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select s.RvfText from MD_DStoreRvf s join MD_BaseAttribs a on a.IdBaseAttrib = "
+                                        "s.IdBaseAttrib where a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i"),
+                         {kArticle})
+            .toString();
+    }
+
+    static inline TMainForm *form = nullptr;
+    static inline Tdm *data = nullptr;
+};
+
+
+} // namespace
+
+// At the limit the tables stay tables; deeper ones give their text to the deepest cell a stored text
+// holds. Each is pasted with Ctrl+V into the emptied editor, saved with Ctrl+S, the card's "OK", and the
+// card opened again from the list.
+TEST_F(HtmlPaste, TablesNestedTooDeepKeepTheirTextThroughSavingAndOpeningAgain)
+{
+    const struct {
+        const char *name;
+        int levels;
+    } cases[] = {
+        {"at-the-limit", RV_MAX_TABLE_NESTING},
+        {"one-deeper", RV_MAX_TABLE_NESTING + 1},
+        {"far-deeper", 3 * RV_MAX_TABLE_NESTING},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList words = nestedWords(c.levels);
+        const int depth = qMin(c.levels, RV_MAX_TABLE_NESTING);
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        TZRRVXMLControl *control = body(card);
+        ASSERT_NE(control, nullptr);
+        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            EXPECT_EQ(wordsOf(*edit->rvDocument()), QStringList()) << "the article's text deleted";
+            // As a browser offers a copy: HTML and its plain text.
+            auto *mime = new QMimeData;
+            mime->setHtml(nestedHtml(c.levels));
+            mime->setText(words.join(u' '));
+            QGuiApplication::clipboard()->setMimeData(mime);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            settle();
+            EXPECT_EQ(wordsOf(*edit->rvDocument()), words) << "as pasted";
+            EXPECT_EQ(tableDepth(edit->document()->rootFrame()), depth) << "as pasted";
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+            settle();
+            EXPECT_FALSE(edit->document()->isModified()) << "not saved";
+        });
+        ASSERT_TRUE(ran) << "the editor did not open";
+        card->aOk->trigger();
+        settle();
+
+        // The card opened again shows what the database holds.
+        card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        control = body(card);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(wordsOf(*control->View()->rvDocument()), words) << "on the card opened again";
+        const bool reopened = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            EXPECT_EQ(wordsOf(*edit->rvDocument()), words) << "in the editor opened again";
+            EXPECT_EQ(tableDepth(edit->document()->rootFrame()), depth) << "in the editor opened again";
+            editor->showNormal();
+            editor->resize(900, 600);
+            // Shown from the deepest table that stays a table on: its left cell holds the text of any
+            // deeper ones.
+            edit->setTextCursor(edit->document()->find(QStringLiteral("Уровень%1").arg(depth)));
+            settle();
+            QScrollBar *scroll = edit->verticalScrollBar();
+            scroll->setValue(scroll->value() + edit->cursorRect().top() - 10);
+            settle();
+            qvtest::saveScreenshot(editor, QStringLiteral("htmlpaste-%1").arg(QString::fromLatin1(c.name)));
+        });
+        EXPECT_TRUE(reopened) << "the editor did not open again";
+        RvEdit view;
+        auto *doc = new RvDocument(&view);
+        doc->setStyleSheet(control->StyleSheet());
+        view.setRvDocument(doc);
+        RvXmlReadOptions read = RVAttributeReadOptions(&view);
+        qv::setPanelControlReadHook(read, &view);
+        const QString stored = storedBody();
+        try {
+            const RvXmlReadResult result = rvxmlReadText(*doc, stored, read);
+            EXPECT_TRUE(result.warnings.isEmpty() && !result.partlyRead);
+        } catch (const ERvXmlError &e) {
+            ADD_FAILURE() << "the stored text was refused: " << e.message().toStdString();
+        }
+        EXPECT_EQ(wordsOf(*doc), words) << "stored";
+        EXPECT_EQ(tableDepth(doc->textDocument()->rootFrame()), depth) << "stored";
+        card->aCancel->trigger();
+        settle();
+    }
+}
