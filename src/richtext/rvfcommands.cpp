@@ -832,7 +832,7 @@ bool RvfCommands::insertTable(int columns, int rows, int width)
 {
     if (!canModify() || columns < 1 || rows < 1 || columns > 63 || rows > 10000)
         return false;
-    // The stored text could not be read back with a table deeper than the model holds.
+    // No table nests deeper than the model holds.
     if (m_edit->rvDocument()->tableNesting(m_edit->textCursor().selectionStart()) >= RV_MAX_TABLE_NESTING)
         return fail(tr("Слишком глубокая вложенность таблиц"));
     RvNewItem item = m_edit->rvDocument()->newItem(RvItemKind::Table);

@@ -19,6 +19,18 @@ class RvData;
 // 12 levels take a few tenths of a second, 20 a minute and a half.
 constexpr int RV_MAX_TABLE_NESTING = 12;
 
+// The largest table the model holds (a table is at least one cell): a larger one would be dropped by
+// the stored form's reader, so every way that brings tables into the model keeps within it as well.
+constexpr int RV_MAX_TABLE_ROWS = 10000;
+constexpr int RV_MAX_TABLE_COLUMNS = 1000;
+constexpr int RV_MAX_TABLE_CELLS = 100000;
+
+inline bool rvTableSizeAllowed(int rows, int columns)
+{
+    return rows >= 1 && columns >= 1 && rows <= RV_MAX_TABLE_ROWS && columns <= RV_MAX_TABLE_COLUMNS &&
+           qint64(rows) * columns <= RV_MAX_TABLE_CELLS;
+}
+
 // One item of a container, as found at the moment of asking: its kind, its id and where its
 // characters are. Positions change with every edit; the id stays.
 struct RvItem {

@@ -468,8 +468,10 @@ QTextTable *RvDocument::insertTableItem(QTextCursor &cursor, const RvNewItem &it
 RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode mode)
 {
     position = qBound(0, position, m_doc->characterCount() - 1);
-    // A table deeper than the model holds is not made: the caller learns it from the invalid item.
-    if (item.kind == RvItemKind::Table && tableNesting(position) >= RV_MAX_TABLE_NESTING)
+    // A table deeper or larger than the model holds is not made: the caller learns it from the
+    // invalid item.
+    if (item.kind == RvItemKind::Table &&
+        (tableNesting(position) >= RV_MAX_TABLE_NESTING || !rvTableSizeAllowed(qMax(1, item.rows), qMax(1, item.columns))))
         return {};
     if (item.checkpoint && item.kind != RvItemKind::Table) {
         const RvItem there = itemAt(position);

@@ -131,7 +131,8 @@ public:
     // Inserting and deleting. A new item with a checkpoint at a position whose item already has one
     // fails with "Checkpoint error". UndoStep makes the insertion one undo step; Direct adds it to
     // the last undo step (the edit under way, as when a placeholder renders its items). A table where
-    // RV_MAX_TABLE_NESTING tables already hold the position is not made: the item returned is invalid.
+    // RV_MAX_TABLE_NESTING tables already hold the position, or of a size rvTableSizeAllowed refuses,
+    // is not made: the item returned is invalid.
     RvItem insertItem(int position, const RvNewItem &item, RvInsertMode mode = RvInsertMode::UndoStep);
     RvItem appendItem(const RvNewItem &item, RvInsertMode mode = RvInsertMode::UndoStep);
     void deleteItem(qint64 id);

@@ -445,13 +445,10 @@ struct RvForeignInserter {
         }
         return doc.markerLevelNumbers(marker);
     }
-    void frame(QTextFrame *source) { children(source->begin()); }
-
-    // The paragraphs, tables and frames of a frame or cell, from it on.
-    void children(QTextFrame::iterator from)
+    void frame(QTextFrame *source)
     {
         bool afterTable = false;
-        for (auto it = from; !it.atEnd(); ++it) {
+        for (auto it = source->begin(); !it.atEnd(); ++it) {
             if (QTextFrame *child = it.currentFrame()) {
                 if (auto *table = qobject_cast<QTextTable *>(child))
                     this->table(table);
@@ -502,11 +499,14 @@ struct RvForeignInserter {
         }
     }
 
-    // A table deeper than the model holds (the stored form could not be read back) is no table: its
-    // cells' content, cell after cell in row order, goes into the container here, the deepest cell
-    // allowed, as paragraphs of their own. The grid is lost, no text, picture, link or bookmark.
+    // A table deeper (RV_MAX_TABLE_NESTING) or larger (rvTableSizeAllowed) than the model holds is no
+    // table: its cells' content, cell after cell in row order, goes into the container here (for a
+    // deep one the deepest cell allowed) as paragraphs of their own. The grid is lost, no text,
+    // picture, link or bookmark.
     void flatten(QTextTable *source)
     {
+        // Its content starts a paragraph, as the table would have.
+        firstParagraph = false;
         for (int r = 0; r < source->rows(); ++r)
             for (int c = 0; c < source->columns(); ++c) {
                 const QTextTableCell cell = source->cellAt(r, c);
@@ -538,12 +538,11 @@ struct RvForeignInserter {
                         break;
                 }
             }
-        firstParagraph = false;
     }
 
     void table(QTextTable *source)
     {
-        if (nesting >= RV_MAX_TABLE_NESTING) {
+        if (nesting >= RV_MAX_TABLE_NESTING || !rvTableSizeAllowed(source->rows(), source->columns())) {
             flatten(source);
             return;
         }

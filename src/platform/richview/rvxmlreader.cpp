@@ -683,8 +683,7 @@ private:
             table->rows = a.integer("rows", 0);
             table->columns = a.integer("cols", 0);
             // A table is at least one cell; sizes beyond any real document are refused.
-            sizeOk = table->rows >= 1 && table->columns >= 1 && table->rows <= 10000 && table->columns <= 1000 &&
-                     qint64(table->rows) * table->columns <= 100000;
+            sizeOk = rvTableSizeAllowed(table->rows, table->columns);
             RvTableProps &p = table->props;
             p.Tag = a.text("tag");
             p.CellHSpacing = a.integer("cellhspacing", d.CellHSpacing);

@@ -1,7 +1,7 @@
-// Tables nested deeper than the stored form reads back: every way that brings tables into the model
-// (HTML and RTF pasted, the editor's own fragments, a table inserted into a cell) keeps within the
-// deepest nesting the reader takes, keeps all the text of the tables it cannot nest, and leaves a
-// model whose stored text reads back the same.
+// Tables nested deeper, or larger, than the model holds: every way that brings tables into the model
+// (HTML and RTF pasted, the editor's own fragments, the stored form read, a table inserted into a
+// cell) keeps within the limits, keeps all the text of the tables it cannot take as tables, and
+// leaves a model whose stored text reads back the same.
 
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"
@@ -218,6 +218,39 @@ TEST(RvTableNesting, PastedHtmlKeepsAllTextOfTablesNestedTooDeepAndReadsBack)
         QStringList found = linksOf(d.doc);
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, links);
+        expectReadsBack(d.doc);
+    }
+}
+
+// A pasted table wider or with more cells than the stored form's reader takes (it would drop it)
+// gives its cells' text as paragraphs; one just within the size stays a table.
+TEST(RvTableNesting, PastedHtmlTablesLargerThanTheModelHoldsKeepTheirTextAndReadBack)
+{
+    struct Case {
+        const char *name;
+        int rows;
+        int span; // the columns of each row's one cell
+        bool table;
+    };
+    const Case cases[] = {
+        {"widest", 2, RV_MAX_TABLE_COLUMNS, true},
+        {"one column wider", 2, RV_MAX_TABLE_COLUMNS + 1, false},
+        {"more cells", RV_MAX_TABLE_CELLS / 400 + 1, 400, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString html = QStringLiteral("<table>");
+        QStringList expected = {QStringLiteral("before")};
+        for (int r = 0; r < c.rows; ++r) {
+            html += QStringLiteral("<tr><td colspan=\"%1\">row%2</td></tr>").arg(c.span).arg(r);
+            expected.append(QStringLiteral("row%1").arg(r));
+        }
+        html += QStringLiteral("</table>");
+        expected.append(QStringLiteral("after"));
+        PastedInto d;
+        rvInsertHtml(d.doc, d.at(), html, QString());
+        EXPECT_EQ(tableDepth(d.doc), c.table ? 1 : 0);
+        EXPECT_EQ(wordsOf(d.doc), expected);
         expectReadsBack(d.doc);
     }
 }
