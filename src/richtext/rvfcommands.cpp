@@ -856,6 +856,9 @@ bool RvfCommands::insertTable(int columns, int rows, int width)
 bool RvfCommands::insertRows(bool below)
 {
     return tableStep(int(RvUndoKind::Edit), [&](const CellBlock &b) {
+        // A table larger than the model holds would be dropped when its stored text is read.
+        if (!rvTableSizeAllowed(b.table->rows() + b.rows, b.table->columns()))
+            return fail(tr("Слишком большая таблица"));
         m_edit->rvDocument()->insertRows(b.table, below ? b.row + b.rows : b.row, b.rows);
         return true;
     });
@@ -864,6 +867,8 @@ bool RvfCommands::insertRows(bool below)
 bool RvfCommands::insertColumns(bool right)
 {
     return tableStep(int(RvUndoKind::Edit), [&](const CellBlock &b) {
+        if (!rvTableSizeAllowed(b.table->rows(), b.table->columns() + b.columns))
+            return fail(tr("Слишком большая таблица"));
         b.table->insertColumns(right ? b.column + b.columns : b.column, b.columns);
         return true;
     });

@@ -566,3 +566,37 @@ TEST(RvfCommands, InsertTableRefusesACellAtTheDeepestNesting)
         }
     }
 }
+
+// Rows or columns added to a table as large as the model holds: the user is told, nothing changes;
+// one short of the limit they are added.
+TEST(RvfCommands, RowsAndColumnsAreNotAddedPastTheLargestTable)
+{
+    struct Case {
+        const char *name;
+        int rows;
+        int columns;
+        RvfCommands::Command command;
+        bool added;
+    };
+    const Case cases[] = {
+        {"a column to the widest", 1, RV_MAX_TABLE_COLUMNS, RvfCommands::ColumnsRight, false},
+        {"a column to one short of it", 1, RV_MAX_TABLE_COLUMNS - 1, RvfCommands::ColumnsLeft, true},
+        {"a row to the longest", RV_MAX_TABLE_ROWS, 1, RvfCommands::RowsBelow, false},
+        {"a row past the most cells", RV_MAX_TABLE_CELLS / RV_MAX_TABLE_COLUMNS, RV_MAX_TABLE_COLUMNS,
+         RvfCommands::RowsAbove, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandsFixture f;
+        RvNewItem item = f.doc.newItem(RvItemKind::Table);
+        item.rows = c.rows;
+        item.columns = c.columns;
+        const RvItem table = f.doc.appendItem(item);
+        ASSERT_TRUE(table.isValid());
+        f.caret(f.doc.findTable(table.id)->cellAt(0, 0).firstPosition());
+        f.commands.action(c.command)->trigger();
+        QTextTable *after = f.doc.findTable(table.id);
+        EXPECT_EQ(qint64(after->rows()) * after->columns(), qint64(c.rows) * c.columns + (c.added ? 1 : 0));
+        EXPECT_EQ(f.messages, c.added ? QStringList() : QStringList{QStringLiteral("Слишком большая таблица")});
+    }
+}
