@@ -42,6 +42,23 @@ QTextCharFormat formatAtPosition(QTextDocument *doc, int position)
 
 namespace {
 
+// The characters of a text item. A text item lies within one paragraph, but the text document starts a
+// new paragraph (or a frame) at some characters of inserted text: each of those stands as a space, so
+// that a text read from elsewhere (a stored text with a line feed inside one item) keeps its words in
+// the one paragraph it belongs to.
+QString itemContent(const QString &text)
+{
+    if (text.isEmpty())
+        return QString(kEmptyItemChar);
+    QString content = text;
+    for (QChar &ch : content) {
+        const char16_t u = ch.unicode();
+        if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1)
+            ch = QLatin1Char(' ');
+    }
+    return content;
+}
+
 int objectTypeOfKind(RvItemKind kind)
 {
     switch (kind) {
@@ -520,7 +537,7 @@ RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode 
                 cursor.insertText(QString(kLineBreakChar), format);
             QString content;
             if (item.kind == RvItemKind::Text)
-                content = item.text.isEmpty() ? QString(kEmptyItemChar) : item.text;
+                content = itemContent(item.text);
             else
                 content = QString(kObjectChar);
             cursor.insertText(content, format);
@@ -1009,7 +1026,7 @@ void RvDocument::setItemText(qint64 id, const QString &text)
     cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(item.position + item.length, QTextCursor::KeepAnchor);
-    cursor.insertText(text.isEmpty() ? QString(kEmptyItemChar) : text, format);
+    cursor.insertText(itemContent(text), format);
     cursor.endEditBlock();
 }
 

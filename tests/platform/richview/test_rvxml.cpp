@@ -320,6 +320,39 @@ TEST(RvXml, ALineBreakAfterATableReadsAsTheParagraphThatFollowsIt)
     }
 }
 
+// A text item lies in one paragraph. Characters at which the text document would start a paragraph
+// or a frame, met inside one stored text item (a line feed, a carriage return as a reference, a
+// paragraph separator), read as spaces: the paragraph keeps its words, and the model writes and reads
+// back the same.
+TEST(RvXml, ParagraphBreakingCharactersInsideATextItemReadAsSpaces)
+{
+    struct Case {
+        const char *name;
+        QString paragraph;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"line feed in a list paragraph (the fuzzer's input)", QStringLiteral("<p list=\"Numbers\"><text>\n</text></p>"),
+         QStringLiteral(" ")},
+        {"line feed between words", QStringLiteral("<p><text>one\ntwo</text></p>"), QStringLiteral("one two")},
+        {"carriage return", QStringLiteral("<p><text>one&#13;two</text></p>"), QStringLiteral("one two")},
+        {"paragraph separator", QStringLiteral("<p><text>one&#8233;two</text></p>"), QStringLiteral("one two")},
+        {"frame characters", QStringLiteral("<p><text>one&#64976;two&#64977;</text></p>"), QStringLiteral("one two ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        rvxmlReadText(d.doc, QStringLiteral("<rvxml version=\"1\"><document>") + c.paragraph +
+                                 QStringLiteral("</document></rvxml>"));
+        EXPECT_EQ(d.doc.textDocument()->blockCount(), 1);
+        const RvItem last = d.doc.root().lastItem();
+        EXPECT_EQ(d.doc.itemText(last), c.text);
+        Doc again;
+        rvxmlReadText(again.doc, rvxmlWriteText(d.doc));
+        EXPECT_EQ(again.doc.dump().toStdString(), d.doc.dump().toStdString());
+    }
+}
+
 TEST(RvXml, PartlyReadDocumentsAreReported)
 {
     struct Case {
