@@ -1,0 +1,158 @@
+#pragma once
+
+// The content editor of the demo article's text, reached as a user reaches it: the program's main window
+// logged in to the demo database, "Статьи" from the menu, the article's card with "Свойства", a double
+// click on the card's text. The window tests of the editor derive their fixture from this one.
+
+#include "browse/browselibrary.h"
+#include "browse/tfmmetadata.h"
+#include "browse/tfrmmetadata.h"
+#include "cards/card/tfrminstancecard.h"
+#include "cards/extra/zrsynctrl.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/framework/cardslibrary.h"
+#include "cards/pictures/imagecontrols.h"
+#include "cards/related/zrdrctrl.h"
+#include "cards/scripting/zrscript.h"
+#include "cards/standard/zrctrls.h"
+#include "platform/com/comruntime.h"
+#include "platform/data/connection/connection.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+#include "richtext/tfmqelrvxmledit.h"
+#include "richtext_forms/richtexteditorservice.h"
+#include "richtext_forms/richtextpanels.h"
+#include "richtext_forms/tzrrvxmlcontrol.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tmainform.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class ArticleEditorTest : public ::testing::Test {
+protected:
+    static constexpr int kArticle = 7;
+
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir classes;
+        qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        // The editor's recovery copies go to a folder of this program's own.
+        qputenv("TMPDIR", classes.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", classes.filePath(QStringLiteral("data")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+        RegisterBrowseLibrary();
+        RegisterCardsLibrary();
+        RegisterStandardControls();
+        RegisterPascalScript();
+        RegisterImageControls();
+        RegisterCodeControls();
+        RegisterDerivedLinkControls();
+        RegisterRichTextPanels();
+        RegisterCardControlGroups();
+        RegisterRichTextEditorService();
+        RegisterRVXMLControl();
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        form->resize(1280, 800);
+        form->show();
+        LogInToDemo(*form);
+    }
+    static void TearDownTestSuite()
+    {
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            delete w;
+        delete data;
+        delete form;
+        UnregisterRichTextPanels();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << "message box: " << text.toStdString();
+            return int(mrNo);
+        });
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    void TearDown() override { SetMessageBoxHandler({}); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+    // The window the user works in, active (offscreen, a closed dialog gives the activation back to none),
+    // so that its shortcuts reach its actions.
+    static void activate(QWidget *window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        settle();
+    }
+    // The article's card opened from "Статьи" (from the menu unless the list is open) with "Свойства".
+    static TfrmInstanceCard *openArticleCard()
+    {
+        TfmMetaData *articles = nullptr;
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+            if (s->windowTitle() == QStringLiteral("Статьи") && s->isVisible())
+                articles = qobject_cast<TfmMetaData *>(s);
+        if (articles == nullptr)
+            articles = qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
+        if (articles == nullptr || !articles->Data->spRight->locate(QStringLiteral("IdInstance"), kArticle))
+            return nullptr;
+        articles->Data->aProp->trigger();
+        settle();
+        return articles->Data->EditCard;
+    }
+    static TZRRVXMLControl *body(TfrmInstanceCard *card)
+    {
+        return card ? dynamic_cast<TZRRVXMLControl *>(card->FindAttribControl(QStringLiteral("Article.Body"), false)) : nullptr;
+    }
+    // The content editor opened by a double click on the card's text; edit runs in it while it is shown.
+    static bool inEditor(TZRRVXMLControl *control, const std::function<void(TfmQELRVXMLEdit *)> &edit)
+    {
+        bool ran = false;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *editor = qobject_cast<TfmQELRVXMLEdit *>(modal);
+            if (editor == nullptr) {
+                ADD_FAILURE() << "not the content editor: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            activate(editor);
+            edit(editor);
+            ran = true;
+            editor->close();
+        });
+        QTest::mouseDClick(control->View()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        settle();
+        return ran;
+    }
+    static QString storedBody()
+    {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select s.RvfText from MD_DStoreRvf s join MD_BaseAttribs a on a.IdBaseAttrib = "
+                                        "s.IdBaseAttrib where a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i"),
+                         {kArticle})
+            .toString();
+    }
+
+    static inline TMainForm *form = nullptr;
+    static inline Tdm *data = nullptr;
+};
