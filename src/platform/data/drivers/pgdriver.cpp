@@ -2,6 +2,7 @@
 
 #include "platform/core/variant.h"
 #include "platform/data/connection/servererror.h"
+#include "platform/data/drivers/pglibrary.h"
 #include "platform/data/drivers/sessiondates.h"
 
 #include <QDateTime>
@@ -314,8 +315,8 @@ StorageKind binaryKind(quint32 oid)
 bool wantsBinary(const PGresult *res, const RowStore &store)
 {
     bool bytea = false;
-    for (int c = 0; c < PQnfields(res); ++c) {
-        const StorageKind kind = binaryKind(PQftype(res, c));
+    for (int c = 0; c < pgLibrary().PQnfields(res); ++c) {
+        const StorageKind kind = binaryKind(pgLibrary().PQftype(res, c));
         if (kind == StorageKind::Variant || store.kind(c) != kind)
             return false;
         bytea = bytea || kind == StorageKind::Bytes;
@@ -355,7 +356,7 @@ QByteArray textOf(const QVariant &v, FieldType type, bool typed)
 
 struct ResultGuard {
     PGresult *res;
-    ~ResultGuard() { PQclear(res); }
+    ~ResultGuard() { pgLibrary().PQclear(res); }
 };
 
 // Converts the rows of single-row results into their row store on a thread of its own while the reading
@@ -386,7 +387,8 @@ public:
     void add(const PGresult *res, const std::shared_ptr<RowStore> &store)
     {
         Chunk &f = m_filling;
-        const int cols = PQnfields(res);
+        const PgLibrary &pq = pgLibrary();
+        const int cols = pq.PQnfields(res);
         if (f.rows == 0) {
             f.bytes.reserve(ChunkBytes + 4096);
             f.lengths.reserve(static_cast<std::size_t>(ChunkRows * cols));
@@ -394,19 +396,19 @@ public:
             f.oids.resize(static_cast<std::size_t>(cols));
             f.binary.resize(static_cast<std::size_t>(cols));
             for (int c = 0; c < cols; ++c) {
-                f.oids[static_cast<std::size_t>(c)] = PQftype(res, c);
-                f.binary[static_cast<std::size_t>(c)] = PQfformat(res, c) == 1;
+                f.oids[static_cast<std::size_t>(c)] = pq.PQftype(res, c);
+                f.binary[static_cast<std::size_t>(c)] = pq.PQfformat(res, c) == 1;
             }
         }
-        for (int r = 0; r < PQntuples(res); ++r) {
+        for (int r = 0; r < pq.PQntuples(res); ++r) {
             for (int c = 0; c < cols; ++c) {
-                const int len = PQgetlength(res, r, c);
-                if (len == 0 && PQgetisnull(res, r, c)) {
+                const int len = pq.PQgetlength(res, r, c);
+                if (len == 0 && pq.PQgetisnull(res, r, c)) {
                     f.lengths.push_back(-1);
                     continue;
                 }
                 f.lengths.push_back(len);
-                const char *v = PQgetvalue(res, r, c);
+                const char *v = pq.PQgetvalue(res, r, c);
                 f.bytes.insert(f.bytes.end(), v, v + len);
                 f.bytes.push_back('\0'); // the conversions may read a text value up to its end
             }
@@ -543,7 +545,7 @@ private:
 
 QString errorField(const PGresult *res, int field)
 {
-    const char *v = PQresultErrorField(res, field);
+    const char *v = pgLibrary().PQresultErrorField(res, field);
     return v ? QString::fromUtf8(v) : QString();
 }
 
@@ -632,11 +634,11 @@ void PgDriver::open(const ConnectParams &params)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    m_conn = PQconnectdbParams(k.data(), v.data(), 0);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-        const bool needsPassword = PQconnectionNeedsPassword(m_conn) != 0;
-        PQfinish(m_conn);
+    m_conn = pgLibrary().PQconnectdbParams(k.data(), v.data(), 0);
+    if (pgLibrary().PQstatus(m_conn) != CONNECTION_OK) {
+        const QString text = QString::fromUtf8(pgLibrary().PQerrorMessage(m_conn)).trimmed();
+        const bool needsPassword = pgLibrary().PQconnectionNeedsPassword(m_conn) != 0;
+        pgLibrary().PQfinish(m_conn);
         m_conn = nullptr;
         if (needsPassword || looksLikeLoginFailure(text)) {
             throw ServerError(formatMessage(QCoreApplication::translate("pgdriver", "Не удалось войти на сервер от имени пользователя '%s'"), {params.user}),
@@ -650,9 +652,9 @@ void PgDriver::open(const ConnectParams &params)
                                         {params.host + (params.port > 0 ? u',' + QString::number(params.port) : QString())}),
                           ErrorCode::ConnectionFailed, text, QStringLiteral("08001"));
     }
-    PQsetNoticeReceiver(m_conn, &PgDriver::noticeReceiver, this);
+    pgLibrary().PQsetNoticeReceiver(m_conn, &PgDriver::noticeReceiver, this);
     std::lock_guard<std::mutex> lock(m_cancelLock);
-    m_cancel = PQgetCancel(m_conn);
+    m_cancel = pgLibrary().PQgetCancel(m_conn);
 }
 
 bool PgDriver::cancel()
@@ -661,7 +663,7 @@ bool PgDriver::cancel()
     if (!m_cancel)
         return false;
     char err[256];
-    return PQcancel(m_cancel, err, sizeof err) == 1;
+    return pgLibrary().PQcancel(m_cancel, err, sizeof err) == 1;
 }
 
 void PgDriver::close()
@@ -669,12 +671,12 @@ void PgDriver::close()
     {
         std::lock_guard<std::mutex> lock(m_cancelLock);
         if (m_cancel) {
-            PQfreeCancel(m_cancel);
+            pgLibrary().PQfreeCancel(m_cancel);
             m_cancel = nullptr;
         }
     }
     if (m_conn) {
-        PQfinish(m_conn);
+        pgLibrary().PQfinish(m_conn);
         m_conn = nullptr;
     }
     m_domains.clear();
@@ -683,14 +685,14 @@ void PgDriver::close()
 
 bool PgDriver::isOpen() const
 {
-    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+    return m_conn && pgLibrary().PQstatus(m_conn) == CONNECTION_OK;
 }
 
 TransactionState PgDriver::transactionState() const
 {
     if (!m_conn)
         return TransactionState::Idle;
-    switch (PQtransactionStatus(m_conn)) {
+    switch (pgLibrary().PQtransactionStatus(m_conn)) {
     case PQTRANS_INTRANS:
     case PQTRANS_ACTIVE:
         return TransactionState::Active;
@@ -703,24 +705,24 @@ TransactionState PgDriver::transactionState() const
 
 QString PgDriver::serverVersion() const
 {
-    return m_conn ? QString::fromUtf8(PQparameterStatus(m_conn, "server_version")) : QString();
+    return m_conn ? QString::fromUtf8(pgLibrary().PQparameterStatus(m_conn, "server_version")) : QString();
 }
 
 QString PgDriver::databaseName() const
 {
-    return m_conn ? QString::fromUtf8(PQdb(m_conn)) : QString();
+    return m_conn ? QString::fromUtf8(pgLibrary().PQdb(m_conn)) : QString();
 }
 
 QString PgDriver::userName() const
 {
-    return m_conn ? QString::fromUtf8(PQuser(m_conn)) : QString();
+    return m_conn ? QString::fromUtf8(pgLibrary().PQuser(m_conn)) : QString();
 }
 
 void PgDriver::throwConnectionLost(const QString &statement)
 {
-    const QString text = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString();
+    const QString text = m_conn ? QString::fromUtf8(pgLibrary().PQerrorMessage(m_conn)).trimmed() : QString();
     if (m_conn) {
-        PQfinish(m_conn);
+        pgLibrary().PQfinish(m_conn);
         m_conn = nullptr;
     }
     throw ServerError(QCoreApplication::translate("pgdriver", "Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed, text,
@@ -731,21 +733,21 @@ void PgDriver::waitForResult(int timeoutSeconds, bool &cancelled)
 {
     using Clock = std::chrono::steady_clock;
     // Most rows are already in libpq's buffer: the clock is read only when there is something to wait for.
-    if (!PQisBusy(m_conn))
+    if (!pgLibrary().PQisBusy(m_conn))
         return;
     auto deadline = timeoutSeconds > 0 ? Clock::now() + std::chrono::seconds(timeoutSeconds) : Clock::time_point::max();
-    while (PQisBusy(m_conn)) {
+    while (pgLibrary().PQisBusy(m_conn)) {
         int waitMs = -1;
         if (deadline != Clock::time_point::max()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             waitMs = static_cast<int>(std::max<qint64>(left, 0));
         }
-        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        pollfd p{pgLibrary().PQsocket(m_conn), POLLIN, 0};
         const int r = waitMs == 0 ? 0 : ::poll(&p, 1, waitMs);
         if (r < 0 && errno == EINTR)
             continue;
         if (r > 0) {
-            if (!PQconsumeInput(m_conn))
+            if (!pgLibrary().PQconsumeInput(m_conn))
                 return; // the caller finds the connection broken
             continue;
         }
@@ -753,10 +755,10 @@ void PgDriver::waitForResult(int timeoutSeconds, bool &cancelled)
             if (cancelled)
                 return; // the server did not answer the cancel either: give the connection up
             cancelled = true;
-            if (PGcancel *c = PQgetCancel(m_conn)) {
+            if (PGcancel *c = pgLibrary().PQgetCancel(m_conn)) {
                 char err[256];
-                PQcancel(c, err, sizeof err);
-                PQfreeCancel(c);
+                pgLibrary().PQcancel(c, err, sizeof err);
+                pgLibrary().PQfreeCancel(c);
             }
             deadline = Clock::now() + std::chrono::seconds(10);
         }
@@ -765,7 +767,7 @@ void PgDriver::waitForResult(int timeoutSeconds, bool &cancelled)
 
 std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int timeoutSeconds)
 {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+    if (!m_conn || pgLibrary().PQstatus(m_conn) != CONNECTION_OK)
         throwConnectionLost(statement.original);
 
     QByteArray text;
@@ -780,7 +782,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     // The statement's text with the types of its values: what fixes the types of its result.
     QByteArray resultKey;
     if (statement.values.isEmpty()) {
-        sent = PQsendQuery(m_conn, text.constData());
+        sent = pgLibrary().PQsendQuery(m_conn, text.constData());
     } else {
         const int n = static_cast<int>(statement.values.size());
         std::vector<Oid> types(n);
@@ -804,7 +806,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
         }
         resultKey = text + '\0' + QByteArray(reinterpret_cast<const char *>(types.data()), n * qsizetype(sizeof(Oid)));
         binary = m_binaryResults.contains(resultKey);
-        sent = PQsendQueryParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
+        sent = pgLibrary().PQsendQueryParams(m_conn, text.constData(), n, types.data(), values.data(), lengths.data(),
                                  formats.data(), binary ? 1 : 0);
     }
     if (!sent)
@@ -814,7 +816,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     // never held twice: taking it as one block kept libpq's copy of every value (a third more than the
     // store) until the conversion ended, and left that memory behind, scattered in small blocks, for
     // the life of the list. Converting row by row also runs while the server is still sending.
-    PQsetSingleRowMode(m_conn);
+    pgLibrary().PQsetSingleRowMode(m_conn);
     bool cancelled = false;
     std::vector<DriverResult> results;
     std::shared_ptr<RowStore> current;
@@ -825,13 +827,13 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
     std::optional<RowConverter> converter;
     while (true) {
         waitForResult(timeoutSeconds, cancelled);
-        if (PQstatus(m_conn) != CONNECTION_OK || (PQisBusy(m_conn) && cancelled))
+        if (pgLibrary().PQstatus(m_conn) != CONNECTION_OK || (pgLibrary().PQisBusy(m_conn) && cancelled))
             throwConnectionLost(statement.original);
-        PGresult *res = PQgetResult(m_conn);
+        PGresult *res = pgLibrary().PQgetResult(m_conn);
         if (!res)
             break;
         ResultGuard guard{res};
-        switch (PQresultStatus(res)) {
+        switch (pgLibrary().PQresultStatus(res)) {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK: {
             if (error)
@@ -847,7 +849,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                     m_binaryResults.insert(resultKey);
                 }
             }
-            const bool single = PQresultStatus(res) == PGRES_SINGLE_TUPLE;
+            const bool single = pgLibrary().PQresultStatus(res) == PGRES_SINGLE_TUPLE;
             if (single && !converter && ++directRows > DirectRows) {
                 try {
                     converter.emplace(&PgDriver::convertCell, &PgDriver::convertBinaryCell);
@@ -870,7 +872,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
                               ErrorCode::General, QString(), QString(), statement.original);
                 break;
             }
-            if (PQresultStatus(res) == PGRES_SINGLE_TUPLE)
+            if (pgLibrary().PQresultStatus(res) == PGRES_SINGLE_TUPLE)
                 break;
             DriverResult d;
             d.rowsAffected = current->size();
@@ -881,7 +883,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
         }
         case PGRES_COMMAND_OK: {
             DriverResult r;
-            const char *n = PQcmdTuples(res);
+            const char *n = pgLibrary().PQcmdTuples(res);
             r.rowsAffected = (n && *n) ? std::atoll(n) : -1;
             results.push_back(std::move(r));
             break;
@@ -911,7 +913,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
             if (!hint.isEmpty())
                 serverText += u'\n' + hint;
             if (primary.isEmpty())
-                serverText = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+                serverText = QString::fromUtf8(pgLibrary().PQresultErrorMessage(res)).trimmed();
             if (cancelled && state == QLatin1String("57014")) {
                 error.emplace(QCoreApplication::translate("pgdriver", "Превышено время ожидания выполнения команды"), ErrorCode::Timeout,
                               serverText, state, statement.original);
@@ -931,8 +933,8 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
         }
     }
     if (error) {
-        if (error->errorCode() == ErrorCode::ConnectionFailed && PQstatus(m_conn) != CONNECTION_OK) {
-            PQfinish(m_conn);
+        if (error->errorCode() == ErrorCode::ConnectionFailed && pgLibrary().PQstatus(m_conn) != CONNECTION_OK) {
+            pgLibrary().PQfinish(m_conn);
             m_conn = nullptr;
         }
         throw *error;
@@ -948,7 +950,7 @@ std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int t
 
 QList<FieldType> PgDriver::describeParameters(const SqlStatement &statement)
 {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+    if (!m_conn || pgLibrary().PQstatus(m_conn) != CONNECTION_OK)
         throwConnectionLost(statement.original);
     QByteArray text;
     for (qsizetype i = 0; i < statement.parts.size(); ++i) {
@@ -965,28 +967,28 @@ QList<FieldType> PgDriver::describeParameters(const SqlStatement &statement)
             type = fieldTypeOfVariant(b.value);
         given[std::size_t(i)] = b.typed ? oidFor(type) : 0;
     }
-    ResultGuard prepared{PQprepare(m_conn, "", text.constData(), n, given.data())};
-    if (PQstatus(m_conn) != CONNECTION_OK)
+    ResultGuard prepared{pgLibrary().PQprepare(m_conn, "", text.constData(), n, given.data())};
+    if (pgLibrary().PQstatus(m_conn) != CONNECTION_OK)
         throwConnectionLost(statement.original);
-    if (PQresultStatus(prepared.res) != PGRES_COMMAND_OK) {
+    if (pgLibrary().PQresultStatus(prepared.res) != PGRES_COMMAND_OK) {
         const QString primary = errorField(prepared.res, PG_DIAG_MESSAGE_PRIMARY);
-        const QString serverText = primary.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : primary;
+        const QString serverText = primary.isEmpty() ? QString::fromUtf8(pgLibrary().PQerrorMessage(m_conn)).trimmed() : primary;
         throw ServerError(serverText, ErrorCode::General, serverText, errorField(prepared.res, PG_DIAG_SQLSTATE),
                           statement.original);
     }
-    ResultGuard described{PQdescribePrepared(m_conn, "")};
-    if (PQresultStatus(described.res) != PGRES_COMMAND_OK)
+    ResultGuard described{pgLibrary().PQdescribePrepared(m_conn, "")};
+    if (pgLibrary().PQresultStatus(described.res) != PGRES_COMMAND_OK)
         return {};
     QList<quint32> unknown;
-    for (int i = 0; i < PQnparams(described.res); ++i) {
-        const quint32 oid = PQparamtype(described.res, i);
+    for (int i = 0; i < pgLibrary().PQnparams(described.res); ++i) {
+        const quint32 oid = pgLibrary().PQparamtype(described.res, i);
         if (!isBuiltIn(oid) && !m_domains.contains(oid))
             unknown.append(oid);
     }
     resolveTypes(unknown);
     QList<FieldType> types;
-    for (int i = 0; i < PQnparams(described.res); ++i) {
-        quint32 oid = PQparamtype(described.res, i);
+    for (int i = 0; i < pgLibrary().PQnparams(described.res); ++i) {
+        quint32 oid = pgLibrary().PQparamtype(described.res, i);
         const auto it = m_domains.constFind(oid);
         if (it != m_domains.cend() && it->base != 0)
             oid = it->base;
@@ -1009,30 +1011,30 @@ void PgDriver::resolveTypes(const QList<quint32> &oids)
     }
     list += '}';
     const char *values[] = {list.constData()};
-    PGresult *res = PQexecParams(m_conn, "select oid, typbasetype, typtypmod from pg_type where oid = any($1::oid[])", 1,
+    PGresult *res = pgLibrary().PQexecParams(m_conn, "select oid, typbasetype, typtypmod from pg_type where oid = any($1::oid[])", 1,
                                  nullptr, values, nullptr, nullptr, 0);
     ResultGuard guard{res};
     m_resolving = false;
     for (quint32 oid : oids)
         m_domains.insert(oid, TypeInfo{});
-    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+    if (pgLibrary().PQresultStatus(res) != PGRES_TUPLES_OK)
         return;
-    for (int r = 0; r < PQntuples(res); ++r) {
+    for (int r = 0; r < pgLibrary().PQntuples(res); ++r) {
         TypeInfo t;
-        t.base = static_cast<quint32>(std::strtoul(PQgetvalue(res, r, 1), nullptr, 10));
-        t.typmod = std::atoi(PQgetvalue(res, r, 2));
-        m_domains.insert(static_cast<quint32>(std::strtoul(PQgetvalue(res, r, 0), nullptr, 10)), t);
+        t.base = static_cast<quint32>(std::strtoul(pgLibrary().PQgetvalue(res, r, 1), nullptr, 10));
+        t.typmod = std::atoi(pgLibrary().PQgetvalue(res, r, 2));
+        m_domains.insert(static_cast<quint32>(std::strtoul(pgLibrary().PQgetvalue(res, r, 0), nullptr, 10)), t);
     }
 }
 
 std::shared_ptr<RowStore> PgDriver::makeStore(const PGresult *res)
 {
-    const int ncols = PQnfields(res);
+    const int ncols = pgLibrary().PQnfields(res);
     QList<ColumnInfo> cols;
     cols.reserve(ncols);
     for (int c = 0; c < ncols; ++c) {
-        quint32 oid = PQftype(res, c);
-        int typmod = PQfmod(res, c);
+        quint32 oid = pgLibrary().PQftype(res, c);
+        int typmod = pgLibrary().PQfmod(res, c);
         const auto it = m_domains.constFind(oid);
         if (it != m_domains.cend() && it->base != 0) {
             oid = it->base;
@@ -1040,10 +1042,10 @@ std::shared_ptr<RowStore> PgDriver::makeStore(const PGresult *res)
                 typmod = it->typmod;
         }
         // A type not known yet is read as text; resolvePending gives it its real type afterwards.
-        ColumnInfo info = columnFor(QString::fromUtf8(PQfname(res, c)), oid, typmod);
-        info.serverType = PQftype(res, c);
-        info.baseTable = PQftable(res, c);
-        info.baseColumn = PQftablecol(res, c);
+        ColumnInfo info = columnFor(QString::fromUtf8(pgLibrary().PQfname(res, c)), oid, typmod);
+        info.serverType = pgLibrary().PQftype(res, c);
+        info.baseTable = pgLibrary().PQftable(res, c);
+        info.baseColumn = pgLibrary().PQftablecol(res, c);
         cols.append(info);
     }
     auto store = std::make_shared<RowStore>(cols);
@@ -1163,24 +1165,25 @@ bool PgDriver::convertBinaryCell(RowStore &store, quint32 row, int c, quint32 oi
 
 bool PgDriver::convertRows(const PGresult *res, RowStore &store)
 {
-    const int rows = PQntuples(res);
+    const PgLibrary &pq = pgLibrary();
+    const int rows = pq.PQntuples(res);
     const int ncols = store.columnCount();
     if (rows <= 0)
         return true;
     bool read = true;
     const quint32 first = store.appendRows(static_cast<quint32>(rows));
     for (int c = 0; c < ncols; ++c) {
-        const bool binary = PQfformat(res, c) == 1;
-        const quint32 oid = PQftype(res, c);
+        const bool binary = pq.PQfformat(res, c) == 1;
+        const quint32 oid = pq.PQftype(res, c);
         for (int r = 0; r < rows; ++r) {
             // A Null has the length 0, so only an empty value needs the question whether it is Null.
-            const int len = PQgetlength(res, r, c);
-            if (len == 0 && PQgetisnull(res, r, c))
+            const int len = pq.PQgetlength(res, r, c);
+            if (len == 0 && pq.PQgetisnull(res, r, c))
                 continue;
             const quint32 row = first + static_cast<quint32>(r);
             if (!binary)
-                convertCell(store, row, c, PQgetvalue(res, r, c), len);
-            else if (!convertBinaryCell(store, row, c, oid, PQgetvalue(res, r, c), len))
+                convertCell(store, row, c, pq.PQgetvalue(res, r, c), len);
+            else if (!convertBinaryCell(store, row, c, oid, pq.PQgetvalue(res, r, c), len))
                 read = false;
         }
     }
