@@ -90,6 +90,19 @@ function(qv_add_subfolders dir)
   endforeach()
 endfunction()
 
+# qv_load_by_soname(<target> <library file> <name> <definition>)
+# For a library the target loads with dlopen instead of linking: <definition> becomes a compile definition
+# holding the library's soname ("lib<name>.so.N"), taken from the file found at configure time.
+function(qv_load_by_soname target file name definition)
+  file(REAL_PATH "${file}" real)
+  get_filename_component(real "${real}" NAME)
+  string(REGEX MATCH "^lib${name}\\.so\\.[0-9]+" soname "${real}")
+  if(NOT soname)
+    message(FATAL_ERROR "The soname of lib${name} is not found in ${real}")
+  endif()
+  target_compile_definitions(${target} PRIVATE ${definition}="${soname}")
+endfunction()
+
 # qv_library(<target> [SHARED] [RECURSE] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A library made of every .cpp/.h file of the calling folder (with RECURSE, of its subfolders too).
 # Headers are included as "folder/file.h" relative to src/ (or "platform/x/file.h").
