@@ -19,6 +19,10 @@
 #include "platform/data/connection/connection.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvxml.h"
+#include "richtext/rvfpanelcontrol.h"
+#include "richtext/tqelrvattribute.h"
 #include "richtext/tfmqelrvxmledit.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
@@ -151,6 +155,18 @@ protected:
                                         "s.IdBaseAttrib where a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i"),
                          {kArticle})
             .toString();
+    }
+    // The stored text read as the card reads it, into a document of view's own with the card's style
+    // sheet; the text itself is given back through stored. Throws what the reader throws.
+    static RvXmlReadResult readStoredBody(RvEdit &view, const RvStyleSheet &sheet, QString &stored)
+    {
+        auto *doc = new RvDocument(&view);
+        doc->setStyleSheet(sheet);
+        view.setRvDocument(doc);
+        RvXmlReadOptions read = RVAttributeReadOptions(&view);
+        qv::setPanelControlReadHook(read, &view);
+        stored = storedBody();
+        return rvxmlReadText(*doc, stored, read);
     }
 
     static inline TMainForm *form = nullptr;

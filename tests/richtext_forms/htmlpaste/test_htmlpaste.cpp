@@ -132,18 +132,14 @@ TEST_F(HtmlPaste, TablesNestedTooDeepKeepTheirTextThroughSavingAndOpeningAgain)
         });
         EXPECT_TRUE(reopened) << "the editor did not open again";
         RvEdit view;
-        auto *doc = new RvDocument(&view);
-        doc->setStyleSheet(control->StyleSheet());
-        view.setRvDocument(doc);
-        RvXmlReadOptions read = RVAttributeReadOptions(&view);
-        qv::setPanelControlReadHook(read, &view);
-        const QString stored = storedBody();
+        QString stored;
         try {
-            const RvXmlReadResult result = rvxmlReadText(*doc, stored, read);
+            const RvXmlReadResult result = readStoredBody(view, control->StyleSheet(), stored);
             EXPECT_TRUE(result.warnings.isEmpty() && !result.partlyRead);
         } catch (const ERvXmlError &e) {
             ADD_FAILURE() << "the stored text was refused: " << e.message().toStdString();
         }
+        const RvDocument *doc = view.rvDocument();
         EXPECT_EQ(wordsOf(*doc), words) << "stored";
         EXPECT_EQ(tableDepth(doc->textDocument()->rootFrame()), depth) << "stored";
         card->aCancel->trigger();

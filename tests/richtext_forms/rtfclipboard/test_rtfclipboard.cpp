@@ -192,13 +192,9 @@ protected:
         EXPECT_EQ(linesAfterTable(*control->View()->rvDocument()), c.lines) << "on the card opened again";
         EXPECT_EQ(tableText(*control->View()->rvDocument()), c.cell) << "on the card opened again";
         RvEdit view;
-        auto *doc = new RvDocument(&view);
-        doc->setStyleSheet(control->StyleSheet());
-        view.setRvDocument(doc);
-        RvXmlReadOptions read = RVAttributeReadOptions(&view);
-        qv::setPanelControlReadHook(read, &view);
-        const QString stored = storedBody();
-        const RvXmlReadResult result = rvxmlReadText(*doc, stored, read);
+        QString stored;
+        const RvXmlReadResult result = readStoredBody(view, control->StyleSheet(), stored);
+        const RvDocument *doc = view.rvDocument();
         EXPECT_TRUE(result.warnings.isEmpty() && !result.partlyRead);
         EXPECT_EQ(linesAfterTable(*doc), c.lines) << "stored: " << stored.toStdString();
         EXPECT_EQ(tableText(*doc), c.cell) << "stored";
