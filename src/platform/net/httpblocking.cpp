@@ -1,18 +1,9 @@
 #include "platform/net/httpblocking.h"
 
 #include "platform/core/exception.h"
+#include "platform/net/netmodule.h"
 
-#include <QAuthenticator>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
 
 namespace qv {
 
@@ -39,64 +30,29 @@ QString httpBlockingSize(qint64 bytes)
     return QCoreApplication::translate("httpgetblocking", "%1 байт").arg(bytes);
 }
 
-// Starts the request through start and waits for its end, the time-out, a failure or an answer longer
-// than maxBytes. The answer is taken from the reply as it arrives, so a long one is never held twice.
-QByteArray httpBlockingRun(const QUrl &url, int timeoutMs, qint64 maxBytes,
-                           const std::function<QNetworkReply *()> &start)
+// Makes the exchange through the network module and turns a failure, an answer other than 2xx, the
+// time-out or an answer longer than the limit into qv::Exception.
+QByteArray httpBlockingRun(const QUrl &url, const netmodule::HttpExchangeRequest &request)
 {
     const QString where = httpBlockingWhere(url);
-    std::unique_ptr<QNetworkReply> reply(start());
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    bool tooLong = false;
-    QByteArray answer;
-    const auto stopWhenTooLong = [&](qint64 size) {
-        if (maxBytes > 0 && size > maxBytes && !tooLong) {
-            tooLong = true;
-            reply->abort();
-        }
-    };
-    const auto take = [&] {
-        if (tooLong || !reply->isOpen())
-            return;
-        answer += reply->readAll();
-        stopWhenTooLong(answer.size());
-    };
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    // A length the server announces is checked before any of the body arrives.
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        stopWhenTooLong(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-    take();
-
-    if (tooLong) {
+    const netmodule::HttpExchangeResult result = RunHttpExchange(request);
+    if (result.tooLong) {
         throw Exception(QCoreApplication::translate("httpgetblocking", "Ответ от %1 больше допустимого размера (%2): приём прерван")
-                            .arg(where, httpBlockingSize(maxBytes)));
+                            .arg(where, httpBlockingSize(request.maxAnswerBytes)));
     }
-    if (timedOut)
+    if (result.timedOut)
         throw Exception(QCoreApplication::translate("httpgetblocking", "Нет ответа от %1").arg(where));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const int status = result.status;
+    if (result.networkError || status < 200 || status >= 300) {
+        QString reason = result.reasonPhrase;
         if (status == 0) {
             // Qt's texts may quote the address as it was given, credentials and all.
-            reason = reply->errorString().replace(url.toString(), where);
+            reason = QString(result.errorString).replace(url.toString(), where);
         }
         throw Exception(QCoreApplication::translate("httpgetblocking", "Ошибка запроса к %1: %2%3")
                             .arg(where, status ? QString::number(status) + u' ' : QString(), reason));
     }
-    return answer;
+    return result.answer;
 }
 
 } // namespace
@@ -105,19 +61,14 @@ QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &
                            qint64 maxAnswerBytes)
 {
     httpBlockingCheckUrl(url);
-    QNetworkAccessManager manager;
-    int challenges = 0;
-    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, &manager,
-                     [&](QNetworkReply *, QAuthenticator *auth) {
-                         // Credentials are offered once; a second challenge means they were refused.
-                         if (++challenges > 1)
-                             return;
-                         auth->setUser(user);
-                         auth->setPassword(password);
-                     });
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return httpBlockingRun(url, timeoutMs, maxAnswerBytes, [&] { return manager.get(request); });
+    netmodule::HttpExchangeRequest request;
+    request.url = url;
+    request.answerChallenge = true;
+    request.user = user;
+    request.password = password;
+    request.timeoutMs = timeoutMs;
+    request.maxAnswerBytes = maxAnswerBytes;
+    return httpBlockingRun(url, request);
 }
 
 QByteArray HttpPostBlocking(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
@@ -125,17 +76,19 @@ QByteArray HttpPostBlocking(const QUrl &url, const QByteArray &body, const QByte
                             qint64 maxAnswerBytes)
 {
     httpBlockingCheckUrl(url);
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
+    netmodule::HttpExchangeRequest request;
+    request.post = true;
+    request.body = body;
+    request.noProxy = true;
     // Credentials are never sent in answer to a challenge: only the Basic header below carries them.
-    QUrl target = url;
-    target.setUserInfo(QString());
-    QNetworkRequest request(target);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.url = url;
+    request.url.setUserInfo(QString());
+    request.contentType = contentType;
     if (basicAuthentication)
-        request.setRawHeader("Authorization", "Basic " + (user + u':' + password).toUtf8().toBase64());
-    return httpBlockingRun(url, timeoutMs, maxAnswerBytes, [&] { return manager.post(request, body); });
+        request.rawHeaders.append({"Authorization", "Basic " + (user + u':' + password).toUtf8().toBase64()});
+    request.timeoutMs = timeoutMs;
+    request.maxAnswerBytes = maxAnswerBytes;
+    return httpBlockingRun(url, request);
 }
 
 } // namespace qv

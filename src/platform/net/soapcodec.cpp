@@ -1,17 +1,11 @@
 #include "platform/net/soapcodec.h"
 
+#include "platform/net/netmodule.h"
+
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <memory>
 
 namespace qv {
 
@@ -153,34 +147,32 @@ void PostSoapRequest(const QString &Url, const QByteArray &SoapAction, const QBy
     const QUrl url(Url);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         throw Exception(QCoreApplication::translate("SoapCodec", "Неверный адрес веб-сервиса: %1").arg(Url));
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader("SOAPAction", '"' + SoapAction + '"');
-    request.setTransferTimeout(TimeoutMs);
+    netmodule::HttpExchangeRequest request;
+    request.url = url;
+    request.post = true;
+    request.body = Request;
+    request.noProxy = true;
+    request.contentType = QByteArrayLiteral("text/xml; charset=utf-8");
+    request.rawHeaders.append({"SOAPAction", '"' + SoapAction + '"'});
+    request.transferTimeoutMs = TimeoutMs;
     SetLastSoapRequest(QString::fromUtf8(Request));
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, Request));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const QByteArray answer = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const netmodule::HttpExchangeResult reply = RunHttpExchange(request);
+    const QByteArray &answer = reply.answer;
+    const int status = reply.status;
     // A fault comes with status 500; read the body whenever there is one, before the transport error.
     if (!answer.isEmpty() && (status == 200 || status == 500)) {
         SoapFault fault;
         try {
             fault = ReadSoapResponse(answer);
         } catch (const Exception &) {
-            if (reply->error() == QNetworkReply::NoError)
+            if (!reply.networkError)
                 throw;
         }
         if (fault.found)
             throw SoapFaultException(fault.faultString, fault.faultActor, fault.faultCode, fault.faultDetail);
     }
-    if (reply->error() != QNetworkReply::NoError)
-        throw Exception(reply->errorString());
+    if (reply.networkError)
+        throw Exception(reply.errorString);
 }
 
 } // namespace qv
