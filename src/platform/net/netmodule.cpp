@@ -4,6 +4,8 @@
 #include "platform/core/programmodule.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <atomic>
 #include <mutex>
@@ -21,10 +23,15 @@ QString NetModulePath()
 
 netmodule::HttpExchangeFunction LoadNetModule(const QString &path)
 {
-    return reinterpret_cast<netmodule::HttpExchangeFunction>(LoadProgramModule(
-        path, netmodule::HttpExchangeEntry,
-        QCoreApplication::translate("netmodule", "Не удалось загрузить модуль сети \"%1\": %2"),
-        QCoreApplication::translate("netmodule", "Модуль сети \"%1\" не годится: %2")));
+    const QString notLoaded = QCoreApplication::translate("netmodule", "Не удалось загрузить модуль сети \"%1\": %2");
+    // For a missing file the loader would report the last of the other names it tried (with "lib" put in
+    // front and a processor's subfolder), which only confuses.
+    if (!QFileInfo::exists(path))
+        throw Exception(notLoaded.arg(QDir::toNativeSeparators(path),
+                                      QCoreApplication::translate("netmodule", "файл не найден")));
+    return reinterpret_cast<netmodule::HttpExchangeFunction>(
+        LoadProgramModule(path, netmodule::HttpExchangeEntry, notLoaded,
+                          QCoreApplication::translate("netmodule", "Модуль сети \"%1\" не годится: %2")));
 }
 
 netmodule::HttpExchangeResult RunHttpExchange(const netmodule::HttpExchangeRequest &request)

@@ -56,7 +56,7 @@ TEST(NetModule, AMissingOrForeignModuleNamesTheFileAndTheReason)
     const Case cases[] = {
         {"no such file", dir.filePath(QStringLiteral("missing/libqvnet.so")),
          QStringLiteral("Не удалось загрузить модуль сети \"%1\": ").arg(dir.filePath(QStringLiteral("missing/libqvnet.so"))),
-         "No such file or directory"},
+         "файл не найден"},
         {"not a library", notALibrary, QStringLiteral("Не удалось загрузить модуль сети \"%1\": ").arg(notALibrary),
          "invalid ELF header"},
         {"not the network module", foreign, QStringLiteral("Модуль сети \"%1\" не годится: ").arg(foreign),
@@ -66,7 +66,7 @@ TEST(NetModule, AMissingOrForeignModuleNamesTheFileAndTheReason)
         const QString message = loadFailure(c.path);
         EXPECT_TRUE(message.startsWith(c.start)) << c.name << ": " << message.toStdString();
         EXPECT_GT(message.size(), c.start.size()) << c.name << ": no reason";
-        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << c.name << ": " << message.toStdString();
     }
 }
 
