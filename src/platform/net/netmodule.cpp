@@ -27,8 +27,8 @@ netmodule::HttpExchangeFunction LoadNetModule(const QString &path)
     // For a missing file the loader would report the last of the other names it tried (with "lib" put in
     // front and a processor's subfolder), which only confuses.
     if (!QFileInfo::exists(path))
-        throw Exception(notLoaded.arg(QDir::toNativeSeparators(path),
-                                      QCoreApplication::translate("netmodule", "файл не найден")));
+        throw Exception(
+            notLoaded.arg(QDir::toNativeSeparators(path), QCoreApplication::translate("netmodule", "файл не найден")));
     return reinterpret_cast<netmodule::HttpExchangeFunction>(
         LoadProgramModule(path, netmodule::HttpExchangeEntry, notLoaded,
                           QCoreApplication::translate("netmodule", "Модуль сети \"%1\" не годится: %2")));

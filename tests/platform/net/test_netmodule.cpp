@@ -50,17 +50,17 @@ TEST(NetModule, AMissingOrForeignModuleNamesTheFileAndTheReason)
     struct Case {
         const char *name;
         QString path;
-        QString start; // the message up to the reason
+        QString start;      // the message up to the reason
         const char *reason; // a part of the reason; empty: any
     };
     const Case cases[] = {
         {"no such file", dir.filePath(QStringLiteral("missing/libqvnet.so")),
-         QStringLiteral("Не удалось загрузить модуль сети \"%1\": ").arg(dir.filePath(QStringLiteral("missing/libqvnet.so"))),
+         QStringLiteral("Не удалось загрузить модуль сети \"%1\": ")
+             .arg(dir.filePath(QStringLiteral("missing/libqvnet.so"))),
          "файл не найден"},
         {"not a library", notALibrary, QStringLiteral("Не удалось загрузить модуль сети \"%1\": ").arg(notALibrary),
          "invalid ELF header"},
-        {"not the network module", foreign, QStringLiteral("Модуль сети \"%1\" не годится: ").arg(foreign),
-         ""},
+        {"not the network module", foreign, QStringLiteral("Модуль сети \"%1\" не годится: ").arg(foreign), ""},
     };
     for (const Case &c : cases) {
         const QString message = loadFailure(c.path);

@@ -72,9 +72,8 @@ void run(const HttpExchangeRequest &request, HttpExchangeResult &result)
         reply->abort();
     });
     // A length the server announces is checked before any of the body arrives.
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        stopWhenTooLong(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop,
+                     [&] { stopWhenTooLong(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (request.timeoutMs >= 0)
