@@ -1,11 +1,25 @@
 #include "platform/graphics/tgifimage.h"
 
+#include "platform/core/sonamelibrary.h"
+
 #include <QHash>
 
 #include <gif_lib.h>
 #include <QCoreApplication>
 
 namespace {
+
+// The functions of giflib the writer calls (pictures are read by Qt). The library is opened by its
+// soname at the first GIF written, not linked, so that it is not loaded before main() on every start.
+#define QV_GIF_LIBRARY_FUNCTIONS(X)                                                                         \
+    X(EGifCloseFile) X(EGifOpen) X(EGifPutExtension) X(EGifPutImageDesc) X(EGifPutLine) X(EGifPutScreenDesc) \
+    X(EGifSetGifVersion) X(GifFreeMapObject) X(GifMakeMapObject)
+
+struct GifLibrary {
+    QV_SONAME_LIBRARY_FUNCTIONS(QV_GIF_LIBRARY_FUNCTIONS)
+};
+
+constinit qv::SonameLibrary<GifLibrary> gifLibrary(QV_GIF_LIBRARY);
 
 bool gifImageCanLoad(const QByteArray &data)
 {
@@ -49,7 +63,7 @@ struct GifImageCloser {
     void operator()(GifFileType *file) const
     {
         int error = 0;
-        EGifCloseFile(file, &error);
+        gifLibrary.tryLoad()->EGifCloseFile(file, &error);
     }
 };
 
@@ -66,6 +80,8 @@ QByteArray TGIFImage::encode(const QImage &source) const
 {
     if (source.isNull())
         throw EInvalidGraphic(QCoreApplication::translate("tgifimage", "Не удалось записать изображение %1: пустое изображение").arg(className()));
+    const GifLibrary &gif = gifLibrary.load<EInvalidGraphic>(
+        [] { return QCoreApplication::translate("tgifimage", "Не удалось загрузить библиотеку GIF %1: %2"); });
     QImage indexed = gifImageExactPalette(source);
     if (indexed.isNull())
         indexed = source.convertToFormat(QImage::Format_Indexed8, Qt::AutoColor | Qt::DiffuseDither);
@@ -95,7 +111,7 @@ QByteArray TGIFImage::encode(const QImage &source) const
     int bits = 1;
     while ((1 << bits) < colours.size())
         ++bits;
-    ColorMapObject *map = GifMakeMapObject(1 << bits, nullptr);
+    ColorMapObject *map = gif.GifMakeMapObject(1 << bits, nullptr);
     if (!map)
         throw std::bad_alloc();
     for (int i = 0; i < (1 << bits); ++i) {
@@ -105,24 +121,24 @@ QByteArray TGIFImage::encode(const QImage &source) const
 
     QByteArray bytes;
     int error = 0;
-    std::unique_ptr<GifFileType, GifImageCloser> file(EGifOpen(&bytes, &gifImageWrite, &error));
+    std::unique_ptr<GifFileType, GifImageCloser> file(gif.EGifOpen(&bytes, &gifImageWrite, &error));
     bool ok = bool(file);
     if (ok) {
-        EGifSetGifVersion(file.get(), true);
-        ok = EGifPutScreenDesc(file.get(), indexed.width(), indexed.height(), bits, 0, map) == GIF_OK;
+        gif.EGifSetGifVersion(file.get(), true);
+        ok = gif.EGifPutScreenDesc(file.get(), indexed.width(), indexed.height(), bits, 0, map) == GIF_OK;
     }
     if (ok && transparent >= 0) {
         const GifByteType control[4] = {0x01, 0, 0, GifByteType(transparent)};
-        ok = EGifPutExtension(file.get(), GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+        ok = gif.EGifPutExtension(file.get(), GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
     }
     if (ok)
-        ok = EGifPutImageDesc(file.get(), 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+        ok = gif.EGifPutImageDesc(file.get(), 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y)
-        ok = EGifPutLine(file.get(), indexed.scanLine(y), indexed.width()) == GIF_OK;
-    GifFreeMapObject(map);
+        ok = gif.EGifPutLine(file.get(), indexed.scanLine(y), indexed.width()) == GIF_OK;
+    gif.GifFreeMapObject(map);
     if (ok) {
         GifFileType *raw = file.release();
-        ok = EGifCloseFile(raw, &error) == GIF_OK;
+        ok = gif.EGifCloseFile(raw, &error) == GIF_OK;
     }
     if (!ok)
         throw EInvalidGraphic(QCoreApplication::translate("tgifimage", "Не удалось записать изображение %1").arg(className()));

@@ -1,5 +1,6 @@
 #include "platform/odbc/odbcdriver.h"
 
+#include "platform/core/sonamelibrary.h"
 #include "platform/core/variant.h"
 #include "platform/data/drivers/driverregistry.h"
 #include "platform/data/drivers/sessiondates.h"
@@ -23,6 +24,30 @@ namespace qv::odbc {
 using namespace qv::data;
 
 namespace {
+
+// The functions of the ODBC driver manager (unixODBC) the driver calls. The library is opened by its soname
+// when the first ODBC driver is made, not linked: the program would otherwise load it (and libltdl behind
+// it) before main() on every start, although most runs never reach a server through ODBC.
+#define QV_ODBC_LIBRARY_FUNCTIONS(X)                                                                    \
+    X(SQLAllocHandle) X(SQLBindParameter) X(SQLCancel) X(SQLColAttributeW) X(SQLDescribeColW)           \
+    X(SQLDescribeParam) X(SQLDisconnect) X(SQLDriverConnectW) X(SQLExecDirectW) X(SQLFetch)             \
+    X(SQLFreeHandle) X(SQLGetConnectAttr) X(SQLGetConnectAttrW) X(SQLGetData) X(SQLGetDiagRecW)         \
+    X(SQLGetInfoW) X(SQLMoreResults) X(SQLNumResultCols) X(SQLPrepareW) X(SQLRowCount)                  \
+    X(SQLSetConnectAttr) X(SQLSetEnvAttr) X(SQLSetStmtAttr)
+
+struct OdbcLibrary {
+    QV_SONAME_LIBRARY_FUNCTIONS(QV_ODBC_LIBRARY_FUNCTIONS)
+};
+
+constinit qv::SonameLibrary<OdbcLibrary> odbcLibrary(QV_ODBC_LIBRARY);
+
+// The driver manager's functions. Only called with handles of a driver whose constructor loaded them.
+const OdbcLibrary &odbc()
+{
+    const OdbcLibrary *library = odbcLibrary.tryLoad();
+    Q_ASSERT(library != nullptr);
+    return *library;
+}
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide character must be UTF-16");
 
@@ -57,8 +82,8 @@ QList<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLWCHAR message[2048];
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, message,
-                                            static_cast<SQLSMALLINT>(std::size(message)), &length);
+        const SQLRETURN rc = odbc().SQLGetDiagRecW(handleType, handle, i, state, &native, message,
+                                                   static_cast<SQLSMALLINT>(std::size(message)), &length);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             break;
         const qsizetype n = std::min<qsizetype>(length, qsizetype(std::size(message)) - 1);
@@ -382,13 +407,13 @@ class OdbcDriver::Statement {
 public:
     explicit Statement(SQLHDBC dbc)
     {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle)))
+        if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle)))
             m_handle = nullptr;
     }
     ~Statement()
     {
         if (m_handle)
-            SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
+            odbc().SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
     }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -416,7 +441,7 @@ bool OdbcDriver::Statement::readText(SQLUSMALLINT col, QString &out, const std::
     SQLWCHAR buffer[4096];
     while (true) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(m_handle, col, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        const SQLRETURN rc = odbc().SQLGetData(m_handle, col, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA)
             return true;
         check(rc);
@@ -436,7 +461,7 @@ bool OdbcDriver::Statement::readBytes(SQLUSMALLINT col, QByteArray &out, const s
     char buffer[16384];
     while (true) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(m_handle, col, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
+        const SQLRETURN rc = odbc().SQLGetData(m_handle, col, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA)
             return true;
         check(rc);
@@ -459,8 +484,8 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
         SQLWCHAR name[256];
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
         SQLULEN size = 0;
-        check(SQLDescribeColW(m_handle, c, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size, &digits,
-                              &nullable));
+        check(odbc().SQLDescribeColW(m_handle, c, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size, &digits,
+                                     &nullable));
         infos.append(columnFor(fromWide(name, std::min<qsizetype>(nameLength, qsizetype(std::size(name)) - 1)), sqlType,
                                size, digits, nullable));
         types.append(sqlType);
@@ -468,7 +493,7 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
             auto attribute = [&](SQLUSMALLINT field) {
                 SQLWCHAR text[256];
                 SQLSMALLINT length = 0;
-                if (!SQL_SUCCEEDED(SQLColAttributeW(m_handle, c, field, text, sizeof text, &length, nullptr)))
+                if (!SQL_SUCCEEDED(odbc().SQLColAttributeW(m_handle, c, field, text, sizeof text, &length, nullptr)))
                     return QString();
                 return fromWide(text, std::min<qsizetype>(length / 2, qsizetype(std::size(text)) - 1));
             };
@@ -485,7 +510,7 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
     QString text;
     QByteArray bytes;
     while (true) {
-        const SQLRETURN rc = SQLFetch(m_handle);
+        const SQLRETURN rc = odbc().SQLFetch(m_handle);
         if (rc == SQL_NO_DATA)
             break;
         check(rc);
@@ -498,12 +523,12 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
             case StorageKind::Integer: {
                 if (info.type == FieldType::Boolean) {
                     unsigned char bit = 0;
-                    check(SQLGetData(m_handle, col, SQL_C_BIT, &bit, sizeof bit, &indicator));
+                    check(odbc().SQLGetData(m_handle, col, SQL_C_BIT, &bit, sizeof bit, &indicator));
                     if (indicator != SQL_NULL_DATA)
                         store->setInteger(row, c, bit ? 1 : 0);
                 } else {
                     SQLBIGINT v = 0;
-                    check(SQLGetData(m_handle, col, SQL_C_SBIGINT, &v, sizeof v, &indicator));
+                    check(odbc().SQLGetData(m_handle, col, SQL_C_SBIGINT, &v, sizeof v, &indicator));
                     if (indicator != SQL_NULL_DATA)
                         store->setInteger(row, c, v);
                 }
@@ -520,7 +545,7 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
                     }
                 } else {
                     double d = 0;
-                    check(SQLGetData(m_handle, col, SQL_C_DOUBLE, &d, sizeof d, &indicator));
+                    check(odbc().SQLGetData(m_handle, col, SQL_C_DOUBLE, &d, sizeof d, &indicator));
                     if (indicator != SQL_NULL_DATA)
                         store->setReal(row, c, d);
                 }
@@ -528,7 +553,7 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
             }
             case StorageKind::Date: {
                 SQL_DATE_STRUCT d{};
-                check(SQLGetData(m_handle, col, SQL_C_TYPE_DATE, &d, sizeof d, &indicator));
+                check(odbc().SQLGetData(m_handle, col, SQL_C_TYPE_DATE, &d, sizeof d, &indicator));
                 if (indicator != SQL_NULL_DATA) {
                     const QDate date(d.year, d.month, d.day);
                     if (date.isValid())
@@ -546,7 +571,7 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
             }
             case StorageKind::DateTime: {
                 SQL_TIMESTAMP_STRUCT t{};
-                check(SQLGetData(m_handle, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator));
+                check(odbc().SQLGetData(m_handle, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator));
                 if (indicator != SQL_NULL_DATA) {
                     const QDate date(t.year, t.month, t.day);
                     if (date.isValid()) {
@@ -579,9 +604,12 @@ std::shared_ptr<RowStore> OdbcDriver::Statement::readRows(SQLSMALLINT columns, c
 
 OdbcDriver::OdbcDriver()
 {
+    // Without the driver manager the driver has no environment, and open() says why.
+    if (!odbcLibrary.tryLoad())
+        return;
     SQLHENV env = nullptr;
-    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+        odbc().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         m_env = env;
     }
 }
@@ -590,7 +618,7 @@ OdbcDriver::~OdbcDriver()
 {
     close();
     if (m_env)
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        odbc().SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
 void OdbcDriver::registerWithDataLayer()
@@ -603,26 +631,31 @@ void OdbcDriver::open(const ConnectParams &params)
     close();
     const QString server = params.host + (params.port > 0 ? u',' + QString::number(params.port) : QString());
     if (!m_env) {
+        if (!odbcLibrary.tryLoad()) {
+            throw ServerError(odbcLibrary.failureMessage(
+                                  QCoreApplication::translate("odbcdriver", "Не удалось загрузить библиотеку ODBC %1: %2")),
+                              ErrorCode::ConnectionFailed, QString(), QStringLiteral("IM004"));
+        }
         throw ServerError(QCoreApplication::translate("odbcdriver", "Диспетчер драйверов ODBC недоступен"), ErrorCode::ConnectionFailed, QString(),
                           QStringLiteral("IM004"));
     }
     SQLHDBC dbc = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &dbc))) {
+    if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(SQL_HANDLE_DBC, m_env, &dbc))) {
         throw ServerError(QCoreApplication::translate("odbcdriver", "Диспетчер драйверов ODBC недоступен"), ErrorCode::ConnectionFailed, QString(),
                           QStringLiteral("IM004"));
     }
     if (params.timeoutSeconds > 0) {
-        SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(params.timeoutSeconds)), 0);
-        SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(params.timeoutSeconds)), 0);
+        odbc().SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(params.timeoutSeconds)), 0);
+        odbc().SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(params.timeoutSeconds)), 0);
     }
     const QString text = OdbcConnectionString::build(params);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(text)), SQLSMALLINT(text.size()), out,
-                                           SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = odbc().SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(text)), SQLSMALLINT(text.size()), out,
+                                                  SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         const QList<Diagnostic> diags = diagnostics(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        odbc().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         QString serverText;
         QString state = diags.isEmpty() ? QStringLiteral("08001") : diags.front().state;
         bool login = false, noDatabase = false, noDriver = false;
@@ -685,8 +718,8 @@ void OdbcDriver::close()
 {
     if (m_dbc) {
         if (m_connected)
-            SQLDisconnect(m_dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+            odbc().SQLDisconnect(m_dbc);
+        odbc().SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
         m_dbc = nullptr;
     }
     m_connected = false;
@@ -700,7 +733,7 @@ bool OdbcDriver::isOpen() const
     if (!m_dbc || !m_connected || m_broken)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    if (SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+    if (SQL_SUCCEEDED(odbc().SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
         return false;
     return true;
 }
@@ -711,7 +744,7 @@ QString OdbcDriver::connectionInfo(unsigned short infoType) const
         return QString();
     SQLWCHAR buffer[512];
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, infoType, buffer, sizeof buffer, &length)))
+    if (!SQL_SUCCEEDED(odbc().SQLGetInfoW(m_dbc, infoType, buffer, sizeof buffer, &length)))
         return QString();
     return fromWide(buffer, std::min<qsizetype>(length / 2, qsizetype(std::size(buffer)) - 1));
 }
@@ -727,7 +760,7 @@ QString OdbcDriver::databaseName() const
         return QString();
     SQLWCHAR buffer[512];
     SQLINTEGER length = 0;
-    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length)))
+    if (!SQL_SUCCEEDED(odbc().SQLGetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &length)))
         return connectionInfo(SQL_DATABASE_NAME);
     return fromWide(buffer, std::min<qsizetype>(length / 2, qsizetype(std::size(buffer)) - 1));
 }
@@ -751,20 +784,20 @@ const OdbcDriver::BaseTable &OdbcDriver::baseTable(const QString &schema, const 
                                        " WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND pg_table_is_visible(c.oid)))");
     SQLLEN tableLength = table.size() * 2, schemaLength = schema.size() * 2, schemaLength2 = schemaLength;
     if (st.handle() &&
-        SQL_SUCCEEDED(SQLBindParameter(st.handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(table.size(), 1), 0,
-                                       const_cast<ushort *>(table.utf16()), tableLength, &tableLength)) &&
-        SQL_SUCCEEDED(SQLBindParameter(st.handle(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(schema.size(), 1), 0,
-                                       const_cast<ushort *>(schema.utf16()), schemaLength, &schemaLength)) &&
-        SQL_SUCCEEDED(SQLBindParameter(st.handle(), 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(schema.size(), 1), 0,
-                                       const_cast<ushort *>(schema.utf16()), schemaLength2, &schemaLength2)) &&
-        SQL_SUCCEEDED(SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))) {
-        while (SQL_SUCCEEDED(SQLFetch(st.handle()))) {
+        SQL_SUCCEEDED(odbc().SQLBindParameter(st.handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(table.size(), 1), 0,
+                                              const_cast<ushort *>(table.utf16()), tableLength, &tableLength)) &&
+        SQL_SUCCEEDED(odbc().SQLBindParameter(st.handle(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(schema.size(), 1), 0,
+                                              const_cast<ushort *>(schema.utf16()), schemaLength, &schemaLength)) &&
+        SQL_SUCCEEDED(odbc().SQLBindParameter(st.handle(), 3, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(schema.size(), 1), 0,
+                                              const_cast<ushort *>(schema.utf16()), schemaLength2, &schemaLength2)) &&
+        SQL_SUCCEEDED(odbc().SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))) {
+        while (SQL_SUCCEEDED(odbc().SQLFetch(st.handle()))) {
             SQLBIGINT oid = 0, number = 0;
             SQLWCHAR name[256];
             SQLLEN ind = 0;
-            SQLGetData(st.handle(), 1, SQL_C_SBIGINT, &oid, sizeof oid, &ind);
-            SQLGetData(st.handle(), 2, SQL_C_SBIGINT, &number, sizeof number, &ind);
-            if (!SQL_SUCCEEDED(SQLGetData(st.handle(), 3, SQL_C_WCHAR, name, sizeof name, &ind)) || ind < 0)
+            odbc().SQLGetData(st.handle(), 1, SQL_C_SBIGINT, &oid, sizeof oid, &ind);
+            odbc().SQLGetData(st.handle(), 2, SQL_C_SBIGINT, &number, sizeof number, &ind);
+            if (!SQL_SUCCEEDED(odbc().SQLGetData(st.handle(), 3, SQL_C_WCHAR, name, sizeof name, &ind)) || ind < 0)
                 continue;
             info.id = static_cast<quint32>(oid);
             info.columns.insert(fromWide(name, std::min<qsizetype>(ind / 2, qsizetype(std::size(name)) - 1)).toLower(),
@@ -800,7 +833,7 @@ TransactionState OdbcDriver::probeTransactionState() const
     Statement st(m_dbc);
     if (!st.handle())
         return TransactionState::Idle;
-    const SQLRETURN rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(probe)), SQLINTEGER(probe.size()));
+    const SQLRETURN rc = odbc().SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(probe)), SQLINTEGER(probe.size()));
     if (!SQL_SUCCEEDED(rc)) {
         const QList<Diagnostic> diags = diagnostics(SQL_HANDLE_STMT, st.handle());
         // PostgreSQL refuses every statement of a transaction that a failed statement spoilt.
@@ -810,9 +843,9 @@ TransactionState OdbcDriver::probeTransactionState() const
     }
     SQLBIGINT count = 0, xact = 0;
     SQLLEN ind = 0;
-    if (SQL_SUCCEEDED(SQLFetch(st.handle()))) {
-        SQLGetData(st.handle(), 1, SQL_C_SBIGINT, &count, sizeof count, &ind);
-        SQLGetData(st.handle(), 2, SQL_C_SBIGINT, &xact, sizeof xact, &ind);
+    if (SQL_SUCCEEDED(odbc().SQLFetch(st.handle()))) {
+        odbc().SQLGetData(st.handle(), 1, SQL_C_SBIGINT, &count, sizeof count, &ind);
+        odbc().SQLGetData(st.handle(), 2, SQL_C_SBIGINT, &xact, sizeof xact, &ind);
     }
     if (xact < 0)
         return TransactionState::Failed;
@@ -849,7 +882,7 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
         }
     } running(*this, h);
     if (timeoutSeconds > 0)
-        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
+        odbc().SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
 
     // The server's messages come with the calls that run statements. (Other calls of some drivers
     // repeat them, and are not read for messages.) PostgreSQL's driver also reports a record of an
@@ -890,7 +923,7 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
         }
         SQLUINTEGER dead = SQL_CD_FALSE;
         if (isConnectionState(state) ||
-            (SQL_SUCCEEDED(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE))
+            (SQL_SUCCEEDED(odbc().SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE))
             throw lost(serverText, state);
         const quint32 code = state.startsWith(QLatin1String("23")) ? ErrorCode::IntegrityViolation
                              : state.startsWith(QLatin1String("28")) ? ErrorCode::LoginFailed
@@ -911,8 +944,8 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         Binding &b = bindings[i];
         SQLPOINTER data = b.data.isEmpty() ? nullptr : static_cast<SQLPOINTER>(b.data.data());
-        check(SQLBindParameter(h, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, b.cType, b.sqlType, b.columnSize, b.digits, data,
-                               SQLLEN(b.data.size()), &b.indicator));
+        check(odbc().SQLBindParameter(h, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, b.cType, b.sqlType, b.columnSize, b.digits, data,
+                                      SQLLEN(b.data.size()), &b.indicator));
     }
 
     // PostgreSQL's driver names the table and column each result column came from, and has read every
@@ -927,14 +960,14 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
     }
 
     std::vector<DriverResult> results;
-    SQLRETURN rc = SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(text)), SQLINTEGER(text.size()));
+    SQLRETURN rc = odbc().SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(text)), SQLINTEGER(text.size()));
     check(rc);
     report(rc);
     while (true) {
         DriverResult r;
         SQLSMALLINT columns = 0;
         if (rc != SQL_NO_DATA)
-            check(SQLNumResultCols(h, &columns));
+            check(odbc().SQLNumResultCols(h, &columns));
         if (columns > 0) {
             r.rows = st.readRows(columns, check, resolve);
             r.rowsAffected = r.rows->size();
@@ -942,12 +975,12 @@ std::vector<DriverResult> OdbcDriver::execute(const SqlStatement &statement, int
             SQLLEN count = -1;
             if (rc == SQL_NO_DATA)
                 count = 0;
-            else if (!SQL_SUCCEEDED(SQLRowCount(h, &count)))
+            else if (!SQL_SUCCEEDED(odbc().SQLRowCount(h, &count)))
                 count = -1;
             r.rowsAffected = count;
         }
         results.push_back(std::move(r));
-        rc = SQLMoreResults(h);
+        rc = odbc().SQLMoreResults(h);
         if (rc == SQL_NO_DATA)
             break;
         check(rc);
@@ -974,7 +1007,7 @@ QList<FieldType> OdbcDriver::describeParameters(const SqlStatement &statement)
         if (i < statement.markers.size())
             text += u'?';
     }
-    if (!SQL_SUCCEEDED(SQLPrepareW(h, const_cast<SQLWCHAR *>(wide(text)), SQLINTEGER(text.size())))) {
+    if (!SQL_SUCCEEDED(odbc().SQLPrepareW(h, const_cast<SQLWCHAR *>(wide(text)), SQLINTEGER(text.size())))) {
         const QList<Diagnostic> diags = diagnostics(SQL_HANDLE_STMT, h);
         if (diags.isEmpty())
             return {};
@@ -990,7 +1023,7 @@ QList<FieldType> OdbcDriver::describeParameters(const SqlStatement &statement)
             continue;
         SQLSMALLINT sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
         SQLULEN size = 0;
-        if (SQL_SUCCEEDED(SQLDescribeParam(h, SQLUSMALLINT(i + 1), &sqlType, &size, &digits, &nullable)) && sqlType != SQL_UNKNOWN_TYPE)
+        if (SQL_SUCCEEDED(odbc().SQLDescribeParam(h, SQLUSMALLINT(i + 1), &sqlType, &size, &digits, &nullable)) && sqlType != SQL_UNKNOWN_TYPE)
             type = columnFor(QString(), sqlType, size, digits, nullable).type;
     }
     return types;
@@ -999,7 +1032,7 @@ QList<FieldType> OdbcDriver::describeParameters(const SqlStatement &statement)
 bool OdbcDriver::cancel()
 {
     std::lock_guard<std::mutex> lock(m_runningLock);
-    return m_running && SQL_SUCCEEDED(SQLCancel(static_cast<SQLHSTMT>(m_running)));
+    return m_running && SQL_SUCCEEDED(odbc().SQLCancel(static_cast<SQLHSTMT>(m_running)));
 }
 
 } // namespace qv::odbc

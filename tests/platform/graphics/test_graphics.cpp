@@ -9,6 +9,8 @@
 #include "platform/graphics/ttargagraphic.h"
 #include "platform/graphics/ttiffgraphic.h"
 
+#include "loadedlibraries.h"
+
 #include <QBuffer>
 #include <QtEndian>
 
@@ -151,6 +153,18 @@ TEST(PlatformGraphics, GifKeepsAPaletteOfManyColoursWithinLimits)
             const QRgb e = picture.pixel(x, y), a = back.image().pixel(x, y);
             EXPECT_LE(std::abs(qRed(e) - qRed(a)) + std::abs(qGreen(e) - qGreen(a)) + std::abs(qBlue(e) - qBlue(a)), 120);
         }
+}
+
+// giflib is opened when the first GIF is written, not linked: a run that writes none never loads it.
+TEST(PlatformGraphics, GiflibIsLoadedAtTheFirstGifWrittenAndNotBefore)
+{
+    if (!qvtest::inFreshProcess())
+        return qvtest::runAloneInFreshProcess();
+    EXPECT_FALSE(qvtest::libraryLoaded(QV_GIF_LIBRARY));
+    TGIFImage gif;
+    gif.setImage(samplePicture());
+    EXPECT_TRUE(gif.saveToData().startsWith("GIF89a"));
+    EXPECT_TRUE(qvtest::libraryLoaded(QV_GIF_LIBRARY));
 }
 
 TEST(PlatformGraphics, MetafileIsKeptWithItsHeaderSizeAndAssignsOnlyMetafiles)

@@ -3,6 +3,7 @@
 // grid), an interrupted write that leaves the old file, and a print to PDF read back with pdftotext.
 
 #include "gridfixture.h"
+#include "loadedlibraries.h"
 
 #include "platform/core/exception.h"
 #include "platform/grid/export/controlexportsource.h"
@@ -155,6 +156,19 @@ TEST_F(GridExport, WorkbookHasAFrozenBoldHeaderTypedCellsAndTheColumnWidths)
     EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
     EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"2[78][.\\d]*\""))))
         << sheet.toStdString();
+}
+
+// libxlsxwriter is opened at the first export to a workbook, not linked: a run that writes none never
+// loads it, nor the zip and crypto libraries behind it.
+TEST_F(GridExport, TheWorkbookLibraryIsLoadedAtTheFirstWorkbookWrittenAndNotBefore)
+{
+    if (!qvtest::inFreshProcess())
+        return qvtest::runAloneInFreshProcess();
+    EXPECT_FALSE(qvtest::libraryLoaded(QV_XLSX_LIBRARY));
+    GridXlsxWriter::write(ControlExportSource(&grid, true), path("a.xlsx"));
+    EXPECT_TRUE(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("a.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml")})
+                    .contains(QStringLiteral("Документ 1")));
+    EXPECT_TRUE(qvtest::libraryLoaded(QV_XLSX_LIBRARY));
 }
 
 TEST_F(GridExport, RecordsWrittenFollowSaveAllTheSelectionAndTheFocus)

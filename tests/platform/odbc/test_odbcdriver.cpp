@@ -1,4 +1,5 @@
 #include "qvtest.h"
+#include "loadedlibraries.h"
 
 #include "platform/core/variant.h"
 #include "platform/data/connection/command.h"
@@ -284,6 +285,18 @@ TEST_F(OdbcTest, AKilledServerConnectionIsAClearErrorWithoutHanging)
         EXPECT_EQ(e.errorCode(), ErrorCode::ConnectionFailed) << e.serverText().toStdString();
     }
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+// The driver manager is opened when the first ODBC driver is made, not linked: a run that never connects
+// through ODBC never loads it.
+TEST(OdbcLibrary, TheDriverManagerIsLoadedAtTheFirstOdbcConnectionAndNotBefore)
+{
+    if (!qvtest::inFreshProcess())
+        return qvtest::runAloneInFreshProcess();
+    EXPECT_FALSE(qvtest::libraryLoaded(QV_ODBC_LIBRARY));
+    const auto c = connectOdbc();
+    EXPECT_EQ(scalar(*c, QStringLiteral("select 6 * 7")).toInt(), 42);
+    EXPECT_TRUE(qvtest::libraryLoaded(QV_ODBC_LIBRARY));
 }
 
 TEST(OdbcFailures, LoginFailuresAndMissingDriversAreClearErrors)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <libpq-fe.h>
+#include "platform/core/sonamelibrary.h"
 
-#include <atomic>
+#include <libpq-fe.h>
 
 namespace qv::data {
 
@@ -20,23 +20,21 @@ namespace qv::data {
     X(PQsetSingleRowMode) X(PQsocket) X(PQstatus) X(PQtransactionStatus) X(PQuser)
 
 struct PgLibrary {
-#define QV_PG_LIBRARY_MEMBER(name) decltype(&::name) name = nullptr;
-    QV_PG_LIBRARY_FUNCTIONS(QV_PG_LIBRARY_MEMBER)
-#undef QV_PG_LIBRARY_MEMBER
+    QV_SONAME_LIBRARY_FUNCTIONS(QV_PG_LIBRARY_FUNCTIONS)
 };
 
 namespace pglibrary_detail {
-extern std::atomic<const PgLibrary *> loaded;
-const PgLibrary &load();
+extern qv::SonameLibrary<PgLibrary> library;
+[[noreturn]] void fail();
 } // namespace pglibrary_detail
 
-// The loaded library, loading it (or waiting for preloadPgLibrary's load) the first time; it stays
-// loaded. Throws qv::Exception when the library or one of its functions is missing.
+// The loaded library, loading it (or waiting for another thread's load) the first time; it stays loaded.
+// Throws qv::Exception when the library or one of its functions is missing.
 inline const PgLibrary &pgLibrary()
 {
-    if (const PgLibrary *library = pglibrary_detail::loaded.load(std::memory_order_acquire))
+    if (const PgLibrary *library = pglibrary_detail::library.tryLoad())
         return *library;
-    return pglibrary_detail::load();
+    pglibrary_detail::fail();
 }
 
 } // namespace qv::data
