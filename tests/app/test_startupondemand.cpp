@@ -1,6 +1,7 @@
-// What the start-up leaves for later or does aside: after the login to the demo the menu shows the icons
-// stored in the database, and libcurl is loaded only when an error report goes out by FTP, set up in the
-// window "Отчеты об ошибках..." of the menu. These tests run first in the program, before any other test
+// What the start-up leaves for later or does aside: the start and the login load none of the libraries
+// that only later work needs; after the login to the demo the menu shows the icons stored in the
+// database; libcurl is loaded only when an error report goes out by FTP, set up in the window "Отчеты об
+// ошибках..." of the menu. These tests run first in the program, before any other test
 // has loaded a library.
 
 #include "platform/core/exception.h"
@@ -15,6 +16,7 @@
 #include "qvtest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,34 @@ bool mapped(const char *part)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
+// The libraries that only later work needs, each loaded when that work first comes: Qt Network with
+// the proxy and Kerberos libraries behind it (the network module, at the first HTTP exchange), the ODBC
+// driver manager (the first ODBC connection), the workbook writer (the first XLSX export), giflib (the
+// first GIF written) and libcurl (the first error report by mail or FTP).
+const char *const LoadedLater[] = {"libQt6Network.so", "libqvnet.so", "libproxy.so", "libodbc.so",
+                                   "libxlsxwriter.so", "libgif.so", "libcurl"};
+
+TEST(StartUpOnDemand, TheStartAndTheLoginToTheDemoLoadNoLibraryThatOnlyLaterWorkNeeds)
+{
+    for (const char *library : LoadedLater)
+        EXPECT_FALSE(mapped(library)) << library << " was loaded with the program";
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return 0;
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    ASSERT_NE(FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Авторы")), nullptr);
+    QApplication::processEvents();
+    for (const char *library : LoadedLater)
+        EXPECT_FALSE(mapped(library)) << library << " was loaded by the login";
+    SetMessageBoxHandler(nullptr);
 }
 
 TEST(StartUpOnDemand, TheDemoMenuShowsTheIconsStoredInTheDatabase)
