@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/core/sonamelibrary.h"
+
 #include <curl/curl.h>
 
 namespace qv {
@@ -10,22 +12,13 @@ namespace qv {
 // The libcurl functions the report senders use, taken from the library the first time a report goes out
 // by mail or FTP: libcurl and the libraries behind it (SSH, RTMP, HTTP/2, IDN, PSL) are not loaded when
 // the program starts. curlApi() raises qv::Exception when the library or one of its functions is missing.
+#define QV_CURL_FUNCTIONS(X)                                                                                 \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_strerror)     \
+    X(curl_easy_cleanup) X(curl_slist_append) X(curl_slist_free_all) X(curl_mime_init) X(curl_mime_free)     \
+    X(curl_mime_addpart) X(curl_mime_data) X(curl_mime_type) X(curl_mime_filename) X(curl_mime_encoder)
+
 struct CurlApi {
-    decltype(&curl_global_init) global_init;
-    decltype(&curl_easy_init) easy_init;
-    decltype(&curl_easy_setopt) easy_setopt;
-    decltype(&curl_easy_perform) easy_perform;
-    decltype(&curl_easy_strerror) easy_strerror;
-    decltype(&curl_easy_cleanup) easy_cleanup;
-    decltype(&curl_slist_append) slist_append;
-    decltype(&curl_slist_free_all) slist_free_all;
-    decltype(&curl_mime_init) mime_init;
-    decltype(&curl_mime_free) mime_free;
-    decltype(&curl_mime_addpart) mime_addpart;
-    decltype(&curl_mime_data) mime_data;
-    decltype(&curl_mime_type) mime_type;
-    decltype(&curl_mime_filename) mime_filename;
-    decltype(&curl_mime_encoder) mime_encoder;
+    QV_SONAME_LIBRARY_FUNCTIONS(QV_CURL_FUNCTIONS)
 };
 const CurlApi &curlApi();
 
@@ -43,7 +36,8 @@ public:
     template <typename Value>
     void setOption(CURLoption option, Value value)
     {
-        m_api.easy_setopt(m_curl, option, value);
+        // In parentheses: curl.h may define curl_easy_setopt as a type-checking macro.
+        (m_api.curl_easy_setopt)(m_curl, option, value);
     }
     // Sends Data as the upload (FTP) or mail body source.
     void setUploadData(const QByteArray &Data);

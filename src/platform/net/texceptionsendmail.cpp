@@ -15,14 +15,14 @@ namespace {
 struct CurlSList {
     const CurlApi &api = curlApi();
     curl_slist *list = nullptr;
-    ~CurlSList() { api.slist_free_all(list); }
-    void append(const QByteArray &line) { list = api.slist_append(list, line.constData()); }
+    ~CurlSList() { api.curl_slist_free_all(list); }
+    void append(const QByteArray &line) { list = api.curl_slist_append(list, line.constData()); }
 };
 
 struct CurlMime {
     const CurlApi &api = curlApi();
     curl_mime *mime = nullptr;
-    ~CurlMime() { api.mime_free(mime); }
+    ~CurlMime() { api.curl_mime_free(mime); }
 };
 } // namespace
 
@@ -96,12 +96,12 @@ void TExceptionSendMail::Send(const QByteArray &Data)
     transfer.setOption(CURLOPT_HTTPHEADER, headers.list);
 
     CurlMime mime;
-    mime.mime = mime.api.mime_init(transfer.handle());
-    curl_mimepart *part = mime.api.mime_addpart(mime.mime);
-    mime.api.mime_data(part, Data.constData(), static_cast<size_t>(Data.size()));
-    mime.api.mime_type(part, "text/plain; charset=windows-1251");
-    mime.api.mime_filename(part, ReportFileName().toUtf8().constData());
-    mime.api.mime_encoder(part, "base64");
+    mime.mime = mime.api.curl_mime_init(transfer.handle());
+    curl_mimepart *part = mime.api.curl_mime_addpart(mime.mime);
+    mime.api.curl_mime_data(part, Data.constData(), static_cast<size_t>(Data.size()));
+    mime.api.curl_mime_type(part, "text/plain; charset=windows-1251");
+    mime.api.curl_mime_filename(part, ReportFileName().toUtf8().constData());
+    mime.api.curl_mime_encoder(part, "base64");
     transfer.setOption(CURLOPT_MIMEPOST, mime.mime);
 
     transfer.perform();
