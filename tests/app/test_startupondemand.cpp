@@ -35,6 +35,27 @@ bool mapped(const char *part)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
 }
 
+// The program's main window with its data module, logged in to the demo through the login dialog as a
+// user does; any message box that comes up meanwhile fails the test.
+struct DemoSession {
+    DemoSession()
+    {
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << text.toStdString();
+            return 0;
+        });
+        form.resize(1000, 700);
+        form.show();
+        LogInToDemo(form);
+    }
+    ~DemoSession() { SetMessageBoxHandler(nullptr); }
+    DemoSession(const DemoSession &) = delete;
+    DemoSession &operator=(const DemoSession &) = delete;
+
+    TMainForm form;
+    Tdm data{*form.MainConn};
+};
+
 // The libraries that only later work needs, each loaded when that work first comes: Qt Network with
 // the proxy and Kerberos libraries behind it (the network module, at the first HTTP exchange), the ODBC
 // driver manager (the first ODBC connection), the workbook writer (the first XLSX export), giflib (the
@@ -46,34 +67,19 @@ TEST(StartUpOnDemand, TheStartAndTheLoginToTheDemoLoadNoLibraryThatOnlyLaterWork
 {
     for (const char *library : LoadedLater)
         EXPECT_FALSE(mapped(library)) << library << " was loaded with the program";
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return 0;
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
+    DemoSession demo;
+    TMainForm &form = demo.form;
     ASSERT_TRUE(form.MainConn->connected());
     ASSERT_NE(FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Авторы")), nullptr);
     QApplication::processEvents();
     for (const char *library : LoadedLater)
         EXPECT_FALSE(mapped(library)) << library << " was loaded by the login";
-    SetMessageBoxHandler(nullptr);
 }
 
 TEST(StartUpOnDemand, TheDemoMenuShowsTheIconsStoredInTheDatabase)
 {
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return 0;
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
+    DemoSession demo;
+    TMainForm &form = demo.form;
     ASSERT_TRUE(form.MainConn->connected());
 
     // "Авторы" (under "Информационное пространство") shows the stored icon 3, a Windows bitmap.
@@ -96,21 +102,13 @@ TEST(StartUpOnDemand, TheDemoMenuShowsTheIconsStoredInTheDatabase)
     // The bitmap's bottom-left colour is its transparent colour.
     EXPECT_EQ(shown.pixelColor(0, 15).alpha(), 0);
     qvtest::saveScreenshot(&form, QStringLiteral("startupondemand-menu"));
-    SetMessageBoxHandler(nullptr);
 }
 
 TEST(StartUpOnDemand, AnErrorReportSentByFtpLoadsLibcurlOnlyWhenItGoesOut)
 {
     EXPECT_FALSE(mapped("libcurl")) << "libcurl was loaded with the program";
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return 0;
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
+    DemoSession demo;
+    TMainForm &form = demo.form;
     ASSERT_TRUE(form.MainConn->connected());
     EXPECT_FALSE(mapped("libcurl")) << "the login loaded libcurl";
 
@@ -145,7 +143,6 @@ TEST(StartUpOnDemand, AnErrorReportSentByFtpLoadsLibcurlOnlyWhenItGoesOut)
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QByteArray text = report.readAll();
     EXPECT_TRUE(text.startsWith("<?xml")) << text.left(200).toStdString();
-    SetMessageBoxHandler(nullptr);
 }
 
 } // namespace
