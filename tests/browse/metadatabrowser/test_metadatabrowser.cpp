@@ -85,18 +85,11 @@ protected:
         RegisterCardsLibrary();
         RegisterStandardControls();
         RegisterCardControlGroups();
-        form = new TMainForm;
-        data = new Tdm(*form->MainConn);
-        form->resize(1280, 800);
-        form->show();
-        LogInToDemo(*form);
+        OpenDemoMainWindow(form, data);
     }
     static void TearDownTestSuite()
     {
-        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
-            delete w;
-        delete data;
-        delete form;
+        CloseDemoMainWindow(form, data);
     }
     void SetUp() override
     {

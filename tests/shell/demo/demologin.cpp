@@ -6,6 +6,7 @@
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
 #include "shell/main/shelltexts.h"
+#include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
 #include "qvtest.h"
@@ -68,6 +69,25 @@ void LogInToDemo(TMainForm &form)
         qvtest::clickButton(login, QStringLiteral("OK"));
     });
     form.Reconnect();
+}
+
+void OpenDemoMainWindow(TMainForm *&form, Tdm *&data, QSize size)
+{
+    form = new TMainForm;
+    data = new Tdm(*form->MainConn);
+    form->resize(size);
+    form->show();
+    LogInToDemo(*form);
+}
+
+void CloseDemoMainWindow(TMainForm *&form, Tdm *&data)
+{
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        delete w;
+    delete data;
+    delete form;
+    data = nullptr;
+    form = nullptr;
 }
 
 QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text)

@@ -4,6 +4,7 @@
 // into the program's own database and the login through the real login form.
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -11,6 +12,7 @@ class QAction;
 class QMdiSubWindow;
 struct QMetaObject;
 class TMainForm;
+class Tdm;
 namespace qv::data {
 class Connection;
 }
@@ -22,6 +24,11 @@ QString DemoScript();
 // Loads DemoScript into the program's database (once per test program), makes "Демонстрационная база" the last used
 // configuration and logs the main window in as the database's administrator.
 void LogInToDemo(TMainForm &form);
+
+// The main window with its data module for the tests of a suite: shown at size and logged in to the demo
+// (LogInToDemo). CloseDemoMainWindow deletes its MDI windows, then the data module and the window.
+void OpenDemoMainWindow(TMainForm *&form, Tdm *&data, QSize size = QSize(1280, 800));
+void CloseDemoMainWindow(TMainForm *&form, Tdm *&data);
 
 // The menu entry with that text among the actions and, depth first, their submenus; nullptr for none.
 QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text);

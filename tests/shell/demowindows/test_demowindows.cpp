@@ -68,18 +68,11 @@ protected:
         RegisterCardControlGroups();
         RegisterRichTextEditorService();
         RegisterRVXMLControl();
-        form = new TMainForm;
-        data = new Tdm(*form->MainConn);
-        form->resize(1280, 800);
-        form->show();
-        LogInToDemo(*form);
+        OpenDemoMainWindow(form, data);
     }
     static void TearDownTestSuite()
     {
-        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
-            delete w;
-        delete data;
-        delete form;
+        CloseDemoMainWindow(form, data);
     }
     void SetUp() override
     {
