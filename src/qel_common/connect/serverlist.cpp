@@ -137,6 +137,18 @@ void ListServers(ServerKind kind, QStringList &names)
         ListSqlServers(names);
 }
 
+QString ServerDatabasesStatement(ServerKind kind)
+{
+    if (kind != ServerKind::PostgreSQL)
+        return QStringLiteral("EXEC sp_databases");
+    // The right is asked by the database's oid, not its name: a database dropped after the statement's
+    // snapshot still has its row here, and a name that no longer resolves would fail the whole listing
+    // ("database ... does not exist"); an oid that is gone answers null, and the row is left out.
+    return QStringLiteral("select datname as DATABASE_NAME from pg_database "
+                          "where datallowconn and not datistemplate "
+                          "and has_database_privilege(oid, 'CONNECT') order by datname");
+}
+
 void ListServerDatabases(ServerKind kind, const QString &connectionString, int connectTimeout, int commandTimeout,
                          QStringList &names)
 {
@@ -161,11 +173,7 @@ void ListServerDatabases(ServerKind kind, const QString &connectionString, int c
     command.setConnection(&connection);
     command.setCommandTimeout(commandTimeout);
     command.setParamCheck(false);
-    command.setCommandText(kind == ServerKind::PostgreSQL
-                               ? QStringLiteral("select datname as DATABASE_NAME from pg_database "
-                                                "where datallowconn and not datistemplate "
-                                                "and has_database_privilege(datname, 'CONNECT') order by datname")
-                               : QStringLiteral("EXEC sp_databases"));
+    command.setCommandText(ServerDatabasesStatement(kind));
     const qv::data::Recordset rows = command.open();
     const int column = rows.columnIndex(u"DATABASE_NAME");
     if (column < 0)

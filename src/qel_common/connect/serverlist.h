@@ -23,6 +23,9 @@ void ListPostgresServers(QStringList &names);
 // The list for a server kind.
 void ListServers(qv::data::ServerKind kind, QStringList &names);
 
+// The statement that lists the databases of a server of the kind: a column DATABASE_NAME, sorted by name.
+QString ServerDatabasesStatement(qv::data::ServerKind kind);
+
 // Empties names and adds the databases on the server that connectionString reaches: "sp_databases" on
 // SQL Server, the catalogue on PostgreSQL (databases that accept connections, templates left out).
 // Throws the connection's and the server's errors; names keeps what was read until then.

@@ -1,5 +1,7 @@
 // The server and database lists of the connection editor.
 
+#include "platform/data/connection/command.h"
+#include "platform/data/connection/connection.h"
 #include "platform/data/connection/connectionstring.h"
 #include "platform/data/connection/servererror.h"
 #include "qel_common/connect/serverconnectionstring.h"
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +125,44 @@ TEST(ServerDatabases, ThePostgresCatalogueListsTheDatabases)
         EXPECT_TRUE(e.isLoginFailure()) << e.what();
     }
     EXPECT_TRUE(names.isEmpty());
+}
+
+// Other sessions create and drop databases while the list is read (on a shared server, and here the
+// other test programs): a database dropped after the listing took its snapshot still has its row there.
+// A snapshot held open in a transaction makes that moment last; the listing leaves the database out
+// instead of failing with "database ... does not exist", which emptied the editor's drop-down.
+TEST(ServerDatabases, ADatabaseDroppedWhileTheListIsReadIsLeftOutAndTheRestListed)
+{
+    const qvtest::DatabaseInfo &db = qvtest::database();
+    const QString gone = QStringLiteral("qvtest_gone_%1").arg(::getpid());
+    qv::data::Connection admin;
+    admin.setConnectionString(db.connectionString());
+    admin.open();
+    admin.execute(QStringLiteral("drop database if exists %1").arg(gone));
+    admin.execute(QStringLiteral("create database %1 template template0").arg(gone));
+
+    qv::data::Connection reader;
+    reader.setConnectionString(db.connectionString());
+    reader.open();
+    reader.execute(QStringLiteral("start transaction isolation level repeatable read"));
+    reader.execute(QStringLiteral("select 1"));  // the snapshot is taken here, with the database in it
+    admin.execute(QStringLiteral("drop database %1").arg(gone));
+
+    qv::data::Command command;
+    command.setConnection(&reader);
+    command.setParamCheck(false);
+    command.setCommandText(ServerDatabasesStatement(ServerKind::PostgreSQL));
+    QStringList names;
+    try {
+        const qv::data::Recordset rows = command.open();
+        for (int i = 0; i < rows.count(); ++i)
+            names << rows.valueAt(i, rows.columnIndex(u"DATABASE_NAME")).toString();
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "the listing failed: " << e.what();
+    }
+    reader.execute(QStringLiteral("rollback"));
+    EXPECT_FALSE(names.contains(gone)) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains(db.name, Qt::CaseInsensitive)) << names.join(", ").toStdString();
 }
 
 TEST(ServerConnectionStrings, PostgresFormQuotesWhatNeedsIt)
