@@ -7,6 +7,11 @@
 // the same start; their medians are reported as counters (milliseconds), with the processor time the
 // child's main thread used up to "ready" (cpu), which a busy machine inflates less than the wall times.
 //
+// Beside it, the floor of any such start on this machine: a bare Qt program (no part of ours) that shows a
+// main window of the same make-up (a menu bar with eight menus, a tool bar with icons, an MDI area, a
+// status bar) and says "ready" once it is shown, timed the same way. What lies between the two is the
+// program's own work plus the login (the client library, the connection and the server's answers).
+//
 // Needs the project's database cluster with the demo database (scripts/db start); QV_DB_PORT,
 // QV_DB_DEMO and QV_DEMO_PASSWORD as for scripts/db and scripts/demo. The child runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
@@ -22,13 +27,20 @@
 #include "shell/main/tprogram.h"
 
 #include <QElapsedTimer>
-#include <QList>
+#include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -112,6 +124,69 @@ int runChild(int argc, char **argv)
     return ready ? 0 : 1;
 }
 
+// A bare Qt main window of the program's make-up, shown.
+int runBareChild(int argc, char **argv)
+{
+    StepMarks marks;
+    marks.mark();
+    QApplication app(argc, argv);
+    marks.mark();
+    QMainWindow window;
+    window.resize(1024, 700);
+    for (int i = 0; i < 8; ++i) {
+        QMenu *menu = window.menuBar()->addMenu(QStringLiteral("Меню %1").arg(i + 1));
+        for (int j = 0; j < 6; ++j)
+            menu->addAction(QStringLiteral("Пункт %1").arg(j + 1));
+    }
+    QToolBar *bar = window.addToolBar(QStringLiteral("bar"));
+    for (int i = 0; i < 6; ++i)
+        bar->addAction(window.style()->standardIcon(QStyle::StandardPixmap(QStyle::SP_FileIcon + i)),
+                       QStringLiteral("Кнопка %1").arg(i + 1));
+    window.setCentralWidget(new QMdiArea);
+    window.statusBar()->addWidget(new QLabel(QStringLiteral("<Не подключено>")));
+    window.show();
+    QApplication::processEvents();
+    marks.mark();
+    marks.markProcessorTime();
+    std::printf("%s\nready\n", marks.line().constData());
+    std::fflush(stdout);
+    return 0;
+}
+
+// Starts the benchmark's own program with childArgument as often as the state asks and times each start
+// to its "ready" line; the child's marks become the counters named by steps.
+void MeasureChildStarts(benchmark::State &state, const QString &childArgument, const QProcessEnvironment &environment,
+                        const QList<const char *> &steps)
+{
+    QProcessEnvironment childEnvironment = environment;
+    if (!childEnvironment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto _ : state) {
+        QProcess child;
+        QElapsedTimer timer;
+        const qint64 start = monotonicNanoseconds();
+        childEnvironment.insert(QStringLiteral("QV_BENCH_CHILD_START"), QString::number(start));
+        child.setProcessEnvironment(childEnvironment);
+        timer.start();
+        child.start(QCoreApplication::applicationFilePath(), {childArgument});
+        QByteArray output;
+        while (!output.contains("ready") && !output.contains("failed") && child.waitForReadyRead(30000))
+            output += child.readAllStandardOutput();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        child.waitForFinished(30000);
+        output += child.readAllStandardOutput();
+        const QList<QByteArray> lines = output.split('\n');
+        if (!lines.value(1).startsWith("ready")) {
+            state.SkipWithError(("the start-up did not finish: " + output + child.readAllStandardError()).constData());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        const QList<QByteArray> values = lines.value(0).split(' ');
+        for (int i = 0; i < int(steps.size()) && i + 1 < values.size(); ++i)
+            state.counters[steps.at(i)] = values.at(i + 1).toDouble();
+    }
+}
+
 void BM_ProcessStartToMainWindowReady(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -127,43 +202,28 @@ void BM_ProcessStartToMainWindowReady(benchmark::State &state)
         list.Add(QStringLiteral("Демонстрационная база"), std::move(info));
         SaveConnectionConfigs(ShellText::RegistryRoot(), list, 0);
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (auto _ : state) {
-        QProcess child;
-        QElapsedTimer timer;
-        const qint64 start = monotonicNanoseconds();
-        environment.insert(QStringLiteral("QV_BENCH_CHILD_START"), QString::number(start));
-        child.setProcessEnvironment(environment);
-        timer.start();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        QByteArray output;
-        while (!output.contains("ready") && !output.contains("failed") && child.waitForReadyRead(30000))
-            output += child.readAllStandardOutput();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        child.waitForFinished(30000);
-        output += child.readAllStandardOutput();
-        const QList<QByteArray> lines = output.split('\n');
-        if (!lines.value(1).startsWith("ready")) {
-            state.SkipWithError(("the start-up did not finish: " + output + child.readAllStandardError()).constData());
-            break;
-        }
-        state.SetIterationTime(seconds);
-        const QList<QByteArray> values = lines.value(0).split(' ');
-        for (int i = 0; i < int(std::size(kSteps)) && i + 1 < values.size(); ++i)
-            state.counters[kSteps[i]] = values.at(i + 1).toDouble();
-    }
+    MeasureChildStarts(state, QStringLiteral("--child"), QProcessEnvironment::systemEnvironment(),
+                       QList<const char *>(std::begin(kSteps), std::end(kSteps)));
 }
 BENCHMARK(BM_ProcessStartToMainWindowReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+
+void BM_BareQtMainWindowShown(benchmark::State &state)
+{
+    MeasureChildStarts(state, QStringLiteral("--bare-child"), QProcessEnvironment::systemEnvironment(),
+                       {"main", "application", "shown", "cpu"});
+}
+BENCHMARK(BM_BareQtMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--child") == 0)
             return runChild(argc, argv);
+        if (std::strcmp(argv[i], "--bare-child") == 0)
+            return runBareChild(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
