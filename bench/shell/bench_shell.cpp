@@ -155,10 +155,9 @@ int runBareChild(int argc, char **argv)
 
 // Starts the benchmark's own program with childArgument as often as the state asks and times each start
 // to its "ready" line; the child's marks become the counters named by steps.
-void MeasureChildStarts(benchmark::State &state, const QString &childArgument, const QProcessEnvironment &environment,
-                        const QList<const char *> &steps)
+void MeasureChildStarts(benchmark::State &state, const QString &childArgument, const QList<const char *> &steps)
 {
-    QProcessEnvironment childEnvironment = environment;
+    QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
     if (!childEnvironment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (auto _ : state) {
@@ -202,15 +201,13 @@ void BM_ProcessStartToMainWindowReady(benchmark::State &state)
         list.Add(QStringLiteral("Демонстрационная база"), std::move(info));
         SaveConnectionConfigs(ShellText::RegistryRoot(), list, 0);
     }
-    MeasureChildStarts(state, QStringLiteral("--child"), QProcessEnvironment::systemEnvironment(),
-                       QList<const char *>(std::begin(kSteps), std::end(kSteps)));
+    MeasureChildStarts(state, QStringLiteral("--child"), QList<const char *>(std::begin(kSteps), std::end(kSteps)));
 }
 BENCHMARK(BM_ProcessStartToMainWindowReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 void BM_BareQtMainWindowShown(benchmark::State &state)
 {
-    MeasureChildStarts(state, QStringLiteral("--bare-child"), QProcessEnvironment::systemEnvironment(),
-                       {"main", "application", "shown", "cpu"});
+    MeasureChildStarts(state, QStringLiteral("--bare-child"), {"main", "application", "shown", "cpu"});
 }
 BENCHMARK(BM_BareQtMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 

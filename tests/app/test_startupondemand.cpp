@@ -12,6 +12,7 @@
 #include "shell/main/tmainform.h"
 
 #include "demologin.h"
+#include "loadedlibraries.h"
 #include "localserver.h"
 #include "qvtest.h"
 
@@ -29,12 +30,6 @@
 
 namespace {
 
-bool mapped(const char *part)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
-}
-
 // The program's main window with its data module, logged in to the demo through the login dialog as a
 // user does; any message box that comes up meanwhile fails the test.
 struct DemoSession {
@@ -44,16 +39,18 @@ struct DemoSession {
             ADD_FAILURE() << text.toStdString();
             return 0;
         });
-        form.resize(1000, 700);
-        form.show();
-        LogInToDemo(form);
+        OpenDemoMainWindow(form, data, QSize(1000, 700));
     }
-    ~DemoSession() { SetMessageBoxHandler(nullptr); }
+    ~DemoSession()
+    {
+        CloseDemoMainWindow(form, data);
+        SetMessageBoxHandler(nullptr);
+    }
     DemoSession(const DemoSession &) = delete;
     DemoSession &operator=(const DemoSession &) = delete;
 
-    TMainForm form;
-    Tdm data{*form.MainConn};
+    TMainForm *form = nullptr;
+    Tdm *data = nullptr;
 };
 
 // The libraries that only later work needs, each loaded when that work first comes: Qt Network with
@@ -66,20 +63,20 @@ const char *const LoadedLater[] = {"libQt6Network.so", "libqvnet.so", "libproxy.
 TEST(StartUpOnDemand, TheStartAndTheLoginToTheDemoLoadNoLibraryThatOnlyLaterWorkNeeds)
 {
     for (const char *library : LoadedLater)
-        EXPECT_FALSE(mapped(library)) << library << " was loaded with the program";
+        EXPECT_FALSE(qvtest::libraryLoaded(library)) << library << " was loaded with the program";
     DemoSession demo;
-    TMainForm &form = demo.form;
+    TMainForm &form = *demo.form;
     ASSERT_TRUE(form.MainConn->connected());
     ASSERT_NE(FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Авторы")), nullptr);
     QApplication::processEvents();
     for (const char *library : LoadedLater)
-        EXPECT_FALSE(mapped(library)) << library << " was loaded by the login";
+        EXPECT_FALSE(qvtest::libraryLoaded(library)) << library << " was loaded by the login";
 }
 
 TEST(StartUpOnDemand, TheDemoMenuShowsTheIconsStoredInTheDatabase)
 {
     DemoSession demo;
-    TMainForm &form = demo.form;
+    TMainForm &form = *demo.form;
     ASSERT_TRUE(form.MainConn->connected());
 
     // "Авторы" (under "Информационное пространство") shows the stored icon 3, a Windows bitmap.
@@ -106,11 +103,11 @@ TEST(StartUpOnDemand, TheDemoMenuShowsTheIconsStoredInTheDatabase)
 
 TEST(StartUpOnDemand, AnErrorReportSentByFtpLoadsLibcurlOnlyWhenItGoesOut)
 {
-    EXPECT_FALSE(mapped("libcurl")) << "libcurl was loaded with the program";
+    EXPECT_FALSE(qvtest::libraryLoaded("libcurl")) << "libcurl was loaded with the program";
     DemoSession demo;
-    TMainForm &form = demo.form;
+    TMainForm &form = *demo.form;
     ASSERT_TRUE(form.MainConn->connected());
-    EXPECT_FALSE(mapped("libcurl")) << "the login loaded libcurl";
+    EXPECT_FALSE(qvtest::libraryLoaded("libcurl")) << "the login loaded libcurl";
 
     QTemporaryDir folder;
     qvtest::LocalServer server(QStringLiteral(QVTEST_NET_DIR "/ftp_server.py"),
@@ -131,12 +128,12 @@ TEST(StartUpOnDemand, AnErrorReportSentByFtpLoadsLibcurlOnlyWhenItGoesOut)
     });
     form.Actions->aErrorReports->trigger();
     ASSERT_TRUE(form.ExceptionManager1->SaveToFtp().Active);
-    EXPECT_FALSE(mapped("libcurl")) << "setting the destination loaded libcurl";
+    EXPECT_FALSE(qvtest::libraryLoaded("libcurl")) << "setting the destination loaded libcurl";
 
     // The report the manager sends when the user sends one from the error dialog.
     form.ExceptionManager1->BuildAndSendReport(
         &form, qv::Exception(QStringLiteral("Проверка отправки отчета")), QByteArray());
-    EXPECT_TRUE(mapped("libcurl"));
+    EXPECT_TRUE(qvtest::libraryLoaded("libcurl"));
     const QStringList written = QDir(folder.path()).entryList(QDir::Files);
     ASSERT_EQ(written.size(), 1);
     QFile report(folder.filePath(written.first()));

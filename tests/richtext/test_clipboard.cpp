@@ -1,6 +1,7 @@
 // Copy, cut and paste inside the content editor, as the user does them: the editor opened as the
 // program opens it, selections made with the keys, Ctrl+C, Ctrl+X and Ctrl+V sent to the editor.
 
+#include "../platform/richview/richviewfixture.h"
 #include "editortestsupport.h"
 
 #include "richtext/rvfhostprotocol.h"
@@ -30,13 +31,7 @@ RvStyleSheet cbSheet()
     bold.Style = rvfsBold;
     sheet.TextStyles.append(bold);
     sheet.ParaStyles[0].StyleName = QStringLiteral("Абзац");
-    RvListStyle numbers;
-    numbers.StyleName = QStringLiteral("Нумерация");
-    RvListLevel level;
-    level.ListType = RvListType::Decimal;
-    level.FormatString = QStringLiteral("%0:s.");
-    numbers.Levels = {level};
-    sheet.ListStyles.append(numbers);
+    sheet.ListStyles.append(rvtest::decimalList(QStringLiteral("Нумерация")));
     return sheet;
 }
 

@@ -4,6 +4,7 @@
 #include "richtext/rvflistdialogs.h"
 #include "richtext/rvflistprops.h"
 #include "richtext/rvfsymboldialog.h"
+#include "../platform/richview/richviewfixture.h"
 
 #include "platform/richview/rvdocument.h"
 #include "qvtest.h"
@@ -27,13 +28,7 @@ namespace {
 
 RvListStyle listDlgNumbered()
 {
-    RvListStyle style;
-    style.StyleName = QStringLiteral("Edited");
-    RvListLevel level;
-    level.ListType = RvListType::Decimal;
-    level.FormatString = QStringLiteral("%0:s.");
-    style.Levels = {level};
-    return style;
+    return rvtest::decimalList(QStringLiteral("Edited"));
 }
 
 } // namespace

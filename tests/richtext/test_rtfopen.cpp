@@ -1,6 +1,7 @@
 // RTF written by other programs, opened in the content editor with "Открыть файл..." and saved again
 // with "Сохранить как...".
 
+#include "../platform/richview/richviewfixture.h"
 #include "editortestsupport.h"
 
 #include "richtext/rvfcommands.h"
@@ -23,13 +24,7 @@ RvStyleSheet roSheet()
     RvStyleSheet sheet;
     sheet.TextStyles[0].StyleName = QStringLiteral("Обычный");
     sheet.ParaStyles[0].StyleName = QStringLiteral("Абзац");
-    RvListStyle numbers;
-    numbers.StyleName = QStringLiteral("Нумерация");
-    RvListLevel level;
-    level.ListType = RvListType::Decimal;
-    level.FormatString = QStringLiteral("%0:s.");
-    numbers.Levels = {level};
-    sheet.ListStyles.append(numbers);
+    sheet.ListStyles.append(rvtest::decimalList(QStringLiteral("Нумерация")));
     return sheet;
 }
 

@@ -4,6 +4,7 @@
 // CSS is parsed rule by rule.
 
 #include "richtext/rvhtmlconverter.h"
+#include "../platform/richview/richviewfixture.h"
 
 #include "platform/component/classregistry.h"
 #include "platform/richview/rvdocument.h"
@@ -375,13 +376,7 @@ TEST(RvHtml, ClassNamesFollowCssNames)
 TEST(RvHtml, LineBreaksListsAndOwnersWithoutValue)
 {
     RvStyleSheet sheet;
-    RvListStyle list;
-    list.StyleName = QStringLiteral("Numbers");
-    RvListLevel level;
-    level.ListType = RvListType::Decimal;
-    level.FormatString = QStringLiteral("%0:s.");
-    list.Levels = {level};
-    sheet.ListStyles.append(list);
+    sheet.ListStyles.append(rvtest::decimalList(QStringLiteral("Numbers")));
     RvDocument doc;
     doc.setStyleSheet(sheet);
     appendText(doc, QStringLiteral("one"));

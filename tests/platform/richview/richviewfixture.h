@@ -13,6 +13,18 @@
 
 namespace rvtest {
 
+// A list style of one level numbered "1.", "2.", ...
+inline RvListStyle decimalList(const QString &name)
+{
+    RvListStyle list;
+    list.StyleName = name;
+    RvListLevel level;
+    level.ListType = RvListType::Decimal;
+    level.FormatString = QStringLiteral("%0:s.");
+    list.Levels = {level};
+    return list;
+}
+
 inline RvStyleSheet sampleSheet()
 {
     RvStyleSheet sheet;

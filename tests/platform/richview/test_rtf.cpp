@@ -25,18 +25,6 @@ using namespace rvtest;
 
 namespace {
 
-// A list of one level numbered "1.", "2.", ...
-RvListStyle numbersList()
-{
-    RvListStyle numbers;
-    numbers.StyleName = QStringLiteral("Numbers");
-    RvListLevel level;
-    level.ListType = RvListType::Decimal;
-    level.FormatString = QStringLiteral("%0:s.");
-    numbers.Levels = {level};
-    return numbers;
-}
-
 RvStyleSheet rtfSheet()
 {
     RvStyleSheet sheet = sampleSheet();
@@ -641,7 +629,7 @@ TEST(RvRtf, AnEditAfterAReadIsCheckedInFull)
 TEST(RvRtf, ReadNumberedListsKeepTheNumbersShown)
 {
     RvStyleSheet sheet = rtfSheet();
-    sheet.ListStyles.append(numbersList());
+    sheet.ListStyles.append(decimalList(QStringLiteral("Numbers")));
     const int list = int(sheet.ListStyles.size()) - 1;
     const QByteArray head = "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
                             "{\\leveltext\\'02\\'00.;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1"
@@ -696,7 +684,7 @@ TEST(RvRtf, ReadNestedListsKeepTheNumbersShown)
     }
     sheet.ListStyles.append(outline);
     const int a = int(sheet.ListStyles.size()) - 1;
-    sheet.ListStyles.append(numbersList());
+    sheet.ListStyles.append(decimalList(QStringLiteral("Numbers")));
     const int b = int(sheet.ListStyles.size()) - 1;
     const QByteArray la = QByteArray::number(a + 1);
     const QByteArray lb = QByteArray::number(b + 1);

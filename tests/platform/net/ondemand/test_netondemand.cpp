@@ -5,6 +5,7 @@
 #include "platform/net/httpblocking.h"
 #include "platform/net/texceptionsendweb.h"
 
+#include "loadedlibraries.h"
 #include "localserver.h"
 
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool mapped(const char *part)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
-}
 
 class ReportHost : public qv::TExceptionReportHost {
 public:
@@ -34,9 +29,9 @@ QByteArray readAll(const QString &path)
 
 TEST(NetOnDemand, QtNetworkIsLoadedOnlyWhenTheFirstErrorReportGoesToTheWebService)
 {
-    EXPECT_FALSE(mapped("libQt6Network.so")) << "Qt Network was loaded with the program";
-    EXPECT_FALSE(mapped("libproxy.so")) << "libproxy was loaded with the program";
-    EXPECT_FALSE(mapped("libqvnet.so"));
+    EXPECT_FALSE(qvtest::libraryLoaded("libQt6Network.so")) << "Qt Network was loaded with the program";
+    EXPECT_FALSE(qvtest::libraryLoaded("libproxy.so")) << "libproxy was loaded with the program";
+    EXPECT_FALSE(qvtest::libraryLoaded("libqvnet.so"));
 
     QTemporaryDir dir;
     qvtest::LocalServer server(QStringLiteral(QVTEST_NET_DIR "/http_server.py"), {dir.path()});
@@ -47,8 +42,8 @@ TEST(NetOnDemand, QtNetworkIsLoadedOnlyWhenTheFirstErrorReportGoesToTheWebServic
     web.Address = base + QStringLiteral("/Posterror.asmx");
     web.Send(QByteArrayLiteral("<exception/>"));
     EXPECT_TRUE(readAll(dir.path() + QStringLiteral("/post1.body")).contains("post_error"));
-    EXPECT_TRUE(mapped("libqvnet.so"));
-    EXPECT_TRUE(mapped("libQt6Network.so"));
+    EXPECT_TRUE(qvtest::libraryLoaded("libqvnet.so"));
+    EXPECT_TRUE(qvtest::libraryLoaded("libQt6Network.so"));
 
     // The blocking POST goes through the same module.
     const QByteArray answer = qv::HttpPostBlocking(QUrl(base + QStringLiteral("/rpc")), QByteArrayLiteral("<call/>"),
