@@ -1,6 +1,7 @@
 #include "browse/tfmstatus.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/datasets/datasource.h"
 #include "platform/data/datasets/field.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
@@ -731,16 +731,17 @@ void TfmStatus::arcSaveClick()
 
 bool TfmStatus::SaveArchive(const QString &FileName)
 {
-    QSaveFile file(FileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        for (const QString &line : std::as_const(ArchiveLines)) {
-            file.write(line.toUtf8());
-            file.write("\n");
-        }
-        if (file.commit())
-            return true;
+    QByteArray bytes;
+    for (const QString &line : std::as_const(ArchiveLines)) {
+        bytes += line.toUtf8();
+        bytes += '\n';
     }
-    throw qv::Exception(tr("Не удалось сохранить файл \"%1\": %2").arg(FileName, file.errorString()));
+    qv::FileReplacement::Options options;
+    options.cannotCreate = options.cannotWrite = [this, &FileName](const QString &reason) {
+        return tr("Не удалось сохранить файл \"%1\": %2").arg(FileName, reason);
+    };
+    qv::writeFileWhole(FileName, bytes, std::move(options));
+    return true;
 }
 
 void TfmStatus::closeEvent(QCloseEvent *event)

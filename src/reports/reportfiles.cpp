@@ -142,6 +142,21 @@ QString ReportOutputFile(const QString &Extension, const QDateTime &Now)
     }
 }
 
+void DiscardReportOutputFile(const QString &Path)
+{
+    if (Path.isEmpty())
+        return;
+    QString folder;
+    try {
+        folder = ReportOutputFolder();
+    } catch (const qv::Exception &) {
+        return;
+    }
+    const QFileInfo info(Path);
+    if (reportFilesWithSlash(info.absolutePath()) == folder && !info.isSymLink())
+        QFile::remove(info.absoluteFilePath());
+}
+
 int DeleteStaleReportOutputFiles(qint64 MaxAgeSeconds, const QDateTime &Now)
 {
     QString folder;

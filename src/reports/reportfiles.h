@@ -21,6 +21,9 @@ QString ReportOutputFolder();
 // created empty and exclusively (mode 0600, never through a link), so two calls within one millisecond
 // still get different names. Throws qv::Exception when it cannot be created.
 QString ReportOutputFile(const QString &Extension, const QDateTime &Now = QDateTime::currentDateTime());
+// Removes an output file that a failed report left empty or unfinished, so that nothing half-made stays
+// in the folder; a name outside the output folder is left alone.
+void DiscardReportOutputFile(const QString &Path);
 // Output files stay while the program runs and after it ends (a document may still be open in the
 // desktop program); files older than MaxAgeSeconds are deleted at the next start. Returns the count.
 int DeleteStaleReportOutputFiles(qint64 MaxAgeSeconds = 24 * 60 * 60,

@@ -611,7 +611,12 @@ void TExcelEngine::Execute(const QString &ReportFile, const QString &Caption, bo
         if (Show) {
             const QString format = Workbook->fileFormat();
             OutputFile = ReportOutputFile(u'.' + format);
-            Workbook->saveAs(OutputFile, format);
+            try {
+                Workbook->saveAs(OutputFile, format);
+            } catch (...) {
+                DiscardReportOutputFile(OutputFile);
+                throw;
+            }
         } else {
             QString printer;
             if (ChoosePrinter(printer))

@@ -309,7 +309,9 @@ void TWordEngine::Execute(const QString &ReportFile, const QString &Caption, boo
     for (const auto &query : DataSets)
         query->open();
 
-    // 10. Fill, then open or print the result; failures here are shown, not passed on.
+    // 10. Fill, then open or print the result; failures here are shown, not passed on. A document that
+    // could not be written whole is neither opened nor printed nor left behind.
+    bool written = false;
     try {
         std::vector<std::unique_ptr<WordQueryDataSet>> adapters;
         QList<qv::RtfDataSet *> sets;
@@ -319,12 +321,17 @@ void TWordEngine::Execute(const QString &ReportFile, const QString &Caption, boo
         }
         RtfFiller->setDataSets(sets);
         RtfFiller->execute();
+        written = true;
         RememberParamValues();
         if (Show)
             qv::CalcSpreadsheet::openWithDesktop(OutputFile);
         else
             PrintDocument(OutputFile);
     } catch (const std::exception &e) {
+        if (!written) {
+            DiscardReportOutputFile(OutputFile);
+            ReportOutputFiles().removeAll(OutputFile);
+        }
         if (gui) {
             QApplication::restoreOverrideCursor();
             cleanup.gui = false;

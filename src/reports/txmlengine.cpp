@@ -1,6 +1,7 @@
 #include "reports/txmlengine.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/variant.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/datasets/field.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -529,17 +529,11 @@ void EditXmlTemplate(TCMPrintEngine *, const QString &ReportFile)
         encoded = encoding.encode(out);
     }
     // The new text goes to a file beside the template, which replaces it only once it is written whole:
-    // a full disk leaves the template as it was. Unbuffered, so that a write cut short shows in the
-    // count written (a buffered one would be cut short unnoticed when the buffer is flushed).
-    QSaveFile outFile(path);
-    qint64 written = -1;
-    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        (written = outFile.write(encoded)) != encoded.size() || !outFile.commit()) {
-        const QString reason = written >= 0 && written < encoded.size()
-                                   ? QCoreApplication::translate("TXMLEngine", "записано %1 байт из %2").arg(written).arg(encoded.size())
-                                   : outFile.errorString();
-        outFile.cancelWriting();
-        throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не удалось записать файл \"%1\" (%2). Шаблон остался прежним.")
-                                .arg(QDir::toNativeSeparators(path), reason));
-    }
+    // a full disk leaves the template as it was.
+    qv::FileReplacement::Options options;
+    options.cannotCreate = options.cannotWrite = [&path](const QString &reason) {
+        return QCoreApplication::translate("TXMLEngine", "Не удалось записать файл \"%1\" (%2). Шаблон остался прежним.")
+            .arg(QDir::toNativeSeparators(path), reason);
+    };
+    qv::writeFileWhole(path, encoded, std::move(options));
 }

@@ -1,5 +1,6 @@
 #include "richtext/rvfcommands.h"
 
+#include "platform/core/filereplacement.h"
 #include "richtext/rvfpanelcontrol.h"
 #include "richtext/rvhtmlconverter.h"
 
@@ -651,9 +652,11 @@ bool RvfCommands::exportFile(const QString &path)
         bytes = RvHtmlPage(*doc).toUtf8();
     else
         bytes = plainText().toUtf8();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return fail(tr("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path)));
+    try {
+        qv::writeFileWhole(path, bytes);
+    } catch (const qv::Exception &e) {
+        return fail(e.message());
+    }
     return true;
 }
 

@@ -5,12 +5,15 @@
 
 #include "../platform/graphics/pemodulewriter.h"
 
+#include "fulldisk.h"
+#include "platform/core/exception.h"
 #include "qvtest.h"
 #include "shell/admin/tfmiconload.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QImageReader>
@@ -144,6 +147,23 @@ TEST(IconPicker, SavingUnderANameEndingInCapitalIcoWritesAnIconFile)
     }
     picker.cbLarge->setChecked(true);
     EXPECT_TRUE(picker.CopyFocused());
+
+    // On a full disk the picture is not written: the user hears why, and no empty file stays.
+    FullDisk disk;
+    if (!disk.valid())
+        return;
+    disk.fill();
+    const QString full = disk.path() + QStringLiteral("/full.ico");
+    QString failure;
+    try {
+        picker.SaveFocused(full);
+    } catch (const qv::Exception &e) {
+        failure = e.message();
+    }
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Не удалось записать файл \"%1\"").arg(full))) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("на диске нет места"))) << failure.toStdString();
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".filler")});
 }
 
 TEST(IconPicker, TheStandardTabShowsTheDesktopThemesIcons)

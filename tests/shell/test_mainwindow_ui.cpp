@@ -4,6 +4,8 @@
 
 #include "shellfixture.h"
 
+#include "fulldisk.h"
+
 #include "platform/data/connection/dataerror.h"
 #include "platform/registry/registry.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
@@ -25,6 +27,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -33,7 +36,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QToolButton>
 
 TEST(ShortCutCodes, StoredCodesBecomeKeySequences)
@@ -235,6 +240,43 @@ TEST_F(ShellTest, ChangingTheLanguageRestartsTheProgramOnlyWhenItClosed)
         EXPECT_TRUE(asked.startsWith(QStringLiteral("Вы изменили язык интерфейса на ")));
         EXPECT_TRUE(asked.endsWith(QStringLiteral("необходимо перезагрузить приложение\nПерезагрузить?")));
     }
+}
+
+// A language chosen while the settings file's disk is full: the user hears that the settings file could
+// not be written and why, and the file stays as it was.
+TEST_F(ShellTest, ASettingThatCannotBeWrittenIsToldAndTheFileStaysAsItWas)
+{
+    FullDisk disk;
+    if (!disk.valid())
+        GTEST_SKIP() << "a full disk needs the right to mount a small file system";
+    const QString file = disk.path() + QStringLiteral("/registry.ini");
+    {
+        QFile settings(file);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Kept]\nValue=1\n");
+    }
+    const auto contents = [&file] {
+        QFile settings(file);
+        return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray before = contents();
+    const QByteArray previous = qgetenv("QV_REGISTRY_FILE");
+    qputenv("QV_REGISTRY_FILE", QFile::encodeName(file));
+    const auto restore = qScopeGuard([&previous] { qputenv("QV_REGISTRY_FILE", previous); });
+    disk.fill();
+
+    form->ConfirmRestart = [](const QString &) { return false; };
+    boxes.texts.clear();
+    boxes.kinds.clear();
+    form->LanguageClick(0);
+    QTest::qWait(50);
+
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.kinds[0], MessageBoxKind::Warning);
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("Не удалось записать файл настроек %1: на диске нет места. Изменённые "
+                                             "настройки не сохранены.")
+                                  .arg(file));
+    EXPECT_EQ(contents(), before);
 }
 
 TEST_F(ShellTest, TheHiddenConsoleOpensOnlyForItsExactCode)

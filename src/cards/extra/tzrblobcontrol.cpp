@@ -3,11 +3,13 @@
 
 #include "cards/framework/ecarderror.h"
 #include "cards/framework/zrdesktop.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/variant.h"
 #include "qel_common/editors/tqelbuttonedit.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -15,7 +17,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +28,16 @@
 namespace {
 
 constexpr int blobControlChunk = 1 << 16;
+
+// A saved value replaces the file only when it is written whole; the failure names the file and why.
+qv::FileReplacement::Options blobControlFileOptions(const QString &Path)
+{
+    qv::FileReplacement::Options options;
+    options.cannotCreate = options.cannotWrite = [Path](const QString &reason) {
+        return QCoreApplication::translate("TZRBlobControl", "Не удается записать файл \"%1\": %2").arg(Path, reason);
+    };
+    return options;
+}
 
 // The size of exactly this file (a name with wildcard characters is still one file here).
 qint64 blobControlFileSize(const QString &Path)
@@ -225,29 +236,25 @@ void TZRBlobControl::SaveToFile(const QString &Path)
         QFile source(m_loadedFileName);
         if (!source.open(QIODevice::ReadOnly))
             throw ECardError(tr("Не удается открыть файл \"%1\": %2").arg(m_loadedFileName, source.errorString()));
-        QSaveFile target(Path);
-        if (!target.open(QIODevice::WriteOnly))
-            throw ECardError(tr("Не удается записать файл \"%1\": %2").arg(Path, target.errorString()));
+        qv::FileReplacement target(Path, blobControlFileOptions(Path));
         while (!source.atEnd()) {
             const QByteArray chunk = source.read(blobControlChunk);
             if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
                 break;
             target.write(chunk);
         }
-        if (source.error() != QFileDevice::NoError || !target.commit())
-            throw ECardError(tr("Не удается записать файл \"%1\": %2").arg(Path, target.errorString()));
+        if (source.error() != QFileDevice::NoError)
+            throw ECardError(tr("Не удается открыть файл \"%1\": %2").arg(m_loadedFileName, source.errorString()));
+        target.commit();
         return;
     }
     if (!OnLoadData)
         throw ECardError(tr("Значение атрибута \"%1\" не может быть прочитано.").arg(GetCaption()));
     // The download goes to a temporary file beside the target; a download that stops leaves the
     // target as it was.
-    QSaveFile target(Path);
-    if (!target.open(QIODevice::WriteOnly))
-        throw ECardError(tr("Не удается записать файл \"%1\": %2").arg(Path, target.errorString()));
-    OnLoadData(this, &target);
-    if (!target.commit())
-        throw ECardError(tr("Не удается записать файл \"%1\": %2").arg(Path, target.errorString()));
+    qv::FileReplacement target(Path, blobControlFileOptions(Path));
+    OnLoadData(this, &target.device());
+    target.commit();
 }
 
 void TZRBlobControl::LoadFromFile(const QString &Path)
@@ -273,14 +280,16 @@ void TZRBlobControl::DeleteViewFile()
 
 void TZRBlobControl::ViewFile(bool OpenWith)
 {
-    if (m_viewFileName.isEmpty()) {
+    QString viewFileName = m_viewFileName;
+    if (viewFileName.isEmpty()) {
         if (!m_loadedFileName.isEmpty() && QFileInfo(m_loadedFileName).isFile()) {
-            m_viewFileName = m_loadedFileName;
+            viewFileName = m_loadedFileName;
         } else {
             const QString stored = m_fileNameControl ? m_fileNameControl->GetStringValue() : QString();
-            m_viewFileName = QDir(ViewFolder()).filePath(SafeViewFileName(stored));
+            viewFileName = QDir(ViewFolder()).filePath(SafeViewFileName(stored));
         }
     }
+    m_viewFileName = viewFileName;
     m_timer->stop();
     SaveToFile(m_viewFileName);
     if (m_viewFileName != m_loadedFileName)

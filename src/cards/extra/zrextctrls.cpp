@@ -7,6 +7,7 @@
 #include "cards/framework/zrdesktop.h"
 #include "platform/component/classregistry.h"
 #include "platform/core/codepage.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/variant.h"
 #include "platform/pascalscript/scriptclass.h"
 #include "platform/pascalscript/scripterror.h"
@@ -25,7 +26,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -69,9 +69,17 @@ bool extCtrlsCreateExclusive(const QString &Path)
 void extCtrlsWriteFile(const QString &Path, const QByteArray &Bytes)
 {
     QFile file(Path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Bytes) != Bytes.size())
-        throw ECardError(QCoreApplication::translate("zrextctrls", "Не удается записать файл \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(Path), file.errorString()));
+    const auto failure = [&Path](const QString &reason) {
+        return QCoreApplication::translate("zrextctrls", "Не удается записать файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), reason);
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ECardError(failure(file.errorString()));
+    file.write(Bytes);
+    try {
+        qv::closeWrittenFile(file, failure);
+    } catch (const qv::Exception &e) {
+        throw ECardError(e.message());
+    }
     file.setPermissions(extCtrlsPrivateFile);
 }
 
@@ -238,9 +246,11 @@ void TQELFlashControl::SaveMovieTo(const QString &Path)
     if (m_movie.isEmpty() || !QFileInfo(m_movie).isFile())
         return;
     const QByteArray bytes = extCtrlsReadFile(m_movie);
-    QSaveFile target(Path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        throw ECardError(tr("Не удается записать файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), target.errorString()));
+    try {
+        qv::writeFileWhole(Path, bytes);
+    } catch (const qv::Exception &e) {
+        throw ECardError(e.message());
+    }
 }
 
 void TQELFlashControl::mouseDoubleClickEvent(QMouseEvent *Event)
@@ -401,6 +411,7 @@ void TZRFlashControl::SetValue(const QVariant &Value)
                     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                         throw ECardError(tr("Не удается записать файл \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
                     OnLoadData(this, &file);
+                    qv::closeWrittenFile(file);
                 } catch (...) {
                     QFile::remove(path);
                     throw;
@@ -668,7 +679,7 @@ void TZROLEControl::SetValue(const QVariant &Value)
                         throw ECardError(tr("Не удается записать файл \"%1\": %2")
                                              .arg(QDir::toNativeSeparators(m_workingFile), file.errorString()));
                     OnLoadData(this, &file);
-                    file.close();
+                    qv::closeWrittenFile(file);
                     m_hasDocument = true;
                     m_fileAge = QFileInfo(m_workingFile).lastModified().toMSecsSinceEpoch();
                 }

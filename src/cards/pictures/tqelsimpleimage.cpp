@@ -3,6 +3,7 @@
 #include "cards/extra/dialogfilter.h"
 #include "cards/pictures/tformorimageeditor.h"
 #include "cards/pictures/torimage.h"
+#include "platform/core/filereplacement.h"
 #include "platform/data/connection/dataerror.h"
 #include "platform/graphics/tbitmap.h"
 #include "platform/graphics/tfileformatlist.h"
@@ -31,7 +32,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
@@ -1109,9 +1109,11 @@ void TQELSimpleImage::SaveToFile(const QString &Path)
         ConvertGraphic(TBitmap(m_ie->Picture()), *graphic);
         bytes = graphic->saveToData();
     }
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw qv::Exception(tr("Не удается записать файл \"%1\": %2").arg(Path, file.errorString()));
+    qv::FileReplacement::Options options;
+    options.cannotCreate = options.cannotWrite = [this, &Path](const QString &reason) {
+        return tr("Не удается записать файл \"%1\": %2").arg(Path, reason);
+    };
+    qv::writeFileWhole(Path, bytes, std::move(options));
 }
 
 void TQELSimpleImage::CopyToClipboard()

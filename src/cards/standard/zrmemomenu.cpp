@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextCursor>
 
@@ -179,9 +179,11 @@ void TZRMemoMenu::LoadFromFile(const QString &Path)
 
 void TZRMemoMenu::SaveToFile(const QString &Path)
 {
-    QSaveFile file(Path);
     QString text = m_editor->toPlainText();
     text.replace(u'\n', QLatin1String("\r\n"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw qv::Exception(QCoreApplication::translate("TZRMemoMenu", "Не удается записать файл \"%1\": %2").arg(Path, file.errorString()));
+    qv::FileReplacement::Options options;
+    options.cannotCreate = options.cannotWrite = [&Path](const QString &reason) {
+        return QCoreApplication::translate("TZRMemoMenu", "Не удается записать файл \"%1\": %2").arg(Path, reason);
+    };
+    qv::writeFileWhole(Path, text.toUtf8(), std::move(options));
 }

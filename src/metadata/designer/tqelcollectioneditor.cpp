@@ -1,5 +1,6 @@
 #include "metadata/designer/tqelcollectioneditor.h"
 
+#include "platform/core/filereplacement.h"
 #include "metadata/designer/designerpropeditors.h"
 #include "metadata/designer/tfmdesigner.h"
 
@@ -101,10 +102,7 @@ void SaveCollectionToFile(qv::Collection &Collection)
     if (fileName.isEmpty())
         return;
     const QByteArray data = qv::ComponentStream::writeCollection(Collection, CollectionContextComponent(Collection));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
-        throw qv::Exception(QCoreApplication::translate("TQELCollectionEditor", "Не удалось записать файл \"%1\": %2")
-                                .arg(fileName, file.errorString()));
+    qv::writeFileWhole(fileName, data);
 }
 
 TQELCollectionEditor::TQELCollectionEditor(QWidget *parent) : QDialog(parent)

@@ -1,12 +1,12 @@
 #include "platform/com/classregistry.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringConverter>
 #include <QTextStream>
@@ -210,18 +210,14 @@ bool ClassRegistry::deleteKey(const QString &key)
 void ClassRegistry::save() const
 {
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw qv::Exception(formatMessage(QCoreApplication::translate("classregistry", "Не удалось записать реестр классов %s: %s"),
-                                          {m_fileName, file.errorString()}));
     std::vector<const Key *> keys;
     for (const auto &[lower, k] : m_keys)
         keys.push_back(&k);
     // Parents before children, siblings in the order they were made.
     std::sort(keys.begin(), keys.end(),
               [](const Key *a, const Key *b) { return a->path.compare(b->path, Qt::CaseInsensitive) < 0; });
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
+    QString text;
+    QTextStream out(&text);
     out << kHeader << "\n";
     for (const Key *k : keys) {
         out << "\n[" << k->path << "]\n";
@@ -238,9 +234,12 @@ void ClassRegistry::save() const
         }
     }
     out.flush();
-    if (!file.commit())
-        throw qv::Exception(formatMessage(QCoreApplication::translate("classregistry", "Не удалось записать реестр классов %s: %s"),
-                                          {m_fileName, file.errorString()}));
+    FileReplacement::Options options;
+    options.cannotCreate = options.cannotWrite = [this](const QString &reason) {
+        return formatMessage(QCoreApplication::translate("classregistry", "Не удалось записать реестр классов %s: %s"),
+                             {m_fileName, reason});
+    };
+    writeFileWhole(m_fileName, text.toUtf8(), std::move(options));
 }
 
 CLSID ClassRegistry::classIdOf(const QString &progId) const

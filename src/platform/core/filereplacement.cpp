@@ -44,6 +44,20 @@ mode_t processUmask()
     return mask;
 }
 
+// Why a write to the file failed: from the error number when the failing call left one, else from the
+// text the device kept (a writer that wrote into the device itself leaves only that).
+QString deviceReason(const QFileDevice &file, int error)
+{
+    if (error != 0)
+        return fileWriteReason(error);
+    const QString text = file.errorString();
+    for (const int known : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM}) {
+        if (text == qt_error_string(known))
+            return fileWriteReason(known);
+    }
+    return text;
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(const QString &target) : FileReplacement(target, Options())
@@ -61,14 +75,16 @@ FileReplacement::FileReplacement(const QString &target, Options options)
     const QFileInfo info(m_target);
     m_file = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                                               QStringLiteral(".XXXXXX"));
-    if (!m_file->open())
-        fail(m_options.cannotCreate, m_file->errorString());
+    errno = 0;
+    if (!m_file->open()) {
+        fail(m_options.cannotCreate, deviceReason(*m_file, errno));
+    }
     // The permissions of the file replaced, or those of a new file (the temporary one has the owner's only).
     struct stat old {};
     const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &old) == 0 ? (old.st_mode & 0777)
                                                                                    : (0666 & ~processUmask());
     if (::fchmod(m_file->handle(), mode) != 0)
-        fail(m_options.cannotCreate, qt_error_string(errno));
+        failWithErrno(m_options.cannotCreate, errno);
 }
 
 FileReplacement::~FileReplacement() = default;
@@ -85,24 +101,37 @@ QFile &FileReplacement::device()
 
 void FileReplacement::write(const QByteArray &bytes)
 {
-    if (m_file->write(bytes) != bytes.size())
-        fail(m_options.cannotWrite, m_file->errorString());
+    errno = 0;
+    if (m_file->write(bytes) != bytes.size()) {
+        fail(m_options.cannotWrite, deviceReason(*m_file, errno));
+    }
 }
 
 void FileReplacement::commit()
 {
-    if (!m_file->flush())
-        fail(m_options.cannotWrite, m_file->errorString());
+    // A writer that took the device may have failed already (its own write was cut short, with the
+    // error kept on the device); the flush then writes what is still buffered.
+    errno = 0;
+    if (m_file->error() != QFileDevice::NoError || !m_file->flush()) {
+        fail(m_options.cannotWrite, deviceReason(*m_file, errno));
+    }
     if (m_options.startWriteback && m_file->size() >= WritebackSize)
         ::sync_file_range(m_file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     const QString temp = m_file->fileName();
+    errno = 0;
     m_file->close();
-    if (m_file->error() != QFileDevice::NoError)
-        fail(m_options.cannotWrite, m_file->errorString());
+    if (m_file->error() != QFileDevice::NoError) {
+        fail(m_options.cannotWrite, deviceReason(*m_file, errno));
+    }
     // rename() replaces the target in one step; QFile::rename refuses an existing target.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_target).constData()) != 0)
-        fail(m_options.cannotWrite, qt_error_string(errno));
+        failWithErrno(m_options.cannotWrite, errno);
     m_file->setAutoRemove(false);
+}
+
+void FileReplacement::failWithErrno(const std::function<QString(const QString &)> &text, int error) const
+{
+    fail(text, fileWriteReason(error));
 }
 
 void FileReplacement::fail(const std::function<QString(const QString &)> &text, const QString &reason) const
@@ -110,6 +139,50 @@ void FileReplacement::fail(const std::function<QString(const QString &)> &text, 
     if (text)
         throw Exception(text(reason));
     throw Exception(QCoreApplication::translate("FileReplacement", "Не удалось записать файл \"%1\": %2").arg(m_target, reason));
+}
+
+QString fileWriteReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return QCoreApplication::translate("FileReplacement", "на диске нет места");
+    case EDQUOT:
+        return QCoreApplication::translate("FileReplacement", "превышена дисковая квота");
+    case EROFS:
+        return QCoreApplication::translate("FileReplacement", "диск доступен только для чтения");
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate("FileReplacement", "нет прав на запись");
+    default:
+        return qt_error_string(error);
+    }
+}
+
+void closeWrittenFile(QFile &file, const std::function<QString(const QString &reason)> &text)
+{
+    errno = 0;
+    QString reason;
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
+        // Taken before the close, which forgets the device's error.
+        reason = deviceReason(file, errno);
+        file.close();
+    } else {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return;
+        reason = deviceReason(file, errno);
+    }
+    if (text)
+        throw Exception(text(reason));
+    throw Exception(QCoreApplication::translate("FileReplacement", "Не удалось записать файл \"%1\": %2")
+                        .arg(QFileInfo(file.fileName()).absoluteFilePath(), reason));
+}
+
+void writeFileWhole(const QString &path, const QByteArray &bytes, FileReplacement::Options options)
+{
+    FileReplacement file(path, std::move(options));
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace qv

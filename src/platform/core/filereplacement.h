@@ -58,10 +58,26 @@ public:
 
 private:
     [[noreturn]] void fail(const std::function<QString(const QString &)> &text, const QString &reason) const;
+    [[noreturn]] void failWithErrno(const std::function<QString(const QString &)> &text, int error) const;
 
     QString m_target;
     Options m_options;
     std::unique_ptr<QTemporaryFile> m_file;
 };
+
+// Why a file could not be written, from the system's error number: the user's own words for the failures a
+// user can mend (a full disk, a quota, a read-only disk, no rights), else the system's text.
+QString fileWriteReason(int error);
+
+// Writes bytes to path through a FileReplacement: the file at path is replaced only by the whole new
+// content; raises qv::Exception ("Не удалось записать файл "<path>": <reason>", or the options' texts)
+// and leaves no piece of the new file when it cannot be written.
+void writeFileWhole(const QString &path, const QByteArray &bytes, FileReplacement::Options options = {});
+
+// Flushes and closes a file written in place (a private working file that must keep its name and
+// permissions) and raises qv::Exception, with text(reason) or "Не удалось записать файл "<name>":
+// <reason>", when any of its writes, the flush or the close failed: a buffered write that did not fit on
+// the disk shows only here.
+void closeWrittenFile(QFile &file, const std::function<QString(const QString &reason)> &text = {});
 
 } // namespace qv

@@ -1,9 +1,10 @@
 #include "platform/net/texceptionsendfile.h"
 
+#include "platform/core/filereplacement.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -37,11 +38,12 @@ void TExceptionSendFile::Send(const QByteArray &Data)
     if (!QDir().mkpath(folder))
         throw ReportFileException(
             QCoreApplication::translate("TExceptionSendFile", "Не удалось создать каталог %1").arg(folder));
-    QSaveFile file(folder + ReportFileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.commit())
-        throw ReportFileException(QCoreApplication::translate("TExceptionSendFile",
-                                                              "Не удалось записать файл %1: %2")
-                                      .arg(file.fileName(), file.errorString()));
+    const QString fileName = folder + ReportFileName();
+    try {
+        writeFileWhole(fileName, Data);
+    } catch (const Exception &e) {
+        throw ReportFileException(e.message());
+    }
 }
 
 } // namespace qv

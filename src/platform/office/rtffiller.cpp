@@ -1,12 +1,12 @@
 #include "platform/office/rtffiller.h"
 
 #include "platform/core/codepage.h"
+#include "platform/core/filereplacement.h"
 #include "platform/rtf/rtftokenizer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -899,9 +899,7 @@ void RtfFiller::execute()
         throw RtfFillError(RtfFillTr::tr("файл больше %1 МБ").arg(rtf::Tokenizer::MaxInput / (1024 * 1024)), m_layoutFile,
                            0, 0);
     const QByteArray filled = fill(in.readAll());
-    QSaveFile out(m_outputFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(filled) != filled.size() || !out.commit())
-        throw Exception(RtfFillTr::tr("Не удалось записать файл \"%1\": %2").arg(m_outputFile, out.errorString()));
+    writeFileWhole(m_outputFile, filled);
 }
 
 } // namespace qv

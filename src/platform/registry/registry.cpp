@@ -1,5 +1,8 @@
 #include "platform/registry/registry.h"
+#include "platform/registry/registrywritefailure.h"
 #include "platform/registry/settingsfileproblem.h"
+
+#include "platform/core/filereplacement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,9 +15,16 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <utility>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace qv {
+
+// Writes the pending changes and tells a failure to the handler of registrywritefailure.h.
+void registrySync(QSettings &settings, bool ownFile);
 
 namespace {
 
@@ -250,7 +260,7 @@ Registry::Registry()
 
 Registry::~Registry()
 {
-    m_settings->sync();
+    registrySync(*m_settings, m_ownFile);
 }
 
 void Registry::prepareWrite()
@@ -330,7 +340,7 @@ bool Registry::openKey(const QString &key, bool canCreate)
 void Registry::closeKey()
 {
     m_current.clear();
-    m_settings->sync();
+    registrySync(*m_settings, m_ownFile);
 }
 
 QString Registry::currentPath() const
@@ -558,7 +568,72 @@ bool Registry::deleteKey(const QString &key)
 
 void Registry::flush()
 {
-    m_settings->sync();
+    registrySync(*m_settings, m_ownFile);
+}
+
+namespace {
+
+struct RegistryWriteFailure {
+    QMutex mutex;
+    RegistryWriteFailureHandler handler;
+    bool told = false;
+};
+
+RegistryWriteFailure &registryWriteFailure()
+{
+    static RegistryWriteFailure failure;
+    return failure;
+}
+
+// Why the settings file could not be written: QSettings keeps no reason, so the folder is looked at.
+QString registryWriteReason(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0) {
+        if (disk.f_flag & ST_RDONLY)
+            return fileWriteReason(EROFS);
+        if (disk.f_bavail == 0 || disk.f_favail == 0)
+            return fileWriteReason(ENOSPC);
+    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0 ||
+        (QFileInfo::exists(file) && ::access(QFile::encodeName(file).constData(), W_OK) != 0))
+        return fileWriteReason(EACCES);
+    return QCoreApplication::translate("registry", "ошибка записи");
+}
+
+} // namespace
+
+RegistryWriteFailureHandler SetRegistryWriteFailureHandler(RegistryWriteFailureHandler handler)
+{
+    RegistryWriteFailure &failure = registryWriteFailure();
+    const QMutexLocker lock(&failure.mutex);
+    return std::exchange(failure.handler, std::move(handler));
+}
+
+void registrySync(QSettings &settings, bool ownFile)
+{
+    settings.sync();
+    if (!ownFile)
+        return;
+    RegistryWriteFailure &failure = registryWriteFailure();
+    RegistryWriteFailureHandler handler;
+    QString text;
+    {
+        const QMutexLocker lock(&failure.mutex);
+        if (settings.status() != QSettings::AccessError) {
+            failure.told = false;
+            return;
+        }
+        if (failure.told || !failure.handler)
+            return;
+        failure.told = true;
+        handler = failure.handler;
+        const QString file = settings.fileName();
+        text = QCoreApplication::translate("registry", "Не удалось записать файл настроек %1: %2. Изменённые настройки не сохранены.")
+                   .arg(QDir::toNativeSeparators(file), registryWriteReason(file));
+    }
+    handler(text);
 }
 
 } // namespace qv

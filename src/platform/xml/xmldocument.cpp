@@ -1,6 +1,7 @@
 #include "platform/xml/xmldocument.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/xml/xmlwriter.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QDomProcessingInstruction>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <iterator>
@@ -273,10 +273,7 @@ QByteArray XmlDocument::save() const
 void XmlDocument::saveFile(const QString &fileName) const
 {
     const QByteArray bytes = save();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw qv::Exception(
-            qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось записать файл \"%s\": %s"), {fileName, file.errorString()}));
+    qv::writeFileWhole(fileName, bytes);
 }
 
 } // namespace qv::xml

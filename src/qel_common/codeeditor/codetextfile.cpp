@@ -2,9 +2,9 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QCoreApplication>
 
@@ -34,12 +34,10 @@ QStringList ReadCodeFileLines(const QString &fileName)
 
 void WriteCodeFileLines(const QString &fileName, const QStringList &lines)
 {
-    QSaveFile file(fileName);
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes.append(line.toUtf8());
         bytes.append('\n');
     }
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
+    qv::writeFileWhole(fileName, bytes);
 }

@@ -1,5 +1,6 @@
 #include "qel_common/sqleditor/tqelsqleditor.h"
 
+#include "platform/core/filereplacement.h"
 #include "platform/data/connection/connectionproperties.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/connection/connectionstring.h"
@@ -617,12 +618,14 @@ void TQELSQLEditor::SaveBlob(const QString &fileName, int offset)
         bytes = field->asBytes();
     else
         bytes = field->asString().toUtf8();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qv::Exception(qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "Не удалось создать файл %s: %s"), {fileName, file.errorString()}));
-    const QByteArray part = bytes.mid(std::max(0, offset));
-    if (file.write(part) != part.size())
-        throw qv::Exception(qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "Не удалось записать файл %s: %s"), {fileName, file.errorString()}));
+    qv::FileReplacement::Options options;
+    options.cannotCreate = [&fileName](const QString &reason) {
+        return qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "Не удалось создать файл %s: %s"), {fileName, reason});
+    };
+    options.cannotWrite = [&fileName](const QString &reason) {
+        return qv::formatMessage(QCoreApplication::translate("tqelsqleditor", "Не удалось записать файл %s: %s"), {fileName, reason});
+    };
+    qv::writeFileWhole(fileName, bytes.mid(std::max(0, offset)), std::move(options));
 }
 
 void TQELSQLEditor::actionSaveBlob()

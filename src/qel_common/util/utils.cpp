@@ -2,6 +2,7 @@
 
 #include "platform/component/component.h"
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/variant.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/codepage.h"
@@ -15,10 +16,10 @@
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <cmath>
+#include <cerrno>
 #include <fcntl.h>
 #include <link.h>
 #include <pwd.h>
@@ -385,15 +386,18 @@ void WriteTextFile(const QString &fileName, const QString &text, bool append)
 {
     QFile file(fileName);
     const bool appending = append && file.exists();
-    const QIODevice::OpenMode mode = appending ? (QIODevice::WriteOnly | QIODevice::Append)
-                                               : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file.open(mode))
+    if (!appending) {
+        qv::writeFileWhole(fileName, text.toUtf8());
+        return;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw qv::Exception(QCoreApplication::translate("utils", "Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
-    QByteArray bytes = text.toUtf8();
-    if (appending)
-        bytes.prepend('\n');
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw qv::Exception(QCoreApplication::translate("utils", "Не удалось записать файл \"%1\": %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = '\n' + text.toUtf8();
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = errno != 0 ? qv::fileWriteReason(errno) : file.errorString();
+        throw qv::Exception(QCoreApplication::translate("utils", "Не удалось записать файл \"%1\": %2").arg(fileName, reason));
+    }
 }
 
 QString ReadTextFile(const QString &fileName)

@@ -1,6 +1,7 @@
 #include "shell/admin/tfmiconload.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/graphics/peiconreader.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/uihelpers.h"
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSplitter>
@@ -522,12 +522,13 @@ bool TfmIconLoad::SaveFocused(const QString &fileName)
         return false;
     const QPixmap picture = ItemPicture(row);
     const bool icon = fileName.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!picture.save(&file, icon ? "ICO" : "BMP"))
-        return false;
-    return file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, icon ? "ICO" : "BMP"))
+        throw qv::Exception(tr("Не удалось записать файл %1").arg(fileName));
+    qv::writeFileWhole(fileName, bytes);
+    return true;
 }
 
 void TfmIconLoad::askSave()

@@ -68,7 +68,8 @@ public:
     // aCopy: the focused item's picture on the clipboard. False without a focused item.
     bool CopyFocused();
     // Writes the focused item's picture as an icon file when the name ends in ".ico" (any case), else as
-    // a Windows bitmap file. False without a focused item or when the file cannot be written.
+    // a Windows bitmap file. False without a focused item; raises qv::Exception, naming the reason, when
+    // the file cannot be written whole.
     bool SaveFocused(const QString &fileName);
 
     // The standard icon names that the picker asks the theme for, in order.

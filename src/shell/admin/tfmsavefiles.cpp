@@ -1,5 +1,6 @@
 #include "shell/admin/tfmsavefiles.h"
 
+#include "platform/core/filereplacement.h"
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/data/datasets/dataset.h"
@@ -160,13 +161,13 @@ void TfmSaveFiles::saveValue(const QString &Path, int IdInstance, const QString 
                    [this](QObject *Sender, int Number, const QString &Alias, qint64 Total, qint64 Position) {
                        return ShowFileProgress(Sender, Number, Alias, Total, Position);
                    });
+        qv::closeWrittenFile(file);
     } catch (...) {
         // A half-written file is worse than none.
         file.close();
         file.remove();
         throw;
     }
-    file.close();
     if (m_interrupted)
         file.remove();
 }

@@ -1,10 +1,10 @@
 #include "shell/datamodule/tdebuglog.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QCoreApplication>
 
 TDebugLog::TDebugLog(QString fileName) : m_fileName(std::move(fileName)) {}
@@ -30,13 +30,14 @@ void TDebugLog::Write(const QString &Name, const QString &Message)
     m_lines.prepend(Name + u'\t' + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + u'\t' + message);
     while (m_lines.size() > MaxLines)
         m_lines.removeLast();
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw qv::Exception(QCoreApplication::translate("tdebuglog", "Не удалось записать файл %1: %2").arg(m_fileName, file.errorString()));
+    QByteArray bytes;
     for (const QString &line : std::as_const(m_lines)) {
-        file.write(line.toUtf8());
-        file.write("\n");
+        bytes += line.toUtf8();
+        bytes += '\n';
     }
-    if (!file.commit())
-        throw qv::Exception(QCoreApplication::translate("tdebuglog", "Не удалось записать файл %1: %2").arg(m_fileName, file.errorString()));
+    qv::FileReplacement::Options options;
+    options.cannotCreate = options.cannotWrite = [this](const QString &reason) {
+        return QCoreApplication::translate("tdebuglog", "Не удалось записать файл %1: %2").arg(m_fileName, reason);
+    };
+    qv::writeFileWhole(m_fileName, bytes, std::move(options));
 }

@@ -4,6 +4,7 @@
 #include "platform/data/connection/dataerror.h"
 #include "platform/data/connection/servererror.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registrywritefailure.h"
 #include "qel_common/arraydataset/tarraydataset.h"
 #include "qel_common/connect/tavailalelanguages.h"
 #include "qel_common/connect/tfmsqllogin.h"
@@ -43,6 +44,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -99,6 +101,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ShellText::DefaultCaption());
+    // A settings file that could not be written is told once the current step is done: the write may
+    // come from a destructor or from another thread.
+    qv::SetRegistryWriteFailureHandler([](const QString &text) {
+        QMetaObject::invokeMethod(qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
+    });
 
     MainConn = new qv::data::Connection(this);
     MainConn->setObjectName(QStringLiteral("MainConn"));
@@ -203,8 +210,10 @@ TMainForm::~TMainForm()
         DefaultConnection = nullptr;
     delete Images;
     Images = nullptr;
-    if (MainForm == this)
+    if (MainForm == this) {
         MainForm = nullptr;
+        qv::SetRegistryWriteFailureHandler(nullptr);
+    }
 }
 
 void TMainForm::createMenusAndBars()

@@ -2,6 +2,8 @@
 
 #include "platform/core/exception.h"
 
+#include "fulldisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,4 +190,61 @@ TEST(FileReplacement, AWriterOfItsOwnWritesTheTemporaryFileByName)
     file.commit();
     EXPECT_EQ(contents(target), QByteArray("written by name"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
+}
+
+// On a full disk each way of writing a file fails with the file's name and the reason in the user's words,
+// and leaves the file that was there (or none) and no piece of the new one; a file written in place is
+// told as failed instead of closing quietly short.
+TEST(FileReplacement, AFullDiskIsToldAndLeavesNothingHalfWritten)
+{
+    FullDisk disk;
+    if (!disk.valid())
+        GTEST_SKIP() << "a full disk needs the right to mount a small file system";
+    const QString old = disk.path() + QStringLiteral("/old.txt");
+    put(old, "old", 0640);
+    disk.fill();
+    const QByteArray bytes(64 * 1024, 'n');
+    struct Case {
+        const char *name;
+        QString target;
+        std::function<void(const QString &target)> write;
+        QByteArray left; // what the target holds afterwards
+    };
+    const Case cases[] = {
+        {"a whole file over an old one", old, [&](const QString &t) { qv::writeFileWhole(t, bytes); }, "old"},
+        {"a new whole file", disk.path() + QStringLiteral("/new.txt"),
+         [&](const QString &t) { qv::writeFileWhole(t, bytes); }, "<missing>"},
+        {"a writer that takes the device", old,
+         [&](const QString &t) {
+             FileReplacement file(t);
+             file.device().write(bytes);
+             file.commit();
+         },
+         "old"},
+        {"a file written in place", disk.path() + QStringLiteral("/work.bin"),
+         [&](const QString &t) {
+             QFile file(t);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+             file.write(bytes);
+             qv::closeWrittenFile(file);
+         },
+         QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString failure;
+        try {
+            c.write(c.target);
+        } catch (const qv::Exception &e) {
+            failure = e.message();
+        }
+        EXPECT_EQ(failure, QStringLiteral("Не удалось записать файл \"%1\": на диске нет места").arg(c.target));
+        EXPECT_EQ(contents(c.target), c.left);
+        QStringList names = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral(".filler"));
+        names.removeAll(QStringLiteral("old.txt"));
+        names.removeAll(QStringLiteral("work.bin"));
+        EXPECT_EQ(names, QStringList());
+        QFile::remove(disk.path() + QStringLiteral("/work.bin"));
+    }
 }

@@ -8,20 +8,25 @@
 
 #include "qel_common/reportparams/tfmcrwparams.h"
 #include "qel_common/ui/messageboxes.h"
+#include "reports/reportfiles.h"
 #include "reports/tcmprintengine.h"
 #include "reports/tfmrepset.h"
 #include "reports/twordengine.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "boxanswers.h"
 #include "demologin.h"
 #include "demoreportwindow.h"
+#include "fulldisk.h"
 #include "qvtest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -207,4 +212,52 @@ TEST(DemoReports, AReportTheDesktopCannotOpenSaysWhereItIsAndOffersItsFolder)
     EXPECT_TRUE(messages[0].contains(lines[0])) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Открыть папку с файлом?"))) << messages[0].toStdString();
     qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_not_opened"));
+}
+
+// With the disk of the output folder full, the report says that its file could not be written and why,
+// hands nothing to the desktop and leaves no empty file behind; once there is room again it runs as
+// before.
+TEST(DemoReports, AWordReportOnAFullDiskSaysSoAndLeavesNothing)
+{
+    FullDisk disk;
+    if (!disk.valid())
+        GTEST_SKIP() << "a full disk needs the right to mount a small file system";
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(disk.path()));
+    const auto restoreCache = qScopeGuard([&cache] {
+        if (cache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cache);
+    });
+    DemoReportsFolder reportsFolder;
+    QStringList opened;
+    qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
+    const auto openNothing = qScopeGuard([] { qv::CalcSpreadsheet::setDesktopOpener([](const QString &) {}); });
+    BoxAnswers boxes;
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1000, 700);
+    form.show();
+    LogInToDemo(form);
+    TfmRepset *repset = OpenDemoReportWindow(form);
+    ASSERT_NE(repset, nullptr);
+    const QString folder = ReportOutputFolder();
+    ASSERT_TRUE(folder.startsWith(disk.path())) << folder.toStdString();
+    disk.fill();
+    RunDemoReport(repset, 360);
+
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u'\n').toStdString();
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Не удалось записать файл \"") + folder)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].endsWith(QStringLiteral("на диске нет места"))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "an empty or half-written file stayed";
+
+    disk.release();
+    RunDemoReport(repset, 360);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_GT(QFileInfo(opened[0]).size(), 1000);
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
 }

@@ -1,5 +1,7 @@
 #include "platform/grid/treelist/picturecolumn.h"
 
+#include "platform/core/filereplacement.h"
+
 #include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 
@@ -13,7 +15,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QToolButton>
 
 namespace qv::grid {
@@ -191,11 +192,8 @@ bool PictureColumn::savePicture(const QString &fileName) const
     const QVariant value = currentValue();
     if (fileName.isEmpty() || value.isNull() || !value.isValid())
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(value.toByteArray());
-    return file.commit();
+    qv::writeFileWhole(fileName, value.toByteArray());
+    return true;
 }
 
 QMenu *PictureColumn::popupMenu(QWidget *parent)

@@ -51,7 +51,7 @@ public:
     bool deletePicture();
     // Stores a file's bytes as they are.
     bool loadPicture(const QString &fileName);
-    // Writes the bytes as they are.
+    // Writes the bytes as they are; raises qv::Exception when the file cannot be written whole.
     bool savePicture(const QString &fileName) const;
 
     // The pop-up bar as a menu (the caller owns it).
