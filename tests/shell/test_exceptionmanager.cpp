@@ -747,3 +747,36 @@ TEST_F(ShellTest, ErrorReportsMenuOpensTheOptionsAndOkStoresThem)
     EXPECT_TRUE(form->ExceptionManager1->SaveToFile().Active);
     EXPECT_EQ(form->ExceptionManager1->SaveToFile().Path, QStringLiteral("/tmp/qv-reports"));
 }
+
+// The FTP password of the error reports, saved through "Отчеты об ошибках..." into a settings file that
+// others may read: the file is first made its owner's only, and the user is told so, as for the
+// connection password.
+TEST_F(ShellTest, AnFtpPasswordSavedNarrowsASettingsFileOthersMayRead)
+{
+    const QString file = qv::Registry::fileName();
+    qv::Registry().flush();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    form->ExceptionManager1->ExecOptionsDialog = [](QDialog &, TfrmExceptionOptions &frame) {
+        if (!frame.aFtp->isChecked())
+            frame.aFtp->click();
+        frame.FtpHost->setText(QStringLiteral("127.0.0.1"));
+        frame.FtpUser->setText(QStringLiteral("rep"));
+        frame.FtpPassword->setText(QStringLiteral("FtpSecret9"));
+        return int(QDialog::Accepted);
+    };
+    boxes.texts.clear();
+    form->Actions->aErrorReports->trigger();
+
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Файл настроек %1 был доступен другим пользователям.")
+                                              .arg(QDir::toNativeSeparators(file))))
+        << boxes.texts[0].toStdString();
+    qv::Registry reg;
+    ASSERT_TRUE(reg.openKey(ReportOptionsKey + QStringLiteral("\\ExceptionManager1"), false));
+    EXPECT_EQ(UnscrambleText(reg.readString(QStringLiteral("Ftp.Password"))), QStringLiteral("FtpSecret9"));
+}

@@ -399,11 +399,18 @@ void TExceptionManager::SaveOptions()
             break;
         case StoredOption::Password:
             text = ScrambleText(*static_cast<QString *>(o.value));
+            // A password, though scrambled, goes only into a file that nobody else may read.
+            if (!static_cast<QString *>(o.value)->isEmpty()) {
+                reg.writeSecret(QString::fromLatin1(o.name), text);
+                continue;
+            }
             break;
         }
         reg.writeString(QString::fromLatin1(o.name), text);
     }
     reg.closeKey();
+    if (const QString notice = qv::Registry::permissionNotice(); !notice.isEmpty())
+        ShowWarning(notice);
 }
 
 TfrmExceptionOptions *TExceptionManager::CreateOptionsFrame(QWidget *parent)
