@@ -50,7 +50,8 @@ QString Tdm::DebugFolder()
     if (!folder.isEmpty()) {
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         const QStringList names = {program + QStringLiteral(".log"), QStringLiteral("xml_src.xml"), QStringLiteral("xml_dbg.xml"),
-                                   QStringLiteral("rv_xml.xml"),     QStringLiteral("http_send.xml"), QStringLiteral("http_recv.xml")};
+                                   QStringLiteral("rv_xml.xml"),     QStringLiteral("rv_html.htm"),   QStringLiteral("http_send.xml"),
+                                   QStringLiteral("http_recv.xml")};
         constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         for (const QString &name : names) {
             const QString path = QDir(folder).filePath(name);

@@ -297,13 +297,22 @@ TEST(DebugFiles, TheDebugLogAndDocumentsAreReadableByTheUserAlone)
     data.WriteDebugLog(QStringLiteral("Serialize"), QStringLiteral("<BaseTypes/>"));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                                             QFileDevice::WriteOther;
-    for (const QString &path : QStringList{log} + documents) {
+    // The card's HTML of a saved rich text, written as the card writes it into a file it truncates.
+    const QString html = folder.filePath(QStringLiteral("rv_html.htm"));
+    QFile::remove(html);
+    {
+        QFile file(QDir(Tdm::DebugFolder()).filePath(QStringLiteral("rv_html.htm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<html/>");
+    }
+    for (const QString &path : QStringList{log, html} + documents) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(QFile::exists(path));
         EXPECT_FALSE(QFileInfo(path).permissions() & others);
         EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOwner);
     }
     for (const QString &name : {program + QStringLiteral(".log"), QStringLiteral("xml_src.xml"), QStringLiteral("xml_dbg.xml"),
-                                QStringLiteral("rv_xml.xml"), QStringLiteral("http_send.xml"), QStringLiteral("http_recv.xml")})
+                                QStringLiteral("rv_xml.xml"), QStringLiteral("rv_html.htm"), QStringLiteral("http_send.xml"),
+                                QStringLiteral("http_recv.xml")})
         QFile::remove(folder.filePath(name));
 }
