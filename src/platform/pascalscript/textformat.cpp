@@ -1,11 +1,13 @@
 #include "platform/pascalscript/textformat.h"
 
+#include "platform/pascalscript/node.h"
 #include "platform/pascalscript/scripterror.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <QCoreApplication>
@@ -382,7 +384,8 @@ QString TextFormat::format(const QString &pattern, const std::vector<Value> &arg
                 ++k;
                 if (next >= args.size() || args[next].tag != VT::Int)
                     formatError(pattern.mid(start, k - start));
-                value = int(args[next++].i);
+                // Bounded before it becomes an int: the weighing below refuses what is still too long.
+                value = int(std::clamp<int64_t>(args[next++].i, -kMaxStringLength - 1, kMaxStringLength + 1));
                 return true;
             }
             bool any = false;
@@ -453,8 +456,10 @@ QString TextFormat::format(const QString &pattern, const std::vector<Value> &arg
             } else {
                 text = QString::number(v < 0 ? 0 - uint64_t(v) : uint64_t(v));
             }
-            if (precision > 0 && text.size() < precision)
+            if (precision > 0 && text.size() < precision) {
+                checkStringLength(out.size() + precision, Pos());
                 text = QString(precision - text.size(), u'0') + text;
+            }
             if (type == u'd' && v < 0)
                 text.prepend(u'-');
             break;
@@ -493,6 +498,8 @@ QString TextFormat::format(const QString &pattern, const std::vector<Value> &arg
         default:
             formatError(directive);
         }
+        // The result is weighed against the length cap and the run's memory budget before it grows.
+        checkStringLength(out.size() + std::max<int64_t>(text.size(), width), Pos());
         out += pad(text, width, left);
     }
     return out;

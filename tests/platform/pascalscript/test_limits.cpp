@@ -197,6 +197,30 @@ TEST(PascalLimits, StringsAndArraysCannotGrowWithoutBound)
               QStringLiteral("1000"));
 }
 
+// Format weighs its result before it makes it: a width or precision given by '*' or a long argument used
+// many times stops at the length cap inside the call, as a string grown any other way does.
+TEST(PascalLimits, FormatCannotGrowPastTheStringCap)
+{
+    const struct {
+        const char *name;
+        const char *call;
+        const char *expected;
+    } cases[] = {
+        {"a width by '*'", "Format('%*d', [70000000, 1])", "!ERangeError@4"},
+        {"a precision by '*'", "Format('%.*d', [70000000, 1])", "!ERangeError@4"},
+        {"a width beyond the integers", "Format('%*d', [5000000000, 1])", "!ERangeError@4"},
+        {"a long argument twice", "Format('%0:s%0:s', [a])", "!ERangeError@4"},
+        {"a width within the cap", "IntToStr(Length(Format('%*d|%-*s|', [5, 42, 3, 'ab'])))", "10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString result = scripttest::run(
+            QStringLiteral("var s, a: string;\nbegin\n  SetLength(a, 40000000);\n  s := %1;\n  WriteLn(s);\nend.")
+                .arg(QString::fromLatin1(c.call)));
+        EXPECT_EQ(result.section(u':', 0, 0), QString::fromLatin1(c.expected)) << result.left(200).toStdString();
+    }
+}
+
 } // namespace
 
 TEST(PascalLimits, ManyLongStringsUseUpTheMemoryBudget)
