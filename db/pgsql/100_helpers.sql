@@ -37,6 +37,15 @@ begin
 end
 $$;
 
+-- True when the instance exists and the caller may not see it. A procedure that answers a missing id
+-- without a refusal answers a hidden one as missing, so that no login learns which hidden ids exist.
+create or replace function qv_instance_hidden(id_instance integer)
+returns boolean
+language sql stable as $$
+  select exists (select 1 from MD_Instances i
+                 where i.IdInstance = id_instance and i.IdBaseType not in (select qv_visible_base_types()));
+$$;
+
 -- ---------------------------------------------------------------------------------------------------
 -- Check-outs. Item kinds: 'I' instance, 'T' base type, 'P' page template, 'C' container, 'S' slot.
 -- A lock belongs to the login that took it (session_user).

@@ -53,8 +53,14 @@ language plpgsql stable as $$
 declare
   t record;
 begin
-  -- Who holds an instance is told only to those who may see it.
-  perform qv_instance_require_visible(sp_app_getcheckedout.IdInstance);
+  -- Who holds an instance is told only to those who may see it: a hidden instance answers as a missing
+  -- one, which nobody holds.
+  if qv_instance_hidden(sp_app_getcheckedout.IdInstance) then
+    sp_app_getcheckedout.IsCheckedOut := 0;
+    sp_app_getcheckedout.InfoMessage := null;
+    return_value := 0;
+    return;
+  end if;
   select * into t from qv_checkout_test('I', sp_app_getcheckedout.IdInstance);
   sp_app_getcheckedout.IsCheckedOut := t.IsCheckedOut;
   sp_app_getcheckedout.InfoMessage := t.InfoMessage;

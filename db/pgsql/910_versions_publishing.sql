@@ -33,6 +33,21 @@ begin
 end
 $$;
 
+-- The version row of an instance the caller may see; a version of a hidden instance is refused in the
+-- words of a missing one, so that hidden versions cannot be told from missing ones.
+create or replace function qv_instance_visible_version(id_version integer)
+returns MD_InstanceVersions
+language plpgsql stable as $$
+declare
+  v MD_InstanceVersions := qv_instance_version(id_version);
+begin
+  if qv_instance_hidden(v.IdInstance) then
+    raise exception 'Версия экземпляра с кодом % не найдена', id_version using errcode = 'P0002';
+  end if;
+  return v;
+end
+$$;
+
 -- Gives the instance the data of the version and makes it the current one; later versions stay.
 create or replace function sp_MD_InstanceVersionsSet(IdInstanceVersion integer, out return_value integer)
 language plpgsql as $$
@@ -41,8 +56,7 @@ declare
 begin
   -- The right first: without it nobody learns which versions exist.
   perform qv_require_permission('sp_MD_InstanceVersionsSet', 'делать версию экземпляра текущей');
-  v := qv_instance_version(sp_md_instanceversionsset.IdInstanceVersion);
-  perform qv_instance_require_visible(v.IdInstance);
+  v := qv_instance_visible_version(sp_md_instanceversionsset.IdInstanceVersion);
   perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_restore(v.IdInstance, v.Snapshot);
   update MD_Instances
@@ -61,8 +75,7 @@ declare
 begin
   -- The right first: without it nobody learns which versions exist.
   perform qv_require_permission('sp_MD_InstanceVersionsRollBack', 'откатывать экземпляр к прежней версии');
-  v := qv_instance_version(sp_md_instanceversionsrollback.IdInstanceVersion);
-  perform qv_instance_require_visible(v.IdInstance);
+  v := qv_instance_visible_version(sp_md_instanceversionsrollback.IdInstanceVersion);
   perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_restore(v.IdInstance, v.Snapshot);
   update MD_Instances
@@ -81,8 +94,9 @@ declare
   current_number integer;
 begin
   perform qv_require_permission('sp_MD_InstanceVersionsPurge', 'удалять прежние версии экземпляра');
-  perform qv_instance_require_visible(sp_md_instanceversionspurge.IdInstance);
-  if not exists (select 1 from MD_Instances i where i.IdInstance = sp_md_instanceversionspurge.IdInstance) then
+  -- A hidden instance answers as a missing one.
+  if qv_instance_hidden(sp_md_instanceversionspurge.IdInstance)
+     or not exists (select 1 from MD_Instances i where i.IdInstance = sp_md_instanceversionspurge.IdInstance) then
     raise exception 'Экземпляр % не существует', sp_md_instanceversionspurge.IdInstance using errcode = 'P0002';
   end if;
   perform qv_instance_require_unlocked(sp_md_instanceversionspurge.IdInstance);

@@ -239,8 +239,8 @@ $$;
 -- "size": bytes}] (size 0 removes the value, above 0 takes the next size bytes of BinaryData, which holds
 -- the values' bytes one after the other in this order), "links"
 -- [{"a": alias, "ids": [id, ...]}] (the attribute's links become these, in order). Ids of instances that
--- no longer exist or that the login may not see are dropped and named in Warning; links to instances the
--- login may not see stay. The instance's name becomes the value of the type's
+-- no longer exist or that the login may not see are named in Warning alike and not linked; links to
+-- instances the login may not see stay. The instance's name becomes the value of the type's
 -- first string attribute (the type's name and the id when that is empty); a type without a string
 -- attribute gives the name nothing to follow, so a name its instance already has stays, and only an
 -- instance without one is named by its type and id. A published instance becomes
@@ -334,15 +334,11 @@ begin
       and exists (select 1 from MD_Instances h where h.IdInstance = l.IdDerivedInstance
                     and h.IdBaseType = any ((select qv_visible_base_type_ids())::int[]));
     for link_id in select (x #>> '{}')::integer from jsonb_array_elements(coalesce(e->'ids', '[]')) with ordinality t(x, n) order by n loop
-      -- An instance the login may not see is treated as one that does not exist: it is neither linked
-      -- nor told apart from a missing one.
+      -- An instance the login may not see is treated as one that does not exist: it is not linked, and
+      -- it is named as a missing one also when a link to it is already there (and stays).
       if not exists (select 1 from MD_Instances i where i.IdInstance = link_id
                        and i.IdBaseType = any ((select qv_visible_base_type_ids())::int[])) then
-        if not exists (select 1 from MD_DerivedAttrInstances l
-                       where l.IdInstance = id_instance and l.IdDerivedAttrib = derived.IdDerivedAttrib
-                         and l.IdDerivedInstance = link_id) then
-          dropped := dropped || format('%s (%s)', link_id, derived.DerivedAttribAlias);
-        end if;
+        dropped := dropped || format('%s (%s)', link_id, derived.DerivedAttribAlias);
       elsif not exists (select 1 from MD_DerivedAttrInstances l
                         where l.IdInstance = id_instance and l.IdDerivedAttrib = derived.IdDerivedAttrib
                           and l.IdDerivedInstance = link_id) then

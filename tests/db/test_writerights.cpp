@@ -473,7 +473,6 @@ TEST_F(WriteRights, HostileAttemptsAreRefusedWithNothingWritten)
     const QString adminRole = roleOf(adminLogin());
     const QString otherLock = "insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', " + n(a1) + ", '" + other() +
                               "') on conflict (ItemType, DBID) do update set UserName = excluded.UserName";
-    const int hiddenVersion = id("select qv_instance_new_version($1)", {b1});
     const int menu = id("select IdMenuEntry from sp_APP_MenuEntry(null, 0, $1)", {"Пункт " + prefix});
     const std::vector<HostileCase> cases = {
         {"joins the administrators' role", reader(), {},
@@ -514,8 +513,6 @@ TEST_F(WriteRights, HostileAttemptsAreRefusedWithNothingWritten)
         {"stops a service", reader(), {}, "select sp_APP_ServiceAction(" + n(queue) + ", 1)", {"CFG_ServiceQueue", "SRV_MessageLog"}},
         {"restores an instance of a hidden type through the helper", editor(), {},
          "select qv_instance_restore(" + n(b1) + ", '{}'::jsonb)", {"MD_Instances", "MD_DStoreString"}},
-        {"sets a version of an instance of a hidden type", editor(), {},
-         "select sp_MD_InstanceVersionsSet(" + n(hiddenVersion) + ")", {"MD_Instances", "MD_DStoreString"}},
         {"checks out an instance of a hidden type", editor(), {}, "select sp_MD_CheckedOut(" + n(b1) + ", 0)", {"APP_CheckOuts"}},
         {"adds a constraint through the helper", reader(), {},
          "select qv_add_constraint('USR_Users', 'x', 'check (false)')", {"USR_Users"}},
@@ -575,11 +572,9 @@ TEST_F(WriteRights, AnInstanceOfAHiddenTypeLeaksThroughNoProcedureOrEventLog)
     EXPECT_EQ(editing.lastState(), "42501");
     EXPECT_EQ(contents({"CFG_ScheduleInstances"}), schedules);
 
-    // Who holds a hidden instance is not told.
+    // Who holds a hidden instance is not told: it answers as a missing one, which nobody holds.
     admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', $1, $2)", {b1, other()});
-    const QString holder = reading.error("select InfoMessage from sp_APP_GetCheckedOut($1)", {b1});
-    EXPECT_EQ(reading.lastState(), "42501");
-    EXPECT_THAT(holder.toStdString(), ::testing::Not(::testing::HasSubstr(other().toStdString())));
+    EXPECT_EQ(reading.scalar("select concat_ws('|', IsCheckedOut, InfoMessage) from sp_APP_GetCheckedOut($1)", {b1}), "0");
     EXPECT_THAT(admin.scalar("select InfoMessage from sp_APP_GetCheckedOut($1)", {b1}).toStdString(),
                 ::testing::HasSubstr(other().toStdString()));
 
@@ -625,4 +620,67 @@ TEST_F(WriteRights, ALoginNameTheServerWouldShortenIsRefused)
         EXPECT_EQ(admin.scalar("select count(*) from USR_Users where UserName = $1 or UserName = left($1, 31)", {name}), "0");
         EXPECT_EQ(admin.scalar("select count(*) from pg_roles where rolname = left($1, 63) or rolname = left($1, 31)", {name}), "0");
     }
+}
+
+// A login learns nothing of an instance it may not see: each procedure answers a hidden id, or a version
+// of a hidden instance, exactly as it answers one that does not exist (the same state and the same words
+// but for the number), and writes nothing; even a hidden instance that another login has checked out.
+TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', $1, $2)", {b1, other()});
+    const int hiddenVersion = id("select qv_instance_new_version($1)", {b1});
+    const int missing = admin.scalar("select max(IdInstance) + 1000 from MD_Instances").toInt();
+    const int missingVersion = admin.scalar("select max(IdInstanceVersion) + 1000 from MD_InstanceVersions").toInt();
+    const struct {
+        const char *what;
+        QString call; // %1: the id
+        int hidden;
+        int absent;
+        bool refused; // a refusal (its state and words) rather than an answer
+    } cases[] = {
+        {"who holds the instance", "select concat_ws('|', IsCheckedOut, InfoMessage, return_value) from sp_APP_GetCheckedOut(%1)",
+         b1, missing, false},
+        {"the older versions purged", "select sp_MD_InstanceVersionsPurge(%1)", b1, missing, true},
+        {"a version made current", "select sp_MD_InstanceVersionsSet(%1)", hiddenVersion, missingVersion, true},
+        {"a version rolled back to", "select sp_MD_InstanceVersionsRollBack(%1)", hiddenVersion, missingVersion, true},
+    };
+    const QStringList tables = {"MD_Instances", "MD_InstanceVersions", "MD_DStoreString", "APP_CheckOuts"};
+    for (const QString &login : {editor(), reader()}) {
+        PgSession session(login, password());
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " as " + login.toStdString());
+            const QString before = contents(tables);
+            const auto answer = [&](int value) {
+                if (!c.refused)
+                    return session.scalar(c.call.arg(value));
+                const QString message = session.error(c.call.arg(value));
+                return session.lastState() + u':' + QString(message).replace(n(value), QStringLiteral("N"));
+            };
+            EXPECT_EQ(answer(c.hidden), answer(c.absent));
+            EXPECT_EQ(contents(tables), before) << "written for a hidden instance";
+        }
+    }
+
+    // A link warning names a hidden instance as it names a missing one, also where a link to it is there
+    // already (it stays).
+    admin.exec("insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance) values ($1, $2, $3)",
+               {linkMany, a1, b1});
+    PgSession saving(adminLogin(), password());
+    const QString warning = saving.scalar(
+        QStringLiteral("select Warning from sp_MD_SaveInstanceXML(%1, '%2', '{\"links\":[{\"a\":\"%3\",\"ids\":[%4,%5,%6]}]}')")
+            .arg(a1)
+            .arg(admin.scalar("select BaseTypeAlias from MD_BaseTypes where IdBaseType = $1", {typeA}))
+            .arg(prefix + "A.many")
+            .arg(b1)
+            .arg(b2)
+            .arg(missing));
+    EXPECT_EQ(warning, QStringLiteral("Связанные экземпляры не найдены, связи с ними не сохранены: %1 (%4), %2 (%4), %3 (%4)")
+                           .arg(b1)
+                           .arg(b2)
+                           .arg(missing)
+                           .arg(prefix + "A.many"));
+    EXPECT_EQ(admin.scalar("select count(*) from MD_DerivedAttrInstances where IdInstance = $1 and IdDerivedInstance = $2",
+                           {a1, b1}),
+              "1");
 }
