@@ -54,9 +54,11 @@ template <class Call> void TInstanceExchange::withController(bool hourglass, con
 
 void TInstanceExchange::check(HRESULT Code)
 {
-    // A failed call is the binding's exception: its message is the system's text for the code.
+    // A failed call is the binding's exception: its message is the system's text for the code. The
+    // general failure (E_FAIL, also the code of a lost connection) has no text of its own worth showing:
+    // the controller's text says what failed.
     if (failed(Code))
-        CheckControllerError(Code, ComError::messageOf(Code));
+        CheckControllerError(Code, Code == E_FAIL ? QString() : ComError::messageOf(Code));
 }
 
 void TInstanceExchange::CheckControllerError(HRESULT Code, const QString &Context)

@@ -384,6 +384,11 @@ TEST_F(CardFromList, ASaveAfterTheConnectionDroppedKeepsTheCardAndItsEdits)
         << boxes.texts.join(u'|').toStdString();
     EXPECT_FALSE(boxes.texts.contains(QStringLiteral("Были сделаны изменения. Хотите их сохранить?")))
         << boxes.texts.join(u'|').toStdString();
+    // The failed save is told as the lost connection it was, not as an unknown error.
+    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно")))
+        << boxes.texts.join(u'|').toStdString();
+    for (const QString &text : std::as_const(boxes.texts))
+        EXPECT_FALSE(text.contains(QStringLiteral("Неопознанная ошибка"))) << text.toStdString();
     ASSERT_TRUE(card) << "the card closed: " << boxes.texts.join(u'|').toStdString();
     EXPECT_TRUE(card->HostWindow()->isVisible());
     EXPECT_TRUE(card->Modified);
