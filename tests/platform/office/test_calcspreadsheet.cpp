@@ -2,15 +2,18 @@
 
 #include "platform/core/exception.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace qv;
@@ -263,6 +266,39 @@ TEST(CalcSpreadsheet, EndedOfficeLeavesNoProcessOfItsProfile)
         EXPECT_EQ(officetest::officeProcessesOfProfile(profile).size(), 1);
     }
     EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
+}
+
+// The office's pipe sockets in the system's temporary folder go when the office ends, also when it was
+// killed: none that appeared while the office ran is left without a listener.
+TEST(CalcSpreadsheet, AnEndedOrKilledOfficeLeavesNoPipeSocket)
+{
+    const auto pipes = [] {
+        const QStringList names = QDir(QDir::tempPath())
+                                      .entryList({QStringLiteral("OSL_PIPE_*")}, QDir::System | QDir::Hidden | QDir::AllEntries);
+        return QSet<QString>(names.begin(), names.end());
+    };
+    const QSet<QString> before = pipes();
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        QSet<QString> during;
+        {
+            CalcSpreadsheet office(profile);
+            office.start();
+            during = pipes() - before;
+            const QString own = QStringLiteral("qvoffice_%1_").arg(QCoreApplication::applicationPid());
+            EXPECT_TRUE(std::any_of(during.begin(), during.end(), [&own](const QString &name) { return name.contains(own); }))
+                << "the office's pipe is not where it is looked for";
+            if (killed) {
+                const qint64 pid = office.processId();
+                ASSERT_GT(pid, 0);
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        }
+        const QSet<QString> left = pipes() & during;
+        EXPECT_TRUE(left.isEmpty()) << QStringList(left.begin(), left.end()).join(u' ').toStdString();
+    }
 }
 
 } // namespace

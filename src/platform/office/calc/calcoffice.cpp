@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QUrl>
 
@@ -48,6 +50,35 @@ Reference<uno::XComponentContext> officeLocalContext()
             toOU(QUrl::fromLocalFile(program + QStringLiteral("/unorc")).toString()));
     }();
     return context;
+}
+
+// The office's pipes are Unix sockets named "OSL_PIPE_…" in the system's temporary folder (the office
+// puts them there whenever that folder can be written). The office never removes them when it is
+// killed, as it is when it does not end in time and with the program however that ends: the program
+// notes the sockets its office listens on and removes them once the office is gone.
+QStringList officePipeSockets(qint64 pid)
+{
+    QSet<QByteArray> inodes;
+    const QByteArray fdFolder = "/proc/" + QByteArray::number(pid) + "/fd";
+    const QDir fds(QString::fromLatin1(fdFolder));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const ssize_t n = ::readlink((fdFolder + '/' + fd.toLatin1()).constData(), target, sizeof target - 1);
+        const QByteArray link(target, n > 0 ? qsizetype(n) : 0);
+        if (link.startsWith("socket:[") && link.endsWith(']'))
+            inodes.insert(link.mid(8, link.size() - 9));
+    }
+    QStringList paths;
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (inodes.isEmpty() || !table.open(QIODevice::ReadOnly))
+        return paths;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && inodes.contains(fields.at(6)) && fields.at(7).contains("/OSL_PIPE_"))
+            paths << QFile::decodeName(fields.at(7));
+    }
+    paths.removeDuplicates();
+    return paths;
 }
 
 } // namespace
@@ -94,9 +125,12 @@ void CalcOffice::startProcess()
         }
         const bool died = m_process && m_process->state() == QProcess::NotRunning;
         if (m_process) {
+            if (!died)
+                m_sockets = officePipeSockets(m_process->processId());
             m_process->kill();
             m_process->waitForFinished(kOfficeEndTimeoutMs);
             m_process.reset();
+            removeSockets();
         }
         throw Exception(died ? QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет завершился при запуске")
                              : QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет не ответил при запуске за 30 секунд"));
@@ -140,7 +174,21 @@ bool CalcOffice::tryStartProcess()
     }
     m_desktop.set(m_context->getServiceManager()->createInstanceWithContext(OUString("com.sun.star.frame.Desktop"), m_context),
                   UNO_QUERY_THROW);
+    m_sockets = officePipeSockets(m_process->processId());
     return true;
+}
+
+void CalcOffice::removeSockets()
+{
+    // Only once the office is gone: a socket of a running office is its own.
+    if (m_process)
+        return;
+    for (const QString &path : std::as_const(m_sockets)) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isDir() && !info.isFile() && info.ownerId() == ::geteuid())
+            QFile::remove(path);
+    }
+    m_sockets.clear();
 }
 
 uno::Reference<frame::XDesktop> CalcOffice::desktop()
@@ -154,6 +202,7 @@ uno::Reference<frame::XDesktop> CalcOffice::desktop()
                 m_process->waitForFinished(kOfficeEndTimeoutMs);
                 m_process.reset();
             }
+            removeSockets();
             m_desktop.clear();
             m_context.clear();
             throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Не удалось подключиться к офисному пакету: %1").arg(fromOU(e.Message)));
@@ -186,6 +235,7 @@ void CalcOffice::shutdown()
         }
         m_process.reset();
     }
+    removeSockets();
 }
 
 void CalcOffice::failDead()
@@ -196,6 +246,7 @@ void CalcOffice::failDead()
         m_process->waitForFinished(1000);
         m_process.reset();
     }
+    removeSockets();
     throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Процесс офисного пакета завершился аварийно; документ не сформирован. "
                                "При следующем запуске офисный пакет будет запущен заново"));
 }

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/uno/Exception.hpp>
@@ -71,12 +72,15 @@ private:
     void startProcess();
     // Starts the process and connects; false when it ended or did not answer in time.
     bool tryStartProcess();
+    // Removes the pipe sockets of the office that ended (it never removes them when killed).
+    void removeSockets();
 
     QString m_profileDir;
     std::unique_ptr<QProcess> m_process;
     css::uno::Reference<css::uno::XComponentContext> m_context;
     css::uno::Reference<css::frame::XDesktop> m_desktop;
     int m_starts = 0;
+    QStringList m_sockets; // the pipe sockets the running office listens on
 };
 
 // Runs F, turning UNO failures into the system's exceptions through Office.
