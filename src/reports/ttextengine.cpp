@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDomElement>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
@@ -280,6 +281,28 @@ QByteArray TextEngineEncode(const QString &Text, const QString &Encoding)
     return Encoding == QLatin1String("oem") ? TextToOem(Text) : qv::toCp1251(Text);
 }
 
+namespace {
+
+// Where a write to the path would land on the disk: links followed, through the deepest part of the path
+// that exists (a loop of links is given up after a few turns and answers an empty path).
+QString textEngineDiskPath(const QString &path, int turns = 0)
+{
+    if (turns > 40)
+        return QString();
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return textEngineDiskPath(info.symLinkTarget(), turns + 1);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath())
+        return parent;
+    const QString resolved = textEngineDiskPath(parent, turns + 1);
+    return resolved.isEmpty() ? QString() : resolved + u'/' + info.fileName();
+}
+
+} // namespace
+
 QString TextEngineFilePath(const QString &Folder, const QString &Name)
 {
     QString name = Name;
@@ -302,6 +325,11 @@ QString TextEngineFilePath(const QString &Folder, const QString &Name)
     const QString base = QDir::cleanPath(QDir(Folder).absolutePath());
     const QString path = QDir::cleanPath(base + u'/' + name);
     if (!path.startsWith(base + u'/'))
+        throw refuse();
+    // A link inside the folder (the file's name, or a folder on its way) must not lead the write out of it.
+    const QString diskBase = textEngineDiskPath(base);
+    const QString diskPath = textEngineDiskPath(path);
+    if (diskBase.isEmpty() || diskPath.isEmpty() || !diskPath.startsWith(diskBase == u'/' ? diskBase : diskBase + u'/'))
         throw refuse();
     return path;
 }
@@ -345,8 +373,8 @@ struct TTextEngine::Context {
     {
         qv::FileReplacement::Options options;
         options.followSymLink = true;
-        const auto failed = [path](const QString &) {
-            return QCoreApplication::translate("TTextEngine", "Не удалось записать файл \"%1\"").arg(path);
+        const auto failed = [path](const QString &reason) {
+            return QCoreApplication::translate("TTextEngine", "Не удалось записать файл \"%1\": %2").arg(path, reason);
         };
         options.cannotCreate = failed;
         options.cannotWrite = failed;

@@ -375,6 +375,18 @@ TEST(TextEngineRules, FileNamesStayInTheFolder)
     EXPECT_EQ(TextEngineFilePath(dir.path(), QStringLiteral("sub\\b.txt")), base + QStringLiteral("/sub/b.txt"));
     for (const char *bad : {"../x", "..\\x", "sub/../../x", "/etc/x", "\\x", "C:\\x", "c:x", "", "  ", "sub/", ".."})
         EXPECT_THROW(TextEngineFilePath(dir.path(), QString::fromUtf8(bad)), qv::Exception) << bad;
+
+    // Links inside the folder are followed only where they stay inside it.
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("victim.txt")), dir.filePath(QStringLiteral("out.txt"))));
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath(QStringLiteral("away"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("in")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("in")), dir.filePath(QStringLiteral("here"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("same.txt"))));
+    for (const char *bad : {"out.txt", "away/x.txt", "away/deeper/x.txt"})
+        EXPECT_THROW(TextEngineFilePath(dir.path(), QString::fromUtf8(bad)), qv::Exception) << bad;
+    EXPECT_EQ(TextEngineFilePath(dir.path(), QStringLiteral("here/c.txt")), base + QStringLiteral("/here/c.txt"));
+    EXPECT_EQ(TextEngineFilePath(dir.path(), QStringLiteral("same.txt")), base + QStringLiteral("/same.txt"));
 }
 
 TEST(TextEngineRules, RunFormatsStayInTheRun)

@@ -269,4 +269,25 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     EXPECT_EQ(boxes.texts.size(), 3) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_text_exports_done"));
+
+    // A link in the chosen folder with the name of one of the files, pointing out of the folder: the
+    // export refuses it before it writes anything, and the file the link names stays as it was.
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString linked = dir.path() + QStringLiteral("/linked");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    ASSERT_TRUE(QFile::link(victim, linked + QStringLiteral("/rubric_2.txt")));
+    typePathWhenShown(QStringLiteral("Выберите каталог для сохранения файла"), linked);
+    RunDemoReport(repset, 191);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 4) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.texts[3],
+              QStringLiteral("Недопустимое имя файла \"rubric_2.txt\": файл должен лежать в выбранном каталоге"));
+    EXPECT_EQ(demoReportBytes(victim), QByteArray("kept"));
+    EXPECT_EQ(QDir(linked).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{QStringLiteral("rubric_2.txt")});
 }
