@@ -792,6 +792,45 @@ TEST_F(BlobControl, DownloadsReplaceTheTargetOnlyWhenTheyEnd)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// "Открыть" hands the stored file to the desktop only when it is of a kind the document control opens
+// too: a stored ".desktop", ".jar" or script is refused with a message, and nothing is written or opened.
+TEST_F(BlobControl, OpenHandsOnlyDocumentKindsToTheDesktop)
+{
+    blob->SetValue(QStringLiteral("5"));
+    blob->OnLoadData = [](TZRBinaryControl *, QIODevice *stream) { stream->write("hello"); };
+    blob->SetFileNameControl(name);
+    const struct {
+        const char *stored;
+        const char *refusal; // empty: opened
+    } cases[] = {
+        {"starter.desktop", "Документы вида \".desktop\" не открываются во внешней программе."},
+        {"tool.jar", "Документы вида \".jar\" не открываются во внешней программе."},
+        {"run.sh", "Документы вида \".sh\" не открываются во внешней программе."},
+        {"noextension", "Документы вида \"noextension\" не открываются во внешней программе."},
+        {"Отчёт.PDF", ""},
+        {"note.txt", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        blob->DeleteViewFile();
+        name->SetValue(QString::fromUtf8(c.stored));
+        blob->UpdateDisplay();
+        boxes.clear();
+        opened.clear();
+        blob->Edit()->button(TZRBlobControl::baOpen)->click();
+        const QString view = QDir(TZRBlobControl::ViewFolder()).filePath(QString::fromUtf8(c.stored));
+        if (*c.refusal) {
+            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(view));
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+            EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(view)});
+        }
+    }
+    blob->DeleteViewFile();
+}
+
 TEST_F(BlobControl, TheViewFileIsPrivateWatchedAndTakenBackWhenChanged)
 {
     EXPECT_EQ(TZRBlobControl::SafeViewFileName(QStringLiteral("..\\..\\etc\\passwd")), QStringLiteral("passwd"));

@@ -1,6 +1,7 @@
 #include "cards/extra/tzrblobcontrol.h"
 #include "cards/framework/zrbuttonicon.h"
 
+#include "cards/extra/zrextctrls.h"
 #include "cards/framework/ecarderror.h"
 #include "cards/framework/zrdesktop.h"
 #include "platform/core/filereplacement.h"
@@ -288,6 +289,13 @@ void TZRBlobControl::ViewFile(bool OpenWith)
             const QString stored = m_fileNameControl ? m_fileNameControl->GetStringValue() : QString();
             viewFileName = QDir(ViewFolder()).filePath(SafeViewFileName(stored));
         }
+    }
+    // Only the kinds of document the document control opens go to the desktop: a stored ".desktop",
+    // ".jar" or script would run instead of being shown.
+    const QString kind = u'.' + QFileInfo(viewFileName).suffix();
+    if (!TZROLEControl::IsAllowedExt(kind)) {
+        throw ECardError(tr("Документы вида \"%1\" не открываются во внешней программе.")
+                             .arg(kind.size() > 1 ? kind : QFileInfo(viewFileName).fileName()));
     }
     m_viewFileName = viewFileName;
     m_timer->stop();
