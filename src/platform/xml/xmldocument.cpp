@@ -160,9 +160,49 @@ void XmlDocument::fail(const QString &text, const QString &reason, int line, int
     m_error.linePos = column;
 }
 
+void XmlDocument::failTooLarge()
+{
+    fail(QString(),
+         qv::formatMessage(QCoreApplication::translate("xmldocument", "Документ XML больше %d МБ"),
+                           {QString::number(m_maxChars / (1024 * 1024))}),
+         1, 1, XmlParseError::CodeLimit);
+}
+
+bool XmlDocument::failsLimits(const QString &text)
+{
+    if (m_maxChars > 0 && text.size() > m_maxChars) {
+        failTooLarge();
+        return true;
+    }
+    if (m_maxDepth <= 0)
+        return false;
+    // The stream reader keeps its open elements on a list of its own: its time is linear in the text.
+    // A text that is not well formed stops the count; the DOM below reports its error.
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > m_maxDepth) {
+                fail(text,
+                     qv::formatMessage(QCoreApplication::translate("xmldocument", "Элементы XML вложены глубже %d уровней (строка %d)"),
+                                       {QString::number(m_maxDepth), QString::number(reader.lineNumber())}),
+                     int(reader.lineNumber()), int(reader.columnNumber()), XmlParseError::CodeLimit);
+                return true;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool XmlDocument::loadXML(const QString &text)
 {
     m_error = XmlParseError();
+    if (failsLimits(text))
+        return false;
     if (m_refuseDocumentType) {
         const qsizetype at = xmlDocumentTypeOffset(text);
         if (at >= 0) {
@@ -208,6 +248,10 @@ bool XmlDocument::loadXML(const QString &text)
 bool XmlDocument::load(const QByteArray &bytes)
 {
     m_error = XmlParseError();
+    if (m_maxChars > 0 && bytes.size() > m_maxChars) {
+        failTooLarge();
+        return false;
+    }
     QString name;
     const XmlEncoding encoding = XmlEncoding::detect(bytes, &name);
     if (!encoding.isValid()) {
@@ -236,6 +280,12 @@ bool XmlDocument::loadFile(const QString &fileName)
         m_error = XmlParseError();
         fail(QString(), qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось открыть файл \"%s\": %s"), {fileName, file.errorString()}),
              0, 0, XmlParseError::CodeFile);
+        return false;
+    }
+    if (m_maxChars > 0 && file.size() > m_maxChars) {
+        // Not even read.
+        m_error = XmlParseError();
+        failTooLarge();
         return false;
     }
     return load(file.readAll());

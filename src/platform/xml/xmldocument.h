@@ -36,6 +36,15 @@ public:
     // platform/xml/safexml.h.
     void setRefuseDocumentType(bool refuse) { m_refuseDocumentType = refuse; }
     bool refusesDocumentType() const { return m_refuseDocumentType; }
+    // Limits for documents from outside: a text of more than maxChars characters (a file or bytes of more
+    // than maxChars bytes), or with elements nested deeper than maxDepth, is a parse error
+    // (XmlParseError::CodeLimit) found before a DOM is built: the DOM's time grows with the square of the
+    // depth and its teardown recurses. 0 is no limit.
+    void setLimits(int maxDepth, qsizetype maxChars)
+    {
+        m_maxDepth = maxDepth;
+        m_maxChars = maxChars;
+    }
 
     // Removes every node.
     void clear();
@@ -55,7 +64,12 @@ private:
 
     QDomDocument m_dom;
     XmlParseError m_error;
+    bool failsLimits(const QString &text);
+    void failTooLarge();
+
     bool m_refuseDocumentType = false;
+    int m_maxDepth = 0;
+    qsizetype m_maxChars = 0;
 };
 
 } // namespace qv::xml

@@ -9,7 +9,7 @@ struct XmlParseError {
     // 0 when the text is well formed; otherwise the kind of error (XmlParseError::codeOf): one code per
     // message of the parser, CodeBase + 0x80 + its error class for a message not in its table,
     // CodeEncoding for bytes that do not decode, CodeFile for a file that cannot be read,
-    // CodeDocumentType for a refused document type declaration.
+    // CodeDocumentType for a refused document type declaration, CodeLimit for a document past its limits.
     int errorCode = 0;
     QString reason;     // the parser's description of the error
     QString srcText;    // the text of the line that holds the error
@@ -21,6 +21,8 @@ struct XmlParseError {
     static constexpr int CodeFile = CodeBase + 0xF1;
     // A document type declaration in a document that must not have one (XmlDocument::setRefuseDocumentType).
     static constexpr int CodeDocumentType = CodeBase + 0xF2;
+    // A document nested deeper or larger than the limits of the document allow (XmlDocument::setLimits).
+    static constexpr int CodeLimit = CodeBase + 0xF3;
 };
 
 } // namespace qv::xml
