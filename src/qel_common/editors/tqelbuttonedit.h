@@ -2,10 +2,10 @@
 
 #include "platform/grid/editors/buttonedit.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 
-class QLabel;
 class QTimer;
 
 // A button editor with a hint per button: line i of ButtonHints is shown under the mouse when it rests
