@@ -17,6 +17,14 @@ namespace qv {
 
 namespace {
 
+// A name or tag of the layout as a message quotes it: at most 80 characters, a longer one cut with "…"
+// (a layout may hold a tag of megabytes).
+QString rtfFillCut(const QString &text)
+{
+    constexpr qsizetype limit = 80;
+    return text.size() <= limit ? text : text.left(limit) + QChar(0x2026);
+}
+
 struct RtfFillTr {
     Q_DECLARE_TR_FUNCTIONS(RtfFiller)
 };
@@ -473,7 +481,7 @@ private:
                 tag.row = m_items[firstItem].row;
                 tag.uc = m_items[firstItem].uc;
                 if (!rtfFillParseTag(text.mid(open + 2, close - open - 2), tag))
-                    fail(RtfFillTr::tr("неизвестный тег \"%1\"").arg(tag.text), tag.offset);
+                    fail(RtfFillTr::tr("неизвестный тег \"%1\"").arg(rtfFillCut(tag.text)), tag.offset);
                 m_tags.push_back(tag);
                 m_tagOfItem[firstItem] = int(m_tags.size()) - 1;
                 for (qsizetype k = open; k < close + 2; ++k)
@@ -510,8 +518,8 @@ private:
                     && bandStart->row >= 0) {
                     if (tag.row < 0)
                         failTag(RtfFillTr::tr("полоса \"%1\" начинается в строке таблицы, а её тег \"%2\" стоит вне "
-                                          "строки таблицы")
-                                    .arg(tag.set, tag.text),
+                                              "строки таблицы")
+                                    .arg(rtfFillCut(tag.set), rtfFillCut(tag.text)),
                                 t);
                     const RtfFillRow &row = m_rows[std::size_t(tag.row)];
                     if (tag.kind == RtfFillTag::BandStart) {
@@ -519,15 +527,16 @@ private:
                         tagPiece.order = 1;
                     } else {
                         if (row.end < 0)
-                            failTag(RtfFillTr::tr("строка таблицы с тегом \"%1\" не закончена (нет \\row)").arg(tag.text),
+                            failTag(RtfFillTr::tr("строка таблицы с тегом \"%1\" не закончена (нет \\row)")
+                                        .arg(rtfFillCut(tag.text)),
                                     t);
                         tagPiece.key = row.end;
                         tagPiece.order = 0;
                     }
                 } else if (tag.kind == RtfFillTag::BandEnd && bandStart && bandStart->row < 0 && tag.row >= 0) {
                     failTag(RtfFillTr::tr("полоса \"%1\" начинается вне таблицы, а её тег \"%2\" стоит в строке "
-                                      "таблицы")
-                                .arg(tag.set, tag.text),
+                                          "таблицы")
+                                .arg(rtfFillCut(tag.set), rtfFillCut(tag.text)),
                             t);
                 }
                 noteBand(t);
@@ -581,7 +590,8 @@ private:
             if (tag.kind == RtfFillTag::BandStart) {
                 for (const Open &open : stack) {
                     if (open.tag >= 0 && m_tags[std::size_t(open.tag)].set == tag.set)
-                        failTag(RtfFillTr::tr("полоса \"%1\" вложена в полосу того же набора данных").arg(tag.set),
+                        failTag(RtfFillTr::tr("полоса \"%1\" вложена в полосу того же набора данных")
+                                    .arg(rtfFillCut(tag.set)),
                                 piece.tag);
                 }
                 RtfFillNode node;
@@ -593,15 +603,16 @@ private:
             }
             if (tag.kind == RtfFillTag::BandEnd) {
                 if (stack.size() < 2 || m_tags[std::size_t(stack.back().tag)].set != tag.set)
-                    failTag(stack.size() < 2
-                                ? RtfFillTr::tr("тег \"%1\" закрывает полосу, которая не начата").arg(tag.text)
-                                : RtfFillTr::tr("тег \"%1\" закрывает полосу, которая не начата; открыта полоса \"%2\"")
-                                      .arg(tag.text, m_tags[std::size_t(stack.back().tag)].set),
-                            piece.tag);
+                    failTag(
+                        stack.size() < 2
+                            ? RtfFillTr::tr("тег \"%1\" закрывает полосу, которая не начата").arg(rtfFillCut(tag.text))
+                            : RtfFillTr::tr("тег \"%1\" закрывает полосу, которая не начата; открыта полоса \"%2\"")
+                                  .arg(rtfFillCut(tag.text), rtfFillCut(m_tags[std::size_t(stack.back().tag)].set)),
+                        piece.tag);
                 if (stack.back().depth != depth)
                     failTag(RtfFillTr::tr("полоса \"%1\" начинается и кончается в разных группах RTF; поставьте её "
-                                      "теги в один уровень оформления")
-                                .arg(tag.set),
+                                          "теги в один уровень оформления")
+                                .arg(rtfFillCut(tag.set)),
                             piece.tag);
                 stack.pop_back();
                 continue;
@@ -613,7 +624,7 @@ private:
         }
         if (stack.size() > 1)
             failTag(RtfFillTr::tr("полоса \"%1\" не закончена (нет тега \"[[/%1]]\")")
-                        .arg(m_tags[std::size_t(stack.back().tag)].set),
+                        .arg(rtfFillCut(m_tags[std::size_t(stack.back().tag)].set)),
                     stack.back().tag);
     }
 
@@ -681,14 +692,16 @@ private:
             if (set && set->name() == name)
                 return set;
         }
-        m_layout.failTag(RtfFillTr::tr("нет набора данных \"%1\"").arg(name), tag);
+        m_layout.failTag(RtfFillTr::tr("нет набора данных \"%1\"").arg(rtfFillCut(name)), tag);
     }
 
     int fieldIndex(RtfDataSet *set, const QString &field, int tag) const
     {
         const int index = set->fieldIndex(field);
         if (index < 0)
-            m_layout.failTag(RtfFillTr::tr("в наборе данных \"%1\" нет поля \"%2\"").arg(set->name(), field), tag);
+            m_layout.failTag(
+                RtfFillTr::tr("в наборе данных \"%1\" нет поля \"%2\"").arg(rtfFillCut(set->name()), rtfFillCut(field)),
+                tag);
         return index;
     }
 
@@ -716,7 +729,7 @@ private:
                     }
                 }
                 if (!node.function)
-                    m_layout.failTag(RtfFillTr::tr("нет функции \"%1\"").arg(tag.name), node.tag);
+                    m_layout.failTag(RtfFillTr::tr("нет функции \"%1\"").arg(rtfFillCut(tag.name)), node.tag);
                 node.argumentFields.clear();
                 for (const RtfFillArgument &argument : tag.arguments) {
                     if (!argument.isField) {
@@ -786,7 +799,7 @@ private:
         } catch (const RtfFillError &) {
             throw;
         } catch (const Exception &e) {
-            m_layout.failTag(RtfFillTr::tr("функция \"%1\": %2").arg(tag.name, e.message()), node.tag);
+            m_layout.failTag(RtfFillTr::tr("функция \"%1\": %2").arg(rtfFillCut(tag.name), e.message()), node.tag);
         }
     }
 

@@ -215,17 +215,24 @@ TEST(RtfFiller, ReportsLayoutFaultsWithTheirPosition)
          "в наборе данных \"articles\" нет поля \"Nope\""},
         {"unknown function", "[[sum(rubrics.Id)]]", 2, 1, "нет функции \"sum\""},
         {"unknown field argument", "[[upper(rubrics.Nope)]]", 2, 1, "в наборе данных \"rubrics\" нет поля \"Nope\""},
-        {"unclosed tag", "x [[rubrics.Name\\par ]]", 2, 3, "тег \"[[rubrics.Name\" не закрыт до конца абзаца (нет \"]]\")"},
+        {"unclosed tag", "x [[rubrics.Name\\par ]]", 2, 3,
+         "тег \"[[rubrics.Name\" не закрыт до конца абзаца (нет \"]]\")"},
         {"band end without start", "[[/rubrics]]", 2, 1, "тег \"[[/rubrics]]\" закрывает полосу, которая не начата"},
         {"band not ended", "[[#rubrics]] x", 2, 1, "полоса \"rubrics\" не закончена (нет тега \"[[/rubrics]]\")"},
         {"crossed bands", "[[#rubrics]][[#articles]][[/rubrics]][[/articles]]", 2, 26,
          "тег \"[[/rubrics]]\" закрывает полосу, которая не начата; открыта полоса \"articles\""},
         {"band in its own band", "[[#rubrics]][[#rubrics]][[/rubrics]][[/rubrics]]", 2, 13,
          "полоса \"rubrics\" вложена в полосу того же набора данных"},
-        {"row band ending outside the table", "\\trowd\\cellx100\\pard\\intbl [[#rubrics]]\\cell\\row\\pard [[/rubrics]]",
-         2, 55, "полоса \"rubrics\" начинается в строке таблицы, а её тег \"[[/rubrics]]\" стоит вне строки таблицы"},
+        {"row band ending outside the table",
+         "\\trowd\\cellx100\\pard\\intbl [[#rubrics]]\\cell\\row\\pard [[/rubrics]]", 2, 55,
+         "полоса \"rubrics\" начинается в строке таблицы, а её тег \"[[/rubrics]]\" стоит вне строки таблицы"},
         {"band over unbalanced groups", "{\\b [[#rubrics]]} x [[/rubrics]]", 2, 21,
          "полоса \"rubrics\" начинается и кончается в разных группах RTF; поставьте её теги в один уровень оформления"},
+        // A tag of 5 MB is quoted by its first 80 characters.
+        {"huge unknown tag", "[[" + QByteArray(5000000, 'a') + "]]", 2, 1,
+         "неизвестный тег \"[[aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…\""},
+        {"huge data set name", "[[" + QByteArray(1000, 'b') + ".Name]]", 2, 1,
+         "нет набора данных \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb…\""},
     };
     for (const Case &c : cases) {
         RtfFillerFixture fx;

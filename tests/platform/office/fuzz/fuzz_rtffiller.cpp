@@ -1,6 +1,10 @@
 // Fills arbitrary bytes as an RTF layout from two small data sets (a master and its detail) with two
 // functions. Whatever the input, the filling ends with a document or an error of the filler, and the
 // document stays bounded: bands cannot repeat a data set inside its own band.
+//
+// Depth and size: an input that starts with byte 1 is nested inside up to 1020 RTF groups, one that
+// starts with byte 2 gets a tag of up to 260,100 characters in front; an error's reason quotes no name
+// or tag of more than 80 characters, so it stays short whatever the layout holds.
 
 #include "platform/office/rtffiller.h"
 
@@ -45,7 +49,12 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray layout(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    QByteArray layout(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    if (size >= 3 && data[0] == 1)
+        layout = "{\\rtf1 " + QByteArray("{").repeated(data[1] * 4) + layout.mid(3) +
+                 QByteArray("}").repeated(data[1] * 4) + "}";
+    else if (size >= 3 && data[0] == 2)
+        layout = "{\\rtf1 [[" + QByteArray(qsizetype(data[1]) * data[2] * 4, 'a') + layout.mid(3) + "]]}";
     FuzzRtfDataSet master("a", 3, nullptr);
     FuzzRtfDataSet detail("b", 2, &master);
     qv::RtfFiller filler(QStringLiteral("fuzz.rtf"), QString());
@@ -68,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     } catch (const qv::RtfFillError &e) {
         if (e.line() < 0 || e.column() < 0)
+            std::abort();
+        // Fixed words, at most three quoted names of 81 characters and a function's short message.
+        if (e.reason().size() > 600)
             std::abort();
     }
     return 0;
