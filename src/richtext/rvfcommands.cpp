@@ -103,6 +103,14 @@ RvfCommands::RvfCommands(RvEdit *editor, QObject *parent) : QObject(parent), m_e
     make(MergeCells, tr("Объединить ячейки"));
     make(SplitCells, tr("Разбить ячейку..."));
     make(SelectTable, tr("Выделить таблицу"), QStringLiteral("Alt+Clear"));
+    {
+        // Menus name the shortcut's key as the keyboard does: the translation of Qt's key names would
+        // show "Clear" as a word ("Очистить") that no key bears.
+        QAction *selectTable = m_actions[SelectTable];
+        selectTable->setIconText(selectTable->text());
+        selectTable->setText(selectTable->text() + QLatin1Char('\t') +
+                             selectTable->shortcut().toString(QKeySequence::PortableText));
+    }
     make(SelectRow, tr("Выделить строку"));
     make(SelectColumn, tr("Выделить столбец"));
     make(SelectCell, tr("Выделить ячейку"));
@@ -160,11 +168,6 @@ void RvfCommands::updateActions()
     CellBlock block;
     const bool several =
         cursor.hasComplexSelection() && selectedBlock(block) && (block.rows > 1 || block.columns > 1);
-    bool merged = false;
-    if (inTable) {
-        const QTextTableCell cell = cursor.currentTable()->cellAt(cursor.position());
-        merged = cell.rowSpan() > 1 || cell.columnSpan() > 1;
-    }
     for (Command c : {FileOpen, Paste, PasteSpecial, Replace, HorizontalLine, InsertPageBreak, RemovePageBreak,
                       InsertPicture, TableInsert})
         m_actions[c]->setEnabled(modify);
@@ -187,7 +190,8 @@ void RvfCommands::updateActions()
     m_actions[MergeCells]->setEnabled(modify && several);
     m_actions[ShowGrid]->setEnabled(hasDoc);
     m_actions[ShowGrid]->setChecked(m_edit->showTableGrid());
-    m_actions[SplitCells]->setEnabled(modify && merged);
+    // Any cell divides: a merged one into its parts, a plain one into new rows and columns.
+    m_actions[SplitCells]->setEnabled(modify && inTable);
 }
 
 // ---- the commands behind the actions ----
@@ -569,10 +573,22 @@ bool RvfCommands::insertFile(const QString &path)
         }
         return true;
     }
+    // A document file starts with a paragraph of its own: its first line does not go on the end of
+    // the line the caret is in. One undo step takes back the break and the file.
+    const auto asParagraphs = [this](const std::function<bool()> &insert) {
+        const QTextCursor cursor = m_edit->textCursor();
+        const bool breakFirst = !cursor.hasSelection() && !cursor.atBlockStart();
+        m_edit->beginUndoGroup(RvUndoKind::Insert);
+        bool done = (!breakFirst || m_edit->insertParagraphBreak()) && insert();
+        m_edit->endUndoGroup();
+        if (!done && breakFirst)
+            m_edit->undo();
+        return done;
+    };
     if (suffix == QLatin1String("rtf")) {
         QMimeData mime;
         mime.setData(QStringLiteral("text/rtf"), bytes);
-        if (!m_edit->pasteAs(&mime, QStringLiteral("text/rtf")))
+        if (!asParagraphs([&] { return m_edit->pasteAs(&mime, QStringLiteral("text/rtf")); }))
             return fail(tr("Файл %1 не прочитан как RTF").arg(QDir::toNativeSeparators(path)));
         return true;
     }
@@ -580,7 +596,7 @@ bool RvfCommands::insertFile(const QString &path)
         const auto encoding = QStringConverter::encodingForHtml(bytes);
         QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
         const QString html = decoder.decode(bytes);
-        if (!m_edit->insertHtml(html, QFileInfo(path).absolutePath()))
+        if (!asParagraphs([&] { return m_edit->insertHtml(html, QFileInfo(path).absolutePath()); }))
             return fail(tr("Файл не вставлен"));
         return true;
     }
@@ -1061,8 +1077,8 @@ bool RvfCommands::editHyperlink()
     const RvStyleSheet &sheet = doc->styleSheet();
     QTextCursor cursor = m_edit->textCursor();
     const auto isLink = [&](const RvItem &item) {
-        return item.isValid() && item.kind == RvItemKind::Text && !doc->itemTag(item).isEmpty() &&
-               sheet.TextStyles.value(doc->styleNo(item)).Jump;
+        return item.isValid() && (item.kind == RvItemKind::Text || item.kind == RvItemKind::Control) &&
+               !doc->itemTag(item).isEmpty() && sheet.TextStyles.value(doc->styleNo(item)).Jump;
     };
     QString tag;
     QString text;
@@ -1114,8 +1130,10 @@ bool RvfCommands::editHyperlink()
         done = m_edit->applyTextStyle(style);
         QList<qint64> ids;
         for (int p = from; p < to; ++p) {
+            // A panel in the selection is part of the link: it takes the link's style and address.
             const RvItem item = doc->itemAt(p);
-            if (item.isValid() && item.kind == RvItemKind::Text && !ids.contains(item.id))
+            if (item.isValid() && (item.kind == RvItemKind::Text || item.kind == RvItemKind::Control) &&
+                !ids.contains(item.id))
                 ids.append(item.id);
         }
         for (qint64 id : ids)

@@ -275,8 +275,9 @@ QAction *TfmQELRVXMLEdit::addAction(const QString &caption, Category category, c
 
 QAction *TfmQELRVXMLEdit::ActionByCaption(const QString &caption) const
 {
+    // A caption may name its shortcut after a tab (as menus show it).
     for (QAction *action : m_allActions)
-        if (action->text() == caption)
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == caption)
             return action;
     return nullptr;
 }
@@ -935,9 +936,9 @@ void TfmQELRVXMLEdit::onItemEntered(qint64 id)
                !m_placingPicture && m_commands && m_commands->insertingPicture()) {
         // A picture the user inserts goes to the host for storage first.
         QMetaObject::invokeMethod(this, [this, id] { StorePicture(id); }, Qt::QueuedConnection);
-    } else if (qv::TRVFPanelControl *panel = PanelOf(item); panel && RequestCallback && panel->IdInstance == 0 &&
-                                                              panel->IdBaseType == 0) {
-        // A panel that arrives unbound (pasted, taken from another text) is bound like a new one.
+    } else if (qv::TRVFPanelControl *panel = PanelOf(item); panel && RequestCallback) {
+        // Every panel that arrives (pasted, taken from another text) belongs to this instance, whatever
+        // instance its stored text named: a table of contents lists the relations of the text it is in.
         bindPanel(panel);
     }
 }
@@ -1154,17 +1155,27 @@ void TfmQELRVXMLEdit::FillStyleCombos(bool Reformat)
     const RvStyleSheet &sheet = m_edit->rvDocument()->styleSheet();
     m_paraCombo->clear();
     for (const RvParaStyle &s : sheet.ParaStyles)
-        m_paraCombo->addItem(s.StyleName);
+        m_paraCombo->addItem(ParaStyleCaption(s.StyleName));
     m_textCombo->clear();
     for (const RvTextStyle &s : sheet.TextStyles)
         m_textCombo->addItem(s.StyleName);
     m_listCombo->clear();
     for (const RvListStyle &s : sheet.ListStyles)
         m_listCombo->addItem(s.StyleName);
+    // The last entry takes the paragraphs out of their lists.
+    m_listCombo->addItem(tr("Без списка"));
     m_muteCombos = false;
     if (Reformat)
         m_edit->rvDocument()->reformatAll();
     UpdateStyleCombos();
+}
+
+QString TfmQELRVXMLEdit::ParaStyleCaption(const QString &name)
+{
+    // A paragraph of the style "empty" is written to HTML without a paragraph element.
+    if (name.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0)
+        return tr("Без абзаца");
+    return name;
 }
 
 void TfmQELRVXMLEdit::caretParagraphList(int &listNo, int &level) const
@@ -1221,7 +1232,7 @@ void TfmQELRVXMLEdit::applyComboStyle(int which)
             m_edit->applyTextStyle(m_textCombo->currentIndex());
         break;
     default:
-        if (m_listCombo->currentIndex() < 0)
+        if (m_listCombo->currentIndex() < 0 || m_listCombo->currentIndex() >= m_listCombo->count() - 1)
             m_edit->removeLists();
         else
             m_edit->applyListStyle(m_listCombo->currentIndex(), -1);
@@ -1725,7 +1736,6 @@ void TfmQELRVXMLEdit::TakeContent()
 bool TfmQELRVXMLEdit::InsertRVXML(const QString &Text)
 {
     const int oldCount = int(m_edit->rvDocument()->placeholders().size());
-    const RvSavedSelection selection = m_edit->saveSelection();
     QList<QObject *> added;
     bool done = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1741,9 +1751,15 @@ bool TfmQELRVXMLEdit::InsertRVXML(const QString &Text)
         return false;
     FillStyleCombos(false);
     if (!added.isEmpty()) {
+        // The caret stays after the inserted text. Binding changes only what was inserted (the
+        // placeholders show their values), so the caret keeps its distance from the end of the text.
+        const int fromEnd = m_edit->document()->characterCount() - m_edit->textCursor().position();
         BindPlaceholders(oldCount, true, true);
         FillStyleCombos(false);
-        m_edit->restoreSelection(selection);
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.setPosition(qBound(0, m_edit->document()->characterCount() - fromEnd,
+                                  m_edit->document()->characterCount() - 1));
+        m_edit->setTextCursor(cursor);
     }
     return true;
 }

@@ -157,6 +157,9 @@ public:
     void RefreshDocAttributes();
     void RefreshInsertBar();
     void FillStyleCombos(bool Reformat);
+    // The paragraph combo's text for a paragraph style: its name, but "Без абзаца" for the style that
+    // the HTML conversion writes without a paragraph element ("empty").
+    static QString ParaStyleCaption(const QString &name);
     void UpdateStyleCombos();
     void CreateStyleShortcuts();
     QList<QAction *> StyleShortcutActions() const { return m_styleShortcuts; }

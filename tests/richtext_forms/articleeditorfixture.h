@@ -103,7 +103,7 @@ protected:
         settle();
     }
     // The article's card opened from "Статьи" (from the menu unless the list is open) with "Свойства".
-    static TfrmInstanceCard *openArticleCard()
+    static TfrmInstanceCard *openArticleCard(int article = kArticle)
     {
         TfmMetaData *articles = nullptr;
         for (QMdiSubWindow *s : form->MdiArea->subWindowList())
@@ -111,7 +111,7 @@ protected:
                 articles = qobject_cast<TfmMetaData *>(s);
         if (articles == nullptr)
             articles = qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
-        if (articles == nullptr || !articles->Data->spRight->locate(QStringLiteral("IdInstance"), kArticle))
+        if (articles == nullptr || !articles->Data->spRight->locate(QStringLiteral("IdInstance"), article))
             return nullptr;
         articles->Data->aProp->trigger();
         settle();
@@ -141,13 +141,35 @@ protected:
         settle();
         return ran;
     }
-    static QString storedBody()
+    static QString storedBody(int article = kArticle)
     {
         return DemoValue(*form->MainConn,
                          QStringLiteral("select s.RvfText from MD_DStoreRvf s join MD_BaseAttribs a on a.IdBaseAttrib = "
                                         "s.IdBaseAttrib where a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i"),
-                         {kArticle})
+                         {article})
             .toString();
+    }
+    // Puts an article's stored text back as it was (tests that save start each from the demo's text).
+    static void restoreBody(int article, const QString &text)
+    {
+        DemoValue(*form->MainConn,
+                  QStringLiteral("update MD_DStoreRvf s set RvfText = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
+                                 "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i returning 1"),
+                  {text, article});
+    }
+    // "Сохранить" with Ctrl+S in the editor.
+    static void saveInEditor(TfmQELRVXMLEdit *editor)
+    {
+        activate(editor);
+        QTest::keyClick(editor->Editor(), Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_FALSE(editor->Editor()->document()->isModified()) << "not saved";
+    }
+    // The card closed with "OK" (what the editor saved goes to the database) or "Отмена".
+    static void closeCard(TfrmInstanceCard *card, bool ok = false)
+    {
+        (ok ? card->aOk : card->aCancel)->trigger();
+        settle();
     }
     // The stored text read as the card reads it, into a document of view's own with the card's style
     // sheet; the text itself is given back through stored. Throws what the reader throws.

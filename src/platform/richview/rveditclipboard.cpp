@@ -2,6 +2,7 @@
 
 #include "platform/richview/rvedit.h"
 
+#include "platform/richview/rvdata.h"
 #include "platform/richview/rvdocumentinternal.h"
 #include "platform/richview/rvforeign.h"
 
@@ -18,7 +19,10 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -35,9 +39,41 @@ QMimeData *RvEdit::createMimeData(int from, int to) const
     auto *mime = new QMimeData;
     if (!rvDocument() || from >= to)
         return mime;
-    QTextCursor cursor(qdoc());
+    // The plain text as other programs read it: the items of a placeholder without a value are left
+    // out and a control reads as the text the RTF carries for it (the copy has the document's
+    // positions until the edits, which go from the last to the first).
+    const RvDocument *doc = rvDocument();
+    QList<std::tuple<int, int, QString>> edits;
+    rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind == RvItemKind::Table || item.id == 0 || item.position + item.length <= from ||
+            item.position >= to)
+            return true;
+        const int start = qMax(from, item.position);
+        const int end = qMin(to, item.position + item.length);
+        if (!doc->itemHasValue(item))
+            edits.append({start, end - start, QString()});
+        else if (item.kind == RvItemKind::Control)
+            edits.append({start, end - start, m_rtfWriter.controlText ? m_rtfWriter.controlText(*doc, item)
+                                                                       : QString()});
+        return true;
+    });
+    std::unique_ptr<QTextDocument> copy;
+    int end = to;
+    if (!edits.isEmpty()) {
+        copy.reset(qdoc()->clone());
+        std::sort(edits.begin(), edits.end(),
+                  [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
+        QTextCursor edit(copy.get());
+        for (const auto &[position, length, replacement] : std::as_const(edits)) {
+            edit.setPosition(position);
+            edit.setPosition(position + length, QTextCursor::KeepAnchor);
+            edit.insertText(replacement);
+            end += int(replacement.size()) - length;
+        }
+    }
+    QTextCursor cursor(copy ? copy.get() : qdoc());
     cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     QString text = cursor.selectedText();
     text.remove(kEmptyItemChar).remove(kObjectChar);
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(kLineBreakChar, QLatin1Char('\n'));

@@ -605,18 +605,41 @@ int rvMatchTextStyle(const RvStyleSheet &sheet, const QTextCharFormat &format)
     const QColor color =
         format.foreground().style() != Qt::NoBrush ? format.foreground().color() : QColor(Qt::black);
     const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+    // The style that shows the run most alike: what a reader sees first (bold, italic, the colour, an
+    // underline that is not a link's) counts most, the font and its size least, since every program
+    // has fonts of its own. A link takes a link style, other text one that is not.
+    int best = -1;
+    double bestScore = 0;
+    const auto colorDistance = [](const QColor &a, const QColor &b) {
+        return (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())) /
+               (3.0 * 255);
+    };
+    bool anyOfKind = false;
+    for (int i = 0; i < sheet.TextStyles.size(); ++i)
+        anyOfKind = anyOfKind || sheet.TextStyles.at(i).Jump == link;
     for (int i = 0; i < sheet.TextStyles.size(); ++i) {
         const RvTextStyle &style = sheet.TextStyles.at(i);
-        if (style.FontName.compare(name, Qt::CaseInsensitive) == 0 && std::abs(sheet.fontSizePt(i) - size) < 0.5 &&
-            bool(style.Style & rvfsBold) == bold && bool(style.Style & rvfsItalic) == italic &&
-            bool(style.Style & rvfsUnderline) == underline && style.Color.rgb() == color.rgb() && style.Jump == link)
-            return i;
+        if (anyOfKind && style.Jump != link)
+            continue;
+        const QColor styleColor = style.Color.isValid() ? style.Color : QColor(Qt::black);
+        double score = 0;
+        if (bool(style.Style & rvfsBold) != bold)
+            score += 8;
+        if (bool(style.Style & rvfsItalic) != italic)
+            score += 8;
+        if (!link && bool(style.Style & rvfsUnderline) != underline)
+            score += 4;
+        if (styleColor.rgb() != color.rgb())
+            score += 2 + 4 * colorDistance(styleColor, color);
+        if (style.FontName.compare(name, Qt::CaseInsensitive) != 0)
+            score += 0.5;
+        score += qMin(1.0, std::abs(sheet.fontSizePt(i) - size) / 8.0);
+        if (best < 0 || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
     }
-    if (link)
-        for (int i = 0; i < sheet.TextStyles.size(); ++i)
-            if (sheet.TextStyles.at(i).Jump)
-                return i;
-    return 0;
+    return qMax(0, best);
 }
 
 int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format)

@@ -14,9 +14,11 @@ class RvDocument;
 // The largest picture file that foreign content may bring in.
 constexpr qint64 RV_FOREIGN_PICTURE_LIMIT = 20 * 1024 * 1024;
 
-// The first text style whose font name, size, bold, italic, underline, colour and link flag match
-// the run's; a link without such a style takes the first style with Jump; otherwise 0. Runs without
-// a font name count as "Times New Roman", or "Courier New" when fixed-pitch; without a size as 12 pt.
+// The text style that shows the run most alike: a link style for a link, another for other text (when
+// the sheet has one of the kind); among them the first that differs least, bold, italic and the colour
+// counting most, then an underline, the font name and size least. A run that a style matches exactly
+// takes the first such style; 0 for an empty sheet. Runs without a font name count as "Times New
+// Roman", or "Courier New" when fixed-pitch; without a size as 12 pt.
 int rvMatchTextStyle(const RvStyleSheet &sheet, const QTextCharFormat &format);
 // The first paragraph style with the paragraph's alignment, otherwise 0.
 int rvMatchParaStyle(const RvStyleSheet &sheet, const QTextBlockFormat &format);

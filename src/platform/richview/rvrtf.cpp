@@ -6,6 +6,7 @@
 #include "platform/richview/rvforeign.h"
 #include "platform/richview/rvsymbolfont.h"
 #include "platform/richview/rvtableprops.h"
+#include "platform/richview/rvtags.h"
 #include "platform/rtf/rtfdocument.h"
 
 #include <QBuffer>
@@ -200,9 +201,10 @@ struct RvRtfOut {
             return;
         }
         const QString tag = doc.itemTag(item);
+        const bool jumpStyle = doc.styleSheet().TextStyles.value(doc.styleNo(item)).Jump;
         const bool link = !tag.isEmpty() && (item.kind == RvItemKind::HotPicture ||
-                                             (item.kind == RvItemKind::Text && doc.styleSheet().TextStyles.value(
-                                                                                       doc.styleNo(item)).Jump));
+                                             ((item.kind == RvItemKind::Text || item.kind == RvItemKind::Control) &&
+                                              jumpStyle));
         if (const auto checkpoint = doc.checkpoint(item)) {
             const QString n = checkpoint->name;
             out += "{\\*\\bkmkstart ";
@@ -212,8 +214,21 @@ struct RvRtfOut {
             out += '}';
         }
         if (link) {
-            out += "{\\field{\\*\\fldinst HYPERLINK \"";
-            text(QString(tag).remove(u'"'));
+            // The address the link leads to, as readers of the format know it: a place in the text as
+            // a bookmark (\\l), e-mail as a mailto address, anything else as it stands.
+            const QString address = GetLinkTagValue(tag, 1);
+            const int urlType = GetLinkTagValue(tag, 0).toInt();
+            QString target = address;
+            if (urlType == 2) {
+                const QString subject = GetLinkTagValue(tag, 2);
+                target = QLatin1String("mailto:") + address +
+                         (subject.isEmpty() ? QString() : QLatin1String("?subject=") + subject);
+            }
+            out += "{\\field{\\*\\fldinst HYPERLINK ";
+            if (urlType == 1)
+                out += "\\\\l ";
+            out += '"';
+            text(target.remove(u'"'));
             out += "\"}{\\fldrslt ";
         }
         if (item.kind == RvItemKind::Text || item.kind == RvItemKind::Control) {
@@ -339,6 +354,8 @@ struct RvRtfOut {
             out += "\\clftsWidth3\\clwWidth" + QByteArray::number(rvRtfTwips(props.BestWidth));
         else if (props.BestWidth < 0)
             out += "\\clftsWidth2\\clwWidth" + QByteArray::number(-props.BestWidth * 50);
+        else
+            out += "\\clftsWidth1"; // no preferred width: the edges below are only a layout
     }
 
     void table(QTextTable *table)

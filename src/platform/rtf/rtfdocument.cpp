@@ -647,6 +647,9 @@ private:
             m_rowCellDefs.clear();
             m_cellDef = {};
             m_cellBorderSide = 0;
+            m_rowEdge = 0;
+        } else if (isWord(w, "trleft") && t.hasParam) {
+            m_rowEdge = qBound(-1440 * 100, t.param, 1440 * 100);
         } else if (isWord(w, "clvertalt") || isWord(w, "clvertalc") || isWord(w, "clvertalb")) {
             m_cellDef.vAlign = isWord(w, "clvertalt") ? 1 : isWord(w, "clvertalc") ? 2 : 3;
         } else if (isWord(w, "clcbpat") && t.hasParam) {
@@ -667,6 +670,16 @@ private:
             m_cellMerge |= isWord(w, "clmgf") ? RtfMergeRight : isWord(w, "clmrg") ? RtfMergedLeft : isWord(w, "clvmgf") ? RtfMergeDown : RtfMergedUp;
         } else if (isWord(w, "cellx")) {
             ++m_rowCells;
+            // A cell that says nothing of its preferred width (\clftsWidth1 says "automatic") is as
+            // wide as its edges say: many writers give only the edges.
+            if (t.hasParam) {
+                const int edge = qBound(-1440 * 100, t.param, 1440 * 100);
+                if (m_cellDef.widthUnit == 0 && edge > m_rowEdge) {
+                    m_cellDef.width = edge - m_rowEdge;
+                    m_cellDef.widthUnit = 3;
+                }
+                m_rowEdge = edge;
+            }
             if (m_rowMerges.size() < 63) {
                 m_rowMerges.append(m_cellMerge);
                 m_rowCellDefs.append(m_cellDef);
@@ -805,7 +818,12 @@ private:
         const qsizetype open = text.indexOf(u'"');
         if (open >= 0) {
             const qsizetype close = text.indexOf(u'"', open + 1);
-            return close > open ? text.mid(open + 1, close - open - 1) : QString();
+            if (close <= open)
+                return {};
+            // \l names a place (bookmark) in the document itself.
+            const bool place = text.left(open).contains(QLatin1String("\\l"));
+            const QString target = text.mid(open + 1, close - open - 1);
+            return place && !target.isEmpty() ? u'#' + target : target;
         }
         return text.mid(9).trimmed().section(u' ', 0, 0);
     }
@@ -1123,6 +1141,7 @@ private:
     QList<int> m_rowMerges; // RtfMerge bits of each cell definition of the row
     QList<RtfCellDef> m_rowCellDefs;
     RtfCellDef m_cellDef;
+    int m_rowEdge = 0; // twips: the right edge of the cell defined last in the row (\trleft at first)
     int m_cellBorderSide = 0; // the side of the cell border being defined
     int m_cellMerge = 0;
     QHash<int, int> m_mergeOrigins; // column -> row where its vertical merge starts

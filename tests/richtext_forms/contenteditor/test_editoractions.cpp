@@ -1,0 +1,390 @@
+// The content editor of a demo article's text, opened as a user opens it ("Статьи" from the menu, the
+// article's card, a double click on its text), driven through its own actions, keys and dialogs: a plain
+// table cell split, the clipboard's plain text as another program reads it, a table of contents copied
+// from another article, the texts of other articles taken in, the list and paragraph combos and the
+// save action after a full undo. Where the text is stored, the card is saved and opened again.
+
+#include "platform/richview/rvdocument.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvxml.h"
+#include "richtext/rvfcommands.h"
+#include "richtext/rvfhostprotocol.h"
+#include "richtext/rvfpanelcontrol.h"
+#include "richtext/rvfstandardpanels.h"
+#include "richtext/tqelrvattribute.h"
+#include "shell/datamodule/neighbourservices.h"
+
+#include "articleeditorfixture.h"
+#include "qstringprint.h"
+
+#include <ostream>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTextTable>
+
+// Texts in the messages of failed expectations.
+static std::ostream &operator<<(std::ostream &os, const QString &text)
+{
+    return os << text.toStdString();
+}
+
+namespace {
+
+// The first table at the top level of the document.
+QTextTable *firstTable(const RvDocument &doc)
+{
+    for (const RvItem &item : doc.root().items())
+        if (item.kind == RvItemKind::Table)
+            return item.table;
+    return nullptr;
+}
+
+// The panels of a document, in order.
+QList<qv::TRVFPanelControl *> panels(const RvDocument &doc)
+{
+    QList<qv::TRVFPanelControl *> found;
+    rvWalkItems(doc.root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind == RvItemKind::Control)
+            if (auto *panel = dynamic_cast<qv::TRVFPanelControl *>(doc.hostedControl(item.id)))
+                found << panel;
+        return true;
+    });
+    return found;
+}
+
+// The position of the first control item that is a table of contents.
+int topicPosition(const RvDocument &doc)
+{
+    int position = -1;
+    rvWalkItems(doc.root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind == RvItemKind::Control && dynamic_cast<qv::TRVFTopicControl *>(doc.hostedControl(item.id))) {
+            position = item.position;
+            return false;
+        }
+        return true;
+    });
+    return position;
+}
+
+class EditorActions : public ArticleEditorTest {
+protected:
+    void SetUp() override
+    {
+        ArticleEditorTest::SetUp();
+        original7 = storedBody(7);
+        original8 = storedBody(8);
+    }
+    void TearDown() override
+    {
+        // Each test starts from the demo's texts.
+        restoreBody(7, original7);
+        restoreBody(8, original8);
+        ArticleEditorTest::TearDown();
+    }
+    // The stored text of an article read as the card reads it.
+    static void readStored(RvEdit &view, TZRRVXMLControl *control, QString &stored)
+    {
+        const RvXmlReadResult result = readStoredBody(view, control->StyleSheet(), stored);
+        EXPECT_FALSE(result.partlyRead);
+    }
+
+    QString original7, original8;
+};
+
+} // namespace
+
+// "Разбить ячейку..." on a plain cell of the article's table: the action is enabled there, its dialog
+// divides the cell into two columns, and the table is stored with the new column.
+TEST_F(EditorActions, APlainTableCellIsSplitThroughTheEditorsActionAndStored)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    TZRRVXMLControl *control = body(card);
+    ASSERT_NE(control, nullptr);
+    bool enabled = false, asked = false;
+    int columns = 0;
+    ASSERT_TRUE(inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        QTextTable *table = firstTable(*edit->rvDocument());
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->columns(), 2);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(table->cellAt(1, 0).firstPosition());
+        edit->setTextCursor(cursor);
+        settle();
+        QAction *split = editor->Commands()->action(RvfCommands::SplitCells);
+        enabled = split->isEnabled();
+        qvtest::whenModalShown([&](QWidget *modal) {
+            asked = true;
+            const QList<QSpinBox *> boxes = modal->findChildren<QSpinBox *>();
+            for (QSpinBox *box : boxes)
+                box->setValue(box->objectName() == QStringLiteral("columns") ? 2 : 1);
+            auto *buttons = modal->findChild<QDialogButtonBox *>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        split->trigger();
+        activate(editor);
+        columns = firstTable(*edit->rvDocument())->columns();
+        saveInEditor(editor);
+    }));
+    EXPECT_TRUE(enabled) << "\"Разбить ячейку...\" disabled on a plain cell";
+    EXPECT_TRUE(asked) << "no split dialog";
+    EXPECT_EQ(columns, 3);
+    closeCard(card, true);
+
+    card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    RvEdit view;
+    QString stored;
+    readStored(view, body(card), stored);
+    QTextTable *table = firstTable(*view.rvDocument());
+    ASSERT_NE(table, nullptr) << stored.toStdString();
+    EXPECT_EQ(table->columns(), 3) << stored.toStdString();
+    closeCard(card, false);
+}
+
+// Ctrl+A, Ctrl+C: the plain text on the clipboard, as another program takes it, leaves out the caption of
+// the placeholder without a value ("Анонс") and writes each panel as the text the text export gives it.
+TEST_F(EditorActions, TheClipboardsPlainTextLeavesOutEmptyPlaceholdersAndWritesPanelsAsTheirText)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QString text;
+    QStringList panelTexts;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        for (qv::TRVFPanelControl *panel : panels(*edit->rvDocument()))
+            panelTexts << panel->GetXMLText(1);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        text = QGuiApplication::clipboard()->text();
+    }));
+    closeCard(card, false);
+    ASSERT_EQ(panelTexts.size(), 2) << "the table of contents and the inset";
+    EXPECT_TRUE(text.contains(QStringLiteral("Ракета-носитель стартовала"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Коротко: \n"))) << text;
+    EXPECT_FALSE(text.contains(QStringLiteral("Анонс"))) << text;
+    qsizetype at = 0;
+    for (const QString &panel : std::as_const(panelTexts)) {
+        ASSERT_FALSE(panel.isEmpty());
+        const qsizetype found = text.indexOf(panel, at);
+        EXPECT_GE(found, at) << "panel text missing or out of order: " << panel;
+        at = qMax(at, found);
+    }
+    EXPECT_FALSE(text.contains(QChar::ObjectReplacementCharacter));
+}
+
+// The table of contents of article 8 copied with Ctrl+C and pasted with Ctrl+V into article 7's text is
+// a table of contents of article 7: bound to it in the editor and stored so.
+TEST_F(EditorActions, ATableOfContentsCopiedFromAnotherArticleBelongsToTheArticleItIsPastedIn)
+{
+    TfrmInstanceCard *card = openArticleCard(8);
+    ASSERT_NE(card, nullptr);
+    int copiedFrom = 0;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        const int at = topicPosition(*edit->rvDocument());
+        ASSERT_GE(at, 0);
+        copiedFrom = dynamic_cast<qv::TRVFTopicControl *>(edit->rvDocument()->hostedControl(
+                                                              edit->rvDocument()->itemAt(at).id))
+                         ->IdInstance;
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    }));
+    closeCard(card, false);
+    EXPECT_EQ(copiedFrom, 8) << "the copied table of contents is article 8's";
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(RVXMLClipboardMimeType()));
+
+    card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QList<int> bound;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        settle();
+        for (qv::TRVFPanelControl *panel : panels(*edit->rvDocument()))
+            if (dynamic_cast<qv::TRVFTopicControl *>(panel))
+                bound << panel->IdInstance;
+        saveInEditor(editor);
+    }));
+    EXPECT_EQ(bound, (QList<int>{7, 7})) << "in the editor";
+    closeCard(card, true);
+
+    card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    RvEdit view;
+    QString stored;
+    readStored(view, body(card), stored);
+    QList<int> storedIds;
+    for (qv::TRVFPanelControl *panel : panels(*view.rvDocument()))
+        if (dynamic_cast<qv::TRVFTopicControl *>(panel))
+            storedIds << panel->IdInstance;
+    EXPECT_EQ(storedIds, (QList<int>{7, 7})) << stored.toStdString();
+    closeCard(card, false);
+}
+
+// "Взять содержимое из..." with two articles chosen, the caret between two words: both texts come in the
+// order chosen, between the words, and the caret stays after them, so that typing goes on after what was
+// taken in.
+TEST_F(EditorActions, TextsTakenFromOtherArticlesComeInTheOrderChosenWithTheCaretAfterThem)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    auto savedSelect = NeighbourServices().SelectInstances;
+    const auto restore = qScopeGuard([&] { NeighbourServices().SelectInstances = savedSelect; });
+    NeighbourServices().SelectInstances = [&](int, const QString &, const QString &, TChosenInstances &list, int, bool,
+                                              bool, int) {
+        list = {{QStringLiteral("Жизнь на глубине"), 8}, {QStringLiteral("Запуск по расписанию"), 7}};
+        return 1;
+    };
+    QString text;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, QStringLiteral("НачалоКонец"));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(edit, Qt::Key_Left);
+        editor->TakeContentAction()->trigger();
+        settle();
+        activate(editor);
+        QTest::keyClicks(edit, QStringLiteral("Дальше"));
+        text = edit->toPlainText();
+        edit->document()->setModified(false);
+    }));
+    closeCard(card, false);
+    const qsizetype start = text.indexOf(QStringLiteral("Начало"));
+    ASSERT_GE(start, 0) << text;
+    const QString taken = text.mid(start);
+    const qsizetype deep = taken.indexOf(QStringLiteral("Экспедиция обнаружила рыбу"));
+    const qsizetype launch = taken.indexOf(QStringLiteral("Ракета-носитель стартовала"));
+    const qsizetype next = taken.indexOf(QStringLiteral("ДальшеКонец"));
+    EXPECT_GT(deep, 0) << taken;
+    EXPECT_GT(launch, deep) << "not in the order chosen: " << taken;
+    EXPECT_GT(next, launch) << "the caret is not after the texts taken in: " << taken;
+}
+
+// The list combo takes a paragraph out of its list with "Без списка", and the paragraph is stored without.
+TEST_F(EditorActions, TheListComboTakesAParagraphOutOfItsList)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    bool listBefore = false, listAfter = true;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        const QTextBlock block = edit->document()->find(QStringLiteral("наклонение")).block();
+        ASSERT_TRUE(block.isValid());
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        edit->setTextCursor(cursor);
+        settle();
+        QComboBox *combo = editor->ListStyleCombo();
+        listBefore = combo->currentIndex() >= 0 && combo->currentText() == QStringLiteral("Маркеры");
+        const int none = combo->findText(QStringLiteral("Без списка"));
+        ASSERT_GE(none, 0) << "no entry that takes a paragraph out of its list";
+        combo->setCurrentIndex(none);
+        emit combo->activated(none);
+        settle();
+        const QList<RvItem> items = RvData::blockItems(edit->textCursor().block());
+        listAfter = !items.isEmpty() && items.first().kind == RvItemKind::ListMarker;
+        saveInEditor(editor);
+    }));
+    EXPECT_TRUE(listBefore);
+    EXPECT_FALSE(listAfter);
+    closeCard(card, true);
+    const QString stored = storedBody();
+    EXPECT_TRUE(stored.contains(QStringLiteral("<p style=\"Обычный\"><text style=\"Обычный\">наклонение")))
+        << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("list=\"Маркеры\"><text style=\"Обычный\">высота орбиты")))
+        << "the other items stay in the list";
+}
+
+// The paragraph combo shows the style that HTML writes without a paragraph element as "Без абзаца", not by
+// its raw name; the table menu names the select-table key as the keyboard does.
+TEST_F(EditorActions, TheCombosAndMenusShowNoRawNames)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QStringList paraEntries;
+    QString caretPara, selectTableKey;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        for (int i = 0; i < editor->ParaStyleCombo()->count(); ++i)
+            paraEntries << editor->ParaStyleCombo()->itemText(i);
+        const QTextBlock block = edit->document()->find(QStringLiteral("Статья «")).block();
+        ASSERT_TRUE(block.isValid());
+        edit->setTextCursor(QTextCursor(block));
+        settle();
+        caretPara = editor->ParaStyleCombo()->currentText();
+        // What the menu shows beside "Выделить таблицу": the text after a tab, else the shortcut.
+        QAction *select = editor->Commands()->action(RvfCommands::SelectTable);
+        const QString shown = select->text();
+        selectTableKey = shown.contains(u'\t') ? shown.section(u'\t', 1)
+                                               : select->shortcut().toString(QKeySequence::NativeText);
+        EXPECT_EQ(select->shortcut(), QKeySequence(QStringLiteral("Alt+Clear")));
+    }));
+    closeCard(card, false);
+    EXPECT_FALSE(paraEntries.contains(QStringLiteral("empty"))) << paraEntries.join(u',');
+    EXPECT_TRUE(paraEntries.contains(QStringLiteral("Без абзаца"))) << paraEntries.join(u',');
+    EXPECT_EQ(caretPara, QStringLiteral("Без абзаца"));
+    EXPECT_EQ(selectTableKey, QStringLiteral("Alt+Clear"));
+}
+
+// Edits of every kind undone one by one (typing, a table row, a link, a file's text): "Сохранить" is
+// disabled again once the text is as it was opened.
+TEST_F(EditorActions, SaveIsDisabledOnceEveryChangeIsUndone)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        EXPECT_FALSE(editor->SaveAction()->isEnabled()) << "as opened";
+        const auto undoAll = [&](const char *what) {
+            EXPECT_TRUE(editor->SaveAction()->isEnabled()) << what;
+            int steps = 0;
+            while (editor->UndoAction()->isEnabled() && steps++ < 20) {
+                QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+                settle();
+            }
+            EXPECT_FALSE(editor->SaveAction()->isEnabled()) << what << ": all undone";
+            EXPECT_FALSE(edit->document()->isModified()) << what;
+        };
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit, QStringLiteral("слово"));
+        undoAll("typing");
+        QTextTable *table = firstTable(*edit->rvDocument());
+        ASSERT_NE(table, nullptr);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(table->cellAt(0, 0).firstPosition());
+        edit->setTextCursor(cursor);
+        editor->Commands()->action(RvfCommands::RowsBelow)->trigger();
+        settle();
+        undoAll("a row");
+        const QTextBlock block = edit->document()->find(QStringLiteral("Ракета")).block();
+        cursor = QTextCursor(block);
+        cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        editor->Commands()->hyperlinkHandler = [](bool, bool &proceed, QString &tag, QString &) {
+            tag = QStringLiteral("url_type=0,address=https://example.org/x");
+            proceed = true;
+        };
+        editor->Commands()->action(RvfCommands::Hyperlink)->trigger();
+        settle();
+        undoAll("a link");
+    }));
+    closeCard(card, false);
+}

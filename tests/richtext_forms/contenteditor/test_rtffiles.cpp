@@ -1,0 +1,397 @@
+// RTF files through the content editor of a demo article's text, opened as a user opens it ("Статьи" from
+// the menu, the article's card, a double click on its text): the article saved with "Сохранить как..." as
+// RTF and read back by the editor and by LibreOffice; RTF files that LibreOffice and AbiWord write
+// inserted with "Открыть файл...", saved with the card and read again from the database.
+
+#include "platform/richview/rvdocument.h"
+#include "platform/richview/rvedit.h"
+#include "platform/richview/rvtableprops.h"
+#include "platform/richview/rvtags.h"
+#include "platform/richview/rvxml.h"
+#include "richtext/rvfcommands.h"
+#include "richtext/rvfpanelcontrol.h"
+#include "richtext/tfmhyperlink.h"
+
+#include "articleeditorfixture.h"
+#include "qstringprint.h"
+
+#include <ostream>
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextTable>
+
+// Texts in the messages of failed expectations.
+static std::ostream &operator<<(std::ostream &os, const QString &text)
+{
+    return os << text.toStdString();
+}
+
+namespace {
+
+// Picks the file at path in the program's file dialog (open or save) and accepts it.
+void chooseFile(QWidget *modal, const QString &path)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton *b : buttons->buttons())
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no accept button in the file dialog";
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs a converting program to its end; false (with what it said) when it failed or wrote nothing.
+bool convert(const QString &program, const QStringList &arguments, const QString &output, QString &said)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(180000);
+    said = QString::fromLocal8Bit(process.readAll());
+    return finished && process.exitCode() == 0 && QFile::exists(output);
+}
+
+// LibreOffice converting one file into a folder, with a profile of its own (another LibreOffice that runs
+// meanwhile does not take the job).
+bool libreOffice(const QString &to, const QString &file, const QString &folder, const QString &output, QString &said,
+                 const QString &inputFilter = {})
+{
+    QStringList arguments{QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/profile"),
+                          QStringLiteral("--headless")};
+    if (!inputFilter.isEmpty())
+        arguments << QStringLiteral("--infilter=") + inputFilter;
+    arguments << QStringLiteral("--convert-to") << to << QStringLiteral("--outdir") << folder << file;
+    return convert(QStringLiteral("soffice"), arguments, output, said);
+}
+
+// The position of the first control item whose panel is named name.
+int panelPosition(const RvDocument &doc, const QString &name)
+{
+    int position = -1;
+    rvWalkItems(doc.root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        auto *panel = item.kind == RvItemKind::Control ? dynamic_cast<qv::TRVFPanelControl *>(doc.hostedControl(item.id))
+                                                       : nullptr;
+        if (panel && panel->objName() == name) {
+            position = item.position;
+            return false;
+        }
+        return true;
+    });
+    return position;
+}
+
+// What a text item shows, as the text styles of the sheet make it look: "b" bold, "i" italic, the colour,
+// "→address" for a link.
+struct Look {
+    bool bold = false;
+    bool italic = false;
+    QString color;
+    QString link;
+};
+
+// The look of the first text item whose text contains word, anywhere in the document.
+std::optional<Look> lookOf(const RvDocument &doc, const QString &word)
+{
+    std::optional<Look> look;
+    rvWalkItems(doc.root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+        if (item.kind != RvItemKind::Text || !doc.itemText(item).contains(word))
+            return true;
+        const RvTextStyle &style = doc.styleSheet().TextStyles.at(doc.styleNo(item));
+        look = Look{bool(style.Style & rvfsBold), bool(style.Style & rvfsItalic), style.Color.name(),
+                    style.Jump ? GetLinkTagValue(doc.itemTag(item), 1) : QString()};
+        return false;
+    });
+    return look;
+}
+
+// The last table at the top level: its size, its texts cell by cell and each cell's preferred width.
+struct TableSeen {
+    int rows = 0;
+    int columns = 0;
+    QStringList texts;
+    QList<int> widths;
+};
+
+TableSeen lastTable(const RvDocument &doc)
+{
+    TableSeen seen;
+    for (const RvItem &item : doc.root().items()) {
+        if (item.kind != RvItemKind::Table)
+            continue;
+        seen = {item.table->rows(), item.table->columns(), {}, {}};
+        for (int r = 0; r < seen.rows; ++r)
+            for (int c = 0; c < seen.columns; ++c) {
+                QStringList cell;
+                for (const RvItem &inCell : RvData::cell(&doc, item.table, r, c).items())
+                    if (inCell.kind == RvItemKind::Text)
+                        cell << doc.itemText(inCell);
+                seen.texts << cell.join(QString());
+                seen.widths << rvtable::cellProps(item.table->cellAt(r, c)).BestWidth;
+            }
+    }
+    return seen;
+}
+
+class RtfFiles : public ArticleEditorTest {
+protected:
+    void SetUp() override
+    {
+        ArticleEditorTest::SetUp();
+        original = storedBody();
+        originalStyle = styleText();
+    }
+    void TearDown() override
+    {
+        restoreBody(kArticle, original);
+        setStyleText(originalStyle);
+        ArticleEditorTest::TearDown();
+    }
+    // The style text of the articles' style sheet ("Основной стиль").
+    static QString styleText()
+    {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select s.AttribValue from MD_DStoreText s join MD_Instances i on i.IdInstance = "
+                                        "s.IdInstance join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib where "
+                                        "i.InstanceName = 'Основной стиль' and a.BaseAttribAlias = 'Style.Body'"))
+            .toString();
+    }
+    static void setStyleText(const QString &text)
+    {
+        DemoValue(*form->MainConn,
+                  QStringLiteral("update MD_DStoreText s set AttribValue = :t from MD_Instances i, MD_BaseAttribs a where "
+                                 "i.IdInstance = s.IdInstance and a.IdBaseAttrib = s.IdBaseAttrib and i.InstanceName = "
+                                 "'Основной стиль' and a.BaseAttribAlias = 'Style.Body' returning 1"),
+                  {text});
+    }
+    // "Открыть файл..." (Ctrl+O) with the file chosen in its dialog.
+    static void insertFile(TfmQELRVXMLEdit *editor, const QString &path)
+    {
+        qvtest::whenModalShown([&](QWidget *modal) { chooseFile(modal, path); });
+        QTest::keyClick(editor->Editor(), Qt::Key_O, Qt::ControlModifier);
+        activate(editor);
+    }
+    // "Сохранить как..." with the file named in its dialog.
+    static void saveAs(TfmQELRVXMLEdit *editor, const QString &path)
+    {
+        qvtest::whenModalShown([&](QWidget *modal) { chooseFile(modal, path); });
+        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+        activate(editor);
+    }
+
+    QString original, originalStyle;
+};
+
+} // namespace
+
+// The article with a link put on its inset ("Врезка", through the editor's hyperlink dialog) saved as RTF:
+// LibreOffice's text of the file holds every paragraph, the table's cells and each panel as the text the
+// editor's own text export gives it, and no raw link tag; LibreOffice's HTML of it has both links with
+// their addresses. The editor reads the file back with the links, the panels' texts and the table.
+TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
+{
+    QTemporaryDir files;
+    const QString rtf = files.filePath(QStringLiteral("article.rtf"));
+    const QString txt = files.filePath(QStringLiteral("article-export.txt"));
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QString inset;
+    std::optional<Look> linkBack, insetBack;
+    TableSeen tableBack;
+    QString textBack;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        RvDocument *doc = edit->rvDocument();
+        const int at = panelPosition(*doc, QStringLiteral("Врезка"));
+        ASSERT_GE(at, 0);
+        inset = dynamic_cast<qv::TRVFPanelControl *>(doc->hostedControl(doc->itemAt(at).id))->GetXMLText(1);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        qvtest::whenModalShown([](QWidget *modal) {
+            auto *dialog = qobject_cast<TfmHyperlink *>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            dialog->AddressEdit()->setText(QStringLiteral("https://example.org/inset"));
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        });
+        editor->HyperlinkAction()->trigger();
+        activate(editor);
+        saveInEditor(editor);
+        saveAs(editor, rtf);
+        saveAs(editor, txt);
+
+        // Read back by the editor into its emptied text.
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        insertFile(editor, rtf);
+        settle();
+        linkBack = lookOf(*doc, QStringLiteral("сайте агентства"));
+        insetBack = lookOf(*doc, QStringLiteral("object type=&quot;text&quot;"));
+        tableBack = lastTable(*doc);
+        textBack = edit->toPlainText();
+        edit->document()->setModified(false);
+    }));
+    closeCard(card);
+    ASSERT_FALSE(inset.isEmpty());
+
+    const QByteArray written = readFile(rtf);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_FALSE(written.contains("url_type")) << written.constData();
+    const QString exported = QString::fromUtf8(readFile(txt));
+    ASSERT_TRUE(exported.contains(inset)) << "the text export writes the inset as its text";
+
+    QString said;
+    const QString loText = files.filePath(QStringLiteral("article.txt"));
+    ASSERT_TRUE(libreOffice(QStringLiteral("txt:Text (encoded):UTF8"), rtf, files.path(), loText, said)) << said;
+    const QString text = QString::fromUtf8(readFile(loText));
+    for (const QString &line : exported.split(u'\n')) {
+        // Every paragraph of the editor's own text export, panels as their text; list markers and table
+        // cells aside, which the two programs lay out in their own ways.
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || line.contains(u'\t') || trimmed.startsWith(u'•'))
+            continue;
+        EXPECT_TRUE(text.contains(trimmed)) << "LibreOffice's text lacks: " << trimmed << "\n" << text;
+    }
+    for (const char *cell : {"Параметр", "Значение", "Масса", "420 кг"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(cell))) << cell;
+    EXPECT_FALSE(text.contains(QStringLiteral("url_type")));
+
+    const QString loHtml = files.filePath(QStringLiteral("article.html"));
+    ASSERT_TRUE(libreOffice(QStringLiteral("html:HTML (StarWriter)"), rtf, files.path(), loHtml, said)) << said;
+    const QString html = QString::fromUtf8(readFile(loHtml));
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<a href=\"https://example.org/launch\"[^>]*>"))))
+        << html;
+    const QRegularExpression insetLink(QStringLiteral("<a href=\"https://example.org/inset\"[^>]*>([^<]*)"));
+    const QRegularExpressionMatch match = insetLink.match(html);
+    ASSERT_TRUE(match.hasMatch()) << "the link on the inset is lost: " << html;
+    EXPECT_TRUE(match.captured(1).contains(QStringLiteral("object type=&amp;quot;text&amp;quot;"))) << match.captured(1);
+
+    ASSERT_TRUE(linkBack.has_value());
+    EXPECT_EQ(linkBack->link, QStringLiteral("https://example.org/launch"));
+    ASSERT_TRUE(insetBack.has_value()) << textBack;
+    EXPECT_EQ(insetBack->link, QStringLiteral("https://example.org/inset"));
+    EXPECT_TRUE(textBack.contains(inset)) << textBack;
+    EXPECT_EQ(tableBack.texts, (QStringList{QStringLiteral("Параметр"), QStringLiteral("Значение"),
+                                            QStringLiteral("Масса"), QStringLiteral("420 кг")}));
+}
+
+// A document with bold, italic, red and linked words, a table of a wide and a narrow column and a last
+// paragraph, written as RTF by LibreOffice and by AbiWord, inserted with "Открыть файл..." at the end of a
+// paragraph of the article (whose style sheet has a red style): its first line starts a paragraph of its
+// own, each word takes the style that looks like it, the link keeps its address, the table its widths;
+// all of it is stored and shown again by the card opened anew.
+TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEditorAndTheCard)
+{
+    QString style = originalStyle;
+    style.replace(QStringLiteral("</textstyles>"),
+                  QStringLiteral("<textstyle name=\"Красный\" cssname=\"red\" color=\"#ff0000\"/></textstyles>"));
+    setStyleText(style);
+
+    QTemporaryDir files;
+    const QString html = files.filePath(QStringLiteral("source.html"));
+    {
+        QFile file(html);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(
+                       "<html><head><meta charset=\"utf-8\"></head><body>"
+                       "<p>Начало <b>жирное</b> <i>курсивное</i> <span style=\"color:#ff0000\">красное</span> "
+                       "<a href=\"https://example.org/word\">ссылочное</a> конец.</p>"
+                       "<table border=\"1\" cellspacing=\"0\"><tr><td width=\"300\">Широкая</td><td width=\"100\">Узкая</td></tr>"
+                       "<tr><td width=\"300\">A2</td><td width=\"100\">B2</td></tr></table>"
+                       "<p>Последний абзац.</p></body></html>")
+                       .toUtf8());
+    }
+    struct Writer {
+        const char *name;
+        QString rtf;
+    } writers[] = {{"LibreOffice", files.filePath(QStringLiteral("source.rtf"))},
+                   {"AbiWord", files.filePath(QStringLiteral("abiword.rtf"))}};
+    QString said;
+    ASSERT_TRUE(libreOffice(QStringLiteral("rtf:Rich Text Format"), html, files.path(), writers[0].rtf, said,
+                            QStringLiteral("HTML (StarWriter)")))
+        << said;
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("abiword")).isEmpty()) << "scripts/setup installs it";
+    ASSERT_TRUE(convert(QStringLiteral("abiword"), {QStringLiteral("--to=rtf"), QStringLiteral("--to-name=") + writers[1].rtf, html},
+                        writers[1].rtf, said))
+        << said;
+
+    for (const Writer &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const auto check = [&](const RvDocument &doc, const char *where) {
+            SCOPED_TRACE(where);
+            const std::optional<Look> plain = lookOf(doc, QStringLiteral("Начало"));
+            const std::optional<Look> bold = lookOf(doc, QStringLiteral("жирное"));
+            const std::optional<Look> italic = lookOf(doc, QStringLiteral("курсивное"));
+            const std::optional<Look> red = lookOf(doc, QStringLiteral("красное"));
+            const std::optional<Look> link = lookOf(doc, QStringLiteral("ссылочное"));
+            ASSERT_TRUE(plain && bold && italic && red && link);
+            EXPECT_FALSE(plain->bold || plain->italic);
+            EXPECT_TRUE(bold->bold);
+            EXPECT_FALSE(bold->italic);
+            EXPECT_TRUE(italic->italic);
+            EXPECT_FALSE(italic->bold);
+            EXPECT_EQ(red->color, QStringLiteral("#ff0000"));
+            EXPECT_EQ(link->link, QStringLiteral("https://example.org/word"));
+            const TableSeen table = lastTable(doc);
+            EXPECT_EQ(table.rows, 2);
+            EXPECT_EQ(table.columns, 2);
+            EXPECT_EQ(table.texts, (QStringList{QStringLiteral("Широкая"), QStringLiteral("Узкая"), QStringLiteral("A2"),
+                                                QStringLiteral("B2")}));
+            ASSERT_EQ(table.widths.size(), 4);
+            EXPECT_GT(table.widths.at(1), 20) << "the narrow column's width is lost";
+            EXPECT_GT(table.widths.at(0), table.widths.at(1) * 2) << "the wide column is not wider";
+            // The paragraph the file went after keeps its own end; the file's first line starts its own.
+            bool ownParagraph = false, lastKept = false;
+            for (QTextBlock b = doc.textDocument()->begin(); b.isValid(); b = b.next()) {
+                ownParagraph = ownParagraph || b.text().startsWith(QStringLiteral("Начало"));
+                lastKept = lastKept || b.text().contains(QStringLiteral("Последний абзац."));
+            }
+            EXPECT_TRUE(ownParagraph) << "the file's first line is glued to the paragraph before it";
+            EXPECT_TRUE(lastKept);
+        };
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            QTextCursor cursor(edit->document()->find(QStringLiteral("Ракета-носитель")).block());
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            edit->setTextCursor(cursor);
+            insertFile(editor, writer.rtf);
+            settle();
+            check(*edit->rvDocument(), "in the editor");
+            EXPECT_TRUE(edit->document()->find(QStringLiteral("Ракета-носитель")).block().text().endsWith(
+                QStringLiteral("наблюдения за Солнцем.")));
+            saveInEditor(editor);
+        }));
+        closeCard(card, true);
+        card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        check(*body(card)->View()->rvDocument(), "on the card opened again");
+        RvEdit view;
+        QString stored;
+        const RvXmlReadResult result = readStoredBody(view, body(card)->StyleSheet(), stored);
+        EXPECT_TRUE(result.warnings.isEmpty()) << stored;
+        check(*view.rvDocument(), "as stored");
+        closeCard(card);
+        restoreBody(kArticle, original);
+    }
+}
