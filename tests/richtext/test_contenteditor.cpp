@@ -386,7 +386,9 @@ TEST(ContentEditorStyles, TheCombosShowTheCommonStyleOfTheSelection)
     form.FillStyleCombos(false);
     EXPECT_EQ(form.ParaStyleCombo()->count(), 2);
     EXPECT_EQ(form.TextStyleCombo()->count(), 3);
-    EXPECT_EQ(form.ListStyleCombo()->count(), 1);
+    // The sheet's list, then the entry that takes paragraphs out of their lists.
+    EXPECT_EQ(form.ListStyleCombo()->count(), 2);
+    EXPECT_EQ(form.ListStyleCombo()->itemText(1), QStringLiteral("Без списка"));
 
     const auto select = [&](int from, int to) {
         QTextCursor cursor = form.Editor()->textCursor();

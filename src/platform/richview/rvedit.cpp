@@ -100,7 +100,13 @@ void RvEdit::setRvDocument(RvDocument *document)
     m_connections << connect(doc, &QTextDocument::undoCommandAdded, this, &RvEdit::onUndoCommandAdded)
                   << connect(doc, &QTextDocument::contentsChange, this, &RvEdit::onContentsChange)
                   << connect(doc, &QTextDocument::undoAvailable, this, &RvEdit::onUndoAvailable)
-                  << connect(doc, &QTextDocument::redoAvailable, this, &RvEdit::onRedoAvailable);
+                  << connect(doc, &QTextDocument::redoAvailable, this, &RvEdit::onRedoAvailable)
+                  << connect(doc, &QTextDocument::modificationChanged, this, [this](bool modified) {
+                         // The text as saved (or opened) is the one the steps now in the undo list lead to.
+                         if (!modified && !m_undoRedo)
+                             m_cleanSteps = int(m_undo.size());
+                     });
+    m_cleanSteps = doc->isModified() ? -1 : 0;
     m_present = scanItems();
     m_lastCaret = textCursor().position();
 }
@@ -269,6 +275,10 @@ void RvEdit::stepHistory(bool forward)
     syncItems();
     m_undoRedo = 0;
     m_typingJoinable = false;
+    // Back at the steps of the text as saved, the text is unchanged; anywhere else it is changed (the
+    // text document's own count also counts changes that are no steps of the user, such as the
+    // refresh of a placeholder's value).
+    qdoc()->setModified(int(m_undo.size()) != m_cleanSteps);
     emit undoStateChanged();
 }
 
@@ -302,6 +312,7 @@ void RvEdit::clearUndo()
         qdoc()->clearUndoRedoStacks();
     dropSteps(m_undo);
     dropSteps(m_redo);
+    m_cleanSteps = qdoc() && !qdoc()->isModified() ? 0 : -1;
     emit undoStateChanged();
 }
 
@@ -315,6 +326,7 @@ void RvEdit::clearDocument()
     }
     dropSteps(m_undo);
     dropSteps(m_redo);
+    m_cleanSteps = qdoc()->isModified() ? -1 : 0;
     const QSet<qint64> gone = m_present;
     m_present.clear();
     for (qint64 id : gone)
@@ -324,6 +336,9 @@ void RvEdit::clearDocument()
 
 void RvEdit::pushStep(RvUndoKind kind, const QString &name)
 {
+    // A new step after undoing past the saved text: that text can no longer be reached.
+    if (m_cleanSteps > int(m_undo.size()))
+        m_cleanSteps = -1;
     dropSteps(m_redo);
     m_undo.append(UndoStep{kind, name, {}});
     m_typingJoinable = false;
@@ -357,8 +372,11 @@ void RvEdit::onUndoCommandAdded()
 
 void RvEdit::onUndoAvailable(bool available)
 {
-    if (!available && !m_undoRedo)
+    if (!available && !m_undoRedo) {
+        if (m_cleanSteps > 0)
+            m_cleanSteps = -1;
         dropSteps(m_undo);
+    }
 }
 
 void RvEdit::onRedoAvailable(bool available)

@@ -276,6 +276,8 @@ private:
     bool m_opPushed = false;
     bool m_joining = false;
     int m_undoRedo = 0; // 1 undoing, 2 redoing
+    // How many steps of the undo list lead to the text as saved or opened; -1 when it cannot be reached.
+    int m_cleanSteps = 0;
     bool m_typingJoinable = false;
     int m_typingEnd = -1;
 

@@ -11,6 +11,7 @@
 #include "richtext/rvfhostprotocol.h"
 #include "richtext/rvfpanelcontrol.h"
 #include "richtext/rvfstandardpanels.h"
+#include "richtext/tfmhyperlink.h"
 #include "richtext/tqelrvattribute.h"
 #include "shell/datamodule/neighbourservices.h"
 
@@ -378,13 +379,56 @@ TEST_F(EditorActions, SaveIsDisabledOnceEveryChangeIsUndone)
         cursor = QTextCursor(block);
         cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
         edit->setTextCursor(cursor);
-        editor->Commands()->hyperlinkHandler = [](bool, bool &proceed, QString &tag, QString &) {
-            tag = QStringLiteral("url_type=0,address=https://example.org/x");
-            proceed = true;
-        };
-        editor->Commands()->action(RvfCommands::Hyperlink)->trigger();
-        settle();
+        qvtest::whenModalShown([](QWidget *modal) {
+            auto *dialog = qobject_cast<TfmHyperlink *>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            dialog->AddressEdit()->setText(QStringLiteral("https://example.org/x"));
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        });
+        editor->HyperlinkAction()->trigger();
+        activate(editor);
         undoAll("a link");
     }));
     closeCard(card, false);
+}
+
+// Two cells of a row selected by dragging the mouse from one to the other: "Объединить ячейки" is enabled
+// and merges them, and the table is stored with the merged cell.
+TEST_F(EditorActions, CellsSelectedByDraggingAreMergedAndStored)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    bool complex = false, mergeEnabled = false;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        QTextTable *table = firstTable(*edit->rvDocument());
+        ASSERT_NE(table, nullptr);
+        QTextCursor from(edit->document());
+        from.setPosition(table->cellAt(1, 0).firstPosition() + 1);
+        QTextCursor to(edit->document());
+        to.setPosition(table->cellAt(1, 1).firstPosition() + 1);
+        edit->ensureCursorVisible();
+        edit->setTextCursor(from);
+        edit->ensureCursorVisible();
+        settle();
+        const QPoint start = edit->cursorRect(from).center();
+        const QPoint end = edit->cursorRect(to).center();
+        QTest::mousePress(edit->viewport(), Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(edit->viewport(), start + (end - start) * i / 4);
+        QTest::mouseRelease(edit->viewport(), Qt::LeftButton, {}, end);
+        settle();
+        complex = edit->textCursor().hasComplexSelection();
+        QAction *merge = editor->Commands()->action(RvfCommands::MergeCells);
+        mergeEnabled = merge->isEnabled();
+        merge->trigger();
+        settle();
+        saveInEditor(editor);
+    }));
+    EXPECT_TRUE(complex) << "dragging over two cells does not select cells";
+    EXPECT_TRUE(mergeEnabled);
+    closeCard(card, true);
+    const QString stored = storedBody();
+    EXPECT_TRUE(stored.contains(QStringLiteral("<td colspan=\"2\"><p style=\"Обычный\"><text style=\"Обычный\">Масса")))
+        << stored.toStdString();
 }

@@ -151,6 +151,26 @@ TableSeen lastTable(const RvDocument &doc)
     return seen;
 }
 
+// The widths (pixels) the first table row of an RTF file gives its cells by their edges (\cellx).
+QList<int> firstRowWidths(const QByteArray &rtf)
+{
+    const qsizetype start = rtf.indexOf("\\trowd");
+    const qsizetype end = rtf.indexOf("\\row", start + 1);
+    const QString row = QString::fromLatin1(rtf.mid(start, end - start));
+    QList<int> widths;
+    int left = 0;
+    const QRegularExpressionMatch leftMatch = QRegularExpression(QStringLiteral("\\\\trleft(-?\\d+)")).match(row);
+    if (leftMatch.hasMatch())
+        left = leftMatch.captured(1).toInt();
+    QRegularExpressionMatchIterator edges = QRegularExpression(QStringLiteral("\\\\cellx(-?\\d+)")).globalMatch(row);
+    while (edges.hasNext()) {
+        const int edge = edges.next().captured(1).toInt();
+        widths << qRound((edge - left) / 15.0);
+        left = edge;
+    }
+    return widths;
+}
+
 class RtfFiles : public ArticleEditorTest {
 protected:
     void SetUp() override
@@ -280,10 +300,10 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
     const QString html = QString::fromUtf8(readFile(loHtml));
     EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<a href=\"https://example.org/launch\"[^>]*>"))))
         << html;
-    const QRegularExpression insetLink(QStringLiteral("<a href=\"https://example.org/inset\"[^>]*>([^<]*)"));
-    const QRegularExpressionMatch match = insetLink.match(html);
-    ASSERT_TRUE(match.hasMatch()) << "the link on the inset is lost: " << html;
-    EXPECT_TRUE(match.captured(1).contains(QStringLiteral("object type=&amp;quot;text&amp;quot;"))) << match.captured(1);
+    const qsizetype insetLink = html.indexOf(QStringLiteral("<a href=\"https://example.org/inset\""));
+    ASSERT_GE(insetLink, 0) << "the link on the inset is lost: " << html;
+    const QString linked = html.mid(insetLink, html.indexOf(QStringLiteral("</a>"), insetLink) - insetLink);
+    EXPECT_TRUE(linked.contains(QStringLiteral("object type=&amp;quot;text&amp;quot;"))) << linked;
 
     ASSERT_TRUE(linkBack.has_value());
     EXPECT_EQ(linkBack->link, QStringLiteral("https://example.org/launch"));
@@ -294,10 +314,11 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
                                             QStringLiteral("Масса"), QStringLiteral("420 кг")}));
 }
 
-// A document with bold, italic, red and linked words, a table of a wide and a narrow column and a last
-// paragraph, written as RTF by LibreOffice and by AbiWord, inserted with "Открыть файл..." at the end of a
+// A document with bold, italic, red and linked words, a table of a wide and a narrow column (AbiWord makes
+// them equal) and a last paragraph, written as RTF by LibreOffice and by AbiWord, inserted with "Открыть файл..." at the end of a
 // paragraph of the article (whose style sheet has a red style): its first line starts a paragraph of its
-// own, each word takes the style that looks like it, the link keeps its address, the table its widths;
+// own, each word takes the style that looks like it, the link keeps its address, the table the widths of
+// its cell edges;
 // all of it is stored and shown again by the card opened anew.
 TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEditorAndTheCard)
 {
@@ -336,6 +357,7 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
 
     for (const Writer &writer : writers) {
         SCOPED_TRACE(writer.name);
+        const QList<int> edges = firstRowWidths(readFile(writer.rtf));
         const auto check = [&](const RvDocument &doc, const char *where) {
             SCOPED_TRACE(where);
             const std::optional<Look> plain = lookOf(doc, QStringLiteral("Начало"));
@@ -356,9 +378,11 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
             EXPECT_EQ(table.columns, 2);
             EXPECT_EQ(table.texts, (QStringList{QStringLiteral("Широкая"), QStringLiteral("Узкая"), QStringLiteral("A2"),
                                                 QStringLiteral("B2")}));
+            // Each cell as wide as the file's cell edges make it.
             ASSERT_EQ(table.widths.size(), 4);
-            EXPECT_GT(table.widths.at(1), 20) << "the narrow column's width is lost";
-            EXPECT_GT(table.widths.at(0), table.widths.at(1) * 2) << "the wide column is not wider";
+            ASSERT_EQ(edges.size(), 2) << writer.name;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(table.widths.at(i), edges.at(i % 2), 1) << "cell " << i;
             // The paragraph the file went after keeps its own end; the file's first line starts its own.
             bool ownParagraph = false, lastKept = false;
             for (QTextBlock b = doc.textDocument()->begin(); b.isValid(); b = b.next()) {
