@@ -77,6 +77,8 @@ QMimeData *RvEdit::createMimeData(int from, int to) const
     QString text = cursor.selectedText();
     text.remove(kEmptyItemChar).remove(kObjectChar);
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(kLineBreakChar, QLatin1Char('\n'));
+    // The text layout marks where table cells begin and end: each cell is a line.
+    text.replace(QChar(0xFDD0), QLatin1Char('\n')).replace(QChar(0xFDD1), QLatin1Char('\n'));
     text.replace(QChar::Nbsp, QLatin1Char(' '));
     mime->setData(kRvMimeText, text.toUtf8());
     // A single picture also goes as PNG.

@@ -592,7 +592,8 @@ TEST(RvEditClipboard, HostPasteHookTakesOverAndPasteSpecialChoosesTheFormat)
     EXPECT_EQ(f.edit.pasteFormats(&both), (QStringList{QStringLiteral("text/html"), QStringLiteral("text/plain")}));
     EXPECT_TRUE(f.edit.pasteMime(&both));
     EXPECT_EQ(f.text(), QStringLiteral("docbold"));
-    EXPECT_EQ(f.doc.styleNo(f.itemWithText(QStringLiteral("bold"))), 0); // Times New Roman bold: not in the sheet
+    // Times New Roman bold, which the sheet has not: the sheet's style that looks most alike.
+    EXPECT_EQ(f.doc.styleNo(f.itemWithText(QStringLiteral("bold"))), 1);
 
     // Paste special: the text, as chosen.
     EXPECT_TRUE(f.edit.pasteAs(&both, QStringLiteral("text/plain")));
@@ -646,7 +647,7 @@ TEST(RvEditForeign, HtmlIsMappedOntoTheSheet)
     };
     const QList<Expect> expected = {{QStringLiteral("plain "), 1}, {QStringLiteral("bold"), 2},
                                     {QStringLiteral("code"), 3},   {QStringLiteral("red"), 5},
-                                    {QStringLiteral("other"), 0},  {QStringLiteral("link"), 4}};
+                                    {QStringLiteral(" other "), 1}, {QStringLiteral("link"), 4}};
     for (const Expect &e : expected) {
         const RvItem item = f.itemWithText(e.text);
         ASSERT_TRUE(item.isValid()) << e.text.toStdString();

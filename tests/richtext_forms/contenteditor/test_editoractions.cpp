@@ -17,8 +17,7 @@
 
 #include "articleeditorfixture.h"
 #include "qstringprint.h"
-
-#include <ostream>
+#include "typetext.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -30,12 +29,6 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextTable>
-
-// Texts in the messages of failed expectations.
-static std::ostream &operator<<(std::ostream &os, const QString &text)
-{
-    return os << text.toStdString();
-}
 
 namespace {
 
@@ -153,8 +146,9 @@ TEST_F(EditorActions, APlainTableCellIsSplitThroughTheEditorsActionAndStored)
     closeCard(card, false);
 }
 
-// Ctrl+A, Ctrl+C: the plain text on the clipboard, as another program takes it, leaves out the caption of
-// the placeholder without a value ("Анонс") and writes each panel as the text the text export gives it.
+// The lead's placeholder emptied, then Ctrl+A, Ctrl+C: the plain text on the clipboard, as another program
+// takes it, leaves out the caption of the placeholder without a value ("Анонс"), writes each panel as the
+// text the text export gives it and each table cell on a line of its own.
 TEST_F(EditorActions, TheClipboardsPlainTextLeavesOutEmptyPlaceholdersAndWritesPanelsAsTheirText)
 {
     TfrmInstanceCard *card = openArticleCard();
@@ -165,23 +159,37 @@ TEST_F(EditorActions, TheClipboardsPlainTextLeavesOutEmptyPlaceholdersAndWritesP
         RvEdit *edit = editor->Editor();
         for (qv::TRVFPanelControl *panel : panels(*edit->rvDocument()))
             panelTexts << panel->GetXMLText(1);
+        // The lead's placeholder emptied with "Очистить значение": it shows its caption "Анонс".
+        QTextCursor cursor(edit->document()->find(QStringLiteral("С космодрома")));
+        ASSERT_FALSE(cursor.isNull());
+        cursor.clearSelection();
+        edit->setTextCursor(cursor);
+        settle();
+        ASSERT_TRUE(editor->ClearAttributeAction()->isEnabled());
+        editor->ClearAttributeAction()->trigger();
+        settle();
+        ASSERT_TRUE(edit->toPlainText().contains(QStringLiteral("Коротко: Анонс")));
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
         text = QGuiApplication::clipboard()->text();
+        edit->document()->setModified(false);
     }));
     closeCard(card, false);
     ASSERT_EQ(panelTexts.size(), 2) << "the table of contents and the inset";
-    EXPECT_TRUE(text.contains(QStringLiteral("Ракета-носитель стартовала"))) << text;
-    EXPECT_TRUE(text.contains(QStringLiteral("Коротко: \n"))) << text;
-    EXPECT_FALSE(text.contains(QStringLiteral("Анонс"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Ракета-носитель стартовала"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Коротко: \n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Анонс"))) << text.toStdString();
     qsizetype at = 0;
     for (const QString &panel : std::as_const(panelTexts)) {
         ASSERT_FALSE(panel.isEmpty());
         const qsizetype found = text.indexOf(panel, at);
-        EXPECT_GE(found, at) << "panel text missing or out of order: " << panel;
+        EXPECT_GE(found, at) << "panel text missing or out of order: " << panel.toStdString();
         at = qMax(at, found);
     }
     EXPECT_FALSE(text.contains(QChar::ObjectReplacementCharacter));
+    // Table cells are lines of their own, not the text layout's frame marks.
+    EXPECT_FALSE(text.contains(QChar(0xFDD0)) || text.contains(QChar(0xFDD1))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nМасса\n420 кг\n"))) << text.toStdString();
 }
 
 // The table of contents of article 8 copied with Ctrl+C and pasted with Ctrl+V into article 7's text is
@@ -257,26 +265,26 @@ TEST_F(EditorActions, TextsTakenFromOtherArticlesComeInTheOrderChosenWithTheCare
         RvEdit *edit = editor->Editor();
         edit->moveCursor(QTextCursor::End);
         QTest::keyClick(edit, Qt::Key_Return);
-        QTest::keyClicks(edit, QStringLiteral("НачалоКонец"));
+        qvtest::typeText(edit, QStringLiteral("НачалоКонец"));
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(edit, Qt::Key_Left);
         editor->TakeContentAction()->trigger();
         settle();
         activate(editor);
-        QTest::keyClicks(edit, QStringLiteral("Дальше"));
+        qvtest::typeText(edit, QStringLiteral("Дальше"));
         text = edit->toPlainText();
         edit->document()->setModified(false);
     }));
     closeCard(card, false);
     const qsizetype start = text.indexOf(QStringLiteral("Начало"));
-    ASSERT_GE(start, 0) << text;
+    ASSERT_GE(start, 0) << text.toStdString();
     const QString taken = text.mid(start);
     const qsizetype deep = taken.indexOf(QStringLiteral("Экспедиция обнаружила рыбу"));
     const qsizetype launch = taken.indexOf(QStringLiteral("Ракета-носитель стартовала"));
     const qsizetype next = taken.indexOf(QStringLiteral("ДальшеКонец"));
-    EXPECT_GT(deep, 0) << taken;
-    EXPECT_GT(launch, deep) << "not in the order chosen: " << taken;
-    EXPECT_GT(next, launch) << "the caret is not after the texts taken in: " << taken;
+    EXPECT_GT(deep, 0) << taken.toStdString();
+    EXPECT_GT(launch, deep) << "not in the order chosen: " << taken.toStdString();
+    EXPECT_GT(next, launch) << "the caret is not after the texts taken in: " << taken.toStdString();
 }
 
 // The list combo takes a paragraph out of its list with "Без списка", and the paragraph is stored without.
@@ -339,8 +347,8 @@ TEST_F(EditorActions, TheCombosAndMenusShowNoRawNames)
         EXPECT_EQ(select->shortcut(), QKeySequence(QStringLiteral("Alt+Clear")));
     }));
     closeCard(card, false);
-    EXPECT_FALSE(paraEntries.contains(QStringLiteral("empty"))) << paraEntries.join(u',');
-    EXPECT_TRUE(paraEntries.contains(QStringLiteral("Без абзаца"))) << paraEntries.join(u',');
+    EXPECT_FALSE(paraEntries.contains(QStringLiteral("empty"))) << paraEntries.join(u',').toStdString();
+    EXPECT_TRUE(paraEntries.contains(QStringLiteral("Без абзаца"))) << paraEntries.join(u',').toStdString();
     EXPECT_EQ(caretPara, QStringLiteral("Без абзаца"));
     EXPECT_EQ(selectTableKey, QStringLiteral("Alt+Clear"));
 }
@@ -365,7 +373,7 @@ TEST_F(EditorActions, SaveIsDisabledOnceEveryChangeIsUndone)
             EXPECT_FALSE(edit->document()->isModified()) << what;
         };
         edit->moveCursor(QTextCursor::End);
-        QTest::keyClicks(edit, QStringLiteral("слово"));
+        qvtest::typeText(edit, QStringLiteral("слово"));
         undoAll("typing");
         QTextTable *table = firstTable(*edit->rvDocument());
         ASSERT_NE(table, nullptr);

@@ -15,8 +15,6 @@
 #include "articleeditorfixture.h"
 #include "qstringprint.h"
 
-#include <ostream>
-
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -26,12 +24,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextTable>
-
-// Texts in the messages of failed expectations.
-static std::ostream &operator<<(std::ostream &os, const QString &text)
-{
-    return os << text.toStdString();
-}
 
 namespace {
 
@@ -123,7 +115,8 @@ std::optional<Look> lookOf(const RvDocument &doc, const QString &word)
     return look;
 }
 
-// The last table at the top level: its size, its texts cell by cell and each cell's preferred width.
+// The table at the top level whose first cell holds firstCell (else the last one): its size, its texts
+// cell by cell and each cell's preferred width.
 struct TableSeen {
     int rows = 0;
     int columns = 0;
@@ -131,11 +124,11 @@ struct TableSeen {
     QList<int> widths;
 };
 
-TableSeen lastTable(const RvDocument &doc)
+TableSeen tableWith(const RvDocument &doc, const QString &firstCell)
 {
     TableSeen seen;
     for (const RvItem &item : doc.root().items()) {
-        if (item.kind != RvItemKind::Table)
+        if (item.kind != RvItemKind::Table || seen.texts.value(0) == firstCell)
             continue;
         seen = {item.table->rows(), item.table->columns(), {}, {}};
         for (int r = 0; r < seen.rows; ++r)
@@ -265,10 +258,11 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
         insertFile(editor, rtf);
         settle();
         linkBack = lookOf(*doc, QStringLiteral("сайте агентства"));
-        insetBack = lookOf(*doc, QStringLiteral("object type=&quot;text&quot;"));
-        tableBack = lastTable(*doc);
+        insetBack = lookOf(*doc, QStringLiteral("Врезка"));
+        tableBack = tableWith(*doc, QStringLiteral("Параметр"));
         textBack = edit->toPlainText();
-        edit->document()->setModified(false);
+        // Saved in the editor only (the card is cancelled), so that no recovery copy is left.
+        saveInEditor(editor);
     }));
     closeCard(card);
     ASSERT_FALSE(inset.isEmpty());
@@ -281,7 +275,7 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
 
     QString said;
     const QString loText = files.filePath(QStringLiteral("article.txt"));
-    ASSERT_TRUE(libreOffice(QStringLiteral("txt:Text (encoded):UTF8"), rtf, files.path(), loText, said)) << said;
+    ASSERT_TRUE(libreOffice(QStringLiteral("txt:Text (encoded):UTF8"), rtf, files.path(), loText, said)) << said.toStdString();
     const QString text = QString::fromUtf8(readFile(loText));
     for (const QString &line : exported.split(u'\n')) {
         // Every paragraph of the editor's own text export, panels as their text; list markers and table
@@ -289,27 +283,27 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || line.contains(u'\t') || trimmed.startsWith(u'•'))
             continue;
-        EXPECT_TRUE(text.contains(trimmed)) << "LibreOffice's text lacks: " << trimmed << "\n" << text;
+        EXPECT_TRUE(text.contains(trimmed)) << "LibreOffice's text lacks: " << trimmed.toStdString() << "\n" << text.toStdString();
     }
     for (const char *cell : {"Параметр", "Значение", "Масса", "420 кг"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(cell))) << cell;
     EXPECT_FALSE(text.contains(QStringLiteral("url_type")));
 
     const QString loHtml = files.filePath(QStringLiteral("article.html"));
-    ASSERT_TRUE(libreOffice(QStringLiteral("html:HTML (StarWriter)"), rtf, files.path(), loHtml, said)) << said;
+    ASSERT_TRUE(libreOffice(QStringLiteral("html:HTML (StarWriter)"), rtf, files.path(), loHtml, said)) << said.toStdString();
     const QString html = QString::fromUtf8(readFile(loHtml));
     EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<a href=\"https://example.org/launch\"[^>]*>"))))
-        << html;
+        << html.toStdString();
     const qsizetype insetLink = html.indexOf(QStringLiteral("<a href=\"https://example.org/inset\""));
-    ASSERT_GE(insetLink, 0) << "the link on the inset is lost: " << html;
+    ASSERT_GE(insetLink, 0) << "the link on the inset is lost: " << html.toStdString();
     const QString linked = html.mid(insetLink, html.indexOf(QStringLiteral("</a>"), insetLink) - insetLink);
-    EXPECT_TRUE(linked.contains(QStringLiteral("object type=&amp;quot;text&amp;quot;"))) << linked;
+    EXPECT_TRUE(linked.contains(QStringLiteral("Врезка"))) << linked.toStdString();
 
     ASSERT_TRUE(linkBack.has_value());
     EXPECT_EQ(linkBack->link, QStringLiteral("https://example.org/launch"));
-    ASSERT_TRUE(insetBack.has_value()) << textBack;
+    ASSERT_TRUE(insetBack.has_value()) << textBack.toStdString();
     EXPECT_EQ(insetBack->link, QStringLiteral("https://example.org/inset"));
-    EXPECT_TRUE(textBack.contains(inset)) << textBack;
+    EXPECT_TRUE(textBack.contains(inset)) << textBack.toStdString();
     EXPECT_EQ(tableBack.texts, (QStringList{QStringLiteral("Параметр"), QStringLiteral("Значение"),
                                             QStringLiteral("Масса"), QStringLiteral("420 кг")}));
 }
@@ -349,11 +343,11 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
     QString said;
     ASSERT_TRUE(libreOffice(QStringLiteral("rtf:Rich Text Format"), html, files.path(), writers[0].rtf, said,
                             QStringLiteral("HTML (StarWriter)")))
-        << said;
+        << said.toStdString();
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("abiword")).isEmpty()) << "scripts/setup installs it";
     ASSERT_TRUE(convert(QStringLiteral("abiword"), {QStringLiteral("--to=rtf"), QStringLiteral("--to-name=") + writers[1].rtf, html},
                         writers[1].rtf, said))
-        << said;
+        << said.toStdString();
 
     for (const Writer &writer : writers) {
         SCOPED_TRACE(writer.name);
@@ -373,7 +367,7 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
             EXPECT_FALSE(italic->bold);
             EXPECT_EQ(red->color, QStringLiteral("#ff0000"));
             EXPECT_EQ(link->link, QStringLiteral("https://example.org/word"));
-            const TableSeen table = lastTable(doc);
+            const TableSeen table = tableWith(doc, QStringLiteral("Широкая"));
             EXPECT_EQ(table.rows, 2);
             EXPECT_EQ(table.columns, 2);
             EXPECT_EQ(table.texts, (QStringList{QStringLiteral("Широкая"), QStringLiteral("Узкая"), QStringLiteral("A2"),
@@ -413,7 +407,7 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
         RvEdit view;
         QString stored;
         const RvXmlReadResult result = readStoredBody(view, body(card)->StyleSheet(), stored);
-        EXPECT_TRUE(result.warnings.isEmpty()) << stored;
+        EXPECT_TRUE(result.warnings.isEmpty()) << stored.toStdString();
         check(*view.rvDocument(), "as stored");
         closeCard(card);
         restoreBody(kArticle, original);
