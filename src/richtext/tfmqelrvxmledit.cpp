@@ -1736,6 +1736,7 @@ void TfmQELRVXMLEdit::TakeContent()
 bool TfmQELRVXMLEdit::InsertRVXML(const QString &Text)
 {
     const int oldCount = int(m_edit->rvDocument()->placeholders().size());
+    const RvSavedSelection selection = m_edit->saveSelection();
     QList<QObject *> added;
     bool done = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1751,15 +1752,9 @@ bool TfmQELRVXMLEdit::InsertRVXML(const QString &Text)
         return false;
     FillStyleCombos(false);
     if (!added.isEmpty()) {
-        // The caret stays after the inserted text. Binding changes only what was inserted (the
-        // placeholders show their values), so the caret keeps its distance from the end of the text.
-        const int fromEnd = m_edit->document()->characterCount() - m_edit->textCursor().position();
         BindPlaceholders(oldCount, true, true);
         FillStyleCombos(false);
-        QTextCursor cursor = m_edit->textCursor();
-        cursor.setPosition(qBound(0, m_edit->document()->characterCount() - fromEnd,
-                                  m_edit->document()->characterCount() - 1));
-        m_edit->setTextCursor(cursor);
+        m_edit->restoreSelection(selection);
     }
     return true;
 }

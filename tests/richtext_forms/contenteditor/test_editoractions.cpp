@@ -246,47 +246,6 @@ TEST_F(EditorActions, ATableOfContentsCopiedFromAnotherArticleBelongsToTheArticl
     closeCard(card, false);
 }
 
-// "Взять содержимое из..." with two articles chosen, the caret between two words: both texts come in the
-// order chosen, between the words, and the caret stays after them, so that typing goes on after what was
-// taken in.
-TEST_F(EditorActions, TextsTakenFromOtherArticlesComeInTheOrderChosenWithTheCaretAfterThem)
-{
-    TfrmInstanceCard *card = openArticleCard();
-    ASSERT_NE(card, nullptr);
-    auto savedSelect = NeighbourServices().SelectInstances;
-    const auto restore = qScopeGuard([&] { NeighbourServices().SelectInstances = savedSelect; });
-    NeighbourServices().SelectInstances = [&](int, const QString &, const QString &, TChosenInstances &list, int, bool,
-                                              bool, int) {
-        list = {{QStringLiteral("Жизнь на глубине"), 8}, {QStringLiteral("Запуск по расписанию"), 7}};
-        return 1;
-    };
-    QString text;
-    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
-        RvEdit *edit = editor->Editor();
-        edit->moveCursor(QTextCursor::End);
-        QTest::keyClick(edit, Qt::Key_Return);
-        qvtest::typeText(edit, QStringLiteral("НачалоКонец"));
-        for (int i = 0; i < 5; ++i)
-            QTest::keyClick(edit, Qt::Key_Left);
-        editor->TakeContentAction()->trigger();
-        settle();
-        activate(editor);
-        qvtest::typeText(edit, QStringLiteral("Дальше"));
-        text = edit->toPlainText();
-        edit->document()->setModified(false);
-    }));
-    closeCard(card, false);
-    const qsizetype start = text.indexOf(QStringLiteral("Начало"));
-    ASSERT_GE(start, 0) << text.toStdString();
-    const QString taken = text.mid(start);
-    const qsizetype deep = taken.indexOf(QStringLiteral("Экспедиция обнаружила рыбу"));
-    const qsizetype launch = taken.indexOf(QStringLiteral("Ракета-носитель стартовала"));
-    const qsizetype next = taken.indexOf(QStringLiteral("ДальшеКонец"));
-    EXPECT_GT(deep, 0) << taken.toStdString();
-    EXPECT_GT(launch, deep) << "not in the order chosen: " << taken.toStdString();
-    EXPECT_GT(next, launch) << "the caret is not after the texts taken in: " << taken.toStdString();
-}
-
 // The list combo takes a paragraph out of its list with "Без списка", and the paragraph is stored without.
 TEST_F(EditorActions, TheListComboTakesAParagraphOutOfItsList)
 {

@@ -169,6 +169,13 @@ protected:
     void SetUp() override
     {
         ArticleEditorTest::SetUp();
+        // The editor's recovery copy of a text left unsaved (the pictures read from RTF are not stored) is
+        // not taken; any other box is a failure.
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            if (!text.startsWith(QStringLiteral("Обнаружена сохраненная версия")))
+                ADD_FAILURE() << "message box: " << text.toStdString();
+            return int(mrNo);
+        });
         original = storedBody();
         originalStyle = styleText();
     }
@@ -261,8 +268,7 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
         insetBack = lookOf(*doc, QStringLiteral("Врезка"));
         tableBack = tableWith(*doc, QStringLiteral("Параметр"));
         textBack = edit->toPlainText();
-        // Saved in the editor only (the card is cancelled), so that no recovery copy is left.
-        saveInEditor(editor);
+        edit->document()->setModified(false);
     }));
     closeCard(card);
     ASSERT_FALSE(inset.isEmpty());
