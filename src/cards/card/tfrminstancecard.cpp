@@ -477,9 +477,9 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
 
 void TfrmInstanceCard::SetInstanceId(int Id)
 {
-    if (Id == IdInstance) {
-        Modified = false;
-    } else {
+    // The instance the card shows already (the list read again, another card's save refreshed it) keeps
+    // the card's state: its unsaved edits stay marked, so that closing the card still asks about them.
+    if (Id != IdInstance) {
         if (!Busy && !CheckCanClose())
             return;
         IdInstance = Id;

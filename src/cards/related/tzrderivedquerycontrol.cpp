@@ -82,6 +82,9 @@ TZRDerivedQueryControl::TZRDerivedQueryControl(qv::Component *owner)
     m_data->BeforeInsert = [this](qv::data::DataSet *) { OnBeforeInsert(); };
     m_data->BeforeDelete = [this](qv::data::DataSet *) { OnBeforeDelete(); };
     m_data->AfterDelete = [this](qv::data::DataSet *) { OnAfterDelete(); };
+    m_data->BeforePost = [this](qv::data::DataSet *) {
+        m_postingNewRow = m_data->state() == qv::data::DataSetState::Insert;
+    };
     m_data->AfterPost = [this](qv::data::DataSet *) { RowsPosted(); };
     m_data->OnNewRecord = [this](qv::data::DataSet *) {
         if (!m_data->Filling())
@@ -592,8 +595,10 @@ void TZRDerivedQueryControl::RowsPosted()
     }
     m_isPost = false;
     m_posting = false;
+    // A changed linked row, and a new one (it becomes a linked instance), are changes of the control: the
+    // card saves the back-links of changed controls only.
     const qv::data::Field *key = m_data->findField(m_keyField);
-    if (m_modified || (key && key->value().toInt() > 0))
+    if (m_modified || std::exchange(m_postingNewRow, false) || (key && key->value().toInt() > 0))
         SetModified(true);
     const QString recId = m_data->fieldByName(queryControlRecId)->value().toString();
     if (!m_postedRows.contains(recId))
@@ -772,6 +777,9 @@ bool TZRDerivedQueryControl::ShowTypedEditor()
     m_typedEditor = editor;
     m_typedField = field->fieldName();
     m_typedShown = shown;
+    m_typedStart = QueryTypedCells::EditorText(editor, kind,
+                                               m_dateFormat == dtSystem ? QueryTypedCells::DateText::System
+                                                                        : QueryTypedCells::DateText::Iso);
     m_typedRecId = m_data->fieldByName(queryControlRecId)->asInteger();
     m_typedKind = kind;
     if (auto *frameLook = qobject_cast<QFrame *>(editor))
@@ -797,13 +805,15 @@ void TZRDerivedQueryControl::CommitTypedEditor()
     const QString text = QueryTypedCells::EditorText(editor, m_typedKind,
                                                      m_dateFormat == dtSystem ? QueryTypedCells::DateText::System
                                                                               : QueryTypedCells::DateText::Iso);
-    // A date the user left as it was keeps its stored text (and its time of day).
+    // A value the user left as it was keeps its stored text: a date its time of day, a number its
+    // decimal comma or the decimals beyond those the editor shows.
     const auto *dateEdit = qobject_cast<const QDateEdit *>(editor);
     const bool sameDate = dateEdit && dateEdit->date() == QueryTypedCells::DateOfText(m_typedShown);
+    const bool untouched = text == m_typedStart;
     editor->hide();
     // The editor may be the one whose signal runs now.
     editor->deleteLater();
-    if (sameDate)
+    if (sameDate || untouched)
         return;
     qv::data::Field *field = m_data->active() ? m_data->findField(m_typedField) : nullptr;
     if (!field)
@@ -811,7 +821,7 @@ void TZRDerivedQueryControl::CommitTypedEditor()
     qv::data::Field *recId = m_data->fieldByName(queryControlRecId);
     if (recId->asInteger() != m_typedRecId && !m_data->locate(queryControlRecId, m_typedRecId))
         return;
-    if (field->asString() == text)
+    if (QueryTypedCells::SameValue(m_typedKind, field->asString(), text))
         return;
     if (m_data->state() == qv::data::DataSetState::Browse)
         m_data->edit();

@@ -160,6 +160,7 @@ private:
     bool m_posting = false;
     bool m_isPost = false;
     bool m_loading = false;
+    bool m_postingNewRow = false; // the row being posted was inserted
     int m_nextRecId = 0;
     int m_deletedKey = 0;
     QString m_deletedName;
@@ -169,6 +170,7 @@ private:
     QPointer<QWidget> m_typedEditor;
     QString m_typedField;
     QString m_typedShown; // the cell's display text when the editor opened
+    QString m_typedStart; // the editor's text when it opened
     int m_typedRecId = 0;
     TBaseType m_typedKind = btString;
 };

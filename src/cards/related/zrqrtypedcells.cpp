@@ -102,6 +102,27 @@ QWidget *CreateEditor(TBaseType kind, const QString &displayText, QWidget *paren
     }
 }
 
+namespace {
+
+bool typedCellNumber(const QString &text, double &value)
+{
+    bool ok = false;
+    value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+bool SameValue(TBaseType kind, const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    double x = 0, y = 0;
+    if ((kind == btFloat || kind == btInt) && typedCellNumber(a, x) && typedCellNumber(b, y))
+        return x == y;
+    return false;
+}
+
 QString EditorText(const QWidget *editor, TBaseType kind, DateText format)
 {
     if (const auto *edit = qobject_cast<const QDateEdit *>(editor)) {

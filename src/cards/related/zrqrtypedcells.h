@@ -25,6 +25,9 @@ QDate DateOfText(const QString &text);
 // An editor for the kind loaded from the cell's display text (a date edit, a check box, a memo, a text
 // edit, a floating or an integer spin edit); nullptr for binary values.
 QWidget *CreateEditor(TBaseType kind, const QString &displayText, QWidget *parent);
+// Whether two texts of a cell of the kind hold the same value: numbers (a decimal comma or point) by
+// value, anything else as text.
+bool SameValue(TBaseType kind, const QString &a, const QString &b);
 // The text an editor made by CreateEditor gives back: an empty date as "", else the date in the given
 // form; a check box as "1"/"0"; others their text.
 QString EditorText(const QWidget *editor, TBaseType kind, DateText format);

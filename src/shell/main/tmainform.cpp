@@ -3,6 +3,7 @@
 #include "platform/com/comerror.h"
 #include "platform/data/connection/dataerror.h"
 #include "platform/data/connection/servererror.h"
+#include "platform/data/datasets/memorytable.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrywritefailure.h"
 #include "qel_common/arraydataset/tarraydataset.h"
@@ -324,6 +325,30 @@ void TMainForm::createStatusBar()
     bar->addWidget(iHint, 1);
 }
 
+namespace {
+
+// Closing a data set drops its record in edit: what the user typed there is first saved or dropped as the
+// user answers "Сохранить изменения?". False for "Отмена": the record stays in edit and nothing is read.
+bool mainFormSettleEdit(qv::data::DataSet *dataSet)
+{
+    if (dataSet->state() != qv::data::DataSetState::Edit && dataSet->state() != qv::data::DataSetState::Insert)
+        return true;
+    dataSet->updateRecord();
+    if (!dataSet->modified())
+        return true;
+    // The refresh runs under the hourglass; the question is answered with the usual cursor.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = AskYesNoCancel(QCoreApplication::translate("tmainform", "Сохранить изменения?"));
+    QApplication::restoreOverrideCursor();
+    if (answer == mrYes)
+        dataSet->post();
+    else if (answer == mrNo)
+        dataSet->cancel();
+    return answer == mrYes || answer == mrNo;
+}
+
+} // namespace
+
 void TMainForm::connectActions()
 {
     TMainActions &a = *Actions;
@@ -345,13 +370,19 @@ void TMainForm::connectActions()
     updateWindowActions();
 
     a.RefreshDataSet1->OnRefresh = [](qv::data::DataSet *dataSet) {
-        if (auto *query = qobject_cast<TQELADOQuery *>(dataSet))
-            RefreshQuery(query, false);
-        else if (auto *rows = qobject_cast<TArrayDataSet *>(dataSet))
+        if (auto *rows = qobject_cast<TArrayDataSet *>(dataSet)) {
             // Closing would throw away the rows' unsent changes: they are refreshed in place.
             rows->refresh();
-        else
-            RefreshDataSet(dataSet, false);
+        } else if (auto *table = qobject_cast<qv::data::MemoryTable *>(dataSet)) {
+            // A memory table (a card's query grid) holds rows that no reopening brings back: it keeps
+            // them, the record in edit posted among them.
+            table->refresh();
+        } else if (mainFormSettleEdit(dataSet)) {
+            if (auto *query = qobject_cast<TQELADOQuery *>(dataSet))
+                RefreshQuery(query, false);
+            else
+                RefreshDataSet(dataSet, false);
+        }
     };
 
     // The edit and symbol actions follow the focus and what the focused control holds.

@@ -15,6 +15,7 @@
 #include "platform/designer/designsurface.h"
 
 #include "boxanswers.h"
+#include "gridcell.h"
 #include "cardsavetest.h"
 
 #include <QAbstractItemModel>
@@ -72,26 +73,10 @@ int demoInstance(const QString &name)
     return DemoValue(*CardSave::form->MainConn, "select IdInstance from MD_Instances where InstanceName = :n", {name}).toInt();
 }
 
-// A cell of the query grid edited in the grid's own editor: the cell made current, its editor opened, the
-// text typed over the old one and Enter.
+// A cell of the query grid edited in the grid's own editor, as the user does.
 void editGridCell(TZRDerivedQueryControl *grid, int row, const QString &field, const QString &text)
 {
-    qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
-    QTreeView *view = dbGrid->view();
-    qv::grid::GridColumn *column = dbGrid->columnByFieldName(field);
-    ASSERT_NE(column, nullptr) << field.toStdString();
-    const QModelIndex cell = dbGrid->cell(view->model()->index(row, 0), column);
-    ASSERT_TRUE(cell.isValid());
-    view->setFocus(Qt::MouseFocusReason);
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QApplication::processEvents();
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr) << "no editor in the cell";
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    TypeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    qvtest::editGridCell(grid->Frame()->Grid, row, field, text);
 }
 
 } // namespace
@@ -362,4 +347,190 @@ TEST_F(CardSave, ABackLinkGridWithAChangedRowSavesWithoutAnError)
     closeWithOk(card);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(storedLinks(telescopes, QStringLiteral("CardLists.Issue")), QList<int>{issue});
+}
+
+namespace {
+
+// The text of a string attribute of an instance as stored; "<none>" without one.
+QString storedString(int instance, const QString &alias)
+{
+    const QVariant v = DemoValue(*CardSave::form->MainConn,
+                                 "select s.AttribValue from vw_MD_DStoreString s join vw_MD_BaseAttribs a on a.IdBaseAttrib = "
+                                 "s.IdBaseAttrib where s.IdInstance = :i and a.BaseAttribAlias = :a",
+                                 {instance, alias});
+    return v.isValid() ? v.toString() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+// F5 in the issue's query grid while a changed row is still in edit (the key is the main window's
+// "Обновить"): the grid keeps its rows on screen, the change posted among them, and OK saves it into the
+// manuscript with the issue's links.
+TEST_F(CardSave, F5InTheQueryGridKeepsTheRowsAndTheEditForTheSave)
+{
+    BoxAnswers boxes({}, mrNo);
+    const int issue = demoInstance(QStringLiteral("Весенний выпуск"));
+    const int satellites = demoInstance(QStringLiteral("Рукопись о спутниках"));
+    const int telescopes = demoInstance(QStringLiteral("Рукопись о телескопах"));
+    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
+    ASSERT_NE(list, nullptr);
+    TfrmInstanceCard *card = openCard(list, issue);
+    ASSERT_NE(card, nullptr);
+    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardQuery.Manuscripts"), true));
+    ASSERT_NE(grid, nullptr);
+    qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
+    QTreeView *view = dbGrid->view();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    ASSERT_EQ(grid->DerivedValue(1), telescopes);
+
+    ASSERT_NO_FATAL_FAILURE(editGridCell(grid, 1, QStringLiteral("CardLists.Code"), QStringLiteral("РК-303")));
+    ASSERT_EQ(grid->Data()->state(), qv::data::DataSetState::Edit) << "Return leaves the row in edit";
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(grid->Data()->state(), qv::data::DataSetState::Browse);
+    ASSERT_EQ(view->model()->rowCount(), 2) << "the grid lost its rows";
+    EXPECT_EQ(qvtest::gridCellText(dbGrid, 0, QStringLiteral("InstanceName")), QStringLiteral("Рукопись о спутниках"));
+    EXPECT_EQ(qvtest::gridCellText(dbGrid, 1, QStringLiteral("InstanceName")), QStringLiteral("Рукопись о телескопах"));
+    EXPECT_EQ(qvtest::gridCellText(dbGrid, 1, QStringLiteral("CardLists.Code")), QStringLiteral("РК-303"));
+    EXPECT_TRUE(card->Modified);
+    qvtest::saveScreenshot(form, QStringLiteral("cardsave-querygrid-after-f5"));
+
+    closeWithOk(card);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(storedLinks(issue, QStringLiteral("CardQuery.Manuscripts")),
+              (QList<int>{std::min(satellites, telescopes), std::max(satellites, telescopes)}));
+    EXPECT_EQ(storedString(telescopes, QStringLiteral("CardLists.Code")), QStringLiteral("РК-303"));
+}
+
+// A manuscript added in the grid of the manuscripts that link to the issue (a back-link): F6, its code
+// typed, Return, Return (the row posted), OK. The new manuscript is stored and links to the issue.
+TEST_F(CardSave, ARowAddedToABackLinkGridIsSavedAsALinkedInstance)
+{
+    BoxAnswers boxes({}, mrYes);
+    const int type = DemoValue(db(), "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardQuery'").toInt();
+    auto layout = replaceLayout(type, QStringLiteral("AttribAlias = 'CardQuery.Manuscripts'"),
+                                QStringLiteral("AttribAlias = 'CardLists.CardLists.Issue'"));
+    const int issue = demoInstance(QStringLiteral("Весенний выпуск"));
+    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
+    ASSERT_NE(list, nullptr);
+    TfrmInstanceCard *card = openCard(list, issue);
+    ASSERT_NE(card, nullptr);
+    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardLists.CardLists.Issue"), true));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->tag(), 0);
+    ASSERT_EQ(grid->GetCount(), 2);
+    qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
+    QTreeView *view = dbGrid->view();
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F6);
+    ASSERT_EQ(grid->Data()->state(), qv::data::DataSetState::Insert);
+    const int row = dbGrid->focusedNode().row();
+    ASSERT_NO_FATAL_FAILURE(editGridCell(grid, row, QStringLiteral("CardLists.Code"), QStringLiteral("РК-404")));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(grid->Data()->state(), qv::data::DataSetState::Browse) << "Return posts the new row";
+    EXPECT_EQ(view->model()->rowCount(), 3);
+    EXPECT_TRUE(card->Modified);
+
+    closeWithOk(card);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    const int added = DemoValue(db(), "select s.IdInstance from vw_MD_DStoreString s join vw_MD_BaseAttribs a on "
+                                      "a.IdBaseAttrib = s.IdBaseAttrib where a.BaseAttribAlias = 'CardLists.Code' and "
+                                      "s.AttribValue = 'РК-404'")
+                          .toInt();
+    ASSERT_GT(added, 0) << "the new row was not saved";
+    EXPECT_EQ(storedLinks(added, QStringLiteral("CardLists.Issue")), QList<int>{issue});
+}
+
+// An article's card opened from "Статьи" with an unsaved title, then F5 on the list: the list reads its rows
+// again and shows the same article in the card, which keeps the edit marked as unsaved: closing it asks.
+TEST_F(CardSave, F5OnTheListKeepsTheOpenCardsUnsavedEdit)
+{
+    BoxAnswers boxes({}, mrNo);
+    TfmMetaData *list = openList(QStringLiteral("Статьи"));
+    ASSERT_NE(list, nullptr);
+    TfrmInstanceCard *card = openCard(list, 7);
+    ASSERT_NE(card, nullptr);
+    auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
+    ASSERT_NE(title, nullptr);
+    auto *edit = qobject_cast<QLineEdit *>(title->Control());
+    ASSERT_NE(edit, nullptr);
+    const QString stored = edit->text();
+    ASSERT_NO_FATAL_FAILURE(typeInto(edit, stored + QStringLiteral(" 7")));
+    ASSERT_TRUE(card->Modified);
+
+    QTreeView *listView = list->Data->GetCurrentGrid()->view();
+    listView->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(listView, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    ASSERT_EQ(list->Data->EditCard.data(), card);
+    EXPECT_EQ(card->IdInstance, 7);
+    EXPECT_EQ(edit->text(), stored + QStringLiteral(" 7"));
+    EXPECT_TRUE(card->Modified) << "the card forgot its unsaved edit";
+
+    QPointer<QWidget> window = card->HostWindow();
+    window->close();
+    flush();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(storedString(7, QStringLiteral("Article.Title")), stored);
+}
+
+// A typed cell of kind "float" holding "1,5" or "0.1234567" (more decimals than its editor shows): entering
+// it (Return on the cell) and leaving it (a click on the other row) writes nothing, and the card closes
+// without a question.
+TEST_F(CardSave, EnteringAndLeavingAFloatCellOfTheQueryGridWritesNothing)
+{
+    BoxAnswers boxes({}, mrNo);
+    const int type = DemoValue(db(), "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardQuery'").toInt();
+    auto layout = replaceLayout(
+        type, QStringLiteral("''datetime'' AS ValueKind, to_char(mi.Created, ''YYYY-MM-DD\"T\"HH24:MI:SS.MS'') AS Received"),
+        QStringLiteral("''float'' AS ValueKind, CASE WHEN m.InstanceName = ''Рукопись о спутниках'' THEN ''1,5'' ELSE "
+                       "''0.1234567'' END AS Received"));
+    const int issue = demoInstance(QStringLiteral("Весенний выпуск"));
+    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
+    ASSERT_NE(list, nullptr);
+    TfrmInstanceCard *card = openCard(list, issue);
+    ASSERT_NE(card, nullptr);
+    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardQuery.Manuscripts"), true));
+    ASSERT_NE(grid, nullptr);
+    qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
+    QTreeView *view = dbGrid->view();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    ASSERT_FALSE(card->Modified);
+
+    const struct {
+        int row;
+        const char *stored;
+    } cells[] = {{0, "1,5"}, {1, "0.1234567"}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(qvtest::gridCellText(dbGrid, c.row, QStringLiteral("Received")), QString::fromUtf8(c.stored));
+        const QModelIndex cell = qvtest::gridCell(dbGrid, c.row, QStringLiteral("Received"));
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_NE(grid->TypedEditor(), nullptr) << "no typed editor over the cell";
+        EXPECT_TRUE(grid->TypedEditor()->hasFocus());
+        const QModelIndex other = qvtest::gridCell(dbGrid, 1 - c.row, QStringLiteral("InstanceName"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+        QApplication::processEvents();
+        EXPECT_EQ(grid->TypedEditor(), nullptr);
+        EXPECT_EQ(grid->Data()->state(), qv::data::DataSetState::Browse);
+        grid->Data()->locate(QStringLiteral("InstanceName"),
+                             qvtest::gridCellText(dbGrid, c.row, QStringLiteral("InstanceName")));
+        EXPECT_EQ(grid->Data()->fieldByName(u"Received")->asString(), QString::fromUtf8(c.stored));
+        EXPECT_FALSE(card->Modified);
+    }
+    QPointer<QWidget> window = card->HostWindow();
+    window->close();
+    flush();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }

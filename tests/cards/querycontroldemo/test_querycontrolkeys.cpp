@@ -1,7 +1,7 @@
 // The keys of the issue card's query grid with the main window around it: the grid frame brings its own
 // insert (F6), post (F2), delete (Ctrl+Del) and find (Ctrl+F) on the keys of the main window's actions,
 // which follow the focused grid too; each key runs the frame's own command once, the main window's not.
-// F5, whose command the card's frame hides, is left to the main window.
+// F5, whose command the card's frame hides, is left to the main window, whose refresh keeps the grid's rows.
 
 #include "cards/card/tfminstancecard.h"
 #include "cards/card/tfrminstancecard.h"
@@ -28,6 +28,7 @@
 #include "demologin.h"
 #include "qvtest.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QMap>
 #include <QTest>
@@ -133,12 +134,26 @@ TEST(QueryControlDemo, TheGridFramesKeysRunItsOwnCommandsBesideTheMainWindow)
         }
     }
 
-    // F5: the card's frame hides its refresh; the key is the main window's.
+    // F5: the card's frame hides its refresh; the key is the main window's "Обновить". The grid keeps every
+    // row, since nothing reads them again, and the row changed and still in edit is posted among them.
     EXPECT_FALSE(frame->aRefresh->isVisible());
+    boxes.clear();
+    rows->first();
+    rows->edit();
+    rows->fieldByName(u"CardLists.Code")->setValue(QStringLiteral("РК-098"));
     grid->setFocus();
+    QCoreApplication::processEvents();
+    main->RefreshDataSet1->Update();
+    ASSERT_TRUE(main->RefreshDataSet1->isEnabled());
     QTest::keyClick(grid, Qt::Key_F5);
     EXPECT_EQ(runs.value(frame->aRefresh), 0);
-    EXPECT_EQ(runs.value(main->RefreshDataSet1), main->RefreshDataSet1->isEnabled() ? 1 : 0);
+    EXPECT_EQ(runs.value(main->RefreshDataSet1), 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(rows->state(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(rows->recordCount(), 3);
+    EXPECT_EQ(grid->model()->rowCount(), 3) << "the grid shows its rows after F5";
+    EXPECT_EQ(rows->fieldByName(u"CardLists.Code")->asString(), QStringLiteral("РК-098"));
+    EXPECT_TRUE(q->PostedRows().contains(rows->fieldByName(u"RecID")->asString()));
     SetMessageBoxHandler({});
     card->Modified = false;
     card->CanClose();

@@ -17,7 +17,9 @@
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
 
+#include "boxanswers.h"
 #include "demologin.h"
+#include "gridcell.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +142,60 @@ TEST(DemoDictionaries, ANewRowsRequiredYesNoColumnStartsOff)
                   .toString(),
               QStringLiteral("false"));
     SetMessageBoxHandler({});
+}
+
+// "Томск" changed to "ТомскX" in the grid of "Города" and Return: the row is in edit, not yet saved. F5 asks
+// "Сохранить изменения?" before the dictionary is read again: "Отмена" keeps the row in edit with the new
+// name and reads nothing; "Да" saves it through the dictionary's procedure and the grid shows it read back.
+TEST(DemoDictionaries, F5AsksBeforeAnEditedRowIsReadAgain)
+{
+    RegisterDictionaryForms();
+    BoxAnswers boxes({mrCancel, mrYes}, mrNo);
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    TfmDict *editor = qobject_cast<TfmDict *>(
+        OpenFromDemoMenu(form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
+    ASSERT_NE(editor, nullptr);
+    editor->setWindowState(Qt::WindowMaximized);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // "Города" opened with a double click in the list of dictionaries.
+    ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
+    QCoreApplication::processEvents();
+    QTreeView *dicts = editor->DictList->view();
+    QTest::mouseDClick(dicts->viewport(), Qt::LeftButton, {}, dicts->visualRect(editor->DictList->focusedNode()).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->lbCaption->text(), QStringLiteral("Города"));
+    ASSERT_TRUE(editor->Table->active());
+    auto storedTomsk = [&form] {
+        return DemoValue(*form.MainConn, QStringLiteral("select count(*) from vw_DEMO_Cities where CityName = 'ТомскX'")).toInt();
+    };
+
+    ASSERT_TRUE(editor->Table->locate(QStringLiteral("CityName"), QStringLiteral("Томск")));
+    QCoreApplication::processEvents();
+    const int row = editor->ItemGrid->focusedNode().row();
+    ASSERT_NO_FATAL_FAILURE(qvtest::editGridCell(editor->ItemGrid, row, QStringLiteral("CityName"), QStringLiteral("ТомскX")));
+    ASSERT_EQ(editor->Table->state(), qv::data::DataSetState::Edit) << "Return leaves the row in edit";
+    QTreeView *view = editor->ItemGrid->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить изменения?")});
+    EXPECT_EQ(editor->Table->state(), qv::data::DataSetState::Edit) << "\"Отмена\" keeps the row in edit";
+    EXPECT_EQ(editor->Table->fieldByName(u"CityName")->asString(), QStringLiteral("ТомскX"));
+    EXPECT_EQ(storedTomsk(), 0);
+
+    QTest::keyClick(view, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(editor->Table->state(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(storedTomsk(), 1) << "the edit was not saved";
+    EXPECT_TRUE(editor->Table->locate(QStringLiteral("CityName"), QStringLiteral("ТомскX"))) << "the grid lost the edit";
+    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_after_f5"));
 }
 
 } // namespace

@@ -103,4 +103,9 @@ void MemoryTable::openCursor()
     m_recordset.rebuild();
 }
 
+void MemoryTable::internalRefresh()
+{
+    // Reopening the cursor would start from no rows: the source of a load is gone once it is loaded.
+}
+
 } // namespace qv::data

@@ -26,7 +26,8 @@ struct MemoryFieldDef {
 // data set's client-side recordset (insert, edit, post, delete, locate, sort and filter as in any data
 // set, with the same states and events), and LoadFrom fills it with every row of another data set by
 // field name. Nothing is written anywhere. Filling() is true while LoadFrom runs, so that handlers of
-// the table's events can tell rows being loaded from rows the user adds.
+// the table's events can tell rows being loaded from rows the user adds. The rows are the table's own:
+// refresh() keeps them (there is nothing to read them from again), the edits among them too.
 class MemoryTable : public DataSet {
     Q_OBJECT
 
@@ -50,6 +51,7 @@ public:
 
 protected:
     void openCursor() override;
+    void internalRefresh() override;
 
 private:
     const DataSet *m_source = nullptr;

@@ -1,0 +1,50 @@
+#pragma once
+
+// Edits a cell of a data grid as a user does: the cell made current, its editor opened, the text typed
+// over the old one key by key and Return. Header only, for the test programs that link the grid layer.
+
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
+#include "typetext.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace qvtest {
+
+// The cell of the grid's row (displayed order) in the column of the field; invalid when there is none.
+inline QModelIndex gridCell(qv::grid::DBGrid *grid, int row, const QString &field)
+{
+    qv::grid::GridColumn *column = grid->columnByFieldName(field);
+    return column ? grid->cell(grid->view()->model()->index(row, 0), column) : QModelIndex();
+}
+
+// The text the grid shows in that cell.
+inline QString gridCellText(qv::grid::DBGrid *grid, int row, const QString &field)
+{
+    return gridCell(grid, row, field).data(Qt::DisplayRole).toString();
+}
+
+inline void editGridCell(qv::grid::DBGrid *grid, int row, const QString &field, const QString &text)
+{
+    QTreeView *view = grid->view();
+    const QModelIndex cell = gridCell(grid, row, field);
+    ASSERT_TRUE(cell.isValid()) << "no cell " << row << " " << field.toStdString();
+    view->setFocus(Qt::MouseFocusReason);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QApplication::processEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no editor in the cell";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+} // namespace qvtest
