@@ -580,8 +580,11 @@ void TfrmInstanceCard::HandleSaveLinkedInstance(TZRDerivedControl *Sender, int L
         }
         e.setAttribute(QStringLiteral("action"), QString());
         cardValuesClearChildren(e);
+        // A row without a link (an empty lookup cell of a new row) stores no link, not an empty one.
+        if (qv::isNullOrEmpty(value) || value.toString().trimmed().isEmpty())
+            continue;
         QDomElement child = e.ownerDocument().createElement(QStringLiteral("IdDerivedInstance"));
-        child.appendChild(e.ownerDocument().createTextNode(qv::isNull(value) ? QString() : value.toString()));
+        child.appendChild(e.ownerDocument().createTextNode(value.toString()));
         e.appendChild(child);
     }
     cardValuesDebugSave(*DerivedDOC, QStringLiteral("xml_dbg.xml"));

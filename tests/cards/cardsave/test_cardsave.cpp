@@ -501,30 +501,38 @@ TEST_F(CardSave, EnteringAndLeavingAFloatCellOfTheQueryGridWritesNothing)
     ASSERT_NE(grid, nullptr);
     qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
     QTreeView *view = dbGrid->view();
-    ASSERT_EQ(view->model()->rowCount(), 2);
+    ASSERT_GE(view->model()->rowCount(), 2);
     ASSERT_FALSE(card->Modified);
+    // The row of a manuscript on screen (an earlier test may have added one).
+    auto rowOf = [&](const QString &name) {
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (qvtest::gridCellText(dbGrid, r, QStringLiteral("InstanceName")) == name)
+                return r;
+        return -1;
+    };
 
     const struct {
-        int row;
+        const char *manuscript;
         const char *stored;
-    } cells[] = {{0, "1,5"}, {1, "0.1234567"}};
+    } cells[] = {{"Рукопись о спутниках", "1,5"}, {"Рукопись о телескопах", "0.1234567"}};
     for (const auto &c : cells) {
         SCOPED_TRACE(c.stored);
-        ASSERT_EQ(qvtest::gridCellText(dbGrid, c.row, QStringLiteral("Received")), QString::fromUtf8(c.stored));
-        const QModelIndex cell = qvtest::gridCell(dbGrid, c.row, QStringLiteral("Received"));
+        const int row = rowOf(QString::fromUtf8(c.manuscript));
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(qvtest::gridCellText(dbGrid, row, QStringLiteral("Received")), QString::fromUtf8(c.stored));
+        const QModelIndex cell = qvtest::gridCell(dbGrid, row, QStringLiteral("Received"));
         view->setFocus();
         view->setCurrentIndex(cell);
         QTest::keyClick(view, Qt::Key_Return);
         QApplication::processEvents();
         ASSERT_NE(grid->TypedEditor(), nullptr) << "no typed editor over the cell";
         EXPECT_TRUE(grid->TypedEditor()->hasFocus());
-        const QModelIndex other = qvtest::gridCell(dbGrid, 1 - c.row, QStringLiteral("InstanceName"));
+        const QModelIndex other = qvtest::gridCell(dbGrid, row == 0 ? 1 : 0, QStringLiteral("InstanceName"));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
         QApplication::processEvents();
         EXPECT_EQ(grid->TypedEditor(), nullptr);
         EXPECT_EQ(grid->Data()->state(), qv::data::DataSetState::Browse);
-        grid->Data()->locate(QStringLiteral("InstanceName"),
-                             qvtest::gridCellText(dbGrid, c.row, QStringLiteral("InstanceName")));
+        ASSERT_TRUE(grid->Data()->locate(QStringLiteral("InstanceName"), QString::fromUtf8(c.manuscript)));
         EXPECT_EQ(grid->Data()->fieldByName(u"Received")->asString(), QString::fromUtf8(c.stored));
         EXPECT_FALSE(card->Modified);
     }

@@ -141,6 +141,10 @@ TEST(QueryControlDemo, TheGridFramesKeysRunItsOwnCommandsBesideTheMainWindow)
     rows->first();
     rows->edit();
     rows->fieldByName(u"CardLists.Code")->setValue(QStringLiteral("РК-098"));
+    // The search dialog of Ctrl+F took the activation along.
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     grid->setFocus();
     QCoreApplication::processEvents();
     main->RefreshDataSet1->Update();
