@@ -185,8 +185,9 @@ TEST_F(QueryControl, LeavingAnEditedRowMarksTheControlOnlyForAKeyAboveZeroOrWhen
     data->fieldByName(u"InstanceName")->setValue(QStringLiteral("Новый"));
     EXPECT_TRUE(q->GetModified()) << "a row being inserted counts";
     data->post();
-    EXPECT_FALSE(q->GetModified());
+    EXPECT_TRUE(q->GetModified()) << "a posted new row becomes a linked instance: a change";
     EXPECT_EQ(q->PostedRows().size(), 1);
+    q->SetModified(false);
     data->first();
     data->edit();
     data->fieldByName(u"InstanceName")->setValue(QStringLiteral("Иванова-Петрова"));
