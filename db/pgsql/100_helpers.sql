@@ -252,7 +252,8 @@ end
 $$;
 
 -- Records the instance's present state as its next version and makes it the current one; returns the
--- new IdInstanceVersion. Called after an instance was saved.
+-- new IdInstanceVersion. Called after an instance was saved. The version is noted for the rest of the
+-- transaction (qv_instance_version_of_transaction), so that later writes of the same save join it.
 create or replace function qv_instance_new_version(id_instance integer)
 returns integer
 language plpgsql as $$
@@ -271,6 +272,39 @@ begin
   from MD_Instances where IdInstance = id_instance
   returning IdInstanceVersion into id_version;
   update MD_Instances set IdCurrentVersion = id_version where IdInstance = id_instance;
+  perform set_config('qv.version_of_' || id_instance, id_version::text, true);
+  return id_version;
+end
+$$;
+
+-- The version that this transaction recorded for the instance while it is still the instance's current
+-- one; Null when the transaction recorded none (a rolled-back savepoint takes its note with it).
+create or replace function qv_instance_version_of_transaction(id_instance integer)
+returns integer
+language sql stable as $$
+  select i.IdCurrentVersion from MD_Instances i
+  where i.IdInstance = id_instance
+    and i.IdCurrentVersion = nullif(current_setting('qv.version_of_' || id_instance, true), '')::integer
+$$;
+
+-- Records a change of an instance made apart from its save (a rich-text storage text): a change made in
+-- the transaction that saved the instance belongs to that save, so its version takes the present state
+-- again; any other change gets a version of its own. Returns the version's IdInstanceVersion.
+create or replace function qv_instance_record_change(id_instance integer)
+returns integer
+language plpgsql as $$
+declare
+  id_version integer := qv_instance_version_of_transaction(id_instance);
+begin
+  if id_version is null then
+    return qv_instance_new_version(id_instance);
+  end if;
+  update MD_InstanceVersions v
+     set InstanceName = i.InstanceName, Snapshot = qv_instance_snapshot(id_instance),
+         LastModified = localtimestamp(3), LastUser = session_user
+    from MD_Instances i
+   where v.IdInstanceVersion = id_version and i.IdInstance = id_instance;
+  update MD_Instances set LastModified = localtimestamp(3), LastUser = session_user where IdInstance = id_instance;
   return id_version;
 end
 $$;

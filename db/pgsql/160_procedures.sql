@@ -442,26 +442,39 @@ begin
 end
 $$;
 
--- Stores the rich-text storage text of one attribute (by alias) of one instance; Null removes it.
+-- Stores the rich-text storage text of one attribute (by alias) of one instance; Null removes it. Refused
+-- while another login holds the instance's check-out. A text that changes is recorded in a version: in
+-- the transaction of the instance's save, in the version of that save (so that the version holds the
+-- storage text of the state it records), else in a version of its own.
 create or replace function st_MD_DStoreRvf(IdInstance integer, BaseAttribAlias varchar, RvfText text,
                                            out return_value integer)
 language plpgsql as $$
 #variable_conflict use_column
 declare
   id_attrib integer;
+  present text;
+  had_row boolean;
 begin
   perform qv_require_permission('st_MD_DStoreRvf', 'изменять форматированный текст экземпляров');
   perform qv_instance_require_visible(st_md_dstorervf.IdInstance);
+  perform qv_instance_require_unlocked(st_md_dstorervf.IdInstance);
   select a.IdBaseAttrib into id_attrib from MD_BaseAttribs a where lower(a.BaseAttribAlias) = lower(st_md_dstorervf.BaseAttribAlias);
   if not found then
     raise exception 'Атрибут "%" не найден', st_md_dstorervf.BaseAttribAlias using errcode = 'P0002';
   end if;
+  select r.RvfText, true into present, had_row from MD_DStoreRvf r
+  where r.IdInstance = st_md_dstorervf.IdInstance and r.IdBaseAttrib = id_attrib
+  for update;
+  had_row := coalesce(had_row, false);
   if st_md_dstorervf.RvfText is null then
     delete from MD_DStoreRvf where IdInstance = st_md_dstorervf.IdInstance and IdBaseAttrib = id_attrib;
   else
     insert into MD_DStoreRvf (IdInstance, IdBaseAttrib, RvfText)
     values (st_md_dstorervf.IdInstance, id_attrib, st_md_dstorervf.RvfText)
     on conflict (IdInstance, IdBaseAttrib) do update set RvfText = excluded.RvfText;
+  end if;
+  if had_row <> (st_md_dstorervf.RvfText is not null) or present is distinct from st_md_dstorervf.RvfText then
+    perform qv_instance_record_change(st_md_dstorervf.IdInstance);
   end if;
   return_value := 0;
 end

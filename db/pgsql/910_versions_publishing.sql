@@ -112,7 +112,8 @@ $$;
 
 -- Publishing (Action 0) and state changes: moves the instance to the state Action when the transition
 -- from its present state is allowed (staying in the same state changes nothing). Needs the operation
--- whose object name is this procedure's name.
+-- whose object name is this procedure's name; refused while another login holds the instance's
+-- check-out.
 create or replace function sp_APP_ApproveInstance(IdInstance integer, Action integer, out return_value integer)
 language plpgsql as $$
 declare
@@ -129,6 +130,7 @@ begin
   if not found then
     raise exception 'Экземпляр % не существует', sp_app_approveinstance.IdInstance using errcode = 'P0002';
   end if;
+  perform qv_instance_require_unlocked(sp_app_approveinstance.IdInstance);
   select s.StatusName into target_name from APP_InstanceStatus s where s.InstanceStatus = sp_app_approveinstance.Action;
   if not found then
     raise exception 'Неизвестное состояние экземпляра: %', coalesce(sp_app_approveinstance.Action::text, 'NULL')

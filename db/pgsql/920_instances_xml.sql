@@ -387,6 +387,58 @@ begin
 end
 $$;
 
+-- Versions recorded while a card still stored a rich text in two steps lack the storage text of the text
+-- they record (the version was taken between the steps). Such a version takes the storage text from a
+-- version of the same instance, or from the live store, that holds the same text with a storage text;
+-- a version with nothing to take it from stays as it is. Returns the number of versions mended; run on
+-- every load, it finds nothing to do once they are mended.
+create or replace function qv_mend_version_rich_texts()
+returns integer
+language plpgsql as $$
+declare
+  mended integer;
+begin
+  with missing as (
+    select v.IdInstanceVersion, v.IdInstance, (e->>'a')::integer a, e->'v' html
+    from MD_InstanceVersions v
+    cross join jsonb_array_elements(coalesce(v.Snapshot->'values', '[]'::jsonb)) e
+    where e->>'k' = '5'
+      and not exists (select 1 from jsonb_array_elements(coalesce(v.Snapshot->'rvf', '[]'::jsonb)) r
+                      where (r->>'a')::integer = (e->>'a')::integer)
+  ), found as (
+    select m.IdInstanceVersion, m.a,
+           coalesce(
+             (select r->>'v'
+              from MD_InstanceVersions w
+              cross join jsonb_array_elements(coalesce(w.Snapshot->'values', '[]'::jsonb)) we
+              cross join jsonb_array_elements(coalesce(w.Snapshot->'rvf', '[]'::jsonb)) r
+              where w.IdInstance = m.IdInstance and w.IdInstanceVersion <> m.IdInstanceVersion
+                and we->>'k' = '5' and (we->>'a')::integer = m.a and we->'v' = m.html
+                and (r->>'a')::integer = m.a and r->>'v' is not null
+              order by w.VersionNumber limit 1),
+             (select s.RvfText
+              from MD_DStoreRvf s join MD_DStoreText t on t.IdInstance = s.IdInstance and t.IdBaseAttrib = s.IdBaseAttrib
+              where s.IdInstance = m.IdInstance and s.IdBaseAttrib = m.a and s.RvfText is not null
+                and to_jsonb(t.AttribValue) = m.html)) rvf
+    from missing m
+  ), updated as (
+    update MD_InstanceVersions v
+       set Snapshot = jsonb_set(v.Snapshot, '{rvf}', (
+             select jsonb_agg(x order by (x->>'a')::integer)
+             from (select x from jsonb_array_elements(coalesce(v.Snapshot->'rvf', '[]'::jsonb)) x
+                   union all
+                   select jsonb_build_object('a', f.a, 'v', f.rvf) from found f
+                   where f.IdInstanceVersion = v.IdInstanceVersion and f.rvf is not null) all_rvf))
+     where v.IdInstanceVersion in (select f.IdInstanceVersion from found f where f.rvf is not null)
+    returning 1
+  )
+  select count(*) into mended from updated;
+  return mended;
+end
+$$;
+
+select qv_mend_version_rich_texts();
+
 insert into qv_schema_version (version, description)
 values (920, 'instance documents: read, save, delete, signature and binary values in chunks')
 on conflict (version) do nothing;
