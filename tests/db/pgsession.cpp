@@ -129,6 +129,16 @@ QString PgSession::error(const QString &sql, const QVariantList &params)
     return message;
 }
 
+QString PgSession::attempt(const QString &sql, const QVariantList &params)
+{
+    PGresult *r = run(sql, params);
+    const ExecStatusType status = PQresultStatus(r);
+    PQclear(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return QString();
+    return m_lastState.isEmpty() ? QStringLiteral("?") : m_lastState;
+}
+
 QString PgSession::scalar(const QString &sql, const QVariantList &params)
 {
     return exec(sql, params).scalar();

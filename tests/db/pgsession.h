@@ -46,6 +46,8 @@ public:
     PgRows exec(const QString &sql, const QVariantList &params = {});
     // Runs a statement that must fail and returns the server's primary message (empty when it ran).
     QString error(const QString &sql, const QVariantList &params = {});
+    // Runs a statement that may fail: the SQLSTATE of its failure, empty when it ran.
+    QString attempt(const QString &sql, const QVariantList &params = {});
     // SQLSTATE of the last failed statement.
     QString lastState() const { return m_lastState; }
     QString scalar(const QString &sql, const QVariantList &params = {});

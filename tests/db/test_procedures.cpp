@@ -126,6 +126,93 @@ TEST_F(Procedures, RichTextIsStoredByAttributeAlias)
                 ::testing::HasSubstr("не найден"));
 }
 
+// A save of an instance and the storage text of its rich text in one transaction make one version that
+// holds both, so that making it current again gives the text back; a storage text written in a
+// transaction of its own makes a version of its own, and one that does not change makes none.
+TEST_F(Procedures, TheVersionOfASaveHoldsTheRichTextWrittenInItsTransaction)
+{
+    id("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias) "
+       "values ($1, 9, 'Текст', $2) returning IdBaseAttrib", {typeA, prefix + "A.rvf"});
+    const QString versions = "select count(*) from MD_InstanceVersions where IdInstance = $1";
+    const QString current = "select IdCurrentVersion from MD_Instances where IdInstance = $1";
+    const QString versionText = "select e->>'v' from MD_InstanceVersions v cross join jsonb_array_elements(v.Snapshot->'rvf') e "
+                                "where v.IdInstanceVersion = $1";
+    const QString stored = "select RvfText from MD_DStoreRvf where IdInstance = $1";
+    const auto save = [&](const QString &html, const QString &text) {
+        admin.exec("begin");
+        admin.exec("select sp_MD_SaveInstanceXML($1, $2, $3)",
+                   {a1, prefix + "A", QStringLiteral("{\"values\": [{\"a\": \"%1A.rvf\", \"v\": \"%2\"}]}").arg(prefix, html)});
+        admin.exec("select st_MD_DStoreRvf($1, $2, $3)", {a1, prefix + "A.rvf", text});
+        admin.exec("commit");
+        return admin.scalar(current, {a1});
+    };
+    const int before = admin.scalar(versions, {a1}).toInt();
+    const QString first = save("<p>один</p>", "<rvxml>один</rvxml>");
+    const QString second = save("<p>два</p>", "<rvxml>два</rvxml>");
+    EXPECT_EQ(admin.scalar(versions, {a1}).toInt(), before + 2) << "one version per save";
+    EXPECT_EQ(admin.scalar(versionText, {first}), "<rvxml>один</rvxml>");
+    EXPECT_EQ(admin.scalar(versionText, {second}), "<rvxml>два</rvxml>");
+
+    admin.exec("select sp_MD_InstanceVersionsSet($1)", {first});
+    EXPECT_EQ(admin.scalar(stored, {a1}), "<rvxml>один</rvxml>");
+    admin.exec("select sp_MD_InstanceVersionsSet($1)", {second});
+    EXPECT_EQ(admin.scalar(stored, {a1}), "<rvxml>два</rvxml>");
+
+    // A save rolled back takes its note of the version with it: a storage text written afterwards in a
+    // transaction of its own records a version of its own and leaves the earlier one as it was.
+    admin.exec("begin");
+    admin.exec("select sp_MD_SaveInstanceXML($1, $2, '{}')", {a1, prefix + "A"});
+    admin.exec("rollback");
+    admin.exec("select st_MD_DStoreRvf($1, $2, '<rvxml>три</rvxml>')", {a1, prefix + "A.rvf"});
+    const QString third = admin.scalar(current, {a1});
+    EXPECT_NE(third, second);
+    EXPECT_EQ(admin.scalar(versionText, {third}), "<rvxml>три</rvxml>");
+    EXPECT_EQ(admin.scalar(versionText, {second}), "<rvxml>два</rvxml>");
+    admin.exec("select st_MD_DStoreRvf($1, $2, '<rvxml>три</rvxml>')", {a1, prefix + "A.rvf"});
+    EXPECT_EQ(admin.scalar(versions, {a1}).toInt(), before + 3) << "an unchanged text made a version";
+}
+
+// Versions recorded before the storage text joined the save lack it; they take it from a version of the
+// same instance or from the live store that holds the same text with its storage text, and then read
+// back whole. A version with nothing to take it from stays as it is.
+TEST_F(Procedures, VersionsWithoutTheirStorageTextTakeItFromTheSameTextElsewhere)
+{
+    const int attrib = id("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias) "
+                          "values ($1, 9, 'Текст', $2) returning IdBaseAttrib", {typeA, prefix + "A.rvf"});
+    const QString versionText = "select coalesce((select e->>'v' from MD_InstanceVersions v "
+                                "cross join jsonb_array_elements(v.Snapshot->'rvf') e where v.IdInstanceVersion = $1), '-')";
+    // As a save in two steps left them: the version of each save without its storage text, the text
+    // written after it (and found by the next save's version when that one did not change the text).
+    const auto oldSave = [&](const QString &html, const QString &text) {
+        admin.exec("delete from MD_DStoreRvf where IdInstance = $1", {a1});
+        admin.exec("delete from MD_DStoreText where IdInstance = $1", {a1});
+        if (!html.isEmpty())
+            admin.exec("insert into MD_DStoreText (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, $3)", {a1, attrib, html});
+        const QString version = admin.scalar("select qv_instance_new_version($1)", {a1});
+        if (!text.isEmpty())
+            admin.exec("insert into MD_DStoreRvf (IdInstance, IdBaseAttrib, RvfText) values ($1, $2, $3)", {a1, attrib, text});
+        return version;
+    };
+    const QString lost = oldSave("<p>потерян</p>", "");
+    const QString first = oldSave("<p>один</p>", "<rvxml>один</rvxml>");
+    // The next save changed something else: its version holds the first text with its storage text.
+    const QString again = admin.scalar("select qv_instance_new_version($1)", {a1});
+    const QString last = oldSave("<p>два</p>", "<rvxml>два</rvxml>");
+    EXPECT_EQ(admin.scalar(versionText, {first}), "-");
+    EXPECT_EQ(admin.scalar(versionText, {again}), "<rvxml>один</rvxml>");
+    EXPECT_EQ(admin.scalar(versionText, {last}), "-");
+
+    EXPECT_GE(admin.scalar("select qv_mend_version_rich_texts()").toInt(), 2);
+    EXPECT_EQ(admin.scalar(versionText, {first}), "<rvxml>один</rvxml>") << "from the version with the same text";
+    EXPECT_EQ(admin.scalar(versionText, {last}), "<rvxml>два</rvxml>") << "from the live store";
+    EXPECT_EQ(admin.scalar(versionText, {lost}), "-") << "nothing holds its text";
+    EXPECT_EQ(admin.scalar("select qv_mend_version_rich_texts()"), "0") << "mended once";
+
+    admin.exec("select sp_MD_InstanceVersionsSet($1)", {first});
+    EXPECT_EQ(admin.scalar("select RvfText from MD_DStoreRvf where IdInstance = $1", {a1}), "<rvxml>один</rvxml>");
+    EXPECT_EQ(admin.scalar("select AttribValue from MD_DStoreText where IdInstance = $1", {a1}), "<p>один</p>");
+}
+
 TEST_F(Procedures, AVersionRestoresNameValuesOfEveryKindAndLinks)
 {
     const int attribs[] = {

@@ -38,7 +38,7 @@ const QSet<QString> CallerRights = {QStringLiteral("sp_md_getbasetypeinfo_xml"),
 const QStringList EditorOperations = {
     "sp_MD_CheckedOut",    "sp_MD_InstanceVersionsSet",    "sp_MD_InstanceVersionsRollBack",
     "sp_MD_InstanceVersionsPurge", "sp_APP_ApproveInstance", "st_CFG_ScheduleInstances",
-    "st_MD_DStoreRvf"};
+    "st_MD_DStoreRvf",     "sp_MD_SaveInstanceXML",        "sp_MD_DeleteInstanceXML"};
 
 class WriteRights : public SpaceTest {
 public:
@@ -249,11 +249,11 @@ protected:
               " returning 0"},
              "select sp_APP_ApproveInstance(" + n(a1) + ", " + transition.arg("AllowedStatus") + ")", {"MD_Instances"}},
             // The instance controller's procedures.
-            {"sp_MD_SaveInstanceXML", Runs::AdminOnly, {},
+            {"sp_MD_SaveInstanceXML", Runs::Editors, {},
              "select sp_MD_SaveInstanceXML(0, '" + prefix + "A', '{\"values\": [{\"a\": \"" + prefix +
                  "A.s\", \"v\": \"x\"}]}')",
              {"MD_Instances", "MD_DStoreString", "MD_InstanceVersions"}},
-            {"sp_MD_DeleteInstanceXML", Runs::AdminOnly,
+            {"sp_MD_DeleteInstanceXML", Runs::Editors,
              {"insert into MD_Instances (IdBaseType) values (" + n(typeA) + ") returning IdInstance"},
              "select sp_MD_DeleteInstanceXML($1::integer)", {"MD_Instances"}},
             // The file-output rules of base attributes.
@@ -336,6 +336,120 @@ TEST_F(WriteRights, EveryWriteProcedureRefusesALoginWithoutItsOperationAndWrites
         allowed(reading, reader());
         admin.exec("select st_USR_Permissions($1, IdAction, 2) from USR_Actions where ObjectName = $2", {readerRole, procedure});
     }
+}
+
+// Instance a1 checked out by another login: no call of any login changes it, neither the calls that
+// change an instance (each refused with the lock's message when the login holds its operation, and each
+// shown to change a1 when the holder makes it) nor any write function open to logins called with a1 for
+// its integer arguments. Every attempt runs as the login (its session user) in a transaction rolled back.
+TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    admin.exec("select st_MD_DStoreRvf($1, $2, 'старый текст')", {a1, prefix + "A.rv"});
+    admin.exec("update MD_Instances set GeneratorStatus = (select CurrentStatus from vw_APP_InstanceStatusTrans "
+               "where CurrentStatus <> AllowedStatus order by CurrentStatus, AllowedStatus limit 1) where IdInstance = $1",
+               {a1});
+    const QString transition = "(select AllowedStatus from vw_APP_InstanceStatusTrans where CurrentStatus <> AllowedStatus "
+                               "order by CurrentStatus, AllowedStatus limit 1)";
+    const auto lockBy = [&](const QString &login) {
+        admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', $1, $2) "
+                   "on conflict (ItemType, DBID) do update set UserName = excluded.UserName",
+                   {a1, login});
+    };
+    lockBy(other());
+    // Everything of a1 but its lock: its row, values, texts, links and versions.
+    const QString state = "select md5(concat_ws('|', (select i::text from MD_Instances i where i.IdInstance = " + n(a1) +
+                          "), qv_instance_snapshot(" + n(a1) + ")::text, (select string_agg(v::text, ',' order by "
+                          "v.IdInstanceVersion) from MD_InstanceVersions v where v.IdInstance = " + n(a1) + ")))";
+    const QString before = admin.scalar(state);
+    ASSERT_FALSE(before.isEmpty());
+
+    // The call as the login in a transaction that is rolled back: the failure's SQLSTATE (empty when it
+    // ran) and whether a1 changed.
+    const auto attempt = [&](const QString &login, const QString &call) {
+        admin.exec("begin");
+        admin.exec("savepoint attempt");
+        admin.exec(QStringLiteral("set local session authorization \"%1\"").arg(login));
+        const QString failure = admin.attempt(call);
+        if (failure.isEmpty())
+            admin.exec("reset session authorization");
+        else
+            admin.exec("rollback to savepoint attempt");
+        const bool changed = admin.scalar(state) != before;
+        admin.exec("rollback");
+        return std::pair{failure, changed};
+    };
+
+    struct InstanceCall {
+        const char *procedure;
+        QString call;
+    };
+    const std::vector<InstanceCall> calls = {
+        {"sp_MD_SaveInstanceXML",
+         "select sp_MD_SaveInstanceXML(" + n(a1) + ", '" + prefix + "A', '{\"values\": [{\"a\": \"" + prefix +
+             "A.s\", \"v\": \"чужое\"}]}')"},
+        {"st_MD_DStoreRvf", "select st_MD_DStoreRvf(" + n(a1) + ", '" + prefix + "A.rv', 'чужой текст')"},
+        {"st_MD_DStoreRvf", "select st_MD_DStoreRvf(" + n(a1) + ", '" + prefix + "A.rv', null)"},
+        {"sp_MD_DeleteInstanceXML", "select sp_MD_DeleteInstanceXML(" + n(a1) + ")"},
+        {"sp_MD_InstanceVersionsSet", "select sp_MD_InstanceVersionsSet(" + n(version1) + ")"},
+        {"sp_MD_InstanceVersionsRollBack", "select sp_MD_InstanceVersionsRollBack(" + n(version1) + ")"},
+        {"sp_MD_InstanceVersionsPurge", "select sp_MD_InstanceVersionsPurge(" + n(a1) + ")"},
+        {"sp_APP_ApproveInstance", "select sp_APP_ApproveInstance(" + n(a1) + ", " + transition + ")"},
+    };
+    const QStringList logins = {adminLogin(), editor(), reader()};
+    for (const InstanceCall &c : calls) {
+        SCOPED_TRACE(c.call.toStdString());
+        for (const QString &login : logins) {
+            SCOPED_TRACE(login.toStdString());
+            const bool holdsOperation = login == adminLogin() || (login == editor() && EditorOperations.contains(c.procedure));
+            const auto [failure, changed] = attempt(login, c.call);
+            EXPECT_FALSE(changed) << "a1 written while another login holds it";
+            EXPECT_EQ(failure, holdsOperation ? "55006" : "42501");
+        }
+        // The holder itself changes a1 with the same call.
+        lockBy(adminLogin());
+        const auto [failure, changed] = attempt(adminLogin(), c.call);
+        EXPECT_EQ(failure, QString());
+        EXPECT_TRUE(changed) << "the call changes nothing of a1 even for the holder";
+        lockBy(other());
+    }
+
+    // Every write function open to logins, with a1 for each integer argument and then with a1 for all
+    // of them but the last, which takes each action code (0 add, 1 change, 2 remove); other arguments
+    // are Null.
+    const PgRows functions = admin.exec(
+        "select p.proname, (select string_agg(format_type(t, null), ',' order by k) "
+        "from unnest(p.proargtypes) with ordinality a(t, k)) as args "
+        "from pg_proc p where p.pronamespace = 'public'::regnamespace and p.provolatile = 'v' "
+        "and has_function_privilege($1, p.oid, 'execute') order by 1",
+        {reader()});
+    ASSERT_GT(functions.count(), 40);
+    const QSet<QString> integers = {"integer", "smallint", "bigint"};
+    int calledWithA1 = 0;
+    for (int i = 0; i < functions.count(); ++i) {
+        const QString name = functions.text(i, "proname");
+        const QStringList types = functions.isNull(i, "args") ? QStringList() : functions.text(i, "args").split(u',');
+        int last = -1;
+        for (int k = 0; k < types.size(); ++k)
+            if (integers.contains(types[k]))
+                last = k;
+        if (last < 0)
+            continue;
+        ++calledWithA1;
+        for (const QString &action : {QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}) {
+            QStringList args;
+            for (int k = 0; k < types.size(); ++k)
+                args << (!integers.contains(types[k]) ? "null::" + types[k]
+                         : k == last && !action.isEmpty() ? action + "::" + types[k]
+                                                          : n(a1) + "::" + types[k]);
+            const QString call = QStringLiteral("select * from %1(%2)").arg(name, args.join(u','));
+            SCOPED_TRACE(call.toStdString());
+            for (const QString &login : logins)
+                EXPECT_FALSE(attempt(login, call).second) << login.toStdString() << " wrote a1 while another login holds it";
+        }
+    }
+    EXPECT_GT(calledWithA1, 30);
+    EXPECT_EQ(admin.scalar(state), before);
 }
 
 TEST_F(WriteRights, EveryProcedureALoginMayRunThatWritesIsInTheTableAndChecksTheCaller)

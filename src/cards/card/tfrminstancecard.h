@@ -54,8 +54,9 @@ public:
     virtual void SetConverterSettings(const QStringList *Settings) = 0;
     virtual QString TextBrowseTypeAlias() const = 0;
     virtual QString TextTypeAlias() const = 0;
-    // While the converter is on, the card saves the storage text separately (Tdm::SaveRVText) and the
-    // prepared HTML as the attribute's value (Null when it is blank).
+    // While the converter is on, the card saves the storage text separately (Tdm::SaveRVText, in the
+    // transaction of the instance's save) and the prepared HTML as the attribute's value (Null when it
+    // is blank).
     virtual QString RichStorageText() const { return QString(); }
     virtual QString RichHtmlText() { return QString(); }
 };

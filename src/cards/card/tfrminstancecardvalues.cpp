@@ -8,6 +8,7 @@
 #include "cards/framework/tzrcardproperties.h"
 #include "cards/standard/tzrdatecontrol.h"
 #include "cards/framework/zrtypes.h"
+#include "platform/data/connection/connection.h"
 #include "platform/data/connection/dataerror.h"
 #include "platform/data/connection/parameter.h"
 #include "platform/data/connection/parameters.h"
@@ -368,14 +369,32 @@ void TfrmInstanceCard::SaveValues()
     };
     ProgressCancelled = false;
     int id = 0;
+    // The values, the storage texts of the rich texts and the version they make are written in one
+    // transaction (the instance controller works inside the client's open one): a failure of any step
+    // leaves the stored instance as it was, and the card keeps its changes.
+    qv::data::Connection &connection = dm->Connection();
+    const bool ownTransaction = !connection.inTransaction();
     try {
+        if (ownTransaction)
+            connection.beginTrans();
         id = dm->SaveInstanceXML(
             IdInstance, *XMLDoc, [this](int Number, const QString &Alias) { return ProvideDataStream(Number, Alias); },
             [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
                 return ProgressCallback(Position, Total);
             });
+        for (const auto &entry : richTexts)
+            dm->SaveRVText(id, entry.first->GetAttribAlias(), entry.second);
+        if (ownTransaction)
+            connection.commitTrans();
     } catch (...) {
         // Nothing was saved: only the cached upload streams go; the changes stay marked.
+        if (ownTransaction && connection.connected() && connection.inTransaction()) {
+            try {
+                connection.rollbackTrans();
+            } catch (...) {
+                // The save's own failure is the one to show.
+            }
+        }
         freeStreams();
         throw;
     }
@@ -387,11 +406,11 @@ void TfrmInstanceCard::SaveValues()
     } catch (...) {
         backLinkError = std::current_exception();
     }
+    // Only now that the whole save held do the controls drop what they kept for it (the recovery copies
+    // of rich texts among them).
     for (TZRBaseControl *control : Controls)
         control->AfterSave();
     freeStreams();
-    for (const auto &entry : richTexts)
-        dm->SaveRVText(IdInstance, entry.first->GetAttribAlias(), entry.second);
     if (backLinkError)
         std::rethrow_exception(backLinkError);
 

@@ -40,6 +40,12 @@ QString DemoScript()
 
 void LogInToDemo(TMainForm &form)
 {
+    const auto &db = qvtest::database();
+    LogInToDemoAs(form, db.user, db.password);
+}
+
+void LogInToDemoAs(TMainForm &form, const QString &user, const QString &password)
+{
     // A test program has one database: the demo goes in once, however many tests log in.
     static bool demoLoaded = false;
     if (!demoLoaded) {
@@ -57,15 +63,15 @@ void LogInToDemo(TMainForm &form)
         info->Server = QStringLiteral("%1,%2").arg(db.host).arg(db.port);
         info->Database = db.name;
         info->UseNT = false;
-        info->User = db.user;
+        info->User = user;
         list.Add(QStringLiteral("Демонстрационная база"), std::move(info));
         SaveConnectionConfigs(ShellText::RegistryRoot(), list, 0);
     }
     qvtest::whenModalShown([&](QWidget *modal) {
         auto *login = qobject_cast<TfmSQLLogin *>(modal);
         ASSERT_NE(login, nullptr);
-        login->edUser->setText(db.user);
-        login->edPassword->setText(db.password);
+        login->edUser->setText(user);
+        login->edPassword->setText(password);
         qvtest::clickButton(login, QStringLiteral("OK"));
     });
     form.Reconnect();

@@ -24,6 +24,8 @@ QString DemoScript();
 // Loads DemoScript into the program's database (once per test program), makes "Демонстрационная база" the last used
 // configuration and logs the main window in as the database's administrator.
 void LogInToDemo(TMainForm &form);
+// The same as another login of the cluster (its password given).
+void LogInToDemoAs(TMainForm &form, const QString &user, const QString &password);
 
 // The main window with its data module for the tests of a suite: shown at size and logged in to the demo
 // (LogInToDemo). CloseDemoMainWindow deletes its MDI windows, then the data module and the window.

@@ -1,0 +1,321 @@
+// The demo article's text saved as a user saves it: "Статьи" from the menu, the article's card, a double
+// click on its text, a line typed in the content editor, Ctrl+S, OK on the card. The version the save
+// records holds the text as stored; the card's "Версии объекта" makes an earlier version and then this one
+// current, and the card opened again shows the text each of them recorded. A save whose storage text
+// cannot be written after the values (the connection ends, another login takes the article) leaves the
+// stored text, the value and the versions as they were, keeps the card open with the edit and the
+// recovery copy, and the next OK saves it all.
+
+#include "browse/tfmversion.h"
+#include "platform/data/datasets/field.h"
+#include "qel_common/connect/tfmsqllogin.h"
+
+#include "articleeditorfixture.h"
+#include "boxanswers.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+
+class RichTextSave : public ArticleEditorTest {
+protected:
+    // A statement as the cluster's administrator on a connection of its own.
+    static QVariant admin(const QString &text, const QVariantList &values = {})
+    {
+        qv::data::Connection connection;
+        connection.setConnectionString(qvtest::database().connectionString());
+        connection.open();
+        return DemoValue(connection, text, values);
+    }
+    static QVariant value(const QString &text) { return DemoValue(*form->MainConn, text, {kArticle}); }
+    static int currentVersion()
+    {
+        return value(QStringLiteral("select IdCurrentVersion from MD_Instances where IdInstance = :i")).toInt();
+    }
+    static int versionCount()
+    {
+        return value(QStringLiteral("select count(*) from MD_InstanceVersions where IdInstance = :i")).toInt();
+    }
+    // The text's value (the HTML the generator publishes).
+    static QString storedHtml()
+    {
+        return value(
+                   QStringLiteral("select t.AttribValue from MD_DStoreText t join MD_BaseAttribs a on a.IdBaseAttrib = "
+                                  "t.IdBaseAttrib where a.BaseAttribAlias = 'Article.Body' and t.IdInstance = :i"))
+            .toString();
+    }
+    // The storage text of the article's text that a version holds; empty when it holds none.
+    static QString versionText(int version)
+    {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select e->>'v' from MD_InstanceVersions v "
+                                        "cross join jsonb_array_elements(v.Snapshot->'rvf') e "
+                                        "join MD_BaseAttribs a on a.IdBaseAttrib = (e->>'a')::integer "
+                                        "where v.IdInstanceVersion = :v and a.BaseAttribAlias = 'Article.Body'"),
+                         {version})
+            .toString();
+    }
+
+    // The article's text as the card opened from the list shows it; the card is closed again. A text the
+    // card cannot read shows a box, which fails the test.
+    static QString shownOnCard()
+    {
+        TfrmInstanceCard *card = openArticleCard();
+        EXPECT_NE(card, nullptr);
+        TZRRVXMLControl *control = body(card);
+        EXPECT_NE(control, nullptr);
+        const QString text = control ? control->View()->document()->toPlainText() : QString();
+        if (card) {
+            card->aCancel->trigger();
+            settle();
+        }
+        return text;
+    }
+
+    // The version made current with "Сделать версию текущей" in the window of the card's "Версии объекта",
+    // its question answered "Да".
+    static void makeCurrent(int version)
+    {
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        BoxAnswers boxes({mrYes});
+        bool shown = false;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *versions = qobject_cast<TfmVersion *>(modal);
+            if (versions == nullptr) {
+                ADD_FAILURE() << "not the versions window: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            shown = true;
+            EXPECT_TRUE(versions->Version->locate(QStringLiteral("IdInstanceVersion"), version));
+            versions->aCurrent->trigger();
+            versions->close();
+        });
+        card->aVers->trigger();
+        settle();
+        EXPECT_TRUE(shown) << "the versions window did not open";
+        EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(currentVersion(), version);
+        card->aCancel->trigger();
+        settle();
+    }
+
+    // The line typed at the start of the text in the content editor opened from the card, saved there
+    // with Ctrl+S.
+    static void typeAtStart(TZRRVXMLControl *control, const QString &line)
+    {
+        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            edit->setFocus();
+            edit->moveCursor(QTextCursor::Start);
+            QTest::keyClicks(edit, line);
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+            settle();
+            EXPECT_FALSE(edit->document()->isModified()) << "not saved in the editor";
+        });
+        ASSERT_TRUE(ran) << "the editor did not open";
+    }
+};
+
+TEST_F(RichTextSave, TheVersionOfASaveHoldsItsTextAndEveryVersionMadeCurrentShowsItsOwnText)
+{
+    const int earlier = currentVersion();
+    ASSERT_GT(earlier, 0);
+    const QString earlierShown = shownOnCard();
+    ASSERT_FALSE(earlierShown.trimmed().isEmpty());
+    const int versionsBefore = versionCount();
+
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    typeAtStart(body(card), QStringLiteral("Правка версии. "));
+    card->aOk->trigger();
+    settle();
+
+    const int saved = currentVersion();
+    EXPECT_EQ(versionCount(), versionsBefore + 1);
+    ASSERT_NE(saved, earlier);
+    const QString text = storedBody();
+    EXPECT_TRUE(text.contains(QStringLiteral("Правка версии."))) << text.toStdString();
+    EXPECT_EQ(versionText(saved), text) << "the version of the save lacks the text it saved";
+    const QString savedShown = shownOnCard();
+    EXPECT_TRUE(savedShown.startsWith(QStringLiteral("Правка версии. "))) << savedShown.toStdString();
+
+    makeCurrent(earlier);
+    EXPECT_EQ(storedBody(), versionText(earlier));
+    EXPECT_EQ(shownOnCard(), earlierShown) << "the earlier version";
+
+    makeCurrent(saved);
+    EXPECT_EQ(storedBody(), text);
+    EXPECT_EQ(shownOnCard(), savedShown) << "the version of the save";
+}
+
+// A way for the storage text's statement to fail after the values were sent in the same save.
+struct FailingStep {
+    const char *name;
+    // Run before the card is opened.
+    std::function<void()> setup;
+    // Run as the cluster's administrator just before the statement that stores the storage text goes out.
+    std::function<void(int mainPid)> fault;
+    // What the user is told (a part of one box's text).
+    QString told;
+    // The program offers to connect again, and the login form is filled in.
+    bool reconnects;
+    // Puts back what the fault changed, before the save is tried again.
+    std::function<void()> undo;
+};
+
+TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsTheyWere)
+{
+    const QString holder = QStringLiteral("qvt_holder");
+    // A login whose role holds every operation but the storing of storage texts, and sees every type and
+    // menu entry.
+    const QString login = QStringLiteral("qvt_%1_notext").arg(::getpid());
+    const QString role = QStringLiteral("Без текста %1").arg(::getpid());
+    const QString password = QStringLiteral("Пароль-1");
+    const auto asLogin = [&] {
+        admin(QStringLiteral("select qv_create_user(:u, :p, array[:r])"), {login, password, role});
+        admin(QStringLiteral(
+                  "insert into USR_Permissions (IdRole, IdAction) select r.IdRole, a.IdAction from USR_Roles r, "
+                  "USR_Actions a where r.RoleName = :r and a.ObjectName <> 'st_MD_DStoreRvf' on conflict do nothing"),
+              {role});
+        admin(QStringLiteral("insert into USR_AllowedBaseTypes (IdRole, IdBaseType) select r.IdRole, t.IdBaseType "
+                             "from USR_Roles r, MD_BaseTypes t where r.RoleName = :r on conflict do nothing"),
+              {role});
+        admin(QStringLiteral("insert into USR_AllowedMenuEntries (IdRole, IdMenuEntry) select r.IdRole, m.IdMenuEntry "
+                             "from USR_Roles r, APP_MenuEntry m where r.RoleName = :r on conflict do nothing"),
+              {role});
+        BoxAnswers boxes;
+        LogInToDemoAs(*form, login, password);
+        settle();
+        ASSERT_TRUE(form->MainConn->connected());
+        EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("select session_user")).toString(), login);
+    };
+    const std::vector<FailingStep> cases = {
+        {"the connection ends", [] {},
+         [](int pid) {
+             admin(QStringLiteral("select pg_terminate_backend(:p)"), {pid});
+             for (int i = 0;
+                  i < 50 &&
+                  admin(QStringLiteral("select count(*) from pg_stat_activity where pid = :p"), {pid}).toInt() > 0;
+                  ++i)
+                 QTest::qWait(20);
+         },
+         QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?"), true, [] {}},
+        {"another login takes the article", [] {},
+         [&](int) {
+             admin(QStringLiteral("update APP_CheckOuts set UserName = :u where ItemType = 'I' and DBID = :i"),
+                   {holder, kArticle});
+         },
+         QStringLiteral("заблокирован пользователем ") + holder, false,
+         [] {
+             admin(QStringLiteral("update APP_CheckOuts set UserName = :u where ItemType = 'I' and DBID = :i"),
+                   {qvtest::database().user, kArticle});
+         }},
+        {"the login's role may not store it", asLogin, [](int) {},
+         QStringLiteral("не разрешено изменять форматированный текст экземпляров"), false,
+         [&] {
+             admin(QStringLiteral(
+                       "insert into USR_Permissions (IdRole, IdAction) select r.IdRole, a.IdAction "
+                       "from USR_Roles r, USR_Actions a where r.RoleName = :r and a.ObjectName = 'st_MD_DStoreRvf'"),
+                   {role});
+         }},
+    };
+    for (const FailingStep &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = storedBody();
+        const QString html = storedHtml();
+        const int versions = versionCount();
+        const int current = currentVersion();
+        const QString line = QStringLiteral("Не записано: %1. ").arg(QString::fromUtf8(c.name));
+        c.setup();
+        if (HasFatalFailure())
+            break;
+
+        QPointer<TfrmInstanceCard> card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        TZRRVXMLControl *control = body(card);
+        ASSERT_NE(control, nullptr);
+        typeAtStart(control, line);
+        const QString recovery = control->RecoveryFileName();
+        ASSERT_TRUE(QFile::exists(recovery)) << "the editor's save keeps a recovery copy";
+
+        const int pid = DemoValue(*form->MainConn, QStringLiteral("select pg_backend_pid()")).toInt();
+        int fired = 0;
+        const auto previous = form->MainConn->OnWillExecute;
+        form->MainConn->OnWillExecute = [&](qv::data::Connection *connection, qv::data::Connection::ExecuteInfo &info) {
+            if (previous)
+                previous(connection, info);
+            if (fired == 0 && info.statement.contains(QLatin1String("st_MD_DStoreRvf"), Qt::CaseInsensitive)) {
+                ++fired;
+                c.fault(pid);
+            }
+        };
+        {
+            BoxAnswers boxes({mrYes}, mrNo);
+            if (c.reconnects) {
+                const auto &db = qvtest::database();
+                qvtest::whenModalShown(
+                    [&](QWidget *modal) {
+                        auto *login = qobject_cast<TfmSQLLogin *>(modal);
+                        ASSERT_NE(login, nullptr) << modal->metaObject()->className();
+                        login->edUser->setText(db.user);
+                        login->edPassword->setText(db.password);
+                        qvtest::clickButton(login, QStringLiteral("OK"));
+                    },
+                    20000);
+            }
+            card->aOk->trigger();
+            for (int i = 0; i < 50 && !form->MainConn->connected(); ++i)
+                QTest::qWait(100);
+            settle();
+            form->MainConn->OnWillExecute = previous;
+            ASSERT_TRUE(form->MainConn->connected()) << boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(fired, 1) << "the storage text was not written on its own statement";
+            EXPECT_TRUE(std::any_of(boxes.texts.begin(), boxes.texts.end(), [&](const QString &t) {
+                return t.contains(c.told);
+            })) << boxes.texts.join(u'|').toStdString();
+        }
+        c.undo();
+
+        EXPECT_EQ(storedBody(), text) << "the stored text changed";
+        EXPECT_EQ(storedHtml(), html) << "the text's value changed";
+        EXPECT_EQ(versionCount(), versions) << "a version was recorded";
+        EXPECT_EQ(currentVersion(), current);
+        EXPECT_EQ(versionText(current), text);
+        ASSERT_TRUE(card) << "the card closed as if saved";
+        EXPECT_TRUE(card->Modified);
+        EXPECT_TRUE(control->View()->document()->toPlainText().startsWith(line));
+        EXPECT_TRUE(QFile::exists(recovery)) << "the recovery copy went with a save that did not hold";
+
+        // The same OK once nothing is in the way saves the text, the value and the version together.
+        card->aOk->trigger();
+        settle();
+        EXPECT_TRUE(!card || !card->Modified) << "the card did not save";
+        const QString saved = storedBody();
+        EXPECT_TRUE(saved.contains(line.trimmed())) << saved.toStdString();
+        EXPECT_NE(storedHtml(), html);
+        EXPECT_EQ(versionCount(), versions + 1);
+        EXPECT_EQ(versionText(currentVersion()), saved);
+        EXPECT_FALSE(QFile::exists(recovery));
+        EXPECT_TRUE(shownOnCard().startsWith(line));
+    }
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        w->close();
+    settle();
+    if (DemoValue(*form->MainConn, QStringLiteral("select session_user")).toString() != qvtest::database().user) {
+        LogInToDemo(*form);
+        settle();
+    }
+    admin(QStringLiteral("select qv_drop_user(:u)"), {login});
+}
+
+} // namespace
