@@ -414,9 +414,9 @@ TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
         lockBy(other());
     }
 
-    // Every write function open to logins, with a1 for each integer argument and then with a1 for all
-    // of them but the last, which takes each action code (0 add, 1 change, 2 remove); other arguments
-    // are Null.
+    // Every write function open to logins, with a1 for each integer argument and then, for one with
+    // several, with a1 for all of them but the last, which takes each action code (0 add, 1 change,
+    // 2 remove); other arguments are Null.
     const PgRows functions = admin.exec(
         "select p.proname, (select string_agg(format_type(t, null), ',' order by k) "
         "from unnest(p.proargtypes) with ordinality a(t, k)) as args "
@@ -429,14 +429,18 @@ TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
     for (int i = 0; i < functions.count(); ++i) {
         const QString name = functions.text(i, "proname");
         const QStringList types = functions.isNull(i, "args") ? QStringList() : functions.text(i, "args").split(u',');
-        int last = -1;
+        int last = -1, count = 0;
         for (int k = 0; k < types.size(); ++k)
-            if (integers.contains(types[k]))
+            if (integers.contains(types[k])) {
                 last = k;
+                ++count;
+            }
         if (last < 0)
             continue;
         ++calledWithA1;
-        for (const QString &action : {QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}) {
+        // The action codes only where a1 keeps an integer argument of its own.
+        const QStringList actions = count > 1 ? QStringList{QString(), "0", "1", "2"} : QStringList{QString()};
+        for (const QString &action : actions) {
             QStringList args;
             for (int k = 0; k < types.size(); ++k)
                 args << (!integers.contains(types[k]) ? "null::" + types[k]

@@ -12,6 +12,7 @@
 
 #include "articleeditorfixture.h"
 #include "boxanswers.h"
+#include "typetext.h"
 
 #include <QAction>
 #include <QFile>
@@ -35,7 +36,14 @@ protected:
         connection.open();
         return DemoValue(connection, text, values);
     }
-    static QVariant value(const QString &text) { return DemoValue(*form->MainConn, text, {kArticle}); }
+    // What the database holds, read apart from the login of the main window (which reads no table).
+    static QVariant value(const QString &text) { return admin(text, {kArticle}); }
+    static QString storedText()
+    {
+        return value(QStringLiteral("select s.RvfText from MD_DStoreRvf s join MD_BaseAttribs a on a.IdBaseAttrib = "
+                                    "s.IdBaseAttrib where a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i"))
+            .toString();
+    }
     static int currentVersion()
     {
         return value(QStringLiteral("select IdCurrentVersion from MD_Instances where IdInstance = :i")).toInt();
@@ -55,12 +63,11 @@ protected:
     // The storage text of the article's text that a version holds; empty when it holds none.
     static QString versionText(int version)
     {
-        return DemoValue(*form->MainConn,
-                         QStringLiteral("select e->>'v' from MD_InstanceVersions v "
-                                        "cross join jsonb_array_elements(v.Snapshot->'rvf') e "
-                                        "join MD_BaseAttribs a on a.IdBaseAttrib = (e->>'a')::integer "
-                                        "where v.IdInstanceVersion = :v and a.BaseAttribAlias = 'Article.Body'"),
-                         {version})
+        return admin(QStringLiteral("select e->>'v' from MD_InstanceVersions v "
+                                    "cross join jsonb_array_elements(v.Snapshot->'rvf') e "
+                                    "join MD_BaseAttribs a on a.IdBaseAttrib = (e->>'a')::integer "
+                                    "where v.IdInstanceVersion = :v and a.BaseAttribAlias = 'Article.Body'"),
+                     {version})
             .toString();
     }
 
@@ -117,7 +124,7 @@ protected:
             RvEdit *edit = editor->Editor();
             edit->setFocus();
             edit->moveCursor(QTextCursor::Start);
-            QTest::keyClicks(edit, line);
+            qvtest::typeText(edit, line);
             QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
             settle();
             EXPECT_FALSE(edit->document()->isModified()) << "not saved in the editor";
@@ -128,34 +135,36 @@ protected:
 
 TEST_F(RichTextSave, TheVersionOfASaveHoldsItsTextAndEveryVersionMadeCurrentShowsItsOwnText)
 {
-    const int earlier = currentVersion();
-    ASSERT_GT(earlier, 0);
-    const QString earlierShown = shownOnCard();
-    ASSERT_FALSE(earlierShown.trimmed().isEmpty());
-    const int versionsBefore = versionCount();
+    // Two saves, each with a line typed at the start of the text; each version holds the text it saved.
+    std::vector<std::pair<int, QString>> saves;
+    for (const QString &line : {QStringLiteral("Первая правка. "), QStringLiteral("Вторая правка. ")}) {
+        SCOPED_TRACE(line.toStdString());
+        const int versionsBefore = versionCount();
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        typeAtStart(body(card), line);
+        card->aOk->trigger();
+        settle();
+        EXPECT_EQ(versionCount(), versionsBefore + 1);
+        const int version = currentVersion();
+        const QString text = storedText();
+        EXPECT_TRUE(text.contains(line.trimmed())) << text.toStdString();
+        EXPECT_EQ(versionText(version), text) << "the version of the save lacks the text it saved";
+        const QString shown = shownOnCard();
+        EXPECT_TRUE(shown.startsWith(line)) << shown.toStdString();
+        saves.push_back({version, shown});
+    }
+    ASSERT_EQ(saves.size(), 2u);
+    ASSERT_NE(saves[0].first, saves[1].first);
+    EXPECT_TRUE(saves[1].second.startsWith(QStringLiteral("Вторая правка. Первая правка. ")));
 
-    TfrmInstanceCard *card = openArticleCard();
-    ASSERT_NE(card, nullptr);
-    typeAtStart(body(card), QStringLiteral("Правка версии. "));
-    card->aOk->trigger();
-    settle();
-
-    const int saved = currentVersion();
-    EXPECT_EQ(versionCount(), versionsBefore + 1);
-    ASSERT_NE(saved, earlier);
-    const QString text = storedBody();
-    EXPECT_TRUE(text.contains(QStringLiteral("Правка версии."))) << text.toStdString();
-    EXPECT_EQ(versionText(saved), text) << "the version of the save lacks the text it saved";
-    const QString savedShown = shownOnCard();
-    EXPECT_TRUE(savedShown.startsWith(QStringLiteral("Правка версии. "))) << savedShown.toStdString();
-
-    makeCurrent(earlier);
-    EXPECT_EQ(storedBody(), versionText(earlier));
-    EXPECT_EQ(shownOnCard(), earlierShown) << "the earlier version";
-
-    makeCurrent(saved);
-    EXPECT_EQ(storedBody(), text);
-    EXPECT_EQ(shownOnCard(), savedShown) << "the version of the save";
+    // The earlier version made current, then the later one: the card opened again shows each one's text.
+    for (const auto &[version, shown] : saves) {
+        SCOPED_TRACE(version);
+        makeCurrent(version);
+        EXPECT_EQ(storedText(), versionText(version));
+        EXPECT_EQ(shownOnCard(), shown);
+    }
 }
 
 // A way for the storage text's statement to fail after the values were sent in the same save.
@@ -182,7 +191,7 @@ TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsThey
     const QString role = QStringLiteral("Без текста %1").arg(::getpid());
     const QString password = QStringLiteral("Пароль-1");
     const auto asLogin = [&] {
-        admin(QStringLiteral("select qv_create_user(:u, :p, array[:r])"), {login, password, role});
+        admin(QStringLiteral("select qv_create_user(:u, :p, string_to_array(:r, chr(1)))"), {login, password, role});
         admin(QStringLiteral(
                   "insert into USR_Permissions (IdRole, IdAction) select r.IdRole, a.IdAction from USR_Roles r, "
                   "USR_Actions a where r.RoleName = :r and a.ObjectName <> 'st_MD_DStoreRvf' on conflict do nothing"),
@@ -231,7 +240,7 @@ TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsThey
     };
     for (const FailingStep &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString text = storedBody();
+        const QString text = storedText();
         const QString html = storedHtml();
         const int versions = versionCount();
         const int current = currentVersion();
@@ -286,7 +295,7 @@ TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsThey
         }
         c.undo();
 
-        EXPECT_EQ(storedBody(), text) << "the stored text changed";
+        EXPECT_EQ(storedText(), text) << "the stored text changed";
         EXPECT_EQ(storedHtml(), html) << "the text's value changed";
         EXPECT_EQ(versionCount(), versions) << "a version was recorded";
         EXPECT_EQ(currentVersion(), current);
@@ -300,7 +309,7 @@ TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsThey
         card->aOk->trigger();
         settle();
         EXPECT_TRUE(!card || !card->Modified) << "the card did not save";
-        const QString saved = storedBody();
+        const QString saved = storedText();
         EXPECT_TRUE(saved.contains(line.trimmed())) << saved.toStdString();
         EXPECT_NE(storedHtml(), html);
         EXPECT_EQ(versionCount(), versions + 1);
