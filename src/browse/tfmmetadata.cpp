@@ -10,6 +10,7 @@
 #include "platform/grid/treelist/treelistnode.h"
 #include "platform/registry/registry.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/withfinally.h"
 #include "shell/main/formregistry.h"
 #include "shell/ui/hourglasscursor.h"
 #include "shell/datamodule/neighbourservices.h"
@@ -27,6 +28,7 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -503,19 +505,19 @@ void TfmMetaData::UpdateSelectButtons()
 
 void TfmMetaData::bSelectClick()
 {
-    struct AfterCollection {
-        TfmMetaData *w;
-        ~AfterCollection()
-        {
-            if (DBGrid *grid = w->Data->GetCurrentGrid())
+    // The list and the buttons show what was collected, also after a failure.
+    WithFinally(
+        [this] {
+            const bool several = !bSelect->isHidden();
+            PickerCollect(Chosen, pickerRows(several), pickerPlace(), Data->IdBaseType(), several);
+            SelectionDone = true;
+        },
+        [this] {
+            if (DBGrid *grid = Data->GetCurrentGrid())
                 grid->view()->viewport()->update();
-            w->Data->UpdateActions();
-            w->UpdateSelectButtons();
-        }
-    } after{this};
-    const bool several = !bSelect->isHidden();
-    PickerCollect(Chosen, pickerRows(several), pickerPlace(), Data->IdBaseType(), several);
-    SelectionDone = true;
+            Data->UpdateActions();
+            UpdateSelectButtons();
+        });
 }
 
 void TfmMetaData::GetChosenFont(int IdInstance, QColor &Color, QFont &Font) const

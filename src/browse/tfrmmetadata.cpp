@@ -988,14 +988,27 @@ bool TfrmMetaData::PagesCanClose(int Index)
 
 void TfrmMetaData::PagesChange()
 {
-    struct AfterScroll {
-        TfrmMetaData *frame;
-        ~AfterScroll()
-        {
-            if (DataSet *ds = frame->GetCurrentDataSet(); ds && ds->active())
-                frame->spRightAfterScroll(ds);
-        }
-    } afterScroll{this};
+    // At the end the current row of the page is followed (preview, open card), also after the page
+    // failed to open: that failure goes on to the caller and a failure of following is shown on its way.
+    // A Cancel given to the open card's question while the page opened stands: the card is not asked
+    // again.
+    const auto followCurrentRow = [this] {
+        if (DataSet *ds = GetCurrentDataSet(); ds && ds->active())
+            spRightAfterScroll(ds);
+    };
+    try {
+        showCurrentPage();
+    } catch (const qv::data::SilentAbort &) {
+        throw;
+    } catch (...) {
+        GuardedCall(followCurrentRow);
+        throw;
+    }
+    followCurrentRow();
+}
+
+void TfrmMetaData::showCurrentPage()
+{
     TPageData *page = PageData(Pages->currentIndex());
     if (!page)
         return;

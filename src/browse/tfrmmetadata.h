@@ -216,6 +216,8 @@ private:
     void spRightAfterScroll(qv::data::DataSet *DataSet);
     void CreateTypePage(const TTypeCardInfo &Info, const QString &Caption, int ImageIndex);
     void createTypePageGrid(TPageData *Data, QWidget *Sheet);
+    // Opens the current per-type page's query, or reads it again when its text or parameters changed.
+    void showCurrentPage();
     void afterObjectAdded(int IdInstance, bool RebuildPages);
     void readCreateMenuRows(QList<TCreateObjectRow> &Rows);
     bool isOpen(int IdInstance) const;

@@ -1,11 +1,13 @@
 #include "browse/tinstancelistops.h"
 
+#include "platform/core/exception.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
 #include "qel_common/ui/yestoallbox.h"
@@ -312,40 +314,48 @@ int TInstanceListOps::runOverSelected(const QList<TInstanceListRow> &Rows, bool 
     {
         std::unique_ptr<HourglassCursor> hourglass(n < 2 ? new HourglassCursor : nullptr);
         ListOpsRunGuard guard(q, ChangeUpdateLevel);
-        struct Finish {
-            TInstanceListOps *ops;
-            const int &done;
-            ~Finish() { ops->finishRun(done > 0); }
-        } finish{this, done};
-        for (int i = 0; i < n; ++i) {
-            const TInstanceListRow &row = rows.at(i);
-            if (n > 1)
-                SetProgressCursor(0, n - 1, i);
-            if (Skip(row) || dm->IsInstanceOpen(row.Id))
-                continue;
-            if (Ask) {
-                if (n < 2) {
-                    if (!AskYesNo(Question(row)))
-                        continue;
-                } else {
-                    const int answer = AskChoice(Question(row), cbYes | cbNo | cbNoToAll | cbYesToAll);
-                    if (answer == mrNoToAll || answer == mrCancel)
+        // The rows one after another; the run stops at a "Нет для всех" or when the user gives up after an error.
+        const auto runRows = [&] {
+            for (int i = 0; i < n; ++i) {
+                const TInstanceListRow &row = rows.at(i);
+                if (n > 1)
+                    SetProgressCursor(0, n - 1, i);
+                if (Skip(row) || dm->IsInstanceOpen(row.Id))
+                    continue;
+                if (Ask) {
+                    if (n < 2) {
+                        if (!AskYesNo(Question(row)))
+                            continue;
+                    } else {
+                        const int answer = AskChoice(Question(row), cbYes | cbNo | cbNoToAll | cbYesToAll);
+                        if (answer == mrNoToAll || answer == mrCancel)
+                            break;
+                        if (answer == mrNo)
+                            continue;
+                        if (answer == mrYesToAll)
+                            Ask = false;
+                    }
+                }
+                try {
+                    Act(row);
+                    ++done;
+                } catch (const std::exception &e) {
+                    if (!AskYesNo(ErrorPrefix.arg(row.Name).arg(row.Id) + QStringLiteral("\r\n") + listOpsErrorText(e) +
+                                  QStringLiteral("\r\n") + ContinueQuestion))
                         break;
-                    if (answer == mrNo)
-                        continue;
-                    if (answer == mrYesToAll)
-                        Ask = false;
                 }
             }
-            try {
-                Act(row);
-                ++done;
-            } catch (const std::exception &e) {
-                if (!AskYesNo(ErrorPrefix.arg(row.Name).arg(row.Id) + QStringLiteral("\r\n") + listOpsErrorText(e) +
-                              QStringLiteral("\r\n") + ContinueQuestion))
-                    break;
-            }
+        };
+        // At the end of the run, also after a failure, the list is read again; a failure of that is
+        // shown like the other errors of the run, and what the run did is still reported.
+        const auto finish = [this, &done] { GuardedCall([this, &done] { finishRun(done > 0); }); };
+        try {
+            runRows();
+        } catch (...) {
+            finish();
+            throw;
         }
+        finish();
     }
     if (AfterRun)
         AfterRun();

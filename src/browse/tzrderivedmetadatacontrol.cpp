@@ -7,6 +7,7 @@
 #include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/withfinally.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"
 
@@ -16,34 +17,20 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
+#include <utility>
 
 namespace {
 
 constexpr int derivedMetadataButtonCount = int(TMetadataButton::mbCustomize) + 1;
 
-// Closes an update block of the control however the block is left. Ending it loads the links, which
-// may fail: the failure is raised when the block ends normally, and dropped while another failure is
-// already leaving the block (a second exception in flight would end the program).
-struct TZRDerivedMetadataUpdate {
-    explicit TZRDerivedMetadataUpdate(TZRBaseControl &c) : control(c), unwinding(std::uncaught_exceptions())
-    {
-        control.BeginUpdate();
-    }
-    ~TZRDerivedMetadataUpdate() noexcept(false)
-    {
-        if (std::uncaught_exceptions() <= unwinding) {
-            control.EndUpdate();
-            return;
-        }
-        try {
-            control.EndUpdate();
-        } catch (...) {
-        }
-    }
-    TZRBaseControl &control;
-    const int unwinding;
-};
+// Runs the work inside an update block of the control, closed however the work ends. Closing it loads
+// the links, which may fail: after a normal end that failure goes to the caller; after a failure of the
+// work it is shown and the work's failure goes on.
+template <class Work> void withUpdateBlock(TZRBaseControl &control, Work &&work)
+{
+    control.BeginUpdate();
+    WithFinally(std::forward<Work>(work), [&control] { control.EndUpdate(); });
+}
 
 } // namespace
 
@@ -378,23 +365,27 @@ void TZRDerivedMetadataControl::AddInstances(int IdInstance)
     QStringList list;
     for (int i = 0; i < GetCount(); ++i)
         list.append(CardInstanceList::Entry(DerivedValue(i), DerivedName(i)));
-    TZRDerivedMetadataUpdate update(*this);
-    struct ChangeAtEnd {
-        TZRDerivedMetadataControl *control;
-        ~ChangeAtEnd()
-        {
-            if (control->GetModified())
-                GuardedCall([c = control] { c->Change(); });
+    withUpdateBlock(*this, [&] {
+        // A change is told at the end, also when the choice failed half-way; its own failure is shown.
+        const auto changeAtEnd = [this] {
+            if (GetModified())
+                GuardedCall([this] { Change(); });
+        };
+        try {
+            OnSelectInstances(this, list, true);
+            for (const QString &line : std::as_const(list)) {
+                const int id = CardInstanceList::Id(line);
+                if (id <= 0 || IndexOfValue(id) >= 0)
+                    continue;
+                AddValue(id, CardInstanceList::Name(line));
+                SetModified(true);
+            }
+        } catch (...) {
+            changeAtEnd();
+            throw;
         }
-    } changeAtEnd{this};
-    OnSelectInstances(this, list, true);
-    for (const QString &line : std::as_const(list)) {
-        const int id = CardInstanceList::Id(line);
-        if (id <= 0 || IndexOfValue(id) >= 0)
-            continue;
-        AddValue(id, CardInstanceList::Name(line));
-        SetModified(true);
-    }
+        changeAtEnd();
+    });
 }
 
 void TZRDerivedMetadataControl::DeleteLinks(QList<QPair<QString, int>> &Instances, bool &Handled)
@@ -414,14 +405,13 @@ void TZRDerivedMetadataControl::DeleteLinks(QList<QPair<QString, int>> &Instance
         return;
     QList<TDerivedValue> dropped;
     bool completed = false;
-    {
-        TZRDerivedMetadataUpdate update(*this);
+    withUpdateBlock(*this, [&] {
         RemoveSelectedLinks(*this, links, links.size() >= 2, true,
                             [&](TZRDerivedControl *, const QList<TDerivedValue> &Removed) {
                                 completed = true;
                                 dropped = Removed;
                             });
-    }
+    });
     if (!completed || dropped.isEmpty() || m_deleteDropObjects == doNever)
         return;
     if (m_deleteDropObjects == doConfirm

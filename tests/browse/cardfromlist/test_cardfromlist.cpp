@@ -8,6 +8,7 @@
 #include "browse/browselibrary.h"
 #include "browse/tfmmetadata.h"
 #include "browse/tfrmmetadata.h"
+#include "browse/tinstancelistops.h"
 #include "cards/framework/cardcontrolgroups.h"
 #include "cards/framework/cardslibrary.h"
 #include "cards/card/tfminstancecard.h"
@@ -115,7 +116,7 @@ protected:
         }
     }
 
-    // The list of the menu entry, on the tab of the type with that name.
+    // The list of the menu entry, on the tab of the type with that name (an empty name: the tab it opens on).
     static TfmMetaData *openList(const QString &entry, const QString &tab)
     {
         flush();
@@ -137,6 +138,8 @@ protected:
         }
         w->showMaximized();
         QApplication::processEvents();
+        if (tab.isEmpty())
+            return w;
         QTabBar *tabs = w->Data->Pages->tabBar();
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->tabText(i) == tab)
@@ -181,6 +184,13 @@ protected:
         }
         grid->view()->scrollTo(node);
         QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(node).center());
+        QApplication::processEvents();
+    }
+    // A click on the list's tab of that index.
+    static void clickTab(TfmMetaData *w, int index)
+    {
+        QTabBar *tabs = w->Data->Pages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
         QApplication::processEvents();
     }
     // A double click on the instance's row: its card opens in an MDI window.
@@ -567,4 +577,178 @@ TEST_F(CardFromList, APasteOntoAnArticleHeldInAnotherClientLeavesThatClientsLock
     admin("delete from APP_CheckOuts where ItemType = 'I' and DBID = :i", {article});
     articles->close();
     authors->close();
+}
+
+// An article's card opened from "Статьи" holds an edit of its title; a click on another tab of the list,
+// whose current row is another instance, makes the card ask "Были сделаны изменения. Хотите их сохранить?".
+// Answered "Отмена", or "Да" with a save the server refuses: the program goes on, the question comes once,
+// a refused save is told, and the card keeps its article and the edit, unsaved.
+TEST_F(CardFromList, ATabChangeTheOpenCardRefusesKeepsTheCardAndItsEdit)
+{
+    struct Case {
+        const char *name;
+        int answer;
+        bool saveRefused;
+    };
+    for (const Case &c : {Case{"Отмена", mrCancel, false}, Case{"Да, сохранение отклонено", mrYes, true}}) {
+        SCOPED_TRACE(c.name);
+        TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+        ASSERT_NE(articles, nullptr);
+        TfrmMetaData *f = articles->Data;
+        const int articleTab = f->Pages->currentIndex();
+        int otherTab = -1;
+        for (int i = 0; i < f->Pages->count() && otherTab < 0; ++i)
+            if (i != articleTab)
+                otherTab = i;
+        ASSERT_GE(otherTab, 0) << "the list shows one tab only";
+        // The other tab once shown: its current row is known.
+        clickTab(articles, otherTab);
+        const int otherRow = f->GetCurrentInstanceId();
+        clickTab(articles, articleTab);
+        ASSERT_EQ(f->Pages->currentIndex(), articleTab);
+        int article = 0;
+        for (const int id : {8, 9, 10, 7})
+            if (article == 0 && id != otherRow && rowOf(articles, id).isValid())
+                article = id;
+        ASSERT_GT(article, 0) << "no article besides the other tab's row " << otherRow;
+        const QString stored = storedTitle(article);
+        QPointer<TfrmInstanceCard> card = openCard(articles, article);
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(f->EditCard.data(), card.data()) << "the card is not the list's open card";
+        typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" X"));
+        ASSERT_TRUE(card->Modified);
+        auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(title->GetValue().toString(), stored + QStringLiteral(" X"));
+        if (c.saveRefused) {
+            admin("create function qv_test_refuse_save() returns trigger language plpgsql as "
+                  "$$ begin raise exception 'Сохранение отклонено сервером'; end $$");
+            admin("create trigger qv_test_refuse_save before insert or update on MD_DStoreString "
+                  "for each row execute function qv_test_refuse_save()");
+        }
+
+        BoxAnswers boxes({c.answer}, mrCancel);
+        clickTab(articles, otherTab);
+        flush();
+        if (c.saveRefused) {
+            admin("drop trigger qv_test_refuse_save on MD_DStoreString");
+            admin("drop function qv_test_refuse_save()");
+        }
+        QStringList expected{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")};
+        if (c.saveRefused) {
+            ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(boxes.kinds.at(1), MessageBoxKind::Error);
+            EXPECT_TRUE(boxes.texts.at(1).contains(QStringLiteral("Сохранение отклонено сервером")))
+                << boxes.texts.at(1).toStdString();
+            expected << boxes.texts.at(1);
+        }
+        EXPECT_EQ(boxes.texts, expected);
+        ASSERT_TRUE(card) << "the card closed";
+        EXPECT_TRUE(card->HostWindow()->isVisible());
+        EXPECT_EQ(card->IdInstance, article);
+        EXPECT_TRUE(card->Modified);
+        EXPECT_EQ(title->GetValue().toString(), stored + QStringLiteral(" X"));
+        EXPECT_EQ(storedTitle(article), stored);
+        qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-tab-change-refused"));
+
+        card->Modified = false;
+        card->HostWindow()->close();
+        flush();
+        articles->close();
+    }
+}
+
+// An article's status changed with the status button of "Статьи" while the list cannot be read again
+// (right after the change the program's session loses its search path on the server): the program goes
+// on, the list's error is shown, and the new status is stored.
+TEST_F(CardFromList, AStatusChangeWhoseListFailsToReloadShowsTheErrorAndGoesOn)
+{
+    const int article = 10;
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    TfrmMetaData *f = articles->Data;
+    clickRow(articles, article);
+    ASSERT_EQ(f->GetCurrentInstanceId(), article);
+    const int before = admin("select GeneratorStatus from MD_Instances where IdInstance = :i", {article}).toInt();
+    QAction *change = nullptr;
+    for (QAction *a : f->Ops->StatusActions)
+        if (!change && a->isEnabled() && a->data().toInt() != before)
+            change = a;
+    ASSERT_NE(change, nullptr) << "no status to change to from " << before;
+    QWidget *button = f->ToolBar1->widgetForAction(change);
+    const QString searchPath = DemoValue(*form->MainConn, QStringLiteral("select current_setting('search_path')")).toString();
+    admin("create function qv_test_lose_path() returns trigger language plpgsql as "
+          "$$ begin perform set_config('search_path', 'pg_catalog', false); return null; end $$");
+    admin("create trigger qv_test_lose_path after update of GeneratorStatus on MD_Instances "
+          "for each row execute function qv_test_lose_path()");
+
+    BoxAnswers boxes({}, mrNo);
+    if (button && button->isVisible())
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        change->trigger();
+    flush();
+    admin("drop trigger qv_test_lose_path on MD_Instances");
+    admin("drop function qv_test_lose_path()");
+    DemoValue(*form->MainConn, QStringLiteral("select set_config('search_path', :p, false)"), {searchPath});
+
+    EXPECT_EQ(admin("select GeneratorStatus from MD_Instances where IdInstance = :i", {article}).toInt(),
+              change->data().toInt());
+    ASSERT_EQ(boxes.kinds.count(MessageBoxKind::Error), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_FALSE(boxes.texts.at(boxes.kinds.indexOf(MessageBoxKind::Error)).isEmpty());
+    EXPECT_TRUE(form->MainConn->connected());
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-status-change-list-failed"));
+    articles->close();
+}
+
+// The same question when the tab is shown for the first time: the page's list is read then, and following
+// its first row makes the card ask. "Отмена": the question comes once, the program goes on, and the card
+// keeps its article and the edit.
+TEST_F(CardFromList, TheFirstVisitOfATabAsksTheOpenCardOnce)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QString());
+    ASSERT_NE(articles, nullptr);
+    TfrmMetaData *f = articles->Data;
+    int articleTab = -1;
+    for (int i = 0; i < f->Pages->count(); ++i)
+        if (f->Pages->tabText(i) == QStringLiteral("Статья"))
+            articleTab = i;
+    ASSERT_GE(articleTab, 0);
+    ASSERT_NE(f->Pages->currentIndex(), articleTab) << "the list opens on the articles' tab";
+    ASSERT_EQ(f->PageData(articleTab)->Query, nullptr) << "the articles' tab was read already";
+    // An article that is not the first one the list shows: the articles' tab starts on another row.
+    qv::grid::DBGrid *grid = f->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    qv::grid::GridColumn *idColumn = grid->columnByFieldName(QStringLiteral("IdInstance"));
+    ASSERT_NE(idColumn, nullptr);
+    QList<int> shown;
+    for (int r = 0; r < grid->recordCount(); ++r) {
+        const int id = grid->cellValue(grid->nodeOfDisplayRow(r), idColumn).toInt();
+        if (id >= 7 && id <= 10)
+            shown << id;
+    }
+    ASSERT_GE(shown.size(), 2) << "fewer than two articles on the first tab";
+    const int article = shown.last();
+    QPointer<TfrmInstanceCard> card = openCard(articles, article);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(f->EditCard.data(), card.data());
+    typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" X"));
+    ASSERT_TRUE(card->Modified);
+    auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
+    ASSERT_NE(title, nullptr);
+    const QString edited = title->GetValue().toString();
+    ASSERT_TRUE(edited.endsWith(QStringLiteral(" X")));
+
+    BoxAnswers boxes({mrCancel, mrCancel}, mrCancel);
+    clickTab(articles, articleTab);
+    flush();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
+    ASSERT_TRUE(card) << "the card closed";
+    EXPECT_EQ(card->IdInstance, article);
+    EXPECT_TRUE(card->Modified);
+    EXPECT_EQ(title->GetValue().toString(), edited);
+    card->Modified = false;
+    card->HostWindow()->close();
+    flush();
+    articles->close();
 }
