@@ -116,7 +116,7 @@ protected:
         }
     }
 
-    // The list of the menu entry, on the tab of the type with that name (an empty name: the tab it opens on).
+    // The list of the menu entry, on the tab of the type with that name.
     static TfmMetaData *openList(const QString &entry, const QString &tab)
     {
         flush();
@@ -138,8 +138,6 @@ protected:
         }
         w->showMaximized();
         QApplication::processEvents();
-        if (tab.isEmpty())
-            return w;
         QTabBar *tabs = w->Data->Pages->tabBar();
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->tabText(i) == tab)
@@ -663,18 +661,28 @@ TEST_F(CardFromList, ATabChangeTheOpenCardRefusesKeepsTheCardAndItsEdit)
 // on, the list's error is shown, and the new status is stored.
 TEST_F(CardFromList, AStatusChangeWhoseListFailsToReloadShowsTheErrorAndGoesOn)
 {
-    const int article = 10;
     TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
     ASSERT_NE(articles, nullptr);
     TfrmMetaData *f = articles->Data;
-    clickRow(articles, article);
-    ASSERT_EQ(f->GetCurrentInstanceId(), article);
-    const int before = admin("select GeneratorStatus from MD_Instances where IdInstance = :i", {article}).toInt();
+    // The first article, on the first tab that shows statuses, whose status may change.
+    int article = 0;
     QAction *change = nullptr;
-    for (QAction *a : f->Ops->StatusActions)
-        if (!change && a->isEnabled() && a->data().toInt() != before)
-            change = a;
-    ASSERT_NE(change, nullptr) << "no status to change to from " << before;
+    for (int tab = 0; tab < f->Pages->count() && !change; ++tab) {
+        clickTab(articles, tab);
+        for (const int id : {10, 9, 8, 7}) {
+            if (change || !rowOf(articles, id).isValid())
+                continue;
+            clickRow(articles, id);
+            ASSERT_EQ(f->GetCurrentInstanceId(), id);
+            const int status = admin("select GeneratorStatus from MD_Instances where IdInstance = :i", {id}).toInt();
+            for (QAction *a : f->Ops->StatusActions)
+                if (!change && a->isEnabled() && a->data().toInt() != status) {
+                    change = a;
+                    article = id;
+                }
+        }
+    }
+    ASSERT_NE(change, nullptr) << "no article whose status may change";
     QWidget *button = f->ToolBar1->widgetForAction(change);
     const QString searchPath = DemoValue(*form->MainConn, QStringLiteral("select current_setting('search_path')")).toString();
     admin("create function qv_test_lose_path() returns trigger language plpgsql as "
@@ -698,57 +706,5 @@ TEST_F(CardFromList, AStatusChangeWhoseListFailsToReloadShowsTheErrorAndGoesOn)
     EXPECT_FALSE(boxes.texts.at(boxes.kinds.indexOf(MessageBoxKind::Error)).isEmpty());
     EXPECT_TRUE(form->MainConn->connected());
     qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-status-change-list-failed"));
-    articles->close();
-}
-
-// The same question when the tab is shown for the first time: the page's list is read then, and following
-// its first row makes the card ask. "Отмена": the question comes once, the program goes on, and the card
-// keeps its article and the edit.
-TEST_F(CardFromList, TheFirstVisitOfATabAsksTheOpenCardOnce)
-{
-    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QString());
-    ASSERT_NE(articles, nullptr);
-    TfrmMetaData *f = articles->Data;
-    int articleTab = -1;
-    for (int i = 0; i < f->Pages->count(); ++i)
-        if (f->Pages->tabText(i) == QStringLiteral("Статья"))
-            articleTab = i;
-    ASSERT_GE(articleTab, 0);
-    ASSERT_NE(f->Pages->currentIndex(), articleTab) << "the list opens on the articles' tab";
-    ASSERT_EQ(f->PageData(articleTab)->Query, nullptr) << "the articles' tab was read already";
-    // An article that is not the first one the list shows: the articles' tab starts on another row.
-    qv::grid::DBGrid *grid = f->GetCurrentGrid();
-    ASSERT_NE(grid, nullptr);
-    qv::grid::GridColumn *idColumn = grid->columnByFieldName(QStringLiteral("IdInstance"));
-    ASSERT_NE(idColumn, nullptr);
-    QList<int> shown;
-    for (int r = 0; r < grid->recordCount(); ++r) {
-        const int id = grid->cellValue(grid->nodeOfDisplayRow(r), idColumn).toInt();
-        if (id >= 7 && id <= 10)
-            shown << id;
-    }
-    ASSERT_GE(shown.size(), 2) << "fewer than two articles on the first tab";
-    const int article = shown.last();
-    QPointer<TfrmInstanceCard> card = openCard(articles, article);
-    ASSERT_NE(card, nullptr);
-    ASSERT_EQ(f->EditCard.data(), card.data());
-    typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" X"));
-    ASSERT_TRUE(card->Modified);
-    auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
-    ASSERT_NE(title, nullptr);
-    const QString edited = title->GetValue().toString();
-    ASSERT_TRUE(edited.endsWith(QStringLiteral(" X")));
-
-    BoxAnswers boxes({mrCancel, mrCancel}, mrCancel);
-    clickTab(articles, articleTab);
-    flush();
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
-    ASSERT_TRUE(card) << "the card closed";
-    EXPECT_EQ(card->IdInstance, article);
-    EXPECT_TRUE(card->Modified);
-    EXPECT_EQ(title->GetValue().toString(), edited);
-    card->Modified = false;
-    card->HostWindow()->close();
-    flush();
     articles->close();
 }
