@@ -7,8 +7,8 @@
 #include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/ui/guardedcall.h"
-#include "qel_common/ui/withfinally.h"
 #include "qel_common/ui/messageboxes.h"
+#include "qel_common/ui/withfinally.h"
 #include "shell/datamodule/tdm.h"
 
 #include <QAction>

@@ -9,28 +9,27 @@
 // program). After a failure of the work the step still runs, a failure of its own is shown in the error
 // box, and the work's failure goes on to the caller; after a normal end a failure of the step goes to the
 // caller.
-template <class Work, class Finally>
-decltype(auto) WithFinally(Work &&work, Finally &&finally)
+template <class Work, class Step> decltype(auto) WithFinally(Work &&work, Step &&step)
 {
     using Result = std::invoke_result_t<Work &>;
     if constexpr (std::is_void_v<Result>) {
         try {
             work();
         } catch (...) {
-            GuardedCall(finally);
+            GuardedCall(step);
             throw;
         }
-        finally();
+        step();
     } else {
         Result result = [&]() -> Result {
             try {
                 return work();
             } catch (...) {
-                GuardedCall(finally);
+                GuardedCall(step);
                 throw;
             }
         }();
-        finally();
+        step();
         return result;
     }
 }

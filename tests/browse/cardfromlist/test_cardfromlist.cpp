@@ -615,7 +615,8 @@ TEST_F(CardFromList, ATabChangeTheOpenCardRefusesKeepsTheCardAndItsEdit)
         ASSERT_EQ(f->EditCard.data(), card.data()) << "the card is not the list's open card";
         typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" X"));
         ASSERT_TRUE(card->Modified);
-        auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
+        auto *title =
+            qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
         ASSERT_NE(title, nullptr);
         ASSERT_EQ(title->GetValue().toString(), stored + QStringLiteral(" X"));
         if (c.saveRefused) {
@@ -684,7 +685,8 @@ TEST_F(CardFromList, AStatusChangeWhoseListFailsToReloadShowsTheErrorAndGoesOn)
     }
     ASSERT_NE(change, nullptr) << "no article whose status may change";
     QWidget *button = f->ToolBar1->widgetForAction(change);
-    const QString searchPath = DemoValue(*form->MainConn, QStringLiteral("select current_setting('search_path')")).toString();
+    const QString searchPath =
+        DemoValue(*form->MainConn, QStringLiteral("select current_setting('search_path')")).toString();
     admin("create function qv_test_lose_path() returns trigger language plpgsql as "
           "$$ begin perform set_config('search_path', 'pg_catalog', false); return null; end $$");
     admin("create trigger qv_test_lose_path after update of GeneratorStatus on MD_Instances "
