@@ -2,6 +2,7 @@
 
 #include "cards/framework/tzrattributecontrol.h"
 #include "platform/controls/panel.h"
+#include "qel_common/ui/withfinally.h"
 #include "richtext/rvfattribfields.h"
 
 #include <QHBoxLayout>
@@ -51,32 +52,23 @@ void TfmBaseEditor::ReturnControl()
     control->setBounds(m_oldBounds.x(), m_oldBounds.y(), m_oldBounds.width(), m_oldBounds.height());
 }
 
-namespace {
-
-// Puts the card control's former value back when the edit ends, also by an exception.
-struct TfmBaseEditorValueKeeper {
-    TZRAttributeControl *control;
-    QVariant value;
-    ~TfmBaseEditorValueKeeper()
-    {
-        if (control)
-            control->SetValue(value);
-    }
-};
-
-} // namespace
-
 bool EditBaseAttribField(qv::TZRRVBaseAttrib *field)
 {
     auto *control = qobject_cast<TZRAttributeControl *>(field->BoundControl.data());
     if (control == nullptr)
         return false;
-    TfmBaseEditorValueKeeper keeper{control, control->GetValue()};
-    TfmBaseEditor editor(control, field->GetAttribName());
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    const QVariant value = control->GetValue();
-    editor.ReturnControl();
-    field->applyEditedValue(value);
-    return true;
+    // The card control's former value comes back when the edit ends, also after a failure (the editor
+    // is gone by then).
+    const QVariant former = control->GetValue();
+    return WithFinally(
+        [&] {
+            TfmBaseEditor editor(control, field->GetAttribName());
+            if (editor.exec() != QDialog::Accepted)
+                return false;
+            const QVariant value = control->GetValue();
+            editor.ReturnControl();
+            field->applyEditedValue(value);
+            return true;
+        },
+        [&] { control->SetValue(former); });
 }

@@ -13,6 +13,7 @@
 #include "platform/pascalscript/scripterror.h"
 #include "platform/pascalscript/scripthost.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/withfinally.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QAction>
@@ -357,22 +358,22 @@ QString TZRFlashControl::writeMovie(const QByteArray &Bytes)
 
 void TZRFlashControl::LoadUserFile(const QString &Path)
 {
-    struct Changed {
-        TZRFlashControl *control;
-        ~Changed()
-        {
-            control->m_modified = true;
-            control->Change();
-        }
-    } changed{this};
-    ReleaseMovie();
-    QFile source(Path);
-    if (!source.open(QIODevice::ReadOnly))
-        throw ECardError(tr("Не удается открыть файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), source.errorString()));
-    const QString copy = writeMovie(source.readAll());
-    m_lastFileName = Path;
-    Frame()->SetFileName(copy);
-    SetDataSize(extCtrlsFileSize(copy));
+    // The control counts as changed, also when the file could not be taken.
+    WithFinally(
+        [&] {
+            ReleaseMovie();
+            QFile source(Path);
+            if (!source.open(QIODevice::ReadOnly))
+                throw ECardError(tr("Не удается открыть файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), source.errorString()));
+            const QString copy = writeMovie(source.readAll());
+            m_lastFileName = Path;
+            Frame()->SetFileName(copy);
+            SetDataSize(extCtrlsFileSize(copy));
+        },
+        [this] {
+            m_modified = true;
+            Change();
+        });
 }
 
 QString TZRFlashControl::GetStringValue() const

@@ -1,5 +1,7 @@
 #include "cards/framework/tfieldsinfo.h"
 
+#include "qel_common/ui/withfinally.h"
+
 #include <QMetaProperty>
 
 TFieldInfo::TFieldInfo(qv::Collection *collection) : qv::CollectionItem(collection)
@@ -85,18 +87,19 @@ int TFieldsInfo::IndexOfName(const QString &Name) const
 void TFieldsInfo::Assign(const TFieldsInfo &Source)
 {
     beginUpdate();
-    struct End {
-        TFieldsInfo *info;
-        ~End() { info->endUpdate(); }
-    } end{this};
-    clear();
-    for (int i = 0; i < Source.count(); ++i) {
-        TFieldInfo *copy = Add();
-        const TFieldInfo *from = Source.Item(i);
-        const QMetaObject &meta = TFieldInfo::staticMetaObject;
-        for (int p = meta.propertyOffset(); p < meta.propertyCount(); ++p)
-            meta.property(p).write(copy, meta.property(p).read(from));
-    }
+    // The update ends however the copy ends; ending it rebuilds the owner's fields, which may fail.
+    WithFinally(
+        [&] {
+            clear();
+            for (int i = 0; i < Source.count(); ++i) {
+                TFieldInfo *copy = Add();
+                const TFieldInfo *from = Source.Item(i);
+                const QMetaObject &meta = TFieldInfo::staticMetaObject;
+                for (int p = meta.propertyOffset(); p < meta.propertyCount(); ++p)
+                    meta.property(p).write(copy, meta.property(p).read(from));
+            }
+        },
+        [this] { endUpdate(); });
 }
 
 void TFieldsInfo::update(qv::CollectionItem *)

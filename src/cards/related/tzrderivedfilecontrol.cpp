@@ -13,6 +13,7 @@
 #include "qel_common/reportparams/tfmcrwparams.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/withfinally.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
 
@@ -478,51 +479,50 @@ void TZRDerivedFileControl::LoadFilesAsInstances()
     const int countBefore = GetCount();
     m_running = true;
     m_stop = false;
-    struct EndRun {
-        TZRDerivedFileControl *control;
-        int countBefore;
-        ~EndRun()
-        {
-            control->ShowProgress(false);
-            control->m_formControls.clear();
-            control->m_form.reset();
-            control->m_file.reset();
-            control->m_processing = false;
-            control->m_running = false;
-            if (control->GetCount() != countBefore)
-                control->Change();
-        }
-    } endRun{this, countBefore};
-    ShowProgress(true);
+    // The run ends the same way however it ends; a change of the links is told.
+    WithFinally(
+        [&] {
+            ShowProgress(true);
 
-    TObjectStringList files;
-    FindAllFiles(folder + QStringLiteral("*"), files, false, true, true);
-    if (m_graphicFiles) {
-        const QString mask = GraphicFileMask();
-        for (int i = files.Count() - 1; i >= 0; --i) {
-            if (!IsGraphicFile(mask, files.Strings(i)))
-                files.Delete(i);
-        }
-    }
-    if (files.Count() == 0) {
-        ShowInfo(tr("В указаном каталоге файлов не найдено"));
-        return;
-    }
-    if (!AskPromptValues())
-        return;
-    m_progressLabel->setText(tr("Получение описания экземпляров..."));
-    if (CheckStop())
-        return;
-    const QLocale locale;
-    for (int i = 0; i < files.Count(); ++i) {
-        const QString relative = files.Strings(i);
-        const QFileInfo info(folder + relative);
-        const qint64 size = info.size();
-        m_progressLabel->setText(tr("Обработка ") + m_prefix + relative + QStringLiteral(" (") +
-                                 locale.toString(size) + tr(" б.)"));
-        if (CheckStop())
-            return;
-        ProcessFile(relative, info.lastModified(), size);
-        m_progressBar->setValue(int((qint64(i) + 1) * 100 / files.Count()));
-    }
+            TObjectStringList files;
+            FindAllFiles(folder + QStringLiteral("*"), files, false, true, true);
+            if (m_graphicFiles) {
+                const QString mask = GraphicFileMask();
+                for (int i = files.Count() - 1; i >= 0; --i) {
+                    if (!IsGraphicFile(mask, files.Strings(i)))
+                        files.Delete(i);
+                }
+            }
+            if (files.Count() == 0) {
+                ShowInfo(tr("В указаном каталоге файлов не найдено"));
+                return;
+            }
+            if (!AskPromptValues())
+                return;
+            m_progressLabel->setText(tr("Получение описания экземпляров..."));
+            if (CheckStop())
+                return;
+            const QLocale locale;
+            for (int i = 0; i < files.Count(); ++i) {
+                const QString relative = files.Strings(i);
+                const QFileInfo info(folder + relative);
+                const qint64 size = info.size();
+                m_progressLabel->setText(tr("Обработка ") + m_prefix + relative + QStringLiteral(" (") +
+                                         locale.toString(size) + tr(" б.)"));
+                if (CheckStop())
+                    return;
+                ProcessFile(relative, info.lastModified(), size);
+                m_progressBar->setValue(int((qint64(i) + 1) * 100 / files.Count()));
+            }
+        },
+        [&] {
+            ShowProgress(false);
+            m_formControls.clear();
+            m_form.reset();
+            m_file.reset();
+            m_processing = false;
+            m_running = false;
+            if (GetCount() != countBefore)
+                Change();
+        });
 }
