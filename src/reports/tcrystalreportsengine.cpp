@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/variant.h"
 #include "platform/data/connection/connection.h"
+#include "qel_common/ui/withfinally.h"
 #include "qel_common/util/tinifile.h"
 #include "qel_common/util/utils.h"
 #include "reports/reportfiles.h"
@@ -173,26 +174,29 @@ std::unique_ptr<TReportRunner> CreateCrystalReport()
 
 void RunCrystalReport(TReportRunner *Crpe, bool Preview, bool FlatBar)
 {
-    const auto finish = qScopeGuard([Crpe] {
-        Crpe->SetWindowParent(nullptr);
-        Crpe->SetDialogParent(nullptr);
-        // Every wait ends once the job has ended, also when it failed or was cancelled.
-        while (!RunnerJobEnded(Crpe->Status())) {
-            Crpe->CancelJob();
-            ProcessRunnerMessages();
-        }
-        Crpe->CloseJob();
-    });
-    if (Preview) {
-        TCrpeWindowParentDlg dialog(Crpe, FlatBar);
-        dialog.exec();
-        return;
-    }
-    Crpe->SetOutput(TRunnerOutput::Printer);
-    Crpe->RetrievePrinter(true, true);
-    if (!Crpe->PrintDialog())
-        return;
-    Crpe->Execute();
+    // Every wait ends once the job has ended, also when it failed or was cancelled.
+    WithFinally(
+        [&] {
+            if (Preview) {
+                TCrpeWindowParentDlg dialog(Crpe, FlatBar);
+                dialog.exec();
+                return;
+            }
+            Crpe->SetOutput(TRunnerOutput::Printer);
+            Crpe->RetrievePrinter(true, true);
+            if (!Crpe->PrintDialog())
+                return;
+            Crpe->Execute();
+        },
+        [Crpe] {
+            Crpe->SetWindowParent(nullptr);
+            Crpe->SetDialogParent(nullptr);
+            while (!RunnerJobEnded(Crpe->Status())) {
+                Crpe->CancelJob();
+                ProcessRunnerMessages();
+            }
+            Crpe->CloseJob();
+        });
 }
 
 void OpenCrystalReportFile(TCMPrintEngine *, const QString &)

@@ -9,6 +9,7 @@
 #include "qel_common/codeeditor/tpagesetupdlg.h"
 #include "qel_common/codeeditor/treplacedialog.h"
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
+#include "qel_common/ui/withfinally.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
 
@@ -439,25 +440,29 @@ void TQELSynEdit::LoadFiles(const QStringList &fileNames)
 
     QStringList lines;
     m_loadingFiles = true;
-    auto finish = qScopeGuard([&] {
-        writable(Editor, [&] { Editor->setText(lines.join(QLatin1Char('\n'))); });
-        m_loadingFiles = false;
-        DoChange();
-    });
-    writable(Editor, [this] { Editor->clear(); });
-    for (int i = 0; i < sorted.size(); ++i) {
-        QString fileName = sorted[i];
-        if (BeforeOpen)
-            BeforeOpen(this, fileName);
-        lines += ReadCodeFileLines(fileName);
-        if (i + 1 < sorted.size()) {
-            const QString separator = GetFileSeparator(fileName);
-            if (!separator.isEmpty())
-                lines << separator << QString();
-        }
-        if (AfterOpen)
-            AfterOpen(this, fileName);
-    }
+    // What was read goes into the editor and the change is told, also when a file failed.
+    WithFinally(
+        [&] {
+            writable(Editor, [this] { Editor->clear(); });
+            for (int i = 0; i < sorted.size(); ++i) {
+                QString fileName = sorted[i];
+                if (BeforeOpen)
+                    BeforeOpen(this, fileName);
+                lines += ReadCodeFileLines(fileName);
+                if (i + 1 < sorted.size()) {
+                    const QString separator = GetFileSeparator(fileName);
+                    if (!separator.isEmpty())
+                        lines << separator << QString();
+                }
+                if (AfterOpen)
+                    AfterOpen(this, fileName);
+            }
+        },
+        [&] {
+            writable(Editor, [&] { Editor->setText(lines.join(QLatin1Char('\n'))); });
+            m_loadingFiles = false;
+            DoChange();
+        });
 }
 
 void TQELSynEdit::SaveToFile(const QString &fileName)
