@@ -7,6 +7,8 @@
 #include "qel_common/graphics/graphicutils.h"
 #include "qel_common/ui/messageboxes.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QTextCursor>
