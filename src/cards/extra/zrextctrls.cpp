@@ -364,7 +364,8 @@ void TZRFlashControl::LoadUserFile(const QString &Path)
             ReleaseMovie();
             QFile source(Path);
             if (!source.open(QIODevice::ReadOnly))
-                throw ECardError(tr("Не удается открыть файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), source.errorString()));
+                throw ECardError(
+                    tr("Не удается открыть файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), source.errorString()));
             const QString copy = writeMovie(source.readAll());
             m_lastFileName = Path;
             Frame()->SetFileName(copy);
