@@ -3,6 +3,7 @@
 
 #include "cards/framework/ecarderror.h"
 #include "cards/card/tfrminstancecard.h"
+#include "cards/framework/outsideloads.h"
 #include "cards/framework/tzrattributecontrol.h"
 #include "cards/framework/tzrbinarycontrol.h"
 #include "cards/framework/tzrcardproperties.h"
@@ -164,6 +165,9 @@ void TfrmInstanceCard::LoadValues()
                 return;
             std::exception_ptr first;
             for (TZRBaseControl *control : ending->Controls) {
+                // After a failure the others end their update without loading from outside: one
+                // unreachable server is waited for once, not once for each control that asks it.
+                const OutsideLoadsStop stop(first != nullptr);
                 try {
                     control->EndUpdate();
                 } catch (...) {

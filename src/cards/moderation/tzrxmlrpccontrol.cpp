@@ -1,5 +1,6 @@
 #include "cards/moderation/tzrxmlrpccontrol.h"
 
+#include "cards/framework/outsideloads.h"
 #include "cards/moderation/tfrmzrxmlbasetree.h"
 #include "platform/component/classregistry.h"
 #include "platform/pascalscript/scripterror.h"
@@ -132,7 +133,7 @@ bool TZRXMLRPCControl::GetModified() const
 void TZRXMLRPCControl::UpdateFinished()
 {
     TZRBaseControl::UpdateFinished();
-    if (Frame())
+    if (Frame() && !OutsideLoadsStopped())
         Frame()->Refresh();
 }
 

@@ -4,6 +4,9 @@
 #include "platform/net/netmodule.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <utility>
 
 namespace qv {
 
@@ -30,12 +33,28 @@ QString httpBlockingSize(qint64 bytes)
     return QCoreApplication::translate("httpgetblocking", "%1 байт").arg(bytes);
 }
 
+HttpWaitHandler &httpWaitHandler()
+{
+    static HttpWaitHandler handler;
+    return handler;
+}
+
 // Makes the exchange through the network module and turns a failure, an answer other than 2xx, the
-// time-out or an answer longer than the limit into qv::Exception.
-QByteArray httpBlockingRun(const QUrl &url, const netmodule::HttpExchangeRequest &request)
+// time-out, a cancel or an answer longer than the limit into qv::Exception. On the main thread a slow
+// answer shows the program's wait indicator.
+QByteArray httpBlockingRun(const QUrl &url, netmodule::HttpExchangeRequest request)
 {
     const QString where = httpBlockingWhere(url);
+    std::unique_ptr<HttpWaitIndicator> indicator;
+    const HttpWaitHandler handler = httpWaitHandler();
+    if (handler && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        request.slowAfterMs = HttpWaitIndicatorDelayMs;
+        request.onSlow = [&](const std::function<void()> &cancel) { indicator = handler(where, cancel); };
+    }
     const netmodule::HttpExchangeResult result = RunHttpExchange(request);
+    indicator.reset();
+    if (result.cancelled)
+        throw HttpCancelled(QCoreApplication::translate("httpgetblocking", "Запрос к %1 отменён").arg(where));
     if (result.tooLong) {
         throw Exception(QCoreApplication::translate("httpgetblocking", "Ответ от %1 больше допустимого размера (%2): приём прерван")
                             .arg(where, httpBlockingSize(request.maxAnswerBytes)));
@@ -56,6 +75,11 @@ QByteArray httpBlockingRun(const QUrl &url, const netmodule::HttpExchangeRequest
 }
 
 } // namespace
+
+HttpWaitHandler SetHttpWaitHandler(HttpWaitHandler handler)
+{
+    return std::exchange(httpWaitHandler(), std::move(handler));
+}
 
 QByteArray HttpGetBlocking(const QUrl &url, const QString &user, const QString &password, int timeoutMs,
                            qint64 maxAnswerBytes)

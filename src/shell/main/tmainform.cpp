@@ -4,6 +4,7 @@
 #include "platform/data/connection/dataerror.h"
 #include "platform/data/connection/servererror.h"
 #include "platform/data/datasets/memorytable.h"
+#include "platform/net/httpblocking.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrywritefailure.h"
 #include "qel_common/arraydataset/tarraydataset.h"
@@ -20,6 +21,7 @@
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/gridactions/tdxinsertchar.h"
 #include "qel_common/ui/messageboxes.h"
+#include "shell/ui/httpwaitprogress.h"
 #include "qel_common/ui/tfminputdlg.h"
 #include "qel_common/ui/uihelpers.h"
 #include "shell/ui/builtinimages.h"
@@ -107,6 +109,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     qv::SetRegistryWriteFailureHandler([](const QString &text) {
         QMetaObject::invokeMethod(qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
     });
+    // A network exchange that waits long shows a box with "Отмена".
+    qv::SetHttpWaitHandler(HttpWaitProgress::Handler());
 
     MainConn = new qv::data::Connection(this);
     MainConn->setObjectName(QStringLiteral("MainConn"));
@@ -214,6 +218,7 @@ TMainForm::~TMainForm()
     if (MainForm == this) {
         MainForm = nullptr;
         qv::SetRegistryWriteFailureHandler(nullptr);
+        qv::SetHttpWaitHandler(nullptr);
     }
 }
 

@@ -78,8 +78,29 @@ void run(const HttpExchangeRequest &request, HttpExchangeResult &result)
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (request.timeoutMs >= 0)
         timer.start(request.timeoutMs);
+    // A slow answer ends the first wait; the caller is told, and the wait goes on taking input.
+    QTimer slow;
+    slow.setSingleShot(true);
+    bool slowNow = false;
+    QObject::connect(&slow, &QTimer::timeout, &loop, [&] {
+        slowNow = true;
+        loop.quit();
+    });
+    if (request.onSlow && request.slowAfterMs >= 0)
+        slow.start(request.slowAfterMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    slow.stop();
+    if (slowNow && !reply->isFinished()) {
+        request.onSlow([&] {
+            if (!reply->isFinished()) {
+                result.cancelled = true;
+                reply->abort();
+            }
+        });
+        if (!reply->isFinished())
+            loop.exec(QEventLoop::AllEvents);
+    }
     timer.stop();
     take();
 
@@ -91,7 +112,7 @@ void run(const HttpExchangeRequest &request, HttpExchangeResult &result)
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT void qvHttpExchange1(const HttpExchangeRequest &request, HttpExchangeResult &result) noexcept
+extern "C" Q_DECL_EXPORT void qvHttpExchange2(const HttpExchangeRequest &request, HttpExchangeResult &result) noexcept
 {
     result = HttpExchangeResult();
     try {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 namespace qv::netmodule {
 
 struct HttpExchangeRequest {
@@ -32,6 +34,11 @@ struct HttpExchangeRequest {
     int transferTimeoutMs = 0;
     // The exchange is aborted as soon as the answer is known to be longer (0: no limit).
     qint64 maxAnswerBytes = 0;
+    // Called once when no answer has come after slowAfterMs (negative: never), with a function that
+    // cancels the exchange (result.cancelled then says so) while it runs. Until then the wait holds the
+    // user's input back; from then on it takes it, and the caller holds it back from all but its cancel.
+    int slowAfterMs = -1;
+    std::function<void(const std::function<void()> &cancel)> onSlow;
 };
 
 struct HttpExchangeResult {
@@ -42,6 +49,7 @@ struct HttpExchangeResult {
     QString errorString;
     bool timedOut = false;
     bool tooLong = false;
+    bool cancelled = false;
     // Non-empty when the exchange could not be made at all (an exception inside the module).
     QString failure;
 };
@@ -49,6 +57,6 @@ struct HttpExchangeResult {
 // The module's entry. The number in its name changes whenever the two types above change, so that a
 // module of another build is refused instead of being called with types it does not know.
 using HttpExchangeFunction = void (*)(const HttpExchangeRequest &request, HttpExchangeResult &result);
-inline constexpr char HttpExchangeEntry[] = "qvHttpExchange1";
+inline constexpr char HttpExchangeEntry[] = "qvHttpExchange2";
 
 } // namespace qv::netmodule
