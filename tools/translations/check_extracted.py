@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Fails when a Cyrillic string literal in the sources is not among the texts that lupdate extracted.
+"""Fails when a Cyrillic string literal in the sources is not marked for translation where it stands.
 
 Usage: check_extracted.py LUPDATE SOURCE_DIR KEEP_LIST
 
-Runs lupdate over SOURCE_DIR into a temporary .ts file, reads every extracted source text from it and
-compares each Cyrillic string literal of the sources (adjacent literals joined, escapes decoded, as the
-compiler and lupdate see them) with them. A literal that is not extracted must be on KEEP_LIST, the short
-list of texts that are never translated. A tr() call that lupdate cannot give a context fails too.
+Runs lupdate over SOURCE_DIR into a temporary .ts file and reads every extracted source text from it. Each
+Cyrillic string literal of the sources (adjacent literals joined, escapes decoded, as the compiler and
+lupdate see them) must be an argument of a marking call (tr, translate, QT_TR_NOOP, QT_TRANSLATE_NOOP...)
+that encloses it, whether that call opens on the literal's line or on an earlier line that the literal
+continues, and it must be among the extracted texts. The same text marked at another place does not mark
+this one. A literal that is not marked must be on KEEP_LIST, the short list of texts that are never
+translated. A tr() call that lupdate cannot give a context fails too.
+
+Usage: check_extracted.py --literals FILE lists the literals of FILE with the call that encloses each.
 """
 import os
 import re
@@ -20,6 +25,11 @@ SIMPLE_ESCAPES = {'n': '\n', 't': '\t', 'r': '\r', '"': '"', "'": "'", '\\': '\\
                   'a': '\a', 'b': '\b', 'f': '\f', 'v': '\v', '0': '\0'}
 RAW_START = re.compile(r'(u8|u|U|L)?R"([^(\s]*)\(')
 PLAIN_START = re.compile(r'(u8|u|U|L)?"')
+IDENTIFIER_BEFORE = re.compile(r'([A-Za-z_][A-Za-z_0-9]*)\s*$')
+# The calls whose literal arguments lupdate extracts at the place they stand.
+MARKING_CALLS = {'tr', 'trUtf8', 'translate', 'QT_TR_NOOP', 'QT_TR_NOOP_UTF8', 'QT_TRANSLATE_NOOP',
+                 'QT_TRANSLATE_NOOP3', 'QT_TRANSLATE_NOOP_UTF8', 'QT_TR_N_NOOP', 'QT_TRANSLATE_N_NOOP',
+                 'QT_TRANSLATE_N_NOOP3'}
 
 
 def decode(body):
@@ -46,9 +56,12 @@ def decode(body):
 
 
 def literals(text):
-    """(line, text) of every string literal; literals separated only by white space are joined."""
+    """(line, text, call) of every string literal, call being the name before the innermost bracket that
+    encloses it ('' for a brace, a square bracket or no name); literals separated only by white space are
+    joined."""
     found = []
-    pending = None  # [line, parts, end]
+    pending = None  # [line, parts, end, call]
+    brackets = []  # the name before each open bracket
     i, n, line = 0, len(text), 1
 
     def add(start_line, body, start, end):
@@ -58,13 +71,21 @@ def literals(text):
             pending[2] = end
         else:
             if pending:
-                found.append((pending[0], ''.join(pending[1])))
-            pending = [start_line, [body], end]
+                found.append((pending[0], ''.join(pending[1]), pending[3]))
+            pending = [start_line, [body], end, brackets[-1] if brackets else '']
 
     while i < n:
         c = text[i]
         if c == '\n':
             line += 1
+            i += 1
+        elif c in '([{':
+            m = IDENTIFIER_BEFORE.search(text, max(0, i - 80), i) if c == '(' else None
+            brackets.append(m.group(1) if m else '')
+            i += 1
+        elif c in ')]}':
+            if brackets:
+                brackets.pop()
             i += 1
         elif text.startswith('//', i):
             j = text.find('\n', i)
@@ -98,7 +119,7 @@ def literals(text):
         else:
             i += 1
     if pending:
-        found.append((pending[0], ''.join(pending[1])))
+        found.append((pending[0], ''.join(pending[1]), pending[3]))
     return found
 
 
@@ -132,6 +153,11 @@ def read_keep_list(path):
 
 
 def main():
+    if sys.argv[1:2] == ['--literals']:
+        with open(sys.argv[2], encoding='utf-8') as f:
+            for line, text, call in literals(f.read()):
+                print(f'{line}\t{call}\t{text!r}')
+        return 0
     lupdate, source_dir, keep_path = sys.argv[1:4]
     root = os.path.dirname(os.path.abspath(source_dir))
     with tempfile.TemporaryDirectory() as tmp:
@@ -155,9 +181,13 @@ def main():
                 continue
             with open(path, encoding='utf-8') as f:
                 content = f.read()
-            for line, text in literals(content):
+            for line, text, call in literals(content):
                 text = normalised(text)
-                if CYRILLIC.search(text) and text not in known and (relative, text) not in keep_texts:
+                if not CYRILLIC.search(text) or (relative, text) in keep_texts:
+                    continue
+                if call not in MARKING_CALLS:
+                    problems.append(f'{relative}:{line}: not marked for translation where it stands: {text!r}')
+                elif text not in known:
                     problems.append(f'{relative}:{line}: not extracted for translation: {text!r}')
     for p in problems:
         print(p)

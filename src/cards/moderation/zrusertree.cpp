@@ -68,9 +68,9 @@ TfrmZRUserTree::TfrmZRUserTree(QWidget *parent, int usersTag) : TfrmZRXMLBaseTre
         const char *field;
         TArrayDataSet *list;
         int tag;
-    } combos[] = {{"Социальный статус", "social_status.id", &Social, 3},
-                  {"Область деятельности", "activity_scope.id", &Activity, 1},
-                  {"Регион", "region.id", &Region, 2}};
+    } combos[] = {{QT_TR_NOOP("Социальный статус"), "social_status.id", &Social, 3},
+                  {QT_TR_NOOP("Область деятельности"), "activity_scope.id", &Activity, 1},
+                  {QT_TR_NOOP("Регион"), "region.id", &Region, 2}};
     for (const auto &c : combos) {
         auto *listSource = new qv::data::DataSource(this, c.list);
         QWidget *button = nullptr;

@@ -166,7 +166,7 @@ TfmPage::TfmPage(QWidget *parent) : TfmPageItemCard(u'P', parent)
 
     auto *methods = new QWidget(PageControl);
     grMethods = createGrid(methods, dsMethods, "grMethods");
-    for (const auto &[field, caption] : {std::pair{"BaseMethodName", "Наименование"}, std::pair{"BaseMethodAlias", "Псевдоним"}}) {
+    for (const auto &[field, caption] : {std::pair{"BaseMethodName", QT_TR_NOOP("Наименование")}, std::pair{"BaseMethodAlias", QT_TR_NOOP("Псевдоним")}}) {
         auto *column = new TdxDBGridQELLookupColumn(grMethods);
         grMethods->addColumn(column, QString::fromLatin1(field), QStringLiteral("col") + QString::fromLatin1(field));
         column->setCaption(tr(caption));

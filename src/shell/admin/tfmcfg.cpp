@@ -49,11 +49,11 @@ void addCfgFields(TQELADOQuery *query, std::initializer_list<CfgFieldDef> defs)
 }
 
 // A lookup field: the value of result in list at the row whose listKey equals the data set's key.
-void addCfgLookup(TQELADOQuery *query, const char *name, const char *label, const char *key, DataSet *list,
+void addCfgLookup(TQELADOQuery *query, const char *name, const QString &label, const char *key, DataSet *list,
                   const char *listKey, const char *result)
 {
     auto *f = new Field(query, QString::fromLatin1(name), FieldType::String, 100, FieldKind::Lookup);
-    f->setDisplayLabel(QCoreApplication::translate("tfmcfg", label));
+    f->setDisplayLabel(label);
     f->setKeyFields(QString::fromLatin1(key));
     f->setLookupDataSet(list);
     f->setLookupKeyFields(QString::fromLatin1(listKey));
@@ -278,7 +278,7 @@ void TfmCfg::createData()
                                {{"IdSite", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Комплекс"), true}, false},
                                {{"IdComponent", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Компонент"), true}, false},
                            });
-    addCfgLookup(SiteComp, "ComponentName", "Компонент", "IdComponent", Comp, "IdComponent", "ComponentName");
+    addCfgLookup(SiteComp, "ComponentName", QCoreApplication::translate("tfmcfg", "Компонент"), "IdComponent", Comp, "IdComponent", "ComponentName");
     addCfgFields(SiteComp, {{{"SiteCompName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmcfg", "Название компонента"), true}, true}});
     SiteComp->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdSite")->setValue(Sites->fieldByName(u"IdSite")->value());
@@ -292,13 +292,13 @@ void TfmCfg::createData()
     setCfgWriteTexts(ParamValues, QStringLiteral("st_CFG_ParamValues"), QStringLiteral("IdParamValue"),
                      QStringLiteral(":IdParameter, :IdSiteComp, :IdUser, :ParamValue"));
     addCfgFields(ParamValues, {{{"IdParamValue", FieldType::AutoInc, 0, QT_TRANSLATE_NOOP("tfmcfg", "Код"), false}, true}});
-    addCfgLookup(ParamValues, "ParamName", "Параметр", "IdParameter", lkParams, "IdParameter", "ParamName");
+    addCfgLookup(ParamValues, "ParamName", QCoreApplication::translate("tfmcfg", "Параметр"), "IdParameter", lkParams, "IdParameter", "ParamName");
     addCfgFields(ParamValues, {
                                   {{"IdParameter", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Параметр"), true}, false},
                                   {{"IdSiteComp", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Компонент"), true}, false},
                                   {{"IdUser", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmcfg", "Пользователь"), false}, false},
                               });
-    addCfgLookup(ParamValues, "UserName", "Пользователь", "IdUser", Users, "IdUser", "UserName");
+    addCfgLookup(ParamValues, "UserName", QCoreApplication::translate("tfmcfg", "Пользователь"), "IdUser", Users, "IdUser", "UserName");
     addCfgFields(ParamValues, {{{"ParamValue", FieldType::String, 7000, QT_TRANSLATE_NOOP("tfmcfg", "Значение"), true}, true}});
     ParamValues->OnNewRecord = [this](DataSet *ds) {
         ds->fieldByName(u"IdSiteComp")->setValue(SiteComp->fieldByName(u"IdSiteComp")->value());

@@ -85,11 +85,11 @@ void addMenuSetFields(qv::data::DataSet *ds, std::initializer_list<MenuSetFieldD
     }
 }
 
-Field *addMenuSetLookup(qv::data::DataSet *ds, const char *name, const char *label, qv::data::DataSet *list,
+Field *addMenuSetLookup(qv::data::DataSet *ds, const char *name, const QString &label, qv::data::DataSet *list,
                         const char *keyField, const char *listKey, const char *listResult)
 {
     auto *f = new Field(ds, QString::fromLatin1(name), FieldType::String, 100, FieldKind::Lookup);
-    f->setDisplayLabel(QCoreApplication::translate("tfmmenuset", label));
+    f->setDisplayLabel(label);
     f->setLookupDataSet(list);
     f->setKeyFields(QString::fromLatin1(keyField));
     f->setLookupKeyFields(QString::fromLatin1(listKey));
@@ -357,10 +357,10 @@ void TfmMenuSet::createData()
                                  {"ExtFilter", FieldType::String, 4000, QT_TRANSLATE_NOOP("tfmmenuset", "Доп. фильтр"), false},
                              });
     spMenu->fieldByName(u"Ordinal")->setReadOnly(true);
-    addMenuSetLookup(spMenu, "FormName", "Форма", spForms, "ClassFormName", "FormClass", "FormName");
-    Field *baseName = addMenuSetLookup(spMenu, "BaseTypeName", "Базовый тип/Параметр", spBase, "ClassFormParam",
+    addMenuSetLookup(spMenu, "FormName", QCoreApplication::translate("tfmmenuset", "Форма"), spForms, "ClassFormName", "FormClass", "FormName");
+    Field *baseName = addMenuSetLookup(spMenu, "BaseTypeName", QCoreApplication::translate("tfmmenuset", "Базовый тип/Параметр"), spBase, "ClassFormParam",
                                        "IdBaseType", "BaseTypeName");
-    Field *browseName = addMenuSetLookup(spMenu, "BrowseTypeName", "Группировочный тип", spBase, "BTForBrowse",
+    Field *browseName = addMenuSetLookup(spMenu, "BrowseTypeName", QCoreApplication::translate("tfmmenuset", "Группировочный тип"), spBase, "BTForBrowse",
                                          "IdBaseType", "BaseTypeName");
     // The base list holds every id once per window class: the name shown is the one of the entry's class
     // (a browser entry names its menu parameter, not the base type of the same number).

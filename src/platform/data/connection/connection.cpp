@@ -228,7 +228,7 @@ std::vector<DriverResult> Connection::runGuarded(const SqlStatement &statement, 
 QList<FieldType> Connection::describeParameters(const SqlStatement &statement)
 {
     if (m_busy)
-        throw DataError(QStringLiteral("На соединении уже выполняется запрос; дождитесь его окончания"));
+        throw DataError(QCoreApplication::translate("connection", "На соединении уже выполняется запрос; дождитесь его окончания"));
     ensureOpen();
     m_busy = true;
     struct BusyReset {
