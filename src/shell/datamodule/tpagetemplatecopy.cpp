@@ -149,6 +149,16 @@ QString TPageTemplateCopy::fill(const QString &text) const
     return result;
 }
 
+QString TPageTemplateCopy::fillName(const QString &name) const
+{
+    return QString(name).replace(QLatin1String(NameMarker), m_newName, Qt::CaseSensitive);
+}
+
+QString TPageTemplateCopy::fillAlias(const QString &alias) const
+{
+    return QString(alias).replace(QLatin1String(AliasMarker), m_newAlias, Qt::CaseSensitive);
+}
+
 QVariant TPageTemplateCopy::fillPresentation(const QVariant &presentation) const
 {
     return qv::isNullOrEmpty(presentation) ? qv::nullVariant() : QVariant(fill(presentation.toString()));
@@ -175,14 +185,10 @@ int TPageTemplateCopy::CopyPageTemplate(int IdTemplate, const QString &NewName, 
         pageCopySet(spNewPage, u"@IdTemplate", qv::nullVariant());
         const QString name = pageCopyText(*spPage, u"TemplateName");
         pageCopySet(spNewPage, u"@TemplateName",
-                    name.contains(QLatin1String(NameMarker), Qt::CaseSensitive)
-                        ? QString(name).replace(QLatin1String(NameMarker), NewName)
-                                                                                : NewName);
+                    name.contains(QLatin1String(NameMarker), Qt::CaseSensitive) ? fillName(name) : NewName);
         const QString alias = pageCopyText(*spPage, u"TemplateAlias");
         pageCopySet(spNewPage, u"@TemplateAlias",
-                    alias.contains(QLatin1String(AliasMarker), Qt::CaseSensitive)
-                        ? QString(alias).replace(QLatin1String(AliasMarker), NewAlias)
-                        : NewAlias);
+                    alias.contains(QLatin1String(AliasMarker), Qt::CaseSensitive) ? fillAlias(alias) : NewAlias);
         const QVariant priority = pageCopyValue(*spPage, u"Priority");
         pageCopySet(spNewPage, u"@Priority", qv::isNullOrEmpty(priority) ? qv::nullVariant() : priority);
         const QVariant root = pageCopyValue(*spPage, u"IdContainer");
@@ -218,8 +224,8 @@ QVariant TPageTemplateCopy::CopyContainerTemplate(int IdContainer)
         return IdContainer;
     }
     pageCopySet(spNewCont, u"@IdContainer", qv::nullVariant());
-    pageCopySet(spNewCont, u"@ContainerName", fill(pageCopyText(*spCont, u"ContainerName")));
-    pageCopySet(spNewCont, u"@ContainerAlias", fill(alias));
+    pageCopySet(spNewCont, u"@ContainerName", fillName(pageCopyText(*spCont, u"ContainerName")));
+    pageCopySet(spNewCont, u"@ContainerAlias", fillAlias(alias));
     pageCopySet(spNewCont, u"@Presentation", fillPresentation(pageCopyValue(*spCont, u"Presentation")));
     spCont->close();
     spNewCont->execProc();
@@ -255,8 +261,8 @@ int TPageTemplateCopy::CopySlotTemplate(int IdSlot)
         pageCopySet(spNewSlot, u"@IdSlot", qv::nullVariant());
         const QVariant method = pageCopyValue(*spSlot, u"IdBaseMethod");
         pageCopySet(spNewSlot, u"@IdBaseMethod", qv::isNullOrEmpty(method) ? 0 : method.toInt());
-        pageCopySet(spNewSlot, u"@SlotName", fill(pageCopyText(*spSlot, u"SlotName")));
-        pageCopySet(spNewSlot, u"@SlotAlias", fill(alias));
+        pageCopySet(spNewSlot, u"@SlotName", fillName(pageCopyText(*spSlot, u"SlotName")));
+        pageCopySet(spNewSlot, u"@SlotAlias", fillAlias(alias));
         pageCopySet(spNewSlot, u"@Presentation", fillPresentation(pageCopyValue(*spSlot, u"Presentation")));
         spSlot->close();
         spNewSlot->execProc();

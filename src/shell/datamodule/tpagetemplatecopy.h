@@ -47,7 +47,11 @@ private:
     // The new container's id for a copied one, IdContainer for a shared one, Null below 1.
     QVariant CopyContainerTemplate(int IdContainer);
     int CopySlotTemplate(int IdSlot);
+    // A copied item's presentation gets both markers replaced; its name only the name marker and its alias
+    // only the alias marker, so that a name may speak of the alias marker and the other way round.
     QString fill(const QString &text) const;
+    QString fillName(const QString &name) const;
+    QString fillAlias(const QString &alias) const;
     // Null stays Null.
     QVariant fillPresentation(const QVariant &presentation) const;
     void closeAll();

@@ -110,6 +110,36 @@ void demoPagesEmptyThePresentation(TMainForm &form, TfrmTypesTree &tree, TreeLis
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить сделанные изменения?")});
 }
 
+// Selects the template named pattern in the tree and copies it with "Копирповать", typing name and alias
+// over the ones the dialog proposes and confirming with "ОК".
+void demoPagesCopy(TfmSlots &browser, TfrmTypesTree &tree, const QString &pattern, const QString &name,
+                   const QString &alias)
+{
+    TreeListNode *node = demoPagesChild(tree, nullptr, pattern);
+    ASSERT_NE(node, nullptr);
+    demoPagesClick(tree, node, false);
+    ASSERT_TRUE(browser.aCopy->isEnabled());
+    bool asked = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmCopyPage *>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+        asked = true;
+        auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("edName"));
+        auto *aliasEdit = dialog->findChild<QLineEdit *>(QStringLiteral("edAlias"));
+        ASSERT_TRUE(nameEdit && aliasEdit);
+        for (const auto &[edit, text] : {std::pair{nameEdit, name}, std::pair{aliasEdit, alias}}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            qvtest::typeText(edit, text);
+        }
+        qvtest::saveScreenshot(dialog, QStringLiteral("demopages-copy-dialog"));
+        qvtest::clickButton(dialog, QStringLiteral("ОК"));
+    });
+    QTest::mouseClick(browser.ToolBar->widgetForAction(browser.aCopy), Qt::LeftButton);
+    demoPagesFlush();
+    ASSERT_TRUE(asked);
+}
+
 TEST(DemoPages, ACopiedTemplateKeepsAnEmptiedSlotPresentationAsEmptyText)
 {
     RegisterMetadataLibrary();
@@ -157,29 +187,7 @@ TEST(DemoPages, ACopiedTemplateKeepsAnEmptiedSlotPresentationAsEmptyText)
         << "the container card stores an empty text as Null";
 
     // "Копирповать" on the pattern: the new name and alias typed over the proposed ones.
-    pattern = demoPagesChild(tree, nullptr, patternName);
-    ASSERT_NE(pattern, nullptr);
-    demoPagesClick(tree, pattern, false);
-    ASSERT_TRUE(browser->aCopy->isEnabled());
-    bool asked = false;
-    qvtest::whenModalShown([&asked](QWidget *modal) {
-        auto *dialog = qobject_cast<TfmCopyPage *>(modal);
-        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
-        asked = true;
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("edName"));
-        auto *alias = dialog->findChild<QLineEdit *>(QStringLiteral("edAlias"));
-        ASSERT_TRUE(name && alias);
-        for (const auto &[edit, text] : {std::pair{name, QStringLiteral("Наука")}, std::pair{alias, QStringLiteral("science")}}) {
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            qvtest::typeText(edit, text);
-        }
-        qvtest::saveScreenshot(dialog, QStringLiteral("demopages-copy-dialog"));
-        qvtest::clickButton(dialog, QStringLiteral("ОК"));
-    });
-    QTest::mouseClick(browser->ToolBar->widgetForAction(browser->aCopy), Qt::LeftButton);
-    demoPagesFlush();
-    ASSERT_TRUE(asked);
+    demoPagesCopy(*browser, tree, patternName, QStringLiteral("Наука"), QStringLiteral("science"));
     EXPECT_TRUE(unexpected.texts.isEmpty()) << unexpected.texts.join(u'\n').toStdString();
 
     const int copy = DemoValue(db, QStringLiteral("select IdTemplate from PG_PagesTemplates where TemplateAlias = 'Rubricscience'")).toInt();
@@ -199,6 +207,57 @@ TEST(DemoPages, ACopiedTemplateKeepsAnEmptiedSlotPresentationAsEmptyText)
     ASSERT_NE(tree.focusedTreeNode(), nullptr);
     EXPECT_EQ(tree.focusedTreeNode()->text(0), QStringLiteral("Рубрика Наука")) << "the tree shows the copy";
     qvtest::saveScreenshot(&form, QStringLiteral("demopages-copied"));
+}
+
+// A copied container or slot gets the new name only for the name marker of its name and the new alias only
+// for the alias marker of its alias; the other marker stays as it stands in either field.
+TEST(DemoPages, ACopyReplacesTheNameMarkerInNamesAndTheAliasMarkerInAliases)
+{
+    RegisterMetadataLibrary();
+    BoxAnswers unexpected;
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    qv::data::Connection &db = *form.MainConn;
+    // The pattern's container and slot name the other marker in each field.
+    DemoValue(db,
+              QStringLiteral(
+                  "update PG_Containers set ContainerName = ContainerName || ' [<INPUT_ALIAS>]', "
+                  "ContainerAlias = ContainerAlias || '_<INPUT_NAME>' where ContainerAlias = 'Rubric<INPUT_ALIAS>'"));
+    DemoValue(db,
+              QStringLiteral("update PG_Slots set SlotName = SlotName || ' [<INPUT_ALIAS>]', "
+                             "SlotAlias = SlotAlias || '_<INPUT_NAME>' where SlotAlias = 'RubricTitle<INPUT_ALIAS>'"));
+    auto *browser = qobject_cast<TfmSlots *>(
+        OpenFromDemoMenu(form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
+    ASSERT_NE(browser, nullptr);
+    browser->showMaximized();
+    QApplication::processEvents();
+    browser->cbShowEnabled->setCurrentIndex(0);
+    QApplication::processEvents();
+
+    demoPagesCopy(*browser, *browser->Tree, QStringLiteral("Рубрика <INPUT_NAME>"), QStringLiteral("Химия"),
+                  QStringLiteral("chem"));
+    EXPECT_TRUE(unexpected.texts.isEmpty()) << unexpected.texts.join(u'\n').toStdString();
+
+    const int copy =
+        DemoValue(db, QStringLiteral("select IdTemplate from PG_PagesTemplates where TemplateAlias = 'Rubricchem'"))
+            .toInt();
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(DemoValue(db,
+                        QStringLiteral("select c.ContainerName || ' | ' || c.ContainerAlias from PG_PagesTemplates t "
+                                       "join PG_Containers c on c.IdContainer = t.IdContainer where t.IdTemplate = :t"),
+                        {copy})
+                  .toString(),
+              QStringLiteral("Рубрика Химия [<INPUT_ALIAS>] | Rubricchem_<INPUT_NAME>"));
+    EXPECT_EQ(
+        DemoValue(db,
+                  QStringLiteral(
+                      "select SlotName || ' | ' || SlotAlias from PG_Slots where SlotAlias like 'RubricTitlechem%'"))
+            .toString(),
+        QStringLiteral("Заголовок рубрики Химия [<INPUT_ALIAS>] | RubricTitlechem_<INPUT_NAME>"));
 }
 
 } // namespace
