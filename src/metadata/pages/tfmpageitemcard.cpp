@@ -154,10 +154,15 @@ qv::grid::DBGrid *TfmPageItemCard::createGrid(QWidget *Parent, qv::data::DataSou
     grid->setOption(qv::grid::TreeListOption::CanDelete, true);
     grid->setShowNewItemRow(true);
     grid->installEventFilter(this);
+    watchDetailGrid(grid);
+    return grid;
+}
+
+void TfmPageItemCard::watchDetailGrid(qv::grid::DBGrid *Grid)
+{
     if (m_detailGrids.isEmpty())
         connect(qApp, &QApplication::focusChanged, this, &TfmPageItemCard::focusMoved);
-    m_detailGrids << grid;
-    return grid;
+    m_detailGrids << Grid;
 }
 
 void TfmPageItemCard::focusMoved(QWidget *Old, QWidget *Now)

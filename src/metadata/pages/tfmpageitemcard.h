@@ -112,6 +112,8 @@ protected:
                                const QString &Insert, const QString &Update, const QString &Delete);
     // A grid over a detail with the given visible columns.
     qv::grid::DBGrid *createGrid(QWidget *Parent, qv::data::DataSource *Source, const char *Name);
+    // Entering Grid from outside it saves the main record first (createGrid's grids are watched so).
+    void watchDetailGrid(qv::grid::DBGrid *Grid);
     // A lookup column over LookupField whose button (and Ctrl+Enter) runs ChooseIntoDetail with the chooser
     // of Kind; a double click on a row opens the card of Kind of the row's IdField.
     TdxDBGridQELLookupColumn *addItemColumn(qv::grid::DBGrid *Grid, const QString &LookupField, const QString &Caption,

@@ -150,7 +150,9 @@ TfmSlot::TfmSlot(QWidget *parent) : TfmPageItemCard(u'S', parent)
     aDeleteRef->setObjectName(QStringLiteral("aDeleteRef"));
     connect(aDeleteRef, &QAction::triggered, this, [this] {
         GuardedCall([this] {
-            if (!ReadOnly && spRef->active() && !spRef->isEmpty())
+            if (ReadOnly || !spRef->active() || spRef->isEmpty())
+                return;
+            if (saveSlotKeepingBinding())
                 spRef->deleteRecord();
         });
     });
@@ -158,6 +160,7 @@ TfmSlot::TfmSlot(QWidget *parent) : TfmPageItemCard(u'S', parent)
     grRef->setObjectName(QStringLiteral("grRef"));
     grRef->setDataSource(dsRef);
     grRef->setOption(qv::grid::TreeListOption::RowSelect, true);
+    watchDetailGrid(grRef);
     for (const auto &[field, caption] : {std::pair{"TemplateName", QT_TR_NOOP("Название шаблона")}, std::pair{"SlotName", QT_TR_NOOP("Название слота")}})
         grRef->createColumn(QString::fromLatin1(field))->setCaption(tr(caption));
     connect(grRef, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] {
@@ -216,10 +219,23 @@ void TfmSlot::EditBinding(bool NewRow)
         return;
     if (NewRow)
         spRef->insert();
+    else if (!saveSlotKeepingBinding())
+        return;
     TfmPGRef dialog(this, this);
     ExecDialog(dialog);
     if (spRef->state() == qv::data::DataSetState::Edit || spRef->state() == qv::data::DataSetState::Insert)
         spRef->cancel();
+}
+
+bool TfmSlot::saveSlotKeepingBinding()
+{
+    const QVariant binding = spRef->fieldByName(u"IdRefTemplate")->value();
+    if (Editing()) {
+        spPage->updateRecord();
+        SaveMainFirst();
+    }
+    // The bindings may have been read again with the slot: the row the user chose is found by its key.
+    return spRef->active() && spRef->locate(QStringLiteral("IdRefTemplate"), binding);
 }
 
 void TfmSlot::Prepare()

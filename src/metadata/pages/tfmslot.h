@@ -58,6 +58,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Saves the slot when it is edited, then stands on the binding that was current; false when that
+    // binding is gone.
+    bool saveSlotKeepingBinding();
 };
 
 int OpenSlotCard(int Id, bool Modal);

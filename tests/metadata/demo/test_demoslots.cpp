@@ -13,13 +13,16 @@
 #include "platform/data/datasets/field.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/editors/dbedit.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
+#include "typetext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +31,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -260,6 +266,104 @@ TEST(DemoSlots, EnteringTheDetailsSavesTheMainRecordFirst)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMessageBoxHandler({});
+}
+
+} // namespace
+
+namespace {
+
+// The slot card's bindings page: with the slot's description typed and not yet saved, clicking into the
+// bindings grid, a double click on a binding or "Удалить привязку" saves the slot first.
+TEST(DemoSlots, TheBindingsOfASlotSaveTheSlotFirst)
+{
+    RegisterMetadataLibrary();
+    BoxAnswers boxes;
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    qv::data::Connection &db = *form.MainConn;
+    auto *browser = qobject_cast<TfmSlots *>(
+        OpenFromDemoMenu(form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
+    ASSERT_NE(browser, nullptr);
+    TfrmTypesTree &tree = *browser->Tree;
+    TreeListNode *node = nullptr;
+    for (const QString &step :
+         {QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")})
+        node = demoSlotsChild(tree, node, step);
+    ASSERT_TRUE(node);
+    tree.setFocusedTreeNode(node);
+    browser->UpdateActions();
+    browser->aProp->trigger();
+    QCoreApplication::processEvents();
+    TfmSlot *card = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<TfmSlot *>(w); found && found->isVisible())
+            card = found;
+    ASSERT_NE(card, nullptr);
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    const int slot = card->ItemId;
+    QTabBar *tabs = card->PageControl->tabBar();
+    auto showPage = [&](const QString &caption) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption)
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        QCoreApplication::processEvents();
+    };
+    auto *bar = card->grRef->parentWidget()->findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+
+    struct BindingCase {
+        const char *name;
+        std::function<void()> act;
+    };
+    bool bindingShown = false;
+    const BindingCase cases[] = {
+        {"a click into the bindings grid",
+         [&] { QTest::mouseClick(card->grRef->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+        {"a double click on a binding",
+         [&] {
+             qvtest::whenModalShown([&](QWidget *modal) {
+                 bindingShown = qobject_cast<TfmPGRef *>(modal) != nullptr;
+                 QTest::keyClick(modal, Qt::Key_Escape);
+             });
+             QTreeView *view = card->grRef->view();
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                                view->visualRect(view->model()->index(0, 0)).center());
+         }},
+        {"\"Удалить привязку\"", [&] { QTest::mouseClick(bar->widgetForAction(card->aDeleteRef), Qt::LeftButton); }},
+    };
+    int n = 0;
+    for (const BindingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("Описание слота %1").arg(++n);
+        showPage(QStringLiteral("Общие сведения"));
+        QTest::mouseClick(card->edDesc, Qt::LeftButton);
+        QTest::keyClick(card->edDesc, Qt::Key_A, Qt::ControlModifier);
+        qvtest::typeText(card->edDesc, text);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(card->spPage->state(), qv::data::DataSetState::Edit);
+        showPage(QStringLiteral("Привязка к шаблонам страниц"));
+        c.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card->spPage->state(), qv::data::DataSetState::Browse);
+        EXPECT_EQ(
+            DemoValue(db, QStringLiteral("select SlotDesc from vw_APP_PG_Slots where IdSlot = :s"), {slot}).toString(),
+            text);
+    }
+    EXPECT_TRUE(bindingShown) << "the double click opened the binding";
+    EXPECT_EQ(
+        DemoValue(db, QStringLiteral("select count(*) from vw_APP_PG_RefTemplates where IdSlot = :s"), {slot}).toInt(),
+        0)
+        << "the binding was deleted";
+    qvtest::saveScreenshot(card, QStringLiteral("metadata_demo_slotcard_bindings_saved"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    card->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
