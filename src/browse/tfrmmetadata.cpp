@@ -10,6 +10,7 @@
 #include "platform/data/datasets/rowstore.h"
 #include "platform/data/datasets/storedproc.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/columnproperties.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/picturecolumn.h"
 #include "qel_common/basetypemodel/iconindexmap.h"
@@ -259,8 +260,9 @@ void TfrmMetaData::createActions()
         if (!dm || Filter.ReadOnly)
             return;
         const int newId = dm->PasteInstanceFromClipboard(*this);
+        // The pages of the types stay as they are: the pasted row shows on the list it was pasted into.
         if (newId > 0)
-            afterObjectAdded(newId, true);
+            afterObjectAdded(newId, false);
     });
 }
 
@@ -361,6 +363,11 @@ void TfrmMetaData::createControls()
 
     StatusColumn = InstanceListGrid::SetupGrid(dxDBGrid1, dsRight, Ops);
     dxDBGrid1->beginUpdate();
+    // The code column is headed by a picture alone; the status pictures stand at the cell's right.
+    if (GridColumn *code = dxDBGrid1->columnByFieldName(QStringLiteral("IdInstance")))
+        code->setProperty(qv::grid::HeaderGlyphProperty, ProgramImages().Icon(BuiltInImage::ObjectInfo));
+    StatusColumn->setAlignment(Qt::AlignRight);
+    StatusColumn->setProperty(qv::grid::AlignPicturesProperty, true);
     for (const char *name : {"VersionNumber", "Created", "LastModified", "LastUser", "CheckedOut", "IsSigned"})
         if (GridColumn *c = dxDBGrid1->columnByFieldName(QString::fromLatin1(name)))
             c->setVisible(false);
@@ -468,6 +475,9 @@ void TfrmMetaData::setupInstanceQuery(TQELADOQuery *Query, bool Common)
 void TfrmMetaData::setupGridHandlers(DBGrid *Grid)
 {
     Ops->AttachGrid(Grid);
+    // Names are drawn with their icons in the common list only; a type's own list draws plain cells.
+    if (Grid != dxDBGrid1)
+        Grid->OnDrawCell = nullptr;
     connect(Grid, &qv::grid::TreeListControl::focusedNodeChanged, this, [this] { UpdateRecordStatus(); });
     disconnect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, Ops, nullptr);
     connect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] {
@@ -661,7 +671,10 @@ void TfrmMetaData::SetVisibleButtons(const TMetadataButtons &Buttons)
         QAction *before = ToolButton2;
         for (QAction *a : made)
             ToolBar1->insertAction(before, a);
-        N12->addActions(Ops->StatusActions);
+        // The grid menu offers the same states as the bar: those shown on the tool bar.
+        for (QAction *a : made)
+            if (!a->isSeparator())
+                N12->addAction(a);
         TInstanceListOps::FillStatusColumn(StatusColumn, Ops->StatusActions, ProgramImages().Count());
     }
     if (m_visibleButtons.contains(TMetadataButton::mbPublish)) {
@@ -1166,7 +1179,8 @@ void TfrmMetaData::OpenCurrentInstance()
     while (modal && result < 0) {
         if (!NavigateInstance(result == -2, true))
             break;
-        result = OpenInstanceCard(GetCurrentInstanceId(), GetCurrentBaseTypeId(), true, navigate, nullptr, nullptr);
+        // Each card stepped to belongs to this list as the first did: its save refreshes the list.
+        result = OpenInstanceCard(GetCurrentInstanceId(), GetCurrentBaseTypeId(), true, navigate, this, nullptr);
     }
     const QModelIndex focused = grid->focusedNode();
     if (focused.isValid()) {

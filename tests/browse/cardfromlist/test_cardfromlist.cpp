@@ -710,3 +710,135 @@ TEST_F(CardFromList, AStatusChangeWhoseListFailsToReloadShowsTheErrorAndGoesOn)
     qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-status-change-list-failed"));
     articles->close();
 }
+// The authors' picker of an article's card ("Добавить" of its authors' list) is a modal window: a double
+// click on an author opens the author's card there, ">" steps to the next author's card, whose name is
+// edited and saved with "OK". The picker's list shows the saved name at once.
+TEST_F(CardFromList, ACardReachedByStepsFromAModalListRefreshesThatList)
+{
+    BoxAnswers boxes({}, mrNo);
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    QPointer<TfrmInstanceCard> article = openCard(articles, 8);
+    ASSERT_NE(article, nullptr);
+    auto *links =
+        qobject_cast<TZRDerivedGridControl *>(article->FindAttribControl(QStringLiteral("Article.Authors"), true));
+    ASSERT_NE(links, nullptr);
+
+    auto cardIn = [](QWidget *modal) { return modal->findChild<TfrmInstanceCard *>(); };
+    auto gridRowOf = [](qv::grid::DBGrid *grid, int id) {
+        qv::grid::GridColumn *idColumn = grid->columnByFieldName(QStringLiteral("IdInstance"));
+        for (int r = 0; idColumn && r < grid->recordCount(); ++r) {
+            const QModelIndex node = grid->nodeOfDisplayRow(r);
+            if (grid->cellValue(node, idColumn).toInt() == id)
+                return node;
+        }
+        return QModelIndex();
+    };
+    bool pickerShown = false;
+    int stepped = 0;
+    QString savedName, shownAfter;
+    qvtest::whenModalShown([&](QWidget *picker) {
+        auto *frame = picker->findChild<TfrmMetaData *>();
+        ASSERT_NE(frame, nullptr) << picker->metaObject()->className();
+        pickerShown = true;
+        qv::grid::DBGrid *grid = frame->GetCurrentGrid();
+        ASSERT_NE(grid, nullptr);
+        const QModelIndex first = gridRowOf(grid, 4);
+        ASSERT_TRUE(first.isValid()) << "the author Иванова in the picker";
+        // The first card steps on with ">"; the card it steps to is edited and saved. The next card is
+        // awaited once the first one has gone, so that the picker (modal again in between) is passed over.
+        qvtest::whenModalShown([&](QWidget *modal) {
+            TfrmInstanceCard *card = cardIn(modal);
+            ASSERT_NE(card, nullptr) << modal->metaObject()->className();
+            EXPECT_EQ(card->IdInstance, 4);
+            QTest::mouseClick(card->BitBtn5, Qt::LeftButton);
+            qvtest::whenModalShown([&](QWidget *next) {
+                TfrmInstanceCard *card = cardIn(next);
+                ASSERT_NE(card, nullptr) << next->metaObject()->className();
+                stepped = card->IdInstance;
+                QWidget *editor = editorOf(card, QStringLiteral("Author.FullName"));
+                ASSERT_NE(editor, nullptr);
+                editor->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(editor, Qt::Key_End);
+                qvtest::typeText(editor, QStringLiteral(" (ред.)"));
+                QApplication::processEvents();
+                qvtest::saveScreenshot(next, QStringLiteral("cardfromlist-modal-stepped-card"));
+                QTest::mouseClick(card->BitBtn1, Qt::LeftButton);
+            });
+        });
+        grid->view()->scrollTo(first);
+        const QPoint at = grid->view()->visualRect(first).center();
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        savedName = admin("select InstanceName from MD_Instances where IdInstance = :i", {stepped}).toString();
+        const QModelIndex row = gridRowOf(grid, stepped);
+        qv::grid::GridColumn *name = grid->columnByFieldName(QStringLiteral("InstanceName"));
+        shownAfter = row.isValid() && name ? grid->cellText(row, name) : QStringLiteral("<no row or column>");
+        qvtest::saveScreenshot(picker, QStringLiteral("cardfromlist-modal-list-after-save"));
+        qvtest::clickButton(picker, QStringLiteral("Отмена"));
+    });
+    QTest::mouseClick(links->Panel()->btnAdd, Qt::LeftButton);
+    flush();
+    ASSERT_TRUE(pickerShown);
+    ASSERT_GT(stepped, 0) << "no card was stepped to";
+    EXPECT_NE(stepped, 4);
+    EXPECT_TRUE(savedName.endsWith(QStringLiteral(" (ред.)"))) << savedName.toStdString();
+    EXPECT_EQ(shownAfter, savedName) << "the picker's list shows the saved name";
+
+    admin(
+        "update MD_Instances set InstanceName = replace(InstanceName, ' (ред.)', '') where IdInstance = :i returning 1",
+        {stepped});
+    admin("update MD_DStoreString set AttribValue = replace(AttribValue, ' (ред.)', '') where IdInstance = :i "
+          "returning 1",
+          {stepped});
+    if (article)
+        article->HostWindow()->close();
+    flush();
+    articles->close();
+}
+
+// "Авторы" with the tab of the type "Автор" closed by its close button: an author copied with Ctrl+C and
+// pasted with Ctrl+V shows on the common list, and the closed tab stays closed.
+TEST_F(CardFromList, APasteLeavesTheTypePagesAsTheyAre)
+{
+    TfmMetaData *authors = openList(QStringLiteral("Авторы"), QStringLiteral("Автор"));
+    ASSERT_NE(authors, nullptr);
+    TfrmMetaData *frame = authors->Data;
+    QTabBar *tabs = frame->Pages->tabBar();
+    auto tabTexts = [frame] {
+        QStringList texts;
+        for (int i = 0; i < frame->Pages->count(); ++i)
+            texts << frame->Pages->tabText(i);
+        return texts;
+    };
+    ASSERT_TRUE(tabTexts().contains(QStringLiteral("Автор"))) << tabTexts().join(u',').toStdString();
+    const int typeTab = tabTexts().indexOf(QStringLiteral("Автор"));
+    QWidget *close = tabs->tabButton(typeTab, QTabBar::RightSide);
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    flush();
+    const QStringList before = tabTexts();
+    ASSERT_FALSE(before.contains(QStringLiteral("Автор"))) << before.join(u',').toStdString();
+    ASSERT_EQ(frame->GetCurrentGrid(), frame->dxDBGrid1);
+
+    clickRow(authors, 4);
+    ASSERT_EQ(frame->GetCurrentInstanceId(), 4);
+    QTest::keyClick(frame->dxDBGrid1->view(), Qt::Key_C, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(Tdm::InstanceClipboardFormat()));
+    const int newest = admin("select max(IdInstance) from MD_Instances").toInt();
+    {
+        BoxAnswers boxes({}, mrYes);
+        QTest::keyClick(frame->dxDBGrid1->view(), Qt::Key_V, Qt::ControlModifier);
+        flush();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    }
+    const int pasted = admin("select max(IdInstance) from MD_Instances where IdBaseType = 2").toInt();
+    ASSERT_GT(pasted, newest) << "no author was pasted";
+    EXPECT_EQ(frame->GetCurrentInstanceId(), pasted) << "the list stands on the pasted author";
+    EXPECT_TRUE(rowOf(authors, pasted).isValid());
+    EXPECT_EQ(tabTexts(), before) << "the pages of the types were rebuilt";
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-paste-keeps-pages"));
+    authors->close();
+}

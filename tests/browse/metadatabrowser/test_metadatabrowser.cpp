@@ -44,9 +44,13 @@
 #include "qvtest.h"
 
 #include <QApplication>
-#include <QHeaderView>
+#include <QColor>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -512,6 +516,32 @@ TEST_F(MetaBrowserDemo, TheCommonListShowsStatusPicturesAndItsColumns)
         headers << grid->visibleColumn(i)->caption();
     EXPECT_FALSE(headers.contains(QStringLiteral("IsCheckedOut"))) << headers.join(u',').toStdString();
     EXPECT_FALSE(headers.contains(QStringLiteral("ЭЦП"))) << headers.join(u',').toStdString();
+    // The code column is headed by a picture without a caption (its name stays the header's hint).
+    QAbstractItemModel *model = grid->view()->model();
+    const int code = grid->columnByFieldName(QStringLiteral("IdInstance"))->index();
+    EXPECT_EQ(model->headerData(code, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
+    EXPECT_FALSE(model->headerData(code, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(model->headerData(code, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Код"));
+    // The status pictures are drawn at the right of their cells: every cell's painted pixels lie in its
+    // right half.
+    QTreeView *view = grid->view();
+    const QImage shot = view->viewport()->grab().toImage();
+    int cells = 0;
+    for (int row = 0; row < grid->recordCount(); ++row) {
+        const QRect cell = view->visualRect(grid->nodeOfDisplayRow(row).siblingAtColumn(f->StatusColumn->index()));
+        if (!cell.isValid() || !shot.rect().contains(cell))
+            continue;
+        const QRgb background = shot.pixel(cell.left() + 2, cell.center().y());
+        int leftmost = cell.right() + 1;
+        for (int x = cell.left() + 1; x < cell.right() - 1; ++x)
+            for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+                if (shot.pixel(x, y) != background)
+                    leftmost = std::min(leftmost, x);
+        EXPECT_GT(leftmost, cell.center().x()) << "row " << row;
+        EXPECT_LE(leftmost, cell.right()) << "row " << row << ": no picture";
+        ++cells;
+    }
+    EXPECT_GT(cells, 0);
     qvtest::saveScreenshot(form, QStringLiteral("metadatabrowser-articles"));
     closeFromMenu(w);
 }
@@ -756,5 +786,76 @@ TEST_F(MetaBrowserDemo, TheArticleTabKeepsItsColumnLayoutAcrossAReopen)
     grid = articleTab(w);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(columnLayout(grid), changed);
+    closeFromMenu(w);
+}
+
+// The grid's menu of "Статьи": "Изменить состояние" offers the states that have a button on the bar, as
+// the bar does, and no other. The names of the common list are drawn with their icons; the list of the
+// type "Статья" draws its names as plain cells.
+TEST_F(MetaBrowserDemo, TheStateMenuFollowsTheBarAndOnlyTheCommonListDrawsNameIcons)
+{
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    w->showMaximized();
+    QApplication::processEvents();
+    TfrmMetaData *f = w->Data;
+    ASSERT_NO_FATAL_FAILURE(clickFirstRow(f->dxDBGrid1));
+    // The menu as a right click in the grid opens it.
+    QWidget *viewport = f->dxDBGrid1->view()->viewport();
+    const QPoint at(40, 8);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QApplication::processEvents();
+    ASSERT_TRUE(f->pmData->isVisible());
+    f->pmData->setActiveAction(f->N12->menuAction());
+    QApplication::processEvents();
+    QStringList offered, onBar;
+    for (QAction *a : f->N12->actions())
+        if (a->isVisible() && !a->isSeparator())
+            offered << a->text();
+    for (QAction *a : f->ToolBar1->actions())
+        if (f->Ops->StatusActions.contains(a) && a->isVisible())
+            onBar << a->text();
+    qvtest::saveScreenshot(form, QStringLiteral("metadatabrowser-state-menu"));
+    f->N12->close();
+    f->pmData->close();
+    QApplication::processEvents();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Опубликован"), QStringLiteral("Готов к публикации"),
+                                    QStringLiteral("Снят с публикации")}));
+    EXPECT_EQ(offered, onBar);
+
+    // Pixels of a colour (an icon's, not the black text's) at the left of the name cells.
+    auto colouredAtLeft = [](qv::grid::DBGrid *grid) {
+        QTreeView *view = grid->view();
+        QApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        const int column = grid->columnByFieldName(QStringLiteral("InstanceName"))->index();
+        int coloured = 0;
+        for (int row = 0; row < grid->recordCount(); ++row) {
+            const QRect cell = view->visualRect(grid->nodeOfDisplayRow(row).siblingAtColumn(column));
+            for (int x = cell.left(); x < cell.left() + 18 && x <= cell.right(); ++x)
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    if (shot.rect().contains(x, y) && QColor(shot.pixel(x, y)).hsvSaturation() > 80)
+                        ++coloured;
+        }
+        return coloured;
+    };
+    // No row selected, so that only the icons have colour.
+    f->dxDBGrid1->view()->selectionModel()->clearSelection();
+    EXPECT_GT(colouredAtLeft(f->dxDBGrid1), 0) << "the common list draws the name icons";
+    QTabBar *tabs = f->Pages->tabBar();
+    qv::grid::DBGrid *typeGrid = nullptr;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Статья")) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            QApplication::processEvents();
+            typeGrid = f->GetCurrentGrid();
+        }
+    ASSERT_NE(typeGrid, nullptr);
+    ASSERT_NE(typeGrid, f->dxDBGrid1);
+    ASSERT_NE(typeGrid->columnByFieldName(QStringLiteral("InstanceName")), nullptr);
+    typeGrid->view()->selectionModel()->clearSelection();
+    EXPECT_EQ(colouredAtLeft(typeGrid), 0) << "the type's list draws no name icons";
+    qvtest::saveScreenshot(form, QStringLiteral("metadatabrowser-type-list-names"));
     closeFromMenu(w);
 }

@@ -1,7 +1,10 @@
 #include "platform/grid/treelist/controlmodel.h"
 
+#include "platform/grid/treelist/columnproperties.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelistcontrol.h"
+
+#include <QIcon>
 
 namespace qv::grid {
 
@@ -27,7 +30,12 @@ QVariant ControlModel::headerData(int section, Qt::Orientation orientation, int 
     const GridColumn *c = m_control->column(section);
     if (!c)
         return QVariant();
+    const QIcon glyph = c->property(HeaderGlyphProperty).value<QIcon>();
     if (role == Qt::DisplayRole)
+        return glyph.isNull() ? c->caption() : QString();
+    if (role == Qt::DecorationRole && !glyph.isNull())
+        return glyph;
+    if (role == Qt::ToolTipRole && !glyph.isNull())
         return c->caption();
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);

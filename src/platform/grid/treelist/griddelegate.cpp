@@ -2,6 +2,7 @@
 
 #include "platform/core/completedatetext.h"
 #include "platform/data/datasets/field.h"
+#include "platform/grid/treelist/columnproperties.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/picturecolumn.h"
 #include "platform/grid/treelist/treelistcontrol.h"
@@ -61,8 +62,15 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     const GridColumn *column = m_control->column(index.column());
     if (column && column->kind() == GridColumn::Kind::Check)
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    if (column && column->kind() == GridColumn::Kind::Image && option->text.isEmpty())
+    if (column && column->kind() == GridColumn::Kind::Image && option->text.isEmpty()) {
         option->decorationAlignment = Qt::AlignCenter;
+        // Pictures aligned to the right stand at the cell's right edge (a picture's place is beside the
+        // text, which an image cell leaves empty).
+        if (column->property(AlignPicturesProperty).toBool() && (column->alignment() & Qt::AlignRight)) {
+            option->decorationPosition = QStyleOptionViewItem::Right;
+            option->decorationAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+    }
     if (m_control->isHotCell(index)) {
         option->font.setUnderline(true);
         if (!(option->state & QStyle::State_Selected))
