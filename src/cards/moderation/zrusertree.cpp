@@ -83,7 +83,7 @@ TfrmZRUserTree::TfrmZRUserTree(QWidget *parent, int usersTag) : TfrmZRXMLBaseTre
     b.Edit(tr("Место работы"), QStringLiteral("work_place"));
     b.Edit(tr("Должнсть"), QStringLiteral("position"));
     b.DateTime(tr("Дата регистрации"), QStringLiteral("reg_date"), true);
-    b.Edit(tr("Дата рождения"), QStringLiteral("bith_date"));
+    b.DateTime(tr("Дата рождения"), QStringLiteral("bith_date"), false);
     b.Check(tr("Зарегистрирован"), QStringLiteral("registered"));
     b.Check(tr("Заблокирован"), QStringLiteral("banned"));
     AddPage(usersTag, page, tr("Пользователь"));

@@ -2,21 +2,22 @@
 // tests' forum server with the demo's content: an edit made on a component's edit page survives the main
 // window's "Обновить" (F5) in the component's grid and reaches the server when the card is applied.
 
-#include "cards/framework/cardslibrary.h"
 #include "cards/card/tfminstancecard.h"
 #include "cards/card/tfrminstancecard.h"
+#include "cards/framework/cardslibrary.h"
 #include "cards/moderation/tfrmzrxmlbasetree.h"
 #include "cards/moderation/tzrxmlrpccontrol.h"
-#include "cards/standard/zrctrls.h"
 #include "cards/moderation/zrpagetree.h"
 #include "cards/scripting/zrscript.h"
+#include "cards/standard/zrctrls.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/panel.h"
 #include "platform/controls/registercontrols.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/datasets/field.h"
-#include "platform/grid/editors/dbedit.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/gridlevels.h"
+#include "platform/grid/editors/dbedit.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/ui/messageboxes.h"
@@ -31,10 +32,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +228,92 @@ TEST_F(ModerationDemo, YesNoColumnsShowCheckBoxes)
                 tabs->setCurrentWidget(w);
     QApplication::processEvents();
     qvtest::saveScreenshot(form, QStringLiteral("moderationdemo-check-boxes"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    card->Modified = false;
+    card->CanClose();
+}
+
+// The card views of the conference and forum components ("Карточки" over a level) say yes/no values in
+// words; the user page's "Дата рождения" is a date editor that takes a date as dates are typed.
+TEST_F(ModerationDemo, CardViewsSayYesOrNoAndTheBirthDateIsADate)
+{
+    QTemporaryDir logs;
+    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
+                              {QStringLiteral("--demo"), logs.path()}};
+    ASSERT_NE(forum.port, 0);
+    qv::data::Connection &db = *form->MainConn;
+    DemoValue(db,
+              QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
+                             "'http://127\\.0\\.0\\.1:[0-9]+/xmlrpc', :u, 'g') "
+                             "where CardControls like '%127.0.0.1:%/xmlrpc%' returning IdBaseType"),
+              {QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port)});
+    data->DropCaches();
+    const int type =
+        DemoValue(db, QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'ForumModeration'"))
+            .toInt();
+    const int id =
+        DemoValue(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = 'Форум читателей'"))
+            .toInt();
+    ASSERT_GT(id, 0);
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(
+                  id, type, false, [](bool, bool) { return true; }, nullptr, &card),
+              id);
+    ASSERT_NE(card, nullptr);
+    auto showTab = [](QWidget *inside) {
+        for (QWidget *w = inside; w && w->parentWidget(); w = w->parentWidget())
+            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+                if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                    tabs->setCurrentWidget(w);
+        QApplication::processEvents();
+    };
+
+    QStringList cards;
+    for (const char *component : {"zrConference", "zrForum"}) {
+        auto *control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QString::fromLatin1(component)));
+        ASSERT_NE(control, nullptr) << component;
+        auto *levels = control->Frame()->findChild<qv::grid::GridLevels *>();
+        ASSERT_NE(levels, nullptr) << component;
+        showTab(levels);
+        for (QToolButton *button : levels->findChildren<QToolButton *>()) {
+            if (button->text() != QStringLiteral("Карточки"))
+                continue;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        qvtest::saveScreenshot(form, QStringLiteral("moderationdemo-cards-") + QString::fromLatin1(component));
+        for (QListWidget *list : levels->findChildren<QListWidget *>())
+            for (int i = 0; i < list->count(); ++i)
+                cards << list->item(i)->text();
+    }
+    const QString all = cards.join(QStringLiteral("\n--\n"));
+    EXPECT_FALSE(all.contains(QStringLiteral(": True")) || all.contains(QStringLiteral(": False")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Опубликована: Да"))) << all.toStdString();
+
+    // The users' page: the birth date typed as a user types it, kept as a date's text.
+    auto *users = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrUsers")));
+    ASSERT_NE(users, nullptr);
+    qv::grid::DBDateEdit *birth = nullptr;
+    for (auto *e : users->Frame()->findChildren<qv::grid::DBDateEdit *>())
+        if (e->dataField() == QLatin1String("bith_date"))
+            birth = e;
+    ASSERT_NE(birth, nullptr) << "\"Дата рождения\" is a date editor";
+    EXPECT_EQ(birth->kind(), qv::grid::DBDateEdit::Kind::Date);
+    showTab(birth);
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    birth->setFocus();
+    birth->selectAll();
+    QTest::keyClicks(birth, QStringLiteral("17.5.1980"));
+    QTest::keyClick(birth, Qt::Key_Tab);
+    QApplication::processEvents();
+    qv::data::Field *field = birth->link().field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->asString(), QStringLiteral("17.05.1980"));
+    EXPECT_EQ(birth->text(), QStringLiteral("17.05.1980"));
+    qvtest::saveScreenshot(form, QStringLiteral("moderationdemo-birth-date"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     card->Modified = false;
     card->CanClose();

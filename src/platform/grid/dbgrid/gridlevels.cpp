@@ -302,6 +302,14 @@ void GridLevels::setCardView(int level, bool on)
         rebuildCards(level);
 }
 
+QString GridLevels::cardText(const data::Field &field) const
+{
+    // A card is read as text: a yes/no value says so in words, where the table draws a check box.
+    if (field.dataType() == data::FieldType::Boolean && !field.isNull())
+        return field.asBoolean() ? tr("Да") : tr("Нет");
+    return field.displayText();
+}
+
 void GridLevels::rebuildCards(int level)
 {
     Level *l = m_levels.at(level);
@@ -327,7 +335,7 @@ void GridLevels::rebuildCards(int level)
                     return QString();
                 QStringList lines;
                 for (const data::Field *f : shown)
-                    lines << f->displayLabel() + QStringLiteral(": ") + f->displayText();
+                    lines << f->displayLabel() + QStringLiteral(": ") + cardText(*f);
                 return lines.join(u'\n');
             });
             if (text.isEmpty())

@@ -9,6 +9,7 @@ class QSplitter;
 
 namespace qv::data {
 class DataSource;
+class Field;
 }
 
 namespace qv::grid {
@@ -76,6 +77,8 @@ private:
     struct Level;
     void focusWidgetChanged(QWidget *now);
     void rebuildCards(int level);
+    // The text of a field's value in a card view.
+    QString cardText(const data::Field &field) const;
     GridColumn *keyColumn(int level) const;
 
     QSplitter *m_splitter;

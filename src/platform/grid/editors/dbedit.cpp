@@ -137,7 +137,17 @@ QString DBDateEdit::fieldText(bool focused) const
         return f->displayText();
     if (f->isNull())
         return {};
-    const QDateTime v = f->asDateTime();
+    QDateTime v;
+    // Over a text field the date is kept as text: a stored text that makes no date is shown as it stands.
+    if (data::isStringType(f->dataType())) {
+        try {
+            v = f->asDateTime();
+        } catch (const qv::Exception &) {
+            return f->asString();
+        }
+    } else {
+        v = f->asDateTime();
+    }
     switch (m_kind) {
     case Kind::Date: return v.date().toString(QStringLiteral("dd.MM.yyyy"));
     case Kind::Time: return v.time().toString(QStringLiteral("HH:mm:ss"));
@@ -169,8 +179,26 @@ QVariant DBDateEdit::valueOfText(const QString &text) const
 
 void DBDateEdit::writeText(const QString &text)
 {
-    if (data::Field *f = field())
-        f->setValue(valueOfText(text));
+    data::Field *f = field();
+    if (!f)
+        return;
+    const QVariant value = valueOfText(text);
+    // A text field gets the date as the editor shows it.
+    if (data::isStringType(f->dataType()) && !isNullOrEmpty(value)) {
+        switch (m_kind) {
+        case Kind::Date:
+            f->setValue(value.toDate().toString(QStringLiteral("dd.MM.yyyy")));
+            break;
+        case Kind::Time:
+            f->setValue(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+            break;
+        case Kind::DateTime:
+            f->setValue(value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+            break;
+        }
+        return;
+    }
+    f->setValue(value);
 }
 
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(this)
