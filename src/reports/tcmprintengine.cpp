@@ -96,6 +96,7 @@ void TParamEngine::RememberParamValues()
 bool TParamEngine::PrepareReportParams(int IdReport, const QString &Caption, const TParamCallback &ParamCallback,
                                        void *UserData)
 {
+    PendingRememberedValues.clear();
     if (GetParamCount() == 0)
         return false;
 
@@ -173,7 +174,6 @@ bool TParamEngine::PrepareReportParams(int IdReport, const QString &Caption, con
     bool ask = false;
     for (const TParamRec *rec : paramList)
         ask = ask || !rec->Assigned || rec->AlwaysPrompt;
-    PendingRememberedValues.clear();
     if (ask) {
         const QString key = RegistryRoot + QStringLiteral("Reports\\report") + QString::number(IdReport);
         TDeferredRememberedValues deferred(PendingRememberedValues);

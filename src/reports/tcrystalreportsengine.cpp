@@ -230,6 +230,8 @@ void TCrystalReportsEngine::Execute(const QString &ReportFile, const QString &Ca
                                     QVariant &Result)
 {
     Result = qv::nullVariant();
+    // Values an earlier run left pending (it failed or was cancelled) are never this run's to remember.
+    PendingRememberedValues.clear();
     RequireReportRunner();
     std::unique_ptr<TReportRunner> runner;
     const auto release = qScopeGuard([this] { Crpe = nullptr; });

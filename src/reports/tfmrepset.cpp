@@ -241,6 +241,8 @@ void TfmRepset::createControls()
     Tree->setOption(qv::grid::TreeListOption::Editing, true);
     Tree->setOption(qv::grid::TreeListOption::ImmediateEditor, true);
     Tree->setOption(qv::grid::TreeListOption::EnterShowEditor, true);
+    // Tab moves from cell to cell, as in the program's other grids.
+    Tree->setOption(qv::grid::TreeListOption::TabThrough, true);
     // A double click runs or designs the report; a click on the focused cell or Enter edits it.
     Tree->setEditOnDoubleClick(false);
     Tree->setOption(qv::grid::TreeListOption::CanDelete, true);

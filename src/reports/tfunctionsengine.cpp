@@ -182,6 +182,8 @@ void TFunctionsEngine::Execute(const QString &ReportFile, const QString &Caption
                                void *UserData, int IdReport, QVariant &Result)
 {
     Result = qv::nullVariant();
+    // Values an earlier run left pending (it failed or was cancelled) are never this run's to remember.
+    PendingRememberedValues.clear();
     bool Confirm = true;
     if (IdReport > 0) {
         try {

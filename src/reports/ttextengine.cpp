@@ -505,6 +505,8 @@ void TTextEngine::Execute(const QString &ReportFile, const QString &Caption, boo
                           void *UserData, int IdReport, QVariant &Result)
 {
     Result = qv::nullVariant();
+    // Values an earlier run left pending (it failed or was cancelled) are never this run's to remember.
+    PendingRememberedValues.clear();
     const bool gui = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
     if (gui)
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -248,6 +248,8 @@ void TWordEngine::Execute(const QString &ReportFile, const QString &Caption, boo
 {
     // 1. No result; the hourglass until the end, failures included.
     Result = qv::nullVariant();
+    // Values an earlier run left pending (it failed or was cancelled) are never this run's to remember.
+    PendingRememberedValues.clear();
     FunctionDataSets.clear();
     const bool gui = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
     if (gui)

@@ -7,6 +7,7 @@
 // of the server is said in Russian with the value that caused it.
 
 #include "platform/core/codepage.h"
+#include "platform/data/connection/connection.h"
 #include "platform/office/calcspreadsheet.h"
 #include "platform/registry/registry.h"
 #include "qel_common/reportparams/rememberedparams.h"
@@ -421,4 +422,64 @@ TEST_F(DemoStatistics, TheCertificateOfPublicationCertifiesTheChosenArticle)
         EXPECT_FALSE(text.contains(QStringLiteral("[["))) << "a tag left unfilled";
     }
     EXPECT_EQ(boxes.texts, QStringList());
+}
+
+// "Статьи за период" asked its dates and then failed (the server did not know a view it reads); the
+// report run next, "Статьи по состояниям", asks nothing and succeeds. The dates of the failed run are
+// not remembered by the next one.
+TEST_F(DemoStatistics, TheDatesOfAFailedRunAreNotRememberedByTheNextReport)
+{
+    ASSERT_NE(repset, nullptr);
+    BoxAnswers boxes;
+    qv::data::Connection &db = *form.MainConn;
+    DemoValue(db, QStringLiteral("alter view vw_MD_DStoreDate rename to vw_md_dstoredate_away"));
+    const auto restore = qScopeGuard([&] {
+        DemoValue(db, QStringLiteral("alter view if exists vw_md_dstoredate_away rename to vw_MD_DStoreDate"));
+    });
+    bool asked = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmCrwParams *>(modal);
+        const auto closeOnFailure = closing(modal);
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        typeDate(dateEditor(dialog, 0), QStringLiteral("01.01.2024"));
+        typeDate(dateEditor(dialog, 1), QStringLiteral("31.12.2026"));
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    doubleClickReport(repset, 3);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(opened.isEmpty()) << "the failed run opened a document";
+    EXPECT_FALSE(boxes.texts.isEmpty()) << "the failure was not said";
+    EXPECT_FALSE(rememberedDate(QStringLiteral("DateFrom")).isValid());
+    DemoValue(db, QStringLiteral("alter view vw_md_dstoredate_away rename to vw_MD_DStoreDate"));
+
+    boxes.texts.clear();
+    doubleClickReport(repset, 2);
+    ASSERT_EQ(opened.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_FALSE(rememberedDate(QStringLiteral("DateFrom")).isValid()) << "the failed run's date was remembered";
+    EXPECT_FALSE(rememberedDate(QStringLiteral("DateTo")).isValid()) << "the failed run's date was remembered";
+}
+
+// Tab moves through the cells of the report tree, Shift+Tab back, and the keyboard stays in the tree.
+TEST_F(DemoStatistics, TabMovesThroughTheCellsOfTheReportTree)
+{
+    ASSERT_NE(repset, nullptr);
+    ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), 2));
+    repset->Tree->syncFocusFromDataSet();
+    QTreeView *view = repset->Tree->view();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    view->setFocus(Qt::MouseFocusReason);
+    repset->Tree->setFocusedColumn(repset->TreeReportName);
+    QApplication::processEvents();
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(repset->Tree->focusedColumn(), repset->TreeEngineName);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(repset->Tree->focusedColumn(), repset->TreeReportFile);
+    EXPECT_TRUE(view->hasFocus()) << "Tab left the tree";
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(repset->Tree->focusedColumn(), repset->TreeEngineName);
+    EXPECT_FALSE(repset->Tree->isEditing());
+    qvtest::saveScreenshot(repset, QStringLiteral("demo_report_tree_tab"));
 }
