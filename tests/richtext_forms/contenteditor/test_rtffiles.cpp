@@ -13,37 +13,16 @@
 #include "richtext/tfmhyperlink.h"
 
 #include "articleeditorfixture.h"
+#include "filedialog.h"
 #include "qstringprint.h"
 
-#include <QAbstractButton>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextTable>
 
 namespace {
-
-// Picks the file at path in the program's file dialog (open or save) and accepts it.
-void chooseFile(QWidget *modal, const QString &path)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    name->setText(path);
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton *b : buttons->buttons())
-        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no accept button in the file dialog";
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -205,14 +184,14 @@ protected:
     // "Открыть файл..." (Ctrl+O) with the file chosen in its dialog.
     static void insertFile(TfmQELRVXMLEdit *editor, const QString &path)
     {
-        qvtest::whenModalShown([&](QWidget *modal) { chooseFile(modal, path); });
+        qvtest::whenModalShown([&](QWidget *modal) { qvtest::chooseFile(modal, path); });
         QTest::keyClick(editor->Editor(), Qt::Key_O, Qt::ControlModifier);
         activate(editor);
     }
     // "Сохранить как..." with the file named in its dialog.
     static void saveAs(TfmQELRVXMLEdit *editor, const QString &path)
     {
-        qvtest::whenModalShown([&](QWidget *modal) { chooseFile(modal, path); });
+        qvtest::whenModalShown([&](QWidget *modal) { qvtest::chooseFile(modal, path); });
         editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
         activate(editor);
     }

@@ -13,15 +13,13 @@
 #include "richtext/tqelrvattribute.h"
 
 #include "articleeditorfixture.h"
+#include "filedialog.h"
 #include "qstringprint.h"
 
-#include <QAbstractButton>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -78,25 +76,6 @@ QString tableText(const RvDocument &doc)
     return texts.join(u' ');
 }
 
-// Picks the file at path in the program's file dialog (open or save) and accepts it.
-void chooseFile(QWidget *modal, const QString &path)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    // The path put in whole (typed, the completer's popup would take the keys).
-    name->setText(path);
-    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton *b : buttons->buttons())
-        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no accept button in the file dialog";
-}
-
 // A document brought into the emptied editor, and what the text after its table must show at each stage.
 struct RtfCase {
     const char *name;
@@ -129,7 +108,7 @@ protected:
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.rtf) == c.rtf.size());
                 file.close();
-                qvtest::whenModalShown([&](QWidget *modal) { chooseFile(modal, path); });
+                qvtest::whenModalShown([&](QWidget *modal) { qvtest::chooseFile(modal, path); });
                 QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
                 activate(editor);
             } else {
