@@ -390,8 +390,8 @@ $$;
 -- Versions recorded while a card still stored a rich text in two steps lack the storage text of the text
 -- they record (the version was taken between the steps). Such a version takes the storage text from a
 -- version of the same instance, or from the live store, that holds the same text with a storage text;
--- a version with nothing to take it from stays as it is. Returns the number of versions mended; run on
--- every load, it finds nothing to do once they are mended.
+-- a version with nothing to take it from stays as it is. Returns the number of versions mended. A load
+-- of the schema runs it once (below); run again, it finds nothing to do once they are mended.
 create or replace function qv_mend_version_rich_texts()
 returns integer
 language plpgsql as $$
@@ -437,7 +437,17 @@ begin
 end
 $$;
 
-select qv_mend_version_rich_texts();
+-- The repair is made once per database: the first load of this file runs it and records it as schema
+-- step 921; a later load finds that row and leaves the versions alone.
+do $$
+begin
+  if not exists (select 1 from qv_schema_version where version = 921) then
+    perform qv_mend_version_rich_texts();
+    insert into qv_schema_version (version, description)
+    values (921, 'versions recorded without the storage text of a rich text take it where the same text has one');
+  end if;
+end
+$$;
 
 insert into qv_schema_version (version, description)
 values (920, 'instance documents: read, save, delete, signature and binary values in chunks')

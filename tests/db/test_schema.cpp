@@ -1,7 +1,9 @@
 // The schema files themselves: every program gets its own copy of the template, and db/pgsql loads into
-// an empty database quickly and a second time without changing anything (the upgrade path).
+// an empty database quickly and a second time without changing anything (the upgrade path); a one-time
+// repair of the data runs at the first load that finds it not made, and not at a later one.
 
 #include "pgsession.h"
+#include "qstringprint.h"
 #include "qvtest.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,69 @@ TEST(Schema, LoadsIntoAnEmptyDatabaseQuicklyAndASecondLoadChangesNothing)
         const Fingerprint twice = fingerprint(empty);
         EXPECT_EQ(twice.objects, once.objects);
         EXPECT_EQ(twice.rows, once.rows);
+    }
+    admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+}
+
+// The one-time repair of versions that lack the storage text of a rich text runs at the load that finds
+// it not yet made: on a database from before it (no row of it among the schema steps) the load mends
+// such a version and records the repair; a later load finds the record and leaves such a version alone.
+TEST(Schema, TheRepairOfVersionRichTextsRunsAtTheFirstLoadOnly)
+{
+    const QString name = qvtest::database().name + QStringLiteral("_mend");
+    const QString tmpl = qEnvironmentVariableIsSet("QV_DB_TEMPLATE") ? qEnvironmentVariable("QV_DB_TEMPLATE")
+                                                                     : QStringLiteral("qv_template");
+    PgSession admin;
+    admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    admin.exec(QStringLiteral("create database %1 template %2").arg(name, tmpl));
+    {
+        PgSession db(QString(), QString(), name);
+        ASSERT_TRUE(db.isOpen());
+        const QString repaired = QStringLiteral("select count(*) from qv_schema_version where version = 921");
+        EXPECT_EQ(db.scalar(repaired), "1") << "the template's load records the repair";
+        // A database from before the repair.
+        db.exec("delete from qv_schema_version where version = 921");
+
+        // Attribute type 9: a rich text, kept as its text and its storage text.
+        const QString group =
+            db.scalar("insert into MD_BaseTypeGroups (BaseTypeGroupName) values ('Починка') returning IdBaseTypeGroup");
+        const QString type = db.scalar("insert into MD_BaseTypes (IdBaseTypeGroup, BaseTypeName, BaseTypeAlias) "
+                                       "values ($1, 'Починка', 'Mend') returning IdBaseType",
+                                       {group});
+        const QString attrib = db.scalar("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, "
+                                         "BaseAttribAlias) values ($1, 9, 'Текст', 'Mend.rvf') returning IdBaseAttrib",
+                                         {type});
+        const QString instance = db.scalar(
+            "insert into MD_Instances (IdBaseType, InstanceName) values ($1, 'm1') returning IdInstance", {type});
+        // A save in two steps as it was: the version taken between the text and its storage text.
+        const auto oldSave = [&](const QString &html, const QString &text) {
+            db.exec("delete from MD_DStoreRvf where IdInstance = $1", {instance});
+            db.exec("delete from MD_DStoreText where IdInstance = $1", {instance});
+            db.exec("insert into MD_DStoreText (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, $3)",
+                    {instance, attrib, html});
+            const QString version = db.scalar("select qv_instance_new_version($1)", {instance});
+            db.exec("insert into MD_DStoreRvf (IdInstance, IdBaseAttrib, RvfText) values ($1, $2, $3)",
+                    {instance, attrib, text});
+            return version;
+        };
+        const auto versionText = [&](const QString &version) {
+            return db.scalar("select coalesce((select e->>'v' from MD_InstanceVersions v cross join "
+                             "jsonb_array_elements(v.Snapshot->'rvf') e where v.IdInstanceVersion = $1), '-')",
+                             {version});
+        };
+
+        const QString before = oldSave("<p>один</p>", "<rvxml>один</rvxml>");
+        ASSERT_EQ(versionText(before), "-");
+        loadSchema(db);
+        EXPECT_EQ(versionText(before), "<rvxml>один</rvxml>") << "the load did not mend the version";
+        EXPECT_EQ(db.scalar(repaired), "1");
+
+        const QString after = oldSave("<p>два</p>", "<rvxml>два</rvxml>");
+        loadSchema(db);
+        EXPECT_EQ(versionText(after), "-") << "a later load ran the repair again";
+        EXPECT_EQ(db.scalar(repaired), "1");
+        EXPECT_EQ(db.scalar("select qv_mend_version_rich_texts()"), "1") << "the repair itself still mends it";
+        EXPECT_EQ(versionText(after), "<rvxml>два</rvxml>");
     }
     admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
 }
