@@ -1,6 +1,7 @@
 // The demo's forum moderation card ("Форум читателей") in the main window, its components talking to the
 // tests' forum server with the demo's content: an edit made on a component's edit page survives the main
-// window's "Обновить" (F5) in the component's grid and reaches the server when the card is applied.
+// window's "Обновить" (F5) in the component's grid and reaches the server when the card is applied. With
+// the components pointed at a server that never answers, the card waits for it once.
 
 #include "cards/card/tfminstancecard.h"
 #include "cards/card/tfrminstancecard.h"
@@ -24,24 +25,118 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/httpwaitprogress.h"
 
 #include "demologin.h"
 #include "localserver.h"
+#include "qstringprint.h"
 #include "qvtest.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The main window logged in to the demo (OpenDemoMainWindow) with the libraries the card needs, and the
+// steps of the tests: the card's components pointed at a forum server, the card opened as the instance
+// lists open it, a component's tab shown.
+class ModerationDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        registry = new QTemporaryDir;
+        qputenv("QV_CLASS_REGISTRY_FILE", registry->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY));
+        qv::registerControlClasses();
+        RegisterCardsLibrary();
+        RegisterStandardControls();
+        RegisterPascalScript();
+        OpenDemoMainWindow(form, data);
+    }
+    static void TearDownTestSuite()
+    {
+        CloseDemoMainWindow(form, data);
+        delete registry;
+        registry = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
+            boxes << text;
+            return int(mrNo);
+        });
+    }
+    void TearDown() override { SetMessageBoxHandler({}); }
+
+    // Points the card's components at the forum server on that port, as the demo's start script does, and
+    // drops the card layouts read before, which name the server of the test before.
+    static void pointForumAt(quint16 port)
+    {
+        DemoValue(*form->MainConn,
+                  QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
+                                 "'http://127\\.0\\.0\\.1:[0-9]+/xmlrpc', :u, 'g') "
+                                 "where CardControls like '%127.0.0.1:%/xmlrpc%' returning IdBaseType"),
+                  {QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(port)});
+        data->DropCaches();
+    }
+    // The base type and the instance of "Форум читателей".
+    static int forumType()
+    {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'ForumModeration'"))
+            .toInt();
+    }
+    static int forumInstance()
+    {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select IdInstance from MD_Instances where InstanceName = 'Форум читателей'"))
+            .toInt();
+    }
+    // Opens the forum card as the instance lists open a card (a failure when it does not open).
+    static void openForumCard(TfrmInstanceCard *&card)
+    {
+        card = nullptr;
+        const int id = forumInstance();
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(OpenInstanceCard(
+                      id, forumType(), false, [](bool, bool) { return true; }, nullptr, &card),
+                  id);
+        ASSERT_NE(card, nullptr);
+    }
+    // Shows the tab of the card's page control that holds the widget, as the user does.
+    static void showTabOf(QWidget *inside)
+    {
+        for (QWidget *w = inside; w && w->parentWidget(); w = w->parentWidget())
+            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+                if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                    tabs->setCurrentWidget(w);
+        QApplication::processEvents();
+    }
+
+    static inline TMainForm *form = nullptr;
+    static inline Tdm *data = nullptr;
+    static inline QTemporaryDir *registry = nullptr;
+    QStringList boxes;
+};
 
 // The first request body the forum server logged for a method ("" for none).
 QString sentBody(const QString &logs, const QString &method)
@@ -56,66 +151,14 @@ QString sentBody(const QString &logs, const QString &method)
     }
 }
 
-class ModerationDemo : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        registry = new QTemporaryDir;
-        qputenv("QV_CLASS_REGISTRY_FILE", registry->filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-        qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY));
-        qv::registerControlClasses();
-        RegisterCardsLibrary();
-        RegisterStandardControls();
-        RegisterPascalScript();
-        form = new TMainForm;
-        data = new Tdm(*form->MainConn);
-        form->resize(1280, 800);
-        form->show();
-        LogInToDemo(*form);
-    }
-    static void TearDownTestSuite()
-    {
-        delete data;
-        delete form;
-        delete registry;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(form->MainConn->connected());
-        SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
-            boxes << text;
-            return int(mrNo);
-        });
-    }
-    void TearDown() override { SetMessageBoxHandler({}); }
-
-    static TMainForm *form;
-    static Tdm *data;
-    static QTemporaryDir *registry;
-    QStringList boxes;
-};
-
-TMainForm *ModerationDemo::form = nullptr;
-Tdm *ModerationDemo::data = nullptr;
-QTemporaryDir *ModerationDemo::registry = nullptr;
-
 TEST_F(ModerationDemo, RefreshInAComponentGridKeepsUnsentEdits)
 {
     QTemporaryDir logs;
     qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
     ASSERT_NE(forum.port, 0);
-    qv::data::Connection &db = *form->MainConn;
-    // The card's components are pointed at this server, as the demo's start script does.
-    DemoValue(db, QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
-                                 "'http://127\\.0\\.0\\.1:[0-9]+/xmlrpc', :u, 'g') "
-                                 "where CardControls like '%127.0.0.1:%/xmlrpc%' returning IdBaseType"),
-              {QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port)});
-    const int type = DemoValue(db, QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'ForumModeration'")).toInt();
-    const int id = DemoValue(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = 'Форум читателей'")).toInt();
-    ASSERT_GT(id, 0);
+    pointForumAt(forum.port);
     TfrmInstanceCard *card = nullptr;
-    ASSERT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
-    ASSERT_NE(card, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openForumCard(card));
     auto *pages = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrPages")));
     ASSERT_NE(pages, nullptr);
     auto *frame = qobject_cast<TfrmZRPageTree *>(pages->Frame());
@@ -133,11 +176,7 @@ TEST_F(ModerationDemo, RefreshInAComponentGridKeepsUnsentEdits)
             title = e;
     ASSERT_NE(title, nullptr);
     // Show the component's tab, as the user does.
-    for (QWidget *w = frame; w && w->parentWidget(); w = w->parentWidget())
-        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
-            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
-                tabs->setCurrentWidget(w);
-    QApplication::processEvents();
+    showTabOf(frame);
 
     form->activateWindow();
     QApplication::setActiveWindow(form);
@@ -182,19 +221,9 @@ TEST_F(ModerationDemo, YesNoColumnsShowCheckBoxes)
     QTemporaryDir logs;
     qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
     ASSERT_NE(forum.port, 0);
-    qv::data::Connection &db = *form->MainConn;
-    DemoValue(db, QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
-                                 "'http://127\\.0\\.0\\.1:[0-9]+/xmlrpc', :u, 'g') "
-                                 "where CardControls like '%127.0.0.1:%/xmlrpc%' returning IdBaseType"),
-              {QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port)});
-    // The card layouts read before name the server of the test before.
-    data->DropCaches();
-    const int type = DemoValue(db, QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'ForumModeration'")).toInt();
-    const int id = DemoValue(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = 'Форум читателей'")).toInt();
-    ASSERT_GT(id, 0);
+    pointForumAt(forum.port);
     TfrmInstanceCard *card = nullptr;
-    ASSERT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
-    ASSERT_NE(card, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openForumCard(card));
     // Every grid of the components: a column of a yes/no field shows check boxes, never "True"/"False".
     int cells = 0;
     qv::grid::DBGrid *shown = nullptr;
@@ -222,11 +251,7 @@ TEST_F(ModerationDemo, YesNoColumnsShowCheckBoxes)
     EXPECT_GT(cells, 0);
     ASSERT_NE(shown, nullptr);
     // The component's tab shown, as the user sees it.
-    for (QWidget *w = shown; w && w->parentWidget(); w = w->parentWidget())
-        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
-            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
-                tabs->setCurrentWidget(w);
-    QApplication::processEvents();
+    showTabOf(shown);
     qvtest::saveScreenshot(form, QStringLiteral("moderationdemo-check-boxes"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     card->Modified = false;
@@ -241,32 +266,9 @@ TEST_F(ModerationDemo, CardViewsSayYesOrNoAndTheBirthDateIsADate)
     qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
                               {QStringLiteral("--demo"), logs.path()}};
     ASSERT_NE(forum.port, 0);
-    qv::data::Connection &db = *form->MainConn;
-    DemoValue(db,
-              QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
-                             "'http://127\\.0\\.0\\.1:[0-9]+/xmlrpc', :u, 'g') "
-                             "where CardControls like '%127.0.0.1:%/xmlrpc%' returning IdBaseType"),
-              {QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port)});
-    data->DropCaches();
-    const int type =
-        DemoValue(db, QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'ForumModeration'"))
-            .toInt();
-    const int id =
-        DemoValue(db, QStringLiteral("select IdInstance from MD_Instances where InstanceName = 'Форум читателей'"))
-            .toInt();
-    ASSERT_GT(id, 0);
+    pointForumAt(forum.port);
     TfrmInstanceCard *card = nullptr;
-    ASSERT_EQ(OpenInstanceCard(
-                  id, type, false, [](bool, bool) { return true; }, nullptr, &card),
-              id);
-    ASSERT_NE(card, nullptr);
-    auto showTab = [](QWidget *inside) {
-        for (QWidget *w = inside; w && w->parentWidget(); w = w->parentWidget())
-            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
-                if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
-                    tabs->setCurrentWidget(w);
-        QApplication::processEvents();
-    };
+    ASSERT_NO_FATAL_FAILURE(openForumCard(card));
 
     QStringList cards;
     for (const char *component : {"zrConference", "zrForum"}) {
@@ -274,7 +276,7 @@ TEST_F(ModerationDemo, CardViewsSayYesOrNoAndTheBirthDateIsADate)
         ASSERT_NE(control, nullptr) << component;
         auto *levels = control->Frame()->findChild<qv::grid::GridLevels *>();
         ASSERT_NE(levels, nullptr) << component;
-        showTab(levels);
+        showTabOf(levels);
         for (QToolButton *button : levels->findChildren<QToolButton *>()) {
             if (button->text() != QStringLiteral("Карточки"))
                 continue;
@@ -300,7 +302,7 @@ TEST_F(ModerationDemo, CardViewsSayYesOrNoAndTheBirthDateIsADate)
             birth = e;
     ASSERT_NE(birth, nullptr) << "\"Дата рождения\" is a date editor";
     EXPECT_EQ(birth->kind(), qv::grid::DBDateEdit::Kind::Date);
-    showTab(birth);
+    showTabOf(birth);
     form->activateWindow();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -317,6 +319,84 @@ TEST_F(ModerationDemo, CardViewsSayYesOrNoAndTheBirthDateIsADate)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     card->Modified = false;
     card->CanClose();
+}
+
+// A forum server that takes the connection and never answers: opening the forum card waits for it once,
+// with a box that says so and can be cancelled; after the cancel no other call is tried, and the main
+// window's close request made during the wait is answered afterwards (here with Нет).
+TEST_F(ModerationDemo, ASilentServerIsWaitedForOnceWithACancelAndACloseRequestIsAnswered)
+{
+    // The card opens afresh (an open one would only be brought to the front).
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *open = qobject_cast<TfrmInstanceCard *>(w)) {
+            open->Modified = false;
+            if (open->HostWindow())
+                open->HostWindow()->close();
+        }
+    }
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::allWidgets())
+        ASSERT_EQ(qobject_cast<TfrmInstanceCard *>(w), nullptr) << "a card of an earlier test is still open";
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection()) {
+            ++connections;
+            held << s;
+        }
+    });
+    pointForumAt(silent.serverPort());
+    const int type = forumType();
+    const int id = forumInstance();
+    ASSERT_GT(id, 0);
+
+    // While the box shows: the window manager's close button of the main window, then "Отмена".
+    QString waitText;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        QProgressDialog *box = HttpWaitProgress::Current();
+        if (!box || !waitText.isEmpty())
+            return;
+        waitText = box->labelText();
+        qvtest::saveScreenshot(box, QStringLiteral("moderationdemo-silent-server-wait"));
+        QCoreApplication::postEvent(form, new QCloseEvent);
+        QTimer::singleShot(200, box, [box] {
+            for (QPushButton *button : box->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Отмена"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    });
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    TfrmInstanceCard *card = nullptr;
+    try {
+        OpenInstanceCard(
+            id, type, false, [](bool, bool) { return true; }, nullptr, &card);
+    } catch (const std::exception &) {
+        // The cancelled load may end the opening; what counts is below.
+    }
+    watch.stop();
+    const qint64 waited = clock.elapsed();
+
+    EXPECT_EQ(waitText, QStringLiteral("Ожидание ответа от http://127.0.0.1:%1/xmlrpc...").arg(silent.serverPort()));
+    EXPECT_LT(waited, 20000) << "the wait was not cut short by the cancel";
+    EXPECT_EQ(connections, 1) << "another call was tried after the first failed: " << boxes.join(u'|').toStdString();
+    EXPECT_EQ(HttpWaitProgress::Current(), nullptr);
+    // The close request is answered once the wait is over.
+    QTest::qWait(500);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Вы действительно хотите завершить работу с программой?")))
+        << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(form->isVisible());
+    if (card) {
+        card->Modified = false;
+        card->CanClose();
+    }
 }
 
 } // namespace
