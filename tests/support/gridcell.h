@@ -30,6 +30,38 @@ inline QString gridCellText(qv::grid::DBGrid *grid, int row, const QString &fiel
     return gridCell(grid, row, field).data(Qt::DisplayRole).toString();
 }
 
+// The row (displayed order) whose cell in the column of the field shows that text; -1 for none.
+inline int gridRowOf(qv::grid::DBGrid *grid, const QString &field, const QString &text)
+{
+    for (int row = 0; row < grid->view()->model()->rowCount(); ++row)
+        if (gridCellText(grid, row, field) == text)
+            return row;
+    return -1;
+}
+
+// The cell made current in the focused grid and Return pressed on it, which opens its editor.
+inline void enterGridCell(qv::grid::DBGrid *grid, int row, const QString &field)
+{
+    QTreeView *view = grid->view();
+    const QModelIndex cell = gridCell(grid, row, field);
+    ASSERT_TRUE(cell.isValid()) << "no cell " << row << " " << field.toStdString();
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// A click on the cell, as the mouse makes it.
+inline void clickGridCell(qv::grid::DBGrid *grid, int row, const QString &field)
+{
+    QTreeView *view = grid->view();
+    const QModelIndex cell = gridCell(grid, row, field);
+    ASSERT_TRUE(cell.isValid()) << "no cell " << row << " " << field.toStdString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    QApplication::processEvents();
+}
+
+// The cell made current, its editor opened, the text typed over the old one key by key, and Return.
 inline void editGridCell(qv::grid::DBGrid *grid, int row, const QString &field, const QString &text)
 {
     QTreeView *view = grid->view();

@@ -91,18 +91,11 @@ public:
         RegisterBrowseLibrary();
         RegisterRichTextPanels();
         RegisterCardControlGroups();
-        form = new TMainForm();
-        data = new Tdm(*form->MainConn);
-        form->resize(1400, 900);
-        form->show();
-        LogInToDemo(*form);
+        OpenDemoMainWindow(form, data, QSize(1400, 900));
     }
     static void TearDownTestSuite()
     {
-        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
-            delete w;
-        delete data;
-        delete form;
+        CloseDemoMainWindow(form, data);
         delete registryDir;
     }
     void SetUp() override

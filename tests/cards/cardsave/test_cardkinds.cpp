@@ -42,6 +42,7 @@
 
 #include "boxanswers.h"
 #include "cardsavetest.h"
+#include "gridcell.h"
 
 #include <QAbstractItemView>
 #include <QCryptographicHash>
@@ -251,28 +252,10 @@ std::optional<KindsEdit> kindsEdit(TZRBaseControl *control, KindsFiles &files, i
     }
     if (auto *query = qobject_cast<TZRDerivedQueryControl *>(control)) {
         // A cell of the first row in the grid's own editor; the links stay the grid's rows.
-        qv::grid::DBGrid *dbGrid = query->Frame()->Grid;
-        QTreeView *view = dbGrid->view();
-        qv::grid::GridColumn *column = dbGrid->columnByFieldName(QStringLiteral("CardLists.Code"));
-        if (!column) {
-            ADD_FAILURE() << "no column of the code";
-            return std::nullopt;
-        }
-        const QModelIndex cell = dbGrid->cell(view->model()->index(0, 0), column);
-        view->setFocus(Qt::MouseFocusReason);
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        QApplication::processEvents();
-        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        if (!editor) {
-            ADD_FAILURE() << "no editor in the grid's cell";
-            return std::nullopt;
-        }
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         const QString code = QStringLiteral("КВ-%1").arg(round);
-        TypeText(editor, code);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        qvtest::editGridCell(query->Frame()->Grid, 0, QStringLiteral("CardLists.Code"), code);
+        if (::testing::Test::HasFatalFailure())
+            return std::nullopt;
         // The manuscript of the edited row: the changed code is to be saved into it.
         const int manuscript = query->Data()->fieldByName(QStringLiteral("IdInstance"))->asInteger();
         return KindsEdit{alias, kindsShown(query), false, [manuscript, code] {

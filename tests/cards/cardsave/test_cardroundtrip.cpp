@@ -14,6 +14,7 @@
 
 #include "boxanswers.h"
 #include "cardsavetest.h"
+#include "gridcell.h"
 
 #include <QDomElement>
 #include <QLineEdit>
@@ -141,21 +142,8 @@ TEST_F(CardSave, EveryDemoCardKeepsEveryValueAndLinkThroughASaveAndAReopen)
                 continue;
             if (auto *grid = qobject_cast<TZRDerivedQueryControl *>(control)) {
                 // A cell of the first row in the grid's own editor.
-                qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
-                QTreeView *view = dbGrid->view();
-                qv::grid::GridColumn *column = dbGrid->columnByFieldName(QStringLiteral("CardLists.Code"));
-                ASSERT_NE(column, nullptr);
-                const QModelIndex cell = dbGrid->cell(view->model()->index(0, 0), column);
-                view->setFocus(Qt::MouseFocusReason);
-                view->setCurrentIndex(cell);
-                view->edit(cell);
-                QApplication::processEvents();
-                auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-                ASSERT_NE(editor, nullptr);
-                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-                TypeText(editor, QStringLiteral("РТ-%1").arg(round));
-                QTest::keyClick(editor, Qt::Key_Return);
-                QApplication::processEvents();
+                ASSERT_NO_FATAL_FAILURE(qvtest::editGridCell(grid->Frame()->Grid, 0, QStringLiteral("CardLists.Code"),
+                                                             QStringLiteral("РТ-%1").arg(round)));
                 // The attribute's links are the grid's rows, whatever was stored before.
                 gridAliases << alias;
             } else if (auto *derived = qobject_cast<TZRDerivedControl *>(control)) {

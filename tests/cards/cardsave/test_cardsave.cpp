@@ -79,6 +79,21 @@ void editGridCell(TZRDerivedQueryControl *grid, int row, const QString &field, c
     qvtest::editGridCell(grid->Frame()->Grid, row, field, text);
 }
 
+// The card of the issue opened from its row of "Выпуски (таблица запроса)" (the list opened from the menu
+// unless given), and the card's query grid of the attribute.
+void openIssueGrid(int issue, const QString &alias, TfmMetaData *&list, TfrmInstanceCard *&card,
+                   TZRDerivedQueryControl *&grid)
+{
+    grid = nullptr;
+    if (!list)
+        list = CardSave::openList(QStringLiteral("Выпуски (таблица запроса)"));
+    ASSERT_NE(list, nullptr);
+    card = CardSave::openCard(list, issue);
+    ASSERT_NE(card, nullptr);
+    grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(alias, true));
+    ASSERT_NE(grid, nullptr) << "no query grid of " << alias.toStdString();
+}
+
 } // namespace
 
 // The designer drops a new control where the user clicks, and there the article's text control stands:
@@ -237,12 +252,10 @@ TEST_F(CardSave, AQueryGridOfTheCardsOwnAttributeSavesItsRowsAsTheLinks)
     ASSERT_GT(issue, 0);
     ASSERT_GT(satellites, 0);
     ASSERT_GT(telescopes, 0);
-    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
-    ASSERT_NE(list, nullptr);
-    TfrmInstanceCard *card = openCard(list, issue);
-    ASSERT_NE(card, nullptr);
-    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardQuery.Manuscripts"), true));
-    ASSERT_NE(grid, nullptr);
+    TfmMetaData *list = nullptr;
+    TfrmInstanceCard *card = nullptr;
+    TZRDerivedQueryControl *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIssueGrid(issue, QStringLiteral("CardQuery.Manuscripts"), list, card, grid));
     ASSERT_EQ(grid->GetCount(), 2);
     ASSERT_EQ(grid->DerivedValue(0), satellites);
 
@@ -260,10 +273,7 @@ TEST_F(CardSave, AQueryGridOfTheCardsOwnAttributeSavesItsRowsAsTheLinks)
               QStringLiteral("РК-101"));
 
     // Reopened: the rows as saved; Отмена.
-    card = openCard(list, issue);
-    ASSERT_NE(card, nullptr);
-    grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardQuery.Manuscripts"), true));
-    ASSERT_NE(grid, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openIssueGrid(issue, QStringLiteral("CardQuery.Manuscripts"), list, card, grid));
     EXPECT_EQ(grid->GetCount(), 2);
     clickCardButton(card, QStringLiteral("Отмена"));
 }
@@ -333,12 +343,11 @@ TEST_F(CardSave, ABackLinkGridWithAChangedRowSavesWithoutAnError)
                                 QStringLiteral("AttribAlias = 'CardLists.CardLists.Issue'"));
     const int issue = DemoValue(db(), "select min(IdInstance) from MD_Instances where IdBaseType = :t", {type}).toInt();
     const int telescopes = demoInstance(QStringLiteral("Рукопись о телескопах"));
-    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
-    ASSERT_NE(list, nullptr);
-    TfrmInstanceCard *card = openCard(list, issue);
-    ASSERT_NE(card, nullptr);
-    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardLists.CardLists.Issue"), true));
-    ASSERT_NE(grid, nullptr) << boxes.texts.join(u'\n').toStdString();
+    TfmMetaData *list = nullptr;
+    TfrmInstanceCard *card = nullptr;
+    TZRDerivedQueryControl *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIssueGrid(issue, QStringLiteral("CardLists.CardLists.Issue"), list, card, grid))
+        << boxes.texts.join(u'\n').toStdString();
     EXPECT_GT(grid->tag(), 0);
     ASSERT_EQ(grid->GetCount(), 2);
     ASSERT_EQ(grid->DerivedValue(1), telescopes);
@@ -372,12 +381,10 @@ TEST_F(CardSave, F5InTheQueryGridKeepsTheRowsAndTheEditForTheSave)
     const int issue = demoInstance(QStringLiteral("Весенний выпуск"));
     const int satellites = demoInstance(QStringLiteral("Рукопись о спутниках"));
     const int telescopes = demoInstance(QStringLiteral("Рукопись о телескопах"));
-    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
-    ASSERT_NE(list, nullptr);
-    TfrmInstanceCard *card = openCard(list, issue);
-    ASSERT_NE(card, nullptr);
-    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardQuery.Manuscripts"), true));
-    ASSERT_NE(grid, nullptr);
+    TfmMetaData *list = nullptr;
+    TfrmInstanceCard *card = nullptr;
+    TZRDerivedQueryControl *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIssueGrid(issue, QStringLiteral("CardQuery.Manuscripts"), list, card, grid));
     qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
     QTreeView *view = dbGrid->view();
     ASSERT_EQ(view->model()->rowCount(), 2);
@@ -413,12 +420,10 @@ TEST_F(CardSave, ARowAddedToABackLinkGridIsSavedAsALinkedInstance)
     auto layout = replaceLayout(type, QStringLiteral("AttribAlias = 'CardQuery.Manuscripts'"),
                                 QStringLiteral("AttribAlias = 'CardLists.CardLists.Issue'"));
     const int issue = demoInstance(QStringLiteral("Весенний выпуск"));
-    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
-    ASSERT_NE(list, nullptr);
-    TfrmInstanceCard *card = openCard(list, issue);
-    ASSERT_NE(card, nullptr);
-    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardLists.CardLists.Issue"), true));
-    ASSERT_NE(grid, nullptr);
+    TfmMetaData *list = nullptr;
+    TfrmInstanceCard *card = nullptr;
+    TZRDerivedQueryControl *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIssueGrid(issue, QStringLiteral("CardLists.CardLists.Issue"), list, card, grid));
     ASSERT_GT(grid->tag(), 0);
     ASSERT_EQ(grid->GetCount(), 2);
     qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
@@ -493,23 +498,13 @@ TEST_F(CardSave, EnteringAndLeavingAFloatCellOfTheQueryGridWritesNothing)
         QStringLiteral("''float'' AS ValueKind, CASE WHEN m.InstanceName = ''Рукопись о спутниках'' THEN ''1,5'' ELSE "
                        "''0.1234567'' END AS Received"));
     const int issue = demoInstance(QStringLiteral("Весенний выпуск"));
-    TfmMetaData *list = openList(QStringLiteral("Выпуски (таблица запроса)"));
-    ASSERT_NE(list, nullptr);
-    TfrmInstanceCard *card = openCard(list, issue);
-    ASSERT_NE(card, nullptr);
-    auto *grid = qobject_cast<TZRDerivedQueryControl *>(card->FindAttribControl(QStringLiteral("CardQuery.Manuscripts"), true));
-    ASSERT_NE(grid, nullptr);
+    TfmMetaData *list = nullptr;
+    TfrmInstanceCard *card = nullptr;
+    TZRDerivedQueryControl *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIssueGrid(issue, QStringLiteral("CardQuery.Manuscripts"), list, card, grid));
     qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
-    QTreeView *view = dbGrid->view();
-    ASSERT_GE(view->model()->rowCount(), 2);
+    ASSERT_GE(dbGrid->view()->model()->rowCount(), 2);
     ASSERT_FALSE(card->Modified);
-    // The row of a manuscript on screen (an earlier test may have added one).
-    auto rowOf = [&](const QString &name) {
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            if (qvtest::gridCellText(dbGrid, r, QStringLiteral("InstanceName")) == name)
-                return r;
-        return -1;
-    };
 
     const struct {
         const char *manuscript;
@@ -517,19 +512,14 @@ TEST_F(CardSave, EnteringAndLeavingAFloatCellOfTheQueryGridWritesNothing)
     } cells[] = {{"Рукопись о спутниках", "1,5"}, {"Рукопись о телескопах", "0.1234567"}};
     for (const auto &c : cells) {
         SCOPED_TRACE(c.stored);
-        const int row = rowOf(QString::fromUtf8(c.manuscript));
+        // The row of the manuscript on screen (an earlier test may have added one).
+        const int row = qvtest::gridRowOf(dbGrid, QStringLiteral("InstanceName"), QString::fromUtf8(c.manuscript));
         ASSERT_GE(row, 0);
         ASSERT_EQ(qvtest::gridCellText(dbGrid, row, QStringLiteral("Received")), QString::fromUtf8(c.stored));
-        const QModelIndex cell = qvtest::gridCell(dbGrid, row, QStringLiteral("Received"));
-        view->setFocus();
-        view->setCurrentIndex(cell);
-        QTest::keyClick(view, Qt::Key_Return);
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(qvtest::enterGridCell(dbGrid, row, QStringLiteral("Received")));
         ASSERT_NE(grid->TypedEditor(), nullptr) << "no typed editor over the cell";
         EXPECT_TRUE(grid->TypedEditor()->hasFocus());
-        const QModelIndex other = qvtest::gridCell(dbGrid, row == 0 ? 1 : 0, QStringLiteral("InstanceName"));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(qvtest::clickGridCell(dbGrid, row == 0 ? 1 : 0, QStringLiteral("InstanceName")));
         EXPECT_EQ(grid->TypedEditor(), nullptr);
         EXPECT_EQ(grid->Data()->state(), qv::data::DataSetState::Browse);
         ASSERT_TRUE(grid->Data()->locate(QStringLiteral("InstanceName"), QString::fromUtf8(c.manuscript)));
