@@ -2,7 +2,6 @@
 // the browser with the demo's templates, the article template down to its slots, the slot held by the
 // demo editor in red, and the pattern template among the disabled items.
 
-#include "metadata/metadatalibrary.h"
 #include "metadata/pages/tfmpage.h"
 #include "metadata/pages/tfmpageitemcard.h"
 #include "metadata/pages/tfmslot.h"
@@ -11,17 +10,14 @@
 #include "metadata/trees/ttypenodeinfo.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/datasets/field.h"
-#include "qel_common/data/tqeladoquery.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/editors/dbedit.h"
 #include "platform/grid/treelist/treelistnode.h"
-#include "qel_common/ui/messageboxes.h"
-#include "shell/datamodule/tdm.h"
-#include "shell/main/tmainform.h"
+#include "qel_common/data/tqeladoquery.h"
 
-#include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
+#include "slotsbrowser.h"
 #include "typetext.h"
 
 #include <QApplication>
@@ -29,7 +25,6 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -41,19 +36,7 @@
 namespace {
 
 using qv::grid::TreeListNode;
-
-TreeListNode *demoSlotsChild(TfrmTypesTree &tree, TreeListNode *parent, const QString &text)
-{
-    if (parent)
-        tree.expandNode(parent, false);
-    const int count = parent ? parent->count() : tree.count();
-    for (int i = 0; i < count; ++i) {
-        TreeListNode *node = parent ? parent->item(i) : tree.item(i);
-        if (node->text(0) == text)
-            return node;
-    }
-    return nullptr;
-}
+using DemoSlots = qvtest::DemoSlotsTest;
 
 QStringList demoSlotsTop(TfrmTypesTree &tree)
 {
@@ -63,47 +46,26 @@ QStringList demoSlotsTop(TfrmTypesTree &tree)
     return texts;
 }
 
-TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
+TEST_F(DemoSlots, TheMenuEntryOpensTheBrowser)
 {
-    RegisterMetadataLibrary();
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-
-    QAction *entry = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Элементы презентации"));
-    ASSERT_NE(entry, nullptr);
-    entry->trigger();
-    QCoreApplication::processEvents();
-    TfmSlots *browser = nullptr;
-    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
-        if (auto *s = qobject_cast<TfmSlots *>(w))
-            browser = s;
-    }
-    ASSERT_NE(browser, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("Элементы презентации"));
     TfrmTypesTree &tree = *browser->Tree;
 
     const QString pattern = QStringLiteral("Рубрика <INPUT_NAME>");
     EXPECT_EQ(demoSlotsTop(tree).mid(0, 2), (QStringList{QStringLiteral("P ") + pattern, QStringLiteral("P Статья")}));
-    TreeListNode *article = demoSlotsChild(tree, nullptr, QStringLiteral("Статья"));
+    TreeListNode *article = qvtest::slotsChild(tree, nullptr, QStringLiteral("Статья"));
     ASSERT_TRUE(article);
     EXPECT_EQ(article->imageIndex(), 47);
-    TreeListNode *page = demoSlotsChild(tree, article, QStringLiteral("Страница статьи"));
+    TreeListNode *page = qvtest::slotsChild(tree, article, QStringLiteral("Страница статьи"), true);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->imageIndex(), 79);
-    TreeListNode *side = demoSlotsChild(tree, page, QStringLiteral("Боковая колонка"));
-    TreeListNode *body = demoSlotsChild(tree, page, QStringLiteral("Текст статьи"));
+    TreeListNode *side = qvtest::slotsChild(tree, page, QStringLiteral("Боковая колонка"), true);
+    TreeListNode *body = qvtest::slotsChild(tree, page, QStringLiteral("Текст статьи"), true);
     ASSERT_TRUE(side && body);
     EXPECT_EQ(page->item(0), side) << "child containers and slots in their relation order";
     EXPECT_EQ(body->imageIndex(), 64);
-    TreeListNode *featured = demoSlotsChild(tree, side, QStringLiteral("На главной"));
+    TreeListNode *featured = qvtest::slotsChild(tree, side, QStringLiteral("На главной"), true);
     ASSERT_TRUE(featured);
     EXPECT_TRUE(tree.GetNodeInfo(featured)->IsCheckedOut) << "held by the demo editor";
     EXPECT_FALSE(tree.GetNodeInfo(body)->IsCheckedOut);
@@ -112,7 +74,7 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
     EXPECT_TRUE(browser->aUnlock->isEnabled());
     EXPECT_TRUE(browser->aDelete->isEnabled());
     QCoreApplication::processEvents();
-    qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_slots"));
+    qvtest::saveScreenshot(form, QStringLiteral("metadata_demo_slots"));
 
     // The pattern template and its own items are disabled; the side column serves the enabled article.
     browser->cbShowEnabled->setCurrentIndex(2);
@@ -137,32 +99,16 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
     };
     for (const CardCase &c : cards) {
         SCOPED_TRACE(c.path.join(u'/').toStdString());
-        TreeListNode *node = nullptr;
-        for (const QString &step : c.path)
-            node = demoSlotsChild(tree, node, step);
+        TreeListNode *node = qvtest::slotsPath(tree, c.path);
         ASSERT_TRUE(node);
-        tree.setFocusedTreeNode(node);
-        browser->UpdateActions();
-        ASSERT_TRUE(browser->aProp->isEnabled());
-        browser->aProp->trigger();
-        QCoreApplication::processEvents();
-        TfmPageItemCard *card = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<TfmPageItemCard *>(w); found && found->isVisible())
-                card = found;
         // The template card is a subwindow of the main window's MDI area.
+        TfmPageItemCard *card = nullptr;
         QMdiSubWindow *mdiCard = nullptr;
-        for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
-            if (auto *found = qobject_cast<TfmPageItemCard *>(w->widget())) {
-                card = found;
-                mdiCard = w;
-            }
-        }
-        ASSERT_NE(card, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openCard(node, card, &mdiCard));
         EXPECT_EQ(mdiCard != nullptr, qobject_cast<TfmPage *>(card) != nullptr);
         if (mdiCard) {
             QCoreApplication::processEvents();
-            qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_templatecard_mdi"));
+            qvtest::saveScreenshot(form, QStringLiteral("metadata_demo_templatecard_mdi"));
         }
         EXPECT_FALSE(card->ReadOnly);
         EXPECT_EQ(card->ItemId, tree.GetNodeInfo(node)->DBId);
@@ -179,10 +125,10 @@ TEST(DemoSlots, TheMenuEntryOpensTheBrowser)
         card->close();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QMdiSubWindow *w : form.MdiArea->subWindowList())
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
             EXPECT_EQ(qobject_cast<TfmPageItemCard *>(w->widget()), nullptr) << "a closed card left its subwindow";
     }
-    SetMessageBoxHandler({});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }
 
 } // namespace
@@ -191,23 +137,9 @@ namespace {
 
 // Each card opened from "Элементы презентации": with its main record edited, moving the focus into a
 // detail grid saves the record before anything is done there.
-TEST(DemoSlots, EnteringTheDetailsSavesTheMainRecordFirst)
+TEST_F(DemoSlots, EnteringTheDetailsSavesTheMainRecordFirst)
 {
-    RegisterMetadataLibrary();
-    QStringList boxes;
-    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
-        boxes << text;
-        return int(mrNo);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    auto *browser = qobject_cast<TfmSlots *>(
-        OpenFromDemoMenu(form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
-    ASSERT_NE(browser, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     TfrmTypesTree &tree = *browser->Tree;
 
     struct CardCase {
@@ -225,22 +157,10 @@ TEST(DemoSlots, EnteringTheDetailsSavesTheMainRecordFirst)
     };
     for (const CardCase &c : cases) {
         SCOPED_TRACE(c.path.join(u'/').toStdString());
-        TreeListNode *node = nullptr;
-        for (const QString &step : c.path)
-            node = demoSlotsChild(tree, node, step);
+        TreeListNode *node = qvtest::slotsPath(tree, c.path);
         ASSERT_TRUE(node);
-        tree.setFocusedTreeNode(node);
-        browser->UpdateActions();
-        browser->aProp->trigger();
-        QCoreApplication::processEvents();
         TfmPageItemCard *card = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<TfmPageItemCard *>(w); found && found->isVisible())
-                card = found;
-        for (QMdiSubWindow *w : form.MdiArea->subWindowList())
-            if (auto *found = qobject_cast<TfmPageItemCard *>(w->widget()))
-                card = found;
-        ASSERT_NE(card, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openCard(node, card));
         auto *detail = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
         ASSERT_NE(detail, nullptr);
         card->window()->activateWindow();
@@ -254,18 +174,17 @@ TEST(DemoSlots, EnteringTheDetailsSavesTheMainRecordFirst)
         detail->view()->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(card->spPage->state(), qv::data::DataSetState::Browse);
-        EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select %1 from %2 where %3 = %4")
-                                                .arg(QString::fromUtf16(c.descField), QString::fromLatin1(c.view),
-                                                     QString::fromLatin1(c.key))
-                                                .arg(card->ItemId))
+        EXPECT_EQ(DemoValue(db(), QStringLiteral("select %1 from %2 where %3 = %4")
+                                      .arg(QString::fromUtf16(c.descField), QString::fromLatin1(c.view),
+                                           QString::fromLatin1(c.key))
+                                      .arg(card->ItemId))
                       .toString(),
                   text);
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
         card->close();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageBoxHandler({});
 }
 
 } // namespace
@@ -274,34 +193,15 @@ namespace {
 
 // The slot card's bindings page: with the slot's description typed and not yet saved, clicking into the
 // bindings grid, a double click on a binding or "Удалить привязку" saves the slot first.
-TEST(DemoSlots, TheBindingsOfASlotSaveTheSlotFirst)
+TEST_F(DemoSlots, TheBindingsOfASlotSaveTheSlotFirst)
 {
-    RegisterMetadataLibrary();
-    BoxAnswers boxes;
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    qv::data::Connection &db = *form.MainConn;
-    auto *browser = qobject_cast<TfmSlots *>(
-        OpenFromDemoMenu(form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
-    ASSERT_NE(browser, nullptr);
-    TfrmTypesTree &tree = *browser->Tree;
-    TreeListNode *node = nullptr;
-    for (const QString &step :
-         {QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")})
-        node = demoSlotsChild(tree, node, step);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    TreeListNode *node = qvtest::slotsPath(
+        *browser->Tree, {QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")});
     ASSERT_TRUE(node);
-    tree.setFocusedTreeNode(node);
-    browser->UpdateActions();
-    browser->aProp->trigger();
-    QCoreApplication::processEvents();
-    TfmSlot *card = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<TfmSlot *>(w); found && found->isVisible())
-            card = found;
+    TfmPageItemCard *opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCard(node, opened));
+    auto *card = qobject_cast<TfmSlot *>(opened);
     ASSERT_NE(card, nullptr);
     card->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(card));
@@ -350,14 +250,14 @@ TEST(DemoSlots, TheBindingsOfASlotSaveTheSlotFirst)
         c.act();
         QCoreApplication::processEvents();
         EXPECT_EQ(card->spPage->state(), qv::data::DataSetState::Browse);
-        EXPECT_EQ(
-            DemoValue(db, QStringLiteral("select SlotDesc from vw_APP_PG_Slots where IdSlot = :s"), {slot}).toString(),
-            text);
+        EXPECT_EQ(DemoValue(db(), QStringLiteral("select SlotDesc from vw_APP_PG_Slots where IdSlot = :s"), {slot})
+                      .toString(),
+                  text);
     }
     EXPECT_TRUE(bindingShown) << "the double click opened the binding";
-    EXPECT_EQ(
-        DemoValue(db, QStringLiteral("select count(*) from vw_APP_PG_RefTemplates where IdSlot = :s"), {slot}).toInt(),
-        0)
+    EXPECT_EQ(DemoValue(db(), QStringLiteral("select count(*) from vw_APP_PG_RefTemplates where IdSlot = :s"), {slot})
+                  .toInt(),
+              0)
         << "the binding was deleted";
     qvtest::saveScreenshot(card, QStringLiteral("metadata_demo_slotcard_bindings_saved"));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();

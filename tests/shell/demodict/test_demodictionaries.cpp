@@ -34,27 +34,39 @@
 
 namespace {
 
-TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
-{
-    RegisterDictionaryForms();
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
+// Every test has a main window of its own, logged in to the demo, and "Редактирование справочников" opened
+// from its menu; the boxes of the whole test (the login's among them) are answered and recorded.
+class DemoDictionaries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterDictionaryForms();
+        OpenDemoMainWindow(form, data, QSize(1100, 700));
+        ASSERT_TRUE(form->MainConn->connected());
+        editor = qobject_cast<TfmDict *>(
+            OpenFromDemoMenu(*form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
+        ASSERT_NE(editor, nullptr);
+    }
+    void TearDown() override { CloseDemoMainWindow(form, data); }
 
-    TfmDict *editor = qobject_cast<TfmDict *>(
-        OpenFromDemoMenu(form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
-    ASSERT_NE(editor, nullptr);
+    // The dictionary chosen in the editor's list of dictionaries and its table built.
+    void buildDictionary(const QString &name)
+    {
+        ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), name));
+        editor->BuildDictionary();
+        ASSERT_TRUE(editor->Table->active());
+    }
+
+    BoxAnswers boxes;
+    TMainForm *form = nullptr;
+    Tdm *data = nullptr;
+    TfmDict *editor = nullptr;
+};
+
+TEST_F(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
+{
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Редактирование справочников"));
-    ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
-    editor->BuildDictionary();
-    ASSERT_TRUE(editor->Table->active());
+    ASSERT_NO_FATAL_FAILURE(buildDictionary(QStringLiteral("Города")));
     EXPECT_EQ(editor->lbCaption->text(), QStringLiteral("Города"));
     qv::data::Field *region = editor->Table->findField(u"lookup_RegionName");
     ASSERT_NE(region, nullptr);
@@ -75,7 +87,7 @@ TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
     EXPECT_EQ(population.field(0)->asInteger(), 1308661);
     editor->setWindowState(Qt::WindowMaximized);
     QCoreApplication::processEvents();
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_editor"));
+    qvtest::saveScreenshot(form, QStringLiteral("demo_dictionary_editor"));
     // Another dictionary replaces it, with the main window's actions watching the grids.
     editor->ItemGrid->setFocus();
     QCoreApplication::processEvents();
@@ -84,8 +96,8 @@ TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->lbCaption->text(), QStringLiteral("Типы связей"));
 
-    TfmDictSet *setup =
-        qobject_cast<TfmDictSet *>(OpenFromDemoMenu(form, QStringLiteral("Справочники"), TfmDictSet::staticMetaObject));
+    TfmDictSet *setup = qobject_cast<TfmDictSet *>(
+        OpenFromDemoMenu(*form, QStringLiteral("Справочники"), TfmDictSet::staticMetaObject));
     ASSERT_NE(setup, nullptr);
     // The window takes the caption of its menu entry.
     EXPECT_EQ(setup->windowTitle(), QStringLiteral("Справочники"));
@@ -94,75 +106,48 @@ TEST(DemoDictionaries, TheMenuEntriesOpenTheEditorAndTheSetup)
     EXPECT_EQ(setup->spFields->recordCount(), 5);
     setup->setWindowState(Qt::WindowMaximized);
     QCoreApplication::processEvents();
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_setup"));
-    SetMessageBoxHandler({});
+    qvtest::saveScreenshot(form, QStringLiteral("demo_dictionary_setup"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }
 
 // A new city started with "Добавить запись" has its required "Столица" off, not undetermined: a name is
 // all the row needs to be saved.
-TEST(DemoDictionaries, ANewRowsRequiredYesNoColumnStartsOff)
+TEST_F(DemoDictionaries, ANewRowsRequiredYesNoColumnStartsOff)
 {
-    RegisterDictionaryForms();
-    QStringList boxes;
-    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
-        boxes << text;
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    TfmDict *editor = qobject_cast<TfmDict *>(
-        OpenFromDemoMenu(form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
-    editor->BuildDictionary();
-    ASSERT_TRUE(editor->Table->active());
+    ASSERT_NO_FATAL_FAILURE(buildDictionary(QStringLiteral("Города")));
     editor->setWindowState(Qt::WindowMaximized);
     editor->ItemGrid->setFocus();
     QCoreApplication::processEvents();
 
-    form.Actions->ADOInsertDataset1->Update();
-    ASSERT_TRUE(form.Actions->ADOInsertDataset1->isEnabled());
-    form.Actions->ADOInsertDataset1->trigger();
+    form->Actions->ADOInsertDataset1->Update();
+    ASSERT_TRUE(form->Actions->ADOInsertDataset1->isEnabled());
+    form->Actions->ADOInsertDataset1->trigger();
     ASSERT_EQ(editor->Table->state(), qv::data::DataSetState::Insert);
     qv::data::Field *capital = editor->Table->fieldByName(u"IsCapital");
     EXPECT_FALSE(capital->isNull()) << "the required yes/no column starts undetermined";
     EXPECT_FALSE(capital->asBoolean());
     editor->Table->fieldByName(u"CityName")->setValue(QStringLiteral("Владимир"));
     QCoreApplication::processEvents();
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_new_row"));
-    form.Actions->PostDataSet1->Update();
-    form.Actions->PostDataSet1->trigger();
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    qvtest::saveScreenshot(form, QStringLiteral("demo_dictionary_new_row"));
+    form->Actions->PostDataSet1->Update();
+    form->Actions->PostDataSet1->trigger();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(editor->Table->state(), qv::data::DataSetState::Browse);
-    EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select IsCapital::text from vw_DEMO_Cities where CityName = 'Владимир'"))
+    EXPECT_EQ(DemoValue(*form->MainConn,
+                        QStringLiteral("select IsCapital::text from vw_DEMO_Cities where CityName = 'Владимир'"))
                   .toString(),
               QStringLiteral("false"));
-    SetMessageBoxHandler({});
 }
 
 // "Томск" changed to "ТомскX" in the grid of "Города" and Return: the row is in edit, not yet saved. F5 asks
 // "Сохранить изменения?" before the dictionary is read again: "Отмена" keeps the row in edit with the new
 // name and reads nothing; "Да" saves it through the dictionary's procedure and the grid shows it read back.
-TEST(DemoDictionaries, F5AsksBeforeAnEditedRowIsReadAgain)
+TEST_F(DemoDictionaries, F5AsksBeforeAnEditedRowIsReadAgain)
 {
-    RegisterDictionaryForms();
-    BoxAnswers boxes({mrCancel, mrYes}, mrNo);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    TfmDict *editor = qobject_cast<TfmDict *>(
-        OpenFromDemoMenu(form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
-    ASSERT_NE(editor, nullptr);
+    boxes.answer({mrCancel, mrYes});
     editor->setWindowState(Qt::WindowMaximized);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     // "Города" opened with a double click in the list of dictionaries.
     ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
     QCoreApplication::processEvents();
@@ -171,8 +156,10 @@ TEST(DemoDictionaries, F5AsksBeforeAnEditedRowIsReadAgain)
     QCoreApplication::processEvents();
     ASSERT_EQ(editor->lbCaption->text(), QStringLiteral("Города"));
     ASSERT_TRUE(editor->Table->active());
-    auto storedTomsk = [&form] {
-        return DemoValue(*form.MainConn, QStringLiteral("select count(*) from vw_DEMO_Cities where CityName = 'ТомскX'")).toInt();
+    auto storedTomsk = [this] {
+        return DemoValue(*form->MainConn,
+                         QStringLiteral("select count(*) from vw_DEMO_Cities where CityName = 'ТомскX'"))
+            .toInt();
     };
 
     ASSERT_TRUE(editor->Table->locate(QStringLiteral("CityName"), QStringLiteral("Томск")));
@@ -195,7 +182,7 @@ TEST(DemoDictionaries, F5AsksBeforeAnEditedRowIsReadAgain)
     EXPECT_EQ(editor->Table->state(), qv::data::DataSetState::Browse);
     EXPECT_EQ(storedTomsk(), 1) << "the edit was not saved";
     EXPECT_TRUE(editor->Table->locate(QStringLiteral("CityName"), QStringLiteral("ТомскX"))) << "the grid lost the edit";
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_dictionary_after_f5"));
+    qvtest::saveScreenshot(form, QStringLiteral("demo_dictionary_after_f5"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
+#include "slotsbrowser.h"
 #include "typetext.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 namespace {
 
 using qv::grid::TreeListNode;
+using DemoPages = qvtest::DemoSlotsTest;
 
 void demoPagesFlush()
 {
@@ -60,18 +62,6 @@ void demoPagesClick(TfrmTypesTree &tree, TreeListNode *node, bool open)
     }
 }
 
-// The child of parent (or the top node) with that text.
-TreeListNode *demoPagesChild(TfrmTypesTree &tree, TreeListNode *parent, const QString &text)
-{
-    const int count = parent ? parent->count() : tree.count();
-    for (int i = 0; i < count; ++i) {
-        TreeListNode *node = parent ? parent->item(i) : tree.item(i);
-        if (node->text(0) == text)
-            return node;
-    }
-    return nullptr;
-}
-
 // Opens the node's card with a double click, empties its presentation on the "Презентация" page with
 // Ctrl+A and Delete, and closes it with "Закрыть", answering "Да" to the save question.
 void demoPagesEmptyThePresentation(TMainForm &form, TfrmTypesTree &tree, TreeListNode *node, const QString &shot)
@@ -79,13 +69,7 @@ void demoPagesEmptyThePresentation(TMainForm &form, TfrmTypesTree &tree, TreeLis
     const QModelIndex index = tree.indexOf(node);
     QTest::mouseDClick(tree.view()->viewport(), Qt::LeftButton, {}, tree.view()->visualRect(index).center());
     QApplication::processEvents();
-    TfmPageItemCard *card = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<TfmPageItemCard *>(w); found && found->isVisible())
-            card = found;
-    for (QMdiSubWindow *w : form.MdiArea->subWindowList())
-        if (auto *found = qobject_cast<TfmPageItemCard *>(w->widget()))
-            card = found;
+    TfmPageItemCard *card = qvtest::openedPageItemCard(form);
     ASSERT_NE(card, nullptr);
     ASSERT_FALSE(card->ReadOnly);
     QTabBar *tabs = card->PageControl->tabBar();
@@ -115,7 +99,7 @@ void demoPagesEmptyThePresentation(TMainForm &form, TfrmTypesTree &tree, TreeLis
 void demoPagesCopy(TfmSlots &browser, TfrmTypesTree &tree, const QString &pattern, const QString &name,
                    const QString &alias)
 {
-    TreeListNode *node = demoPagesChild(tree, nullptr, pattern);
+    TreeListNode *node = qvtest::slotsChild(tree, nullptr, pattern);
     ASSERT_NE(node, nullptr);
     demoPagesClick(tree, node, false);
     ASSERT_TRUE(browser.aCopy->isEnabled());
@@ -140,20 +124,9 @@ void demoPagesCopy(TfmSlots &browser, TfrmTypesTree &tree, const QString &patter
     ASSERT_TRUE(asked);
 }
 
-TEST(DemoPages, ACopiedTemplateKeepsAnEmptiedSlotPresentationAsEmptyText)
+TEST_F(DemoPages, ACopiedTemplateKeepsAnEmptiedSlotPresentationAsEmptyText)
 {
-    RegisterMetadataLibrary();
-    BoxAnswers unexpected;
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    qv::data::Connection &db = *form.MainConn;
-    auto *browser = qobject_cast<TfmSlots *>(
-        OpenFromDemoMenu(form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
-    ASSERT_NE(browser, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     browser->showMaximized();
     QApplication::processEvents();
     TfrmTypesTree &tree = *browser->Tree;
@@ -162,77 +135,80 @@ TEST(DemoPages, ACopiedTemplateKeepsAnEmptiedSlotPresentationAsEmptyText)
     QApplication::processEvents();
 
     const QString patternName = QStringLiteral("Рубрика <INPUT_NAME>");
-    TreeListNode *pattern = demoPagesChild(tree, nullptr, patternName);
+    TreeListNode *pattern = qvtest::slotsChild(tree, nullptr, patternName);
     ASSERT_NE(pattern, nullptr);
     demoPagesClick(tree, pattern, true);
-    TreeListNode *root = demoPagesChild(tree, pattern, patternName);
+    TreeListNode *root = qvtest::slotsChild(tree, pattern, patternName);
     ASSERT_NE(root, nullptr) << "the pattern's root container";
     demoPagesClick(tree, root, true);
-    TreeListNode *title = demoPagesChild(tree, root, QStringLiteral("Заголовок рубрики <INPUT_NAME>"));
+    TreeListNode *title = qvtest::slotsChild(tree, root, QStringLiteral("Заголовок рубрики <INPUT_NAME>"));
     ASSERT_NE(title, nullptr) << "the pattern's slot";
 
     demoPagesClick(tree, title, false);
-    demoPagesEmptyThePresentation(form, tree, title, QStringLiteral("demopages-slot-emptied"));
-    EXPECT_EQ(DemoValue(db, QStringLiteral("select coalesce(Presentation, 'NULL') from PG_Slots where SlotAlias = 'RubricTitle<INPUT_ALIAS>'"))
-                  .toString(),
-              QString())
+    demoPagesEmptyThePresentation(*form, tree, title, QStringLiteral("demopages-slot-emptied"));
+    EXPECT_EQ(
+        DemoValue(
+            db(),
+            QStringLiteral(
+                "select coalesce(Presentation, 'NULL') from PG_Slots where SlotAlias = 'RubricTitle<INPUT_ALIAS>'"))
+            .toString(),
+        QString())
         << "the slot card keeps an empty text";
-    root = demoPagesChild(tree, demoPagesChild(tree, nullptr, patternName), patternName);
+    root = qvtest::slotsChild(tree, qvtest::slotsChild(tree, nullptr, patternName), patternName);
     ASSERT_NE(root, nullptr);
     demoPagesClick(tree, root, false);
-    demoPagesEmptyThePresentation(form, tree, root, QStringLiteral("demopages-container-emptied"));
-    EXPECT_EQ(DemoValue(db, QStringLiteral("select coalesce(Presentation, 'NULL') from PG_Containers where ContainerAlias = 'Rubric<INPUT_ALIAS>'"))
+    demoPagesEmptyThePresentation(*form, tree, root, QStringLiteral("demopages-container-emptied"));
+    EXPECT_EQ(DemoValue(db(), QStringLiteral("select coalesce(Presentation, 'NULL') from PG_Containers where "
+                                             "ContainerAlias = 'Rubric<INPUT_ALIAS>'"))
                   .toString(),
               QStringLiteral("NULL"))
         << "the container card stores an empty text as Null";
 
     // "Копирповать" on the pattern: the new name and alias typed over the proposed ones.
     demoPagesCopy(*browser, tree, patternName, QStringLiteral("Наука"), QStringLiteral("science"));
-    EXPECT_TRUE(unexpected.texts.isEmpty()) << unexpected.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 
-    const int copy = DemoValue(db, QStringLiteral("select IdTemplate from PG_PagesTemplates where TemplateAlias = 'Rubricscience'")).toInt();
+    const int copy =
+        DemoValue(db(),
+                  QStringLiteral("select IdTemplate from PG_PagesTemplates where TemplateAlias = 'Rubricscience'"))
+            .toInt();
     ASSERT_GT(copy, 0);
-    EXPECT_EQ(DemoValue(db, QStringLiteral("select TemplateName from PG_PagesTemplates where IdTemplate = :t"), {copy}).toString(),
-              QStringLiteral("Рубрика Наука"));
-    EXPECT_EQ(DemoValue(db, QStringLiteral("select coalesce(c.Presentation, 'NULL') from PG_PagesTemplates t "
-                                           "join PG_Containers c on c.IdContainer = t.IdContainer where t.IdTemplate = :t"),
+    EXPECT_EQ(
+        DemoValue(db(), QStringLiteral("select TemplateName from PG_PagesTemplates where IdTemplate = :t"), {copy})
+            .toString(),
+        QStringLiteral("Рубрика Наука"));
+    EXPECT_EQ(DemoValue(db(),
+                        QStringLiteral("select coalesce(c.Presentation, 'NULL') from PG_PagesTemplates t "
+                                       "join PG_Containers c on c.IdContainer = t.IdContainer where t.IdTemplate = :t"),
                         {copy})
                   .toString(),
               QStringLiteral("NULL"))
         << "the container's Null presentation stays Null";
-    EXPECT_EQ(DemoValue(db, QStringLiteral("select coalesce(Presentation, 'NULL') from PG_Slots where SlotAlias = 'RubricTitlescience'"))
-                  .toString(),
-              QString())
+    EXPECT_EQ(
+        DemoValue(db(),
+                  QStringLiteral(
+                      "select coalesce(Presentation, 'NULL') from PG_Slots where SlotAlias = 'RubricTitlescience'"))
+            .toString(),
+        QString())
         << "the slot's empty presentation stays an empty text";
     ASSERT_NE(tree.focusedTreeNode(), nullptr);
     EXPECT_EQ(tree.focusedTreeNode()->text(0), QStringLiteral("Рубрика Наука")) << "the tree shows the copy";
-    qvtest::saveScreenshot(&form, QStringLiteral("demopages-copied"));
+    qvtest::saveScreenshot(form, QStringLiteral("demopages-copied"));
 }
 
 // A copied container or slot gets the new name only for the name marker of its name and the new alias only
 // for the alias marker of its alias; the other marker stays as it stands in either field.
-TEST(DemoPages, ACopyReplacesTheNameMarkerInNamesAndTheAliasMarkerInAliases)
+TEST_F(DemoPages, ACopyReplacesTheNameMarkerInNamesAndTheAliasMarkerInAliases)
 {
-    RegisterMetadataLibrary();
-    BoxAnswers unexpected;
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    qv::data::Connection &db = *form.MainConn;
     // The pattern's container and slot name the other marker in each field.
-    DemoValue(db,
+    DemoValue(db(),
               QStringLiteral(
                   "update PG_Containers set ContainerName = ContainerName || ' [<INPUT_ALIAS>]', "
                   "ContainerAlias = ContainerAlias || '_<INPUT_NAME>' where ContainerAlias = 'Rubric<INPUT_ALIAS>'"));
-    DemoValue(db,
+    DemoValue(db(),
               QStringLiteral("update PG_Slots set SlotName = SlotName || ' [<INPUT_ALIAS>]', "
                              "SlotAlias = SlotAlias || '_<INPUT_NAME>' where SlotAlias = 'RubricTitle<INPUT_ALIAS>'"));
-    auto *browser = qobject_cast<TfmSlots *>(
-        OpenFromDemoMenu(form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
-    ASSERT_NE(browser, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     browser->showMaximized();
     QApplication::processEvents();
     browser->cbShowEnabled->setCurrentIndex(0);
@@ -240,20 +216,20 @@ TEST(DemoPages, ACopyReplacesTheNameMarkerInNamesAndTheAliasMarkerInAliases)
 
     demoPagesCopy(*browser, *browser->Tree, QStringLiteral("Рубрика <INPUT_NAME>"), QStringLiteral("Химия"),
                   QStringLiteral("chem"));
-    EXPECT_TRUE(unexpected.texts.isEmpty()) << unexpected.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 
     const int copy =
-        DemoValue(db, QStringLiteral("select IdTemplate from PG_PagesTemplates where TemplateAlias = 'Rubricchem'"))
+        DemoValue(db(), QStringLiteral("select IdTemplate from PG_PagesTemplates where TemplateAlias = 'Rubricchem'"))
             .toInt();
     ASSERT_GT(copy, 0);
-    EXPECT_EQ(DemoValue(db,
+    EXPECT_EQ(DemoValue(db(),
                         QStringLiteral("select c.ContainerName || ' | ' || c.ContainerAlias from PG_PagesTemplates t "
                                        "join PG_Containers c on c.IdContainer = t.IdContainer where t.IdTemplate = :t"),
                         {copy})
                   .toString(),
               QStringLiteral("Рубрика Химия [<INPUT_ALIAS>] | Rubricchem_<INPUT_NAME>"));
     EXPECT_EQ(
-        DemoValue(db,
+        DemoValue(db(),
                   QStringLiteral(
                       "select SlotName || ' | ' || SlotAlias from PG_Slots where SlotAlias like 'RubricTitlechem%'"))
             .toString(),
