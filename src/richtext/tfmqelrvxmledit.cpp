@@ -1740,7 +1740,6 @@ void TfmQELRVXMLEdit::TakeContent()
 bool TfmQELRVXMLEdit::InsertRVXML(const QString &Text)
 {
     const int oldCount = int(m_edit->rvDocument()->placeholders().size());
-    const RvSavedSelection selection = m_edit->saveSelection();
     QList<QObject *> added;
     bool done = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1756,9 +1755,23 @@ bool TfmQELRVXMLEdit::InsertRVXML(const QString &Text)
         return false;
     FillStyleCombos(false);
     if (!added.isEmpty()) {
+        // The caret stays after the inserted text, so that typing goes on there and a next insert comes
+        // after this one. Binding shows the new placeholders' values and moves the caret after each of
+        // them; the end of the inserted text is followed through those changes by the item that starts
+        // there (a placeholder there may show a new value too) or else by a cursor of its own.
+        RvDocument *doc = m_edit->rvDocument();
+        const int end = m_edit->textCursor().position();
+        QTextCursor after(m_edit->document());
+        after.setPosition(end);
+        const RvItem next = doc->itemAt(end);
+        const qint64 nextId = next.isValid() && next.id != 0 && next.position == end ? next.id : 0;
         BindPlaceholders(oldCount, true, true);
         FillStyleCombos(false);
-        m_edit->restoreSelection(selection);
+        const RvItem stillNext = nextId != 0 ? doc->findItem(nextId) : RvItem();
+        QTextCursor caret = m_edit->textCursor();
+        caret.setPosition(stillNext.isValid() && stillNext.kind != RvItemKind::Table ? stillNext.position
+                                                                                     : after.position());
+        m_edit->setTextCursor(caret);
     }
     return true;
 }

@@ -171,16 +171,17 @@ protected:
         (ok ? card->aOk : card->aCancel)->trigger();
         settle();
     }
-    // The stored text read as the card reads it, into a document of view's own with the card's style
-    // sheet; the text itself is given back through stored. Throws what the reader throws.
-    static RvXmlReadResult readStoredBody(RvEdit &view, const RvStyleSheet &sheet, QString &stored)
+    // The article's stored text read as the card reads it, into a document of view's own with the card's
+    // style sheet; the text itself is given back through stored. Throws what the reader throws.
+    static RvXmlReadResult readStoredBody(RvEdit &view, const RvStyleSheet &sheet, QString &stored,
+                                          int article = kArticle)
     {
         auto *doc = new RvDocument(&view);
         doc->setStyleSheet(sheet);
         view.setRvDocument(doc);
         RvXmlReadOptions read = RVAttributeReadOptions(&view);
         qv::setPanelControlReadHook(read, &view);
-        stored = storedBody();
+        stored = storedBody(article);
         return rvxmlReadText(*doc, stored, read);
     }
 

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -511,8 +512,10 @@ void RvEdit::onCursorMoved()
     if (queryItem(item, rvqCaretStop)) {
         const QPair<int, int> unit = unitRange(item);
         if (unit.first < position) {
+            // Stepping into a unit the caret goes on to its far edge; a click in it puts the caret after
+            // it, where the unit is the caret's, from whichever side the caret came.
             const bool collapsed = anchor == cursor.position();
-            position = forward ? unit.second : unit.first;
+            position = forward || m_clicking ? unit.second : unit.first;
             if (collapsed)
                 anchor = position;
         }
@@ -1215,6 +1218,7 @@ void RvEdit::mousePressEvent(QMouseEvent *event)
         QTextEdit::mousePressEvent(event);
         return;
     }
+    const QScopedValueRollback<bool> clicking(m_clicking, event->button() == Qt::LeftButton);
     RvView::mousePressEvent(event);
 }
 

@@ -287,5 +287,6 @@ private:
     int m_dirtyTo = -1;
     int m_lastCaret = 0;
     bool m_fixingCaret = false;
+    bool m_clicking = false; // a left button press is placing the caret
     QList<QMetaObject::Connection> m_connections;
 };

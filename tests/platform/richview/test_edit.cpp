@@ -359,6 +359,41 @@ TEST(RvEditQueries, EachOperationOnPlainUnitAndProtectedItems)
     }
 }
 
+// A unit whose items are caret stops: a key that steps into it takes the caret on to its far edge; a click
+// in its text puts the caret after it (where the unit is the caret's), from whichever side the caret came.
+TEST(RvEditQueries, TheCaretStepsOverAUnitAndAClickPutsItAfterTheUnit)
+{
+    enum class How { Right, Left, Click };
+    struct Case {
+        const char *name;
+        How how;
+        int from;     // 0 the start of the text, 1 the unit's start, 2 the unit's end, 3 the end of the text
+        int expected; // 1 the unit's start, 2 its end
+    };
+    const QList<Case> cases = {
+        {"Right from before", How::Right, 1, 2},
+        {"Left from after", How::Left, 2, 1},
+        {"a click from the start of the text", How::Click, 0, 2},
+        {"a click from the end of the text", How::Click, 3, 2},
+        {"a click from the unit's end", How::Click, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryFixture f(QueryTarget::Unit);
+        const int places[] = {0, f.unitStart, f.unitEnd, f.doc.textDocument()->characterCount() - 1};
+        f.caretAt(places[c.from]);
+        if (c.how == How::Click) {
+            QTextCursor inside(f.doc.textDocument());
+            inside.setPosition(f.unitStart + 1);
+            QTest::mouseClick(f.edit.viewport(), Qt::LeftButton, {}, f.edit.cursorRect(inside).center());
+        } else {
+            QTest::keyClick(&f.edit, c.how == How::Right ? Qt::Key_Right : Qt::Key_Left);
+        }
+        EXPECT_EQ(f.edit.textCursor().position(), places[c.expected]);
+        EXPECT_FALSE(f.edit.textCursor().hasSelection());
+    }
+}
+
 TEST(RvEditQueries, RichTextUnitsKeepTheirStylesOnRestyle)
 {
     EditorFixture f;

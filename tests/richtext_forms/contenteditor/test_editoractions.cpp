@@ -16,6 +16,7 @@
 #include "shell/datamodule/neighbourservices.h"
 
 #include "articleeditorfixture.h"
+#include "gridcell.h"
 #include "qstringprint.h"
 #include "typetext.h"
 
@@ -84,9 +85,9 @@ protected:
         ArticleEditorTest::TearDown();
     }
     // The stored text of an article read as the card reads it.
-    static void readStored(RvEdit &view, TZRRVXMLControl *control, QString &stored)
+    static void readStored(RvEdit &view, TZRRVXMLControl *control, QString &stored, int article = kArticle)
     {
-        const RvXmlReadResult result = readStoredBody(view, control->StyleSheet(), stored);
+        const RvXmlReadResult result = readStoredBody(view, control->StyleSheet(), stored, article);
         EXPECT_FALSE(result.partlyRead);
     }
 
@@ -243,6 +244,106 @@ TEST_F(EditorActions, ATableOfContentsCopiedFromAnotherArticleBelongsToTheArticl
         if (dynamic_cast<qv::TRVFTopicControl *>(panel))
             storedIds << panel->IdInstance;
     EXPECT_EQ(storedIds, (QList<int>{7, 7})) << stored.toStdString();
+    closeCard(card, false);
+}
+
+// "Взять содержимое из..." in the text of article 10 (a draft without text), between two words, with the
+// two articles that have texts picked in the chooser, article 8 first: both texts come in the order
+// picked, between the words, and the caret stands after them, so that typing goes on after what was
+// taken in. The card is saved and opened again: the text is stored so.
+TEST_F(EditorActions, TextsTakenFromOtherArticlesComeInTheOrderPickedWithTheCaretAfterThem)
+{
+    constexpr int draft = 10;
+    ASSERT_TRUE(storedBody(draft).isEmpty());
+    // The draft gets the style of article 7 (a text is edited only with a style); the links and the text
+    // it has after the test go.
+    const int lastLink =
+        DemoValue(*form->MainConn, QStringLiteral("select max(IdDerivedAttrInstance) from MD_DerivedAttrInstances"))
+            .toInt();
+    const auto dropText = qScopeGuard([&] {
+        DemoValue(
+            *form->MainConn,
+            QStringLiteral("delete from MD_DStoreRvf s using MD_BaseAttribs a where a.IdBaseAttrib = s.IdBaseAttrib "
+                           "and a.BaseAttribAlias = 'Article.Body' and s.IdInstance = :i returning 1"),
+            {draft});
+        DemoValue(
+            *form->MainConn,
+            QStringLiteral("delete from MD_DerivedAttrInstances where IdInstance = :i and IdDerivedAttrInstance > :l "
+                           "returning 1"),
+            {draft, lastLink});
+    });
+    DemoValue(*form->MainConn,
+              QStringLiteral(
+                  "insert into MD_DerivedAttrInstances (IdDerivedAttrib, IdInstance, IdDerivedInstance, IdBaseType, "
+                  "IdBaseTypeDerived) select d.IdDerivedAttrib, :i, d.IdDerivedInstance, d.IdBaseType, "
+                  "d.IdBaseTypeDerived from MD_DerivedAttrInstances d join MD_BaseTypes t on t.IdBaseType = "
+                  "d.IdBaseTypeDerived where t.BaseTypeAlias = 'Style' and d.IdInstance = 7 returning 1"),
+              {draft});
+    TfrmInstanceCard *card = openArticleCard(draft);
+    ASSERT_NE(card, nullptr);
+    QStringList picked;
+    QString text;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, QStringLiteral("НачалоКонец"));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(edit, Qt::Key_Left);
+        // In the chooser, as it shows: a click on a row and "Отметить", for each article in turn, then OK.
+        const auto restore = qScopeGuard([] { TfmMetaData::OnPickerShown = {}; });
+        TfmMetaData::OnPickerShown = [&](TfmMetaData &chooser, QDialog &) {
+            qv::grid::DBGrid *grid = chooser.Data->GetCurrentGrid();
+            ASSERT_NE(grid, nullptr);
+            for (const QString &name :
+                 {QStringLiteral("Открытие года в биологии"), QStringLiteral("Запуск нового спутника связи")}) {
+                int row = 0;
+                while (row < grid->view()->model()->rowCount() &&
+                       qvtest::gridCellText(grid, row, QStringLiteral("InstanceName")) != name)
+                    ++row;
+                ASSERT_LT(row, grid->view()->model()->rowCount()) << "no row " << name.toStdString();
+                const QModelIndex cell = qvtest::gridCell(grid, row, QStringLiteral("InstanceName"));
+                QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                                  grid->view()->visualRect(cell).center());
+                QTest::mouseClick(chooser.bSelect, Qt::LeftButton);
+                picked << name;
+            }
+            QTest::mouseClick(chooser.BtnOk, Qt::LeftButton);
+        };
+        editor->TakeContentAction()->trigger();
+        activate(editor);
+        qvtest::typeText(edit, QStringLiteral("Дальше"));
+        text = edit->toPlainText();
+        saveInEditor(editor);
+    }));
+    ASSERT_EQ(picked.size(), 2);
+    closeCard(card, true);
+
+    // The text after "Начало" holds article 8's text, article 7's, then what was typed, then "Конец".
+    const auto checkOrder = [](const QString &text) {
+        const qsizetype start = text.lastIndexOf(QStringLiteral("Начало"));
+        ASSERT_GE(start, 0) << text.toStdString();
+        const QString taken = text.mid(start);
+        const qsizetype deep = taken.indexOf(QStringLiteral("Экспедиция обнаружила рыбу"));
+        const qsizetype launch = taken.indexOf(QStringLiteral("Ракета-носитель стартовала"));
+        const qsizetype next = taken.indexOf(QStringLiteral("ДальшеКонец"));
+        EXPECT_GT(deep, 0) << taken.toStdString();
+        EXPECT_GT(launch, deep) << "not in the order picked: " << taken.toStdString();
+        EXPECT_GT(next, launch) << "the caret is not after the texts taken in: " << taken.toStdString();
+    };
+    {
+        SCOPED_TRACE("in the editor");
+        checkOrder(text);
+    }
+    card = openArticleCard(draft);
+    ASSERT_NE(card, nullptr);
+    RvEdit view;
+    QString stored;
+    readStored(view, body(card), stored, draft);
+    {
+        SCOPED_TRACE("stored");
+        checkOrder(view.toPlainText());
+    }
     closeCard(card, false);
 }
 

@@ -713,11 +713,14 @@ TEST_F(RVXMLControlDemo, PastedPicturesTablesAndMultipleLinksSurviveSavingTheCar
         ASSERT_EQ(placeholders.size(), 2);
         for (TQELRVAttribute *p : placeholders) {
             ASSERT_TRUE(qobject_cast<TZRRVDerivedAttribute *>(p)->Multiple);
-            // The caret inside the placeholder's text, as a click puts it.
+            // A click in the placeholder's text (the caret stands after the inserted text, after both).
             const RvItem item = edit->rvDocument()->findItem(p->Items.first());
-            QTextCursor cursor = edit->textCursor();
-            cursor.setPosition(item.position + 1);
-            edit->setTextCursor(cursor);
+            QTextCursor inside(edit->document());
+            inside.setPosition(item.position + 1);
+            const QPoint point = edit->cursorRect(inside).center();
+            ASSERT_TRUE(edit->viewport()->rect().contains(point));
+            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, point);
+            ASSERT_EQ(editor->PlaceholderAtCaret(), p);
             editor->EditAttributeAction()->trigger();
             QCoreApplication::processEvents();
         }
