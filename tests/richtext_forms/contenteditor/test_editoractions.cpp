@@ -297,14 +297,9 @@ TEST_F(EditorActions, TextsTakenFromOtherArticlesComeInTheOrderPickedWithTheCare
             ASSERT_NE(grid, nullptr);
             for (const QString &name :
                  {QStringLiteral("Открытие года в биологии"), QStringLiteral("Запуск нового спутника связи")}) {
-                int row = 0;
-                while (row < grid->view()->model()->rowCount() &&
-                       qvtest::gridCellText(grid, row, QStringLiteral("InstanceName")) != name)
-                    ++row;
-                ASSERT_LT(row, grid->view()->model()->rowCount()) << "no row " << name.toStdString();
-                const QModelIndex cell = qvtest::gridCell(grid, row, QStringLiteral("InstanceName"));
-                QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
-                                  grid->view()->visualRect(cell).center());
+                const int row = qvtest::gridRowOf(grid, QStringLiteral("InstanceName"), name);
+                ASSERT_GE(row, 0) << "no row " << name.toStdString();
+                qvtest::clickGridCell(grid, row, QStringLiteral("InstanceName"));
                 QTest::mouseClick(chooser.bSelect, Qt::LeftButton);
                 picked << name;
             }
