@@ -2,14 +2,16 @@
 -- the relation types, the instance states with their transitions, and the system components whose
 -- aliases the client looks its settings up by. Rows that exist are left as they are.
 
+-- A domain is named by how its values are stored, so that an attribute type's name and its domain's
+-- read as two things ("Рисунок (Двоичные данные)").
 insert into MD_Domains (IdDomain, DomainName, DataType, DataKind) values
-  (1, 'Дробное число',   'udt_19_2dec', 0),
-  (2, 'Дата',            'datetime',    1),
-  (3, 'Логический',      'udt_flag',    2),
-  (4, 'Бинарные данные', 'image',       3),
-  (5, 'Целое число',     'int',         4),
-  (6, 'Текст',           'text',        5),
-  (7, 'Строка',          'udt_varchar', 6)
+  (1, 'Десятичное 19.2',          'udt_19_2dec', 0),
+  (2, 'Дата и время',             'datetime',    1),
+  (3, 'Флаг',                     'udt_flag',    2),
+  (4, 'Двоичные данные',          'image',       3),
+  (5, 'Целое 32-разрядное',       'int',         4),
+  (6, 'Текст без ограничения',    'text',        5),
+  (7, 'Строка переменной длины',  'udt_varchar', 6)
 on conflict (IdDomain) do nothing;
 select qv_sync_identity('MD_Domains', 'IdDomain');
 

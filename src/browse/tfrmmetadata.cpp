@@ -54,6 +54,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -375,8 +377,9 @@ void TfrmMetaData::createControls()
     dxDBGrid1CheckedOut->setKind(GridColumn::Kind::Image);
     dxDBGrid1CheckedOut->setImageItems({1}, {BuiltInImage::Unlock}, {tr("Объект заблокирован")});
     dxDBGrid1CheckedOut->setReadOnly(true);
-    dxDBGrid1CheckedOut->setWidth(24);
     dxDBGrid1CheckedOut->setCaption(tr("Статус"));
+    // Wide enough for its caption: a header cut to "Ста" names nothing.
+    dxDBGrid1CheckedOut->setWidth(std::max(24, dxDBGrid1->fontMetrics().horizontalAdvance(tr("Статус")) + 24));
     GridColumn *ord = dxDBGrid1->createColumn(QStringLiteral("ord"), QStringLiteral("dxDBGrid1ord"));
     ord->setVisible(false);
     GridColumn *type = dxDBGrid1->createColumn(QStringLiteral("IdBaseType"), QStringLiteral("dxDBGrid1IdBaseType"));
@@ -1154,6 +1157,13 @@ void TfrmMetaData::OpenCurrentInstance()
     const int id = GetCurrentInstanceId();
     if (EditCard) {
         EditCard->OpenInstance(id, GetCurrentBaseTypeId(), false);
+        // The card now shows the chosen row: it comes to the front as a card opened anew does, also over a
+        // list that fills the area.
+        if (auto *host = qobject_cast<QMdiSubWindow *>(EditCard ? EditCard->HostWindow() : nullptr);
+            host != nullptr && host->mdiArea() != nullptr) {
+            host->raise();
+            host->mdiArea()->setActiveSubWindow(host);
+        }
         return;
     }
     if (isOpen(id))

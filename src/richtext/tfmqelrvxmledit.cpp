@@ -1,6 +1,7 @@
 #include "richtext/tfmqelrvxmledit.h"
 
 #include "richtext/itemproprvfrm.h"
+#include "richtext/rvfactionicons.h"
 #include "richtext/rvfcommands.h"
 #include "richtext/rvfhostprotocol.h"
 #include "richtext/rvflinkbar.h"
@@ -20,6 +21,7 @@
 #include "platform/richview/rvxmlsettings.h"
 #include "platform/richview/tqelcheckpointdata.h"
 #include "qel_common/graphics/clipboardutils.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
 
@@ -50,6 +52,9 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QToolBar>
+
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -558,10 +563,24 @@ void TfmQELRVXMLEdit::createMenusAndBars()
     connect(m_colorCombo, &QComboBox::activated, this, &TfmQELRVXMLEdit::chooseEditorColor);
     formatBar->addWidget(m_colorCombo);
 
+    // Each command shows its picture on the bars and in the menus; its caption is the button's tip.
+    SetRvfCommandIcons(*m_commands);
+    for (const auto &[action, name] : std::initializer_list<std::pair<QAction *, const char *>>{
+             {m_save, "document-save"},          {m_exit, "application-exit"},    {m_selectAll, "edit-select-all"},
+             {m_undo, "edit-undo"},              {m_redo, "edit-redo"},           {m_storedPicture, "image-x-generic"},
+             {m_levelUp, "format-indent-more"},  {m_levelDown, "format-indent-less"},
+             {m_checkpoint, "bookmark-new"},     {m_lineBreak, "format-text-line-break"},
+             {m_htmlCode, "text-html"},          {m_contents, "format-list-ordered"},
+             {m_painter, "format-painter"},      {m_takeContent, "document-import"},
+             {m_highlight, "format-text-highlight"}, {m_editAttrib, "document-edit"},
+             {m_changeAttrib, "document-edit"},  {m_clearAttrib, "edit-clear"},
+             {m_showAll, "format-show-special"}})
+        action->setIcon(CommandIcon(QString::fromLatin1(name), action->text()));
+
     addToolBarBreak();
     m_standardBar = addToolBar(tr("Стандартная"));
     m_standardBar->setObjectName(QStringLiteral("StandardBar"));
-    m_standardBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_standardBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction *a : {m_save, cmd(C::Print), cmd(C::Cut), cmd(C::Copy), cmd(C::Paste), m_undo, m_redo,
                        cmd(C::Find), m_painter, HyperlinkAction(), m_storedPicture, cmd(C::InsertPicture),
                        m_levelDown, m_levelUp, m_showAll})
@@ -569,7 +588,7 @@ void TfmQELRVXMLEdit::createMenusAndBars()
 
     m_tableBar = addToolBar(tr("Таблица"));
     m_tableBar->setObjectName(QStringLiteral("TableBar"));
-    m_tableBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_tableBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (C::Command c : {C::TableInsert, C::RowsBelow, C::ColumnsRight, C::DeleteRows, C::DeleteColumns,
                          C::MergeCells, C::SplitCells, C::TableProperties})
         m_tableBar->addAction(cmd(c));

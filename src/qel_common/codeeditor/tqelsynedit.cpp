@@ -2,7 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/registry/registry.h"
-#include "qel_common/codeeditor/codeeditoricons.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/codeeditor/codetextfile.h"
 #include "qel_common/codeeditor/tcodeprint.h"
 #include "qel_common/codeeditor/tfmseprop.h"
@@ -185,44 +185,44 @@ void TQELSynEdit::createActions()
 {
     addAction(aShow, QCoreApplication::translate("tqelsynedit", "Показывать специальные символы"), {}, &TQELSynEdit::actionShow);
     aShow->setCheckable(true);
-    aShow->setIcon(CodeEditorIcon(QStringLiteral("format-show-special")));
+    aShow->setIcon(CommandIcon(QStringLiteral("format-show-special")));
     addAction(aOpen, QCoreApplication::translate("tqelsynedit", "Загрузить..."), QKeySequence(Qt::CTRL | Qt::Key_O), &TQELSynEdit::actionOpen);
-    aOpen->setIcon(CodeEditorIcon(QStringLiteral("document-open")));
+    aOpen->setIcon(CommandIcon(QStringLiteral("document-open")));
     addAction(aSave, QCoreApplication::translate("tqelsynedit", "Сохранить в файл..."), QKeySequence(Qt::CTRL | Qt::Key_S), &TQELSynEdit::actionSave);
-    aSave->setIcon(CodeEditorIcon(QStringLiteral("document-save")));
+    aSave->setIcon(CommandIcon(QStringLiteral("document-save")));
     addAction(SearchFind1, QCoreApplication::translate("tqelsynedit", "Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F), &TQELSynEdit::actionFind);
-    SearchFind1->setIcon(CodeEditorIcon(QStringLiteral("edit-find")));
+    SearchFind1->setIcon(CommandIcon(QStringLiteral("edit-find")));
     addAction(SearchFindNext1, QCoreApplication::translate("tqelsynedit", "Найти далее"), QKeySequence(Qt::Key_F3), &TQELSynEdit::actionFindNext);
-    SearchFindNext1->setIcon(CodeEditorIcon(QStringLiteral("edit-find-next")));
+    SearchFindNext1->setIcon(CommandIcon(QStringLiteral("edit-find-next")));
     addAction(aReplace, QCoreApplication::translate("tqelsynedit", "Заменить"), QKeySequence(Qt::CTRL | Qt::Key_H), &TQELSynEdit::actionReplace);
-    aReplace->setIcon(CodeEditorIcon(QStringLiteral("edit-find-replace")));
+    aReplace->setIcon(CommandIcon(QStringLiteral("edit-find-replace")));
     addAction(aCut, QCoreApplication::translate("tqelsynedit", "Вырезать"), {}, &TQELSynEdit::actionCut);
-    aCut->setIcon(CodeEditorIcon(QStringLiteral("edit-cut")));
+    aCut->setIcon(CommandIcon(QStringLiteral("edit-cut")));
     addAction(aCopy, QCoreApplication::translate("tqelsynedit", "Копировать"), {}, &TQELSynEdit::actionCopy);
-    aCopy->setIcon(CodeEditorIcon(QStringLiteral("edit-copy")));
+    aCopy->setIcon(CommandIcon(QStringLiteral("edit-copy")));
     addAction(aPaste, QCoreApplication::translate("tqelsynedit", "Вставить"), {}, &TQELSynEdit::actionPaste);
-    aPaste->setIcon(CodeEditorIcon(QStringLiteral("edit-paste")));
+    aPaste->setIcon(CommandIcon(QStringLiteral("edit-paste")));
     addAction(aUndo, QCoreApplication::translate("tqelsynedit", "Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TQELSynEdit::actionUndo);
-    aUndo->setIcon(CodeEditorIcon(QStringLiteral("edit-undo")));
+    aUndo->setIcon(CommandIcon(QStringLiteral("edit-undo")));
     addAction(aRedo, QCoreApplication::translate("tqelsynedit", "Повторить"), QKeySequence(Qt::CTRL | Qt::Key_R), &TQELSynEdit::actionRedo);
-    aRedo->setIcon(CodeEditorIcon(QStringLiteral("edit-redo")));
+    aRedo->setIcon(CommandIcon(QStringLiteral("edit-redo")));
     addAction(aPrint, QCoreApplication::translate("tqelsynedit", "Печать"), {}, &TQELSynEdit::actionPrint);
-    aPrint->setIcon(CodeEditorIcon(QStringLiteral("document-print")));
+    aPrint->setIcon(CommandIcon(QStringLiteral("document-print")));
     addAction(aPageSetup, QCoreApplication::translate("tqelsynedit", "Параметры страницы"), {}, &TQELSynEdit::actionPageSetup);
-    aPageSetup->setIcon(CodeEditorIcon(QStringLiteral("document-page-setup")));
+    aPageSetup->setIcon(CommandIcon(QStringLiteral("document-page-setup")));
     addAction(aPreview, QCoreApplication::translate("tqelsynedit", "Предварительный просмотр"), {}, &TQELSynEdit::actionPreview);
-    aPreview->setIcon(CodeEditorIcon(QStringLiteral("document-print-preview")));
+    aPreview->setIcon(CommandIcon(QStringLiteral("document-print-preview")));
     addAction(aFull, QCoreApplication::translate("tqelsynedit", "На весь экран"), {}, &TQELSynEdit::actionFull);
-    aFull->setIcon(CodeEditorIcon(QStringLiteral("view-fullscreen")));
+    aFull->setIcon(CommandIcon(QStringLiteral("view-fullscreen")));
     addAction(aParse, QCoreApplication::translate("tqelsynedit", "Проверить синтаксис"), QKeySequence(Qt::CTRL | Qt::Key_F5), &TQELSynEdit::actionParse);
-    aParse->setIcon(CodeEditorIcon(QStringLiteral("tools-check-spelling")));
+    aParse->setIcon(CommandIcon(QStringLiteral("tools-check-spelling")));
     addAction(aCompl, QCoreApplication::translate("tqelsynedit", "Список автоподстоновки"), {}, &TQELSynEdit::actionCompl);
     aCompl->setCheckable(true);
-    aCompl->setIcon(CodeEditorIcon(QStringLiteral("view-list-text")));
+    aCompl->setIcon(CommandIcon(QStringLiteral("view-list-text")));
     addAction(aShortCuts, QCoreApplication::translate("tqelsynedit", "Горячие клавиши"), QKeySequence(Qt::Key_F1), &TQELSynEdit::actionShortCuts);
     addAction(aProp, QCoreApplication::translate("tqelsynedit", "Параметры"), {}, &TQELSynEdit::actionProp);
     aProp->setToolTip(QCoreApplication::translate("tqelsynedit", "Параметры ..."));
-    aProp->setIcon(CodeEditorIcon(QStringLiteral("preferences-system")));
+    aProp->setIcon(CommandIcon(QStringLiteral("preferences-system")));
 }
 
 void TQELSynEdit::createToolBar()

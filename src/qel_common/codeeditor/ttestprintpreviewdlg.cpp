@@ -1,6 +1,6 @@
 #include "qel_common/codeeditor/ttestprintpreviewdlg.h"
 
-#include "qel_common/codeeditor/codeeditoricons.h"
+#include "qel_common/ui/commandicons.h"
 #include "platform/core/printpages.h"
 
 #include <QAction>
@@ -32,7 +32,7 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(qv::PrintPages *print, QWidget *paren
     ToolBar = new QToolBar(this);
     ToolBar->setIconSize(QSize(24, 24));
     auto add = [this](QAction *&field, const QString &icon, const QString &hint, const QKeySequence &key) {
-        field = ToolBar->addAction(CodeEditorIcon(icon), hint);
+        field = ToolBar->addAction(CommandIcon(icon), hint);
         field->setToolTip(hint);
         field->setStatusTip(hint);
         if (!key.isEmpty()) {

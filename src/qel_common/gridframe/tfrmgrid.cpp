@@ -2,7 +2,7 @@
 
 #include "platform/data/datasets/datasource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
-#include "qel_common/codeeditor/codeeditoricons.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"
 #include "qel_common/datasetactions/tcanceldataset.h"
@@ -89,7 +89,7 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
     frmGridSetup(aSave, "aSave", tr("Сохранить как..."), QString());
     aSave->setSaveAll(false);
     aSave->SetControl(Grid);
-    aSave->setIcon(CodeEditorIcon(QStringLiteral("document-save")));
+    aSave->setIcon(CommandIcon(QStringLiteral("document-save")));
 
     aRefresh = new TRefreshDataSet(this);
     frmGridSetup(aRefresh, "aRefresh", tr("Обновить"), tr("Обновить данные"), QKeySequence(Qt::Key_F5));
@@ -121,7 +121,7 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
     aFind = new TdxSearchFind(this);
     frmGridSetup(aFind, "aFind", tr("Поиск..."), tr("Поиск|Найти текст"), QKeySequence(Qt::CTRL | Qt::Key_F));
     aFind->SetControl(Grid);
-    aFind->setIcon(CodeEditorIcon(QStringLiteral("edit-find")));
+    aFind->setIcon(CommandIcon(QStringLiteral("edit-find")));
     aFind->setEnabled(false);
 
     aAutoSearch = new TdxDBGridAutoSearch(this);
@@ -163,7 +163,7 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
     aRecView->setCardCaption(tr("Карточка"));
     aRecView->setMaxWidth(0);
     aRecView->setMaxHeight(0);
-    aRecView->setIcon(CodeEditorIcon(QStringLiteral("view-list-text")));
+    aRecView->setIcon(CommandIcon(QStringLiteral("view-list-text")));
     aRecView->OnExecuteTarget = [this](QObject *, QObject *, bool &done) {
         if (m_onRecordView) {
             m_onRecordView(this);
@@ -173,7 +173,7 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
 
     aCustomize = new TdxDBGridCustomize(this);
     frmGridSetup(aCustomize, "aCustomize", tr("Настроить вид списка..."), tr("Настроить список..."));
-    aCustomize->setIcon(CodeEditorIcon(QStringLiteral("preferences-system")));
+    aCustomize->setIcon(CommandIcon(QStringLiteral("preferences-system")));
 
     aExpand = new TdxDBControlExpand(this);
     frmGridSetup(aExpand, "aExpand", QString(), QString());

@@ -1,6 +1,6 @@
 #include "qel_common/sqleditor/sqleditoricons.h"
 
-#include "qel_common/codeeditor/codeeditoricons.h"
+#include "qel_common/ui/commandicons.h"
 
 #include <QHash>
 #include <QPainter>
@@ -148,7 +148,7 @@ QIcon SqlEditorIcon(const QString &name)
     } else if (name == QLatin1String("check-param")) {
         icon = drawn(24, [](QPainter &p) { letters(p, QRectF(0, 0, 24, 24), QStringLiteral(":p"), 14, blue); });
     } else if (name == QLatin1String("save-blob")) {
-        icon = CodeEditorIcon(QStringLiteral("document-save"));
+        icon = CommandIcon(QStringLiteral("document-save"));
     } else if (name == QLatin1String("cancel")) {
         icon = drawn(24, [](QPainter &p) {
             p.setPen(Qt::NoPen);
@@ -166,7 +166,7 @@ QIcon SqlEditorIcon(const QString &name)
             }
         });
     } else if (name == QLatin1String("grid-search")) {
-        icon = CodeEditorIcon(QStringLiteral("edit-find"));
+        icon = CommandIcon(QStringLiteral("edit-find"));
     } else if (name == QLatin1String("grid-filter")) {
         icon = drawn(24, [](QPainter &p) {
             p.setPen(QPen(blue.darker(130), 1));
@@ -214,7 +214,7 @@ QIcon SqlEditorIcon(const QString &name)
             p.drawLine(QPointF(18, 22), QPointF(20, 20));
         });
     } else if (name == QLatin1String("grid-save")) {
-        icon = CodeEditorIcon(QStringLiteral("document-save"));
+        icon = CommandIcon(QStringLiteral("document-save"));
     }
     cache.insert(name, icon);
     return icon;

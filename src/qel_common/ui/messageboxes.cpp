@@ -1,4 +1,5 @@
 #include "qel_common/ui/messageboxes.h"
+#include "qel_common/ui/applicationcaption.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -84,13 +85,31 @@ QString DefaultMessageCaption(MessageBoxKind kind)
         return QCoreApplication::translate("messageboxes", "Внимание");
     case MessageBoxKind::Error:
         if (!hasApplicationWindow()) {
-            const QString title = QGuiApplication::applicationDisplayName();
+            const QString title = ApplicationCaption();
             if (!title.isEmpty())
                 return title;
         }
         return QCoreApplication::translate("messageboxes", "Ошибка");
     }
     return QString();
+}
+
+namespace {
+QString &applicationCaption()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void SetApplicationCaption(const QString &title)
+{
+    applicationCaption() = title;
+}
+
+QString ApplicationCaption()
+{
+    return applicationCaption();
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)

@@ -4,7 +4,7 @@
 #include "platform/data/datasets/datasource.h"
 #include "platform/data/xmlrowset/xmlrowset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
-#include "qel_common/codeeditor/codeeditoricons.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/gridactions/view/tdxdbgridautofilter.h"
 #include "qel_common/gridactions/view/tdxdbgridautoheight.h"
@@ -79,7 +79,7 @@ TfmXMLData::TfmXMLData(QWidget *parent) : QDialog(parent)
         DataToolBar->addAction(action);
         return action;
     };
-    bind(new TdxDBGridSearchDlg(this), "aSearch", CodeEditorIcon(QStringLiteral("edit-find")));
+    bind(new TdxDBGridSearchDlg(this), "aSearch", CommandIcon(QStringLiteral("edit-find")));
     DataToolBar->addSeparator();
     const QColor blue(0x1E, 0x5A, 0xA8), grey(0x40, 0x40, 0x40);
     bind(new TdxDBGridGroups(this), "aGroups", GridCommandIcon(QStringLiteral("▤"), blue));
@@ -92,7 +92,7 @@ TfmXMLData::TfmXMLData(QWidget *parent) : QDialog(parent)
     bind(new TdxDBGridAutoHeight(this), "aAutoHeight", GridCommandIcon(QStringLiteral("↕"), grey));
     bind(new TdxDBGridAutoWidth(this), "aAutoWidth", GridCommandIcon(QStringLiteral("↔"), grey));
     DataToolBar->addSeparator();
-    auto *save = static_cast<TdxDBGridSave *>(bind(new TdxDBGridSave(this), "aSave", CodeEditorIcon(QStringLiteral("document-save"))));
+    auto *save = static_cast<TdxDBGridSave *>(bind(new TdxDBGridSave(this), "aSave", CommandIcon(QStringLiteral("document-save"))));
     save->setSaveAll(true);
     for (QAction *a : DataToolBar->actions())
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);

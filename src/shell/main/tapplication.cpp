@@ -3,6 +3,7 @@
 #include "platform/com/comerror.h"
 #include "platform/core/exception.h"
 #include "platform/data/connection/dataerror.h"
+#include "qel_common/ui/applicationcaption.h"
 #include "qel_common/ui/messageboxes.h"
 #include <QCoreApplication>
 
@@ -95,9 +96,9 @@ QString TApplication::Title()
 void TApplication::SetTitle(const QString &text)
 {
     title() = text;
-    // The window system shows the application's display name with the windows' titles, and the error
-    // box without a window takes it as its caption.
-    QGuiApplication::setApplicationDisplayName(text);
+    // Not the application's display name: the window system would append that to every window's title.
+    // The error box without a window takes it as its caption.
+    SetApplicationCaption(text);
 }
 
 TApplication::ExceptionHandler TApplication::SetExceptionHandler(ExceptionHandler h)

@@ -10,12 +10,53 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QString LayoutSection = QStringLiteral("Layout");
+
+// Moves and shrinks a new window wholly into the client area of its MDI area, then brings it to the
+// front as the active window. A window that runs past the area's edge starts again from the cascade
+// position of a new window.
+void placeInMDIClient(QMdiSubWindow &window)
+{
+    QMdiArea *area = window.mdiArea();
+    if (area == nullptr || !window.isVisible() || (window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
+    const QRect client = area->viewport()->rect();
+    if (client.isEmpty())
+        return;
+    QRect r = window.geometry();
+    if (!client.contains(r)) {
+        // Where the area's own placement runs past its edge, the window cascades from the top left
+        // corner, one caption height per window open in front of it.
+        int open = 0;
+        for (QMdiSubWindow *other : area->subWindowList())
+            if (other != &window && other->isVisible() && !other->isMinimized())
+                ++open;
+        const int step = qMax(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 20);
+        const int offset = step * (open % 8);
+        r.moveTopLeft(client.topLeft() + QPoint(offset, offset));
+    }
+    // Shrunk to the area where it is larger, then moved back inside.
+    r.setSize(r.size().boundedTo(client.size()).expandedTo(window.minimumSize()));
+    if (r.right() > client.right())
+        r.moveRight(client.right());
+    if (r.bottom() > client.bottom())
+        r.moveBottom(client.bottom());
+    if (r.left() < client.left())
+        r.moveLeft(client.left());
+    if (r.top() < client.top())
+        r.moveTop(client.top());
+    if (r != window.geometry())
+        window.setGeometry(r);
+    window.raise();
+    area->setActiveSubWindow(&window);
 }
+
+} // namespace
 
 TfmMDIOwner::TfmMDIOwner(QWidget *parent) : QMdiSubWindow(parent)
 {
@@ -105,8 +146,12 @@ void TfmMDIOwner::showEvent(QShowEvent *event)
         m_sized = true;
         const QSize frame = size() - widget()->size();
         resize(QSize(618, 415) + frame);
+        // Whoever shows the window sizes it afterwards (the stored layout, the form's own size): it is
+        // placed, brought forward and activated once that is done.
+        QTimer::singleShot(0, this, [this] { placeInMDIClient(*this); });
     }
 }
+
 
 void TfmMDIOwner::closeEvent(QCloseEvent *event)
 {

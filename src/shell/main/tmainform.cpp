@@ -169,9 +169,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok;
     };
-    // The password prompt of the small input dialogs: no caption, no prompt, no length limit.
+    // The password prompt of the small input dialogs: no prompt, no length limit, captioned with what it
+    // asks for (a window without a caption would show only the program's name).
     AskConsoleCode = [](QString &code) {
-        code = InputPassword(QString(), QString(), 0);
+        code = InputPassword(QCoreApplication::translate("tmainform", "Код доступа"), QString(), 0);
         return true;
     };
 

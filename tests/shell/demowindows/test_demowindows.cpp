@@ -37,6 +37,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
@@ -45,6 +46,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +277,51 @@ TEST_F(DemoWindows, TheContentEditorFillsTheScreenAndANewTableShowsWithTheCaretI
     EXPECT_EQ(tableSize, QSize(2, 2));
     // Two empty columns wide enough to click into and to see.
     EXPECT_GE(tableWidth, 100) << tableWidth;
+    card->aCancel->trigger();
+    settle();
+}
+
+TEST_F(DemoWindows, EveryButtonOfTheContentEditorsBarsShowsAPicture)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    auto *text = dynamic_cast<TZRRVXMLControl *>(card->FindAttribControl(QStringLiteral("Article.Body"), false));
+    ASSERT_NE(text, nullptr);
+    bool shown = false;
+    QStringList withoutPicture, menuWithoutPicture;
+    int buttons = 0;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *editor = qobject_cast<TfmQELRVXMLEdit *>(modal);
+        ASSERT_NE(editor, nullptr);
+        shown = true;
+        settle();
+        for (QToolBar *bar : editor->findChildren<QToolBar *>()) {
+            // The special characters' bar shows the characters themselves.
+            if (bar->objectName() == QStringLiteral("SpecialBar"))
+                continue;
+            for (QAction *a : bar->actions()) {
+                auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+                if (a->isSeparator() || button == nullptr)
+                    continue;
+                ++buttons;
+                if (a->icon().isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                    withoutPicture << bar->objectName() + u':' + a->text();
+            }
+        }
+        for (QMenu *menu : editor->menuBar()->findChildren<QMenu *>())
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->menu() == nullptr && a->icon().isNull() && !a->text().isEmpty() &&
+                    TfmQELRVXMLEdit::SpecialCharOf(a).isNull())
+                    menuWithoutPicture << menu->title() + u':' + a->text();
+        qvtest::saveScreenshot(editor, QStringLiteral("demowindows-content-editor-icons"));
+        editor->close();
+    });
+    QTest::mouseDClick(text->View()->viewport(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(shown);
+    EXPECT_GT(buttons, 20);
+    EXPECT_TRUE(withoutPicture.isEmpty()) << withoutPicture.join(u", ").toStdString();
+    EXPECT_TRUE(menuWithoutPicture.isEmpty()) << menuWithoutPicture.join(u", ").toStdString();
     card->aCancel->trigger();
     settle();
 }

@@ -225,8 +225,15 @@ void SchedulerMonthView::paintView(QPainter &p)
     p.setPen(palette().color(QPalette::ButtonText));
     for (int d = 0; d < 7; ++d) {
         const QRect r = cellRect(d);
-        p.drawText(QRect(r.left(), 0, r.width(), SchedulerMonthHeader), Qt::AlignCenter,
-                   schedulerCapitalized(ru.dayName(d + 1, QLocale::LongFormat)));
+        // The full day name where the column holds it, else the short one, else the narrow one: a name
+        // cut at both ends ("онедельни") reads as none.
+        QString name;
+        for (QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
+            name = schedulerCapitalized(ru.dayName(d + 1, format));
+            if (p.fontMetrics().horizontalAdvance(name) <= r.width() - 4)
+                break;
+        }
+        p.drawText(QRect(r.left(), 0, r.width(), SchedulerMonthHeader), Qt::AlignCenter, name);
     }
     const int days = dayCount();
     for (int i = 0; i < days; ++i) {

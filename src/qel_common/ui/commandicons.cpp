@@ -1,10 +1,12 @@
-#include "qel_common/codeeditor/codeeditoricons.h"
+#include "qel_common/ui/commandicons.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -86,6 +88,8 @@ void printer(QPainter &p)
     p.setBrush(paper);
     p.drawRect(QRectF(7, 14, 10, 7));
 }
+
+void drawTable(QPainter &p, const QString &name);
 
 void draw(QPainter &p, const QString &name)
 {
@@ -189,18 +193,107 @@ void draw(QPainter &p, const QString &name)
         p.setPen(QPen(QColor(0xB0, 0x20, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    } else if (name.startsWith(QLatin1String("table-")) || name == QLatin1String("insert-table")) {
+        drawTable(p, name);
+    } else if (name == QLatin1String("insert-link")) {
+        p.setPen(QPen(accent, 2.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2.5, 8.5, 11, 7), 3.5, 3.5);
+        p.drawRoundedRect(QRectF(10.5, 8.5, 11, 7), 3.5, 3.5);
+    } else if (name == QLatin1String("insert-image")) {
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(QColor(0xCF, 0xE4, 0xFF));
+        p.drawRect(QRectF(3, 5, 18, 14));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2E, 0x9A, 0x3A));
+        p.drawPolygon(QPolygonF({QPointF(4, 18), QPointF(10, 10), QPointF(15, 18)}));
+        p.setBrush(QColor(0xE8, 0xB0, 0x30));
+        p.drawEllipse(QPointF(16, 9), 2, 2);
+    } else if (name == QLatin1String("format-indent-more") || name == QLatin1String("format-indent-less")) {
+        p.setPen(QPen(ink, 2));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(i == 0 || i == 3 ? 4 : 11, 5 + i * 4.5), QPointF(20, 5 + i * 4.5));
+        triangle(p, name.endsWith(QLatin1String("more")), 3);
     }
+}
+
+// A small table: the cells, with the rows or columns that a command adds, removes or joins marked.
+void drawTable(QPainter &p, const QString &name)
+{
+    const QRectF r(3, 4, 18, 15);
+    p.setPen(QPen(ink, 1.2));
+    p.setBrush(paper);
+    p.drawRect(r);
+    const QColor mark = name.contains(QLatin1String("delete")) ? QColor(0xD0, 0x30, 0x30) : QColor(0x2E, 0x9A, 0x3A);
+    if (name.contains(QLatin1String("row")))
+        p.fillRect(QRectF(r.left() + 0.6, name.contains(QLatin1String("above")) ? r.top() + 0.6 : r.top() + 10, 16.8, 4.4), mark);
+    else if (name.contains(QLatin1String("column")))
+        p.fillRect(QRectF(name.contains(QLatin1String("left")) ? r.left() + 0.6 : r.left() + 12.6, r.top() + 0.6, 4.8, 13.8), mark);
+    else if (name.contains(QLatin1String("merge")) || name.contains(QLatin1String("split")))
+        p.fillRect(QRectF(r.left() + 0.6, r.top() + 5, 16.8, 5), QColor(0xCF, 0xE4, 0xFF));
+    p.setPen(QPen(ink, 1));
+    p.drawLine(QPointF(r.left(), r.top() + 5), QPointF(r.right(), r.top() + 5));
+    p.drawLine(QPointF(r.left(), r.top() + 10), QPointF(r.right(), r.top() + 10));
+    const bool merged = name.contains(QLatin1String("merge"));
+    for (double x : {r.left() + 6, r.left() + 12}) {
+        if (merged) {
+            p.drawLine(QPointF(x, r.top()), QPointF(x, r.top() + 5));
+            p.drawLine(QPointF(x, r.top() + 10), QPointF(x, r.bottom()));
+        } else {
+            p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+        }
+    }
+    if (name.contains(QLatin1String("properties")))
+        glyph(p, QStringLiteral("\u2699"), 11, false, accent);
+}
+
+// A picture for a command that has none of its own: the first letter of its caption on a tile, so that
+// a tool bar never shows an empty button.
+void drawLetter(QPainter &p, const QString &caption)
+{
+    p.setPen(QPen(QColor(0x60, 0x78, 0x98), 1));
+    p.setBrush(QColor(0xE8, 0xEE, 0xF6));
+    p.drawRoundedRect(QRectF(2.5, 2.5, 19, 19), 3, 3);
+    QString letter;
+    for (const QChar c : caption)
+        if (c.isLetterOrNumber()) {
+            letter = c.toUpper();
+            break;
+        }
+    glyph(p, letter.isEmpty() ? QStringLiteral("\u2022") : letter, 13, true, accent);
+}
+
+// Without a desktop theme (a bare X session, the offscreen platform) the desktop's icon folders are
+// searched and the theme that the program's set-up installs stands in.
+void useInstalledTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != QLatin1String("hicolor"))
+        return;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!paths.contains(icons) && QFileInfo(icons).isDir())
+            paths << icons;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
 } // namespace
 
-QIcon CodeEditorIcon(const QString &name)
+QIcon CommandIcon(const QString &name, const QString &caption)
 {
+    useInstalledTheme();
     const QIcon themed = QIcon::fromTheme(name);
     if (!themed.isNull())
         return themed;
     static QHash<QString, QIcon> drawn;
-    auto it = drawn.constFind(name);
+    const QString key = name + u'\n' + caption;
+    auto it = drawn.constFind(key);
     if (it != drawn.constEnd())
         return *it;
     QIcon icon;
@@ -210,10 +303,17 @@ QIcon CodeEditorIcon(const QString &name)
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
+        const QImage before = pixmap.toImage();
         draw(p, name);
         p.end();
+        // Nothing drawn for the name: the caption's letter.
+        if (pixmap.toImage() == before) {
+            QPainter letter(&pixmap);
+            letter.setRenderHint(QPainter::Antialiasing);
+            drawLetter(letter, caption.isEmpty() ? name : caption);
+        }
         icon.addPixmap(pixmap);
     }
-    drawn.insert(name, icon);
+    drawn.insert(key, icon);
     return icon;
 }

@@ -1,0 +1,215 @@
+// The windows of the demo menu in a main window of the size it has without a window manager (915 x 590):
+// each opens wholly inside the MDI area, in front of the others and active, also over a maximised list and
+// when a card replaces the list's open card; a stored layout larger than the area is shrunk into it. The
+// titles are the windows' own captions, with nothing appended, and no dialog goes without a caption.
+
+#include "app/programparts.h"
+#include "browse/tfmmetadata.h"
+#include "browse/tfrmmetadata.h"
+#include "cards/card/tfrminstancecard.h"
+#include "platform/com/comruntime.h"
+#include "qel_common/ui/messageboxes.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/tfmmdiowner.h"
+#include "shell/main/tmainactions.h"
+#include "shell/main/tmainform.h"
+#include "shell/ui/tregistryinifile.h"
+
+#include "demologin.h"
+#include "qvtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DemoMenuWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir classes;
+        qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
+        RegisterProgramParts();
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << text.toStdString();
+            return int(mrNo);
+        });
+        OpenDemoMainWindow(form, data, QSize(915, 590));
+        SetMessageBoxHandler({});
+    }
+    static void TearDownTestSuite() { CloseDemoMainWindow(form, data); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(form->MainConn->connected());
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << text.toStdString();
+            return int(mrNo);
+        });
+    }
+    void TearDown() override
+    {
+        // Every window a test opened goes, so that the next one starts from an empty area.
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            w->close();
+        settle();
+        SetMessageBoxHandler({});
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+    static QRect client() { return form->MdiArea->viewport()->rect(); }
+    // The MDI child painted over the others.
+    static QMdiSubWindow *front()
+    {
+        const QList<QMdiSubWindow *> order = form->MdiArea->subWindowList(QMdiArea::StackingOrder);
+        return order.isEmpty() ? nullptr : order.last();
+    }
+    static std::string title(const QWidget *w) { return w != nullptr ? w->windowTitle().toStdString() : std::string("<none>"); }
+    static TfmMetaData *open(const QString &text)
+    {
+        return qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, text, TfmMetaData::staticMetaObject));
+    }
+    // The title as the window system shows it: Qt appends the application's display name, where one was
+    // set, to the title of every top-level window.
+    static QString shownTitle(const QWidget *w)
+    {
+        const QString display = QGuiApplication::applicationDisplayName();
+        if (display != QCoreApplication::applicationName() && !w->windowTitle().endsWith(display))
+            return w->windowTitle() + QStringLiteral(" \u2014 ") + display;
+        return w->windowTitle();
+    }
+    static void expectInsideAndInFront(QMdiSubWindow *w, const QString &what)
+    {
+        ASSERT_NE(w, nullptr) << what.toStdString();
+        EXPECT_TRUE(client().contains(w->geometry()))
+            << what.toStdString() << ": " << w->geometry().x() << ',' << w->geometry().y() << ' ' << w->width() << 'x'
+            << w->height() << " in " << client().width() << 'x' << client().height();
+        EXPECT_EQ(title(form->MdiArea->activeSubWindow()), title(w)) << what.toStdString();
+        EXPECT_EQ(title(front()), title(w)) << what.toStdString();
+    }
+
+    static TMainForm *form;
+    static Tdm *data;
+};
+
+TMainForm *DemoMenuWindows::form = nullptr;
+Tdm *DemoMenuWindows::data = nullptr;
+
+} // namespace
+
+TEST_F(DemoMenuWindows, EveryWindowOfTheMenuOpensWhollyInsideTheAreaInFrontAndActive)
+{
+    // "Статьи" takes the area's top left corner first, so that the area places the next ones beside it.
+    ASSERT_NE(open(QStringLiteral("Статьи")), nullptr);
+    settle();
+    for (const char *text : {"Отчёты", "Просмотр событий", "Управление иконками", "Службы", "Календарь публикаций",
+                             "Форум (модерация)", "Экспорт данных", "Управление базовыми типами"}) {
+        const QString entry = QString::fromUtf8(text);
+        QMdiSubWindow *w = OpenFromDemoMenu(*form, entry, QMdiSubWindow::staticMetaObject);
+        settle();
+        expectInsideAndInFront(w, entry);
+        qvtest::saveScreenshot(form, QStringLiteral("demomenu-") + QString::number(qHash(entry) % 1000));
+    }
+}
+
+TEST_F(DemoMenuWindows, AStoredLayoutLargerThanTheAreaIsShrunkIntoIt)
+{
+    auto *events = qobject_cast<TfmMDIOwner *>(OpenFromDemoMenu(*form, QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject));
+    ASSERT_NE(events, nullptr);
+    const QString key = events->GetLayoutKey();
+    events->close();
+    settle();
+    {
+        TRegistryIniFile ini(key);
+        ini.WriteInteger(QStringLiteral("Layout"), QStringLiteral("Width"), 3000);
+        ini.WriteInteger(QStringLiteral("Layout"), QStringLiteral("Height"), 2000);
+    }
+    QMdiSubWindow *again = OpenFromDemoMenu(*form, QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject);
+    settle();
+    expectInsideAndInFront(again, QStringLiteral("stored 3000 x 2000"));
+    qvtest::saveScreenshot(form, QStringLiteral("demomenu-stored-layout"));
+}
+
+TEST_F(DemoMenuWindows, WindowsOpenInFrontOfAMaximisedList)
+{
+    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    ASSERT_NE(articles, nullptr);
+    articles->showMaximized();
+    settle();
+
+    // A card, then a second one that replaces it as the list's open card.
+    ASSERT_TRUE(articles->Data->spRight->locate(QStringLiteral("IdInstance"), 8));
+    articles->Data->aProp->trigger();
+    settle();
+    ASSERT_NE(articles->Data->EditCard, nullptr);
+    expectInsideAndInFront(qobject_cast<QMdiSubWindow *>(articles->Data->EditCard->HostWindow()), QStringLiteral("card 8"));
+    articles->setFocus();
+    form->MdiArea->setActiveSubWindow(articles);
+    settle();
+    ASSERT_TRUE(articles->Data->spRight->locate(QStringLiteral("IdInstance"), 7));
+    articles->Data->aProp->trigger();
+    settle();
+    ASSERT_NE(articles->Data->EditCard, nullptr);
+    auto *card = qobject_cast<QMdiSubWindow *>(articles->Data->EditCard->HostWindow());
+    expectInsideAndInFront(card, QStringLiteral("card 7 replacing card 8"));
+    qvtest::saveScreenshot(form, QStringLiteral("demomenu-replacing-card"));
+
+    // A window of the menu over the maximised list.
+    form->MdiArea->setActiveSubWindow(articles);
+    settle();
+    expectInsideAndInFront(OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), QMdiSubWindow::staticMetaObject),
+                           QStringLiteral("Управление базовыми типами"));
+}
+
+TEST_F(DemoMenuWindows, TitlesAreTheWindowsOwnCaptions)
+{
+    const QString caption = data->GetPublisherSetting(QStringLiteral("Application_Title"));
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_EQ(shownTitle(form).toStdString(), caption.toStdString());
+
+    // The hidden SQL console's code prompt: a dialog with a caption of its own and nothing appended.
+    QString prompt;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        prompt = shownTitle(modal);
+        static_cast<QDialog *>(modal)->reject();
+    });
+    ASSERT_TRUE(form->Actions->aWindow->isEnabled());
+    form->Actions->aWindow->trigger();
+    settle();
+    EXPECT_EQ(prompt.toStdString(), "Код доступа");
+
+    // The card of a new article, from the list's "Создать объект".
+    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    ASSERT_NE(articles, nullptr);
+    QAction *newArticle = nullptr;
+    for (QAction *a : articles->Data->pmNew->actions())
+        if (a->text() == QStringLiteral("Статья"))
+            newArticle = a;
+    ASSERT_NE(newArticle, nullptr);
+    // The card opens as an MDI window, or as a dialog where the list asks for one.
+    QString cardTitle;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        cardTitle = shownTitle(modal);
+        modal->close();
+    }, 3000);
+    newArticle->trigger();
+    settle();
+    if (cardTitle.isEmpty() && front() != nullptr && front() != articles)
+        cardTitle = shownTitle(front());
+    EXPECT_EQ(cardTitle.toStdString(), "Статья - Новый объект");
+}
