@@ -8,6 +8,7 @@
 #include "browse/tfrmmetadata.h"
 #include "cards/card/tfrminstancecard.h"
 #include "platform/com/comruntime.h"
+#include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tfmmdiowner.h"
