@@ -14,10 +14,13 @@
 #include "shell/main/tfmmdiowner.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/main/tprogram.h"
 #include "shell/ui/tregistryinifile.h"
 
+#include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
+#include "watchdog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +40,7 @@ class DemoMenuWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        const qvtest::Watchdog watchdog(120);
         static QTemporaryDir classes;
         qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
         ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_PELLION2_LIBRARY)), qv::com::S_OK);
@@ -45,7 +49,14 @@ protected:
             ADD_FAILURE() << text.toStdString();
             return int(mrNo);
         });
-        OpenDemoMainWindow(form, data, QSize(915, 590));
+        // The main window as the program makes it (its hidden SQL console joined), at the size it has
+        // without a window manager, logged in to the demo.
+        form = new TMainForm;
+        data = new Tdm(*form->MainConn);
+        JoinProgramParts(*form);
+        form->resize(915, 590);
+        form->show();
+        LogInToDemo(*form);
         SetMessageBoxHandler({});
     }
     static void TearDownTestSuite() { CloseDemoMainWindow(form, data); }
@@ -72,6 +83,17 @@ protected:
             QApplication::processEvents();
             QTest::qWait(10);
         }
+    }
+    // The window that the menu entry opens. "Просмотр событий" asks for the period of the events first,
+    // and the test takes the one it offers.
+    static QMdiSubWindow *openFromMenu(const QString &entry, const QMetaObject &windowClass = QMdiSubWindow::staticMetaObject)
+    {
+        if (entry == QStringLiteral("Просмотр событий"))
+            qvtest::whenModalShown([](QWidget *modal) {
+                EXPECT_EQ(modal->windowTitle().toStdString(), "Выбор периода");
+                qvtest::clickButton(modal, QStringLiteral("OK"));
+            });
+        return OpenFromDemoMenu(*form, entry, windowClass);
     }
     static QRect client() { return form->MdiArea->viewport()->rect(); }
     // The MDI child painted over the others.
@@ -106,6 +128,10 @@ protected:
 
     static TMainForm *form;
     static Tdm *data;
+
+private:
+    // From set-up to tear-down: a window that waits for an answer nobody gives fails the test.
+    const qvtest::Watchdog m_watchdog{90};
 };
 
 TMainForm *DemoMenuWindows::form = nullptr;
@@ -118,19 +144,21 @@ TEST_F(DemoMenuWindows, EveryWindowOfTheMenuOpensWhollyInsideTheAreaInFrontAndAc
     // "Статьи" takes the area's top left corner first, so that the area places the next ones beside it.
     ASSERT_NE(open(QStringLiteral("Статьи")), nullptr);
     settle();
+    int n = 0;
     for (const char *text : {"Отчёты", "Просмотр событий", "Управление иконками", "Службы", "Календарь публикаций",
                              "Форум (модерация)", "Экспорт данных", "Управление базовыми типами"}) {
         const QString entry = QString::fromUtf8(text);
-        QMdiSubWindow *w = OpenFromDemoMenu(*form, entry, QMdiSubWindow::staticMetaObject);
+        ++n;
+        QMdiSubWindow *w = openFromMenu(entry);
         settle();
         expectInsideAndInFront(w, entry);
-        qvtest::saveScreenshot(form, QStringLiteral("demomenu-") + QString::number(qHash(entry) % 1000));
+        qvtest::saveScreenshot(form, QStringLiteral("demomenu-%1").arg(n, 2, 10, QLatin1Char('0')));
     }
 }
 
 TEST_F(DemoMenuWindows, AStoredLayoutLargerThanTheAreaIsShrunkIntoIt)
 {
-    auto *events = qobject_cast<TfmMDIOwner *>(OpenFromDemoMenu(*form, QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject));
+    auto *events = qobject_cast<TfmMDIOwner *>(openFromMenu(QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject));
     ASSERT_NE(events, nullptr);
     const QString key = events->GetLayoutKey();
     events->close();
@@ -140,7 +168,7 @@ TEST_F(DemoMenuWindows, AStoredLayoutLargerThanTheAreaIsShrunkIntoIt)
         ini.WriteInteger(QStringLiteral("Layout"), QStringLiteral("Width"), 3000);
         ini.WriteInteger(QStringLiteral("Layout"), QStringLiteral("Height"), 2000);
     }
-    QMdiSubWindow *again = OpenFromDemoMenu(*form, QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject);
+    QMdiSubWindow *again = openFromMenu(QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject);
     settle();
     expectInsideAndInFront(again, QStringLiteral("stored 3000 x 2000"));
     qvtest::saveScreenshot(form, QStringLiteral("demomenu-stored-layout"));
@@ -194,23 +222,28 @@ TEST_F(DemoMenuWindows, TitlesAreTheWindowsOwnCaptions)
     settle();
     EXPECT_EQ(prompt.toStdString(), "Код доступа");
 
-    // The card of a new article, from the list's "Создать объект".
+    // The card of a new article, from the list's "Создать объект" menu.
     TfmMetaData *articles = open(QStringLiteral("Статьи"));
     ASSERT_NE(articles, nullptr);
+    settle();
+    articles->Data->aInsert->trigger();
+    settle();
     QAction *newArticle = nullptr;
     for (QAction *a : articles->Data->pmNew->actions())
         if (a->text() == QStringLiteral("Статья"))
             newArticle = a;
+    articles->Data->pmNew->hide();
     ASSERT_NE(newArticle, nullptr);
-    // The card opens as an MDI window, or as a dialog where the list asks for one.
+    // The card opens as a dialog: its title read, it is cancelled (the presets it got are no change to keep).
     QString cardTitle;
+    BoxAnswers answers({}, mrNo);
     qvtest::whenModalShown([&](QWidget *modal) {
         cardTitle = shownTitle(modal);
-        modal->close();
-    }, 3000);
+        auto *card = modal->findChild<TfrmInstanceCard *>();
+        ASSERT_NE(card, nullptr);
+        card->aCancel->trigger();
+    });
     newArticle->trigger();
     settle();
-    if (cardTitle.isEmpty() && front() != nullptr && front() != articles)
-        cardTitle = shownTitle(front());
     EXPECT_EQ(cardTitle.toStdString(), "Статья - Новый объект");
 }
