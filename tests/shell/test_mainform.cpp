@@ -471,14 +471,17 @@ TEST_F(ShellTest, AWindowOfTheBaseFormIsAnMdiChildFromItsCreation)
     EXPECT_FALSE(form->MdiArea->subWindowList().contains(window.data()));
 }
 
-TEST_F(ShellTest, TheApplicationTitleReachesTheWindowSystemAndTheErrorBox)
+TEST_F(ShellTest, TheApplicationTitleReachesTheErrorBoxAndNoWindowTitle)
 {
+    // The application title is no display name: the window system would append that to every title.
+    const QString displayName = QGuiApplication::applicationDisplayName();
     login();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Quorvane - Тестовое пространство"));
+    EXPECT_EQ(TApplication::Title(), QStringLiteral("Quorvane - Тестовое пространство"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), displayName);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Тестовое пространство"));
     form->MainConn->close();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(),
-              QStringLiteral("Quorvane - Система управления информационным пространством"));
+    EXPECT_EQ(TApplication::Title(), QStringLiteral("Quorvane - Система управления информационным пространством"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), displayName);
     // Without a main window the error box takes the application title as its caption.
     TApplication::SetTitle(ShellText::ApplicationTitle());
     data.reset();
@@ -594,7 +597,7 @@ TEST_F(ShellTest, TheConsoleKeysAskForTheCodeAndOpenTheCommandEditorOnTheMainCon
         qvtest::whenModalShown([&](QWidget *modal) {
             auto *prompt = qobject_cast<TfmInputDlg *>(modal);
             ASSERT_NE(prompt, nullptr) << modal->metaObject()->className();
-            EXPECT_EQ(prompt->windowTitle(), QString());
+            EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Код доступа"));
             EXPECT_EQ(prompt->EditPass->echoMode(), QLineEdit::Password);
             prompt->EditPass->setText(QString::fromUtf8(c.typed));
             watch.start();

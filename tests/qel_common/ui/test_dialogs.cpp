@@ -1,3 +1,4 @@
+#include "qel_common/ui/applicationcaption.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/tfminputtext.h"
 #include "qel_common/ui/uihelpers.h"
@@ -109,7 +110,7 @@ TEST(MessageBoxes, ReturnWhatTheUserClicked)
 
 TEST(MessageBoxes, ErrorCaptionFallsBackToTheApplicationTitleBeforeTheMainWindowExists)
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+    SetApplicationCaption(QStringLiteral("Quorvane"));
     {
         std::unique_ptr<BoxSeen> seen(answerBox(QStringLiteral("OK")));
         ShowError(QStringLiteral("Сбой"));
