@@ -8,6 +8,8 @@
 #include "browse/tfrmmetadata.h"
 #include "cards/card/tfrminstancecard.h"
 #include "platform/com/comruntime.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"
@@ -26,6 +28,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QTreeView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -246,4 +251,45 @@ TEST_F(DemoMenuWindows, TitlesAreTheWindowsOwnCaptions)
     newArticle->trigger();
     settle();
     EXPECT_EQ(cardTitle.toStdString(), "Статья - Новый объект");
+}
+
+TEST_F(DemoMenuWindows, TheSortedColumnShowsItsDirectionInTheHeader)
+{
+    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    ASSERT_NE(articles, nullptr);
+    articles->showMaximized();
+    settle();
+    qv::grid::DBGrid *grid = articles->Data->dxDBGrid1;
+    qv::grid::GridColumn *title = grid->columnByFieldName(QStringLiteral("InstanceName"));
+    qv::grid::GridColumn *type = nullptr;
+    for (qv::grid::GridColumn *c : grid->columns())
+        if (c->caption() == QStringLiteral("Тип") && c->visible())
+            type = c;
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(type, nullptr);
+    QHeaderView *header = grid->view()->header();
+    // The darkest pixel at a section's right end, where the mark stands, away from the caption and from
+    // the line between the sections.
+    auto darkestAtTheEnd = [header](const QImage &image, int section) {
+        const int right = header->sectionViewportPosition(section) + header->sectionSize(section) - 1;
+        int darkest = 255;
+        for (int x = right - 16; x < right - 2; ++x)
+            for (int y = 2; y < header->height() - 2; ++y)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    };
+    const int point = title->index();
+    for (int click = 0; click < 2; ++click) {
+        const qv::grid::SortOrder before = title->sorted();
+        // A click on the caption, as the user sorts: the other direction, or ascending the first time.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(point) + 20, header->height() / 2));
+        settle();
+        EXPECT_EQ(title->sorted(), before == qv::grid::SortOrder::Ascending ? qv::grid::SortOrder::Descending
+                                                                            : qv::grid::SortOrder::Ascending);
+        const QImage image = header->grab().toImage();
+        qvtest::saveScreenshot(header, QStringLiteral("demomenu-sorted-%1").arg(click));
+        EXPECT_LT(darkestAtTheEnd(image, point), 190) << "no mark at the sorted column's end, click " << click;
+        EXPECT_GT(darkestAtTheEnd(image, type->index()), 190) << "a mark at an unsorted column, click " << click;
+    }
 }

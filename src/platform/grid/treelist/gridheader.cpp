@@ -40,7 +40,11 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    // The style leaves the painter clipped to nothing after a header section when it had no clip before:
+    // the marks drawn over the section need the painter as it was.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     GridColumn *column = m_control->column(logicalIndex);
     if (!column)
         return;
