@@ -5,6 +5,7 @@
 #include "platform/grid/scheduler/schedulerpaint.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -223,17 +224,23 @@ void SchedulerMonthView::paintView(QPainter &p)
     const int month = scheduler()->date().month();
     p.fillRect(QRect(0, 0, width(), SchedulerMonthHeader), palette().button());
     p.setPen(palette().color(QPalette::ButtonText));
+    // All seven in one form: the full names where every column holds its own, else the short ones, else
+    // the narrow ones. A name cut at both ends ("онедельни") reads as none, and a row of full names
+    // with two short ones among them reads as a mistake.
+    QStringList names;
+    for (QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
+        names.clear();
+        bool fit = true;
+        for (int d = 0; d < 7; ++d) {
+            names << schedulerCapitalized(ru.dayName(d + 1, format));
+            fit = fit && p.fontMetrics().horizontalAdvance(names.last()) <= cellRect(d).width() - 4;
+        }
+        if (fit)
+            break;
+    }
     for (int d = 0; d < 7; ++d) {
         const QRect r = cellRect(d);
-        // The full day name where the column holds it, else the short one, else the narrow one: a name
-        // cut at both ends ("онедельни") reads as none.
-        QString name;
-        for (QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
-            name = schedulerCapitalized(ru.dayName(d + 1, format));
-            if (p.fontMetrics().horizontalAdvance(name) <= r.width() - 4)
-                break;
-        }
-        p.drawText(QRect(r.left(), 0, r.width(), SchedulerMonthHeader), Qt::AlignCenter, name);
+        p.drawText(QRect(r.left(), 0, r.width(), SchedulerMonthHeader), Qt::AlignCenter, names.at(d));
     }
     const int days = dayCount();
     for (int i = 0; i < days; ++i) {
