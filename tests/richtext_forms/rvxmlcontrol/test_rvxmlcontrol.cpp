@@ -744,6 +744,8 @@ TEST_F(RVXMLControlDemo, PastedPicturesTablesAndMultipleLinksSurviveSavingTheCar
         qvtest::saveScreenshot(editor, QStringLiteral("rvxmlcontrol-pasted"));
     });
     EXPECT_FALSE(pictureCardTitle.isEmpty()) << "no card stored the pasted picture";
+    // The card of the new picture says what it is, as every new instance's card does.
+    EXPECT_EQ(pictureCardTitle, QStringLiteral("Картинка - Новый объект"));
     EXPECT_TRUE(control->GetModified());
     card->aApply->trigger();
     { const QStringList asked = boxTexts(); EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString(); }
