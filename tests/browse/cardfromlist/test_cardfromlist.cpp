@@ -354,60 +354,97 @@ TEST_F(CardFromList, ApplyFollowsTheChangesAndTabSkipsAControlWithoutTabStop)
     articles->close();
 }
 
-// The connection of the program ends on the server while an article's title is edited; "Применить"
-// fails, the card stays open with the edit, the program offers to reconnect ("Да", the login), and the
-// next "Применить" saves the title.
+// The connection of the program ends on the server while an article's title is edited, either before
+// "Применить" or under the statement that writes the instance's values (the instance controller's own call
+// fails); "Применить" fails, the card stays open with the edit, the box names the lost connection, the
+// program offers to reconnect ("Да", the login), and the next "Применить" saves the title.
 TEST_F(CardFromList, ASaveAfterTheConnectionDroppedKeepsTheCardAndItsEdits)
 {
     TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
     ASSERT_NE(articles, nullptr);
     QPointer<TfrmInstanceCard> card = openCard(articles, 9);
     ASSERT_NE(card, nullptr);
-    typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" (вечер)"));
-    const QString edited = QStringLiteral("Городские новости недели (вечер)");
     auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
     ASSERT_NE(title, nullptr);
-    ASSERT_EQ(title->GetValue().toString(), edited);
+    const auto endConnection = [](int pid) {
+        EXPECT_TRUE(admin(QStringLiteral("select pg_terminate_backend(:p)"), {pid}).toBool());
+        for (int i = 0;
+             i < 50 && admin(QStringLiteral("select count(*) from pg_stat_activity where pid = :p"), {pid}).toInt() > 0;
+             ++i)
+            QTest::qWait(20);
+    };
+    const struct {
+        const char *name;
+        const char *statement; // the connection ends as this statement starts; nullptr: before the click
+    } cases[] = {{"before the save", nullptr}, {"under the save of the values", "sp_MD_SaveInstanceXML"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = storedTitle(9);
+        typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" (вечер)"));
+        const QString edited = stored + QStringLiteral(" (вечер)");
+        ASSERT_EQ(title->GetValue().toString(), edited);
 
-    const int pid = DemoValue(*form->MainConn, QStringLiteral("select pg_backend_pid()")).toInt();
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(admin(QStringLiteral("select pg_terminate_backend(:p)"), {pid}).toBool());
+        const int pid = DemoValue(*form->MainConn, QStringLiteral("select pg_backend_pid()")).toInt();
+        ASSERT_GT(pid, 0);
+        int fired = 0;
+        const auto previous = form->MainConn->OnWillExecute;
+        if (c.statement) {
+            form->MainConn->OnWillExecute = [&](qv::data::Connection *connection,
+                                                qv::data::Connection::ExecuteInfo &info) {
+                if (previous)
+                    previous(connection, info);
+                if (fired == 0 && info.statement.contains(QLatin1String(c.statement), Qt::CaseInsensitive)) {
+                    ++fired;
+                    endConnection(pid);
+                }
+            };
+        } else {
+            endConnection(pid);
+        }
 
-    // "Подключиться снова?" is answered Да and the login form takes the password.
-    BoxAnswers boxes({mrYes}, mrNo);
-    const auto &db = qvtest::database();
-    qvtest::whenModalShown([&](QWidget *modal) {
-        auto *login = qobject_cast<TfmSQLLogin *>(modal);
-        ASSERT_NE(login, nullptr) << modal->metaObject()->className();
-        login->edUser->setText(db.user);
-        login->edPassword->setText(db.password);
-        qvtest::clickButton(login, QStringLiteral("OK"));
-    }, 20000);
-    QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
-    for (int i = 0; i < 20 && !form->MainConn->connected(); ++i)
-        QTest::qWait(100);
-    flush();
-    ASSERT_TRUE(form->MainConn->connected()) << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?")))
-        << boxes.texts.join(u'|').toStdString();
-    EXPECT_FALSE(boxes.texts.contains(QStringLiteral("Были сделаны изменения. Хотите их сохранить?")))
-        << boxes.texts.join(u'|').toStdString();
-    // The failed save is told as the lost connection it was, not as an unknown error.
-    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно")))
-        << boxes.texts.join(u'|').toStdString();
-    for (const QString &text : std::as_const(boxes.texts))
-        EXPECT_FALSE(text.contains(QStringLiteral("Неопознанная ошибка"))) << text.toStdString();
-    ASSERT_TRUE(card) << "the card closed: " << boxes.texts.join(u'|').toStdString();
-    EXPECT_TRUE(card->HostWindow()->isVisible());
-    EXPECT_TRUE(card->Modified);
-    EXPECT_EQ(title->GetValue().toString(), edited);
-    EXPECT_EQ(storedTitle(9), QStringLiteral("Городские новости недели"));
-    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-after-reconnect"));
+        // "Подключиться снова?" is answered Да and the login form takes the password.
+        BoxAnswers boxes({mrYes}, mrNo);
+        const auto &db = qvtest::database();
+        qvtest::whenModalShown(
+            [&](QWidget *modal) {
+                auto *login = qobject_cast<TfmSQLLogin *>(modal);
+                ASSERT_NE(login, nullptr) << modal->metaObject()->className();
+                login->edUser->setText(db.user);
+                login->edPassword->setText(db.password);
+                qvtest::clickButton(login, QStringLiteral("OK"));
+            },
+            20000);
+        QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
+        for (int i = 0; i < 20 && !form->MainConn->connected(); ++i)
+            QTest::qWait(100);
+        flush();
+        form->MainConn->OnWillExecute = previous;
+        ASSERT_TRUE(form->MainConn->connected()) << boxes.texts.join(u'|').toStdString();
+        if (c.statement) {
+            EXPECT_EQ(fired, 1) << "the save ran no " << c.statement;
+        }
+        EXPECT_TRUE(
+            boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?")))
+            << boxes.texts.join(u'|').toStdString();
+        EXPECT_FALSE(boxes.texts.contains(QStringLiteral("Были сделаны изменения. Хотите их сохранить?")))
+            << boxes.texts.join(u'|').toStdString();
+        // The failed save is told as the lost connection it was, not as an unknown error.
+        EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно")))
+            << boxes.texts.join(u'|').toStdString();
+        for (const QString &text : std::as_const(boxes.texts))
+            EXPECT_FALSE(text.contains(QStringLiteral("Неопознанная ошибка"))) << text.toStdString();
+        ASSERT_TRUE(card) << "the card closed: " << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(card->HostWindow()->isVisible());
+        EXPECT_TRUE(card->Modified);
+        EXPECT_EQ(title->GetValue().toString(), edited);
+        EXPECT_EQ(storedTitle(9), stored);
+        qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-after-reconnect"));
 
-    QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
-    flush();
-    EXPECT_FALSE(card->Modified);
-    EXPECT_EQ(storedTitle(9), edited);
+        QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
+        flush();
+        EXPECT_FALSE(card->Modified);
+        EXPECT_EQ(storedTitle(9), edited);
+    }
     card->HostWindow()->close();
     flush();
     EXPECT_FALSE(card) << "the saved card closes";
