@@ -12,6 +12,7 @@
 #include "browse/tzrinstancetree.h"
 #include "cards/framework/cardcontrolgroups.h"
 #include "cards/framework/cardslibrary.h"
+#include "cards/card/tfrminstancecard.h"
 #include "cards/card/tfrminstancepreview.h"
 #include "cards/standard/zrctrls.h"
 #include "platform/com/comruntime.h"
@@ -25,6 +26,7 @@
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
+#include "richtext_forms/richtextpanels.h"
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
@@ -88,6 +90,8 @@ protected:
         RegisterBrowseLibrary();
         RegisterCardsLibrary();
         RegisterStandardControls();
+        // An article's card opened from its list holds its text in a rich-text control.
+        RegisterRichTextPanels();
         RegisterCardControlGroups();
         OpenDemoMainWindow(form, data);
     }
@@ -791,7 +795,7 @@ TEST_F(MetaBrowserDemo, TheArticleTabKeepsItsColumnLayoutAcrossAReopen)
 
 // The grid's menu of "Статьи": "Изменить состояние" offers the states that have a button on the bar, as
 // the bar does, and no other. The names of the common list are drawn with their icons; the list of the
-// type "Статья" draws its names as plain cells.
+// type "Статья" draws its names as plain cells, also that of an article whose card is open.
 TEST_F(MetaBrowserDemo, TheStateMenuFollowsTheBarAndOnlyTheCommonListDrawsNameIcons)
 {
     TfmMetaData *w = openArticlesFromMenu();
@@ -853,9 +857,29 @@ TEST_F(MetaBrowserDemo, TheStateMenuFollowsTheBarAndOnlyTheCommonListDrawsNameIc
         }
     ASSERT_NE(typeGrid, nullptr);
     ASSERT_NE(typeGrid, f->dxDBGrid1);
-    ASSERT_NE(typeGrid->columnByFieldName(QStringLiteral("InstanceName")), nullptr);
+    qv::grid::GridColumn *names = typeGrid->columnByFieldName(QStringLiteral("InstanceName"));
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(names->visible());
+    // The first article opened with a double click: its row would get the picture of an instance open in
+    // this program, were its name drawn with a picture.
+    QTreeView *typeView = typeGrid->view();
+    const QRect first = typeView->visualRect(typeGrid->nodeOfDisplayRow(0).siblingAtColumn(names->index()));
+    ASSERT_FALSE(first.isEmpty());
+    QTest::mouseDClick(typeView->viewport(), Qt::LeftButton, {}, first.center());
+    QApplication::processEvents();
+    QPointer<TfrmInstanceCard> card = f->EditCard;
+    ASSERT_NE(card, nullptr) << "no card opened";
+    const int opened =
+        typeGrid->cellValue(typeGrid->nodeOfDisplayRow(0), typeGrid->columnByFieldName(QStringLiteral("IdInstance")))
+            .toInt();
+    ASSERT_TRUE(dm->IsInstanceOpen(opened));
     typeGrid->view()->selectionModel()->clearSelection();
     EXPECT_EQ(colouredAtLeft(typeGrid), 0) << "the type's list draws no name icons";
-    qvtest::saveScreenshot(form, QStringLiteral("metadatabrowser-type-list-names"));
+    qvtest::saveScreenshot(typeView, QStringLiteral("metadatabrowser-type-list-names"));
+    if (card) {
+        card->Modified = false;
+        card->HostWindow()->close();
+        QApplication::processEvents();
+    }
     closeFromMenu(w);
 }
