@@ -661,6 +661,9 @@ bool TfrmInstanceCard::CanClose()
     if (result && !IsPreview() && CheckedOut && IdInstance > 0) {
         CheckedOut = false;
         dm->SetInstanceCheckOut(IdInstance, 2);
+        // The list that opened the card last read the row while the card held it (at the card's save):
+        // read again, it shows the instance free.
+        RefreshOwnerList();
     }
     return result;
 }

@@ -7,7 +7,9 @@
 #include "browse/tfmmetadata.h"
 #include "browse/tfrmmetadata.h"
 #include "cards/card/tfrminstancecard.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "platform/com/comruntime.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"
@@ -30,12 +32,12 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
-#include <QTreeView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +93,8 @@ protected:
     }
     // The window that the menu entry opens. "Просмотр событий" asks for the period of the events first,
     // and the test takes the one it offers.
-    static QMdiSubWindow *openFromMenu(const QString &entry, const QMetaObject &windowClass = QMdiSubWindow::staticMetaObject)
+    static QMdiSubWindow *openFromMenu(const QString &entry,
+                                       const QMetaObject &windowClass = QMdiSubWindow::staticMetaObject)
     {
         if (entry == QStringLiteral("Просмотр событий"))
             qvtest::whenModalShown([](QWidget *modal) {
@@ -107,7 +110,10 @@ protected:
         const QList<QMdiSubWindow *> order = form->MdiArea->subWindowList(QMdiArea::StackingOrder);
         return order.isEmpty() ? nullptr : order.last();
     }
-    static std::string title(const QWidget *w) { return w != nullptr ? w->windowTitle().toStdString() : std::string("<none>"); }
+    static std::string title(const QWidget *w)
+    {
+        return w != nullptr ? w->windowTitle().toStdString() : std::string("<none>");
+    }
     static TfmMetaData *open(const QString &text)
     {
         return qobject_cast<TfmMetaData *>(OpenFromDemoMenu(*form, text, TfmMetaData::staticMetaObject));
@@ -163,7 +169,8 @@ TEST_F(DemoMenuWindows, EveryWindowOfTheMenuOpensWhollyInsideTheAreaInFrontAndAc
 
 TEST_F(DemoMenuWindows, AStoredLayoutLargerThanTheAreaIsShrunkIntoIt)
 {
-    auto *events = qobject_cast<TfmMDIOwner *>(openFromMenu(QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject));
+    auto *events =
+        qobject_cast<TfmMDIOwner *>(openFromMenu(QStringLiteral("Просмотр событий"), TfmMDIOwner::staticMetaObject));
     ASSERT_NE(events, nullptr);
     const QString key = events->GetLayoutKey();
     events->close();
@@ -191,7 +198,8 @@ TEST_F(DemoMenuWindows, WindowsOpenInFrontOfAMaximisedList)
     articles->Data->aProp->trigger();
     settle();
     ASSERT_NE(articles->Data->EditCard, nullptr);
-    expectInsideAndInFront(qobject_cast<QMdiSubWindow *>(articles->Data->EditCard->HostWindow()), QStringLiteral("card 8"));
+    expectInsideAndInFront(qobject_cast<QMdiSubWindow *>(articles->Data->EditCard->HostWindow()),
+                           QStringLiteral("card 8"));
     articles->setFocus();
     form->MdiArea->setActiveSubWindow(articles);
     settle();
@@ -206,8 +214,9 @@ TEST_F(DemoMenuWindows, WindowsOpenInFrontOfAMaximisedList)
     // A window of the menu over the maximised list.
     form->MdiArea->setActiveSubWindow(articles);
     settle();
-    expectInsideAndInFront(OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), QMdiSubWindow::staticMetaObject),
-                           QStringLiteral("Управление базовыми типами"));
+    expectInsideAndInFront(
+        OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), QMdiSubWindow::staticMetaObject),
+        QStringLiteral("Управление базовыми типами"));
 }
 
 TEST_F(DemoMenuWindows, TitlesAreTheWindowsOwnCaptions)
@@ -292,4 +301,32 @@ TEST_F(DemoMenuWindows, TheSortedColumnShowsItsDirectionInTheHeader)
         EXPECT_LT(darkestAtTheEnd(image, point), 190) << "no mark at the sorted column's end, click " << click;
         EXPECT_GT(darkestAtTheEnd(image, type->index()), 190) << "a mark at an unsorted column, click " << click;
     }
+}
+
+TEST_F(DemoMenuWindows, ACardSavedWithOkLeavesItsRowFreeInTheList)
+{
+    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    ASSERT_NE(articles, nullptr);
+    settle();
+    TQELADOQuery *rows = articles->Data->spRight;
+    ASSERT_TRUE(rows->locate(QStringLiteral("IdInstance"), 8));
+    articles->Data->aProp->trigger();
+    settle();
+    TfrmInstanceCard *card = articles->Data->EditCard;
+    ASSERT_NE(card, nullptr);
+    auto *lead = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Lead"), false));
+    ASSERT_NE(lead, nullptr);
+    lead->SetNewValue(lead->GetStringValue() + QStringLiteral(" (дополнено)"));
+    // OK saves and closes the card, which gives the instance back.
+    card->aOk->trigger();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_EQ(DemoValue(*form->MainConn,
+                        QStringLiteral("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = 8"))
+                  .toInt(),
+              0);
+    ASSERT_TRUE(rows->locate(QStringLiteral("IdInstance"), 8));
+    EXPECT_EQ(rows->fieldByName(u"IsCheckedOut")->asInteger(), 0) << "the list shows a lock on a row that nobody holds";
+    qvtest::saveScreenshot(articles, QStringLiteral("demomenu-after-save"));
 }
