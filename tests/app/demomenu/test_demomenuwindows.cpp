@@ -200,9 +200,13 @@ TEST_F(DemoMenuWindows, WindowsOpenInFrontOfAMaximisedList)
     ASSERT_NE(articles->Data->EditCard, nullptr);
     expectInsideAndInFront(qobject_cast<QMdiSubWindow *>(articles->Data->EditCard->HostWindow()),
                            QStringLiteral("card 8"));
-    articles->setFocus();
-    form->MdiArea->setActiveSubWindow(articles);
+    // A click on the list brings it forward over the card; a double click on another row opens that one
+    // in the card.
+    QWidget *rowsView = articles->Data->dxDBGrid1->view()->viewport();
+    QTest::mouseClick(rowsView, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rowsView->width() - 20, rowsView->height() - 20));
     settle();
+    EXPECT_EQ(title(form->MdiArea->activeSubWindow()), title(articles));
     ASSERT_TRUE(articles->Data->spRight->locate(QStringLiteral("IdInstance"), 7));
     articles->Data->aProp->trigger();
     settle();
