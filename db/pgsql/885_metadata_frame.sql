@@ -19,15 +19,17 @@ where l.IdBaseType = any (array(select qv_visible_base_types()))
 --     linked type, the new object of the attribute's own type);
 --   ExploreDirection true: the parent's own attribute links to the new object, for attributes with the
 --     property CREATE_THROUGH_PARENT (the new object is created through the parent's card).
--- Only base types the user may see, on both sides.
+-- Only base types the user may see, on both sides. DerivedAttribName names the linking attribute, for
+-- telling apart entries that create one type through different attributes.
 create or replace view vw_APP_CreateObjectMenu as
-select m.IdBaseType, c.BaseTypeName as CBaseTypeName, m.IdDerivedAttrib, m.CIdBaseType, m.ExploreDirection
+select m.IdBaseType, c.BaseTypeName as CBaseTypeName, m.IdDerivedAttrib, m.CIdBaseType, m.ExploreDirection,
+       m.DerivedAttribName
 from (
   select d.IdBaseTypeDerived as IdBaseType, d.IdDerivedAttrib, d.IdBaseType as CIdBaseType,
-         false as ExploreDirection
+         false as ExploreDirection, d.DerivedAttribName
   from MD_DerivedAttribs d
   union all
-  select d.IdBaseType, d.IdDerivedAttrib, d.IdBaseTypeDerived, true
+  select d.IdBaseType, d.IdDerivedAttrib, d.IdBaseTypeDerived, true, d.DerivedAttribName
   from MD_DerivedAttribs d
   where exists (select 1 from MD_DerivedAttribProps p
                 where p.IdDerivedAttrib = d.IdDerivedAttrib and upper(p.PropertyAlias) = 'CREATE_THROUGH_PARENT')

@@ -9,6 +9,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +103,57 @@ QString TMetaDataFilter::TypePageSql(const QString &ListQuery) const
     return sql;
 }
 
+QStringList ListLayoutFieldNames(const QString &ListLayout)
+{
+    QStringList names;
+    for (const auto &value : TIniText(ListLayout).sectionValues(QStringLiteral("FIELDS"))) {
+        if (value.first.compare(u"IdInstance", Qt::CaseInsensitive) != 0)
+            names.append(value.first);
+    }
+    return names;
+}
+
+namespace {
+
+// A column name as the query writes it: a plain name as it stands, any other in double quotes.
+QString listColumnIdentifier(const QString &Name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (plain.match(Name).hasMatch())
+        return Name;
+    return u'"' + QString(Name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QString ListQueryWithFields(const QString &ListQuery, const QStringList &Missing, const QList<TListFieldStore> &Stores)
+{
+    QStringList columns;
+    for (const QString &name : Missing) {
+        const auto store = std::find_if(Stores.begin(), Stores.end(), [&](const TListFieldStore &s) {
+            return s.FieldName.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (store == Stores.end())
+            continue;
+        static const QRegularExpression viewName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+        if (store->ViewName.isEmpty()) {
+            columns << QStringLiteral("(SELECT n.InstanceName FROM vw_APP_InterfaceInstances n WHERE n.IdInstance = "
+                                      "i.IdInstance) AS %1")
+                           .arg(listColumnIdentifier(name));
+        } else if (viewName.match(store->ViewName).hasMatch()) {
+            columns << QStringLiteral("(SELECT s.AttribValue FROM %1 s WHERE s.IdInstance = i.IdInstance AND "
+                                      "s.IdBaseAttrib = %2) AS %3")
+                           .arg(store->ViewName)
+                           .arg(store->IdBaseAttrib)
+                           .arg(listColumnIdentifier(name));
+        }
+    }
+    if (columns.isEmpty())
+        return ListQuery;
+    return QStringLiteral("SELECT i.*, ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + ListQuery +
+           QStringLiteral(") i");
+}
+
 bool TMetaDataFilter::ApplyQueryParams(qv::data::Parameters &Params) const
 {
     qv::data::Parameter *baseType = Params.findParam(u"IdBaseType");
@@ -140,8 +194,29 @@ TCreateMenuItems TMetaDataFilter::CreateObjectItems(const QString &BaseTypeName,
     if (CurrentParent.IdInstance < 0)
         items.append({BaseTypeName, TInsertedItem{IdBaseType, 0, false}, BaseTypeImage});
     if (InstanceIds.isEmpty()) {
-        for (const TCreateObjectRow &r : Rows)
-            items.append({r.CBaseTypeName, TInsertedItem{r.CIdBaseType, r.IdDerivedAttrib, r.ExploreDirection}, r.ImageIndex});
+        // Without a folder an object that links itself to the parent has no parent to link to: such
+        // rows of one type all create the same unlinked object, and the menu offers it once.
+        const bool noParent = CurrentParent.IdInstance < 0;
+        QList<TCreateObjectRow> kept;
+        for (const TCreateObjectRow &r : Rows) {
+            const auto same = [&](const TCreateObjectRow &k) {
+                return k.CIdBaseType == r.CIdBaseType && k.ExploreDirection == r.ExploreDirection &&
+                       (k.IdDerivedAttrib == r.IdDerivedAttrib || (noParent && !r.ExploreDirection));
+            };
+            if (std::any_of(kept.begin(), kept.end(), same))
+                continue;
+            kept.append(r);
+        }
+        // Entries that link the same type through different attributes are told apart by the attribute.
+        for (const TCreateObjectRow &r : kept) {
+            QString caption = r.CBaseTypeName;
+            const auto twins = std::count_if(kept.begin(), kept.end(), [&](const TCreateObjectRow &k) {
+                return k.CBaseTypeName == r.CBaseTypeName;
+            });
+            if (twins > 1 && !r.RelationName.isEmpty())
+                caption += QStringLiteral(" (") + r.RelationName + u')';
+            items.append({caption, TInsertedItem{r.CIdBaseType, r.IdDerivedAttrib, r.ExploreDirection}, r.ImageIndex});
+        }
     }
     return items;
 }

@@ -37,6 +37,8 @@ struct TCreateObjectRow {
     int IdDerivedAttrib = 0;
     bool ExploreDirection = false;
     int ImageIndex = -1;
+    // The name of the related attribute that links the new object (empty when the server gives none).
+    QString RelationName;
 };
 
 // An entry of the create-object menu: caption, what it creates, the picture of the type's icon.
@@ -113,6 +115,19 @@ struct TListFieldDef {
 // number is no field type), strings 8000 long, captioned from CAPTIONS; FORMAT entries give display
 // formats of numbers and dates and make binary fields graphic ("graphic").
 QList<TListFieldDef> ReadListLayoutFields(const QString &ListLayout);
+
+// Where the value of a field that a list layout may name is kept: an attribute of the type (its value
+// store view and id) or, with no store view, the instance's name.
+struct TListFieldStore {
+    QString FieldName;
+    QString ViewName;
+    int IdBaseAttrib = 0;
+};
+// The names of the FIELDS section of a list layout, in their order, IdInstance left out.
+QStringList ListLayoutFieldNames(const QString &ListLayout);
+// The list query extended by one column for each name of Missing that Stores knows, read from its store
+// by the instance's IdInstance; the query itself when there is none to add.
+QString ListQueryWithFields(const QString &ListQuery, const QStringList &Missing, const QList<TListFieldStore> &Stores);
 
 enum class TListColumnKind { Default, Status, CheckedOut, Check, Graphic };
 TListColumnKind ListColumnKind(const TListFieldDef &Field);

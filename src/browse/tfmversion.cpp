@@ -148,6 +148,12 @@ void TfmVersion::aRollbackUpdate()
     const bool on = Version->active() && currentVersionId() > 0;
     for (QAction *a : {aRollback, aPurge, aCurrent})
         a->setEnabled(on);
+    // The version that is current already cannot be made current.
+    if (on) {
+        const QString current = Version->fieldByName(u"IsCurrent")->asString();
+        if (current == QStringLiteral("1") || current.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+            aCurrent->setEnabled(false);
+    }
 }
 
 void TfmVersion::aRollbackExecute()

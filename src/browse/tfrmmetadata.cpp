@@ -7,9 +7,11 @@
 #include "platform/data/datasets/datasource.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/connection/parameter.h"
+#include "platform/data/datasets/query.h"
 #include "platform/data/datasets/rowstore.h"
 #include "platform/data/datasets/storedproc.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/gridfilter.h"
 #include "platform/grid/treelist/columnproperties.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/picturecolumn.h"
@@ -482,6 +484,8 @@ void TfrmMetaData::setupGridHandlers(DBGrid *Grid)
     if (Grid != dxDBGrid1)
         Grid->OnDrawCell = nullptr;
     connect(Grid, &qv::grid::TreeListControl::focusedNodeChanged, this, [this] { UpdateRecordStatus(); });
+    // A filter chosen in the header changes the rows shown while the focused row may stay.
+    connect(Grid->filter(), &qv::grid::GridFilter::changed, this, [this] { UpdateRecordStatus(); });
     disconnect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, Ops, nullptr);
     connect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] {
         GuardedCall([this] {
@@ -1028,6 +1032,8 @@ void TfrmMetaData::showCurrentPage()
     TPageData *page = PageData(Pages->currentIndex());
     if (!page)
         return;
+    if (!page->Query)
+        page->ListQuery = listQueryReadingLayout(*page);
     const QString sql = Filter.TypePageSql(page->ListQuery);
     if (!page->Query) {
         QWidget *sheet = Pages->currentWidget();
@@ -1057,6 +1063,50 @@ void TfrmMetaData::showCurrentPage()
         q->close();
         q->open();
     }
+}
+
+QString TfrmMetaData::listQueryReadingLayout(const TPageData &Page) const
+{
+    const QStringList wanted = ListLayoutFieldNames(Page.ListControls);
+    if (!dm || wanted.isEmpty())
+        return Page.ListQuery;
+    // The columns the type's own query returns, read from an empty run of it.
+    const QString sql = Filter.TypePageSql(Page.ListQuery);
+    qv::data::Query probe;
+    probe.setConnection(&dm->Connection());
+    probe.setReadOnly(true);
+    probe.setParamCheck(sql.contains(u':'));
+    probe.setSql({QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") p WHERE 1 = 0")});
+    Filter.ApplyQueryParams(probe.parameters());
+    probe.open();
+    QStringList missing;
+    for (const QString &name : wanted) {
+        if (!probe.findField(name))
+            missing << name;
+    }
+    probe.close();
+    if (missing.isEmpty())
+        return Page.ListQuery;
+    // The designer offers the instance name and every attribute of the type, named by the attribute's
+    // alias without the type's alias in front.
+    QList<TListFieldStore> stores{{QStringLiteral("InstanceName"), QString(), 0}};
+    qv::data::Query attribs;
+    attribs.setConnection(&dm->Connection());
+    attribs.setReadOnly(true);
+    attribs.setSql({QStringLiteral("SELECT a.IdBaseAttrib, a.BaseAttribAlias, s.DataViewName"),
+                    QStringLiteral("FROM vw_MD_BaseAttribs a, vw_MD_DefaultDataStoreList s"),
+                    QStringLiteral("WHERE s.IdBaseAttrib = a.IdBaseAttrib AND a.IdBaseType = :IdBaseType")});
+    attribs.parameters().paramByName(u"IdBaseType")->setValue(Page.IdBaseType);
+    attribs.open();
+    const QString prefix = Page.BaseTypeAlias + u'.';
+    for (attribs.first(); !attribs.eof(); attribs.next()) {
+        QString name = attribs.fieldByName(u"BaseAttribAlias")->asString();
+        if (!Page.BaseTypeAlias.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive))
+            name = name.mid(prefix.size());
+        stores.append({name, attribs.fieldByName(u"DataViewName")->asString(), attribs.fieldByName(u"IdBaseAttrib")->asInteger()});
+    }
+    attribs.close();
+    return ListQueryWithFields(Page.ListQuery, missing, stores);
 }
 
 void ApplyListLayout(qv::data::DataSet *Query, DBGrid *Grid, int IdBaseType, const QString &ListLayout,
@@ -1251,6 +1301,8 @@ void TfrmMetaData::readCreateMenuRows(QList<TCreateObjectRow> &Rows)
         row.ExploreDirection = Inserted->fieldByName(u"ExploreDirection")->asBoolean();
         qv::data::Field *icon = Inserted->fieldByName(u"IdIcon");
         row.ImageIndex = icon->isNull() ? -1 : GetIconImageIndex(icon->asInteger());
+        if (qv::data::Field *relation = Inserted->findField(u"DerivedAttribName"))
+            row.RelationName = relation->asString();
         Rows.append(row);
     }
 }

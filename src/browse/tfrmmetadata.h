@@ -218,6 +218,8 @@ private:
     void createTypePageGrid(TPageData *Data, QWidget *Sheet);
     // Opens the current per-type page's query, or reads it again when its text or parameters changed.
     void showCurrentPage();
+    // The type's list query, extended by the columns of its list layout that the query does not return.
+    QString listQueryReadingLayout(const TPageData &Page) const;
     void afterObjectAdded(int IdInstance, bool RebuildPages);
     void readCreateMenuRows(QList<TCreateObjectRow> &Rows);
     bool isOpen(int IdInstance) const;

@@ -479,7 +479,12 @@ void TfrmInstanceCard::SetInstanceId(int Id)
 {
     // The instance the card shows already (the list read again, another card's save refreshed it) keeps
     // the card's state: its unsaved edits stay marked, so that closing the card still asks about them.
-    if (Id != IdInstance) {
+    // The preview shows the instance as stored now: shown again (after a refresh of its list, or another
+    // version made current) it reads the values afresh. It never edits, so nothing is lost.
+    if (Id == IdInstance) {
+        if (IsPreview() && !Busy && Id > 0)
+            LoadValues();
+    } else {
         if (!Busy && !CheckCanClose())
             return;
         IdInstance = Id;

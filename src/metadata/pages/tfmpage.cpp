@@ -66,6 +66,9 @@ TfmPage::TfmPage(QWidget *parent) : TfmPageItemCard(u'P', parent)
     createMain(QStringLiteral("SELECT * FROM vw_APP_PG_PagesTemplates WHERE IdTemplate = :IdPage"), QStringLiteral("IdTemplate"),
                QStringLiteral("EXEC sp_PG_PagesTemplates :IdTemplate OUTPUT , ") + fields + u'0',
                QStringLiteral("EXEC sp_PG_PagesTemplates :IdTemplate, ") + fields + u'1');
+    requireFields({{QStringLiteral("TemplateName"), tr("Наименование")},
+                   {QStringLiteral("TemplateAlias"), tr("Псевдоним")},
+                   {QStringLiteral("IdContainer"), tr("Корневой контейнер")}});
     spMethod = createList("spMethod", {QStringLiteral("SELECT IdBaseMethod, BaseMethodName, BaseTypeName, BaseMethodAlias, IsParamSet, m.IdBaseType"),
                                        QStringLiteral("FROM vw_MD_BaseMethods m, vw_MD_BaseTypes t"),
                                        QStringLiteral("WHERE t.IdBaseType = m.IdBaseType"), QStringLiteral("ORDER BY BaseMethodName")});

@@ -98,10 +98,34 @@ void TfmPageItemCard::createMain(const QString &Select, const QString &KeyField,
         if (kind != ekDelete && !key.isNull() && key.toInt() > 0)
             SetItemId(key.toInt());
     };
+    // The fields come with the data: each opening marks the required ones again.
+    spPage->AfterOpen = [this](qv::data::DataSet *) {
+        for (const auto &[name, caption] : std::as_const(m_requiredFields)) {
+            if (qv::data::Field *f = spPage->findField(name)) {
+                f->setRequired(true);
+                f->setDisplayLabel(caption);
+            }
+        }
+    };
+    spPage->AfterPost = [this](qv::data::DataSet *) {
+        if (ItemId > 0)
+            emit TPageItemEvents::Instance().Saved(ItemType, ItemId);
+    };
     dsPage = new qv::data::DataSource(this, spPage);
     m_presentationLink = new PresentationLink(this);
     m_presentationLink->setDataSource(dsPage);
     m_openOrder << spPage;
+}
+
+void TfmPageItemCard::requireFields(const QList<QPair<QString, QString>> &Fields)
+{
+    m_requiredFields = Fields;
+}
+
+TPageItemEvents &TPageItemEvents::Instance()
+{
+    static TPageItemEvents events;
+    return events;
 }
 
 qv::data::Query *TfmPageItemCard::createList(const char *Name, const QStringList &Sql)

@@ -2,6 +2,8 @@
 
 #include <QChar>
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,15 @@ class Query;
 namespace qv::grid {
 class DBGrid;
 }
+
+// Tells every window that lists page items that a card stored one (its item type and id).
+class TPageItemEvents : public QObject {
+    Q_OBJECT
+public:
+    static TPageItemEvents &Instance();
+signals:
+    void Saved(QChar ItemType, int Id);
+};
 
 // The common pattern of the cards of page items (containers 'C', page templates 'P', slots 'S'): one
 // main record in spPage written through its procedure, detail lists of the item, the check-out of the
@@ -104,6 +115,8 @@ public:
 protected:
     // The main data set: Select with its parameter Param, key KeyField, the write texts.
     void createMain(const QString &Select, const QString &KeyField, const QString &Insert, const QString &Update);
+    // The main record's fields that must have a value, with the captions a message names them by.
+    void requireFields(const QList<QPair<QString, QString>> &Fields);
     // A read-only lookup source.
     qv::data::Query *createList(const char *Name, const QStringList &Sql);
     // A detail of spPage whose new rows get the item id in IdField; Name's write texts are Procedure
@@ -145,6 +158,7 @@ private:
 
     PresentationLink *m_presentationLink = nullptr;
     bool m_emptyIsNull = true;
+    QList<QPair<QString, QString>> m_requiredFields;
     bool m_guard = false;
     bool m_closing = false;
     bool m_closeAsked = false;

@@ -63,6 +63,7 @@ TfmSlot::TfmSlot(QWidget *parent) : TfmPageItemCard(u'S', parent)
     createMain(QStringLiteral("SELECT * FROM vw_APP_PG_Slots WHERE IdSlot = :IdSlot"), QStringLiteral("IdSlot"),
                QStringLiteral("EXEC sp_PG_Slots :IdSlot OUTPUT , :IdBaseMethod, :SlotName, :SlotDesc, :SlotAlias, :Presentation, 0"),
                QStringLiteral("EXEC sp_PG_Slots :IdSlot, :IdBaseMethod, :SlotName, :SlotDesc, :SlotAlias, :Presentation, 1"));
+    requireFields({{QStringLiteral("SlotName"), tr("Наименование")}, {QStringLiteral("SlotAlias"), tr("Псевдоним")}});
     // spPage goes after spMethod in the opening order, as createMain appended it.
     spCont = createList("spCont", {QStringLiteral("SELECT IdContainer, ContainerName FROM vw_APP_PG_Containers"),
                                    QStringLiteral("ORDER BY ContainerName")});

@@ -1,4 +1,5 @@
 #include "metadata/pages/tfmslots.h"
+#include "metadata/pages/tfmpageitemcard.h"
 
 #include "metadata/pages/tfmcopypage.h"
 #include "metadata/trees/tfrmtypestree.h"
@@ -99,6 +100,21 @@ TfmSlots::TfmSlots(QWidget *parent, bool IsChooser) : TfmMDIOwner(parent), IsCho
     }
     Tree->Reload();
     UpdateActions();
+    // A card opened from the browser stores its item while the browser stays usable: the tree shows
+    // the stored names and descriptions at once, with the focus where it was.
+    if (!IsChooser) {
+        connect(&TPageItemEvents::Instance(), &TPageItemEvents::Saved, this, [this] {
+            GuardedCall([this] {
+                const TTypeNodeInfo *info = focusedInfo();
+                const QChar kind = info ? info->ItemType : QChar();
+                const int id = info ? info->DBId : 0;
+                Tree->Reload();
+                if (id > 0)
+                    Tree->SelectItem(kind, id);
+                UpdateActions();
+            });
+        });
+    }
 }
 
 TfmSlots::~TfmSlots()

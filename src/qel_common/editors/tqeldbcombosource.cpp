@@ -11,6 +11,11 @@
 TQELDBComboSource::TQELDBComboSource(QWidget *parent) : qv::grid::DBLookupComboBox(parent)
 {
     view()->installEventFilter(this);
+    // A chosen key moves the list's current record to it, as the list moving moves the key.
+    connect(this, &qv::grid::DBLookupComboBox::keyChosen, this, [this] {
+        if (!qv::isNull(keyValue()))
+            locateKey(keyValue());
+    });
 }
 
 void TQELDBComboSource::listDataChanged()

@@ -8,7 +8,8 @@
 
 // A data-aware lookup combo box that follows the current record of its list source: whenever the list's
 // data change while the list is closed, it takes the current list record's key as if it had been chosen
-// (writing the bound field only when the key differs from its value). NullValueKey clears the key;
+// (writing the bound field only when the key differs from its value); a key chosen in the list moves the
+// list's current record to it. NullValueKey clears the key;
 // AutoDropDown opens the list on a typed character and Tab closes it accepting the choice.
 class TQELDBComboSource : public qv::grid::DBLookupComboBox {
     Q_OBJECT

@@ -31,6 +31,7 @@
 #include "shell/admin/tfmiconset.h"
 #include "shell/admin/tfmmenuparams.h"
 #include "shell/ui/timagelist.h"
+#include "shell/main/tdatabasemenu.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
 #include "shell/ui/tregistryinifile.h"
@@ -196,6 +197,15 @@ void TMenuHotKey::SetCode(int code)
 {
     m_code = qMax(0, code);
     setText(ShortCutToKeySequence(m_code).toString(QKeySequence::NativeText));
+}
+
+bool TMenuHotKey::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void TMenuHotKey::keyPressEvent(QKeyEvent *event)
@@ -378,6 +388,12 @@ void TfmMenuSet::createData()
     // A new entry goes under the entry focused before the insert (at the top level without one).
     spMenu->BeforeInsert = [this](qv::data::DataSet *) { m_newParent = FocusedEntryId(); };
     spMenu->OnNewRecord = [this](qv::data::DataSet *ds) { ds->fieldByName(u"IdMenuParent")->setValue(m_newParent); };
+    // A stored name shows at once in the main window's menu and toolbar.
+    spMenu->AfterSendSQL = [](qv::data::DataSet *ds, TSQLEventKind kind, const QVariant &) {
+        if (kind == ekUpdate && MainForm && MainForm->DatabaseMenu)
+            MainForm->DatabaseMenu->RenameEntry(ds->fieldByName(u"IdMenuEntry")->asInteger(),
+                                                ds->fieldByName(u"MenuEntryName")->asString());
+    };
     dsMenu = new qv::data::DataSource(this, spMenu);
 
     UserGroups = new TQELADOQuery(this);

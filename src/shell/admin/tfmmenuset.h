@@ -40,6 +40,8 @@ public:
     std::function<void()> OnExit;
 
 protected:
+    // Every key comes to the control, also one that a window's shortcut uses: the key is what is typed.
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

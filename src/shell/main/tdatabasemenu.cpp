@@ -22,6 +22,8 @@ namespace {
 
 const char *const TagProperty = "MenuTag";
 const char *const ButtonProperty = "MenuButton";
+// The IdMenuEntry of a generated button, also of one whose window class is not registered.
+const char *const EntryIdProperty = "MenuEntryId";
 
 QString exceptionText(const std::exception &e)
 {
@@ -164,6 +166,7 @@ void TDatabaseMenu::BuildMenuLevel(QWidget *links, int idParent, QList<QAction *
             }
             auto *button = new TMenuButton(&m_form);
             m_items.append(button);
+            button->setProperty(EntryIdProperty, value(u"IdMenuEntry")->asInteger());
             const QString className = value(u"ClassFormName")->asString();
             const TFormClass *formClass = nullptr;
             if (!className.isEmpty() && HasFormRegistryLine(className))
@@ -224,6 +227,32 @@ void TDatabaseMenu::FillObjectsBar(QWidget *links)
         } else if (SubmenuTag(link) > 0) {
             FillObjectsBar(link->menu());
         }
+    }
+}
+
+void TDatabaseMenu::RenameEntry(int IdMenuEntry, const QString &Caption)
+{
+    if (IdMenuEntry <= 0)
+        return;
+    for (const QPointer<QObject> &item : std::as_const(m_items)) {
+        if (auto *submenu = qobject_cast<QMenu *>(item.data())) {
+            if (submenu->menuAction()->property(TagProperty).toInt() == IdMenuEntry)
+                submenu->setTitle(Caption);
+            continue;
+        }
+        auto *action = qobject_cast<QAction *>(item.data());
+        TMenuButton *button = ButtonOf(action);
+        if (!button || button->property(EntryIdProperty).toInt() != IdMenuEntry)
+            continue;
+        // The toolbar shows the button itself; the menu bar a stand-in.
+        action->setText(Caption);
+        if (action != button)
+            continue;
+        button->setIconText(Caption);
+        button->setStatusTip(Caption);
+        button->setToolTip(HintWithShortCut(Caption, button->shortcut()));
+        if (button->MenuEntry())
+            button->MenuEntry()->Caption = Caption;
     }
 }
 

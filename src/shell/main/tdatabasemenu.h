@@ -48,6 +48,9 @@ public:
     void FillObjectsBar(QWidget *links);
     // What a click on a button with a menu entry does.
     void MenuItemClick(TMenuButton *button);
+    // Gives the built entry (a button, its stand-in on the menu bar and its toolbar copy, or a submenu)
+    // its stored name, without building the menu again (which would close the windows of the entries).
+    void RenameEntry(int IdMenuEntry, const QString &Caption);
 
     // The button behind a link of the main-menu bar or a submenu (links of top-level buttons are stand-ins
     // without a picture, since the bar would show a picture instead of the caption); nullptr for none.

@@ -8,6 +8,8 @@
 #include "browse/browselibrary.h"
 #include "browse/tfmmetadata.h"
 #include "browse/tfrmmetadata.h"
+#include "browse/tfmstatelist.h"
+#include "browse/tfmversion.h"
 #include "browse/tinstancelistops.h"
 #include "cards/framework/cardcontrolgroups.h"
 #include "cards/framework/cardslibrary.h"
@@ -15,22 +17,31 @@
 #include "cards/card/tfrminstancecard.h"
 #include "cards/framework/tzrattributecontrol.h"
 #include "cards/framework/tzrbasecontrol.h"
+#include "cards/card/tfrminstancepreview.h"
 #include "cards/related/tzrderivedgridcontrol.h"
 #include "cards/standard/zrctrls.h"
 #include "cards/scripting/zrscript.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/panel.h"
 #include "platform/data/connection/connection.h"
+#include "platform/data/datasets/dataset.h"
+#include "platform/data/datasets/displayformat.h"
+#include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
+#include "platform/grid/treelist/gridheader.h"
 #include "platform/grid/treelist/treelist.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/connect/tfmsqllogin.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/datasetactions/trefreshdataset.h"
+#include "qel_common/editors/tqeldbcombosource.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/datamodule/tdm.h"
+#include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
 
 #include "boxanswers.h"
@@ -38,11 +49,15 @@
 #include "qvtest.h"
 #include "typetext.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QMenu>
+#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -878,4 +893,261 @@ TEST_F(CardFromList, APasteLeavesTheTypePagesAsTheyAre)
     EXPECT_EQ(tabTexts(), before) << "the pages of the types were rebuilt";
     qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-paste-keeps-pages"));
     authors->close();
+}
+
+namespace {
+
+// The entries of a menu that pops up while run() runs (separators left out).
+QStringList poppedUpMenu(const std::function<void()> &run)
+{
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isVisible())
+                    entries << a->text();
+            menu->close();
+        }
+    });
+    run();
+    QApplication::processEvents();
+    return entries;
+}
+
+// The text the preview pane shows for an attribute.
+QString previewText(TfmMetaData *w, const QString &alias)
+{
+    TZRBaseControl *control = w->PreviewCard ? w->PreviewCard->FindAttribControl(alias, false) : nullptr;
+    auto *edit = control ? qobject_cast<QLineEdit *>(control->Control()) : nullptr;
+    return edit ? edit->text() : QStringLiteral("<no control>");
+}
+
+} // namespace
+
+// "Создать" of "Авторы" offers each thing it can make once: a manuscript made here is linked to no
+// author, whichever of its two author links the menu row stands for.
+TEST_F(CardFromList, TheCreateMenuOfTheAuthorsOffersTheManuscriptOnce)
+{
+    TfmMetaData *authors = openList(QStringLiteral("Авторы"), QStringLiteral("Автор"));
+    ASSERT_NE(authors, nullptr);
+    const QStringList entries = poppedUpMenu([&] { authors->Data->aInsert->trigger(); });
+    EXPECT_EQ(entries.count(QStringLiteral("Рукопись")), 1) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Автор"))) << entries.join(u'|').toStdString();
+    QStringList distinct = entries;
+    EXPECT_EQ(distinct.removeDuplicates(), 0) << entries.join(u'|').toStdString();
+    authors->close();
+}
+
+// With "Просмотр" on, making another version of an article current in "Версии" shows that version in
+// the preview as in the list; the preview writes the date as the program writes dates. "Сделать версию
+// текущей" is not offered on the version that is current.
+TEST_F(CardFromList, ThePreviewFollowsTheVersionMadeCurrent)
+{
+    const int article = 7;
+    const int first = admin("select IdInstanceVersion from vw_APP_InstanceVersionHistory where IdInstance = :i and VersionNumber = 1",
+                            {article})
+                          .toInt();
+    const int current = admin("select IdCurrentVersion from MD_Instances where IdInstance = :i", {article}).toInt();
+    ASSERT_GT(first, 0);
+    ASSERT_NE(first, current) << "the demo's article has a later current version";
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    articles->aPreview->trigger();
+    clickRow(articles, article);
+    flush();
+    const QString before = storedTitle(article);
+    EXPECT_EQ(previewText(articles, QStringLiteral("Article.Title")), before);
+    const QDateTime published =
+        admin("select d.AttribValue from MD_DStoreDate d join MD_BaseAttribs a on a.IdBaseAttrib = d.IdBaseAttrib "
+              "where d.IdInstance = :i and a.BaseAttribAlias = 'Article.PubDate'",
+              {article})
+            .toDateTime();
+    ASSERT_TRUE(published.isValid());
+    EXPECT_EQ(previewText(articles, QStringLiteral("Article.PubDate")),
+              qv::data::DisplayFormat::defaultText(published, qv::data::FieldType::DateTime));
+
+    bool currentOffered = true;
+    bool firstOffered = false;
+    BoxAnswers boxes({mrYes});
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *versions = qobject_cast<TfmVersion *>(modal);
+        ASSERT_NE(versions, nullptr);
+        qv::grid::DBGrid *grid = versions->dxDBGrid1;
+        qv::grid::GridColumn *number = grid->columnByFieldName(QStringLiteral("VersionNumber"));
+        qv::grid::GridColumn *isCurrent = grid->columnByFieldName(QStringLiteral("IsCurrent"));
+        auto clickVersion = [&](const std::function<bool(const QModelIndex &)> &wanted) {
+            for (int r = 0; r < grid->recordCount(); ++r) {
+                const QModelIndex node = grid->nodeOfDisplayRow(r);
+                if (wanted(node)) {
+                    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(node).center());
+                    QApplication::processEvents();
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(clickVersion([&](const QModelIndex &n) { return grid->cellValue(n, isCurrent).toString() == QStringLiteral("1"); }));
+        currentOffered = versions->aCurrent->isEnabled();
+        EXPECT_TRUE(versions->aRollback->isEnabled());
+        ASSERT_TRUE(clickVersion([&](const QModelIndex &n) { return grid->cellValue(n, number).toInt() == 1; }));
+        firstOffered = versions->aCurrent->isEnabled();
+        versions->aCurrent->trigger();
+        QApplication::processEvents();
+        versions->close();
+    });
+    articles->Data->aVers->trigger();
+    flush();
+    EXPECT_FALSE(currentOffered) << "offered on the current version";
+    EXPECT_TRUE(firstOffered);
+    EXPECT_EQ(admin("select IdCurrentVersion from MD_Instances where IdInstance = :i", {article}).toInt(), first);
+    const QString after = storedTitle(article);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(shown(articles, article, QStringLiteral("InstanceName")), after);
+    EXPECT_EQ(previewText(articles, QStringLiteral("Article.Title")), after);
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-preview-after-version"));
+    // "Обновить" reads the same.
+    articles->Data->GetCurrentGrid()->view()->setFocus();
+    MainForm->Actions->RefreshDataSet1->trigger();
+    flush();
+    EXPECT_EQ(previewText(articles, QStringLiteral("Article.Title")), after);
+    data->SetCurrentVersion(current);
+    articles->aPreview->trigger();
+    articles->close();
+}
+
+// "Состояния объектов" lists the objects of the state chosen in the list of "Состояние:".
+TEST_F(CardFromList, TheStateListShowsTheChosenState)
+{
+    auto *window = qobject_cast<TfmStateList *>(
+        OpenFromDemoMenu(*form, QStringLiteral("Состояния объектов"), TfmStateList::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    window->showMaximized();
+    flush();
+    const int shownFirst = window->spRight->recordCount();
+    // A state with another number of objects than the first one.
+    int row = -1;
+    int expected = 0;
+    int status = 0;
+    for (int r = 1; r < window->cbState->count() && row < 0; ++r) {
+        status = window->cbState->keyOfItem(r).toInt();
+        expected = admin("select count(distinct IdInstance) from vw_APP_InterfaceInstances where GeneratorStatus = :s", {status}).toInt();
+        if (expected != shownFirst)
+            row = r;
+    }
+    ASSERT_GE(row, 0) << "every state has as many objects as the first";
+    window->cbState->setFocus();
+    window->cbState->showPopup();
+    QAbstractItemView *list = window->cbState->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    flush();
+    EXPECT_EQ(window->spRight->recordCount(), expected);
+    EXPECT_EQ(window->iCount->text(), QStringLiteral("Объектов: %1").arg(expected));
+    for (window->spRight->first(); !window->spRight->eof(); window->spRight->next())
+        EXPECT_EQ(window->spRight->fieldByName(u"GeneratorStatus")->asInteger(), status);
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-statelist-chosen"));
+    window->close();
+}
+
+// The list layout of "Статья" as its designer stores it with "Анонс" ticked (the designer offers every
+// attribute of the type; the type's list query does not read that one): the "Статья" tab of "Статьи"
+// shows its rows with the leads, without an error.
+TEST_F(CardFromList, AColumnTheListDesignerOffersIsReadByTheTypesList)
+{
+    const QString stored = admin("select ListControls from APP_InstanceCards where IdBaseType = 3").toString();
+    ASSERT_FALSE(stored.contains(QStringLiteral("Lead=")));
+    const QString withLead = QString(stored)
+                                 .replace(QStringLiteral("[FIELDS]\r\n"), QStringLiteral("[FIELDS]\r\nLead=16\r\n"))
+                                 .replace(QStringLiteral("[CAPTIONS]\r\n"), QStringLiteral("[CAPTIONS]\r\nLead=Анонс\r\n"));
+    ASSERT_NE(withLead, stored);
+    admin("update APP_InstanceCards set ListControls = :t where IdBaseType = 3", {withLead});
+    data->DropCaches();
+    BoxAnswers boxes({}, mrYes);
+    boxes.texts.clear();
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    flush();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    qv::grid::DBGrid *grid = articles->Data->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GT(grid->recordCount(), 0);
+    const QString lead = admin("select AttribValue from MD_DStoreText where IdInstance = 7 and IdBaseAttrib = 8").toString();
+    ASSERT_FALSE(lead.isEmpty());
+    qv::data::DataSet *rowsOfType = articles->Data->GetCurrentDataSet();
+    ASSERT_NE(rowsOfType, nullptr);
+    ASSERT_TRUE(rowsOfType->locate(QStringLiteral("IdInstance"), 7));
+    ASSERT_NE(rowsOfType->findField(u"Lead"), nullptr);
+    EXPECT_EQ(rowsOfType->findField(u"Lead")->asString(), lead);
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-list-with-lead"));
+    articles->close();
+    flush();
+    admin("update APP_InstanceCards set ListControls = :t where IdBaseType = 3", {stored});
+    data->DropCaches();
+}
+
+// "Режим фильтра" on the "Статья" tab of "Статьи": a value chosen from a header button's list leaves its
+// rows and the status counts the rows shown.
+TEST_F(CardFromList, TheStatusOfAFilteredListCountsTheRowsShown)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    qv::grid::DBGrid *grid = articles->Data->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    const int rows = grid->recordCount();
+    ASSERT_GT(rows, 1);
+    // The row that the filter keeps is the current one: the focus does not move.
+    clickRow(articles, 8);
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    grid->view()->setFocus();
+    QApplication::processEvents();
+    TMainActions *main = MainForm->Actions;
+
+    // Filter mode.
+    main->dxDBGridAutoFilter1->Update();
+    ASSERT_TRUE(main->dxDBGridAutoFilter1->isEnabled());
+    main->dxDBGridAutoFilter1->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->showsFilterButtons());
+    qv::grid::GridColumn *name = grid->columnByFieldName(QStringLiteral("InstanceName"));
+    ASSERT_NE(name, nullptr);
+    auto *header = qobject_cast<qv::grid::GridHeader *>(grid->view()->header());
+    ASSERT_NE(header, nullptr);
+    const int logical = name->index();
+    const QRect button = header->filterButtonRect(logical);
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-mode"));
+    const QString title = storedTitle(8);
+    QStringList offered;
+    QTimer::singleShot(100, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions()) {
+                offered << a->text();
+                if (a->text() == title) {
+                    a->trigger();
+                    break;
+                }
+            }
+            menu->close();
+        }
+    });
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+    QApplication::processEvents();
+    ASSERT_TRUE(offered.contains(title)) << offered.join(u'|').toStdString();
+    EXPECT_EQ(grid->recordCount(), 1);
+    EXPECT_TRUE(grid->columnFiltered(name));
+    EXPECT_EQ(articles->Data->pStatus->text(), QStringLiteral("Запись 1 из 1"));
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-chosen"));
+    QTimer::singleShot(100, [] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menu->actions().first()->trigger();
+            menu->close();
+        }
+    });
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+    QApplication::processEvents();
+    EXPECT_EQ(grid->recordCount(), rows);
+    grid->view()->setFocus();
+    main->dxDBGridAutoFilter1->trigger();
+    EXPECT_FALSE(grid->showsFilterButtons());
+
+    articles->close();
 }

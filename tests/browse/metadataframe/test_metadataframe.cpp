@@ -128,8 +128,8 @@ TEST(MetaDataFilter, QueryParametersFollowThePlaceAndReportChanges)
 
 TEST(MetaDataFilter, CreateItemsByPlace)
 {
-    const QList<TCreateObjectRow> rows = {{QStringLiteral("Автор"), 2, 3, true, 7},
-                                          {QStringLiteral("Статья"), 3, 2, false, 8}};
+    const QList<TCreateObjectRow> rows = {{QStringLiteral("Автор"), 2, 3, true, 7, QString()},
+                                          {QStringLiteral("Статья"), 3, 2, false, 8, QString()}};
     struct Case {
         const char *what;
         TMetaDataFilter filter;
@@ -172,6 +172,56 @@ TEST(MetaDataFilter, CreateItemsByPlace)
     EXPECT_EQ(free[1].Item.IdDerivedAttrib, 3);
     EXPECT_TRUE(free[1].Item.ExploreDirection);
     EXPECT_EQ(free[1].ImageIndex, 7);
+
+    // One type linked to the place's type by two attributes: without a folder both rows would make the
+    // same unlinked object and the menu offers it once; in a folder they link differently and carry the
+    // attribute's name.
+    const QList<TCreateObjectRow> twoLinks = {{QStringLiteral("Рукопись"), 9, 11, false, -1, QStringLiteral("Автор")},
+                                              {QStringLiteral("Рукопись"), 9, 12, false, -1, QStringLiteral("Рецензент")},
+                                              {QStringLiteral("Статья"), 3, 2, false, 8, QStringLiteral("Рубрика")}};
+    QStringList loose;
+    for (const TCreateMenuItem &i : filterOf(-1, false).CreateObjectItems(QStringLiteral("Автор"), 4, twoLinks))
+        loose << i.Caption;
+    EXPECT_EQ(loose, (QStringList{QStringLiteral("Автор"), QStringLiteral("Рукопись"), QStringLiteral("Статья")}));
+    QStringList filed;
+    for (const TCreateMenuItem &i : filterOf(5, false).CreateObjectItems(QStringLiteral("Автор"), 4, twoLinks))
+        filed << i.Caption;
+    EXPECT_EQ(filed, (QStringList{QStringLiteral("Рукопись (Автор)"), QStringLiteral("Рукопись (Рецензент)"),
+                                  QStringLiteral("Статья")}));
+}
+
+TEST(MetaDataFilter, AListQueryReadsTheLayoutFieldsItLacks)
+{
+    const QString layout = QStringLiteral("[FIELDS]\r\nLead=16\r\nInstanceName=1\r\nIdInstance=3\r\nOdd name=1\r\n[CAPTIONS]\r\nLead=Анонс\r\n");
+    EXPECT_EQ(ListLayoutFieldNames(layout), (QStringList{QStringLiteral("Lead"), QStringLiteral("InstanceName"), QStringLiteral("Odd name")}));
+    const QList<TListFieldStore> stores = {{QStringLiteral("InstanceName"), QString(), 0},
+                                           {QStringLiteral("Lead"), QStringLiteral("vw_MD_DStoreText"), 8},
+                                           {QStringLiteral("Odd name"), QStringLiteral("vw_MD_DStoreString"), 9},
+                                           {QStringLiteral("Bad"), QStringLiteral("x; drop table y"), 10}};
+    const QString query = QStringLiteral("SELECT i.IdInstance FROM vw_APP_InterfaceInstances i");
+    struct Case {
+        const char *what;
+        QStringList missing;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing missing", {}, query},
+        {"an unknown field", {QStringLiteral("Unknown")}, query},
+        {"a store that is no view name", {QStringLiteral("Bad")}, query},
+        {"an attribute, matched without regard to case",
+         {QStringLiteral("lead")},
+         QStringLiteral("SELECT i.*, (SELECT s.AttribValue FROM vw_MD_DStoreText s WHERE s.IdInstance = i.IdInstance AND "
+                        "s.IdBaseAttrib = 8) AS lead FROM (") + query + QStringLiteral(") i")},
+        {"the name and a quoted attribute",
+         {QStringLiteral("InstanceName"), QStringLiteral("Odd name")},
+         QStringLiteral("SELECT i.*, (SELECT n.InstanceName FROM vw_APP_InterfaceInstances n WHERE n.IdInstance = "
+                        "i.IdInstance) AS InstanceName, (SELECT s.AttribValue FROM vw_MD_DStoreString s WHERE "
+                        "s.IdInstance = i.IdInstance AND s.IdBaseAttrib = 9) AS \"Odd name\" FROM (") + query + QStringLiteral(") i")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ListQueryWithFields(query, c.missing, stores), c.expected);
+    }
 }
 
 TEST(MetaDataFilter, NewObjectPlaceByItemAndPlace)

@@ -7,6 +7,7 @@
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/gridframe/tfmdbselect.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/admin/adminforms.h"
 #include "shell/datamodule/tdm.h"
@@ -174,5 +175,49 @@ TEST(DemoAdmin, TheEventLogsColumnsHaveRussianHeaders)
                                     QStringLiteral("Тип события"), QStringLiteral("Событие"), QStringLiteral("Объект")}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_events_headers")).isEmpty());
+    SetMessageBoxHandler({});
+}
+
+// "Добавить ..." of an operation's roles offers the roles without a right under the words of the user:
+// one column "Название группы", the role's number hidden.
+TEST(DemoAdmin, TheRoleChooserOfAnOperationHasACaptionedColumn)
+{
+    RegisterAdministrationForms();
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrNo);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1200, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    auto *actions = openDemoAdminEntry<TfmActions>(form, QStringLiteral("Управление операциями"));
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(LocateFieldValue(actions->spActions, QStringLiteral("ObjectName"), QStringLiteral("sp_APP_DictSetup")));
+    QCoreApplication::processEvents();
+    QStringList headers;
+    bool shown = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *chooser = qobject_cast<TfmDBSelect *>(modal);
+        ASSERT_NE(chooser, nullptr);
+        shown = true;
+        QTreeView *view = chooser->DBGrid1->view();
+        for (int i = 0; i < view->model()->columnCount(); ++i) {
+            if (!view->isColumnHidden(i))
+                headers << view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+        qvtest::saveScreenshot(chooser, QStringLiteral("demo_actions_role_chooser"));
+        chooser->reject();
+    });
+    ASSERT_TRUE(actions->btAddGroup->isEnabled());
+    actions->btAddGroup->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(headers, QStringList{QStringLiteral("Название группы")});
+    // Nothing was added.
+    EXPECT_EQ(demoAdminColumn(actions->UserGroups, QStringLiteral("RoleName")), (QStringList{QStringLiteral("Администраторы")}));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     SetMessageBoxHandler({});
 }

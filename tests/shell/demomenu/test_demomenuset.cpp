@@ -8,18 +8,27 @@
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/datasetactions/tcanceldataset.h"
+#include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/admin/tfmdict.h"
 #include "shell/admin/tfmiconset.h"
 #include "shell/admin/tfmmenuparams.h"
 #include "shell/admin/tfmmenuset.h"
+#include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/shortcutcodes.h"
 
 #include "demologin.h"
 #include "qvtest.h"
+#include "typetext.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -82,5 +91,130 @@ TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     params->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuparams")).isEmpty());
+    SetMessageBoxHandler(nullptr);
+}
+
+namespace {
+
+// The menu setup opened from the demo's menu, with the entry of that name focused.
+TfmMenuSet *openSetupOn(TMainForm &form, const QString &entry, int &id)
+{
+    auto *setup = qobject_cast<TfmMenuSet *>(OpenFromDemoMenu(form, QStringLiteral("Настройка меню"), TfmMenuSet::staticMetaObject));
+    EXPECT_NE(setup, nullptr);
+    if (!setup)
+        return nullptr;
+    id = DemoValue(*form.MainConn, QStringLiteral("select IdMenuEntry from APP_MenuEntry where MenuEntryName = :Name"), {entry}).toInt();
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(LocateFieldValue(setup->spMenu, QStringLiteral("IdMenuEntry"), id));
+    setup->Tree->syncFocusFromDataSet();
+    setup->showMaximized();
+    QCoreApplication::processEvents();
+    return setup;
+}
+
+// The texts of the main window's menu entries, depth first.
+QStringList menuTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (QAction *a : actions) {
+        texts << a->text();
+        if (a->menu())
+            texts << menuTexts(a->menu()->actions());
+    }
+    return texts;
+}
+
+} // namespace
+
+// A name typed into the tree and saved shows at once on the main window's toolbar "Объекты" and in its
+// menu, without a new login.
+TEST(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
+{
+    RegisterMenuForms();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1200, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    int id = 0;
+    TfmMenuSet *setup = openSetupOn(form, QStringLiteral("Параметры меню"), id);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(menuTexts(form.menuBar()->actions()).contains(QStringLiteral("Параметры меню")));
+
+    auto rename = [&](const QString &name) {
+        setup->Tree->setFocusedColumn(setup->colName);
+        setup->Tree->view()->setFocus();
+        QTest::keyClick(setup->Tree->view(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the name cell opens its editor";
+        editor->selectAll();
+        qvtest::typeText(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        setup->Tree->view()->setFocus();
+        MainForm->Actions->PostDataSet1->Update();
+        ASSERT_TRUE(MainForm->Actions->PostDataSet1->isEnabled());
+        MainForm->Actions->PostDataSet1->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select MenuEntryName from APP_MenuEntry where IdMenuEntry = :Id"), {id}).toString(),
+                  name);
+    };
+    rename(QStringLiteral("Параметры меню W"));
+    QStringList toolbar;
+    for (QAction *a : form.bData->actions())
+        toolbar << a->text();
+    EXPECT_TRUE(toolbar.contains(QStringLiteral("Параметры меню W"))) << toolbar.join(u'|').toStdString();
+    EXPECT_FALSE(toolbar.contains(QStringLiteral("Параметры меню")));
+    const QStringList menu = menuTexts(form.menuBar()->actions());
+    EXPECT_TRUE(menu.contains(QStringLiteral("Параметры меню W"))) << menu.join(u'|').toStdString();
+    EXPECT_FALSE(menu.contains(QStringLiteral("Параметры меню")));
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuset_renamed")).isEmpty());
+    rename(QStringLiteral("Параметры меню"));
+    SetMessageBoxHandler(nullptr);
+}
+
+// The "Клавиша" cell takes a key that a command of the main window already uses: the key goes into the
+// cell, the command does not run.
+TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
+{
+    RegisterMenuForms();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return int(mrYes);
+    });
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1200, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    // A command of the main window on Ctrl+1, as the demo's "Статьи" has it.
+    int fired = 0;
+    QAction command(QStringLiteral("Статьи"), &form);
+    command.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    QObject::connect(&command, &QAction::triggered, [&fired] { ++fired; });
+    form.addAction(&command);
+    int id = 0;
+    TfmMenuSet *setup = openSetupOn(form, QStringLiteral("Подборки статей"), id);
+    ASSERT_NE(setup, nullptr);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    setup->Tree->setFocusedColumn(setup->colShortCut);
+    setup->Tree->view()->setFocus();
+    QTest::keyClick(setup->Tree->view(), Qt::Key_F2);
+    ASSERT_TRUE(setup->HotKey->isVisible());
+    ASSERT_TRUE(setup->HotKey->hasFocus());
+    QTest::keyClick(setup->HotKey, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(fired, 0) << "the main window's command ran";
+    EXPECT_EQ(setup->HotKey->text(), QKeySequence(Qt::CTRL | Qt::Key_1).toString(QKeySequence::NativeText));
+    setup->Tree->view()->setFocus();
+    EXPECT_EQ(setup->spMenu->fieldByName(u"ShortCut")->asInteger(), KeySequenceToShortCut(QKeySequence(Qt::CTRL | Qt::Key_1)));
+    MainForm->Actions->CancelDataSet1->Update();
+    if (MainForm->Actions->CancelDataSet1->isEnabled())
+        MainForm->Actions->CancelDataSet1->trigger();
     SetMessageBoxHandler(nullptr);
 }
