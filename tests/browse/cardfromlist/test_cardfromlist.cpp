@@ -55,6 +55,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QLabel>
@@ -1045,6 +1046,21 @@ TEST_F(CardFromList, TheStateListShowsTheChosenState)
     for (window->spRight->first(); !window->spRight->eof(); window->spRight->next())
         EXPECT_EQ(window->spRight->fieldByName(u"GeneratorStatus")->asInteger(), status);
     qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-statelist-chosen"));
+    // A click into the list: "Обновить" of its bar is offered and reads the objects of the chosen state.
+    QTreeView *view = window->dxDBGrid1->view();
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    flush();
+    ASSERT_TRUE(view->hasFocus());
+    auto *refresh = MainForm->Actions->RefreshDataSet1;
+    refresh->Update();
+    ASSERT_TRUE(refresh->isEnabled());
+    refresh->trigger();
+    flush();
+    EXPECT_EQ(window->spRight->recordCount(), expected);
+    for (window->spRight->first(); !window->spRight->eof(); window->spRight->next())
+        EXPECT_EQ(window->spRight->fieldByName(u"GeneratorStatus")->asInteger(), status);
     window->close();
 }
 
@@ -1084,9 +1100,22 @@ TEST_F(CardFromList, AColumnTheListDesignerOffersIsReadByTheTypesList)
     data->DropCaches();
 }
 
-// "Режим фильтра" on the "Статья" tab of "Статьи": a value chosen from a header button's list leaves its
-// rows and the status counts the rows shown.
-TEST_F(CardFromList, TheStatusOfAFilteredListCountsTheRowsShown)
+namespace {
+
+// The colour of the arrow of a column's filter button, as the header shows it.
+QColor filterArrowColour(qv::grid::GridHeader *header, int logical)
+{
+    const QImage shown = header->grab().toImage();
+    const QRect button = header->filterButtonRect(logical);
+    return shown.pixelColor(button.center().x(), button.center().y() - 1);
+}
+
+} // namespace
+
+// "Режим фильтра" on the "Статья" tab of "Статьи": every column header shows its filter button, a value
+// chosen from a button's list leaves its rows, the button of that column is marked (its arrow blue), and
+// the status counts the rows shown.
+TEST_F(CardFromList, TheFilterModeShowsItsButtonsMarksTheFilteredColumnAndCountsTheRows)
 {
     TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
     ASSERT_NE(articles, nullptr);
@@ -1114,6 +1143,13 @@ TEST_F(CardFromList, TheStatusOfAFilteredListCountsTheRowsShown)
     ASSERT_NE(header, nullptr);
     const int logical = name->index();
     const QRect button = header->filterButtonRect(logical);
+    qv::grid::GridColumn *fee = grid->columnByFieldName(QStringLiteral("Fee"));
+    ASSERT_NE(fee, nullptr);
+    // The buttons show: a dark arrow on the header's light face.
+    for (qv::grid::GridColumn *c : {name, fee}) {
+        const QColor arrow = filterArrowColour(header, c->index());
+        EXPECT_LT(arrow.lightness(), 100) << c->fieldName().toStdString() << " " << arrow.name().toStdString();
+    }
     qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-mode"));
     const QString title = storedTitle(8);
     QStringList offered;
@@ -1134,6 +1170,12 @@ TEST_F(CardFromList, TheStatusOfAFilteredListCountsTheRowsShown)
     ASSERT_TRUE(offered.contains(title)) << offered.join(u'|').toStdString();
     EXPECT_EQ(grid->recordCount(), 1);
     EXPECT_TRUE(grid->columnFiltered(name));
+    const QColor marked = filterArrowColour(header, name->index());
+    EXPECT_GT(marked.blue(), 150) << marked.name().toStdString();
+    EXPECT_LT(marked.red(), 80) << marked.name().toStdString();
+    const QColor plain = filterArrowColour(header, fee->index());
+    EXPECT_LT(plain.lightness(), 100) << plain.name().toStdString();
+    EXPECT_LT(plain.blue(), 100) << plain.name().toStdString();
     EXPECT_EQ(articles->Data->pStatus->text(), QStringLiteral("Запись 1 из 1"));
     qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-chosen"));
     QTimer::singleShot(100, [] {
@@ -1149,5 +1191,53 @@ TEST_F(CardFromList, TheStatusOfAFilteredListCountsTheRowsShown)
     main->dxDBGridAutoFilter1->trigger();
     EXPECT_FALSE(grid->showsFilterButtons());
 
+    articles->close();
+}
+
+// "Режим поиска" switched on from the main window on the "Статья" tab of "Статьи": typing the first
+// letters of a title moves the current row to that article, from whichever cell of a row was clicked and
+// wherever the article stands in the list; Escape starts a new search.
+TEST_F(CardFromList, TypingInSearchModeMovesToTheTitle)
+{
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    TfrmMetaData *f = articles->Data;
+    qv::grid::DBGrid *grid = f->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    TMainActions *main = MainForm->Actions;
+    struct Case {
+        const char *what;
+        const char *field;
+        int from;
+    };
+    for (const Case &c : {Case{"the title cell", "InstanceName", 7}, Case{"the date cell", "PubDate", 10}}) {
+        SCOPED_TRACE(c.what);
+        const QModelIndex row = rowOf(articles, c.from);
+        qv::grid::GridColumn *column = grid->columnByFieldName(QString::fromLatin1(c.field));
+        ASSERT_TRUE(row.isValid());
+        ASSERT_NE(column, nullptr);
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        const QRect cell = grid->view()->visualRect(row.siblingAtColumn(column->index()));
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+        ASSERT_EQ(f->GetCurrentInstanceId(), c.from);
+        main->dxDBGridAutoSearch1->Update();
+        ASSERT_TRUE(main->dxDBGridAutoSearch1->isEnabled());
+        if (!main->dxDBGridAutoSearch1->isChecked())
+            main->dxDBGridAutoSearch1->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->testOption(qv::grid::TreeListOption::AutoSearch));
+        for (const int wanted : {9, 8}) {
+            const QString title = storedTitle(wanted);
+            qvtest::typeText(grid->view(), title.left(3));
+            QApplication::processEvents();
+            EXPECT_EQ(f->GetCurrentInstanceId(), wanted) << title.left(3).toStdString();
+            QTest::keyClick(grid->view(), Qt::Key_Escape);
+        }
+        qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-search-mode"));
+    }
+    main->dxDBGridAutoSearch1->trigger();
+    EXPECT_FALSE(grid->testOption(qv::grid::TreeListOption::AutoSearch));
     articles->close();
 }

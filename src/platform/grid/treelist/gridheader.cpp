@@ -49,12 +49,15 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     if (!column)
         return;
     painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing);
     int right = rect.right() - 4;
     if (m_control->showsFilterButtons()) {
         const QRect b(rect.right() - FilterButtonWidth - 2, rect.top() + 2, FilterButtonWidth, rect.height() - 4);
+        // A column the filter holds a condition on is marked: its button lit, its arrow blue.
+        const bool filtered = m_control->columnFiltered(column);
         painter->setPen(palette().color(QPalette::Mid));
-        painter->setBrush(palette().color(QPalette::Button));
+        painter->setBrush(filtered ? QColor(205, 222, 255) : palette().color(QPalette::Button));
         painter->drawRect(b.adjusted(0, 0, -1, -1));
         QPainterPath arrow;
         const QPointF c = QRectF(b).center();
@@ -63,7 +66,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         arrow.lineTo(c.x(), c.y() + 2);
         arrow.closeSubpath();
         painter->setPen(Qt::NoPen);
-        painter->setBrush(m_control->columnFiltered(column) ? QColor(0, 0, 200) : palette().color(QPalette::ButtonText));
+        painter->setBrush(filtered ? QColor(0, 0, 200) : palette().color(QPalette::ButtonText));
         painter->drawPath(arrow);
         right = b.left() - 3;
     }

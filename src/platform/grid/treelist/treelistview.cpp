@@ -257,25 +257,47 @@ void TreeListView::keyPressEvent(QKeyEvent *event)
 
 bool TreeListView::incrementalSearch(const QString &text, bool forward, bool includeCurrent)
 {
-    GridColumn *column = m_control->focusedColumn();
-    if (!column || text.isEmpty())
+    GridColumn *focused = m_control->focusedColumn();
+    if (!focused || text.isEmpty())
         return false;
-    QModelIndex node = m_control->focusedNode();
-    if (!node.isValid()) {
-        node = m_control->topNode(0);
+    QModelIndex current = m_control->focusedNode();
+    if (!current.isValid()) {
+        current = m_control->topNode(0);
         includeCurrent = true;
     }
-    if (!includeCurrent)
-        node = forward ? m_control->nextNode(node) : m_control->prevNode(node);
-    while (node.isValid()) {
-        if (m_control->nodeKind(node) == NodeKind::Data &&
-            m_control->cellText(node, column).startsWith(text, Qt::CaseInsensitive)) {
+    // A row-select list shows no focused cell: the typed text is looked for in the focused column first,
+    // then in the other visible columns in their order.
+    QList<GridColumn *> columns{focused};
+    if (m_control->testOption(TreeListOption::RowSelect)) {
+        for (GridColumn *c : m_control->visibleColumns())
+            if (c != focused)
+                columns.append(c);
+    }
+    const auto matches = [&](const QModelIndex &node, GridColumn *column) {
+        return m_control->nodeKind(node) == NodeKind::Data &&
+               m_control->cellText(node, column).startsWith(text, Qt::CaseInsensitive);
+    };
+    for (GridColumn *column : std::as_const(columns)) {
+        QModelIndex found;
+        QModelIndex node = includeCurrent ? current : (forward ? m_control->nextNode(current) : m_control->prevNode(current));
+        for (; node.isValid() && !found.isValid(); node = forward ? m_control->nextNode(node) : m_control->prevNode(node))
+            if (matches(node, column))
+                found = node;
+        // Typing goes on from the top of the list to the row it started from.
+        if (!found.isValid() && includeCurrent && forward) {
+            for (node = m_control->topNode(0); node.isValid() && node != current && !found.isValid();
+                 node = m_control->nextNode(node))
+                if (matches(node, column))
+                    found = node;
+        }
+        if (found.isValid()) {
             m_searching = true;
-            m_control->setFocusedNode(node);
+            if (column != focused)
+                m_control->setFocusedColumn(column);
+            m_control->setFocusedNode(found);
             m_searching = false;
             return true;
         }
-        node = forward ? m_control->nextNode(node) : m_control->prevNode(node);
     }
     return false;
 }

@@ -31,7 +31,9 @@ public:
     const QString &searchText() const { return m_searchText; }
     void clearSearchText() { m_searchText.clear(); }
     // Looks for the next (or previous) data node at or after the focused one whose text in the focused
-    // column begins with the text; focuses it. False when there is none.
+    // column begins with the text; focuses it. False when there is none. A search that includes the
+    // focused node goes on from the top of the list; in a row-select list the other visible columns are
+    // searched after the focused one, and the column that holds the text becomes the focused one.
     bool incrementalSearch(const QString &text, bool forward, bool includeCurrent);
 
     // Opens the editor of the focused cell when it can be edited.
