@@ -1112,86 +1112,99 @@ QColor filterArrowColour(qv::grid::GridHeader *header, int logical)
 
 } // namespace
 
-// "Режим фильтра" on the "Статья" tab of "Статьи": every column header shows its filter button, a value
-// chosen from a button's list leaves its rows, the button of that column is marked (its arrow blue), and
-// the status counts the rows shown.
+// "Режим фильтра" on a tab of "Статьи", its current row the one the filter keeps or another: every column
+// header shows its filter button, a value chosen from a button's list leaves its rows, the button of that
+// column is marked (lit, its arrow blue), and the status counts the rows shown; "(Все)" shows all again.
 TEST_F(CardFromList, TheFilterModeShowsItsButtonsMarksTheFilteredColumnAndCountsTheRows)
 {
-    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
-    ASSERT_NE(articles, nullptr);
-    qv::grid::DBGrid *grid = articles->Data->GetCurrentGrid();
-    ASSERT_NE(grid, nullptr);
-    const int rows = grid->recordCount();
-    ASSERT_GT(rows, 1);
-    // The row that the filter keeps is the current one: the focus does not move.
-    clickRow(articles, 8);
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    grid->view()->setFocus();
-    QApplication::processEvents();
-    TMainActions *main = MainForm->Actions;
+    struct Case {
+        const char *tab;
+        const char *otherField;
+        int current;
+        int kept;
+    };
+    // The row kept is the current one at the top (the focused row stays where it was), the current one
+    // further down, or another one.
+    const Case cases[] = {
+        {"Статья", "Fee", 7, 7}, {"Статья", "Fee", 8, 8}, {"Статья", "Fee", 10, 8}, {"Все экземпляры", "BaseTypeName", 10, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + ", current " + std::to_string(c.current) + ", kept " + std::to_string(c.kept));
+        TfmMetaData *articles = openList(QStringLiteral("Статьи"), QString::fromUtf8(c.tab));
+        ASSERT_NE(articles, nullptr);
+        qv::grid::DBGrid *grid = articles->Data->GetCurrentGrid();
+        ASSERT_NE(grid, nullptr);
+        const int rows = grid->recordCount();
+        ASSERT_GT(rows, 1);
+        clickRow(articles, c.current);
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        grid->view()->setFocus();
+        QApplication::processEvents();
+        TMainActions *main = MainForm->Actions;
 
-    // Filter mode.
-    main->dxDBGridAutoFilter1->Update();
-    ASSERT_TRUE(main->dxDBGridAutoFilter1->isEnabled());
-    main->dxDBGridAutoFilter1->trigger();
-    QApplication::processEvents();
-    ASSERT_TRUE(grid->showsFilterButtons());
-    qv::grid::GridColumn *name = grid->columnByFieldName(QStringLiteral("InstanceName"));
-    ASSERT_NE(name, nullptr);
-    auto *header = qobject_cast<qv::grid::GridHeader *>(grid->view()->header());
-    ASSERT_NE(header, nullptr);
-    const int logical = name->index();
-    const QRect button = header->filterButtonRect(logical);
-    qv::grid::GridColumn *fee = grid->columnByFieldName(QStringLiteral("Fee"));
-    ASSERT_NE(fee, nullptr);
-    // The buttons show: a dark arrow on the header's light face.
-    for (qv::grid::GridColumn *c : {name, fee}) {
-        const QColor arrow = filterArrowColour(header, c->index());
-        EXPECT_LT(arrow.lightness(), 100) << c->fieldName().toStdString() << " " << arrow.name().toStdString();
-    }
-    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-mode"));
-    const QString title = storedTitle(8);
-    QStringList offered;
-    QTimer::singleShot(100, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            for (QAction *a : menu->actions()) {
-                offered << a->text();
-                if (a->text() == title) {
-                    a->trigger();
-                    break;
+        main->dxDBGridAutoFilter1->Update();
+        ASSERT_TRUE(main->dxDBGridAutoFilter1->isEnabled());
+        main->dxDBGridAutoFilter1->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->showsFilterButtons());
+        qv::grid::GridColumn *name = grid->columnByFieldName(QStringLiteral("InstanceName"));
+        qv::grid::GridColumn *other = grid->columnByFieldName(QString::fromLatin1(c.otherField));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(other, nullptr);
+        auto *header = qobject_cast<qv::grid::GridHeader *>(grid->view()->header());
+        ASSERT_NE(header, nullptr);
+        const QRect button = header->filterButtonRect(name->index());
+        // The buttons show: a dark arrow on the header's light face.
+        for (qv::grid::GridColumn *column : {name, other}) {
+            const QColor arrow = filterArrowColour(header, column->index());
+            EXPECT_LT(arrow.lightness(), 100) << column->fieldName().toStdString() << " " << arrow.name().toStdString();
+        }
+        qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-mode"));
+        const QString title = storedTitle(c.kept);
+        QStringList offered;
+        QTimer::singleShot(100, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions()) {
+                    offered << a->text();
+                    if (a->text() == title) {
+                        a->trigger();
+                        break;
+                    }
                 }
+                menu->close();
             }
-            menu->close();
-        }
-    });
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
-    QApplication::processEvents();
-    ASSERT_TRUE(offered.contains(title)) << offered.join(u'|').toStdString();
-    EXPECT_EQ(grid->recordCount(), 1);
-    EXPECT_TRUE(grid->columnFiltered(name));
-    const QColor marked = filterArrowColour(header, name->index());
-    EXPECT_GT(marked.blue(), 150) << marked.name().toStdString();
-    EXPECT_LT(marked.red(), 80) << marked.name().toStdString();
-    const QColor plain = filterArrowColour(header, fee->index());
-    EXPECT_LT(plain.lightness(), 100) << plain.name().toStdString();
-    EXPECT_LT(plain.blue(), 100) << plain.name().toStdString();
-    EXPECT_EQ(articles->Data->pStatus->text(), QStringLiteral("Запись 1 из 1"));
-    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-chosen"));
-    QTimer::singleShot(100, [] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            menu->actions().first()->trigger();
-            menu->close();
-        }
-    });
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
-    QApplication::processEvents();
-    EXPECT_EQ(grid->recordCount(), rows);
-    grid->view()->setFocus();
-    main->dxDBGridAutoFilter1->trigger();
-    EXPECT_FALSE(grid->showsFilterButtons());
-
-    articles->close();
+        });
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+        QApplication::processEvents();
+        ASSERT_TRUE(offered.contains(title)) << offered.join(u'|').toStdString();
+        EXPECT_EQ(grid->recordCount(), 1);
+        EXPECT_EQ(articles->Data->GetCurrentInstanceId(), c.kept);
+        EXPECT_TRUE(grid->columnFiltered(name));
+        const QColor marked = filterArrowColour(header, name->index());
+        EXPECT_GT(marked.blue(), 150) << marked.name().toStdString();
+        EXPECT_LT(marked.red(), 80) << marked.name().toStdString();
+        const QColor plain = filterArrowColour(header, other->index());
+        EXPECT_LT(plain.lightness(), 100) << plain.name().toStdString();
+        EXPECT_LT(plain.blue(), 100) << plain.name().toStdString();
+        EXPECT_EQ(articles->Data->pStatus->text(), QStringLiteral("Запись 1 из 1"));
+        qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-chosen"));
+        QTimer::singleShot(100, [] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                menu->actions().first()->trigger();
+                menu->close();
+            }
+        });
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+        QApplication::processEvents();
+        EXPECT_EQ(grid->recordCount(), rows);
+        EXPECT_TRUE(articles->Data->pStatus->text().endsWith(QStringLiteral(" из %1").arg(rows)))
+            << articles->Data->pStatus->text().toStdString();
+        grid->view()->setFocus();
+        main->dxDBGridAutoFilter1->trigger();
+        EXPECT_FALSE(grid->showsFilterButtons());
+        articles->close();
+        flush();
+    }
 }
 
 // "Режим поиска" switched on from the main window on the "Статья" tab of "Статьи": typing the first

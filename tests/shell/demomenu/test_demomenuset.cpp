@@ -124,6 +124,15 @@ QStringList menuTexts(const QList<QAction *> &actions)
     return texts;
 }
 
+// The titles of the main window's open windows, in their order.
+QStringList windowTitles(TMainForm &form)
+{
+    QStringList titles;
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList())
+        titles << w->windowTitle();
+    return titles;
+}
+
 } // namespace
 
 // A name typed into the tree and saved shows at once on the main window's toolbar "Объекты" and in its
@@ -177,8 +186,9 @@ TEST(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
     SetMessageBoxHandler(nullptr);
 }
 
-// The "Клавиша" cell takes a key that a command of the main window already uses: the key goes into the
-// cell, the command does not run.
+// The "Клавиша" cell takes a key that a command of the main window already uses (here Ctrl+3, given to the
+// demo's "Параметры меню" before a login): the key goes into the cell, the command does not run (its
+// window does not open).
 TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
 {
     RegisterMenuForms();
@@ -186,35 +196,54 @@ TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
         ADD_FAILURE() << text.toStdString();
         return int(mrYes);
     });
+    const QKeySequence key(Qt::CTRL | Qt::Key_3);
+    const auto administrator = [](const QString &text, const QVariantList &values) {
+        qv::data::Connection connection;
+        connection.setConnectionString(qvtest::database().connectionString());
+        connection.open();
+        DemoValue(connection, text, values);
+    };
     TMainForm form;
     Tdm data(*form.MainConn);
     form.resize(1200, 720);
     form.show();
+    // The first login loads the demo; the second one builds the menu with the key.
+    LogInToDemo(form);
+    const QVariant stored = DemoValue(*form.MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
+    administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
+                  {KeySequenceToShortCut(key)});
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
-    // A command of the main window on Ctrl+1, as the demo's "Статьи" has it.
-    int fired = 0;
-    QAction command(QStringLiteral("Статьи"), &form);
-    command.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-    QObject::connect(&command, &QAction::triggered, [&fired] { ++fired; });
-    form.addAction(&command);
+    QAction *command = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Параметры меню"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_EQ(command->shortcut(), key);
+    ASSERT_TRUE(command->isEnabled());
     int id = 0;
     TfmMenuSet *setup = openSetupOn(form, QStringLiteral("Подборки статей"), id);
     ASSERT_NE(setup, nullptr);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QStringList windows = windowTitles(form);
     setup->Tree->setFocusedColumn(setup->colShortCut);
     setup->Tree->view()->setFocus();
     QTest::keyClick(setup->Tree->view(), Qt::Key_F2);
     ASSERT_TRUE(setup->HotKey->isVisible());
     ASSERT_TRUE(setup->HotKey->hasFocus());
-    QTest::keyClick(setup->HotKey, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(fired, 0) << "the main window's command ran";
-    EXPECT_EQ(setup->HotKey->text(), QKeySequence(Qt::CTRL | Qt::Key_1).toString(QKeySequence::NativeText));
+    QTest::keyClick(setup->HotKey, Qt::Key_3, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowTitles(form), windows) << "the main window's command ran";
+    EXPECT_EQ(setup->HotKey->text(), key.toString(QKeySequence::NativeText));
+    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuset_keycell")).isEmpty());
     setup->Tree->view()->setFocus();
-    EXPECT_EQ(setup->spMenu->fieldByName(u"ShortCut")->asInteger(), KeySequenceToShortCut(QKeySequence(Qt::CTRL | Qt::Key_1)));
+    EXPECT_EQ(setup->spMenu->fieldByName(u"ShortCut")->asInteger(), KeySequenceToShortCut(key));
     MainForm->Actions->CancelDataSet1->Update();
     if (MainForm->Actions->CancelDataSet1->isEnabled())
         MainForm->Actions->CancelDataSet1->trigger();
+    // Outside the cell the key runs the command.
+    setup->Tree->view()->setFocus();
+    QTest::keyClick(setup->Tree->view(), Qt::Key_3, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windowTitles(form).contains(QStringLiteral("Параметры меню"))) << windowTitles(form).join(u'|').toStdString();
     SetMessageBoxHandler(nullptr);
+    administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"), {stored});
 }
