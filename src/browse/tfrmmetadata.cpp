@@ -1103,7 +1103,8 @@ QString TfrmMetaData::listQueryReadingLayout(const TPageData &Page) const
         QString name = attribs.fieldByName(u"BaseAttribAlias")->asString();
         if (!Page.BaseTypeAlias.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive))
             name = name.mid(prefix.size());
-        stores.append({name, attribs.fieldByName(u"DataViewName")->asString(), attribs.fieldByName(u"IdBaseAttrib")->asInteger()});
+        stores.append({name, attribs.fieldByName(u"DataViewName")->asString(),
+                       attribs.fieldByName(u"IdBaseAttrib")->asInteger()});
     }
     attribs.close();
     return ListQueryWithFields(Page.ListQuery, missing, stores);

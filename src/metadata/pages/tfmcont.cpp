@@ -51,7 +51,8 @@ TfmCont::TfmCont(QWidget *parent) : TfmPageItemCard(u'C', parent)
                               ":Presentation, 0"),
                QStringLiteral("EXEC sp_PG_Containers :IdContainer, :ContainerName, :ContainerDesc, :ContainerAlias, "
                               ":Presentation, 1"));
-    requireFields({{QStringLiteral("ContainerName"), tr("Наименование")}, {QStringLiteral("ContainerAlias"), tr("Псевдоним")}});
+    requireFields(
+        {{QStringLiteral("ContainerName"), tr("Наименование")}, {QStringLiteral("ContainerAlias"), tr("Псевдоним")}});
     spCont = createList("spCont", {QStringLiteral("SELECT IdContainer, ContainerName FROM vw_APP_PG_Containers"),
                                    QStringLiteral("ORDER BY ContainerName")});
     const QString relations = QStringLiteral("EXEC sp_PG_ContainerRelations :IdContainer, :IdContainerChild, ");

@@ -136,10 +136,11 @@ void TfmActions::createData()
                       QStringLiteral("SELECT idRole FROM vw_USR_Permissions WHERE IdAction = :IdAction)"),
                       QStringLiteral("ORDER BY RoleName")});
     AvGroups->setReadOnly(true);
-    addActionsFields(AvGroups, {
-                                   {"IdRole", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmactions", "Группа пользователей"), false},
-                                   {"RoleName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmactions", "Название группы"), false},
-                               });
+    addActionsFields(
+        AvGroups, {
+                      {"IdRole", FieldType::Integer, 0, QT_TRANSLATE_NOOP("tfmactions", "Группа пользователей"), false},
+                      {"RoleName", FieldType::String, 100, QT_TRANSLATE_NOOP("tfmactions", "Название группы"), false},
+                  });
     AvGroups->fieldByName(u"IdRole")->setVisible(false);
 }
 

@@ -945,9 +945,10 @@ TEST_F(CardFromList, TheCreateMenuOfTheAuthorsOffersTheManuscriptOnce)
 TEST_F(CardFromList, ThePreviewFollowsTheVersionMadeCurrent)
 {
     const int article = 7;
-    const int first = admin("select IdInstanceVersion from vw_APP_InstanceVersionHistory where IdInstance = :i and VersionNumber = 1",
-                            {article})
-                          .toInt();
+    const int first =
+        admin("select IdInstanceVersion from vw_APP_InstanceVersionHistory where IdInstance = :i and VersionNumber = 1",
+              {article})
+            .toInt();
     const int current = admin("select IdCurrentVersion from MD_Instances where IdInstance = :i", {article}).toInt();
     ASSERT_GT(first, 0);
     ASSERT_NE(first, current) << "the demo's article has a later current version";
@@ -980,14 +981,16 @@ TEST_F(CardFromList, ThePreviewFollowsTheVersionMadeCurrent)
             for (int r = 0; r < grid->recordCount(); ++r) {
                 const QModelIndex node = grid->nodeOfDisplayRow(r);
                 if (wanted(node)) {
-                    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(node).center());
+                    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                                      grid->view()->visualRect(node).center());
                     QApplication::processEvents();
                     return true;
                 }
             }
             return false;
         };
-        ASSERT_TRUE(clickVersion([&](const QModelIndex &n) { return grid->cellValue(n, isCurrent).toString() == QStringLiteral("1"); }));
+        ASSERT_TRUE(clickVersion(
+            [&](const QModelIndex &n) { return grid->cellValue(n, isCurrent).toString() == QStringLiteral("1"); }));
         currentOffered = versions->aCurrent->isEnabled();
         EXPECT_TRUE(versions->aRollback->isEnabled());
         ASSERT_TRUE(clickVersion([&](const QModelIndex &n) { return grid->cellValue(n, number).toInt() == 1; }));
@@ -1031,7 +1034,9 @@ TEST_F(CardFromList, TheStateListShowsTheChosenState)
     int status = 0;
     for (int r = 1; r < window->cbState->count() && row < 0; ++r) {
         status = window->cbState->keyOfItem(r).toInt();
-        expected = admin("select count(distinct IdInstance) from vw_APP_InterfaceInstances where GeneratorStatus = :s", {status}).toInt();
+        expected = admin("select count(distinct IdInstance) from vw_APP_InterfaceInstances where GeneratorStatus = :s",
+                         {status})
+                       .toInt();
         if (expected != shownFirst)
             row = r;
     }
@@ -1071,9 +1076,10 @@ TEST_F(CardFromList, AColumnTheListDesignerOffersIsReadByTheTypesList)
 {
     const QString stored = admin("select ListControls from APP_InstanceCards where IdBaseType = 3").toString();
     ASSERT_FALSE(stored.contains(QStringLiteral("Lead=")));
-    const QString withLead = QString(stored)
-                                 .replace(QStringLiteral("[FIELDS]\r\n"), QStringLiteral("[FIELDS]\r\nLead=16\r\n"))
-                                 .replace(QStringLiteral("[CAPTIONS]\r\n"), QStringLiteral("[CAPTIONS]\r\nLead=Анонс\r\n"));
+    const QString withLead =
+        QString(stored)
+            .replace(QStringLiteral("[FIELDS]\r\n"), QStringLiteral("[FIELDS]\r\nLead=16\r\n"))
+            .replace(QStringLiteral("[CAPTIONS]\r\n"), QStringLiteral("[CAPTIONS]\r\nLead=Анонс\r\n"));
     ASSERT_NE(withLead, stored);
     admin("update APP_InstanceCards set ListControls = :t where IdBaseType = 3", {withLead});
     data->DropCaches();
@@ -1086,7 +1092,8 @@ TEST_F(CardFromList, AColumnTheListDesignerOffersIsReadByTheTypesList)
     qv::grid::DBGrid *grid = articles->Data->GetCurrentGrid();
     ASSERT_NE(grid, nullptr);
     EXPECT_GT(grid->recordCount(), 0);
-    const QString lead = admin("select AttribValue from MD_DStoreText where IdInstance = 7 and IdBaseAttrib = 8").toString();
+    const QString lead =
+        admin("select AttribValue from MD_DStoreText where IdInstance = 7 and IdBaseAttrib = 8").toString();
     ASSERT_FALSE(lead.isEmpty());
     qv::data::DataSet *rowsOfType = articles->Data->GetCurrentDataSet();
     ASSERT_NE(rowsOfType, nullptr);
@@ -1125,10 +1132,13 @@ TEST_F(CardFromList, TheFilterModeShowsItsButtonsMarksTheFilteredColumnAndCounts
     };
     // The row kept is the current one at the top (the focused row stays where it was), the current one
     // further down, or another one.
-    const Case cases[] = {
-        {"Статья", "Fee", 7, 7}, {"Статья", "Fee", 8, 8}, {"Статья", "Fee", 10, 8}, {"Все экземпляры", "BaseTypeName", 10, 8}};
+    const Case cases[] = {{"Статья", "Fee", 7, 7},
+                          {"Статья", "Fee", 8, 8},
+                          {"Статья", "Fee", 10, 8},
+                          {"Все экземпляры", "BaseTypeName", 10, 8}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.tab) + ", current " + std::to_string(c.current) + ", kept " + std::to_string(c.kept));
+        SCOPED_TRACE(std::string(c.tab) + ", current " + std::to_string(c.current) + ", kept " +
+                     std::to_string(c.kept));
         TfmMetaData *articles = openList(QStringLiteral("Статьи"), QString::fromUtf8(c.tab));
         ASSERT_NE(articles, nullptr);
         qv::grid::DBGrid *grid = articles->Data->GetCurrentGrid();

@@ -176,9 +176,10 @@ TEST(MetaDataFilter, CreateItemsByPlace)
     // One type linked to the place's type by two attributes: without a folder both rows would make the
     // same unlinked object and the menu offers it once; in a folder they link differently and carry the
     // attribute's name.
-    const QList<TCreateObjectRow> twoLinks = {{QStringLiteral("Рукопись"), 9, 11, false, -1, QStringLiteral("Автор")},
-                                              {QStringLiteral("Рукопись"), 9, 12, false, -1, QStringLiteral("Рецензент")},
-                                              {QStringLiteral("Статья"), 3, 2, false, 8, QStringLiteral("Рубрика")}};
+    const QList<TCreateObjectRow> twoLinks = {
+        {QStringLiteral("Рукопись"), 9, 11, false, -1, QStringLiteral("Автор")},
+        {QStringLiteral("Рукопись"), 9, 12, false, -1, QStringLiteral("Рецензент")},
+        {QStringLiteral("Статья"), 3, 2, false, 8, QStringLiteral("Рубрика")}};
     QStringList loose;
     for (const TCreateMenuItem &i : filterOf(-1, false).CreateObjectItems(QStringLiteral("Автор"), 4, twoLinks))
         loose << i.Caption;
@@ -192,8 +193,10 @@ TEST(MetaDataFilter, CreateItemsByPlace)
 
 TEST(MetaDataFilter, AListQueryReadsTheLayoutFieldsItLacks)
 {
-    const QString layout = QStringLiteral("[FIELDS]\r\nLead=16\r\nInstanceName=1\r\nIdInstance=3\r\nOdd name=1\r\n[CAPTIONS]\r\nLead=Анонс\r\n");
-    EXPECT_EQ(ListLayoutFieldNames(layout), (QStringList{QStringLiteral("Lead"), QStringLiteral("InstanceName"), QStringLiteral("Odd name")}));
+    const QString layout = QStringLiteral(
+        "[FIELDS]\r\nLead=16\r\nInstanceName=1\r\nIdInstance=3\r\nOdd name=1\r\n[CAPTIONS]\r\nLead=Анонс\r\n");
+    EXPECT_EQ(ListLayoutFieldNames(layout),
+              (QStringList{QStringLiteral("Lead"), QStringLiteral("InstanceName"), QStringLiteral("Odd name")}));
     const QList<TListFieldStore> stores = {{QStringLiteral("InstanceName"), QString(), 0},
                                            {QStringLiteral("Lead"), QStringLiteral("vw_MD_DStoreText"), 8},
                                            {QStringLiteral("Odd name"), QStringLiteral("vw_MD_DStoreString"), 9},
@@ -210,13 +213,16 @@ TEST(MetaDataFilter, AListQueryReadsTheLayoutFieldsItLacks)
         {"a store that is no view name", {QStringLiteral("Bad")}, query},
         {"an attribute, matched without regard to case",
          {QStringLiteral("lead")},
-         QStringLiteral("SELECT i.*, (SELECT s.AttribValue FROM vw_MD_DStoreText s WHERE s.IdInstance = i.IdInstance AND "
-                        "s.IdBaseAttrib = 8) AS lead FROM (") + query + QStringLiteral(") i")},
+         QStringLiteral(
+             "SELECT i.*, (SELECT s.AttribValue FROM vw_MD_DStoreText s WHERE s.IdInstance = i.IdInstance AND "
+             "s.IdBaseAttrib = 8) AS lead FROM (") +
+             query + QStringLiteral(") i")},
         {"the name and a quoted attribute",
          {QStringLiteral("InstanceName"), QStringLiteral("Odd name")},
          QStringLiteral("SELECT i.*, (SELECT n.InstanceName FROM vw_APP_InterfaceInstances n WHERE n.IdInstance = "
                         "i.IdInstance) AS InstanceName, (SELECT s.AttribValue FROM vw_MD_DStoreString s WHERE "
-                        "s.IdInstance = i.IdInstance AND s.IdBaseAttrib = 9) AS \"Odd name\" FROM (") + query + QStringLiteral(") i")},
+                        "s.IdInstance = i.IdInstance AND s.IdBaseAttrib = 9) AS \"Odd name\" FROM (") +
+             query + QStringLiteral(") i")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

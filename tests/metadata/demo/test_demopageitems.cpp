@@ -43,7 +43,8 @@ protected:
         });
         OpenDemoMainWindow(form, data);
         ASSERT_TRUE(form->MainConn->connected());
-        browser = qobject_cast<TfmSlots *>(OpenFromDemoMenu(*form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
+        browser = qobject_cast<TfmSlots *>(
+            OpenFromDemoMenu(*form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
         ASSERT_NE(browser, nullptr);
     }
     void TearDown() override
@@ -118,7 +119,9 @@ TEST_F(DemoPageItems, AnEmptiedNameIsRefusedWithTheProgramsMessage)
     // The card stays open with the edit, and the stored name is the old one.
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(card->edName->text().isEmpty());
-    EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("select TemplateName from vw_APP_PG_PagesTemplates where IdTemplate = :Id"), {id})
+    EXPECT_EQ(DemoValue(*form->MainConn,
+                        QStringLiteral("select TemplateName from vw_APP_PG_PagesTemplates where IdTemplate = :Id"),
+                        {id})
                   .toString(),
               QStringLiteral("Статья"));
     qvtest::saveScreenshot(card->window(), QStringLiteral("metadata_demo_template_emptyname"));
@@ -141,7 +144,9 @@ TEST_F(DemoPageItems, ASavedDescriptionShowsAtOnceInTheTree)
     qvtest::typeText(card->edDesc, QStringLiteral(" W"));
     closeCard(card);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Сохранить сделанные изменения?")});
-    EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("select TemplateDesc from vw_APP_PG_PagesTemplates where IdTemplate = :Id"), {id})
+    EXPECT_EQ(DemoValue(*form->MainConn,
+                        QStringLiteral("select TemplateDesc from vw_APP_PG_PagesTemplates where IdTemplate = :Id"),
+                        {id})
                   .toString(),
               text);
     TreeListNode *node = articleTemplate();

@@ -217,7 +217,8 @@ TEST(DemoAdmin, TheRoleChooserOfAnOperationHasACaptionedColumn)
     EXPECT_TRUE(shown);
     EXPECT_EQ(headers, QStringList{QStringLiteral("Название группы")});
     // Nothing was added.
-    EXPECT_EQ(demoAdminColumn(actions->UserGroups, QStringLiteral("RoleName")), (QStringList{QStringLiteral("Администраторы")}));
+    EXPECT_EQ(demoAdminColumn(actions->UserGroups, QStringLiteral("RoleName")),
+              (QStringList{QStringLiteral("Администраторы")}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     SetMessageBoxHandler({});
 }

@@ -99,11 +99,14 @@ namespace {
 // The menu setup opened from the demo's menu, with the entry of that name focused.
 TfmMenuSet *openSetupOn(TMainForm &form, const QString &entry, int &id)
 {
-    auto *setup = qobject_cast<TfmMenuSet *>(OpenFromDemoMenu(form, QStringLiteral("Настройка меню"), TfmMenuSet::staticMetaObject));
+    auto *setup = qobject_cast<TfmMenuSet *>(
+        OpenFromDemoMenu(form, QStringLiteral("Настройка меню"), TfmMenuSet::staticMetaObject));
     EXPECT_NE(setup, nullptr);
     if (!setup)
         return nullptr;
-    id = DemoValue(*form.MainConn, QStringLiteral("select IdMenuEntry from APP_MenuEntry where MenuEntryName = :Name"), {entry}).toInt();
+    id = DemoValue(*form.MainConn, QStringLiteral("select IdMenuEntry from APP_MenuEntry where MenuEntryName = :Name"),
+                   {entry})
+             .toInt();
     EXPECT_GT(id, 0);
     EXPECT_TRUE(LocateFieldValue(setup->spMenu, QStringLiteral("IdMenuEntry"), id));
     setup->Tree->syncFocusFromDataSet();
@@ -169,7 +172,9 @@ TEST(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
         ASSERT_TRUE(MainForm->Actions->PostDataSet1->isEnabled());
         MainForm->Actions->PostDataSet1->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select MenuEntryName from APP_MenuEntry where IdMenuEntry = :Id"), {id}).toString(),
+        EXPECT_EQ(DemoValue(*form.MainConn,
+                            QStringLiteral("select MenuEntryName from APP_MenuEntry where IdMenuEntry = :Id"), {id})
+                      .toString(),
                   name);
     };
     rename(QStringLiteral("Параметры меню W"));
@@ -209,7 +214,8 @@ TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     form.show();
     // The first login loads the demo; the second one builds the menu with the key.
     LogInToDemo(form);
-    const QVariant stored = DemoValue(*form.MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
+    const QVariant stored = DemoValue(
+        *form.MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
     administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
                   {KeySequenceToShortCut(key)});
     LogInToDemo(form);
@@ -243,7 +249,9 @@ TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     setup->Tree->view()->setFocus();
     QTest::keyClick(setup->Tree->view(), Qt::Key_3, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(windowTitles(form).contains(QStringLiteral("Параметры меню"))) << windowTitles(form).join(u'|').toStdString();
+    EXPECT_TRUE(windowTitles(form).contains(QStringLiteral("Параметры меню")))
+        << windowTitles(form).join(u'|').toStdString();
     SetMessageBoxHandler(nullptr);
-    administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"), {stored});
+    administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
+                  {stored});
 }

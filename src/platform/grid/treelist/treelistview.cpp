@@ -279,8 +279,10 @@ bool TreeListView::incrementalSearch(const QString &text, bool forward, bool inc
     };
     for (GridColumn *column : std::as_const(columns)) {
         QModelIndex found;
-        QModelIndex node = includeCurrent ? current : (forward ? m_control->nextNode(current) : m_control->prevNode(current));
-        for (; node.isValid() && !found.isValid(); node = forward ? m_control->nextNode(node) : m_control->prevNode(node))
+        QModelIndex node =
+            includeCurrent ? current : (forward ? m_control->nextNode(current) : m_control->prevNode(current));
+        for (; node.isValid() && !found.isValid();
+             node = forward ? m_control->nextNode(node) : m_control->prevNode(node))
             if (matches(node, column))
                 found = node;
         // Typing goes on from the top of the list to the row it started from.
