@@ -1129,16 +1129,20 @@ TEST_F(CardFromList, TheFilterModeShowsItsButtonsMarksTheFilteredColumnAndCounts
         const char *otherField;
         int current;
         int kept;
+        bool focusElsewhere;
     };
     // The row kept is the current one at the top (the focused row stays where it was), the current one
-    // further down, or another one.
-    const Case cases[] = {{"Статья", "Fee", 7, 7},
-                          {"Статья", "Fee", 8, 8},
-                          {"Статья", "Fee", 10, 8},
-                          {"Все экземпляры", "BaseTypeName", 10, 8}};
+    // further down, or another one; the value is chosen while the list has the focus or while it has not
+    // (as after the popup list of a header button took it).
+    const Case cases[] = {{"Статья", "Fee", 7, 7, false},
+                          {"Статья", "Fee", 8, 8, false},
+                          {"Статья", "Fee", 10, 8, false},
+                          {"Все экземпляры", "BaseTypeName", 10, 8, false},
+                          {"Все экземпляры", "BaseTypeName", 9, 8, true},
+                          {"Статья", "Fee", 9, 8, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.tab) + ", current " + std::to_string(c.current) + ", kept " +
-                     std::to_string(c.kept));
+                     std::to_string(c.kept) + (c.focusElsewhere ? ", the focus elsewhere" : ""));
         TfmMetaData *articles = openList(QStringLiteral("Статьи"), QString::fromUtf8(c.tab));
         ASSERT_NE(articles, nullptr);
         qv::grid::DBGrid *grid = articles->Data->GetCurrentGrid();
@@ -1171,6 +1175,10 @@ TEST_F(CardFromList, TheFilterModeShowsItsButtonsMarksTheFilteredColumnAndCounts
         }
         qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-filter-mode"));
         const QString title = storedTitle(c.kept);
+        if (c.focusElsewhere) {
+            grid->view()->clearFocus();
+            QApplication::processEvents();
+        }
         QStringList offered;
         QTimer::singleShot(100, [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {

@@ -48,6 +48,15 @@ DBGrid::DBGrid(QWidget *parent)
     setModel(m_model);
     connect(m_filter, &GridFilter::changed, this, [this] {
         rebuildRows();
+        // A filter that hides the current record makes the first record shown the current one, so that
+        // the focused row, the data set and what follows them (a status, a preview) agree.
+        if (dataActive() && !nodeOfDisplayRow(dataSet()->displayRow()).isValid()) {
+            QModelIndex first = topNode(0);
+            while (first.isValid() && nodeKind(first) != NodeKind::Data)
+                first = nextNode(first);
+            if (first.isValid())
+                setFocusedNode(first);
+        }
         header()->viewport()->update();
         emit stateChanged();
     });
