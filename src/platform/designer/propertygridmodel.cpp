@@ -6,6 +6,7 @@
 #include "platform/controls/controltypes.h"
 #include "platform/core/exception.h"
 
+#include <QIcon>
 #include <QLocale>
 #include <QMetaEnum>
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>

@@ -7,6 +7,7 @@
 #include "platform/xml/xmlencoding.h"
 
 #include <QKeySequence>
+#include <QLocale>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>

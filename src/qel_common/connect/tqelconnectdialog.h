@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/data/connection/connection.h"
+#include "qel_common/connect/tfmsqllogin.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-class TfmSQLLogin;
 
 // Logs a connection in through the login form: the user picks a connection configuration (kept below
 // RegistryKey) and the form opens the connection. The connection's own connect events run inside the

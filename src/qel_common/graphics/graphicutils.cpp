@@ -9,9 +9,10 @@
 #include "platform/graphics/ttargagraphic.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QtEndian>
-#include <QCoreApplication>
 
 namespace {
 

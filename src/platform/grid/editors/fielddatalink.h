@@ -1,16 +1,13 @@
 #pragma once
 
 #include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-
-namespace qv::data {
-class Field;
-}
 
 namespace qv::grid {
 
