@@ -4,13 +4,14 @@
 #include "metadata/trees/tfrmtypestree.h"
 #include "metadata/trees/ttypenodeinfo.h"
 #include "platform/grid/treelist/treelistnode.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/ui/builtinimages.h"
 #include "shell/datamodule/tdm.h"
-#include "shell/ui/timagelist.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/timagelist.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ void TfmBaseTypes::createActions()
     aRefresh = make("aRefresh", tr("Обновить"), QString(), BuiltInImage::Refresh);
     aRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     aOK = make("aOK", tr("ОК"), QString(), -1);
-    aShowPreview = make("aShowPreview", tr("Показывать описание"), QString(), -1);
+    aShowPreview = make("aShowPreview", tr("Показывать описание"), QString(), BuiltInImage::PreviewPanel);
     aShowPreview->setCheckable(true);
     for (QAction *a : {aProp, aDelete, aNewType, aNewGroup, aUnlock, aRefresh, aOK, aShowPreview})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -116,7 +117,8 @@ void TfmBaseTypes::createControls()
     auto *create = new QToolButton(ToolBar);
     create->setText(tr("Создать"));
     create->setPopupMode(QToolButton::InstantPopup);
-    create->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    create->setIcon(CommandIcon(QStringLiteral("document-new"), create->text()));
+    create->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *createMenu = new QMenu(create);
     createMenu->addAction(aNewGroup);
     createMenu->addAction(aNewType);

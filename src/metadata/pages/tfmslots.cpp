@@ -147,7 +147,7 @@ void TfmSlots::createActions()
     aDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     aUnlock = make("aUnlock", tr("Разблокировать"), QString(), BuiltInImage::Unlock);
     aCopy = make("aCopy", tr("Копирповать"), tr("Копировать шаблон страницы"), -1);
-    aShowPreview = make("aShowPreview", tr("Показывать описание"), QString(), -1);
+    aShowPreview = make("aShowPreview", tr("Показывать описание"), QString(), BuiltInImage::PreviewPanel);
     aShowPreview->setCheckable(true);
     aOK = make("aOK", tr("ОК"), QString(), -1);
 

@@ -13,12 +13,13 @@
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/ui/builtinimages.h"
-#include "shell/ui/hourglasscursor.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
 #include "shell/ui/tregistryinifile.h"
 #include "shell/ui/ttoolbarcustomize.h"
 
@@ -163,8 +164,10 @@ void TfmDictSet::createControls()
     aFillFields = new QAction(tr("Заполнить поля"), this);
     aFillFields->setObjectName(QStringLiteral("aFillFields"));
     aFillFields->setToolTip(tr("Заполнить поля"));
+    aFillFields->setIcon(CommandIcon(QStringLiteral("document-edit"), aFillFields->text()));
     connect(aFillFields, &QAction::triggered, this, [this] { GuardedCall([this] { FillFields(); }); });
-    aCustomize = new QAction(tr("Настройка..."), this);
+    aCustomize =
+        new QAction(CommandIcon(QStringLiteral("preferences-system"), tr("Настройка...")), tr("Настройка..."), this);
     aCustomize->setObjectName(QStringLiteral("aCustomize"));
     connect(aCustomize, &QAction::triggered, this, [this] { CustomizeToolBar(); });
 

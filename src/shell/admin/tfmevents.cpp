@@ -1,25 +1,26 @@
 #include "shell/admin/tfmevents.h"
 
+#include "platform/data/connection/parameter.h"
 #include "platform/data/datasets/datasource.h"
 #include "platform/data/datasets/field.h"
-#include "platform/data/connection/parameter.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
-#include "qel_common/gridactions/output/tdxcontrolprint.h"
 #include "qel_common/gridactions/output/tdxcontrolpreview.h"
+#include "qel_common/gridactions/output/tdxcontrolprint.h"
+#include "qel_common/gridactions/output/tdxdbgridsave.h"
+#include "qel_common/gridactions/search/tdxdbgridsearchdlg.h"
 #include "qel_common/gridactions/view/tdxdbgridautofilter.h"
 #include "qel_common/gridactions/view/tdxdbgridautosearch.h"
 #include "qel_common/gridactions/view/tdxdbgridautowidth.h"
 #include "qel_common/gridactions/view/tdxdbgridcustomize.h"
 #include "qel_common/gridactions/view/tdxdbgridgroups.h"
-#include "qel_common/gridactions/output/tdxdbgridsave.h"
-#include "qel_common/gridactions/search/tdxdbgridsearchdlg.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/main/shelltexts.h"
-#include "shell/datamodule/tdm.h"
 #include "shell/admin/tfminputperiod.h"
+#include "shell/datamodule/tdm.h"
+#include "shell/main/shelltexts.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
 #include "shell/ui/tregistryinifile.h"
@@ -122,6 +123,7 @@ void TfmEvents::createControls()
     aPeriod = new QAction(tr("Задать период"), this);
     aPeriod->setObjectName(QStringLiteral("aPeriod"));
     aPeriod->setToolTip(tr("Задать период"));
+    aPeriod->setIcon(CommandIcon(QStringLiteral("x-office-calendar"), aPeriod->text()));
     connect(aPeriod, &QAction::triggered, this, [this] { GuardedCall([this] { ChoosePeriod(); }); });
 
     ToolBar = new QToolBar(tr("Сервис"), ClientArea);

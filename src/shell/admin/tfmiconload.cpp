@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
 #include "platform/graphics/peiconreader.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/uihelpers.h"
 #include "shell/ui/hourglasscursor.h"
@@ -265,11 +266,11 @@ void TfmIconLoad::createControls()
     cbLarge = new QCheckBox(tr("Крупные значки"), this);
     cbLarge->setChecked(true);
     bottom->addWidget(cbLarge);
-    aCopy = new QAction(QIcon::fromTheme(QStringLiteral("edit-copy")), tr("Копировать"), this);
+    aCopy = new QAction(CommandIcon(QStringLiteral("edit-copy")), tr("Копировать"), this);
     aCopy->setObjectName(QStringLiteral("aCopy"));
     aCopy->setToolTip(tr("Копировать"));
     aCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    aSave = new QAction(QIcon::fromTheme(QStringLiteral("document-save-as")), tr("Сохранить как..."), this);
+    aSave = new QAction(CommandIcon(QStringLiteral("document-save-as")), tr("Сохранить как..."), this);
     aSave->setObjectName(QStringLiteral("aSave"));
     aSave->setToolTip(tr("Сохранить как..."));
     aSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

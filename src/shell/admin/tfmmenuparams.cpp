@@ -11,6 +11,7 @@
 #include "qel_common/datasetactions/tcanceldataset.h"
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
+#include "qel_common/ui/commandicons.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
@@ -53,7 +54,8 @@ TfmMenuParams::TfmMenuParams(QWidget *parent) : TfmMDIOwner(parent)
     auto *layout = new QVBoxLayout(ClientArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    aCustomize = new QAction(tr("Настройка..."), this);
+    aCustomize =
+        new QAction(CommandIcon(QStringLiteral("preferences-system"), tr("Настройка...")), tr("Настройка..."), this);
     aCustomize->setObjectName(QStringLiteral("aCustomize"));
     ToolBar = new QToolBar(tr("Сервис"), ClientArea);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));

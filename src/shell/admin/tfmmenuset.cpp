@@ -22,6 +22,7 @@
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/gridframe/gridpickers.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/ui/builtinimages.h"
@@ -460,7 +461,7 @@ void TfmMenuSet::createControls()
         move->setIcon(style()->standardIcon(move == aUp ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
         connect(move, &QAction::triggered, this, [this, move] { GuardedCall([this, move] { MoveEntry(move->data().toInt()); }); });
     }
-    aCustomize = new QAction(tr("Настройка..."), this);
+    aCustomize = new QAction(CommandIcon(QStringLiteral("preferences-system"), tr("Настройка...")), tr("Настройка..."), this);
     aCustomize->setObjectName(QStringLiteral("aCustomize"));
     connect(aCustomize, &QAction::triggered, this, [this] {
         CustomizeToolBarItems(ToolBar, aCustomize, this);

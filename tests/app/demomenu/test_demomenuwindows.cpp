@@ -37,6 +37,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,39 @@ TEST_F(DemoMenuWindows, EveryWindowOfTheMenuOpensWhollyInsideTheAreaInFrontAndAc
         expectInsideAndInFront(w, entry);
         qvtest::saveScreenshot(form, QStringLiteral("demomenu-%1").arg(n, 2, 10, QLatin1Char('0')));
     }
+}
+
+TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
+{
+    QStringList withoutPicture;
+    int buttons = 0;
+    const auto look = [&](QWidget *window, const QString &entry) {
+        ASSERT_NE(window, nullptr) << entry.toStdString();
+        for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+            for (QAction *a : bar->actions()) {
+                auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+                if (a->isSeparator() || button == nullptr || !button->isVisibleTo(window))
+                    continue;
+                ++buttons;
+                // A button placed on the bar as a widget of its own carries its picture itself.
+                const QIcon icon = a->icon().isNull() ? button->icon() : a->icon();
+                if (icon.isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                    withoutPicture << entry + u':' + (a->text().isEmpty() ? button->text() : a->text());
+            }
+        }
+    };
+    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    settle();
+    look(articles, QStringLiteral("Статьи"));
+    for (const char *text : {"Отчёты", "Просмотр событий", "Управление иконками", "Службы", "Календарь публикаций",
+                             "Форум (модерация)", "Экспорт данных", "Управление базовыми типами"}) {
+        const QString entry = QString::fromUtf8(text);
+        QMdiSubWindow *w = openFromMenu(entry);
+        settle();
+        look(w != nullptr ? w->widget() : nullptr, entry);
+    }
+    EXPECT_GT(buttons, 30);
+    EXPECT_TRUE(withoutPicture.isEmpty()) << withoutPicture.join(u", ").toStdString();
 }
 
 TEST_F(DemoMenuWindows, AStoredLayoutLargerThanTheAreaIsShrunkIntoIt)

@@ -1,9 +1,10 @@
 #include "qel_common/gridactions/output/tdxdbgridsave.h"
 
-#include "platform/grid/export/controlexportsource.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/export/controlexportsource.h"
 #include "platform/grid/export/gridtextwriters.h"
 #include "platform/grid/export/gridxlsxwriter.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/uihelpers.h"
@@ -45,6 +46,7 @@ QString changeExtension(const QString &path, const QString &extension)
 TdxDBGridSave::TdxDBGridSave(QObject *parent) : TdxDBControlAction(parent)
 {
     SetCaptionHint(this, tr("Сохранить как..."), tr("Сохранить как...|Сохранить содержимое"));
+    setIcon(CommandIcon(QStringLiteral("document-save-as"), text()));
 }
 
 QString TdxDBGridSave::GridFilter()

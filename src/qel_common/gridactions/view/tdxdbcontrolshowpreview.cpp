@@ -2,6 +2,7 @@
 
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "platform/grid/treelist/treelist.h"
+#include "qel_common/ui/commandicons.h"
 
 #include <typeinfo>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ using qv::grid::TreeListOption;
 TdxDBControlShowPreview::TdxDBControlShowPreview(QObject *parent) : TdxDBControlAction(parent)
 {
     SetCaptionHint(this, QCoreApplication::translate("tdxdbcontrolshowpreview", "Показывать описание"), QCoreApplication::translate("tdxdbcontrolshowpreview", "Показывать описание"));
+    setIcon(CommandIcon(QStringLiteral("view-preview"), text()));
     setCheckable(true);
 }
 

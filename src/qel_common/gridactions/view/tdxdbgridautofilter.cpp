@@ -3,6 +3,7 @@
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/gridfilter.h"
 #include "platform/grid/treelist/treelistcontrol.h"
+#include "qel_common/ui/commandicons.h"
 #include <QCoreApplication>
 
 using qv::grid::DBGrid;
@@ -12,6 +13,7 @@ using qv::grid::TreeListControl;
 TdxDBGridAutoFilter::TdxDBGridAutoFilter(QObject *parent) : TdxDBGridAction(parent)
 {
     SetCaptionHint(this, QCoreApplication::translate("tdxdbgridautofilter", "Режим фильтра"), QCoreApplication::translate("tdxdbgridautofilter", "Режим фильтра|Включение/Отключение режима автофильтра"));
+    setIcon(CommandIcon(QStringLiteral("view-filter"), text()));
     setCheckable(true);
 }
 

@@ -1,6 +1,7 @@
 #include "qel_common/gridactions/view/tdxdbgridautosearch.h"
 
 #include "platform/grid/treelist/treelistcontrol.h"
+#include "qel_common/ui/commandicons.h"
 #include <QCoreApplication>
 
 using qv::grid::TreeListControl;
@@ -9,6 +10,7 @@ using qv::grid::TreeListOption;
 TdxDBGridAutoSearch::TdxDBGridAutoSearch(QObject *parent) : TdxDBControlAction(parent)
 {
     SetCaptionHint(this, QCoreApplication::translate("tdxdbgridautosearch", "Режим поиска"), QCoreApplication::translate("tdxdbgridautosearch", "Режим поиска|Включение/Отключение режима поиска по первым буквам"));
+    setIcon(CommandIcon(QStringLiteral("edit-find"), text()));
     setCheckable(true);
 }
 

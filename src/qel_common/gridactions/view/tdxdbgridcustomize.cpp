@@ -2,6 +2,7 @@
 
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
 #include "platform/grid/treelist/treelistcontrol.h"
+#include "qel_common/ui/commandicons.h"
 #include <QCoreApplication>
 
 using qv::grid::DBTreeListControl;
@@ -11,6 +12,7 @@ using qv::grid::TreeListOption;
 TdxDBGridCustomize::TdxDBGridCustomize(QObject *parent) : TdxDBControlAction(parent)
 {
     SetCaptionHint(this, QCoreApplication::translate("tdxdbgridcustomize", "Настроить вид списка..."), QCoreApplication::translate("tdxdbgridcustomize", "Настроить вид списка...|Настроить вид списка..."));
+    setIcon(CommandIcon(QStringLiteral("preferences-desktop"), text()));
 }
 
 void TdxDBGridCustomize::UpdateControl(TreeListControl *control)

@@ -2,6 +2,7 @@
 
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/treelistcontrol.h"
+#include "qel_common/ui/commandicons.h"
 #include <QCoreApplication>
 
 using qv::grid::DBGrid;
@@ -11,6 +12,7 @@ using qv::grid::TreeListOption;
 TdxDBGridGroups::TdxDBGridGroups(QObject *parent) : TdxDBGridAction(parent)
 {
     SetCaptionHint(this, QCoreApplication::translate("tdxdbgridgroups", "Панель группировки"), QCoreApplication::translate("tdxdbgridgroups", "Панель группировки|Показать/скрыть панель группировки"));
+    setIcon(CommandIcon(QStringLiteral("view-list-tree"), text()));
     setCheckable(true);
 }
 
