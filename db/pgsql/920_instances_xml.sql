@@ -286,7 +286,10 @@ begin
     end if;
     perform qv_instance_require_unlocked(id_instance);
   else
-    insert into MD_Instances (IdBaseType, InstanceName, GeneratorStatus) values (id_type, '', 1)
+    -- A new instance starts with the name the document brings (an exported one), kept unless a string
+    -- value names it.
+    insert into MD_Instances (IdBaseType, InstanceName, GeneratorStatus)
+    values (id_type, left(coalesce(doc->>'name', ''), 8000), 1)
     returning MD_Instances.IdInstance into id_instance;
   end if;
 

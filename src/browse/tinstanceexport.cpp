@@ -206,6 +206,10 @@ void TInstanceExport::exportInstanceFiles(const TInstanceInfo &Info)
     stopPoint();
     qv::xml::XmlDocument doc;
     m_data.LoadInstanceXML(Info.IdBaseType, Info.IdInstance, doc);
+    // The instance's name goes with it: an instance of a type without a string attribute has no other
+    // place for it, and the import gives it back.
+    if (const std::optional<TInstanceInfo> stored = findInstance(Info.IdInstance))
+        doc.documentElement().firstChildElement(QStringLiteral("Instance")).setAttribute(QStringLiteral("InstanceName"), stored->InstanceName);
     writeWhole(typeDir + u'/' + id + QStringLiteral(".xml"), doc.save());
     ExportedInstances.append(id);
 

@@ -134,6 +134,10 @@ void TInstanceImport::LoadExternalXml(const QString &Path, qv::xml::XmlDocument 
     // Files from outside: a document type declaration is refused before anything is parsed, so no
     // external entity is read and no entity of the file's own is expanded.
     qv::xml::loadOutsideFile(Doc, Path);
+    // A file past the limits of outside documents is named, as the message alone does not say which.
+    if (Doc.parseError().errorCode == qv::xml::XmlParseError::CodeLimit)
+        throw ECheckError(ImportText::tr("Ошибка при загрузке XML документа.") + QStringLiteral("\r\n") +
+                          QDir::toNativeSeparators(Path) + QStringLiteral(": ") + Doc.parseError().reason);
     CheckXMLDocument(Doc);
 }
 
@@ -219,11 +223,18 @@ void TInstanceImport::Scan(const QString &Folder)
         }
     };
     collect(QString());
+    // A type folder whose description fails is shown by its error; a folder with none is said to be no
+    // export at all.
+    m_scanErrors = 0;
     for (int i = 0; i < folders.size(); ++i) {
         if (OnProgress)
             OnProgress((i + 1) * 100 / int(folders.size()));
         scanFolder(folders.at(i));
     }
+    if (Types.empty() && m_scanErrors == 0 && ShowWarning)
+        ShowWarning(ImportText::tr("В каталоге \"%1\" нет экспортированных данных: ни в нём, ни во вложенных каталогах "
+                                   "нет каталога типа <имя> с описанием типа <имя>.xml")
+                        .arg(QDir::toNativeSeparators(QDir::cleanPath(ImportRoot))));
     std::stable_sort(Types.begin(), Types.end(), [](const auto &a, const auto &b) {
         return QString::compare(a->Info->BaseTypeName, b->Info->BaseTypeName, Qt::CaseInsensitive) < 0;
     });
@@ -270,6 +281,7 @@ void TInstanceImport::scanFolder(const QString &Relative)
         throw;
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const qv::Exception *>(&e);
+        ++m_scanErrors;
         ShowError(ImportText::tr("Ошибка в файле ") + QDir::toNativeSeparators(path) + QStringLiteral(":\r\n") +
                   (own ? own->message() : QString::fromUtf8(e.what())));
     }
@@ -365,6 +377,7 @@ QString TInstanceImport::Start()
     Total = 0;
     Processed = 0;
     Skipped = 0;
+    Errors = 0;
     m_handled.clear();
     m_underWay.clear();
     m_pending.clear();
@@ -387,6 +400,7 @@ QString TInstanceImport::Start()
         const bool stopped = StopRequested || aborted;
         message = (stopped ? ImportText::tr("Импорт данных прерван.") : ImportText::tr("Импорт данных завершен.")) +
                   ImportText::tr(" Обработано экземпляров: %1 из %2, пропущено: %3").arg(Processed).arg(Total).arg(Skipped) +
+                  (Errors > 0 ? ImportText::tr(", ошибок: %1").arg(Errors) : QString()) +
                   ImportText::tr(". Затрачено: ") + FormatDuration(start, Now());
         Log.append(logTime() + QStringLiteral(" --- ") + message + QStringLiteral(" --- "));
         Running = false;
@@ -396,6 +410,7 @@ QString TInstanceImport::Start()
             ShowInfo(message);
     };
     try {
+        indexFiles();
         for (const auto &type : Types) {
             if (StopRequested)
                 break;
@@ -429,30 +444,109 @@ void TInstanceImport::importType(TImportType &Type)
     }
 }
 
-void TInstanceImport::ImportById(int Id)
+void TInstanceImport::indexFiles()
 {
-    const QString key = QString::number(Id);
-    if (m_underWay.contains(key))
-        return;
+    m_filesById.clear();
     for (const auto &type : Types) {
         if (!type->Importable())
             continue;
+        QHash<QString, std::pair<QString, TImportType *>> &files = m_filesById[type->Info->BaseTypeAlias.toLower()];
         for (const QString &file : type->Import().Files) {
-            if (importOldId(file) == key) {
-                importFile(file, *type);
-                return;
-            }
+            // The first importable type of an alias and its first file of an id win.
+            const QString id = importOldId(file);
+            if (!files.contains(id))
+                files.insert(id, {file, type.get()});
         }
     }
 }
 
+std::vector<std::pair<QString, TImportType *>> TInstanceImport::linkTargets(const QString &FileName, TImportType &Type)
+{
+    std::vector<std::pair<QString, TImportType *>> targets;
+    TImportInfo &info = Type.Import();
+    if (!info.DbType)
+        return targets;
+    const TBaseTypeInfo &db = *info.DbType;
+    const QString path = typeFolder(Type) + FileName;
+    if (!importInside(path, QFileInfo(typeFolder(Type)).canonicalFilePath()))
+        return targets;
+    qv::xml::XmlDocument doc;
+    try {
+        LoadExternalXml(path, doc);
+    } catch (const qv::Exception &) {
+        return targets; // the save reads the file again and reports why it failed
+    }
+    const QDomElement attributes = doc.documentElement()
+                                       .firstChildElement(QStringLiteral("Instance"))
+                                       .firstChildElement(QStringLiteral("attributes"));
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (!e.hasAttribute(QStringLiteral("DerivedAttribAlias")))
+            continue;
+        const int k = db.IndexOfDerivedAttrib(e.attribute(QStringLiteral("DerivedAttribAlias")));
+        if (k < 0)
+            continue;
+        // Only the folder of the type that the attribute links to is looked at: a file of another type
+        // with the same id is another instance.
+        const QString targetAlias = db.GetDerivedAttrib(k)->BaseTypeDerivedAlias;
+        const auto files = m_filesById.constFind(targetAlias.toLower());
+        if (files == m_filesById.constEnd())
+            continue;
+        for (QDomElement link = e.firstChildElement(); !link.isNull(); link = link.nextSiblingElement()) {
+            const int old = StrToIntDef(link.text(), 0);
+            if (old == 0)
+                continue;
+            const QString key = QString::number(old);
+            if (m_underWay.contains(key) || qv::IndexOfName(IdMap, key) >= 0)
+                continue;
+            const auto file = files->constFind(key);
+            if (file != files->constEnd())
+                targets.push_back(file.value());
+        }
+    }
+    return targets;
+}
+
 void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
 {
+    // The files that a file links to are imported before it, so that its links find their new ids. They
+    // are followed on a work list, not by recursion, so that a chain of any length is imported alike:
+    // an entry is first begun (marked under way, its link targets put on the list above it) and saved
+    // once everything above it is done.
+    struct WorkItem {
+        QString File;
+        TImportType *Type;
+        bool Begun;
+    };
+    std::vector<WorkItem> work{{FileName, &Type, false}};
+    while (!work.empty()) {
+        if (StopRequested)
+            return;
+        WorkItem &item = work.back();
+        if (!item.Begun) {
+            if (!beginFile(item.File, *item.Type)) {
+                work.pop_back();
+                continue;
+            }
+            item.Begun = true;
+            const auto targets = linkTargets(item.File, *item.Type);
+            // The last link of the last attribute is imported first, as the links are resolved.
+            for (const auto &[file, type] : targets)
+                work.push_back({file, type, false});
+            continue;
+        }
+        const WorkItem done = item;
+        work.pop_back();
+        finishFile(done.File, *done.Type);
+    }
+}
+
+bool TInstanceImport::beginFile(const QString &FileName, TImportType &Type)
+{
     if (StopRequested)
-        return;
+        return false;
     const QString oldId = importOldId(FileName);
     if (m_underWay.contains(oldId))
-        return;
+        return false;
     if (qv::IndexOfName(IdMap, oldId) >= 0) {
         // Mapped already: imported earlier in this run, or the user chose an existing instance for this
         // id while resolving a link. In the second case the file still counts, as skipped.
@@ -465,7 +559,7 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
                            .arg(QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName),
                                 qv::ValueOfName(IdMap, oldId)));
         }
-        return;
+        return false;
     }
     m_underWay.insert(oldId);
     if (OnProgress)
@@ -474,7 +568,12 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     if (OnInstance)
         OnInstance(text);
     Log.append(logTime() + QStringLiteral("\t\t") + text);
+    return true;
+}
 
+void TInstanceImport::finishFile(const QString &FileName, TImportType &Type)
+{
+    const QString oldId = importOldId(FileName);
     int newId = 0;
     QString error;
     bool aborted = false;
@@ -495,21 +594,26 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     ++Processed;
     IdMap.append(oldId + u'=' + QString::number(newId));
     m_handled.insert(oldId);
+    if (!error.isEmpty())
+        reportError(FileName, Type, error);
     addPendingLinks(oldId, newId);
     if (aborted)
         throw qv::data::SilentAbort();
-    if (!error.isEmpty()) {
-        Log.append(logTime() + ImportText::tr(" ОШИБКА: ") + error);
-        if (!NoDialogs) {
-            const QString question = ImportText::tr("При импорте экземпляра ") +
-                                     ImportQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) +
-                                     ImportText::tr(" типа ") + importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
-                                     ImportText::tr(" произошла ошибка: ") + QStringLiteral("\r\n") + error +
-                                     QStringLiteral("\r\n") + ImportText::tr("Продолжить импорт остальных данных?");
-            if (!AskYesNo(question, ImportText::tr("Ошибка")))
-                StopRequested = true;
-        }
-    }
+}
+
+void TInstanceImport::reportError(const QString &FileName, TImportType &Type, const QString &Error)
+{
+    ++Errors;
+    Log.append(logTime() + ImportText::tr(" ОШИБКА: ") + Error);
+    if (NoDialogs || StopRequested)
+        return;
+    const QString question = ImportText::tr("При импорте экземпляра ") +
+                             ImportQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) + ImportText::tr(" типа ") +
+                             importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
+                             ImportText::tr(" произошла ошибка: ") + QStringLiteral("\r\n") + Error + QStringLiteral("\r\n") +
+                             ImportText::tr("Продолжить импорт остальных данных?");
+    if (!AskYesNo(question, ImportText::tr("Ошибка")))
+        StopRequested = true;
 }
 
 int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
@@ -575,12 +679,14 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
                 continue;
             }
             // Links to an instance whose import is under way (a cycle) are taken out here and added to
-            // this instance once that one is saved.
+            // this instance once that one is saved; only a file of the type the attribute links to is
+            // that instance.
+            const auto targetFiles = m_filesById.constFind(db.GetDerivedAttrib(k)->BaseTypeDerivedAlias.toLower());
             for (QDomElement link = e.firstChildElement(); !link.isNull();) {
                 const QDomElement next = link.nextSiblingElement();
-                const QString target = link.text().trimmed();
-                if (m_underWay.contains(target)) {
-                    m_pending.push_back({oldId, db.IdBaseType, alias, target});
+                const QString target = QString::number(StrToIntDef(link.text(), 0));
+                if (m_underWay.contains(target) && targetFiles != m_filesById.constEnd() && targetFiles->contains(target)) {
+                    m_pending.push_back({oldId, db.IdBaseType, alias, target, FileName, &Type});
                     e.removeChild(link);
                     Log.append(logTime() + QStringLiteral("\t\t\t") +
                                ImportText::tr("Связь атрибута [%1] с экземпляром [%2] будет добавлена после его сохранения")
@@ -589,7 +695,7 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
                 link = next;
             }
             if (!ResolveDerivedLinks(e, *db.GetDerivedAttrib(k), IdMap, &Log, db.IdBaseType, db.BaseTypeName, objectName,
-                                     stopCheck, [this](int Id) { ImportById(Id); }, NoDialogs))
+                                     stopCheck, {}, NoDialogs))
                 return 0;
         }
         if (CheckStop())
@@ -683,7 +789,10 @@ void TInstanceImport::addPendingLinks(const QString &TargetId, int NewId)
         } catch (const qv::data::SilentAbort &) {
             throw;
         } catch (const qv::Exception &e) {
-            Log.append(logTime() + ImportText::tr(" ОШИБКА: ") + e.message());
+            // The instance was saved without this link: an error of that instance like any other.
+            reportError(link.File, *link.Type,
+                        ImportText::tr("Связь атрибута [%1] с экземпляром [%2] не добавлена: ").arg(link.Alias, TargetId) +
+                            e.message());
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QFile;
@@ -57,11 +58,15 @@ struct TImportType {
 // aside); the check compares each with the database's type of the same alias; the run saves every
 // instance file of the chosen, matching types through the data module, with its binary values read
 // from the ".dat" files, its links and pictures remapped to the new ids and linked instances imported
-// first. Questions, messages, progress and event pumping go through the callbacks (the standard boxes
-// by default), so it runs without a window in tests.
+// first: a link's target is looked for only among the files of the type its attribute links to, and
+// targets are followed on a work list, so a chain of links of any length imports alike. Questions,
+// messages, progress and event pumping go through the callbacks (the standard boxes by default), so it
+// runs without a window in tests.
 //
 // Files come from outside: documents with a document type declaration are refused (no entities at
-// all), attribute aliases that could name another folder are refused, and no path leaves the root.
+// all), so are documents nested or sized past the limits of outside documents (safexml.h, before any
+// tree is built, with the file and line named), attribute aliases that could name another folder are
+// refused, and no path leaves the root.
 class TInstanceImport {
 public:
     explicit TInstanceImport(Tdm &Data);
@@ -79,9 +84,6 @@ public:
     bool CheckBaseType(TBaseTypeInfo &Imported, QString &ErrorText);
     // Imports every file of the importable types. Returns the final message (also added to the log).
     QString Start();
-    // Imports the file of the first importable type named Id.xml, when there is one and it was not
-    // handled yet (the link resolution calls it for an id the map does not know).
-    void ImportById(int Id);
 
     // Pumps events and answers StopRequested.
     bool CheckStop();
@@ -122,6 +124,8 @@ public:
     int Total = 0;
     int Processed = 0;
     int Skipped = 0;
+    // Errors shown or logged in the run: instances that failed and links added after a save that failed.
+    int Errors = 0;
     bool Running = false;
     bool StopRequested = false;
     bool CheckDone = false;
@@ -134,11 +138,26 @@ private:
         int IdBaseType = 0;   // its database type
         QString Alias;        // the related attribute
         QString TargetId;     // old id of the linked instance
+        QString File;         // the file of the instance that holds the link, and its type
+        TImportType *Type = nullptr;
     };
 
     void scanFolder(const QString &Relative);
     void importType(TImportType &Type);
+    // Imports the file and, before it, the files of the instances it links to that are not imported yet.
     void importFile(const QString &FileName, TImportType &Type);
+    // The first step of a file: false when there is nothing to do (stopped, under way, mapped already);
+    // otherwise the file is marked under way and announced.
+    bool beginFile(const QString &FileName, TImportType &Type);
+    // The second step: the file saved, counted and mapped, and the links waiting for it added.
+    void finishFile(const QString &FileName, TImportType &Type);
+    // The files to import before this one: the link targets that are neither mapped nor under way, each
+    // looked up only among the files of the type its attribute links to.
+    std::vector<std::pair<QString, TImportType *>> linkTargets(const QString &FileName, TImportType &Type);
+    // The id -> file index of the importable types, by lower-case alias, made at the start of a run.
+    void indexFiles();
+    // An error of the instance of the file: logged, counted and, with dialogs, asked whether to go on.
+    void reportError(const QString &FileName, TImportType &Type, const QString &Error);
     int saveFile(const QString &FileName, TImportType &Type);
     void addPendingLinks(const QString &TargetId, int NewId);
     QString logTime() const;
@@ -150,7 +169,9 @@ private:
 
     Tdm &m_data;
     QString m_canonicalRoot;
+    int m_scanErrors = 0;  // type folders of the scan whose description failed
     QSet<QString> m_handled;   // old ids whose file was handled in this run
     QSet<QString> m_underWay;  // old ids whose import has begun and not ended
     std::vector<PendingLink> m_pending;
+    QHash<QString, QHash<QString, std::pair<QString, TImportType *>>> m_filesById;
 };

@@ -102,6 +102,9 @@ InstanceChanges readInstanceChanges(const QDomDocument &doc)
     changes.baseTypeAlias = instance.attribute(QStringLiteral("BaseTypeAlias")).trimmed();
     if (changes.baseTypeAlias.isEmpty())
         refuse(QCoreApplication::translate("instancechanges", "В описании объекта не указан базовый тип (BaseTypeAlias)"));
+    // At most as long as a stored name; characters that the store cannot hold go.
+    changes.instanceName = instance.attribute(QStringLiteral("InstanceName")).left(8000);
+    changes.instanceName.remove(QChar(0));
 
     const QDomElement attributes = firstChildNamed(instance, QStringLiteral("attributes"));
     QSet<QString> seen;
@@ -178,9 +181,11 @@ QString InstanceChanges::toJson() const
             ids.append(id);
         linkArray.append(QJsonObject{{QStringLiteral("a"), l.alias}, {QStringLiteral("ids"), ids}});
     }
-    const QJsonObject all{{QStringLiteral("values"), valueArray},
-                          {QStringLiteral("blobs"), binaryArray},
-                          {QStringLiteral("links"), linkArray}};
+    QJsonObject all{{QStringLiteral("values"), valueArray},
+                    {QStringLiteral("blobs"), binaryArray},
+                    {QStringLiteral("links"), linkArray}};
+    if (!instanceName.isEmpty())
+        all.insert(QStringLiteral("name"), instanceName);
     return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
 }
 

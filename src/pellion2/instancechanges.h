@@ -30,6 +30,9 @@ struct InstanceChanges {
     };
 
     QString baseTypeAlias;
+    // The name a new instance starts with (the "InstanceName" of an exported document); the first string
+    // value names an instance whose type has a string attribute all the same.
+    QString instanceName;
     QList<Value> values;
     QList<Binary> binaries;
     QList<Links> links;

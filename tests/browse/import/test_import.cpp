@@ -376,6 +376,71 @@ TEST_F(ImportTest, CycleOfTwoInstances)
     EXPECT_TRUE(logHas(run->Log, QStringLiteral("добавлена после сохранения"))) << joined(run->Log);
 }
 
+// A link is looked up only among the files of the type its attribute links to: an article file with the
+// id of the linked author is another instance, not imported ahead for the link; the link is then left
+// out with its warning, and the article file is imported in its own turn.
+TEST_F(ImportTest, ALinkLooksOnlyAmongTheFilesOfItsType)
+{
+    const int a1 = article(QStringLiteral("Первая"), author1, {});
+    const int a2 = article(QStringLiteral("Вторая"), 0, {});
+    ASSERT_LT(a1, a2);
+    const QString root = exportIds(QStringLiteral("othertype"), {a1, a2});
+    // The first article's link names the second article instead of its author.
+    const QString file = root + u'/' + articleAlias + u'/' + QString::number(a1) + QStringLiteral(".xml");
+    QByteArray text = readBytes(file);
+    const QByteArray link = "<IdDerivedInstance>" + QByteArray::number(author1) + "</IdDerivedInstance>";
+    ASSERT_TRUE(text.contains(link));
+    text.replace(link, "<IdDerivedInstance>" + QByteArray::number(a2) + "</IdDerivedInstance>");
+    writeFile(file, text);
+    auto run = scanned(root);
+    run->Check();
+    const QString message = run->Start();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 3 из 3, пропущено: 0.")))
+        << message.toStdString();
+    EXPECT_EQ(run->Errors, 0) << joined(run->Log);
+    EXPECT_GT(newIdOf(*run, a1), 0);
+    EXPECT_GT(newIdOf(*run, a2), 0);
+    EXPECT_TRUE(logHas(run->Log, QStringLiteral("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2")
+                                     .arg(dRubric)
+                                     .arg(a2)))
+        << joined(run->Log);
+    // The second article came in its own turn, after the first one was done.
+    const QString log = run->Log.join(u'\n');
+    EXPECT_LT(log.indexOf(QStringLiteral("Не заполнен связанный атрибут")), log.indexOf(QString::number(a2) + QStringLiteral(".xml")));
+}
+
+// A link added after a cycle's save that fails is an error of the instance that holds it: shown (with
+// dialogs) in the question whether to go on, logged, and counted in the final message.
+TEST_F(ImportTest, ALateLinkThatFailsIsShownAndCounted)
+{
+    addAuthorArticles();
+    const int a1 = article(QStringLiteral("Цикл"), author1, {});
+    linkAuthor(author1, {a1});
+    auto run = scanned(exportIds(QStringLiteral("latelink"), {a1}));
+    run->NoDialogs = false;
+    run->Check();
+    // Every instance saved is taken by another user at once: the link that waits for the second one
+    // cannot be added to the first.
+    run->ProcessEvents = [&] {
+        for (const QString &line : run->IdMap) {
+            const int saved = line.section(u'=', 1).toInt();
+            if (saved > 0)
+                sql("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', :i, 'someone_else') "
+                    "on conflict do nothing",
+                    {saved});
+        }
+    };
+    const QString message = run->Start();
+    EXPECT_EQ(run->Errors, 1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 2 из 2, пропущено: 0, ошибок: 1.")))
+        << message.toStdString();
+    ASSERT_EQ(boxes.size(), 1) << joined(run->Log);
+    EXPECT_EQ(boxes[0].kind, MessageBoxKind::YesNo);
+    EXPECT_THAT(boxes[0].text.toStdString(), HasSubstr("При импорте экземпляра "));
+    EXPECT_THAT(boxes[0].text.toStdString(), HasSubstr("] не добавлена: "));
+    EXPECT_TRUE(logHas(run->Log, QStringLiteral(" ОШИБКА: Связь атрибута ["))) << joined(run->Log);
+}
+
 // The silent abort of a picture routine ends the run as stopped; a stop asked for ends it too.
 TEST_F(ImportTest, AbortAndStopEndTheRunAsStopped)
 {

@@ -1,18 +1,25 @@
 // The demo's "Импорт данных": after a login to the demo information space the entry of the
 // "Администрирование" menu opens the window; a folder that the export wrote of the demo's content is
-// listed and every type matches the database's own.
+// listed and every type matches the database's own; made folders (a long chain of links, a file nested
+// very deeply) are imported through the window's buttons.
 
 #include "browse/tfmimport.h"
 #include "browse/tinstanceexport.h"
 #include "browse/tinstanceimport.h"
 #include "platform/data/connection/command.h"
+#include "platform/xml/xmldocument.h"
 #include "shell/datamodule/tdm.h"
 
 #include "browsedemo.h"
 #include "qvtest.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using DemoImport = BrowseDemoTest;
@@ -46,4 +53,194 @@ TEST_F(DemoImport, TheMenuEntryOpensTheWindowThatListsAnExportedFolder)
             << window->Tree->topLevelItem(i)->text(TfmImport::TreeName).toStdString();
     EXPECT_TRUE(window->aStart->isEnabled());
     qvtest::saveScreenshot(&form(), QStringLiteral("browse_import_demo"));
+}
+
+namespace {
+
+// A folder "<root>/Rubric" with the demo's rubric type file and, made from one exported rubric, files
+// <first>.xml ... <first + count - 1>.xml titled CHAIN<k>, each with its parent rubric the next file
+// (the last one without a parent). Returns the root.
+QString makeRubricChain(Tdm &data, const QString &folder, int first, int count)
+{
+    const int rubricType = data.GetBaseTypeIdByAlias(QStringLiteral("Rubric"));
+    qv::data::Command query;
+    query.setConnection(&data.Connection());
+    query.setCommandText(QStringLiteral("select min(IdInstance) from vw_APP_InterfaceInstances where IdBaseType = %1").arg(rubricType));
+    const int rubric = query.open().valueAt(0, 0).toInt();
+    TInstanceInfo info(rubric, rubricType, QStringLiteral("Рубрика"), QStringLiteral("Rubric"), QStringLiteral("Рубрика"));
+    TInstanceExport exporter(data);
+    EXPECT_EQ(exporter.Run(folder + QStringLiteral("/export"), {&info}), TInstanceExport::TResult::Completed);
+    const QString exported = exporter.Root + QStringLiteral("/Rubric/");
+    const QString chain = folder + QStringLiteral("/chain/Rubric/");
+    QDir().mkpath(chain);
+    EXPECT_TRUE(QFile::copy(exported + QStringLiteral("Rubric.xml"), chain + QStringLiteral("Rubric.xml")));
+    qv::xml::XmlDocument doc;
+    EXPECT_TRUE(doc.loadFile(exported + QString::number(rubric) + QStringLiteral(".xml")));
+    const QDomElement attributes =
+        doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
+    QDomElement title, parent;
+    for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.attribute(QStringLiteral("BaseAttribAlias")) == QLatin1String("Rubric.Title"))
+            title = e;
+        if (e.attribute(QStringLiteral("DerivedAttribAlias")) == QLatin1String("Rubric.Parent"))
+            parent = e;
+    }
+    EXPECT_FALSE(title.isNull());
+    if (parent.isNull()) {
+        parent = doc.dom().createElement(QStringLiteral("DerivedAttrib"));
+        parent.setAttribute(QStringLiteral("DerivedAttribAlias"), QStringLiteral("Rubric.Parent"));
+        attributes.appendChild(parent);
+    }
+    for (int k = first; k < first + count; ++k) {
+        while (!title.firstChild().isNull())
+            title.removeChild(title.firstChild());
+        title.appendChild(doc.dom().createCDATASection(QStringLiteral("CHAIN%1").arg(k)));
+        while (!parent.firstChild().isNull())
+            parent.removeChild(parent.firstChild());
+        if (k + 1 < first + count) {
+            QDomElement link = doc.dom().createElement(QStringLiteral("IdDerivedInstance"));
+            link.appendChild(doc.dom().createTextNode(QString::number(k + 1)));
+            parent.appendChild(link);
+        }
+        doc.saveFile(chain + QString::number(k) + QStringLiteral(".xml"));
+    }
+    return folder + QStringLiteral("/chain");
+}
+
+// Scan, check and start in the window, as a user presses the buttons.
+void runImport(TfmImport &window, const QString &root, bool noDialogs)
+{
+    window.edDir->setText(QDir::toNativeSeparators(root));
+    window.UpdateActions();
+    ASSERT_TRUE(window.aScan->isEnabled());
+    window.aScan->trigger();
+    window.aCheck->trigger();
+    ASSERT_TRUE(window.aStart->isEnabled());
+    window.cbDlg->setChecked(noDialogs);
+    window.aStart->trigger();
+}
+
+} // namespace
+
+// A chain of 20,000 rubrics, each the parent of the one before, is imported whole: every link finds its
+// new instance, and the run ends with its message.
+TEST_F(DemoImport, ALongChainOfLinksIsImportedWhole)
+{
+    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const int count = 20000;
+    const QString root = makeRubricChain(data(), dir.path(), 100000, count);
+    infos.clear();
+    ASSERT_NO_FATAL_FAILURE(runImport(*window, root, true));
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().startsWith(
+        QStringLiteral("Импорт данных завершен. Обработано экземпляров: %1 из %1, пропущено: 0").arg(count)))
+        << infos.first().toStdString();
+    qv::data::Command links;
+    links.setConnection(&data().Connection());
+    links.setCommandText(QStringLiteral(
+        "select count(*) from MD_Instances a join MD_DerivedAttrInstances l on l.IdInstance = a.IdInstance "
+        "join MD_DerivedAttribs d on d.IdDerivedAttrib = l.IdDerivedAttrib and d.DerivedAttribAlias = 'Rubric.Parent' "
+        "join MD_Instances b on b.IdInstance = l.IdDerivedInstance "
+        "where a.InstanceName like 'CHAIN%' and b.InstanceName = 'CHAIN' || (substr(a.InstanceName, 6)::int + 1)"));
+    EXPECT_EQ(links.open().valueAt(0, 0).toInt(), count - 1);
+}
+
+// An instance file nested 200,000 levels deep is refused at once, before it is parsed into a tree, with
+// the file and the line named in the question whether to go on; the run goes on and ends.
+TEST_F(DemoImport, ADeeplyNestedInstanceFileIsRefusedWithItsFileAndLine)
+{
+    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const QString root = makeRubricChain(data(), dir.path(), 500, 1);
+    const QString deep = root + QStringLiteral("/Rubric/501.xml");
+    {
+        QFile file(deep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const int depth = 200000;
+        file.write("<?xml version=\"1.0\"?>\n<r>");
+        file.write(QByteArray("<a>").repeated(depth));
+        file.write("x");
+        file.write(QByteArray("</a>").repeated(depth));
+        file.write("</r>");
+    }
+    QStringList questions;
+    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
+        if (kind == MessageBoxKind::Information)
+            infos << text;
+        else
+            questions << text;
+        return int(mrYes);
+    });
+    infos.clear();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_NO_FATAL_FAILURE(runImport(*window, root, false));
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_EQ(questions.size(), 1) << questions.join(u'\n').toStdString();
+    EXPECT_THAT(questions.first().toStdString(),
+                ::testing::HasSubstr(QStringLiteral("%1: Элементы XML вложены глубже 256 уровней (строка 2)")
+                                         .arg(QDir::toNativeSeparators(deep))
+                                         .toStdString()));
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 2 из 2, пропущено: 1")))
+        << infos.first().toStdString();
+}
+
+// A folder that holds no export (files and folders, but no type folder) says so when scanned, and the
+// run stays unavailable.
+TEST_F(DemoImport, AFolderThatIsNoExportSaysSo)
+{
+    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    QDir().mkpath(folder + QStringLiteral("/2024"));
+    {
+        QFile file(folder + QStringLiteral("/2024/notes.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><notes/>");
+    }
+    QStringList warnings;
+    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
+        if (kind == MessageBoxKind::Warning)
+            warnings << text;
+        else
+            ADD_FAILURE() << text.toStdString();
+        return int(mrOk);
+    });
+    window->edDir->setText(QDir::toNativeSeparators(folder));
+    window->UpdateActions();
+    window->aScan->trigger();
+    EXPECT_EQ(window->Tree->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->aStart->isEnabled());
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("В каталоге \"%1\" нет экспортированных данных: ни в нём, ни во "
+                                                   "вложенных каталогах нет каталога типа <имя> с описанием типа <имя>.xml")
+                                        .arg(QDir::toNativeSeparators(folder))});
+}
+
+// An instance of a type without a string attribute (the demo's text style) keeps its name through an
+// export and an import: the imported copy is named as the original, not after its type and new id.
+TEST_F(DemoImport, AnInstanceWithoutAStringAttributeKeepsItsName)
+{
+    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const int styleType = data().GetBaseTypeIdByAlias(QStringLiteral("Style"));
+    ASSERT_GT(styleType, 0);
+    qv::data::Command query;
+    query.setConnection(&data().Connection());
+    query.setCommandText(QStringLiteral("select IdInstance from vw_APP_InterfaceInstances where InstanceName = 'Основной стиль'"));
+    const int style = query.open().valueAt(0, 0).toInt();
+    ASSERT_GT(style, 0);
+    TInstanceInfo info(style, styleType, QStringLiteral("Стиль"), QStringLiteral("Style"), QStringLiteral("Стиль текста"));
+    TInstanceExport exporter(data());
+    ASSERT_EQ(exporter.Run(dir.filePath(QStringLiteral("styles")), {&info}), TInstanceExport::TResult::Completed);
+    infos.clear();
+    ASSERT_NO_FATAL_FAILURE(runImport(*window, exporter.Root, true));
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 1 из 1, пропущено: 0")))
+        << infos.first().toStdString();
+    query.setCommandText(QStringLiteral("select count(*) from vw_APP_InterfaceInstances where IdBaseType = %1 and "
+                                        "InstanceName = 'Основной стиль'")
+                             .arg(styleType));
+    EXPECT_EQ(query.open().valueAt(0, 0).toInt(), 2);
 }
