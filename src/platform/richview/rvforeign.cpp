@@ -747,9 +747,207 @@ int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, 
     return inserter.position;
 }
 
+namespace {
+
+// The end of the tag that begins at '<' at `at` (the index after its '>'), quoted attribute values
+// skipped; the text's end when it has none.
+qsizetype rvHtmlTagEnd(QStringView html, qsizetype at)
+{
+    QChar quote;
+    for (qsizetype i = at + 1; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return html.size();
+}
+
+// The lower-case name of the tag that begins at `at` ("/p" for an end tag), and whether it ends itself.
+QString rvHtmlTagName(QStringView html, qsizetype at, qsizetype end, bool &selfClosing)
+{
+    qsizetype i = at + 1;
+    QString name;
+    if (i < end && html[i] == u'/') {
+        name += u'/';
+        ++i;
+    }
+    while (i < end && (html[i].isLetterOrNumber() || html[i] == u'-' || html[i] == u':'))
+        name += html[i++].toLower();
+    selfClosing = end - at >= 2 && html[end - 2] == u'/';
+    return name;
+}
+
+bool rvHtmlAddsNoDepth(const QString &name)
+{
+    static const QSet<QString> names = {
+        // Void elements.
+        QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("br"), QStringLiteral("col"),
+        QStringLiteral("embed"), QStringLiteral("hr"), QStringLiteral("img"), QStringLiteral("input"),
+        QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("param"), QStringLiteral("source"),
+        QStringLiteral("track"), QStringLiteral("wbr"),
+        // Closed by the next of their kind or by their parent's end.
+        QStringLiteral("p"), QStringLiteral("li"), QStringLiteral("dt"), QStringLiteral("dd"),
+        QStringLiteral("tr"), QStringLiteral("td"), QStringLiteral("th"), QStringLiteral("option"),
+        QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tfoot"), QStringLiteral("colgroup"),
+    };
+    return names.contains(name);
+}
+
+bool rvHtmlIsBlock(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("br"), QStringLiteral("li"), QStringLiteral("tr"),
+        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"),
+        QStringLiteral("h6"), QStringLiteral("table"), QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("pre"),
+        QStringLiteral("blockquote"), QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("hr"), QStringLiteral("title"),
+    };
+    return names.contains(name);
+}
+
+// The index after "</name" ... ">" from `from` on (letter case aside); the text's end when there is none.
+qsizetype rvHtmlSkipRawText(QStringView html, qsizetype from, QStringView name)
+{
+    const QString close = QStringLiteral("</") + name.toString();
+    const qsizetype at = html.indexOf(close, from, Qt::CaseInsensitive);
+    return at < 0 ? html.size() : rvHtmlTagEnd(html, at);
+}
+
+QString rvHtmlEntity(QStringView name)
+{
+    if (name.startsWith(u'#')) {
+        bool ok = false;
+        const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16)
+                                                                                  : name.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return QString();
+        const char32_t c = code;
+        return QString::fromUcs4(&c, 1);
+    }
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QString(QChar(0xA0))},
+        {QStringLiteral("laquo"), QString(QChar(0xAB))}, {QStringLiteral("raquo"), QString(QChar(0xBB))},
+        {QStringLiteral("mdash"), QString(QChar(0x2014))}, {QStringLiteral("ndash"), QString(QChar(0x2013))},
+    };
+    return names.value(name.toString().toLower());
+}
+
+} // namespace
+
+bool rvHtmlWithinLimits(const QString &html)
+{
+    if (html.size() > RV_HTML_MAX_CHARS)
+        return false;
+    const QStringView text(html);
+    int depth = 0;
+    qsizetype i = 0;
+    while ((i = text.indexOf(u'<', i)) >= 0) {
+        if (text.mid(i).startsWith(u"<!--")) {
+            const qsizetype end = text.indexOf(u"-->", i + 4);
+            if (end < 0)
+                break;
+            i = end + 3;
+            continue;
+        }
+        const qsizetype end = rvHtmlTagEnd(text, i);
+        bool selfClosing = false;
+        const QString name = rvHtmlTagName(text, i, end, selfClosing);
+        i = end;
+        if (name.isEmpty() || name == u"/")
+            continue;
+        if (name.startsWith(u'/')) {
+            if (!rvHtmlAddsNoDepth(name.mid(1)))
+                depth = qMax(0, depth - 1);
+            continue;
+        }
+        if (name == u"script" || name == u"style") {
+            i = rvHtmlSkipRawText(text, i, name);
+            continue;
+        }
+        if (selfClosing || rvHtmlAddsNoDepth(name))
+            continue;
+        if (++depth > RV_HTML_MAX_DEPTH)
+            return false;
+    }
+    return true;
+}
+
+QString rvHtmlPlainText(const QString &html)
+{
+    const QStringView text(html);
+    QString out;
+    out.reserve(qMin<qsizetype>(html.size(), 1 << 20));
+    bool blank = false; // a blank is owed before the next word
+    const auto breakLine = [&] {
+        blank = false;
+        if (!out.isEmpty() && !out.endsWith(u'\n'))
+            out += u'\n';
+    };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'<') {
+            if (text.mid(i).startsWith(u"<!--")) {
+                const qsizetype end = text.indexOf(u"-->", i + 4);
+                i = end < 0 ? text.size() : end + 3;
+                continue;
+            }
+            const qsizetype end = rvHtmlTagEnd(text, i);
+            bool selfClosing = false;
+            QString name = rvHtmlTagName(text, i, end, selfClosing);
+            i = end;
+            if (name == u"script" || name == u"style") {
+                i = rvHtmlSkipRawText(text, i, name);
+                continue;
+            }
+            if (name.startsWith(u'/'))
+                name.remove(0, 1);
+            if (rvHtmlIsBlock(name))
+                breakLine();
+            else if (name == u"td" || name == u"th")
+                blank = !out.isEmpty() && !out.endsWith(u'\n');
+            continue;
+        }
+        if (c.isSpace()) {
+            blank = !out.isEmpty() && !out.endsWith(u'\n');
+            ++i;
+            continue;
+        }
+        QString piece(c);
+        ++i;
+        if (c == u'&') {
+            const qsizetype semicolon = text.indexOf(u';', i);
+            if (semicolon > i && semicolon - i <= 10) {
+                const QString decoded = rvHtmlEntity(text.mid(i, semicolon - i));
+                if (!decoded.isEmpty()) {
+                    piece = decoded;
+                    i = semicolon + 1;
+                }
+            }
+        }
+        if (blank)
+            out += u' ';
+        blank = false;
+        out += piece;
+    }
+    while (out.endsWith(u'\n'))
+        out.chop(1);
+    return out;
+}
+
 int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder)
 {
     RvForeignNoResources source;
-    QTextCursor(&source).insertFragment(QTextDocumentFragment::fromHtml(html, &source));
+    if (rvHtmlWithinLimits(html))
+        QTextCursor(&source).insertFragment(QTextDocumentFragment::fromHtml(html, &source));
+    else
+        source.setPlainText(rvHtmlPlainText(html));
     return rvInsertForeign(doc, position, source, baseFolder);
 }

@@ -40,5 +40,17 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
 // as paragraphs of the cell that would have held it. A link keeps its target as its tag. Returns the
 // position after the inserted content.
 int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder);
-// HTML parsed by Qt, then as rvInsertForeign.
+// HTML parsed by Qt, then as rvInsertForeign. HTML with elements nested deeper than RV_HTML_MAX_DEPTH or
+// longer than RV_HTML_MAX_CHARS characters goes in as its text without its structure (rvHtmlPlainText):
+// Qt's parser takes time that grows with the square of the depth and cannot be stopped.
 int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder);
+
+constexpr int RV_HTML_MAX_DEPTH = 256;
+constexpr qsizetype RV_HTML_MAX_CHARS = qsizetype(16) * 1024 * 1024;
+// True when the HTML is within both limits. One pass over the text: elements that end themselves (void
+// elements, "/>") or that a parser closes by the next of their kind (p, li, td, tr...) add no depth.
+bool rvHtmlWithinLimits(const QString &html);
+// The text of HTML in one pass: tags dropped (with the content of script and style), a line break for a
+// block element or <br> (one for a run of them), blanks run together, the common entities and character
+// references decoded.
+QString rvHtmlPlainText(const QString &html);

@@ -14,6 +14,7 @@
 #include "qstringprint.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -142,6 +143,62 @@ TEST_F(HtmlPaste, TablesNestedTooDeepKeepTheirTextThroughSavingAndOpeningAgain)
         const RvDocument *doc = view.rvDocument();
         EXPECT_EQ(wordsOf(*doc), words) << "stored";
         EXPECT_EQ(tableDepth(doc->textDocument()->rootFrame()), depth) << "stored";
+        card->aCancel->trigger();
+        settle();
+    }
+}
+
+// HTML nested 100,000 levels deep (1.8 MB, as a hostile page offers it) pasted with Ctrl+V goes in as its
+// text at once, without its structure, and the editor answers within a second; HTML nested as deep as
+// pages are keeps its bold text.
+TEST_F(HtmlPaste, DeeplyNestedHtmlGoesInAsItsTextAtOnce)
+{
+    const auto nested = [](int levels, const QString &word) {
+        return QStringLiteral("<html><body>") + QStringLiteral("<div><b>").repeated(levels) + word +
+               QStringLiteral("</b></div>").repeated(levels) + QStringLiteral("</body></html>");
+    };
+    const struct {
+        const char *name;
+        int levels;
+        bool bold;
+    } cases[] = {
+        {"page-deep", 50, true},
+        {"hostile", 100000, false},
+    };
+    // The editor is closed without saving.
+    SetMessageBoxHandler([](MessageBoxKind kind, const QString &text, const QString &) {
+        EXPECT_EQ(kind, MessageBoxKind::YesNoCancel) << text.toStdString();
+        return int(mrNo);
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        TZRRVXMLControl *control = body(card);
+        ASSERT_NE(control, nullptr);
+        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+            auto *mime = new QMimeData;
+            mime->setHtml(nested(c.levels, QStringLiteral("DEEPHTML")));
+            mime->setText(QStringLiteral("DEEPHTML"));
+            QGuiApplication::clipboard()->setMimeData(mime);
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_LT(timer.elapsed(), 1000);
+            settle();
+            const QTextCursor found = edit->document()->find(QStringLiteral("DEEPHTML"));
+            ASSERT_FALSE(found.isNull());
+            if (c.bold)
+                EXPECT_GE(found.charFormat().fontWeight(), QFont::Bold) << "the structure of HTML as deep as pages are";
+            editor->showNormal();
+            editor->resize(900, 600);
+            settle();
+            qvtest::saveScreenshot(editor, QStringLiteral("htmlpaste-deep-%1").arg(QString::fromLatin1(c.name)));
+        });
+        ASSERT_TRUE(ran) << "the editor did not open";
         card->aCancel->trigger();
         settle();
     }

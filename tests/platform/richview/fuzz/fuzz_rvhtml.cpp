@@ -1,6 +1,10 @@
 // Arbitrary bytes pasted as HTML into a model that already holds a paragraph, with a folder of one
 // picture as the pasted file's folder: the paste ends inside the model, never before where it began,
 // and the model it leaves is stored as rich text that reads back to the same model.
+//
+// Depth and size: an input that starts with byte 1 is nested inside up to 4080 levels of <div><b>; HTML
+// past the limits goes in as its text, which is never longer than the HTML, and the depth the limit check
+// sees is never less than the nesting put around the input.
 
 #include "rvfuzzsupport.h"
 
@@ -65,7 +69,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString html = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    QString html = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (size >= 2 && data[0] == 1) {
+        const int levels = data[1] * 16;
+        html = QStringLiteral("<div><b>").repeated(levels) + html.mid(2) + QStringLiteral("</b></div>").repeated(levels);
+        if (levels > RV_HTML_MAX_DEPTH && rvHtmlWithinLimits(html))
+            rvFuzzFail("HTML nested past the limit passed the check", QString::number(levels), html.left(4096));
+    }
+    if (rvHtmlPlainText(html).size() > html.size())
+        rvFuzzFail("the text of HTML is longer than the HTML", html, rvHtmlPlainText(html));
     RvDocument doc;
     doc.setStyleSheet(fuzzHtmlSheet());
     RvNewItem seed = doc.newItem(RvItemKind::Text);
