@@ -2,7 +2,9 @@
 
 #include "shell/datamodule/tdm.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
@@ -14,6 +16,9 @@ namespace {
 // A plain array: PrepareBrowserEngine may run before the library's own static objects are made.
 constexpr char kIdScheme[] = "id";
 int g_idSchemeRequests = 0;
+int g_refusedIdNavigations = 0;
+// How long after a click or a key of the user's a link may still open a card.
+constexpr qint64 kUserNavigationMs = 1500;
 
 // "id:" addresses are the program's: a page's navigation to one is caught before it happens; anything
 // else that asks for one (an image, a frame the navigation check let through) is refused here, so the
@@ -49,6 +54,10 @@ QWebEngineProfile *TQELWebBrowser::Profile()
     static QWebEngineProfile *profile = [] {
         auto *p = new QWebEngineProfile(QCoreApplication::instance());
         p->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        // A page opened from a file reads no other file (nor anything remote): it could show or send
+        // away whatever the user may read.
+        p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         p->installUrlSchemeHandler(QByteArray(kIdScheme), new TIdSchemeHandler(p));
         return p;
     }();
@@ -64,8 +73,22 @@ TQELWebPage::TQELWebPage(QObject *parent) : QWebEnginePage(TQELWebBrowser::Profi
 {
 }
 
+int TQELWebPage::RefusedIdNavigations()
+{
+    return g_refusedIdNavigations;
+}
+
 bool TQELWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    if (url.scheme().compare(QLatin1String(kIdScheme), Qt::CaseInsensitive) == 0) {
+        const bool userStarted = isMainFrame && type == NavigationTypeLinkClicked && m_userInput.isValid() &&
+                                 m_userInput.elapsed() <= kUserNavigationMs;
+        if (!userStarted) {
+            ++g_refusedIdNavigations;
+            return false;
+        }
+        m_userInput.invalidate();
+    }
     if (BeforeNavigate && BeforeNavigate(url))
         return false;
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -97,4 +120,31 @@ void TQELWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 TQELWebBrowser::TQELWebBrowser(QWidget *parent) : QWebEngineView(parent), m_page(new TQELWebPage(this))
 {
     setPage(m_page);
+    installEventFilter(this);
+    for (QObject *child : children())
+        child->installEventFilter(this);
+}
+
+bool TQELWebBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // The engine's widget that takes the input comes when the page is first shown.
+        if (watched == this)
+            static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        m_page->NoteUserInput();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            m_page->NoteUserInput();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }

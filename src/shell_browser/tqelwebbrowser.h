@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -9,7 +10,9 @@ class QWebEngineProfile;
 
 // The page of the browser control: it asks its host before every navigation, hands window requests of
 // scripts to the host, and never shows a dialog for a script error (console messages go to the debug
-// log in debug mode).
+// log in debug mode). An "id:" address (a card of the program) is followed only when the user started
+// it: a link of the main frame clicked just after a click or a key of the user's in the view; one that a
+// script, a frame or a redirect asks for is refused without a word.
 class TQELWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -20,11 +23,19 @@ public:
     // The page of a window a script opens; nullptr refuses the window.
     std::function<QWebEnginePage *(WebWindowType type)> NewWindow;
 
+    // A click or a key of the user's in the view that shows the page.
+    void NoteUserInput() { m_userInput.start(); }
+    // How many "id:" navigations were refused as not started by the user.
+    static int RefusedIdNavigations();
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override;
+
+private:
+    QElapsedTimer m_userInput;
 };
 
 // The browser control: a web view over a TQELWebPage of the program's browser profile.
@@ -40,6 +51,10 @@ public:
     static QWebEngineProfile *Profile();
     // How many "id:" requests reached the profile's own handler (each is refused there).
     static int IdSchemeRequests();
+
+protected:
+    // Notes the user's clicks and keys on the view and on the engine's widgets inside it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TQELWebPage *m_page;

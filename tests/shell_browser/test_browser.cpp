@@ -1,5 +1,6 @@
 #include "localhttpserver.h"
 #include "qvtest.h"
+#include "webclick.h"
 
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/main/tapplication.h"
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -127,12 +130,14 @@ struct BrowserFixture {
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
         return result;
     }
-    // Follows a link of the page as a user's click would.
+    // Follows a link of the page with the user's click: the link is put first on the page and clicked.
     void follow(const QString &href)
     {
-        run(QStringLiteral("(function(){var a=document.createElement('a');a.href=%1;document.body.appendChild(a);"
-                           "a.click();})()")
+        run(QStringLiteral("(function(){var o=document.getElementById('follow');if(o)o.remove();"
+                           "var a=document.createElement('a');a.id='follow';a.href=%1;a.textContent='link';"
+                           "document.body.insertBefore(a,document.body.firstChild);})()")
                 .arg(QStringLiteral("'") + href + QStringLiteral("'")));
+        EXPECT_TRUE(qvtest::clickPageElement(frame()->Browser, QStringLiteral("#follow")));
     }
 
 };
@@ -192,7 +197,7 @@ TEST(Browser, IdLinksOpenTheCardAndNeverLeaveTheProgram)
     ASSERT_TRUE(f.load(QStringLiteral("/index.html")));
     const QUrl before = f.page()->url();
 
-    f.run(QStringLiteral("document.getElementById('card').click()"));
+    ASSERT_TRUE(qvtest::clickPageElement(f.frame()->Browser, QStringLiteral("#card")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, 5000));
     EXPECT_EQ(f.cards, (QList<QPair<int, int>>{{15, 1015}}));
     EXPECT_EQ(f.page()->url(), before);
@@ -208,6 +213,63 @@ TEST(Browser, IdLinksOpenTheCardAndNeverLeaveTheProgram)
     EXPECT_EQ(f.cards.size(), 1);
     EXPECT_TRUE(f.desktop.opened.isEmpty()) << f.desktop.opened.value(0).toString().toStdString();
     EXPECT_GE(TQELWebBrowser::IdSchemeRequests(), refusedBefore + 1);
+}
+
+// A page opened from a file reads no other file, and neither its script, its frame nor its redirect
+// opens a card; the user's click on an "id:" link of the same page still does.
+TEST(Browser, ALocalPageReadsNoFileAndOpensNoCardByItself)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString secret = folder.filePath(QStringLiteral("secret.txt"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("TOPSECRET");
+    }
+    const QString page = folder.filePath(QStringLiteral("evil.html"));
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Загрузка</title></head><body>
+<p><a id="card" href="id:15">карточка</a></p>
+<script>
+var got = 'BLOCKED';
+try {
+  var x = new XMLHttpRequest();
+  x.open('GET', '%1', false);
+  x.send();
+  got = 'READ ' + x.responseText;
+} catch (e) {}
+fetch('%1').then(function (r) { return r.text(); }).then(function (t) { document.title = 'FETCHED ' + t; },
+                                                         function () {});
+document.title = got;
+var frame = document.createElement('iframe');
+frame.src = 'id:8';
+document.body.appendChild(frame);
+setTimeout(function () { location.href = 'id:9'; }, 200);
+</script></body></html>)")
+                       .arg(QUrl::fromLocalFile(secret).toString())
+                       .toUtf8());
+    }
+    BrowserFixture f;
+    const auto refused = [] { return TQELWebPage::RefusedIdNavigations() + TQELWebBrowser::IdSchemeRequests(); };
+    const int refusedBefore = refused();
+    QSignalSpy finished(f.page(), &QWebEnginePage::loadFinished);
+    f.frame()->Navigate(QUrl::fromLocalFile(page));
+    ASSERT_TRUE(finished.wait(20000));
+    // The frame and the script's navigation are refused (as navigations, or by the scheme's handler).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused() >= refusedBefore + 2; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(f.page()->title(), QStringLiteral("BLOCKED"));
+    EXPECT_FALSE(f.window->windowTitle().contains(QStringLiteral("TOPSECRET")));
+    EXPECT_TRUE(f.cards.isEmpty()) << f.cards.value(0).first;
+    EXPECT_EQ(f.page()->url(), QUrl::fromLocalFile(page));
+    qvtest::saveScreenshot(f.window, QStringLiteral("browser-local-page"));
+
+    ASSERT_TRUE(qvtest::clickPageElement(f.frame()->Browser, QStringLiteral("#card")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, 5000));
+    EXPECT_EQ(f.cards, (QList<QPair<int, int>>{{15, 1015}}));
 }
 
 TEST(Browser, NewWindowsFollowTheChildWindowMode)

@@ -13,6 +13,7 @@
 #include "cardrecorder.h"
 #include "demologin.h"
 #include "qvtest.h"
+#include "webclick.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -63,7 +64,7 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); },
                                 20000))
         << home->windowTitle().toStdString();
-    home->Frame->Browser->page()->runJavaScript(QStringLiteral("document.querySelector('a[href=\"id:7\"]').click()"));
+    ASSERT_TRUE(qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("a[href=\"id:7\"]")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
     EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
 }
@@ -99,9 +100,10 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
                                 20000))
         << home->windowTitle().toStdString();
     home->Frame->Browser->page()->runJavaScript(
-        QStringLiteral("var a = document.createElement('a'); a.href = 'id:%1'; a.textContent = 'x';"
-                       "document.body.appendChild(a); a.click();")
+        QStringLiteral("var a = document.createElement('a'); a.id = 'gone'; a.href = 'id:%1'; a.textContent = 'x';"
+                       "document.body.insertBefore(a, document.body.firstChild);")
             .arg(gone));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#gone")); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() || !cards.isEmpty(); }, 10000));
     EXPECT_TRUE(cards.isEmpty()) << "a card was opened for base type " << (cards.isEmpty() ? 0 : cards.front().second);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Объект с кодом %1 не найден: он удалён или недоступен").arg(gone)});
