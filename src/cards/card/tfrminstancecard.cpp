@@ -361,6 +361,9 @@ void TfrmInstanceCard::createQueries()
         q->parameters().paramByName(u"idBaseType")->setDataType(qv::data::FieldType::Integer);
     spLinkInstances->parameters().paramByName(u"IdDerivedAttrib")->setDataType(qv::data::FieldType::Integer);
     spLinkInstances->parameters().paramByName(u"IdInstance")->setDataType(qv::data::FieldType::Integer);
+    spVersion = query("spVersion", {QStringLiteral("SELECT VersionNumber, LastModified FROM vw_APP_InterfaceInstances "
+                                                   "WHERE IdInstance = :IdInstance")});
+    spVersion->parameters().paramByName(u"IdInstance")->setDataType(qv::data::FieldType::Integer);
 }
 
 // ---- geometry

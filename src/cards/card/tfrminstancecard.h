@@ -110,6 +110,8 @@ public:
     qv::data::Query *spBase = nullptr;
     qv::data::Query *spDer = nullptr;
     qv::data::Query *spLinkInstances = nullptr;
+    // The stored version number and time of change of the instance.
+    qv::data::Query *spVersion = nullptr;
 
     // ---- the frame's state
     TModifyInfo ModifyInfo;
@@ -203,6 +205,13 @@ public:
     // ---- the places of the loading, saving and scripting parts of the card
     virtual void LoadValues();
     virtual void SaveValues();
+    // The stored version of the instance (number and time of change; empty for a new instance), noted
+    // when the card loads or saves it. A save of an instance whose stored version changed since (a save
+    // from another card or another program, of this login too) is refused: the later save would replace
+    // the other one unseen.
+    QString StoredVersion();
+    void CheckStoredVersion();
+    QString LoadedVersion;
     // Fills the controls from the elements of XMLDoc (links first, then the base values).
     void ReadDocumentValues();
     // The name a link to the instance shows (asked of the data module).

@@ -220,8 +220,32 @@ void TfrmInstanceCard::LoadValues()
     links->close();
 
     updatesEnd.end();
+    LoadedVersion = IsPreview() ? QString() : StoredVersion();
     RefreshStatus();
     RunScripts(ZRTypes::saInstanceLoad);
+}
+
+QString TfrmInstanceCard::StoredVersion()
+{
+    if (IdInstance < 1 || !spVersion)
+        return {};
+    spVersion->close();
+    spVersion->parameters().paramByName(u"IdInstance")->setValue(IdInstance);
+    spVersion->open();
+    const QString version = spVersion->eof() ? QString()
+                                             : spVersion->field(0)->asString() + u'|' +
+                                                   spVersion->field(1)->asString();
+    spVersion->close();
+    return version;
+}
+
+void TfrmInstanceCard::CheckStoredVersion()
+{
+    if (IdInstance < 1 || LoadedVersion.isEmpty() || StoredVersion() == LoadedVersion)
+        return;
+    throw ECardError(tr("Экземпляр изменён после открытия карточки: его сохранил другой пользователь или другая "
+                        "карточка. Изменения этой карточки не сохранены. Скопируйте их, закройте карточку и "
+                        "откройте экземпляр снова."));
 }
 
 void TfrmInstanceCard::ReadDocumentValues()
@@ -291,6 +315,7 @@ void TfrmInstanceCard::SaveValues()
     if (ViewOnly)
         return;
     CardValuesSaveScope scope(this);
+    CheckStoredVersion();
 
     // A typed date that makes no date would be saved as no date at all: the control says so, keeps the
     // focus and nothing is saved. The button that started the save may have taken the focus past the
@@ -403,6 +428,7 @@ void TfrmInstanceCard::SaveValues()
         throw;
     }
     SetInstanceId(id);
+    LoadedVersion = StoredVersion();
     // The back-links read the controls' change marks, which AfterSave may clear.
     std::exception_ptr backLinkError;
     try {
