@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <QCoreApplication>
 
 namespace qv::data {
@@ -394,7 +395,10 @@ void sortTextItems(PodBuffer<SortItem> &items, const RowStore &s, const SortKey 
         }
         // Skip the characters every text of the range shares: a prefix common to a whole column is found
         // once, reading the rows in the order they are stored (as their texts lie).
-        const auto [p0, n0] = textOf(items[r.from].row);
+        // Plain names, not a structured binding: the lambdas below capture them, which clang 14 refuses.
+        const auto firstText = textOf(items[r.from].row);
+        const auto p0 = std::get<0>(firstText);
+        const auto n0 = std::get<1>(firstText);
         std::size_t shared = n0 > r.depth ? n0 - r.depth : 0;
         const int count = static_cast<int>(r.to - r.from);
         const int parts = partsFor(count, 50000);
