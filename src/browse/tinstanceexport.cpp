@@ -209,7 +209,9 @@ void TInstanceExport::exportInstanceFiles(const TInstanceInfo &Info)
     // The instance's name goes with it: an instance of a type without a string attribute has no other
     // place for it, and the import gives it back.
     if (const std::optional<TInstanceInfo> stored = findInstance(Info.IdInstance))
-        doc.documentElement().firstChildElement(QStringLiteral("Instance")).setAttribute(QStringLiteral("InstanceName"), stored->InstanceName);
+        doc.documentElement()
+            .firstChildElement(QStringLiteral("Instance"))
+            .setAttribute(QStringLiteral("InstanceName"), stored->InstanceName);
     writeWhole(typeDir + u'/' + id + QStringLiteral(".xml"), doc.save());
     ExportedInstances.append(id);
 

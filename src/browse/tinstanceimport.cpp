@@ -398,10 +398,11 @@ QString TInstanceImport::Start()
     // The final line and message, also after a failure.
     auto finish = [&] {
         const bool stopped = StopRequested || aborted;
-        message = (stopped ? ImportText::tr("Импорт данных прерван.") : ImportText::tr("Импорт данных завершен.")) +
-                  ImportText::tr(" Обработано экземпляров: %1 из %2, пропущено: %3").arg(Processed).arg(Total).arg(Skipped) +
-                  (Errors > 0 ? ImportText::tr(", ошибок: %1").arg(Errors) : QString()) +
-                  ImportText::tr(". Затрачено: ") + FormatDuration(start, Now());
+        message =
+            (stopped ? ImportText::tr("Импорт данных прерван.") : ImportText::tr("Импорт данных завершен.")) +
+            ImportText::tr(" Обработано экземпляров: %1 из %2, пропущено: %3").arg(Processed).arg(Total).arg(Skipped) +
+            (Errors > 0 ? ImportText::tr(", ошибок: %1").arg(Errors) : QString()) + ImportText::tr(". Затрачено: ") +
+            FormatDuration(start, Now());
         Log.append(logTime() + QStringLiteral(" --- ") + message + QStringLiteral(" --- "));
         Running = false;
         if (stopped)
@@ -608,10 +609,10 @@ void TInstanceImport::reportError(const QString &FileName, TImportType &Type, co
     if (NoDialogs || StopRequested)
         return;
     const QString question = ImportText::tr("При импорте экземпляра ") +
-                             ImportQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) + ImportText::tr(" типа ") +
-                             importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
-                             ImportText::tr(" произошла ошибка: ") + QStringLiteral("\r\n") + Error + QStringLiteral("\r\n") +
-                             ImportText::tr("Продолжить импорт остальных данных?");
+                             ImportQuoted(QDir::toNativeSeparators(typeFolder(Type) + FileName)) +
+                             ImportText::tr(" типа ") + importNamed(Type.Info->BaseTypeName, Type.Info->BaseTypeAlias) +
+                             ImportText::tr(" произошла ошибка: ") + QStringLiteral("\r\n") + Error +
+                             QStringLiteral("\r\n") + ImportText::tr("Продолжить импорт остальных данных?");
     if (!AskYesNo(question, ImportText::tr("Ошибка")))
         StopRequested = true;
 }
@@ -685,7 +686,8 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
             for (QDomElement link = e.firstChildElement(); !link.isNull();) {
                 const QDomElement next = link.nextSiblingElement();
                 const QString target = QString::number(StrToIntDef(link.text(), 0));
-                if (m_underWay.contains(target) && targetFiles != m_filesById.constEnd() && targetFiles->contains(target)) {
+                if (m_underWay.contains(target) && targetFiles != m_filesById.constEnd() &&
+                    targetFiles->contains(target)) {
                     m_pending.push_back({oldId, db.IdBaseType, alias, target, FileName, &Type});
                     e.removeChild(link);
                     Log.append(logTime() + QStringLiteral("\t\t\t") +
@@ -694,8 +696,8 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
                 }
                 link = next;
             }
-            if (!ResolveDerivedLinks(e, *db.GetDerivedAttrib(k), IdMap, &Log, db.IdBaseType, db.BaseTypeName, objectName,
-                                     stopCheck, {}, NoDialogs))
+            if (!ResolveDerivedLinks(e, *db.GetDerivedAttrib(k), IdMap, &Log, db.IdBaseType, db.BaseTypeName,
+                                     objectName, stopCheck, {}, NoDialogs))
                 return 0;
         }
         if (CheckStop())
@@ -790,9 +792,10 @@ void TInstanceImport::addPendingLinks(const QString &TargetId, int NewId)
             throw;
         } catch (const qv::Exception &e) {
             // The instance was saved without this link: an error of that instance like any other.
-            reportError(link.File, *link.Type,
-                        ImportText::tr("Связь атрибута [%1] с экземпляром [%2] не добавлена: ").arg(link.Alias, TargetId) +
-                            e.message());
+            reportError(
+                link.File, *link.Type,
+                ImportText::tr("Связь атрибута [%1] с экземпляром [%2] не добавлена: ").arg(link.Alias, TargetId) +
+                    e.message());
         }
     }
 }

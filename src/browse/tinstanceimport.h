@@ -169,7 +169,7 @@ private:
 
     Tdm &m_data;
     QString m_canonicalRoot;
-    int m_scanErrors = 0;  // type folders of the scan whose description failed
+    int m_scanErrors = 0;      // type folders of the scan whose description failed
     QSet<QString> m_handled;   // old ids whose file was handled in this run
     QSet<QString> m_underWay;  // old ids whose import has begun and not ended
     std::vector<PendingLink> m_pending;

@@ -11,15 +11,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -231,7 +231,8 @@ TEST(Browser, ALocalPageReadsNoFileAndOpensNoCardByItself)
     {
         QFile file(page);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Загрузка</title></head><body>
+        file.write(
+            QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Загрузка</title></head><body>
 <p><a id="card" href="id:15">карточка</a></p>
 <script>
 var got = 'BLOCKED';
@@ -249,8 +250,8 @@ frame.src = 'id:8';
 document.body.appendChild(frame);
 setTimeout(function () { location.href = 'id:9'; }, 200);
 </script></body></html>)")
-                       .arg(QUrl::fromLocalFile(secret).toString())
-                       .toUtf8());
+                .arg(QUrl::fromLocalFile(secret).toString())
+                .toUtf8());
     }
     BrowserFixture f;
     const auto refused = [] { return TQELWebPage::RefusedIdNavigations() + TQELWebBrowser::IdSchemeRequests(); };

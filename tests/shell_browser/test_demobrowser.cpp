@@ -103,7 +103,8 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
         QStringLiteral("var a = document.createElement('a'); a.id = 'gone'; a.href = 'id:%1'; a.textContent = 'x';"
                        "document.body.insertBefore(a, document.body.firstChild);")
             .arg(gone));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#gone")); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#gone")); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() || !cards.isEmpty(); }, 10000));
     EXPECT_TRUE(cards.isEmpty()) << "a card was opened for base type " << (cards.isEmpty() ? 0 : cards.front().second);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Объект с кодом %1 не найден: он удалён или недоступен").arg(gone)});

@@ -32,7 +32,8 @@ inline bool clickPageElement(QWebEngineView *view, const QString &selector)
     if (!QTest::qWaitFor([&] { return done; }, 10000) || !answer.isValid() || answer.isNull())
         return false;
     const QVariantMap at = answer.toMap();
-    const QPoint point(qRound(at.value(QStringLiteral("x")).toDouble()), qRound(at.value(QStringLiteral("y")).toDouble()));
+    const QPoint point(qRound(at.value(QStringLiteral("x")).toDouble()),
+                       qRound(at.value(QStringLiteral("y")).toDouble()));
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     QTest::mouseMove(target, point);
     QTest::mouseClick(target, Qt::LeftButton, {}, point);

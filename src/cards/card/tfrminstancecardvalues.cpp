@@ -232,9 +232,8 @@ QString TfrmInstanceCard::StoredVersion()
     spVersion->close();
     spVersion->parameters().paramByName(u"IdInstance")->setValue(IdInstance);
     spVersion->open();
-    const QString version = spVersion->eof() ? QString()
-                                             : spVersion->field(0)->asString() + u'|' +
-                                                   spVersion->field(1)->asString();
+    const QString version =
+        spVersion->eof() ? QString() : spVersion->field(0)->asString() + u'|' + spVersion->field(1)->asString();
     spVersion->close();
     return version;
 }

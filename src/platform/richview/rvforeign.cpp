@@ -787,14 +787,33 @@ bool rvHtmlAddsNoDepth(const QString &name)
 {
     static const QSet<QString> names = {
         // Void elements.
-        QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("br"), QStringLiteral("col"),
-        QStringLiteral("embed"), QStringLiteral("hr"), QStringLiteral("img"), QStringLiteral("input"),
-        QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("param"), QStringLiteral("source"),
-        QStringLiteral("track"), QStringLiteral("wbr"),
+        QStringLiteral("area"),
+        QStringLiteral("base"),
+        QStringLiteral("br"),
+        QStringLiteral("col"),
+        QStringLiteral("embed"),
+        QStringLiteral("hr"),
+        QStringLiteral("img"),
+        QStringLiteral("input"),
+        QStringLiteral("link"),
+        QStringLiteral("meta"),
+        QStringLiteral("param"),
+        QStringLiteral("source"),
+        QStringLiteral("track"),
+        QStringLiteral("wbr"),
         // Closed by the next of their kind or by their parent's end.
-        QStringLiteral("p"), QStringLiteral("li"), QStringLiteral("dt"), QStringLiteral("dd"),
-        QStringLiteral("tr"), QStringLiteral("td"), QStringLiteral("th"), QStringLiteral("option"),
-        QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tfoot"), QStringLiteral("colgroup"),
+        QStringLiteral("p"),
+        QStringLiteral("li"),
+        QStringLiteral("dt"),
+        QStringLiteral("dd"),
+        QStringLiteral("tr"),
+        QStringLiteral("td"),
+        QStringLiteral("th"),
+        QStringLiteral("option"),
+        QStringLiteral("thead"),
+        QStringLiteral("tbody"),
+        QStringLiteral("tfoot"),
+        QStringLiteral("colgroup"),
     };
     return names.contains(name);
 }
@@ -802,10 +821,11 @@ bool rvHtmlAddsNoDepth(const QString &name)
 bool rvHtmlIsBlock(const QString &name)
 {
     static const QSet<QString> names = {
-        QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("br"), QStringLiteral("li"), QStringLiteral("tr"),
-        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"),
-        QStringLiteral("h6"), QStringLiteral("table"), QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("pre"),
-        QStringLiteral("blockquote"), QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("hr"), QStringLiteral("title"),
+        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("br"),  QStringLiteral("li"),
+        QStringLiteral("tr"), QStringLiteral("h1"),  QStringLiteral("h2"),  QStringLiteral("h3"),
+        QStringLiteral("h4"), QStringLiteral("h5"),  QStringLiteral("h6"),  QStringLiteral("table"),
+        QStringLiteral("ul"), QStringLiteral("ol"),  QStringLiteral("pre"), QStringLiteral("blockquote"),
+        QStringLiteral("dt"), QStringLiteral("dd"),  QStringLiteral("hr"),  QStringLiteral("title"),
     };
     return names.contains(name);
 }
@@ -830,10 +850,10 @@ QString rvHtmlEntity(QStringView name)
         return QString::fromUcs4(&c, 1);
     }
     static const QHash<QString, QString> names = {
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QString(QChar(0xA0))},
-        {QStringLiteral("laquo"), QString(QChar(0xAB))}, {QStringLiteral("raquo"), QString(QChar(0xBB))},
+        {QStringLiteral("amp"), QStringLiteral("&")},      {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},       {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},     {QStringLiteral("nbsp"), QString(QChar(0xA0))},
+        {QStringLiteral("laquo"), QString(QChar(0xAB))},   {QStringLiteral("raquo"), QString(QChar(0xBB))},
         {QStringLiteral("mdash"), QString(QChar(0x2014))}, {QStringLiteral("ndash"), QString(QChar(0x2013))},
     };
     return names.value(name.toString().toLower());

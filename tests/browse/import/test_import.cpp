@@ -395,18 +395,20 @@ TEST_F(ImportTest, ALinkLooksOnlyAmongTheFilesOfItsType)
     auto run = scanned(root);
     run->Check();
     const QString message = run->Start();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 3 из 3, пропущено: 0.")))
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 3 из 3, пропущено: 0.")))
         << message.toStdString();
     EXPECT_EQ(run->Errors, 0) << joined(run->Log);
     EXPECT_GT(newIdOf(*run, a1), 0);
     EXPECT_GT(newIdOf(*run, a2), 0);
-    EXPECT_TRUE(logHas(run->Log, QStringLiteral("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2")
-                                     .arg(dRubric)
-                                     .arg(a2)))
+    EXPECT_TRUE(logHas(
+        run->Log,
+        QStringLiteral("Предупреждение: Не заполнен связанный атрибут [%1] со значением %2").arg(dRubric).arg(a2)))
         << joined(run->Log);
     // The second article came in its own turn, after the first one was done.
     const QString log = run->Log.join(u'\n');
-    EXPECT_LT(log.indexOf(QStringLiteral("Не заполнен связанный атрибут")), log.indexOf(QString::number(a2) + QStringLiteral(".xml")));
+    EXPECT_LT(log.indexOf(QStringLiteral("Не заполнен связанный атрибут")),
+              log.indexOf(QString::number(a2) + QStringLiteral(".xml")));
 }
 
 // A link added after a cycle's save that fails is an error of the instance that holds it: shown (with
@@ -432,7 +434,8 @@ TEST_F(ImportTest, ALateLinkThatFailsIsShownAndCounted)
     };
     const QString message = run->Start();
     EXPECT_EQ(run->Errors, 1);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 2 из 2, пропущено: 0, ошибок: 1.")))
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Импорт данных завершен. Обработано экземпляров: 2 из 2, пропущено: 0, ошибок: 1.")))
         << message.toStdString();
     ASSERT_EQ(boxes.size(), 1) << joined(run->Log);
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::YesNo);

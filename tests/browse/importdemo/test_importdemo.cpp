@@ -65,9 +65,11 @@ QString makeRubricChain(Tdm &data, const QString &folder, int first, int count)
     const int rubricType = data.GetBaseTypeIdByAlias(QStringLiteral("Rubric"));
     qv::data::Command query;
     query.setConnection(&data.Connection());
-    query.setCommandText(QStringLiteral("select min(IdInstance) from vw_APP_InterfaceInstances where IdBaseType = %1").arg(rubricType));
+    query.setCommandText(
+        QStringLiteral("select min(IdInstance) from vw_APP_InterfaceInstances where IdBaseType = %1").arg(rubricType));
     const int rubric = query.open().valueAt(0, 0).toInt();
-    TInstanceInfo info(rubric, rubricType, QStringLiteral("Рубрика"), QStringLiteral("Rubric"), QStringLiteral("Рубрика"));
+    TInstanceInfo info(rubric, rubricType, QStringLiteral("Рубрика"), QStringLiteral("Rubric"),
+                       QStringLiteral("Рубрика"));
     TInstanceExport exporter(data);
     EXPECT_EQ(exporter.Run(folder + QStringLiteral("/export"), {&info}), TInstanceExport::TResult::Completed);
     const QString exported = exporter.Root + QStringLiteral("/Rubric/");
@@ -76,8 +78,9 @@ QString makeRubricChain(Tdm &data, const QString &folder, int first, int count)
     EXPECT_TRUE(QFile::copy(exported + QStringLiteral("Rubric.xml"), chain + QStringLiteral("Rubric.xml")));
     qv::xml::XmlDocument doc;
     EXPECT_TRUE(doc.loadFile(exported + QString::number(rubric) + QStringLiteral(".xml")));
-    const QDomElement attributes =
-        doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
+    const QDomElement attributes = doc.documentElement()
+                                       .firstChildElement(QStringLiteral("Instance"))
+                                       .firstChildElement(QStringLiteral("attributes"));
     QDomElement title, parent;
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.attribute(QStringLiteral("BaseAttribAlias")) == QLatin1String("Rubric.Title"))
@@ -126,7 +129,8 @@ void runImport(TfmImport &window, const QString &root, bool noDialogs)
 // new instance, and the run ends with its message.
 TEST_F(DemoImport, ALongChainOfLinksIsImportedWhole)
 {
-    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     const int count = 20000;
     const QString root = makeRubricChain(data(), dir.path(), 100000, count);
@@ -150,7 +154,8 @@ TEST_F(DemoImport, ALongChainOfLinksIsImportedWhole)
 // the file and the line named in the question whether to go on; the run goes on and ends.
 TEST_F(DemoImport, ADeeplyNestedInstanceFileIsRefusedWithItsFileAndLine)
 {
-    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     const QString root = makeRubricChain(data(), dir.path(), 500, 1);
     const QString deep = root + QStringLiteral("/Rubric/501.xml");
@@ -183,7 +188,8 @@ TEST_F(DemoImport, ADeeplyNestedInstanceFileIsRefusedWithItsFileAndLine)
                                          .arg(QDir::toNativeSeparators(deep))
                                          .toStdString()));
     ASSERT_EQ(infos.size(), 1);
-    EXPECT_TRUE(infos.first().startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 2 из 2, пропущено: 1")))
+    EXPECT_TRUE(infos.first().startsWith(
+        QStringLiteral("Импорт данных завершен. Обработано экземпляров: 2 из 2, пропущено: 1")))
         << infos.first().toStdString();
 }
 
@@ -191,7 +197,8 @@ TEST_F(DemoImport, ADeeplyNestedInstanceFileIsRefusedWithItsFileAndLine)
 // run stays unavailable.
 TEST_F(DemoImport, AFolderThatIsNoExportSaysSo)
 {
-    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     const QString folder = dir.filePath(QStringLiteral("photos"));
     QDir().mkpath(folder + QStringLiteral("/2024"));
@@ -213,31 +220,36 @@ TEST_F(DemoImport, AFolderThatIsNoExportSaysSo)
     window->aScan->trigger();
     EXPECT_EQ(window->Tree->topLevelItemCount(), 0);
     EXPECT_FALSE(window->aStart->isEnabled());
-    EXPECT_EQ(warnings, QStringList{QStringLiteral("В каталоге \"%1\" нет экспортированных данных: ни в нём, ни во "
-                                                   "вложенных каталогах нет каталога типа <имя> с описанием типа <имя>.xml")
-                                        .arg(QDir::toNativeSeparators(folder))});
+    EXPECT_EQ(warnings,
+              QStringList{QStringLiteral("В каталоге \"%1\" нет экспортированных данных: ни в нём, ни во "
+                                         "вложенных каталогах нет каталога типа <имя> с описанием типа <имя>.xml")
+                              .arg(QDir::toNativeSeparators(folder))});
 }
 
 // An instance of a type without a string attribute (the demo's text style) keeps its name through an
 // export and an import: the imported copy is named as the original, not after its type and new id.
 TEST_F(DemoImport, AnInstanceWithoutAStringAttributeKeepsItsName)
 {
-    auto *window = qobject_cast<TfmImport *>(OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
     ASSERT_NE(window, nullptr);
     const int styleType = data().GetBaseTypeIdByAlias(QStringLiteral("Style"));
     ASSERT_GT(styleType, 0);
     qv::data::Command query;
     query.setConnection(&data().Connection());
-    query.setCommandText(QStringLiteral("select IdInstance from vw_APP_InterfaceInstances where InstanceName = 'Основной стиль'"));
+    query.setCommandText(
+        QStringLiteral("select IdInstance from vw_APP_InterfaceInstances where InstanceName = 'Основной стиль'"));
     const int style = query.open().valueAt(0, 0).toInt();
     ASSERT_GT(style, 0);
-    TInstanceInfo info(style, styleType, QStringLiteral("Стиль"), QStringLiteral("Style"), QStringLiteral("Стиль текста"));
+    TInstanceInfo info(style, styleType, QStringLiteral("Стиль"), QStringLiteral("Style"),
+                       QStringLiteral("Стиль текста"));
     TInstanceExport exporter(data());
     ASSERT_EQ(exporter.Run(dir.filePath(QStringLiteral("styles")), {&info}), TInstanceExport::TResult::Completed);
     infos.clear();
     ASSERT_NO_FATAL_FAILURE(runImport(*window, exporter.Root, true));
     ASSERT_EQ(infos.size(), 1);
-    EXPECT_TRUE(infos.first().startsWith(QStringLiteral("Импорт данных завершен. Обработано экземпляров: 1 из 1, пропущено: 0")))
+    EXPECT_TRUE(infos.first().startsWith(
+        QStringLiteral("Импорт данных завершен. Обработано экземпляров: 1 из 1, пропущено: 0")))
         << infos.first().toStdString();
     query.setCommandText(QStringLiteral("select count(*) from vw_APP_InterfaceInstances where IdBaseType = %1 and "
                                         "InstanceName = 'Основной стиль'")

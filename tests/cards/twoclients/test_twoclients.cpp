@@ -11,8 +11,8 @@
 #include "qstringprint.h"
 #include "typetext.h"
 
-#include <QLineEdit>
 #include <QDomElement>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace {
@@ -63,8 +63,9 @@ void saveTitleElsewhere(const QString &text)
     Tdm otherData(other);
     qv::xml::XmlDocument doc;
     otherData.LoadInstanceXML(3, 7, doc);
-    const QDomElement attributes =
-        doc.documentElement().firstChildElement(QStringLiteral("Instance")).firstChildElement(QStringLiteral("attributes"));
+    const QDomElement attributes = doc.documentElement()
+                                       .firstChildElement(QStringLiteral("Instance"))
+                                       .firstChildElement(QStringLiteral("attributes"));
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.attribute(QStringLiteral("BaseAttribAlias")) != QLatin1String("Article.Title"))
             continue;
@@ -109,7 +110,8 @@ TEST_F(TwoClients, ASaveOverAnotherProgramsSaveIsRefusedAndTheCardKeepsItsEdit)
     card->aOk->trigger();
     settle();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Экземпляр изменён после открытия карточки"))) << errors.first();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Экземпляр изменён после открытия карточки")))
+        << errors.first();
     EXPECT_EQ(storedTitle(), QStringLiteral("TITLE_FROM_B"));
     ASSERT_FALSE(host.isNull());
     EXPECT_TRUE(host->isVisible());

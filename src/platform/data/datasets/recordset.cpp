@@ -5,12 +5,12 @@
 #include "platform/data/connection/dataerror.h"
 #include "platform/data/datasets/filterexpression.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 #include <tuple>
-#include <QCoreApplication>
 
 namespace qv::data {
 

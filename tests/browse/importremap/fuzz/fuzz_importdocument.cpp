@@ -8,8 +8,8 @@
 // is nested inside up to 1020 elements (one past the outside limit is refused before it is parsed).
 
 #include "platform/core/exception.h"
-#include "platform/xml/xmldocument.h"
 #include "platform/xml/safexml.h"
+#include "platform/xml/xmldocument.h"
 #include "qel_common/basetypemodel/basetypedocument.h"
 #include "qel_common/basetypemodel/tbasetypeinfo.h"
 #include "qel_common/ui/messageboxes.h"
@@ -92,13 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size >= 2 && data[0] == 1) {
         // Nested deeply: refused before it is parsed once past the limit of outside documents.
         const int levels = data[1] * 4;
-        bytes = "<r>" + QByteArray("<a>").repeated(levels) + bytes.mid(2) + QByteArray("</a>").repeated(levels) + "</r>";
+        bytes =
+            "<r>" + QByteArray("<a>").repeated(levels) + bytes.mid(2) + QByteArray("</a>").repeated(levels) + "</r>";
         qv::xml::XmlDocument deep;
         const bool loaded = qv::xml::loadOutside(deep, bytes);
         const int code = deep.parseError().errorCode;
         if (levels + 1 > qv::xml::MaxOutsideDepth &&
             (loaded || (code != qv::xml::XmlParseError::CodeLimit && code != qv::xml::XmlParseError::CodeEncoding)))
-            importFuzzFail("a document nested past the limit was not refused for it", QString::fromUtf8(bytes.left(4096)));
+            importFuzzFail("a document nested past the limit was not refused for it",
+                           QString::fromUtf8(bytes.left(4096)));
         return 0;
     }
     qv::xml::XmlDocument doc;

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString html = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     if (size >= 2 && data[0] == 1) {
         const int levels = data[1] * 16;
-        html = QStringLiteral("<div><b>").repeated(levels) + html.mid(2) + QStringLiteral("</b></div>").repeated(levels);
+        html =
+            QStringLiteral("<div><b>").repeated(levels) + html.mid(2) + QStringLiteral("</b></div>").repeated(levels);
         if (levels > RV_HTML_MAX_DEPTH && rvHtmlWithinLimits(html))
             rvFuzzFail("HTML nested past the limit passed the check", QString::number(levels), html.left(4096));
     }
