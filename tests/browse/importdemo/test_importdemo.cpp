@@ -78,9 +78,9 @@ QString makeRubricChain(Tdm &data, const QString &folder, int first, int count)
     EXPECT_TRUE(QFile::copy(exported + QStringLiteral("Rubric.xml"), chain + QStringLiteral("Rubric.xml")));
     qv::xml::XmlDocument doc;
     EXPECT_TRUE(doc.loadFile(exported + QString::number(rubric) + QStringLiteral(".xml")));
-    const QDomElement attributes = doc.documentElement()
-                                       .firstChildElement(QStringLiteral("Instance"))
-                                       .firstChildElement(QStringLiteral("attributes"));
+    QDomElement attributes = doc.documentElement()
+                                 .firstChildElement(QStringLiteral("Instance"))
+                                 .firstChildElement(QStringLiteral("attributes"));
     QDomElement title, parent;
     for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.attribute(QStringLiteral("BaseAttribAlias")) == QLatin1String("Rubric.Title"))
@@ -213,7 +213,7 @@ TEST_F(DemoImport, AFolderThatIsNoExportSaysSo)
             warnings << text;
         else
             ADD_FAILURE() << text.toStdString();
-        return int(mrOk);
+        return 0;
     });
     window->edDir->setText(QDir::toNativeSeparators(folder));
     window->UpdateActions();

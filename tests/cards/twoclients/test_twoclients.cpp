@@ -37,7 +37,7 @@ protected:
         for (QLineEdit *e : card->findChildren<QLineEdit *>())
             if (e->isVisible() && e->text() == shown)
                 edit = e;
-        ASSERT_NE(edit, nullptr) << shown;
+        ASSERT_NE(edit, nullptr) << shown.toStdString();
         QTest::mouseClick(edit, Qt::LeftButton);
         edit->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -87,7 +87,7 @@ TEST_F(TwoClients, ASaveOverAnotherProgramsSaveIsRefusedAndTheCardKeepsItsEdit)
             errors << text;
         else
             ADD_FAILURE() << "message box: " << text.toStdString();
-        return int(mrOk);
+        return 0;
     });
 
     // Saves of the card one after another go through: its own save is no change from elsewhere.
@@ -111,7 +111,7 @@ TEST_F(TwoClients, ASaveOverAnotherProgramsSaveIsRefusedAndTheCardKeepsItsEdit)
     settle();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Экземпляр изменён после открытия карточки")))
-        << errors.first();
+        << errors.first().toStdString();
     EXPECT_EQ(storedTitle(), QStringLiteral("TITLE_FROM_B"));
     ASSERT_FALSE(host.isNull());
     EXPECT_TRUE(host->isVisible());
