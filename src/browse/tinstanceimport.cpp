@@ -512,7 +512,8 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     // The files that a file links to are imported before it, so that its links find their new ids. They
     // are followed on a work list, not by recursion, so that a chain of any length is imported alike:
     // an entry is first begun (marked under way, its link targets put on the list above it) and saved
-    // once everything above it is done.
+    // once everything above it is done. After a stop nothing more is begun, and what was begun ends as
+    // the save ends a stopped instance (counted, not saved).
     struct WorkItem {
         QString File;
         TImportType *Type;
@@ -520,8 +521,6 @@ void TInstanceImport::importFile(const QString &FileName, TImportType &Type)
     };
     std::vector<WorkItem> work{{FileName, &Type, false}};
     while (!work.empty()) {
-        if (StopRequested)
-            return;
         WorkItem &item = work.back();
         if (!item.Begun) {
             if (!beginFile(item.File, *item.Type)) {

@@ -10,9 +10,10 @@ class QWebEngineProfile;
 
 // The page of the browser control: it asks its host before every navigation, hands window requests of
 // scripts to the host, and never shows a dialog for a script error (console messages go to the debug
-// log in debug mode). An "id:" address (a card of the program) is followed only when the user started
-// it: a link of the main frame clicked just after a click or a key of the user's in the view; one that a
-// script, a frame or a redirect asks for is refused without a word.
+// log in debug mode). An "id:" address (a card of the program) is followed only when the user or the
+// program started it: a link of the main frame clicked just after a click or a key of the user's in the
+// view, or an address the program loads in the main frame; one that a script, a frame or a redirect asks
+// for is refused without a word.
 class TQELWebPage : public QWebEnginePage {
     Q_OBJECT
 public:

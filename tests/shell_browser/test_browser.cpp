@@ -213,6 +213,11 @@ TEST(Browser, IdLinksOpenTheCardAndNeverLeaveTheProgram)
     EXPECT_EQ(f.cards.size(), 1);
     EXPECT_TRUE(f.desktop.opened.isEmpty()) << f.desktop.opened.value(0).toString().toStdString();
     EXPECT_GE(TQELWebBrowser::IdSchemeRequests(), refusedBefore + 1);
+
+    // An address the program itself loads into the view opens its card as well.
+    f.frame()->Browser->setUrl(QUrl(QStringLiteral("id:16")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.cards.size() == 2; }, 5000));
+    EXPECT_EQ(f.cards.last(), (QPair<int, int>{16, 1016}));
 }
 
 // A page opened from a file reads no other file, and neither its script, its frame nor its redirect
@@ -257,7 +262,7 @@ setTimeout(function () { location.href = 'id:9'; }, 200);
     const auto refused = [] { return TQELWebPage::RefusedIdNavigations() + TQELWebBrowser::IdSchemeRequests(); };
     const int refusedBefore = refused();
     QSignalSpy finished(f.page(), &QWebEnginePage::loadFinished);
-    f.frame()->Navigate(QUrl::fromLocalFile(page));
+    f.frame()->Navigate(QUrl::fromLocalFile(page).toString());
     ASSERT_TRUE(finished.wait(20000));
     // The frame and the script's navigation are refused (as navigations, or by the scheme's handler).
     ASSERT_TRUE(QTest::qWaitFor([&] { return refused() >= refusedBefore + 2; }, 5000));
@@ -299,8 +304,12 @@ TEST(Browser, NewWindowsFollowTheChildWindowMode)
     const int bars = child->CoolBar->height() + child->StatusPanel->height();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == QSize(400, 300 + bars); }, 5000))
         << form->width() << "x" << form->height() << " bars " << bars;
-    // The child's "id:" links open cards too.
-    child->Browser->page()->runJavaScript(QStringLiteral("location.href = 'id:21'"));
+    // The child's "id:" links open cards too, clicked by the user.
+    child->Browser->page()->runJavaScript(
+        QStringLiteral("var a = document.createElement('a'); a.id = 'card21'; a.href = 'id:21'; a.textContent = 'x';"
+                       "document.body.insertBefore(a, document.body.firstChild);"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qvtest::clickPageElement(child->Browser, QStringLiteral("#card21")); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, 5000));
     EXPECT_EQ(f.cards.front().first, 21);
 }

@@ -179,7 +179,11 @@ TEST_F(HtmlPaste, DeeplyNestedHtmlGoesInAsItsTextAtOnce)
         const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
             RvEdit *edit = editor->Editor();
             edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+            // The text an earlier test left (tables nested as deep as a text holds them, slow to lay out
+            // again after any change) goes first, so that the time is the paste's own.
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            settle();
             auto *mime = new QMimeData;
             mime->setHtml(nested(c.levels, QStringLiteral("DEEPHTML")));
             mime->setText(QStringLiteral("DEEPHTML"));
@@ -191,8 +195,9 @@ TEST_F(HtmlPaste, DeeplyNestedHtmlGoesInAsItsTextAtOnce)
             settle();
             const QTextCursor found = edit->document()->find(QStringLiteral("DEEPHTML"));
             ASSERT_FALSE(found.isNull());
-            if (c.bold)
+            if (c.bold) {
                 EXPECT_GE(found.charFormat().fontWeight(), QFont::Bold) << "the structure of HTML as deep as pages are";
+            }
             editor->showNormal();
             editor->resize(900, 600);
             settle();
