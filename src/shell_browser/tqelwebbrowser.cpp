@@ -81,13 +81,12 @@ int TQELWebPage::RefusedIdNavigations()
 bool TQELWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     if (url.scheme().compare(QLatin1String(kIdScheme), Qt::CaseInsensitive) == 0) {
-        // A typed address is one the program loads itself (its home page, an address it navigates to): a
-        // page cannot start a navigation of that type. A clicked link may also come from a script, so it
-        // counts only just after the user's click or key.
-        const bool userStarted =
-            isMainFrame && (type == NavigationTypeTyped ||
-                            (type == NavigationTypeLinkClicked && m_userInput.isValid() &&
-                             m_userInput.elapsed() <= kUserNavigationMs));
+        // A typed address is one the program loads into the view itself: a page cannot start a navigation
+        // of that type. A clicked link may also come from a script, so it counts only just after the
+        // user's click or key.
+        const bool userStarted = isMainFrame && (type == NavigationTypeTyped ||
+                                                 (type == NavigationTypeLinkClicked && m_userInput.isValid() &&
+                                                  m_userInput.elapsed() <= kUserNavigationMs));
         if (!userStarted) {
             ++g_refusedIdNavigations;
             return false;
