@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 class QMouseEvent;
 class QPainter;
-class QWidget;
 
 Q_MOC_INCLUDE("platform/controls/font.h")
 Q_MOC_INCLUDE("platform/controls/sizeconstraints.h")

@@ -55,6 +55,12 @@ DataSource::~DataSource()
         l->setDataSource(nullptr);
 }
 
+// Out of line: DataSet is complete only here (its header includes this one).
+DataSet *DataSource::dataSet() const
+{
+    return m_dataSet.data();
+}
+
 void DataSource::setDataSet(DataSet *dataSet)
 {
     if (m_dataSet == dataSet)

@@ -68,7 +68,7 @@ public:
     explicit DataSource(QObject *parent = nullptr, DataSet *dataSet = nullptr);
     ~DataSource() override;
 
-    DataSet *dataSet() const { return m_dataSet.data(); }
+    DataSet *dataSet() const;
     void setDataSet(DataSet *dataSet);
     bool autoEdit() const { return m_autoEdit; }
     void setAutoEdit(bool on) { m_autoEdit = on; }

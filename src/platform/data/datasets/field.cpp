@@ -20,6 +20,17 @@ Field::~Field()
         m_dataSet->removeField(this);
 }
 
+// Out of line: DataSet is complete only here (its header includes this one).
+DataSet *Field::lookupDataSet() const
+{
+    return m_lookupDataSet.data();
+}
+
+void Field::setLookupDataSet(DataSet *ds)
+{
+    m_lookupDataSet = ds;
+}
+
 int Field::index() const
 {
     return static_cast<int>(m_dataSet->fields().indexOf(const_cast<Field *>(this)));

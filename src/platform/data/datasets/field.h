@@ -72,8 +72,8 @@ public:
 
     // Lookup definition: the value of LookupResultField in LookupDataSet at the row whose
     // LookupKeyFields equal this data set's KeyFields (several names separated by ';').
-    DataSet *lookupDataSet() const { return m_lookupDataSet.data(); }
-    void setLookupDataSet(DataSet *ds) { m_lookupDataSet = ds; }
+    DataSet *lookupDataSet() const;
+    void setLookupDataSet(DataSet *ds);
     const QString &keyFields() const { return m_keyFields; }
     void setKeyFields(const QString &f) { m_keyFields = f; }
     const QString &lookupKeyFields() const { return m_lookupKeyFields; }
