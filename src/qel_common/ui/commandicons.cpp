@@ -271,8 +271,21 @@ void useInstalledTheme()
     if (done)
         return;
     done = true;
-    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != QLatin1String("hicolor"))
+    if (!WithoutDesktopIconTheme())
         return;
+    AddDesktopIconFolders();
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+} // namespace
+
+bool WithoutDesktopIconTheme()
+{
+    return QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor");
+}
+
+void AddDesktopIconFolders()
+{
     QStringList paths = QIcon::themeSearchPaths();
     for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString icons = data + QStringLiteral("/icons");
@@ -280,10 +293,7 @@ void useInstalledTheme()
             paths << icons;
     }
     QIcon::setThemeSearchPaths(paths);
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
-
-} // namespace
 
 QIcon CommandIcon(const QString &name, const QString &caption)
 {

@@ -29,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
@@ -192,14 +191,8 @@ TfmIconLoad::TfmIconLoad(QWidget *parent, const TImageList *AppImages, bool Mult
     resize(560, 420);
     // Without a desktop theme (a bare session, the offscreen platform) the picker looks in the system's
     // icon folders and falls back to the theme the program installs.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-            const QString icons = data + QStringLiteral("/icons");
-            if (!paths.contains(icons) && QFileInfo(icons).isDir())
-                paths << icons;
-        }
-        QIcon::setThemeSearchPaths(paths);
+    if (WithoutDesktopIconTheme()) {
+        AddDesktopIconFolders();
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     }
     createControls();
