@@ -17,7 +17,9 @@
 #include "shell/admin/tfminputperiod.h"
 #include "shell/main/tmainform.h"
 
+#include "boxanswers.h"
 #include "demologin.h"
+#include "demomainwindow.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -77,22 +79,22 @@ QStringList demoAdminColumn(qv::data::DataSet *ds, const QString &field)
     return values;
 }
 
+// Every test has a main window of its own, logged in to the demo with the administrator's forms known; a
+// box that shows fails the test (a question is answered "Да" unless the test says otherwise).
+class DemoAdmin : public qvtest::DemoMainWindowTest {
+protected:
+    DemoAdmin() : DemoMainWindowTest(QSize(1200, 720), mrYes, true) {}
+    void SetUp() override
+    {
+        RegisterAdministrationForms();
+        DemoMainWindowTest::SetUp();
+    }
+};
+
 } // namespace
 
-TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
+TEST_F(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
 {
-    RegisterAdministrationForms();
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1200, 720);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-
     // The event log asks for the period first; OK keeps the last ten days.
     bool asked = false;
     qvtest::whenModalShown([&asked](QWidget *modal) {
@@ -103,7 +105,7 @@ TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
         qvtest::saveScreenshot(dialog, QStringLiteral("demo_period_dialog"));
         qvtest::clickButton(dialog, QStringLiteral("OK"));
     });
-    auto *events = openDemoAdminEntry<TfmEvents>(form, QStringLiteral("Просмотр событий"));
+    auto *events = openDemoAdminEntry<TfmEvents>(*form, QStringLiteral("Просмотр событий"));
     ASSERT_NE(events, nullptr);
     EXPECT_TRUE(asked);
     const QStringList texts = demoAdminColumn(events->spData, QStringLiteral("EventText"));
@@ -111,11 +113,11 @@ TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
     EXPECT_TRUE(texts.contains(QStringLiteral("Опубликована статья \"Запуск нового спутника связи\"")));
     EXPECT_EQ(texts.size(), 4);
     EXPECT_TRUE(events->lbPeriod->text().startsWith(QStringLiteral("Период: ")));
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_events")).isEmpty());
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_events")).isEmpty());
     events->close();
     QCoreApplication::processEvents();
 
-    auto *actions = openDemoAdminEntry<TfmActions>(form, QStringLiteral("Управление операциями"));
+    auto *actions = openDemoAdminEntry<TfmActions>(*form, QStringLiteral("Управление операциями"));
     ASSERT_NE(actions, nullptr);
     EXPECT_GT(actions->spActions->recordCount(), 40);
     ASSERT_TRUE(LocateFieldValue(actions->spActions, QStringLiteral("ObjectName"), QStringLiteral("sp_APP_DictSetup")));
@@ -124,46 +126,33 @@ TEST(DemoAdmin, TheAdministrationMenuOpensTheEventLogOperationsAndConfiguration)
     EXPECT_EQ(demoAdminColumn(actions->UserGroups, QStringLiteral("RoleName")),
               (QStringList{QStringLiteral("Администраторы")}));
     EXPECT_TRUE(actions->btDelGroup->isEnabled());
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_actions")).isEmpty());
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_actions")).isEmpty());
     actions->close();
     QCoreApplication::processEvents();
 
-    auto *cfg = openDemoAdminEntry<TfmCfg>(form, QStringLiteral("Управление конфигурацией"));
+    auto *cfg = openDemoAdminEntry<TfmCfg>(*form, QStringLiteral("Управление конфигурацией"));
     ASSERT_NE(cfg, nullptr);
     EXPECT_EQ(cfg->PageControl->tabText(0), QStringLiteral("Компоненты системы"));
     EXPECT_EQ(cfg->PageControl->tabText(1), QStringLiteral("Комплексы системы"));
     ASSERT_TRUE(LocateFieldValue(cfg->Comp, QStringLiteral("ComponentAlias"), QStringLiteral("RVFConverter")));
     QCoreApplication::processEvents();
     EXPECT_GE(cfg->Params->recordCount(), 3);
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_cfg_components")).isEmpty());
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_cfg_components")).isEmpty());
     cfg->PageControl->setCurrentIndex(1);
     ASSERT_TRUE(LocateFieldValue(cfg->Sites, QStringLiteral("SiteAlias"), QStringLiteral("main")));
     QCoreApplication::processEvents();
     EXPECT_EQ(demoAdminColumn(cfg->SiteComp, QStringLiteral("ComponentName")), QStringList{QStringLiteral("Публикатор")});
     EXPECT_EQ(demoAdminColumn(cfg->ParamValues, QStringLiteral("ParamName")), QStringList{QStringLiteral("Application_Title")});
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_cfg_sites")).isEmpty());
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_cfg_sites")).isEmpty());
     cfg->close();
     QCoreApplication::processEvents();
-    SetMessageBoxHandler(nullptr);
 }
 
 // The event log's column headers are words of the user, not the view's field names.
-TEST(DemoAdmin, TheEventLogsColumnsHaveRussianHeaders)
+TEST_F(DemoAdmin, TheEventLogsColumnsHaveRussianHeaders)
 {
-    RegisterAdministrationForms();
-    QStringList boxes;
-    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
-        boxes << text;
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1200, 720);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
     qvtest::whenModalShown([](QWidget *modal) { qvtest::clickButton(modal, QStringLiteral("OK")); });
-    auto *events = openDemoAdminEntry<TfmEvents>(form, QStringLiteral("Просмотр событий"));
+    auto *events = openDemoAdminEntry<TfmEvents>(*form, QStringLiteral("Просмотр событий"));
     ASSERT_NE(events, nullptr);
     QTreeView *view = events->Grid->view();
     QStringList headers;
@@ -173,28 +162,17 @@ TEST(DemoAdmin, TheEventLogsColumnsHaveRussianHeaders)
     }
     EXPECT_EQ(headers, (QStringList{QStringLiteral("Код"), QStringLiteral("Дата"), QStringLiteral("Пользователь"),
                                     QStringLiteral("Тип события"), QStringLiteral("Событие"), QStringLiteral("Объект")}));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_events_headers")).isEmpty());
-    SetMessageBoxHandler({});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_events_headers")).isEmpty());
 }
 
 // "Добавить ..." of an operation's roles offers the roles without a right under the words of the user:
 // one column "Название группы", the role's number hidden.
-TEST(DemoAdmin, TheRoleChooserOfAnOperationHasACaptionedColumn)
+TEST_F(DemoAdmin, TheRoleChooserOfAnOperationHasACaptionedColumn)
 {
-    RegisterAdministrationForms();
-    QStringList boxes;
-    SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
-        boxes << text;
-        return int(mrNo);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1200, 720);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    auto *actions = openDemoAdminEntry<TfmActions>(form, QStringLiteral("Управление операциями"));
+    // Here a question is answered "Нет".
+    BoxAnswers chooserBoxes({}, mrNo);
+    auto *actions = openDemoAdminEntry<TfmActions>(*form, QStringLiteral("Управление операциями"));
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(LocateFieldValue(actions->spActions, QStringLiteral("ObjectName"), QStringLiteral("sp_APP_DictSetup")));
     QCoreApplication::processEvents();
@@ -219,6 +197,5 @@ TEST(DemoAdmin, TheRoleChooserOfAnOperationHasACaptionedColumn)
     // Nothing was added.
     EXPECT_EQ(demoAdminColumn(actions->UserGroups, QStringLiteral("RoleName")),
               (QStringList{QStringLiteral("Администраторы")}));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-    SetMessageBoxHandler({});
+    EXPECT_TRUE(chooserBoxes.texts.isEmpty()) << chooserBoxes.texts.join(u'\n').toStdString();
 }

@@ -21,6 +21,7 @@
 #include "shell/ui/shortcutcodes.h"
 
 #include "demologin.h"
+#include "demomainwindow.h"
 #include "qvtest.h"
 #include "typetext.h"
 
@@ -37,24 +38,28 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
-{
-    RegisterMenuForms();
-    RegisterDictionaryForms();
-    RegisterIconLibrary();
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1200, 720);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
+namespace {
 
+// Every test has a main window of its own, logged in to the demo with the menu, dictionary and icon forms
+// known; a box that shows fails the test (a question is answered "Да").
+class DemoMenu : public qvtest::DemoMainWindowTest {
+protected:
+    DemoMenu() : DemoMainWindowTest(QSize(1200, 720), mrYes, true) {}
+    void SetUp() override
+    {
+        RegisterMenuForms();
+        RegisterDictionaryForms();
+        RegisterIconLibrary();
+        DemoMainWindowTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
+{
     TfmMenuSet *setup = qobject_cast<TfmMenuSet *>(
-        OpenFromDemoMenu(form, QStringLiteral("Настройка меню"), TfmMenuSet::staticMetaObject));
+        OpenFromDemoMenu(*form, QStringLiteral("Настройка меню"), TfmMenuSet::staticMetaObject));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->windowTitle(), QStringLiteral("Настройка меню"));
     // The demo menu (and the entries other demo files add).
@@ -75,10 +80,10 @@ TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     setup->Tree->syncFocusFromDataSet();
     setup->showMaximized();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuset")).isEmpty());
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_menuset")).isEmpty());
 
     TfmMenuParams *params = qobject_cast<TfmMenuParams *>(
-        OpenFromDemoMenu(form, QStringLiteral("Параметры меню"), TfmMenuParams::staticMetaObject));
+        OpenFromDemoMenu(*form, QStringLiteral("Параметры меню"), TfmMenuParams::staticMetaObject));
     ASSERT_NE(params, nullptr);
     EXPECT_EQ(params->windowTitle(), QStringLiteral("Параметры меню"));
     EXPECT_EQ(params->spData->recordCount(), 3);
@@ -90,8 +95,7 @@ TEST(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     EXPECT_GT(params->Grid->view()->visualRect(third).height(), params->Grid->view()->visualRect(first).height());
     params->showMaximized();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuparams")).isEmpty());
-    SetMessageBoxHandler(nullptr);
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_menuparams")).isEmpty());
 }
 
 namespace {
@@ -140,23 +144,12 @@ QStringList windowTitles(TMainForm &form)
 
 // A name typed into the tree and saved shows at once on the main window's toolbar "Объекты" and in its
 // menu, without a new login.
-TEST(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
+TEST_F(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
 {
-    RegisterMenuForms();
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1200, 720);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
     int id = 0;
-    TfmMenuSet *setup = openSetupOn(form, QStringLiteral("Параметры меню"), id);
+    TfmMenuSet *setup = openSetupOn(*form, QStringLiteral("Параметры меню"), id);
     ASSERT_NE(setup, nullptr);
-    ASSERT_TRUE(menuTexts(form.menuBar()->actions()).contains(QStringLiteral("Параметры меню")));
+    ASSERT_TRUE(menuTexts(form->menuBar()->actions()).contains(QStringLiteral("Параметры меню")));
 
     auto rename = [&](const QString &name) {
         setup->Tree->setFocusedColumn(setup->colName);
@@ -172,35 +165,29 @@ TEST(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
         ASSERT_TRUE(MainForm->Actions->PostDataSet1->isEnabled());
         MainForm->Actions->PostDataSet1->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(DemoValue(*form.MainConn,
+        EXPECT_EQ(DemoValue(*form->MainConn,
                             QStringLiteral("select MenuEntryName from APP_MenuEntry where IdMenuEntry = :Id"), {id})
                       .toString(),
                   name);
     };
     rename(QStringLiteral("Параметры меню W"));
     QStringList toolbar;
-    for (QAction *a : form.bData->actions())
+    for (QAction *a : form->bData->actions())
         toolbar << a->text();
     EXPECT_TRUE(toolbar.contains(QStringLiteral("Параметры меню W"))) << toolbar.join(u'|').toStdString();
     EXPECT_FALSE(toolbar.contains(QStringLiteral("Параметры меню")));
-    const QStringList menu = menuTexts(form.menuBar()->actions());
+    const QStringList menu = menuTexts(form->menuBar()->actions());
     EXPECT_TRUE(menu.contains(QStringLiteral("Параметры меню W"))) << menu.join(u'|').toStdString();
     EXPECT_FALSE(menu.contains(QStringLiteral("Параметры меню")));
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuset_renamed")).isEmpty());
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_menuset_renamed")).isEmpty());
     rename(QStringLiteral("Параметры меню"));
-    SetMessageBoxHandler(nullptr);
 }
 
 // The "Клавиша" cell takes a key that a command of the main window already uses (here Ctrl+3, given to the
 // demo's "Параметры меню" before a login): the key goes into the cell, the command does not run (its
 // window does not open).
-TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
+TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
 {
-    RegisterMenuForms();
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
     const QKeySequence key(Qt::CTRL | Qt::Key_3);
     const auto administrator = [](const QString &text, const QVariantList &values) {
         qv::data::Connection connection;
@@ -208,28 +195,23 @@ TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
         connection.open();
         DemoValue(connection, text, values);
     };
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1200, 720);
-    form.show();
-    // The first login loads the demo; the second one builds the menu with the key.
-    LogInToDemo(form);
+    // The fixture's login loads the demo; a second one builds the menu with the key.
     const QVariant stored = DemoValue(
-        *form.MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
+        *form->MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
     administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
                   {KeySequenceToShortCut(key)});
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    QAction *command = FindMenuEntry(form.menuBar()->actions(), QStringLiteral("Параметры меню"));
+    LogInToDemo(*form);
+    ASSERT_TRUE(form->MainConn->connected());
+    QAction *command = FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Параметры меню"));
     ASSERT_NE(command, nullptr);
     ASSERT_EQ(command->shortcut(), key);
     ASSERT_TRUE(command->isEnabled());
     int id = 0;
-    TfmMenuSet *setup = openSetupOn(form, QStringLiteral("Подборки статей"), id);
+    TfmMenuSet *setup = openSetupOn(*form, QStringLiteral("Подборки статей"), id);
     ASSERT_NE(setup, nullptr);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    const QStringList windows = windowTitles(form);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const QStringList windows = windowTitles(*form);
     setup->Tree->setFocusedColumn(setup->colShortCut);
     setup->Tree->view()->setFocus();
     QTest::keyClick(setup->Tree->view(), Qt::Key_F2);
@@ -237,9 +219,9 @@ TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     ASSERT_TRUE(setup->HotKey->hasFocus());
     QTest::keyClick(setup->HotKey, Qt::Key_3, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_EQ(windowTitles(form), windows) << "the main window's command ran";
+    EXPECT_EQ(windowTitles(*form), windows) << "the main window's command ran";
     EXPECT_EQ(setup->HotKey->text(), key.toString(QKeySequence::NativeText));
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_menuset_keycell")).isEmpty());
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_menuset_keycell")).isEmpty());
     setup->Tree->view()->setFocus();
     EXPECT_EQ(setup->spMenu->fieldByName(u"ShortCut")->asInteger(), KeySequenceToShortCut(key));
     MainForm->Actions->CancelDataSet1->Update();
@@ -249,9 +231,8 @@ TEST(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     setup->Tree->view()->setFocus();
     QTest::keyClick(setup->Tree->view(), Qt::Key_3, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(windowTitles(form).contains(QStringLiteral("Параметры меню")))
-        << windowTitles(form).join(u'|').toStdString();
-    SetMessageBoxHandler(nullptr);
+    EXPECT_TRUE(windowTitles(*form).contains(QStringLiteral("Параметры меню")))
+        << windowTitles(*form).join(u'|').toStdString();
     administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
                   {stored});
 }
