@@ -32,7 +32,6 @@
 #include "platform/grid/treelist/gridheader.h"
 #include "platform/grid/treelist/treelist.h"
 #include "platform/grid/treelist/treelistnode.h"
-#include "qel_common/connect/tfmsqllogin.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
 #include "qel_common/editors/tqeldbcombosource.h"
@@ -45,6 +44,7 @@
 #include "shell/main/tmainform.h"
 
 #include "boxanswers.h"
+#include "connectionloss.h"
 #include "demologin.h"
 #include "qvtest.h"
 #include "typetext.h"
@@ -119,10 +119,7 @@ protected:
     // A statement of the database's administrator on a connection of its own.
     static QVariant admin(const QString &text, const QVariantList &values = {})
     {
-        qv::data::Connection connection;
-        connection.setConnectionString(qvtest::database().connectionString());
-        connection.open();
-        return DemoValue(connection, text, values);
+        return qvtest::adminValue(text, values);
     }
     static void flush()
     {
@@ -382,13 +379,6 @@ TEST_F(CardFromList, ASaveAfterTheConnectionDroppedKeepsTheCardAndItsEdits)
     ASSERT_NE(card, nullptr);
     auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
     ASSERT_NE(title, nullptr);
-    const auto endConnection = [](int pid) {
-        EXPECT_TRUE(admin(QStringLiteral("select pg_terminate_backend(:p)"), {pid}).toBool());
-        for (int i = 0;
-             i < 50 && admin(QStringLiteral("select count(*) from pg_stat_activity where pid = :p"), {pid}).toInt() > 0;
-             ++i)
-            QTest::qWait(20);
-    };
     const struct {
         const char *name;
         const char *statement; // the connection ends as this statement starts; nullptr: before the click
@@ -411,25 +401,16 @@ TEST_F(CardFromList, ASaveAfterTheConnectionDroppedKeepsTheCardAndItsEdits)
                     previous(connection, info);
                 if (fired == 0 && info.statement.contains(QLatin1String(c.statement), Qt::CaseInsensitive)) {
                     ++fired;
-                    endConnection(pid);
+                    EXPECT_TRUE(qvtest::endConnection(pid));
                 }
             };
         } else {
-            endConnection(pid);
+            EXPECT_TRUE(qvtest::endConnection(pid));
         }
 
         // "Подключиться снова?" is answered Да and the login form takes the password.
         BoxAnswers boxes({mrYes}, mrNo);
-        const auto &db = qvtest::database();
-        qvtest::whenModalShown(
-            [&](QWidget *modal) {
-                auto *login = qobject_cast<TfmSQLLogin *>(modal);
-                ASSERT_NE(login, nullptr) << modal->metaObject()->className();
-                login->edUser->setText(db.user);
-                login->edPassword->setText(db.password);
-                qvtest::clickButton(login, QStringLiteral("OK"));
-            },
-            20000);
+        qvtest::logInAgainWhenAsked();
         QTest::mouseClick(card->BitBtn3, Qt::LeftButton);
         for (int i = 0; i < 20 && !form->MainConn->connected(); ++i)
             QTest::qWait(100);

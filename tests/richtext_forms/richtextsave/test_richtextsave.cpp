@@ -8,10 +8,10 @@
 
 #include "browse/tfmversion.h"
 #include "platform/data/datasets/field.h"
-#include "qel_common/connect/tfmsqllogin.h"
 
 #include "articleeditorfixture.h"
 #include "boxanswers.h"
+#include "connectionloss.h"
 #include "typetext.h"
 
 #include <QAction>
@@ -31,10 +31,7 @@ protected:
     // A statement as the cluster's administrator on a connection of its own.
     static QVariant admin(const QString &text, const QVariantList &values = {})
     {
-        qv::data::Connection connection;
-        connection.setConnectionString(qvtest::database().connectionString());
-        connection.open();
-        return DemoValue(connection, text, values);
+        return qvtest::adminValue(text, values);
     }
     // What the database holds, read apart from the login of the main window (which reads no table).
     static QVariant value(const QString &text) { return admin(text, {kArticle}); }
@@ -209,15 +206,7 @@ TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsThey
         EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("select session_user")).toString(), login);
     };
     const std::vector<FailingStep> cases = {
-        {"the connection ends", [] {},
-         [](int pid) {
-             admin(QStringLiteral("select pg_terminate_backend(:p)"), {pid});
-             for (int i = 0;
-                  i < 50 &&
-                  admin(QStringLiteral("select count(*) from pg_stat_activity where pid = :p"), {pid}).toInt() > 0;
-                  ++i)
-                 QTest::qWait(20);
-         },
+        {"the connection ends", [] {}, [](int pid) { qvtest::endConnection(pid); },
          QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?"), true, [] {}},
         {"another login takes the article", [] {},
          [&](int) {
@@ -270,18 +259,8 @@ TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsThey
         };
         {
             BoxAnswers boxes({mrYes}, mrNo);
-            if (c.reconnects) {
-                const auto &db = qvtest::database();
-                qvtest::whenModalShown(
-                    [&](QWidget *modal) {
-                        auto *login = qobject_cast<TfmSQLLogin *>(modal);
-                        ASSERT_NE(login, nullptr) << modal->metaObject()->className();
-                        login->edUser->setText(db.user);
-                        login->edPassword->setText(db.password);
-                        qvtest::clickButton(login, QStringLiteral("OK"));
-                    },
-                    20000);
-            }
+            if (c.reconnects)
+                qvtest::logInAgainWhenAsked();
             card->aOk->trigger();
             for (int i = 0; i < 50 && !form->MainConn->connected(); ++i)
                 QTest::qWait(100);
