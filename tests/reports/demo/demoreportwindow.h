@@ -2,7 +2,8 @@
 
 // The report setup window of the demo tests: the report folder pointed at db/demo/reports, the window
 // opened from "Отчёты" on a logged-in main window, a report of it run with a double click on its name as
-// the user runs it, and the office's command line that turns a written document into another format.
+// the user runs it, the files a report wrote read back, and the office's command line that turns a written
+// document into another format.
 
 #include "platform/grid/dbgrid/dbtreelist.h"
 #include "platform/grid/treelist/gridcolumn.h"
@@ -15,6 +16,7 @@
 
 #include "demologin.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -51,6 +53,24 @@ inline TfmRepset *OpenDemoReportWindow(TMainForm &form)
     return repset;
 }
 
+// A main window of the test's own (1000 x 700, OpenDemoMainWindow), logged in to the demo, with the report
+// setup window opened from "Отчёты" (repset: nullptr, and a test failure, when it did not open); closed
+// when the object goes.
+struct DemoReportMainWindow {
+    DemoReportMainWindow()
+    {
+        OpenDemoMainWindow(form, data, QSize(1000, 700));
+        repset = OpenDemoReportWindow(*form);
+    }
+    ~DemoReportMainWindow() { CloseDemoMainWindow(form, data); }
+    DemoReportMainWindow(const DemoReportMainWindow &) = delete;
+    DemoReportMainWindow &operator=(const DemoReportMainWindow &) = delete;
+
+    TMainForm *form = nullptr;
+    Tdm *data = nullptr;
+    TfmRepset *repset = nullptr;
+};
+
 // Runs the report of that id as the user does: a double click on its name in the report tree.
 inline void RunDemoReport(TfmRepset *repset, int id)
 {
@@ -63,6 +83,24 @@ inline void RunDemoReport(TfmRepset *repset, int id)
     const QRect cell = view->visualRect(row.siblingAtColumn(repset->TreeReportName->index()));
     ASSERT_TRUE(cell.isValid() && view->viewport()->rect().contains(cell.center())) << id;
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+// What a report wrote into the file; empty when there is no file to read.
+inline QByteArray DemoReportFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The one document a report handed to the desktop (opened: the paths the desktop's opener got), which is
+// to be of the kind suffix names; empty, and a test failure, when the desktop got none or more than one.
+inline QString OneDemoDocumentOpened(const QStringList &opened, const QString &suffix)
+{
+    EXPECT_EQ(opened.size(), 1) << opened.join(u'\n').toStdString();
+    if (opened.size() != 1)
+        return QString();
+    EXPECT_EQ(QFileInfo(opened[0]).suffix(), suffix) << opened[0].toStdString();
+    return opened[0];
 }
 
 // Converts a document with the office's command line (a profile of its own) into Folder; the path of the

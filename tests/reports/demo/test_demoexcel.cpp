@@ -52,22 +52,18 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
             return true;
         });
 
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
     ASSERT_NE(repset, nullptr);
     RunDemoReport(repset, 300);
     EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Сводка по рубрикам"));
 
     EXPECT_EQ(asked, QStringList{QStringLiteral("Дата справки")});
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("xls"));
-    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("Формирование отчета завершено"));
+    const QString workbook = OneDemoDocumentOpened(opened, QStringLiteral("xls"));
+    ASSERT_FALSE(workbook.isEmpty());
+    EXPECT_EQ(demo.form->statusBar()->currentMessage(), QStringLiteral("Формирование отчета завершено"));
 
-    const qv::WorkbookState state = office.readFile(opened[0], 30, 13);
+    const qv::WorkbookState state = office.readFile(workbook, 30, 13);
     // The summary, then one sheet per author copied from the layout's second sheet (which is gone).
     QStringList names;
     for (const qv::SheetState &sheet : state.sheets)
@@ -128,11 +124,11 @@ TEST(DemoReports, TheExcelSummaryOpensInTheDesktopSpreadsheet)
     EXPECT_EQ(s.cell(3, 10).value, QVariant(1.0)) << "the marked cell: articles of the rubric «Наука»";
     // Printed as the reader sees it, every number fits its cell (none shows as "###") and every title
     // its line.
-    const QString printed = DemoPrintedText(opened[0]);
+    const QString printed = DemoPrintedText(workbook);
     EXPECT_TRUE(printed.contains(QStringLiteral("Итого"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Запуск нового спутника связи"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
-    qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_excel_summary"));
+    qvtest::saveScreenshot(demo.form, QStringLiteral("reports_demo_excel_summary"));
 
     SetShowReportParamsHandler(previousDialog);
     TExcelEngine::SetSpreadsheetSource(previousSource);
@@ -149,19 +145,15 @@ TEST(DemoReports, TheArticlesGoToTheDesktopSpreadsheetInALayoutOfTheirOwn)
     QStringList opened;
     qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
 
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
     ASSERT_NE(repset, nullptr);
     RunDemoReport(repset, 32);
     EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Статьи в MS Excel"));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("xls"));
+    const QString workbook = OneDemoDocumentOpened(opened, QStringLiteral("xls"));
+    ASSERT_FALSE(workbook.isEmpty());
 
-    const qv::WorkbookState state = office.readFile(opened[0], 12, 8);
+    const qv::WorkbookState state = office.readFile(workbook, 12, 8);
     ASSERT_EQ(state.sheets.size(), 1);
     const qv::SheetState &s = state.sheets[0];
     EXPECT_EQ(s.cell(1, 1).value, QVariant(QStringLiteral("Статьи"))) << "the layout's own heading";
@@ -169,7 +161,9 @@ TEST(DemoReports, TheArticlesGoToTheDesktopSpreadsheetInALayoutOfTheirOwn)
     for (int col = 1; col <= 6; ++col)
         header << s.cell(4, col).value.toString();
     EXPECT_EQ(header, (QStringList{"№ п/п", "Название", "Рубрика", "Авторы", "Дата публикации", "Гонорар"}));
-    const int articles = DemoValue(*form.MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3")).toInt();
+    const int articles =
+        DemoValue(*demo.form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3"))
+            .toInt();
     ASSERT_EQ(articles, 4);
     EXPECT_EQ((QList<QVariant>{s.cell(5, 1).value, s.cell(5, 2).value, s.cell(5, 3).value, s.cell(5, 4).value}),
               (QList<QVariant>{QStringLiteral("1"), QStringLiteral("Запуск нового спутника связи"), QStringLiteral("Космос"),
@@ -182,10 +176,10 @@ TEST(DemoReports, TheArticlesGoToTheDesktopSpreadsheetInALayoutOfTheirOwn)
     EXPECT_EQ(s.cell(9, 6).formula, QStringLiteral("=SUM(F5:F8)"));
     EXPECT_EQ(s.cell(9, 6).value, QVariant(25300.5));
 
-    const QString printed = DemoPrintedText(opened[0]);
+    const QString printed = DemoPrintedText(workbook);
     EXPECT_TRUE(printed.contains(QStringLiteral("Запуск нового спутника связи"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
-    qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_excel_articles"));
+    qvtest::saveScreenshot(demo.form, QStringLiteral("reports_demo_excel_articles"));
 
     TExcelEngine::SetSpreadsheetSource(previousSource);
     qv::CalcSpreadsheet::setDesktopOpener(nullptr);

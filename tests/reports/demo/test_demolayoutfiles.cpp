@@ -32,12 +32,6 @@
 
 namespace {
 
-QByteArray layoutFileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeLayoutBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -91,7 +85,7 @@ TEST_F(DemoLayoutFiles, ATemplateThatCannotBeWrittenWholeStaysAsItWas)
 {
     ASSERT_NE(repset, nullptr);
     const QString path = folder.filePath(QStringLiteral("articles_export.xml"));
-    const QByteArray before = layoutFileBytes(path);
+    const QByteArray before = DemoReportFileBytes(path);
     ASSERT_GT(before.size(), 200);
     BoxAnswers boxes;
 
@@ -113,7 +107,7 @@ TEST_F(DemoLayoutFiles, ATemplateThatCannotBeWrittenWholeStaysAsItWas)
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousSignal);
 
-    EXPECT_EQ(layoutFileBytes(path), before) << "the template was cut: " << layoutFileBytes(path).toStdString();
+    EXPECT_EQ(DemoReportFileBytes(path), before) << "the template was cut: " << DemoReportFileBytes(path).toStdString();
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QDir::toNativeSeparators(path))) << boxes.texts[0].toStdString();
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Шаблон остался прежним"))) << boxes.texts[0].toStdString();
@@ -124,8 +118,9 @@ TEST_F(DemoLayoutFiles, ATemplateThatCannotBeWrittenWholeStaysAsItWas)
         return true;
     });
     doubleClickCell(repset, 190, repset->TreeReportFile);
-    EXPECT_TRUE(layoutFileBytes(path).contains("<!-- checked -->")) << layoutFileBytes(path).right(300).toStdString();
-    EXPECT_TRUE(layoutFileBytes(path).startsWith(before.left(100)));
+    EXPECT_TRUE(DemoReportFileBytes(path).contains("<!-- checked -->"))
+        << DemoReportFileBytes(path).right(300).toStdString();
+    EXPECT_TRUE(DemoReportFileBytes(path).startsWith(before.left(100)));
     SetXmlTemplateEditor(previousEditor);
 }
 
@@ -133,7 +128,7 @@ TEST_F(DemoLayoutFiles, ALayoutThatIsNoSpreadsheetIsRefusedWithItsName)
 {
     ASSERT_NE(repset, nullptr);
     const QString layout = folder.filePath(QStringLiteral("rubrics_summary.xls"));
-    const QByteArray good = layoutFileBytes(layout);
+    const QByteArray good = DemoReportFileBytes(layout);
     ASSERT_GT(good.size(), 4096);
     QByteArray random(8192, '\0');
     for (char &c : random)

@@ -44,12 +44,6 @@
 
 namespace {
 
-QByteArray demoReportBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // "Выгрузка статей" of the rubric "Космос": the heading, then each article in fields of 3, 30, 8, 16 and
 // 12 characters separated by ";", each followed by its authors, quoted and separated by ",".
 QString spaceArticlesExport()
@@ -125,39 +119,36 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
     };
 
     BoxAnswers boxes;
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
     ASSERT_NE(repset, nullptr);
     const auto run = [repset](int id) { RunDemoReport(repset, id); };
 
     run(190);
     EXPECT_EQ(asked, QStringList{QStringLiteral("Рубрика|atCombo")});
-    EXPECT_EQ(qv::fromCp1251(demoReportBytes(dir.path() + QStringLiteral("/articles.txt"))), spaceArticlesExport());
+    EXPECT_EQ(qv::fromCp1251(DemoReportFileBytes(dir.path() + QStringLiteral("/articles.txt"))), spaceArticlesExport());
 
     run(191);
     const QString folder = dir.path() + QStringLiteral("/rubrics/");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("rubric_1.txt"), QStringLiteral("rubric_2.txt"), QStringLiteral("rubric_3.txt")}));
-    EXPECT_EQ(demoReportBytes(folder + QStringLiteral("rubric_1.txt")),
+    EXPECT_EQ(DemoReportFileBytes(folder + QStringLiteral("rubric_1.txt")),
               TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Городские новости недели|08.02.2024\r\n")));
-    EXPECT_EQ(demoReportBytes(folder + QStringLiteral("rubric_3.txt")),
+    EXPECT_EQ(DemoReportFileBytes(folder + QStringLiteral("rubric_3.txt")),
               TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Запуск нового спутника связи|03.02.2024\r\n"
                                        "2|Черновик: обзор телескопов|\r\n")));
 
     // "Статьи в текстовый файл": every article on a line of its own, with its rubric and publication date.
     run(31);
-    const QStringList lines = qv::fromCp1251(demoReportBytes(dir.path() + QStringLiteral("/articles.txt")))
+    const QStringList lines = qv::fromCp1251(DemoReportFileBytes(dir.path() + QStringLiteral("/articles.txt")))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("Статьи"));
     EXPECT_EQ(lines.size() - 1,
-              DemoValue(*form.MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3")).toInt());
+              DemoValue(*demo.form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3"))
+                  .toInt());
     EXPECT_TRUE(lines.contains(QStringLiteral("7;Запуск нового спутника связи;Космос;03.02.2024"))) << lines.join(u'|').toStdString();
-    qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_text_exports"));
+    qvtest::saveScreenshot(demo.form, QStringLiteral("reports_demo_text_exports"));
     EXPECT_EQ(boxes.texts, (QStringList{doneText(QStringLiteral("articles_export.xml")),
                                         doneText(QStringLiteral("articles_rubrics.xml")),
                                         doneText(QStringLiteral("articles_list.xml"))}));
@@ -192,12 +183,8 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     ASSERT_TRUE(dir.isValid());
     DemoReportsFolder reportsFolder;
     BoxAnswers boxes;
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
     ASSERT_NE(repset, nullptr);
 
     // "Статьи в текстовый файл" has no parameters: the save dialog comes at once.
@@ -206,13 +193,13 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     RunDemoReport(repset, 31);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(boxes.texts, QStringList{doneText(QStringLiteral("articles_list.xml"))});
-    const QStringList lines = qv::fromCp1251(demoReportBytes(list)).split(QStringLiteral("\r\n"));
+    const QStringList lines = qv::fromCp1251(DemoReportFileBytes(list)).split(QStringLiteral("\r\n"));
     ASSERT_GT(lines.size(), 2);
     EXPECT_EQ(lines.first(), QStringLiteral("Статьи"));
     EXPECT_EQ(lines.last(), QString()) << "the last line ends with CR LF";
-    EXPECT_EQ(
-        lines.size() - 2,
-        DemoValue(*form.MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3")).toInt());
+    EXPECT_EQ(lines.size() - 2,
+              DemoValue(*demo.form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3"))
+                  .toInt());
     EXPECT_TRUE(lines.contains(QStringLiteral("7;Запуск нового спутника связи;Космос;03.02.2024")))
         << lines.join(u'|').toStdString();
     for (const QString &line : lines.mid(1, lines.size() - 2))
@@ -239,7 +226,7 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     RunDemoReport(repset, 190);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(boxes.texts.value(1), doneText(QStringLiteral("articles_export.xml")));
-    const QString text = qv::fromCp1251(demoReportBytes(exported));
+    const QString text = qv::fromCp1251(DemoReportFileBytes(exported));
     EXPECT_EQ(text, QStringLiteral("Выгрузка статей\r\n"
                                    "001;Открытие года в биологии      ;Наука   ;06.02.2024 09:30;    9 800,50\r\n"
                                    "\"   автор\",\"1\",\"Иванова Мария Петровна\",\"12.04.1975\"\r\n")
@@ -263,12 +250,12 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     EXPECT_EQ(
         QDir(folder).entryList(QDir::Files, QDir::Name),
         (QStringList{QStringLiteral("rubric_1.txt"), QStringLiteral("rubric_2.txt"), QStringLiteral("rubric_3.txt")}));
-    EXPECT_EQ(demoReportBytes(folder + QStringLiteral("/rubric_3.txt")),
+    EXPECT_EQ(DemoReportFileBytes(folder + QStringLiteral("/rubric_3.txt")),
               TextToOem(QStringLiteral("№|Заголовок|Дата публикации\r\n1|Запуск нового спутника связи|03.02.2024\r\n"
                                        "2|Черновик: обзор телескопов|\r\n")));
     EXPECT_EQ(boxes.texts.size(), 3) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_text_exports_done"));
+    qvtest::saveScreenshot(demo.form, QStringLiteral("reports_demo_text_exports_done"));
 
     // A link in the chosen folder with the name of one of the files, pointing out of the folder: the
     // export refuses it before it writes anything, and the file the link names stays as it was.
@@ -288,6 +275,6 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     ASSERT_EQ(boxes.texts.size(), 4) << boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(boxes.texts[3],
               QStringLiteral("Недопустимое имя файла \"rubric_2.txt\": файл должен лежать в выбранном каталоге"));
-    EXPECT_EQ(demoReportBytes(victim), QByteArray("kept"));
+    EXPECT_EQ(DemoReportFileBytes(victim), QByteArray("kept"));
     EXPECT_EQ(QDir(linked).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{QStringLiteral("rubric_2.txt")});
 }

@@ -91,21 +91,17 @@ TEST(DemoReports, TheWordArticlesByRubricOpenInTheDesktopWordProcessor)
         return 0;
     });
 
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
     ASSERT_NE(repset, nullptr);
     RunDemoReport(repset, 360);
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_window"));
+    qvtest::saveScreenshot(demo.form, QStringLiteral("demo_word_report_window"));
     EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), QStringLiteral("Статьи по рубрикам"));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QFileInfo(opened[0]).suffix(), QStringLiteral("rtf"));
-    EXPECT_TRUE(ReportOutputFiles().contains(opened[0]));
+    const QString document = OneDemoDocumentOpened(opened, QStringLiteral("rtf"));
+    ASSERT_FALSE(document.isEmpty());
+    EXPECT_TRUE(ReportOutputFiles().contains(document));
 
-    expectDemoWordLines(demoWordPlainLines(opened[0]));
+    expectDemoWordLines(demoWordPlainLines(document));
 
     // The same layout saved by the office's word processor (its own RTF: other groups, runs and table
     // markup) fills the same way.
@@ -184,12 +180,8 @@ TEST(DemoReports, AReportTheDesktopCannotOpenSaysWhereItIsAndOffersItsFolder)
         return int(mrYes);
     });
 
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
     ASSERT_NE(repset, nullptr);
     qvtest::whenModalShown([](QWidget *dialog) {
         if (auto *params = qobject_cast<TfmCrwParams *>(dialog))
@@ -211,7 +203,7 @@ TEST(DemoReports, AReportTheDesktopCannotOpenSaysWhereItIsAndOffersItsFolder)
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages[0].contains(lines[0])) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Открыть папку с файлом?"))) << messages[0].toStdString();
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_word_report_not_opened"));
+    qvtest::saveScreenshot(demo.form, QStringLiteral("demo_word_report_not_opened"));
 }
 
 // With the disk of the output folder full, the report says that its file could not be written and why,
@@ -236,12 +228,8 @@ TEST(DemoReports, AWordReportOnAFullDiskSaysSoAndLeavesNothing)
     const auto openNothing = qScopeGuard([] { qv::CalcSpreadsheet::setDesktopOpener([](const QString &) {}); });
     BoxAnswers boxes;
 
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1000, 700);
-    form.show();
-    LogInToDemo(form);
-    TfmRepset *repset = OpenDemoReportWindow(form);
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
     ASSERT_NE(repset, nullptr);
     const QString folder = ReportOutputFolder();
     ASSERT_TRUE(folder.startsWith(disk.path())) << folder.toStdString();
