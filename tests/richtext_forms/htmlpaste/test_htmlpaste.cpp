@@ -62,6 +62,47 @@ QStringList wordsOf(const RvDocument &doc)
 }
 
 class HtmlPaste : public ArticleEditorTest {
+protected:
+    // The article's card opened, the editor of its text opened with a double click and emptied (Ctrl+A,
+    // Delete), html with its plain text put on the clipboard as a browser offers a copy and pasted with
+    // Ctrl+V; pasted runs in the editor then, given how long the paste took. The text there before goes
+    // first so that the time is the paste's own (tables nested as deep as a text holds them, which an
+    // earlier case leaves, are slow to lay out again after any change). Returns the card; nullptr, and a
+    // test failure, when the card, its text or the editor did not open.
+    static TfrmInstanceCard *
+    pasteIntoArticle(const QString &html, const QString &text,
+                     const std::function<void(TfmQELRVXMLEdit *editor, qint64 pasteMs)> &pasted)
+    {
+        TfrmInstanceCard *card = openArticleCard();
+        TZRRVXMLControl *control = body(card);
+        if (control == nullptr) {
+            ADD_FAILURE() << (card ? "the card shows no text of the article" : "the article's card did not open");
+            return nullptr;
+        }
+        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            settle();
+            EXPECT_EQ(wordsOf(*edit->rvDocument()), QStringList()) << "the article's text deleted";
+            auto *mime = new QMimeData;
+            mime->setHtml(html);
+            mime->setText(text);
+            QGuiApplication::clipboard()->setMimeData(mime);
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            const qint64 pasteMs = timer.elapsed();
+            settle();
+            pasted(editor, pasteMs);
+        });
+        if (!ran) {
+            ADD_FAILURE() << "the editor did not open";
+            return nullptr;
+        }
+        return card;
+    }
 };
 
 } // namespace
@@ -83,37 +124,23 @@ TEST_F(HtmlPaste, TablesNestedTooDeepKeepTheirTextThroughSavingAndOpeningAgain)
         SCOPED_TRACE(c.name);
         const QStringList words = nestedWords(c.levels);
         const int depth = qMin(c.levels, RV_MAX_TABLE_NESTING);
-        TfrmInstanceCard *card = openArticleCard();
+        TfrmInstanceCard *card =
+            pasteIntoArticle(nestedHtml(c.levels), words.join(u' '), [&](TfmQELRVXMLEdit *editor, qint64) {
+                RvEdit *edit = editor->Editor();
+                EXPECT_EQ(wordsOf(*edit->rvDocument()), words) << "as pasted";
+                EXPECT_EQ(tableDepth(edit->document()->rootFrame()), depth) << "as pasted";
+                QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+                settle();
+                EXPECT_FALSE(edit->document()->isModified()) << "not saved";
+            });
         ASSERT_NE(card, nullptr);
-        TZRRVXMLControl *control = body(card);
-        ASSERT_NE(control, nullptr);
-        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
-            RvEdit *edit = editor->Editor();
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(edit, Qt::Key_Delete);
-            EXPECT_EQ(wordsOf(*edit->rvDocument()), QStringList()) << "the article's text deleted";
-            // As a browser offers a copy: HTML and its plain text.
-            auto *mime = new QMimeData;
-            mime->setHtml(nestedHtml(c.levels));
-            mime->setText(words.join(u' '));
-            QGuiApplication::clipboard()->setMimeData(mime);
-            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-            settle();
-            EXPECT_EQ(wordsOf(*edit->rvDocument()), words) << "as pasted";
-            EXPECT_EQ(tableDepth(edit->document()->rootFrame()), depth) << "as pasted";
-            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
-            settle();
-            EXPECT_FALSE(edit->document()->isModified()) << "not saved";
-        });
-        ASSERT_TRUE(ran) << "the editor did not open";
         card->aOk->trigger();
         settle();
 
         // The card opened again shows what the database holds.
         card = openArticleCard();
         ASSERT_NE(card, nullptr);
-        control = body(card);
+        TZRRVXMLControl *control = body(card);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(wordsOf(*control->View()->rvDocument()), words) << "on the card opened again";
         const bool reopened = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
@@ -172,38 +199,23 @@ TEST_F(HtmlPaste, DeeplyNestedHtmlGoesInAsItsTextAtOnce)
     });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmInstanceCard *card = openArticleCard();
+        const QString html = nested(c.levels, QStringLiteral("DEEPHTML"));
+        TfrmInstanceCard *card =
+            pasteIntoArticle(html, QStringLiteral("DEEPHTML"), [&](TfmQELRVXMLEdit *editor, qint64 pasteMs) {
+                RvEdit *edit = editor->Editor();
+                EXPECT_LT(pasteMs, 1000);
+                const QTextCursor found = edit->document()->find(QStringLiteral("DEEPHTML"));
+                ASSERT_FALSE(found.isNull());
+                if (c.bold) {
+                    EXPECT_GE(found.charFormat().fontWeight(), QFont::Bold)
+                        << "the structure of HTML as deep as pages are";
+                }
+                editor->showNormal();
+                editor->resize(900, 600);
+                settle();
+                qvtest::saveScreenshot(editor, QStringLiteral("htmlpaste-deep-%1").arg(QString::fromLatin1(c.name)));
+            });
         ASSERT_NE(card, nullptr);
-        TZRRVXMLControl *control = body(card);
-        ASSERT_NE(control, nullptr);
-        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
-            RvEdit *edit = editor->Editor();
-            edit->setFocus();
-            // The text an earlier test left (tables nested as deep as a text holds them, slow to lay out
-            // again after any change) goes first, so that the time is the paste's own.
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(edit, Qt::Key_Delete);
-            settle();
-            auto *mime = new QMimeData;
-            mime->setHtml(nested(c.levels, QStringLiteral("DEEPHTML")));
-            mime->setText(QStringLiteral("DEEPHTML"));
-            QGuiApplication::clipboard()->setMimeData(mime);
-            QElapsedTimer timer;
-            timer.start();
-            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-            EXPECT_LT(timer.elapsed(), 1000);
-            settle();
-            const QTextCursor found = edit->document()->find(QStringLiteral("DEEPHTML"));
-            ASSERT_FALSE(found.isNull());
-            if (c.bold) {
-                EXPECT_GE(found.charFormat().fontWeight(), QFont::Bold) << "the structure of HTML as deep as pages are";
-            }
-            editor->showNormal();
-            editor->resize(900, 600);
-            settle();
-            qvtest::saveScreenshot(editor, QStringLiteral("htmlpaste-deep-%1").arg(QString::fromLatin1(c.name)));
-        });
-        ASSERT_TRUE(ran) << "the editor did not open";
         card->aCancel->trigger();
         settle();
     }
