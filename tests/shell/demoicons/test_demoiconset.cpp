@@ -22,6 +22,7 @@
 
 #include "boxanswers.h"
 #include "demologin.h"
+#include "demomainwindow.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -53,30 +54,30 @@ QAction *demoIconsEntry(const QList<QAction *> &actions, const QString &text, co
     return nullptr;
 }
 
+// Every test has a main window of its own, logged in to the demo with the icon library known; the boxes
+// of the whole test (the login's among them) are recorded and a question is answered "Нет".
+class DemoIcons : public qvtest::DemoMainWindowTest {
+protected:
+    DemoIcons() : DemoMainWindowTest(QSize(1100, 700)) {}
+    void SetUp() override
+    {
+        RegisterIconLibrary();
+        DemoMainWindowTest::SetUp();
+    }
+};
+
 } // namespace
 
-TEST(DemoIcons, TheAdministrationMenuOpensTheLibrary)
+TEST_F(DemoIcons, TheAdministrationMenuOpensTheLibrary)
 {
-    RegisterIconLibrary();
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << text.toStdString();
-        return int(mrYes);
-    });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-
-    QAction *entry = demoIconsEntry(form.menuBar()->actions(), QStringLiteral("Управление иконками"),
+    QAction *entry = demoIconsEntry(form->menuBar()->actions(), QStringLiteral("Управление иконками"),
                                     QStringLiteral("Администрирование"), false);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
     entry->trigger();
     QCoreApplication::processEvents();
     TfmIconSet *library = nullptr;
-    for (QMdiSubWindow *w : form.MdiArea->subWindowList()) {
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList()) {
         if (auto *l = qobject_cast<TfmIconSet *>(w))
             library = l;
     }
@@ -92,8 +93,8 @@ TEST(DemoIcons, TheAdministrationMenuOpensTheLibrary)
     EXPECT_EQ(library->PreviewReal->pixmap().size(), QSize(32, 32));
     library->showMaximized();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(qvtest::saveScreenshot(&form, QStringLiteral("demo_iconset")).isEmpty());
-    SetMessageBoxHandler(nullptr);
+    EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_iconset")).isEmpty());
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }
 
 namespace {
@@ -113,23 +114,15 @@ struct DemoIconsRuns {
 // "Обновить" and "Удалить", not the main window's actions on the same keys (which follow the focused grid).
 // F6 in the category tree (the main window's "Добавить запись", the library has no F6 of its own), and
 // that entry chosen from the main window, make a sibling of the current category.
-TEST(DemoIcons, TheLibrarysKeysWorkBesideTheMainWindowsAndNewCategoriesAreSiblings)
+TEST_F(DemoIcons, TheLibrarysKeysWorkBesideTheMainWindowsAndNewCategoriesAreSiblings)
 {
-    RegisterIconLibrary();
-    BoxAnswers boxes({}, mrNo);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
     auto *library = qobject_cast<TfmIconSet *>(
-        OpenFromDemoMenu(form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
+        OpenFromDemoMenu(*form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
     ASSERT_NE(library, nullptr);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     DemoIconsRuns watched;
-    TMainActions *main = form.Actions;
+    TMainActions *main = form->Actions;
     for (QAction *a : {library->aRefresh, library->aDelete, static_cast<QAction *>(main->RefreshDataSet1),
                        static_cast<QAction *>(main->ADODeleteDataset1), static_cast<QAction *>(main->ADOInsertDataset1),
                        static_cast<QAction *>(main->PostDataSet1)})
@@ -168,7 +161,10 @@ TEST(DemoIcons, TheLibrarysKeysWorkBesideTheMainWindowsAndNewCategoriesAreSiblin
     categories->setFocus();
     QTest::keyClick(categories, Qt::Key_F2);
     EXPECT_EQ(watched.runs.value(main->PostDataSet1), 1);
-    EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select IdParent from vw_APP_IconGroups where GroupName = 'Сервис'")).toInt(), 2);
+    EXPECT_EQ(
+        DemoValue(*form->MainConn, QStringLiteral("select IdParent from vw_APP_IconGroups where GroupName = 'Сервис'"))
+            .toInt(),
+        2);
 
     // "Добавить запись" of the main window on the top category "Объекты": a new top category (not under
     // "Меню", where the previous one went).
@@ -187,21 +183,14 @@ TEST(DemoIcons, TheLibrarysKeysWorkBesideTheMainWindowsAndNewCategoriesAreSiblin
 
 // An error report written while the library is open names it among the main window's MDI children by its
 // own name, class and caption, and writes its time as one number with the interface's decimal comma.
-TEST(DemoIcons, AnErrorReportNamesTheOpenLibraryWindow)
+TEST_F(DemoIcons, AnErrorReportNamesTheOpenLibraryWindow)
 {
-    RegisterIconLibrary();
-    BoxAnswers boxes;
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
     auto *library = qobject_cast<TfmIconSet *>(
-        OpenFromDemoMenu(form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
+        OpenFromDemoMenu(*form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
     ASSERT_NE(library, nullptr);
-    form.MdiArea->setActiveSubWindow(library);
+    form->MdiArea->setActiveSubWindow(library);
 
     TExceptionReportInput input;
     input.Moment = QDateTime(QDate(2026, 5, 4), QTime(12, 0));
@@ -225,18 +214,10 @@ TEST(DemoIcons, AnErrorReportNamesTheOpenLibraryWindow)
 
 // A category left without a name is refused in the user's words before the server sees it; the new row
 // stays for the name, and "Отменить" takes it away, wherever the focus went with the box.
-TEST(DemoIcons, ANamelessCategoryIsRefusedInTheUsersWords)
+TEST_F(DemoIcons, ANamelessCategoryIsRefusedInTheUsersWords)
 {
-    RegisterIconLibrary();
-    BoxAnswers boxes({}, mrNo);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
     auto *library = qobject_cast<TfmIconSet *>(
-        OpenFromDemoMenu(form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
+        OpenFromDemoMenu(*form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
     ASSERT_NE(library, nullptr);
     library->showMaximized();
     QTreeView *categories = library->Tree->view();
@@ -249,13 +230,13 @@ TEST(DemoIcons, ANamelessCategoryIsRefusedInTheUsersWords)
     QTest::mouseClick(library->ToolBar->widgetForAction(library->aPost), Qt::LeftButton);
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Поле 'Категория' должно иметь значение")});
     EXPECT_EQ(library->spGroups->state(), qv::data::DataSetState::Insert);
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_iconset_nameless"));
+    qvtest::saveScreenshot(form, QStringLiteral("demo_iconset_nameless"));
 
     // The box took the focus with it: "Отменить" still cancels the new category.
-    form.MdiArea->setFocus();
+    form->MdiArea->setFocus();
     QCoreApplication::processEvents();
     QTest::mouseClick(library->ToolBar->widgetForAction(library->aCancel), Qt::LeftButton);
     EXPECT_EQ(library->spGroups->state(), qv::data::DataSetState::Browse);
     EXPECT_EQ(library->spGroups->recordCount(), before);
-    EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select count(*) from vw_APP_IconGroups")).toInt(), before);
+    EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("select count(*) from vw_APP_IconGroups")).toInt(), before);
 }
