@@ -11,11 +11,10 @@
 #include "metadata/trees/tfrmtypestree.h"
 #include "platform/data/connection/connection.h"
 #include "platform/grid/treelist/treelistnode.h"
-#include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
-#include "boxanswers.h"
 #include "demologin.h"
+#include "demomainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,17 +73,16 @@ inline TfmPageItemCard *openedPageItemCard(TMainForm &form, QMdiSubWindow **mdi 
     return card;
 }
 
-// A test with a main window of its own, logged in to the demo before the test and closed after it, and
-// the boxes of the whole test answered and recorded (the login's among them).
-class DemoSlotsTest : public ::testing::Test {
+// A test with a main window of its own (DemoMainWindowTest as it stands), logged in to the demo with the
+// metadata library known before the test and closed after it, and the boxes of the whole test answered
+// and recorded (the login's among them).
+class DemoSlotsTest : public DemoMainWindowTest {
 protected:
     void SetUp() override
     {
         RegisterMetadataLibrary();
-        OpenDemoMainWindow(form, data);
-        ASSERT_TRUE(form->MainConn->connected());
+        DemoMainWindowTest::SetUp();
     }
-    void TearDown() override { CloseDemoMainWindow(form, data); }
 
     qv::data::Connection &db() { return *form->MainConn; }
 
@@ -110,9 +108,6 @@ protected:
         ASSERT_NE(card, nullptr);
     }
 
-    BoxAnswers boxes;
-    TMainForm *form = nullptr;
-    Tdm *data = nullptr;
     TfmSlots *browser = nullptr;
 };
 

@@ -19,6 +19,7 @@
 
 #include "boxanswers.h"
 #include "demologin.h"
+#include "demomainwindow.h"
 #include "gridcell.h"
 #include "qvtest.h"
 
@@ -36,18 +37,17 @@ namespace {
 
 // Every test has a main window of its own, logged in to the demo, and "Редактирование справочников" opened
 // from its menu; the boxes of the whole test (the login's among them) are answered and recorded.
-class DemoDictionaries : public ::testing::Test {
+class DemoDictionaries : public qvtest::DemoMainWindowTest {
 protected:
+    DemoDictionaries() : DemoMainWindowTest(QSize(1100, 700)) {}
     void SetUp() override
     {
         RegisterDictionaryForms();
-        OpenDemoMainWindow(form, data, QSize(1100, 700));
-        ASSERT_TRUE(form->MainConn->connected());
+        ASSERT_NO_FATAL_FAILURE(DemoMainWindowTest::SetUp());
         editor = qobject_cast<TfmDict *>(
             OpenFromDemoMenu(*form, QStringLiteral("Редактирование справочников"), TfmDict::staticMetaObject));
         ASSERT_NE(editor, nullptr);
     }
-    void TearDown() override { CloseDemoMainWindow(form, data); }
 
     // The dictionary chosen in the editor's list of dictionaries and its table built.
     void buildDictionary(const QString &name)
@@ -57,9 +57,6 @@ protected:
         ASSERT_TRUE(editor->Table->active());
     }
 
-    BoxAnswers boxes;
-    TMainForm *form = nullptr;
-    Tdm *data = nullptr;
     TfmDict *editor = nullptr;
 };
 
