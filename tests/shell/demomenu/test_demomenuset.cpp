@@ -20,6 +20,7 @@
 #include "shell/main/tmainform.h"
 #include "shell/ui/shortcutcodes.h"
 
+#include "connectionloss.h"
 #include "demologin.h"
 #include "demomainwindow.h"
 #include "qvtest.h"
@@ -189,17 +190,12 @@ TEST_F(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
 TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
 {
     const QKeySequence key(Qt::CTRL | Qt::Key_3);
-    const auto administrator = [](const QString &text, const QVariantList &values) {
-        qv::data::Connection connection;
-        connection.setConnectionString(qvtest::database().connectionString());
-        connection.open();
-        DemoValue(connection, text, values);
-    };
     // The fixture's login loads the demo; a second one builds the menu with the key.
     const QVariant stored = DemoValue(
         *form->MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
-    administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
-                  {KeySequenceToShortCut(key)});
+    qvtest::adminValue(
+        QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
+        {KeySequenceToShortCut(key)});
     LogInToDemo(*form);
     ASSERT_TRUE(form->MainConn->connected());
     QAction *command = FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Параметры меню"));
@@ -233,6 +229,6 @@ TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     QCoreApplication::processEvents();
     EXPECT_TRUE(windowTitles(*form).contains(QStringLiteral("Параметры меню")))
         << windowTitles(*form).join(u'|').toStdString();
-    administrator(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
-                  {stored});
+    qvtest::adminValue(
+        QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"), {stored});
 }
