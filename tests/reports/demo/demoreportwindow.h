@@ -66,6 +66,14 @@ struct DemoReportMainWindow {
     DemoReportMainWindow(const DemoReportMainWindow &) = delete;
     DemoReportMainWindow &operator=(const DemoReportMainWindow &) = delete;
 
+    // How many articles the demo holds now (its instances of the base type "Статья"), read through the
+    // program's connection.
+    int articleCount() const
+    {
+        return DemoValue(*form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3"))
+            .toInt();
+    }
+
     TMainForm *form = nullptr;
     Tdm *data = nullptr;
     TfmRepset *repset = nullptr;

@@ -161,9 +161,7 @@ TEST(DemoReports, TheArticlesGoToTheDesktopSpreadsheetInALayoutOfTheirOwn)
     for (int col = 1; col <= 6; ++col)
         header << s.cell(4, col).value.toString();
     EXPECT_EQ(header, (QStringList{"№ п/п", "Название", "Рубрика", "Авторы", "Дата публикации", "Гонорар"}));
-    const int articles =
-        DemoValue(*demo.form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3"))
-            .toInt();
+    const int articles = demo.articleCount();
     ASSERT_EQ(articles, 4);
     EXPECT_EQ((QList<QVariant>{s.cell(5, 1).value, s.cell(5, 2).value, s.cell(5, 3).value, s.cell(5, 4).value}),
               (QList<QVariant>{QStringLiteral("1"), QStringLiteral("Запуск нового спутника связи"), QStringLiteral("Космос"),

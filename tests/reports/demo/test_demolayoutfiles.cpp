@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -64,18 +65,17 @@ protected:
         ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Application"), true));
         reg.writeString(QStringLiteral("ReportsFolder"), folder.path());
         qv::CalcSpreadsheet::setDesktopOpener([this](const QString &path) { opened << path; });
-        form.resize(1000, 700);
-        form.show();
-        LogInToDemo(form);
-        repset = OpenDemoReportWindow(form);
+        demo.emplace();
+        form = demo->form;
+        repset = demo->repset;
     }
     void TearDown() override { qv::CalcSpreadsheet::setDesktopOpener({}); }
 
     DemoReportsFolder reportsFolder; // registers the library; the folder is set to the copy above
     QTemporaryDir folder;
     QStringList opened;
-    TMainForm form;
-    Tdm data{*form.MainConn};
+    std::optional<DemoReportMainWindow> demo;
+    TMainForm *form = nullptr;
     TfmRepset *repset = nullptr;
 };
 

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -130,10 +131,9 @@ protected:
     {
         qv::Registry().deleteKey(rememberedDates);
         qv::CalcSpreadsheet::setDesktopOpener([this](const QString &path) { opened << path; });
-        form.resize(1000, 700);
-        form.show();
-        LogInToDemo(form);
-        repset = OpenDemoReportWindow(form);
+        demo.emplace();
+        form = demo->form;
+        repset = demo->repset;
     }
     void TearDown() override
     {
@@ -143,8 +143,8 @@ protected:
 
     DemoReportsFolder reportsFolder;
     QStringList opened;
-    TMainForm form;
-    Tdm data{*form.MainConn};
+    std::optional<DemoReportMainWindow> demo;
+    TMainForm *form = nullptr;
     TfmRepset *repset = nullptr;
 };
 
@@ -169,7 +169,7 @@ TEST_F(DemoStatistics, EachStatisticsReportOpensItsDocument)
     EXPECT_TRUE(types.contains(QStringLiteral("Статья")));
     EXPECT_TRUE(types.contains(QStringLiteral("Рубрика")));
     EXPECT_EQ(boxes.texts, QStringList()) << "no question, error or completion box";
-    qvtest::saveScreenshot(&form, QStringLiteral("demo_statistics_window"));
+    qvtest::saveScreenshot(form, QStringLiteral("demo_statistics_window"));
 }
 
 TEST_F(DemoStatistics, ArticlesOfAPeriodTakeDatesTypedAsTheUserTypesThem)
@@ -252,11 +252,13 @@ TEST_F(DemoStatistics, ArticlesOfAPeriodTakeDatesTypedAsTheUserTypesThem)
 TEST_F(DemoStatistics, AnSqlTextReportAsksDatesAsDatesAndSaysTheServersErrorInRussian)
 {
     ASSERT_NE(repset, nullptr);
-    DemoValue(*form.MainConn,
-              QStringLiteral("insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile, Confirm) "
-                             "values (901, 1, 'Проверка периода', 'TSQLEngine', 9, "
-                             "'SELECT to_date(:Code, ''DD.MM.YYYY'') + (CAST(:DateTo AS date) - CAST(:DateFrom AS date)) / "
-                             "(CAST(:DateTo AS date) - CAST(:DateFrom AS date))', false) returning IdReport"));
+    DemoValue(
+        *form->MainConn,
+        QStringLiteral(
+            "insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile, Confirm) "
+            "values (901, 1, 'Проверка периода', 'TSQLEngine', 9, "
+            "'SELECT to_date(:Code, ''DD.MM.YYYY'') + (CAST(:DateTo AS date) - CAST(:DateFrom AS date)) / "
+            "(CAST(:DateTo AS date) - CAST(:DateFrom AS date))', false) returning IdReport"));
     repset->spMenu->close();
     repset->spMenu->open();
     BoxAnswers boxes;
@@ -431,7 +433,7 @@ TEST_F(DemoStatistics, TheDatesOfAFailedRunAreNotRememberedByTheNextReport)
 {
     ASSERT_NE(repset, nullptr);
     BoxAnswers boxes;
-    qv::data::Connection &db = *form.MainConn;
+    qv::data::Connection &db = *form->MainConn;
     DemoValue(db, QStringLiteral("alter view vw_MD_DStoreDate rename to vw_md_dstoredate_away"));
     const auto restore = qScopeGuard([&] {
         DemoValue(db, QStringLiteral("alter view if exists vw_md_dstoredate_away rename to vw_MD_DStoreDate"));
@@ -467,9 +469,9 @@ TEST_F(DemoStatistics, TabMovesThroughTheCellsOfTheReportTree)
     ASSERT_TRUE(repset->spMenu->locate(QStringLiteral("IdReport"), 2));
     repset->Tree->syncFocusFromDataSet();
     QTreeView *view = repset->Tree->view();
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     view->setFocus(Qt::MouseFocusReason);
     repset->Tree->setFocusedColumn(repset->TreeReportName);
     QApplication::processEvents();

@@ -144,9 +144,7 @@ TEST(DemoReports, TheTextExportsRunFromTheReportMenu)
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("Статьи"));
-    EXPECT_EQ(lines.size() - 1,
-              DemoValue(*demo.form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3"))
-                  .toInt());
+    EXPECT_EQ(lines.size() - 1, demo.articleCount());
     EXPECT_TRUE(lines.contains(QStringLiteral("7;Запуск нового спутника связи;Космос;03.02.2024"))) << lines.join(u'|').toStdString();
     qvtest::saveScreenshot(demo.form, QStringLiteral("reports_demo_text_exports"));
     EXPECT_EQ(boxes.texts, (QStringList{doneText(QStringLiteral("articles_export.xml")),
@@ -197,9 +195,7 @@ TEST(DemoReports, EachTextExportRunByTheUserWritesItsFilesAndSaysItIsDone)
     ASSERT_GT(lines.size(), 2);
     EXPECT_EQ(lines.first(), QStringLiteral("Статьи"));
     EXPECT_EQ(lines.last(), QString()) << "the last line ends with CR LF";
-    EXPECT_EQ(lines.size() - 2,
-              DemoValue(*demo.form->MainConn, QStringLiteral("select count(*) from MD_Instances where IdBaseType = 3"))
-                  .toInt());
+    EXPECT_EQ(lines.size() - 2, demo.articleCount());
     EXPECT_TRUE(lines.contains(QStringLiteral("7;Запуск нового спутника связи;Космос;03.02.2024")))
         << lines.join(u'|').toStdString();
     for (const QString &line : lines.mid(1, lines.size() - 2))
