@@ -31,6 +31,7 @@
 #include "shell/main/twindowlist.h"
 
 #include "qvtest.h"
+#include "readonlyfolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +44,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -780,5 +783,96 @@ TEST(ProgramBlock, ABadSettingsFileIsNamedAtStartAndLeftAsItWas)
         QFile f(c.file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
+    }
+}
+
+// A settings folder that stops taking writes, from the start, while a window closes or just before the
+// program closes: the user is told once in the run, in a box that stays until answered, with the file and
+// the reason, whatever else the program writes after it (the login, window layouts, the bar layout at the
+// end); the settings file stays as it was. The boxes are the program's own, answered as a user does.
+TEST(ProgramBlock, ASettingsFolderThatTakesNoWritesIsToldOnceInTheRun)
+{
+    RegisterTestForms();
+    StoreTestMenu();
+    enum Seal { AtStart, BeforeAWindowCloses, BeforeTheProgramCloses };
+    const struct {
+        const char *name;
+        Seal seal;
+    } cases[] = {
+        {"read-only from the start", AtStart},
+        {"read-only before a window closes", BeforeAWindowCloses},
+        {"read-only before the program closes", BeforeTheProgramCloses},
+    };
+    const QByteArray previous = qgetenv("QV_REGISTRY_FILE");
+    const auto restore = qScopeGuard([&previous] { qputenv("QV_REGISTRY_FILE", previous); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadOnlyFolder folder;
+        ASSERT_TRUE(folder.valid());
+        const QString file = folder.path() + QStringLiteral("/registry.ini");
+        qputenv("QV_REGISTRY_FILE", QFile::encodeName(file));
+        StoreTestConfig();
+        const auto contents = [&file] {
+            QFile settings(file);
+            return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray("<missing>");
+        };
+        QByteArray before;
+        const auto seal = [&] {
+            before = contents();
+            return folder.seal();
+        };
+        if (c.seal == AtStart && !seal())
+            GTEST_SKIP() << "a superuser needs the right to mount for a folder that refuses writes";
+
+        // Every modal window as the user answers it: the login with the test login, a question with "Да",
+        // a box with "OK" once its text is noted.
+        QStringList told;
+        QStringList captions;
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            if (auto *login = qobject_cast<TfmSQLLogin *>(modal)) {
+                login->edUser->setText(qvtest::database().user);
+                login->edPassword->setText(qvtest::database().password);
+                qvtest::clickButton(login, QStringLiteral("OK"));
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                const bool question = box->icon() == QMessageBox::Question;
+                if (!question) {
+                    told << box->text();
+                    captions << box->windowTitle();
+                    if (c.seal == BeforeTheProgramCloses)
+                        qvtest::saveScreenshot(box, QStringLiteral("settings-not-saved-at-the-end"));
+                }
+                qvtest::clickButton(box, question ? QStringLiteral("Да") : QStringLiteral("OK"));
+            }
+        });
+        user.start();
+
+        TProgramObjects program = StartProgram();
+        ASSERT_NE(program.MainForm, nullptr);
+        ASSERT_TRUE(program.MainForm->MainConn->connected());
+        const QList<QMdiSubWindow *> open = windows(*program.MainForm);
+        ASSERT_FALSE(open.isEmpty());
+        if (c.seal == BeforeAWindowCloses && !seal())
+            GTEST_SKIP() << "a superuser needs the right to mount for a folder that refuses writes";
+        open.first()->showNormal();
+        open.first()->close();
+        QTest::qWait(50);
+        if (c.seal == BeforeTheProgramCloses && !seal())
+            GTEST_SKIP() << "a superuser needs the right to mount for a folder that refuses writes";
+        TMainForm *mainForm = program.MainForm.get();
+        QTimer::singleShot(0, mainForm, [mainForm] { mainForm->close(); });
+        EXPECT_EQ(RunUntilMainWindowCloses(std::move(program)), 0);
+        QTest::qWait(50);
+        user.stop();
+
+        EXPECT_EQ(told, QStringList{QStringLiteral("Не удалось записать файл настроек %1: %2. Изменённые настройки не "
+                                                   "сохранены.")
+                                        .arg(file, folder.writeReason())});
+        EXPECT_EQ(captions, QStringList{QStringLiteral("Внимание")});
+        EXPECT_EQ(contents(), before);
     }
 }

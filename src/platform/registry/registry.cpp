@@ -23,8 +23,9 @@
 
 namespace qv {
 
-// Writes the pending changes and tells a failure to the handler of registrywritefailure.h.
-void registrySync(QSettings &settings, bool ownFile);
+// Writes the pending changes and tells a failure to the handler of registrywritefailure.h; changed says
+// whether this object changed anything since its last sync.
+void registrySync(QSettings &settings, bool ownFile, bool changed);
 
 namespace {
 
@@ -260,11 +261,12 @@ Registry::Registry()
 
 Registry::~Registry()
 {
-    registrySync(*m_settings, m_ownFile);
+    registrySync(*m_settings, m_ownFile, m_changed);
 }
 
 void Registry::prepareWrite()
 {
+    m_changed = true;
     if (m_writeReady)
         return;
     m_writeReady = true;
@@ -340,7 +342,7 @@ bool Registry::openKey(const QString &key, bool canCreate)
 void Registry::closeKey()
 {
     m_current.clear();
-    registrySync(*m_settings, m_ownFile);
+    registrySync(*m_settings, m_ownFile, std::exchange(m_changed, false));
 }
 
 QString Registry::currentPath() const
@@ -568,7 +570,7 @@ bool Registry::deleteKey(const QString &key)
 
 void Registry::flush()
 {
-    registrySync(*m_settings, m_ownFile);
+    registrySync(*m_settings, m_ownFile, std::exchange(m_changed, false));
 }
 
 namespace {
@@ -576,7 +578,8 @@ namespace {
 struct RegistryWriteFailure {
     QMutex mutex;
     RegistryWriteFailureHandler handler;
-    bool told = false;
+    bool told = false;  // the failure was handled: told to a handler or kept in untold
+    QString untold;     // the text of a failure that came while no handler was set
 };
 
 RegistryWriteFailure &registryWriteFailure()
@@ -585,10 +588,20 @@ RegistryWriteFailure &registryWriteFailure()
     return failure;
 }
 
-// Why the settings file could not be written: QSettings keeps no reason, so the folder is looked at.
+// Why the settings file could not be written: QSettings keeps no reason, so the file and the nearest
+// folder above it that exists are looked at.
 QString registryWriteReason(const QString &file)
 {
-    const QString folder = QFileInfo(file).absolutePath();
+    QString folder = QFileInfo(file).absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.exists() && !folderInfo.isDir())
+        return QCoreApplication::translate("registry", "%1 — файл, а не папка").arg(QDir::toNativeSeparators(folder));
     struct statvfs disk {};
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0) {
         if (disk.f_flag & ST_RDONLY)
@@ -611,7 +624,14 @@ RegistryWriteFailureHandler SetRegistryWriteFailureHandler(RegistryWriteFailureH
     return std::exchange(failure.handler, std::move(handler));
 }
 
-void registrySync(QSettings &settings, bool ownFile)
+QString TakeUntoldRegistryWriteFailure()
+{
+    RegistryWriteFailure &failure = registryWriteFailure();
+    const QMutexLocker lock(&failure.mutex);
+    return std::exchange(failure.untold, QString());
+}
+
+void registrySync(QSettings &settings, bool ownFile, bool changed)
 {
     settings.sync();
     if (!ownFile)
@@ -621,17 +641,28 @@ void registrySync(QSettings &settings, bool ownFile)
     QString text;
     {
         const QMutexLocker lock(&failure.mutex);
+        // A FormatError of a sync is no write failure: QSettings still writes the file, without the
+        // lines of it that an outside edit made unreadable.
         if (settings.status() != QSettings::AccessError) {
-            failure.told = false;
+            // Only a write that took changes says that the file takes writes again; a sync with nothing
+            // to write says nothing about it.
+            if (changed) {
+                failure.told = false;
+                failure.untold.clear();
+            }
             return;
         }
-        if (failure.told || !failure.handler)
+        if (failure.told)
             return;
         failure.told = true;
-        handler = failure.handler;
         const QString file = settings.fileName();
         text = QCoreApplication::translate("registry", "Не удалось записать файл настроек %1: %2. Изменённые настройки не сохранены.")
                    .arg(QDir::toNativeSeparators(file), registryWriteReason(file));
+        if (!failure.handler) {
+            failure.untold = text;
+            return;
+        }
+        handler = failure.handler;
     }
     handler(text);
 }

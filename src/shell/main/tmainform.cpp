@@ -703,6 +703,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     // Closing the program does not run the disconnect steps.
     MainConn->AfterDisconnect = nullptr;
+    // From here on a settings file that takes no writes is told when the program's windows are gone
+    // (RunUntilMainWindowCloses): a box shown now would be closed at once by the end of the message loop.
+    qv::SetRegistryWriteFailureHandler(nullptr);
     saveBarLayout();
     event->accept();
     emit closed();

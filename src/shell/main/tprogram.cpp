@@ -1,6 +1,7 @@
 #include "shell/main/tprogram.h"
 
 #include "platform/registry/registry.h"
+#include "platform/registry/registrywritefailure.h"
 #include "platform/registry/settingsfileproblem.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tavailalelanguages.h"
@@ -149,9 +150,21 @@ void EndWithMainWindow(TMainForm &mainForm)
     QObject::connect(&mainForm, &TMainForm::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
+int RunUntilMainWindowCloses(TProgramObjects program)
+{
+    EndWithMainWindow(*program.MainForm);
+    const int result = QApplication::exec();
+    program.MainForm.reset();
+    program.DataModule.reset();
+    // The main window stopped telling settings write failures when it began to close: a box shown then
+    // would have been closed at once by the end of the message loop.
+    const QString settingsFailure = qv::TakeUntoldRegistryWriteFailure();
+    if (!settingsFailure.isEmpty())
+        ShowWarning(settingsFailure);
+    return result;
+}
+
 int RunProgram()
 {
-    TProgramObjects program = StartProgram();
-    EndWithMainWindow(*program.MainForm);
-    return QApplication::exec();
+    return RunUntilMainWindowCloses(StartProgram());
 }

@@ -41,5 +41,10 @@ TProgramObjects StartProgram();
 // windows are still open.
 void EndWithMainWindow(TMainForm &mainForm);
 
-// StartProgram, then the message loop until the main window closes. Returns the loop's exit code.
+// The message loop until the main window closes (EndWithMainWindow), then the main window and the data
+// module go; a settings file that did not take what was written while they closed is told then, in a
+// warning box. Returns the loop's exit code.
+int RunUntilMainWindowCloses(TProgramObjects program);
+
+// StartProgram, then RunUntilMainWindowCloses. Returns the loop's exit code.
 int RunProgram();

@@ -1,4 +1,8 @@
 #include "platform/registry/registry.h"
+#include "platform/registry/registrywritefailure.h"
+
+#include "qstringprint.h"
+#include "readonlyfolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -254,4 +258,75 @@ TEST(RegistryFile, ANewFileIsReadableByItsOwnerOnly)
     Registry again;
     ASSERT_TRUE(again.openKeyReadOnly(QStringLiteral("\\Software\\Quorvane\\2.0\\Test")));
     EXPECT_EQ(again.readString(QStringLiteral("Password")), QStringLiteral("obscured"));
+}
+
+// A settings folder that takes no writes, with or without a settings file in it: the first write that is
+// lost is told once with the file and the reason, and neither the reads after it nor later writes tell it
+// again; the file stays as it was. Without a handler the text waits until it is taken.
+TEST(RegistryFile, AFolderThatTakesNoWritesIsToldOnceWithTheFileAndTheReason)
+{
+    const struct {
+        const char *name;
+        QByteArray text;  // the settings file before the folder is sealed; none when empty
+        bool handler;
+    } cases[] = {
+        {"with a settings file", "[Kept]\nValue=1\n", true},
+        {"without a settings file", QByteArray(), true},
+        {"with no handler set", "[Kept]\nValue=1\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadOnlyFolder folder;
+        ASSERT_TRUE(folder.valid());
+        const QString file = folder.path() + QStringLiteral("/registry.ini");
+        if (!c.text.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        if (!folder.seal())
+            GTEST_SKIP() << "a superuser needs the right to mount for a folder that refuses writes";
+        SettingsFileSwap swap(file);
+        QStringList told;
+        const auto previous = qv::SetRegistryWriteFailureHandler(
+            c.handler ? qv::RegistryWriteFailureHandler([&told](const QString &text) { told << text; }) : nullptr);
+        const auto write = [](const QString &value) {
+            Registry r;
+            ASSERT_TRUE(r.openKey(kBase, true));
+            r.writeString(QStringLiteral("Value"), value);
+        };
+        const auto read = [] {
+            Registry r;
+            if (r.openKeyReadOnly(kBase))
+                r.readString(QStringLiteral("Value"));
+        };
+        write(QStringLiteral("первое"));
+        read();
+        write(QStringLiteral("второе"));
+        read();
+        {
+            Registry r;
+            ASSERT_TRUE(r.openKey(kBase, true));
+            r.writeInteger(QStringLiteral("Count"), 3);
+            r.flush();
+            r.writeInteger(QStringLiteral("Count"), 4);
+            r.closeKey();
+        }
+        const QString expected = QStringLiteral("Не удалось записать файл настроек %1: %2. Изменённые настройки не сохранены.")
+                                     .arg(file, folder.writeReason());
+        if (c.handler) {
+            EXPECT_EQ(told, QStringList{expected});
+            EXPECT_TRUE(qv::TakeUntoldRegistryWriteFailure().isEmpty());
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+            EXPECT_EQ(qv::TakeUntoldRegistryWriteFailure(), expected);
+            EXPECT_TRUE(qv::TakeUntoldRegistryWriteFailure().isEmpty());
+        }
+        EXPECT_EQ(fileBytes(file), c.text);
+        qv::SetRegistryWriteFailureHandler(previous);
+        // A write that the file takes again ends the failure: the next one is told anew.
+        QTemporaryDir writable;
+        SettingsFileSwap back(writable.filePath(QStringLiteral("registry.ini")));
+        write(QStringLiteral("записано"));
+    }
 }
