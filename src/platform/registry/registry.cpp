@@ -578,8 +578,8 @@ namespace {
 struct RegistryWriteFailure {
     QMutex mutex;
     RegistryWriteFailureHandler handler;
-    bool told = false;  // the failure was handled: told to a handler or kept in untold
-    QString untold;     // the text of a failure that came while no handler was set
+    bool told = false; // the failure was handled: told to a handler or kept in untold
+    QString untold;    // the text of a failure that came while no handler was set
 };
 
 RegistryWriteFailure &registryWriteFailure()

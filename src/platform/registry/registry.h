@@ -103,7 +103,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
     bool m_ownFile = true;  // false while working on the private settings of a broken file
     bool m_writeReady = false;
-    bool m_changed = false;  // something was written since the last sync
+    bool m_changed = false; // something was written since the last sync
     QStringList m_current;  // stored (encoded) group names of the open key
 };
 

@@ -7,13 +7,13 @@
 #include "qel_common/connect/tavailalelanguages.h"
 #include "qel_common/sqleditor/editsqlcommand.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/ui/filedialoglocale.h"
+#include "shell/datamodule/tdm.h"
 #include "shell/main/shelltexts.h"
 #include "shell/main/tapplication.h"
-#include "shell/datamodule/tdm.h"
 #include "shell/main/tfmabout.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/filedialoglocale.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

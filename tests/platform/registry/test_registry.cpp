@@ -267,7 +267,7 @@ TEST(RegistryFile, AFolderThatTakesNoWritesIsToldOnceWithTheFileAndTheReason)
 {
     const struct {
         const char *name;
-        QByteArray text;  // the settings file before the folder is sealed; none when empty
+        QByteArray text; // the settings file before the folder is sealed; none when empty
         bool handler;
     } cases[] = {
         {"with a settings file", "[Kept]\nValue=1\n", true},
@@ -312,8 +312,9 @@ TEST(RegistryFile, AFolderThatTakesNoWritesIsToldOnceWithTheFileAndTheReason)
             r.writeInteger(QStringLiteral("Count"), 4);
             r.closeKey();
         }
-        const QString expected = QStringLiteral("Не удалось записать файл настроек %1: %2. Изменённые настройки не сохранены.")
-                                     .arg(file, folder.writeReason());
+        const QString expected =
+            QStringLiteral("Не удалось записать файл настроек %1: %2. Изменённые настройки не сохранены.")
+                .arg(file, folder.writeReason());
         if (c.handler) {
             EXPECT_EQ(told, QStringList{expected});
             EXPECT_TRUE(qv::TakeUntoldRegistryWriteFailure().isEmpty());
