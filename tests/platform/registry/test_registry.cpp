@@ -331,3 +331,34 @@ TEST(RegistryFile, AFolderThatTakesNoWritesIsToldOnceWithTheFileAndTheReason)
         write(QStringLiteral("записано"));
     }
 }
+
+// Settings whose folder cannot be made because a file stands where the folder should be: the reason
+// names that file, for the superuser too.
+TEST(RegistryFile, AFileInPlaceOfTheSettingsFolderIsNamedAsTheReason)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("config"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString file = blocker + QStringLiteral("/Quorvane/registry.ini");
+    SettingsFileSwap swap(file);
+    QStringList told;
+    const auto previous = qv::SetRegistryWriteFailureHandler([&told](const QString &text) { told << text; });
+    {
+        Registry r;
+        ASSERT_TRUE(r.openKey(kBase, true));
+        r.writeString(QStringLiteral("Value"), QStringLiteral("не сохранится"));
+    }
+    qv::SetRegistryWriteFailureHandler(previous);
+    EXPECT_EQ(told,
+              QStringList{QStringLiteral("Не удалось записать файл настроек %1: %2 — файл, а не папка. Изменённые "
+                                         "настройки не сохранены.")
+                              .arg(file, blocker)});
+    QTemporaryDir writable;
+    SettingsFileSwap back(writable.filePath(QStringLiteral("registry.ini")));
+    Registry r;
+    ASSERT_TRUE(r.openKey(kBase, true));
+    r.writeString(QStringLiteral("Value"), QStringLiteral("записано"));
+}
