@@ -943,12 +943,14 @@ QString rvHtmlPlainText(const QString &html)
         QString piece(c);
         ++i;
         if (c == u'&') {
-            const qsizetype semicolon = text.indexOf(u';', i);
-            if (semicolon > i && semicolon - i <= 10) {
-                const QString decoded = rvHtmlEntity(text.mid(i, semicolon - i));
+            // An entity name is at most 10 characters: the ';' is looked for no further, so that a long
+            // run of '&' without one costs time in proportion to its length.
+            const qsizetype semicolon = text.mid(i, 11).indexOf(u';');
+            if (semicolon > 0) {
+                const QString decoded = rvHtmlEntity(text.mid(i, semicolon));
                 if (!decoded.isEmpty()) {
                     piece = decoded;
-                    i = semicolon + 1;
+                    i += semicolon + 1;
                 }
             }
         }

@@ -10,10 +10,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QScrollBar>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -776,6 +777,27 @@ TEST(RvEditForeign, ALineBreakPastedWhereAParagraphBeginsKeepsTheParagraphs)
                   f.doc.textDocument()->toPlainText().toStdString())
             << c.name;
     }
+}
+
+// HTML past the depth limit is pasted as its text in time that grows with its length only: an entity's
+// ';' is looked for at most ten characters on, so that a long run of '&' without one goes in at once
+// (a million of them took 25 s); the entities that are there are still decoded.
+TEST(RvEditForeign, HtmlPastTheLimitsFullOfAmpersandsIsPastedAsItsTextAtOnce)
+{
+    RvDocument doc;
+    doc.setStyleSheet(sampleSheet());
+    addText(doc, QStringLiteral("x"));
+    const int ampersands = 1000000;
+    const QString html = QStringLiteral("<div>").repeated(RV_HTML_MAX_DEPTH + 1) + QString(ampersands, u'&') +
+                         QStringLiteral("&lt;b&amp;&gt;") + QStringLiteral("</div>").repeated(RV_HTML_MAX_DEPTH + 1);
+    ASSERT_FALSE(rvHtmlWithinLimits(html));
+    QElapsedTimer timer;
+    timer.start();
+    rvInsertHtml(doc, 1, html, QString());
+    EXPECT_LT(timer.elapsed(), 2000);
+    const QString text = doc.textDocument()->toPlainText();
+    EXPECT_EQ(text.count(u'&'), ampersands + 1);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("&<b&>"))) << text.right(40).toStdString();
 }
 
 // HTML may give a picture any size and a paragraph any margin: a size past what a screen shows leaves
