@@ -1,11 +1,19 @@
 // Arbitrary bytes read as RTF into a model that already holds a paragraph: an input that reads is
 // written as RTF and read again into a fresh model, and both models must dump equal; an input that is
 // refused leaves the model exactly as it was.
+//
+// Depth and size, built from a few bytes so that no input itself has to be large: an input that starts
+// with byte 1 is nested inside up to 1020 groups (twice the depth limit), and nested past the limit it
+// is refused for the depth; an input that starts with byte 2 gets a run of up to 16,320 of one of its
+// bytes where its third byte says (a long text, control word, parameter, hex run or group run).
 
 #include "rvfuzzsupport.h"
 
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvrtf.h"
+#include "platform/rtf/rtftokenizer.h"
+
+#include <QCoreApplication>
 
 #include <cstdint>
 
@@ -40,7 +48,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    bool nestedPastLimit = false;
+    if (size >= 2 && data[0] == 1) {
+        const int levels = data[1] * 4;
+        bytes = "{\\rtf1 " + QByteArray("{").repeated(levels) + bytes.mid(2) + QByteArray("}").repeated(levels) + "}";
+        nestedPastLimit = levels + 1 > qv::rtf::Tokenizer::MaxDepth;
+    } else if (size >= 3 && data[0] == 2) {
+        const QByteArray rest = bytes.mid(3);
+        const qsizetype at = data[2] % (rest.size() + 1);
+        const char filler = at < rest.size() ? rest.at(at) : 'x';
+        bytes = rest.left(at) + QByteArray(qsizetype(data[1]) * 64, filler) + rest.mid(at);
+    }
     RvDocument doc;
     doc.setStyleSheet(fuzzRtfSheet());
     const QString before = doc.dump();
@@ -48,8 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (reader.read(doc, 0, bytes) < 0) {
         if (doc.dump() != before)
             rvFuzzFail("a refused input changed the model", before, doc.dump());
+        const QString depthError = QCoreApplication::translate("rtf", "Группы RTF вложены глубже %1 уровней")
+                                       .arg(qv::rtf::Tokenizer::MaxDepth);
+        if (nestedPastLimit && reader.error() != depthError)
+            rvFuzzFail("RTF nested past the limit was refused for another reason", depthError, reader.error());
         return 0;
     }
+    if (nestedPastLimit)
+        rvFuzzFail("RTF nested past the limit was read", QString(), QString::fromLatin1(bytes.left(4096)));
     const QByteArray rtf = RvRtfWriter().write(doc);
     RvDocument again;
     again.setStyleSheet(fuzzRtfSheet());
