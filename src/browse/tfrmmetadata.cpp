@@ -492,6 +492,10 @@ void TfrmMetaData::setupGridHandlers(DBGrid *Grid)
             UpdateActions();
             if (aProp->isEnabled())
                 OpenCurrentInstance();
+            // The row the list's own card shows already (the card follows the row behind the list): the
+            // double click brings that card forward.
+            else if (const int id = GetCurrentInstanceId(); id > 0 && EditCard && EditCard->IdInstance == id)
+                BringEditCardForward();
         });
     });
     Grid->OnColumnSorting = [this](qv::grid::TreeListControl *, GridColumn *column, bool &allow) {
@@ -857,7 +861,21 @@ void TfrmMetaData::spRightBeforeScroll(DataSet *DataSet)
     auto *q = qobject_cast<TQELADOQuery *>(DataSet);
     if (IsUpdating() || (q && q->Refreshing()) || !EditCard)
         return;
+    m_leavingRow = true;
+    struct Left {
+        bool &flag;
+        ~Left() { flag = false; }
+    } left{m_leavingRow};
     EditCard->CheckCanClose();
+}
+
+void TfrmMetaData::RefreshOwnedInstanceList()
+{
+    if (m_leavingRow) {
+        m_readRowsAfterMove = true;
+        return;
+    }
+    RefreshInstances(false);
 }
 
 void TfrmMetaData::spRightAfterScroll(DataSet *DataSet)
@@ -865,12 +883,36 @@ void TfrmMetaData::spRightAfterScroll(DataSet *DataSet)
     auto *q = qobject_cast<TQELADOQuery *>(DataSet);
     if (IsUpdating() || (q && q->Refreshing()))
         return;
+    if (m_readRowsAfterMove) {
+        // Read once the event that moved the row (a click, a key) is done with the rows as they stand.
+        m_readRowsAfterMove = false;
+        QMetaObject::invokeMethod(
+            this, [this] { ReadRowsAgainKeepingRow(); }, Qt::QueuedConnection);
+    }
     ShowPreview();
+    // The open card follows the row behind the list: it comes forward only when the row is opened.
     if (EditCard)
-        OpenCurrentInstance();
+        EditCard->OpenInstance(GetCurrentInstanceId(), GetCurrentBaseTypeId(), false);
     UpdateActions();
     if (OnInstanceChange)
         OnInstanceChange(this);
+}
+
+void TfrmMetaData::ReadRowsAgainKeepingRow()
+{
+    if (m_destroying)
+        return;
+    // The rows read again, the list stays on the row it stood on, shown selected.
+    const int id = GetCurrentInstanceId();
+    MetaFrameUpdateGuard guard(UpdateLevel);
+    RefreshInstances(false);
+    if (auto *rows = GetCurrentDataSet(); rows != nullptr && id > 0)
+        LocateFieldValue(rows, QStringLiteral("IdInstance"), id);
+    if (DBGrid *grid = GetCurrentGrid(); grid != nullptr && grid->focusedNode().isValid()) {
+        grid->view()->selectionModel()->clearSelection();
+        grid->view()->selectionModel()->select(grid->focusedNode(),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }
 
 void TfrmMetaData::ShowPreview()
@@ -1202,19 +1244,23 @@ void forgetCardVariable(TfrmInstanceCard *Card)
 
 } // namespace
 
+void TfrmMetaData::BringEditCardForward()
+{
+    // The card comes to the front as a card opened anew does, also over a list that fills the area.
+    if (auto *host = qobject_cast<QMdiSubWindow *>(EditCard ? EditCard->HostWindow() : nullptr);
+        host != nullptr && host->mdiArea() != nullptr) {
+        host->raise();
+        host->mdiArea()->setActiveSubWindow(host);
+    }
+}
+
 void TfrmMetaData::OpenCurrentInstance()
 {
     HourglassCursor hourglass;
     const int id = GetCurrentInstanceId();
     if (EditCard) {
         EditCard->OpenInstance(id, GetCurrentBaseTypeId(), false);
-        // The card now shows the chosen row: it comes to the front as a card opened anew does, also over a
-        // list that fills the area.
-        if (auto *host = qobject_cast<QMdiSubWindow *>(EditCard ? EditCard->HostWindow() : nullptr);
-            host != nullptr && host->mdiArea() != nullptr) {
-            host->raise();
-            host->mdiArea()->setActiveSubWindow(host);
-        }
+        BringEditCardForward();
         return;
     }
     if (isOpen(id))

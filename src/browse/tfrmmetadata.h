@@ -135,7 +135,7 @@ public:
     void GetNewObjectPlace(const TInsertedItem &Item, int &IdBaseType, int &IdParentInstance) override;
     // The create-object items with their pictures (the menus).
     TCreateMenuItems GetCreateMenuItems();
-    void RefreshOwnedInstanceList() override { RefreshInstances(false); }
+    void RefreshOwnedInstanceList() override;
 
     // ---- per-type pages
     void RebuildTypePages();
@@ -233,10 +233,18 @@ private:
     // Raises the update level while a query opens; its AfterOpen or, after a failed open, the next turn of
     // the event loop lowers it again.
     void raiseForOpen(qv::data::DataSet *DataSet);
+    // Reads the rows again and stands on the row the list stood on, selected.
+    void ReadRowsAgainKeepingRow();
+    // Brings the list's own card to the front and activates it.
+    void BringEditCardForward();
 
     TMetadataButtons m_visibleButtons;
     bool m_allowSorting = true;
     bool m_destroying = false;
+    // The open card gives its instance back before the list moves to another row; the rows are read again
+    // once the move is done (read at once, they could be ordered anew under the row being chosen).
+    bool m_leavingRow = false;
+    bool m_readRowsAfterMove = false;
     QList<QAction *> m_buttonActions;
     QHash<QAction *, QAction *> m_barActions;
     QSet<qv::data::DataSet *> m_opening;

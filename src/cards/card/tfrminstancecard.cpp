@@ -40,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -467,15 +468,27 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
     SetViewOnly(viewOnly);
     SetInstanceId(Id);
     if (!Controls.isEmpty() && Controls.first()->Control())
-        QMetaObject::invokeMethod(pRoot->widget(), [w = QPointer<QWidget>(pRoot->widget())] {
-            // The first control of the tab chain inside the layout takes the focus.
-            for (QWidget *n = w ? w->nextInFocusChain() : nullptr; n && n != w; n = n->nextInFocusChain()) {
-                if (w->isAncestorOf(n) && (n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(w)) {
-                    n->setFocus(Qt::TabFocusReason);
-                    break;
+        QMetaObject::invokeMethod(
+            pRoot->widget(),
+            [w = QPointer<QWidget>(pRoot->widget())] {
+                // The first control of the tab chain inside the layout takes the focus, unless the card's MDI
+                // window is not the active one: a card that follows the row of a list behind it stays there (a
+                // focused control would bring it forward).
+                for (QObject *p = w; p != nullptr; p = p->parent())
+                    if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+                        if (sub->mdiArea() != nullptr && sub->mdiArea()->activeSubWindow() != sub)
+                            return;
+                        break;
+                    }
+                for (QWidget *n = w ? w->nextInFocusChain() : nullptr; n && n != w; n = n->nextInFocusChain()) {
+                    if (w->isAncestorOf(n) && (n->focusPolicy() & Qt::TabFocus) && n->isEnabled() &&
+                        n->isVisibleTo(w)) {
+                        n->setFocus(Qt::TabFocusReason);
+                        break;
+                    }
                 }
-            }
-        }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
 }
 
 void TfrmInstanceCard::SetInstanceId(int Id)

@@ -23,6 +23,7 @@
 
 #include "boxanswers.h"
 #include "demologin.h"
+#include "gridcell.h"
 #include "qvtest.h"
 #include "watchdog.h"
 
@@ -106,6 +107,17 @@ protected:
         return OpenFromDemoMenu(*form, entry, windowClass);
     }
     static QRect client() { return form->MdiArea->viewport()->rect(); }
+    // A double click on the row of the list that shows the title, as the mouse makes it: a click, then the
+    // double click.
+    static void doubleClickRow(qv::grid::DBGrid *grid, const QString &instanceName)
+    {
+        const int row = qvtest::gridRowOf(grid, QStringLiteral("InstanceName"), instanceName);
+        ASSERT_GE(row, 0) << instanceName.toStdString();
+        QTreeView *view = grid->view();
+        const QPoint at = view->visualRect(qvtest::gridCell(grid, row, QStringLiteral("InstanceName"))).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
     // The MDI child painted over the others.
     static QMdiSubWindow *front()
     {
@@ -242,12 +254,12 @@ TEST_F(DemoMenuWindows, WindowsOpenInFrontOfAMaximisedList)
                       QPoint(rowsView->width() - 20, rowsView->height() - 20));
     settle();
     EXPECT_EQ(title(form->MdiArea->activeSubWindow()), title(articles));
-    ASSERT_TRUE(articles->Data->spRight->locate(QStringLiteral("IdInstance"), 7));
-    articles->Data->aProp->trigger();
+    doubleClickRow(articles->Data->dxDBGrid1, QStringLiteral("Запуск нового спутника связи"));
     settle();
     ASSERT_NE(articles->Data->EditCard, nullptr);
     auto *card = qobject_cast<QMdiSubWindow *>(articles->Data->EditCard->HostWindow());
     expectInsideAndInFront(card, QStringLiteral("card 7 replacing card 8"));
+    EXPECT_EQ(articles->Data->EditCard->IdInstance, 7);
     qvtest::saveScreenshot(form, QStringLiteral("demomenu-replacing-card"));
 
     // A window of the menu over the maximised list.
@@ -256,6 +268,56 @@ TEST_F(DemoMenuWindows, WindowsOpenInFrontOfAMaximisedList)
     expectInsideAndInFront(
         OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), QMdiSubWindow::staticMetaObject),
         QStringLiteral("Управление базовыми типами"));
+}
+
+// With a card open behind the maximised list, a click on another row shows that row in the card and leaves
+// the list in front and focused, so that the next click (the second of a double click) or key goes to the
+// list; the double click brings the card forward. The card gives its instance back as it follows the row and
+// the list reads its rows again: the row shown is the one clicked, also where the new reading orders them
+// otherwise.
+TEST_F(DemoMenuWindows, ARowClickedWithTheCardBehindTheListShowsInTheCardAndTheListStaysInFront)
+{
+    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    ASSERT_NE(articles, nullptr);
+    articles->showMaximized();
+    settle();
+    qv::grid::DBGrid *grid = articles->Data->dxDBGrid1;
+    QTreeView *view = grid->view();
+    // A card of "Городские новости недели", opened with a double click on its row.
+    doubleClickRow(grid, QStringLiteral("Городские новости недели"));
+    settle();
+    ASSERT_NE(articles->Data->EditCard, nullptr);
+    auto *card = qobject_cast<QMdiSubWindow *>(articles->Data->EditCard->HostWindow());
+    expectInsideAndInFront(card, QStringLiteral("card 9"));
+    EXPECT_EQ(articles->Data->EditCard->IdInstance, 9);
+
+    // The list brought forward with a click on it, then a click on the row of another article.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(view->viewport()->width() - 20, view->viewport()->height() - 20));
+    settle();
+    ASSERT_EQ(title(form->MdiArea->activeSubWindow()), title(articles));
+    const int launch =
+        qvtest::gridRowOf(grid, QStringLiteral("InstanceName"), QStringLiteral("Запуск нового спутника связи"));
+    ASSERT_GE(launch, 0);
+    qvtest::clickGridCell(grid, launch, QStringLiteral("InstanceName"));
+    settle();
+    EXPECT_EQ(articles->Data->EditCard->IdInstance, 7) << "the card shows another row than the one clicked";
+    EXPECT_EQ(articles->Data->GetCurrentInstanceId(), 7) << "the list stands on another row than the one clicked";
+    EXPECT_EQ(title(form->MdiArea->activeSubWindow()), title(articles)) << "a click on a row activated the card";
+    EXPECT_EQ(title(front()), title(articles)) << "a click on a row brought the card over the list";
+    EXPECT_TRUE(view->hasFocus()) << "a click on a row took the focus from the list";
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(qvtest::gridCellText(grid, selected.first().row(), QStringLiteral("InstanceName")).toStdString(),
+              "Запуск нового спутника связи")
+        << "the row marked selected is not the row clicked";
+    qvtest::saveScreenshot(form, QStringLiteral("demomenu-row-clicked"));
+
+    // A double click on that row brings the card forward with it.
+    doubleClickRow(grid, QStringLiteral("Запуск нового спутника связи"));
+    settle();
+    expectInsideAndInFront(card, QStringLiteral("card 7 by double click"));
+    EXPECT_EQ(articles->Data->EditCard->IdInstance, 7);
 }
 
 TEST_F(DemoMenuWindows, TitlesAreTheWindowsOwnCaptions)
