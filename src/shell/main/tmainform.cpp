@@ -61,6 +61,14 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
+// A settings file that could not be written is told once the current step is done: the write may come from
+// a destructor or from another thread.
+void tellRegistryWriteFailureLater(const QString &text)
+{
+    QMetaObject::invokeMethod(
+        qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
+}
+
 // The screen cursor as one setting: the default (the arrow) or one shape shown over every window.
 void setScreenCursor(Qt::CursorShape shape)
 {
@@ -104,11 +112,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ShellText::DefaultCaption());
-    // A settings file that could not be written is told once the current step is done: the write may
-    // come from a destructor or from another thread.
-    qv::SetRegistryWriteFailureHandler([](const QString &text) {
-        QMetaObject::invokeMethod(qApp, [text] { ShowWarning(text); }, Qt::QueuedConnection);
-    });
+    qv::SetRegistryWriteFailureHandler(tellRegistryWriteFailureLater);
     // A network exchange that waits long shows a box with "Отмена".
     qv::SetHttpWaitHandler(HttpWaitProgress::Handler());
 
@@ -701,11 +705,20 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Closing the program does not run the disconnect steps.
-    MainConn->AfterDisconnect = nullptr;
     // From here on a settings file that takes no writes is told when the program's windows are gone
     // (RunUntilMainWindowCloses): a box shown now would be closed at once by the end of the message loop.
     qv::SetRegistryWriteFailureHandler(nullptr);
+    // The windows close while the connection is still open: a card gives its instance back (and asks about
+    // its unsaved changes) as it closes. A window that stays open keeps the program running.
+    MdiArea->closeAllSubWindows();
+    for (QMdiSubWindow *w : MdiArea->subWindowList())
+        if (w->isVisible()) {
+            qv::SetRegistryWriteFailureHandler(tellRegistryWriteFailureLater);
+            event->ignore();
+            return;
+        }
+    // Closing the program does not run the disconnect steps.
+    MainConn->AfterDisconnect = nullptr;
     saveBarLayout();
     event->accept();
     emit closed();

@@ -59,15 +59,19 @@ protected:
             ADD_FAILURE() << text.toStdString();
             return int(mrNo);
         });
-        // The main window as the program makes it (its hidden SQL console joined), at the size it has
-        // without a window manager, logged in to the demo.
+        openMainWindow();
+        SetMessageBoxHandler({});
+    }
+    // The main window as the program makes it (its hidden SQL console joined), at the size it has without a
+    // window manager, logged in to the demo.
+    static void openMainWindow()
+    {
         form = new TMainForm;
         data = new Tdm(*form->MainConn);
         JoinProgramParts(*form);
         form->resize(915, 590);
         form->show();
         LogInToDemo(*form);
-        SetMessageBoxHandler({});
     }
     static void TearDownTestSuite() { CloseDemoMainWindow(form, data); }
     void SetUp() override
@@ -430,4 +434,33 @@ TEST_F(DemoMenuWindows, ACardSavedWithOkLeavesItsRowFreeInTheList)
     ASSERT_TRUE(rows->locate(QStringLiteral("IdInstance"), 8));
     EXPECT_EQ(rows->fieldByName(u"IsCheckedOut")->asInteger(), 0) << "the list shows a lock on a row that nobody holds";
     qvtest::saveScreenshot(articles, QStringLiteral("demomenu-after-save"));
+}
+
+// Leaving the program with an article's card open: once the question is answered, the card closes while
+// the connection is still open and gives the article back, with no error shown.
+TEST_F(DemoMenuWindows, LeavingTheProgramWithACardOpenGivesTheInstanceBack)
+{
+    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    ASSERT_NE(articles, nullptr);
+    settle();
+    doubleClickRow(articles->Data->dxDBGrid1, QStringLiteral("Открытие года в биологии"));
+    settle();
+    ASSERT_NE(articles->Data->EditCard, nullptr);
+    const QString held = QStringLiteral("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = 8");
+    ASSERT_EQ(DemoValue(*form->MainConn, held).toInt(), 1);
+    // The question to leave answered yes; any other box fails the test.
+    QStringList asked;
+    SetMessageBoxHandler([&asked](MessageBoxKind, const QString &text, const QString &) {
+        asked << text;
+        return int(text == QStringLiteral("Вы действительно хотите завершить работу с программой?") ? mrYes : mrNo);
+    });
+    EXPECT_TRUE(form->close());
+    settle();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Вы действительно хотите завершить работу с программой?")});
+    EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty() || !form->MdiArea->subWindowList().first()->isVisible());
+    EXPECT_EQ(DemoValue(*form->MainConn, held).toInt(), 0) << "the article stays checked out after the program ended";
+    // A new main window for the tests that follow.
+    SetMessageBoxHandler({});
+    CloseDemoMainWindow(form, data);
+    openMainWindow();
 }
