@@ -282,6 +282,9 @@ void ShowControlMaximized(QWidget *control, const std::function<bool(QKeyEvent *
     control->show();
     if (keyHandler)
         QApplication::instance()->installEventFilter(&form);
+    // A window manager maximises the window; without one it is placed over the screen's free area itself.
+    if (const QScreen *screen = form.parentWidget() ? form.parentWidget()->screen() : QGuiApplication::primaryScreen())
+        form.setGeometry(screen->availableGeometry());
     form.setWindowState(Qt::WindowMaximized);
     form.exec();
     QApplication::instance()->removeEventFilter(&form);
