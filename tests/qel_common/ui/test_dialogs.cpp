@@ -288,8 +288,7 @@ TEST(UiHelpers, ShowControlMaximizedPutsTheControlBack)
         // It covers the screen also where no window manager maximises it.
         QTest::qWait(100);
         EXPECT_EQ(w->frameGeometry().united(w->screen()->availableGeometry()), w->frameGeometry())
-            << "shown at " << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x"
-            << w->height();
+            << "shown at " << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x" << w->height();
         QTest::keyClick(middle, Qt::Key_F5);
         static_cast<QDialog *>(w)->reject();
     });
