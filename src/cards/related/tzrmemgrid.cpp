@@ -90,11 +90,9 @@ TZRMemGrid::TZRMemGrid(QWidget *parent) : QFrame(parent)
 
     aAutoFilter = new TdxDBGridAutoFilter(this);
     memGridSetup(aAutoFilter, "aAutoFilter", tr("Режим фильтра"), tr("Режим фильтра|Включение/Отключение режима автофильтра"));
-    aAutoFilter->setIcon(GridCommandIcon(QStringLiteral("▼"), blue));
     aAutoSearch = new TdxDBGridAutoSearch(this);
     memGridSetup(aAutoSearch, "aAutoSearch", tr("Режим поиска"),
                  tr("Режим поиска|Включение/Отключение режима поиска по первым буквам"));
-    aAutoSearch->setIcon(GridCommandIcon(QStringLiteral("ab"), blue));
     aNewItemRow = new TdxDBGridNewItemRow(this);
     memGridSetup(aNewItemRow, "aNewItemRow", tr("Строка для новой записи"),
                  tr("Строка для новой записи|Показывать строку для новой записи"));

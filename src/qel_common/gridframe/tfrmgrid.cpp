@@ -126,10 +126,8 @@ TfrmGrid::TfrmGrid(QWidget *parent) : QFrame(parent)
 
     aAutoSearch = new TdxDBGridAutoSearch(this);
     frmGridSetup(aAutoSearch, "aAutoSearch", QString(), QString());
-    aAutoSearch->setIcon(GridCommandIcon(QStringLiteral("ab"), blue));
     aAutoFilter = new TdxDBGridAutoFilter(this);
     frmGridSetup(aAutoFilter, "aAutoFilter", QString(), QString());
-    aAutoFilter->setIcon(GridCommandIcon(QStringLiteral("▼"), blue));
     aGroups = new TdxDBGridGroups(this);
     frmGridSetup(aGroups, "aGroups", aGroups->text(), tr("Показывать панель группировки"));
     aGroups->setIcon(GridCommandIcon(QStringLiteral("▤"), blue));

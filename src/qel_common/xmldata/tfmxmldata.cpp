@@ -83,8 +83,8 @@ TfmXMLData::TfmXMLData(QWidget *parent) : QDialog(parent)
     DataToolBar->addSeparator();
     const QColor blue(0x1E, 0x5A, 0xA8), grey(0x40, 0x40, 0x40);
     bind(new TdxDBGridGroups(this), "aGroups", GridCommandIcon(QStringLiteral("▤"), blue));
-    bind(new TdxDBGridAutoSearch(this), "aAutoSearch", GridCommandIcon(QStringLiteral("ab"), blue));
-    bind(new TdxDBGridAutoFilter(this), "aAutoFilter", GridCommandIcon(QStringLiteral("▼"), blue));
+    bind(new TdxDBGridAutoSearch(this), "aAutoSearch", CommandIcon(QStringLiteral("edit-find")));
+    bind(new TdxDBGridAutoFilter(this), "aAutoFilter", CommandIcon(QStringLiteral("view-filter")));
     DataToolBar->addSeparator();
     auto *footer = static_cast<TdxDBGridFooter *>(bind(new TdxDBGridFooter(this), "aFooter", GridCommandIcon(QStringLiteral("Σ"), blue)));
     footer->setCanLoadAllRecords(true);

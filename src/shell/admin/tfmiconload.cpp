@@ -191,10 +191,7 @@ TfmIconLoad::TfmIconLoad(QWidget *parent, const TImageList *AppImages, bool Mult
     resize(560, 420);
     // Without a desktop theme (a bare session, the offscreen platform) the picker looks in the system's
     // icon folders and falls back to the theme the program installs.
-    if (WithoutDesktopIconTheme()) {
-        AddDesktopIconFolders();
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-    }
+    UseInstalledIconTheme();
     createControls();
     ListView->setSelectionMode(MultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     updateActions();

@@ -13,6 +13,7 @@
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tfmmdiowner.h"
@@ -185,9 +186,12 @@ TEST_F(DemoMenuWindows, EveryWindowOfTheMenuOpensWhollyInsideTheAreaInFrontAndAc
     }
 }
 
+// Every tool button of the menu's windows shows a picture of what it does: none without one, none with
+// only the first letter of its caption on a tile (what stands in where neither the icon theme nor the
+// program's own drawings have the command's picture).
 TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
 {
-    QStringList withoutPicture;
+    QStringList withoutPicture, letterTiles;
     int buttons = 0;
     const auto look = [&](QWidget *window, const QString &entry) {
         ASSERT_NE(window, nullptr) << entry.toStdString();
@@ -199,8 +203,11 @@ TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
                 ++buttons;
                 // A button placed on the bar as a widget of its own carries its picture itself.
                 const QIcon icon = a->icon().isNull() ? button->icon() : a->icon();
+                const QString name = entry + u':' + (a->text().isEmpty() ? button->text() : a->text());
                 if (icon.isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
-                    withoutPicture << entry + u':' + (a->text().isEmpty() ? button->text() : a->text());
+                    withoutPicture << name;
+                else if (CommandIconOriginOf(icon) == CommandIconOrigin::Letter)
+                    letterTiles << name;
             }
         }
     };
@@ -213,9 +220,14 @@ TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
         QMdiSubWindow *w = openFromMenu(entry);
         settle();
         look(w != nullptr ? w->widget() : nullptr, entry);
+        if (w != nullptr && entry == QStringLiteral("Просмотр событий"))
+            qvtest::saveScreenshot(w, QStringLiteral("demomenu-pictures-events"));
+        if (w != nullptr && entry == QStringLiteral("Управление базовыми типами"))
+            qvtest::saveScreenshot(w, QStringLiteral("demomenu-pictures-basetypes"));
     }
     EXPECT_GT(buttons, 30);
     EXPECT_TRUE(withoutPicture.isEmpty()) << withoutPicture.join(u", ").toStdString();
+    EXPECT_TRUE(letterTiles.isEmpty()) << letterTiles.join(u", ").toStdString();
 }
 
 TEST_F(DemoMenuWindows, AStoredLayoutLargerThanTheAreaIsShrunkIntoIt)

@@ -18,6 +18,7 @@
 #include "platform/com/comruntime.h"
 #include "platform/data/connection/connection.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/messageboxes.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
@@ -288,7 +289,7 @@ TEST_F(DemoWindows, EveryButtonOfTheContentEditorsBarsShowsAPicture)
     auto *text = dynamic_cast<TZRRVXMLControl *>(card->FindAttribControl(QStringLiteral("Article.Body"), false));
     ASSERT_NE(text, nullptr);
     bool shown = false;
-    QStringList withoutPicture, menuWithoutPicture;
+    QStringList withoutPicture, menuWithoutPicture, letterTiles;
     int buttons = 0;
     qvtest::whenModalShown([&](QWidget *modal) {
         auto *editor = qobject_cast<TfmQELRVXMLEdit *>(modal);
@@ -306,13 +307,20 @@ TEST_F(DemoWindows, EveryButtonOfTheContentEditorsBarsShowsAPicture)
                 ++buttons;
                 if (a->icon().isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
                     withoutPicture << bar->objectName() + u':' + a->text();
+                else if (CommandIconOriginOf(a->icon()) == CommandIconOrigin::Letter)
+                    letterTiles << bar->objectName() + u':' + a->text();
             }
         }
         for (QMenu *menu : editor->menuBar()->findChildren<QMenu *>())
-            for (QAction *a : menu->actions())
-                if (!a->isSeparator() && a->menu() == nullptr && a->icon().isNull() && !a->text().isEmpty() &&
-                    TfmQELRVXMLEdit::SpecialCharOf(a).isNull())
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || a->menu() != nullptr || a->text().isEmpty() ||
+                    !TfmQELRVXMLEdit::SpecialCharOf(a).isNull())
+                    continue;
+                if (a->icon().isNull())
                     menuWithoutPicture << menu->title() + u':' + a->text();
+                else if (CommandIconOriginOf(a->icon()) == CommandIconOrigin::Letter)
+                    letterTiles << menu->title() + u':' + a->text();
+            }
         qvtest::saveScreenshot(editor, QStringLiteral("demowindows-content-editor-icons"));
         editor->close();
     });
@@ -322,6 +330,8 @@ TEST_F(DemoWindows, EveryButtonOfTheContentEditorsBarsShowsAPicture)
     EXPECT_GT(buttons, 20);
     EXPECT_TRUE(withoutPicture.isEmpty()) << withoutPicture.join(u", ").toStdString();
     EXPECT_TRUE(menuWithoutPicture.isEmpty()) << menuWithoutPicture.join(u", ").toStdString();
+    // A picture of what the command does, not the first letter of its caption on a tile.
+    EXPECT_TRUE(letterTiles.isEmpty()) << letterTiles.join(u", ").toStdString();
     card->aCancel->trigger();
     settle();
 }

@@ -12,7 +12,7 @@ using qv::grid::TreeListOption;
 TdxDBGridCustomize::TdxDBGridCustomize(QObject *parent) : TdxDBControlAction(parent)
 {
     SetCaptionHint(this, QCoreApplication::translate("tdxdbgridcustomize", "Настроить вид списка..."), QCoreApplication::translate("tdxdbgridcustomize", "Настроить вид списка...|Настроить вид списка..."));
-    setIcon(CommandIcon(QStringLiteral("preferences-desktop"), text()));
+    setIcon(CommandIcon(QStringLiteral("preferences-system"), text()));
 }
 
 void TdxDBGridCustomize::UpdateControl(TreeListControl *control)
