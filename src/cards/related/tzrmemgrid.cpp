@@ -89,7 +89,8 @@ TZRMemGrid::TZRMemGrid(QWidget *parent) : QFrame(parent)
     aCancel->setDataSource(dsData);
 
     aAutoFilter = new TdxDBGridAutoFilter(this);
-    memGridSetup(aAutoFilter, "aAutoFilter", tr("Режим фильтра"), tr("Режим фильтра|Включение/Отключение режима автофильтра"));
+    memGridSetup(aAutoFilter, "aAutoFilter", tr("Режим фильтра"),
+                 tr("Режим фильтра|Включение/Отключение режима автофильтра"));
     aAutoSearch = new TdxDBGridAutoSearch(this);
     memGridSetup(aAutoSearch, "aAutoSearch", tr("Режим поиска"),
                  tr("Режим поиска|Включение/Отключение режима поиска по первым буквам"));

@@ -214,8 +214,8 @@ void draw(QPainter &p, const QString &name)
         // A funnel.
         p.setPen(QPen(ink, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(accent);
-        p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(21, 4), QPointF(14, 12), QPointF(14, 20), QPointF(10, 17),
-                                 QPointF(10, 12)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(3, 4), QPointF(21, 4), QPointF(14, 12), QPointF(14, 20), QPointF(10, 17), QPointF(10, 12)}));
     } else if (name == QLatin1String("view-preview")) {
         // A window with the preview pane at its side.
         p.setPen(QPen(ink, 1.2));
