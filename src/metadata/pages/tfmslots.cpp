@@ -7,14 +7,15 @@
 #include "platform/data/connection/command.h"
 #include "platform/data/drivers/procedureparameters.h"
 #include "platform/grid/treelist/treelistnode.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/ui/builtinimages.h"
-#include "shell/ui/hourglasscursor.h"
 #include "shell/datamodule/tdm.h"
-#include "shell/ui/timagelist.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/builtinimages.h"
+#include "shell/ui/hourglasscursor.h"
+#include "shell/ui/timagelist.h"
 #include "shell/ui/tregistryinifile.h"
 
 #include <QComboBox>
@@ -147,6 +148,7 @@ void TfmSlots::createActions()
     aDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     aUnlock = make("aUnlock", tr("Разблокировать"), QString(), BuiltInImage::Unlock);
     aCopy = make("aCopy", tr("Копирповать"), tr("Копировать шаблон страницы"), -1);
+    aCopy->setIcon(CommandIcon(QStringLiteral("edit-copy"), aCopy->text()));
     aShowPreview = make("aShowPreview", tr("Показывать описание"), QString(), BuiltInImage::PreviewPanel);
     aShowPreview->setCheckable(true);
     aOK = make("aOK", tr("ОК"), QString(), -1);
@@ -188,7 +190,8 @@ void TfmSlots::createControls()
     create->setObjectName(QStringLiteral("btnCreate"));
     create->setText(tr("Создать"));
     create->setPopupMode(QToolButton::InstantPopup);
-    create->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    create->setIcon(CommandIcon(QStringLiteral("document-new"), create->text()));
+    create->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *createMenu = new QMenu(create);
     createMenu->addActions({aNewTemplate, aNewContainer, aNewSlot});
     create->setMenu(createMenu);

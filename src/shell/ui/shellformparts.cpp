@@ -7,11 +7,12 @@
 #include "qel_common/datasetactions/tcanceldataset.h"
 #include "qel_common/datasetactions/tpostdataset.h"
 #include "qel_common/datasetactions/trefreshdataset.h"
-#include "qel_common/gridactions/output/tdxcontrolprint.h"
 #include "qel_common/gridactions/output/tdxcontrolpreview.h"
-#include "qel_common/gridactions/view/tdxdbgridautosearch.h"
+#include "qel_common/gridactions/output/tdxcontrolprint.h"
 #include "qel_common/gridactions/output/tdxdbgridsave.h"
 #include "qel_common/gridactions/search/tdxdbgridsearchdlg.h"
+#include "qel_common/gridactions/view/tdxdbgridautosearch.h"
+#include "qel_common/ui/commandicons.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
 #include "shell/ui/ttoolbarbuttons.h"
@@ -51,7 +52,8 @@ QToolBar *EditToolBar(QWidget *parent, QAction **customize, const QString &layou
     auto *bar = new QToolBar(QCoreApplication::translate("ShellFormParts", "Сервис"), parent);
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setIconSize(QSize(16, 16));
-    auto *action = new QAction(QCoreApplication::translate("ShellFormParts", "Настройка..."), bar);
+    const QString caption = QCoreApplication::translate("ShellFormParts", "Настройка...");
+    auto *action = new QAction(CommandIcon(QStringLiteral("preferences-system"), caption), caption, bar);
     action->setObjectName(QStringLiteral("aCustomize"));
     QObject::connect(action, &QAction::triggered, bar,
                      [bar, action, layoutKey] { ToolBarButtons::Customize(bar, action, layoutKey); });

@@ -37,20 +37,36 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include <unistd.h>
+
 namespace {
+
+// What the program does before its application object exists (the test program's main makes it): the
+// demo's "Справка" entries open the browser. As root the web engine's sandbox cannot start.
+const bool g_prepared = [] {
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    PrepareProgram();
+    return true;
+}();
 
 class DemoMenuWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        ASSERT_TRUE(g_prepared);
         const qvtest::Watchdog watchdog(120);
         static QTemporaryDir classes;
         qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
@@ -186,15 +202,34 @@ TEST_F(DemoMenuWindows, EveryWindowOfTheMenuOpensWhollyInsideTheAreaInFrontAndAc
     }
 }
 
-// Every tool button of the menu's windows shows a picture of what it does: none without one, none with
-// only the first letter of its caption on a tile (what stands in where neither the icon theme nor the
-// program's own drawings have the command's picture).
+namespace {
+
+// The entries of the demo's menu that open something: the leaves of its menus, depth first. The program's
+// own menus ("Подключение", "Окно", "Локальные настройки", "?") are not the demo's.
+void collectDemoEntries(const QList<QAction *> &actions, const QList<QAction *> &programMenus, QList<QAction *> &out)
+{
+    for (QAction *a : actions) {
+        if (a->isSeparator() || programMenus.contains(a))
+            continue;
+        if (a->menu() != nullptr)
+            collectDemoEntries(a->menu()->actions(), programMenus, out);
+        else if (a->isEnabled())
+            out << a;
+    }
+}
+
+} // namespace
+
+// Every tool button of the windows that the demo's menu opens shows a picture of what it does: none without
+// one, none with only the first letter of its caption on a tile (what stands in where neither the icon theme
+// nor the program's own drawings have the command's picture). Every entry of the menu is opened in turn; an
+// entry that asks something in a dialog first gets the answer the dialog offers ("Просмотр событий" its
+// period), any other dialog is closed unanswered.
 TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
 {
     QStringList withoutPicture, letterTiles;
     int buttons = 0;
     const auto look = [&](QWidget *window, const QString &entry) {
-        ASSERT_NE(window, nullptr) << entry.toStdString();
         for (QToolBar *bar : window->findChildren<QToolBar *>()) {
             for (QAction *a : bar->actions()) {
                 auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
@@ -211,21 +246,73 @@ TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
             }
         }
     };
-    TfmMetaData *articles = open(QStringLiteral("Статьи"));
+    QList<QAction *> entries;
+    collectDemoEntries(form->menuBar()->actions(),
+                       {form->mConnection->menuAction(), form->mWindow->menuAction(), form->mLocal->menuAction(),
+                        form->mHelp->menuAction()},
+                       entries);
+    ASSERT_GT(entries.size(), 15);
+    // Dialogs that show while an entry opens its window.
+    QStringList dialogs;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&dialogs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible())
+            return;
+        if (modal->windowTitle() == QStringLiteral("Выбор периода")) {
+            qvtest::clickButton(modal, QStringLiteral("OK"));
+            return;
+        }
+        dialogs << modal->windowTitle();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    // The windows that open at the login ("Статьи") go, so that their entries open them again.
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        w->close();
     settle();
-    look(articles, QStringLiteral("Статьи"));
-    for (const char *text : {"Отчёты", "Просмотр событий", "Управление иконками", "Службы", "Календарь публикаций",
-                             "Форум (модерация)", "Экспорт данных", "Управление базовыми типами"}) {
-        const QString entry = QString::fromUtf8(text);
-        QMdiSubWindow *w = openFromMenu(entry);
+    int windows = 0;
+    QStringList withoutWindow;
+    for (QAction *entry : std::as_const(entries)) {
+        const QString text = entry->text();
+        const QList<QMdiSubWindow *> before = form->MdiArea->subWindowList();
+        answer.start();
+        entry->trigger();
         settle();
-        look(w != nullptr ? w->widget() : nullptr, entry);
-        if (w != nullptr && entry == QStringLiteral("Просмотр событий"))
-            qvtest::saveScreenshot(w, QStringLiteral("demomenu-pictures-events"));
-        if (w != nullptr && entry == QStringLiteral("Управление базовыми типами"))
-            qvtest::saveScreenshot(w, QStringLiteral("demomenu-pictures-basetypes"));
+        answer.stop();
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList()) {
+            if (before.contains(w))
+                continue;
+            ++windows;
+            look(w, text);
+            for (const auto &[caption, file] : {std::pair{"Элементы презентации", "demomenu-pictures-slots"},
+                                                std::pair{"Управление операциями", "demomenu-pictures-actions"}}) {
+                if (text == QString::fromUtf8(caption)) {
+                    w->showMaximized();
+                    settle();
+                    qvtest::saveScreenshot(form, QString::fromLatin1(file));
+                }
+            }
+            if (text == QStringLiteral("Просмотр событий"))
+                qvtest::saveScreenshot(w, QStringLiteral("demomenu-pictures-events"));
+            if (text == QStringLiteral("Управление базовыми типами"))
+                qvtest::saveScreenshot(w, QStringLiteral("demomenu-pictures-basetypes"));
+        }
+        if (form->MdiArea->subWindowList().size() == before.size())
+            withoutWindow << text;
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            w->close();
+        settle();
     }
-    EXPECT_GT(buttons, 30);
+    std::cout << "menu entries " << entries.size() << ", windows " << windows << ", tool buttons " << buttons
+              << "; without a window: " << withoutWindow.join(u", ").toStdString()
+              << "; dialogs closed: " << dialogs.join(u", ").toStdString() << std::endl;
+    EXPECT_TRUE(withoutWindow.isEmpty()) << withoutWindow.join(u", ").toStdString();
+    EXPECT_GT(windows, 15);
+    EXPECT_GT(buttons, 100);
     EXPECT_TRUE(withoutPicture.isEmpty()) << withoutPicture.join(u", ").toStdString();
     EXPECT_TRUE(letterTiles.isEmpty()) << letterTiles.join(u", ").toStdString();
 }
