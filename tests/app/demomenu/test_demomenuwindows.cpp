@@ -26,6 +26,7 @@
 #include "demologin.h"
 #include "gridcell.h"
 #include "qvtest.h"
+#include "toolbarpictures.h"
 #include "watchdog.h"
 
 #include <QAction>
@@ -227,24 +228,10 @@ void collectDemoEntries(const QList<QAction *> &actions, const QList<QAction *> 
 // period), any other dialog is closed unanswered.
 TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
 {
-    QStringList withoutPicture, letterTiles;
-    int buttons = 0;
+    qvtest::ToolBarPictures pictures;
     const auto look = [&](QWidget *window, const QString &entry) {
-        for (QToolBar *bar : window->findChildren<QToolBar *>()) {
-            for (QAction *a : bar->actions()) {
-                auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
-                if (a->isSeparator() || button == nullptr || !button->isVisibleTo(window))
-                    continue;
-                ++buttons;
-                // A button placed on the bar as a widget of its own carries its picture itself.
-                const QIcon icon = a->icon().isNull() ? button->icon() : a->icon();
-                const QString name = entry + u':' + (a->text().isEmpty() ? button->text() : a->text());
-                if (icon.isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
-                    withoutPicture << name;
-                else if (CommandIconOriginOf(icon) == CommandIconOrigin::Letter)
-                    letterTiles << name;
-            }
-        }
+        pictures.look(
+            window, [&entry](QToolBar *) { return entry; }, true);
     };
     QList<QAction *> entries;
     collectDemoEntries(form->menuBar()->actions(),
@@ -307,14 +294,14 @@ TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
             w->close();
         settle();
     }
-    std::cout << "menu entries " << entries.size() << ", windows " << windows << ", tool buttons " << buttons
+    std::cout << "menu entries " << entries.size() << ", windows " << windows << ", tool buttons " << pictures.buttons
               << "; without a window: " << withoutWindow.join(u", ").toStdString()
               << "; dialogs closed: " << dialogs.join(u", ").toStdString() << std::endl;
     EXPECT_TRUE(withoutWindow.isEmpty()) << withoutWindow.join(u", ").toStdString();
     EXPECT_GT(windows, 15);
-    EXPECT_GT(buttons, 100);
-    EXPECT_TRUE(withoutPicture.isEmpty()) << withoutPicture.join(u", ").toStdString();
-    EXPECT_TRUE(letterTiles.isEmpty()) << letterTiles.join(u", ").toStdString();
+    EXPECT_GT(pictures.buttons, 100);
+    EXPECT_TRUE(pictures.withoutPicture.isEmpty()) << pictures.withoutPicture.join(u", ").toStdString();
+    EXPECT_TRUE(pictures.letterTiles.isEmpty()) << pictures.letterTiles.join(u", ").toStdString();
 }
 
 TEST_F(DemoMenuWindows, AStoredLayoutLargerThanTheAreaIsShrunkIntoIt)

@@ -32,6 +32,7 @@
 
 #include "demologin.h"
 #include "qvtest.h"
+#include "toolbarpictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -289,28 +290,20 @@ TEST_F(DemoWindows, EveryButtonOfTheContentEditorsBarsShowsAPicture)
     auto *text = dynamic_cast<TZRRVXMLControl *>(card->FindAttribControl(QStringLiteral("Article.Body"), false));
     ASSERT_NE(text, nullptr);
     bool shown = false;
-    QStringList withoutPicture, menuWithoutPicture, letterTiles;
-    int buttons = 0;
+    qvtest::ToolBarPictures pictures;
+    QStringList menuWithoutPicture;
     qvtest::whenModalShown([&](QWidget *modal) {
         auto *editor = qobject_cast<TfmQELRVXMLEdit *>(modal);
         ASSERT_NE(editor, nullptr);
         shown = true;
         settle();
-        for (QToolBar *bar : editor->findChildren<QToolBar *>()) {
-            // The special characters' bar shows the characters themselves.
-            if (bar->objectName() == QStringLiteral("SpecialBar"))
-                continue;
-            for (QAction *a : bar->actions()) {
-                auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
-                if (a->isSeparator() || button == nullptr)
-                    continue;
-                ++buttons;
-                if (a->icon().isNull() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
-                    withoutPicture << bar->objectName() + u':' + a->text();
-                else if (CommandIconOriginOf(a->icon()) == CommandIconOrigin::Letter)
-                    letterTiles << bar->objectName() + u':' + a->text();
-            }
-        }
+        // The special characters' bar shows the characters themselves.
+        pictures.look(
+            editor,
+            [](QToolBar *bar) {
+                return bar->objectName() == QStringLiteral("SpecialBar") ? QString() : bar->objectName();
+            },
+            false);
         for (QMenu *menu : editor->menuBar()->findChildren<QMenu *>())
             for (QAction *a : menu->actions()) {
                 if (a->isSeparator() || a->menu() != nullptr || a->text().isEmpty() ||
@@ -319,7 +312,7 @@ TEST_F(DemoWindows, EveryButtonOfTheContentEditorsBarsShowsAPicture)
                 if (a->icon().isNull())
                     menuWithoutPicture << menu->title() + u':' + a->text();
                 else if (CommandIconOriginOf(a->icon()) == CommandIconOrigin::Letter)
-                    letterTiles << menu->title() + u':' + a->text();
+                    pictures.letterTiles << menu->title() + u':' + a->text();
             }
         qvtest::saveScreenshot(editor, QStringLiteral("demowindows-content-editor-icons"));
         editor->close();
@@ -327,11 +320,11 @@ TEST_F(DemoWindows, EveryButtonOfTheContentEditorsBarsShowsAPicture)
     QTest::mouseDClick(text->View()->viewport(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(shown);
-    EXPECT_GT(buttons, 20);
-    EXPECT_TRUE(withoutPicture.isEmpty()) << withoutPicture.join(u", ").toStdString();
+    EXPECT_GT(pictures.buttons, 20);
+    EXPECT_TRUE(pictures.withoutPicture.isEmpty()) << pictures.withoutPicture.join(u", ").toStdString();
     EXPECT_TRUE(menuWithoutPicture.isEmpty()) << menuWithoutPicture.join(u", ").toStdString();
     // A picture of what the command does, not the first letter of its caption on a tile.
-    EXPECT_TRUE(letterTiles.isEmpty()) << letterTiles.join(u", ").toStdString();
+    EXPECT_TRUE(pictures.letterTiles.isEmpty()) << pictures.letterTiles.join(u", ").toStdString();
     card->aCancel->trigger();
     settle();
 }
