@@ -861,12 +861,15 @@ void TfrmMetaData::spRightBeforeScroll(DataSet *DataSet)
     auto *q = qobject_cast<TQELADOQuery *>(DataSet);
     if (IsUpdating() || (q && q->Refreshing()) || !EditCard)
         return;
+    // A list read asked for while the card is asked stays for after the move (RefreshOwnedInstanceList).
     m_leavingRow = true;
-    struct Left {
-        bool &flag;
-        ~Left() { flag = false; }
-    } left{m_leavingRow};
-    EditCard->CheckCanClose();
+    try {
+        EditCard->CheckCanClose();
+    } catch (...) {
+        m_leavingRow = false;
+        throw;
+    }
+    m_leavingRow = false;
 }
 
 void TfrmMetaData::RefreshOwnedInstanceList()
