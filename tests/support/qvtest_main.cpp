@@ -78,9 +78,17 @@ void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs)
     // A window that is already modal now (the dialog that opens the next one) is not the one awaited.
     const QPointer<QWidget> before = QApplication::activeModalWidget();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, started, before, action = std::move(action), timeoutMs] {
+    // The window becomes active a little after it is shown (the platform's activation is queued); a busy
+    // machine can run the action in between, when no widget has the focus yet. It waits for the
+    // activation, but not for ever: a window that the platform never activates still gets its action.
+    auto shownFor = std::make_shared<QElapsedTimer>();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, shownFor, before, action = std::move(action), timeoutMs] {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal != before.data() && modal->isVisible()) {
+            if (!shownFor->isValid())
+                shownFor->start();
+            if (!modal->isActiveWindow() && shownFor->elapsed() < 2000)
+                return;
             timer->stop();
             timer->deleteLater();
             action(modal);
