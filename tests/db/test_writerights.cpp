@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QRegularExpression>
 #include <QSet>
 
 
@@ -745,7 +746,6 @@ TEST_F(WriteRights, ALoginNameTheServerWouldShortenIsRefused)
 // but for the number), and writes nothing; even a hidden instance that another login has checked out.
 TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
 {
-    const auto n = [](int v) { return QString::number(v); };
     admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', $1, $2)", {b1, other()});
     const int hiddenVersion = id("select qv_instance_new_version($1)", {b1});
     const int missing = admin.scalar("select max(IdInstance) + 1000 from MD_Instances").toInt();
@@ -773,7 +773,9 @@ TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
                 if (!c.refused)
                     return session.scalar(c.call.arg(value));
                 const QString message = session.error(c.call.arg(value));
-                return session.lastState() + u':' + QString(message).replace(n(value), QStringLiteral("N"));
+                // Only the number itself: the login's name carries digits of its own (the test's process id).
+                const QRegularExpression number(QStringLiteral("\\b%1\\b").arg(value));
+                return session.lastState() + u':' + QString(message).replace(number, QStringLiteral("N"));
             };
             EXPECT_EQ(answer(c.hidden), answer(c.absent));
             EXPECT_EQ(contents(tables), before) << "written for a hidden instance";
