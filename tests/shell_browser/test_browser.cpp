@@ -131,13 +131,21 @@ struct BrowserFixture {
         return result;
     }
     // Follows a link of the page with the user's click: the link is put first on the page and clicked.
+    // The page that an earlier link navigated to may take the place of the document only after the link
+    // was put in (a busy machine); then the link is put in again, so that it is clicked once.
     void follow(const QString &href)
     {
-        run(QStringLiteral("(function(){var o=document.getElementById('follow');if(o)o.remove();"
-                           "var a=document.createElement('a');a.id='follow';a.href=%1;a.textContent='link';"
-                           "document.body.insertBefore(a,document.body.firstChild);})()")
-                .arg(QStringLiteral("'") + href + QStringLiteral("'")));
-        EXPECT_TRUE(qvtest::clickPageElement(frame()->Browser, QStringLiteral("#follow")));
+        bool clicked = false;
+        for (int attempt = 0; attempt < 5 && !clicked; ++attempt) {
+            run(QStringLiteral("(function(){var o=document.getElementById('follow');if(o)o.remove();"
+                               "var a=document.createElement('a');a.id='follow';a.href=%1;a.textContent='link';"
+                               "document.body.insertBefore(a,document.body.firstChild);})()")
+                    .arg(QStringLiteral("'") + href + QStringLiteral("'")));
+            clicked = qvtest::clickPageElement(frame()->Browser, QStringLiteral("#follow"));
+            if (!clicked)
+                QTest::qWait(200);
+        }
+        EXPECT_TRUE(clicked) << "no link to click for " << href.toStdString();
     }
 
 };
@@ -207,7 +215,10 @@ TEST(Browser, IdLinksOpenTheCardAndNeverLeaveTheProgram)
     const QString digits101(101, QLatin1Char('7'));
     for (const QString &href : {QStringLiteral("id:0"), QStringLiteral("id:abc"), QStringLiteral("id:") + digits101,
                                 QStringLiteral("quorvanetest:run")}) {
+        // Each of them ends in a load that fails: the engine refuses the address or shows its error page.
+        QSignalSpy finished(f.page(), &QWebEnginePage::loadFinished);
         f.follow(href);
+        EXPECT_TRUE(finished.wait(10000)) << href.toStdString();
         QTest::qWait(300);
     }
     EXPECT_EQ(f.cards.size(), 1);
