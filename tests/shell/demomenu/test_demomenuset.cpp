@@ -39,6 +39,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Every test has a main window of its own, logged in to the demo with the menu, dictionary and icon forms
@@ -53,6 +55,17 @@ protected:
         RegisterIconLibrary();
         DemoMainWindowTest::SetUp();
     }
+    void TearDown() override
+    {
+        // A key a test gave the demo's "Параметры меню" goes back also when the test stopped half way.
+        if (storedKey)
+            qvtest::adminValue(
+                QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
+                {*storedKey});
+        DemoMainWindowTest::TearDown();
+    }
+
+    std::optional<QVariant> storedKey;
 };
 
 } // namespace
@@ -191,8 +204,8 @@ TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
 {
     const QKeySequence key(Qt::CTRL | Qt::Key_3);
     // The fixture's login loads the demo; a second one builds the menu with the key.
-    const QVariant stored = DemoValue(
-        *form->MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
+    storedKey = DemoValue(*form->MainConn,
+                          QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
     qvtest::adminValue(
         QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
         {KeySequenceToShortCut(key)});
@@ -229,6 +242,4 @@ TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     QCoreApplication::processEvents();
     EXPECT_TRUE(windowTitles(*form).contains(QStringLiteral("Параметры меню")))
         << windowTitles(*form).join(u'|').toStdString();
-    qvtest::adminValue(
-        QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"), {stored});
 }
