@@ -82,27 +82,28 @@ void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs)
     // machine can run the action in between, when no widget has the focus yet. It waits for the
     // activation, but not for ever: a window that the platform never activates still gets its action.
     auto shownFor = std::make_shared<QElapsedTimer>();
-    QObject::connect(timer, &QTimer::timeout, [timer, started, shownFor, before, action = std::move(action), timeoutMs] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal != before.data() && modal->isVisible()) {
-            if (!shownFor->isValid())
-                shownFor->start();
-            if (!modal->isActiveWindow() && shownFor->elapsed() < 2000)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-            return;
-        }
-        if (started->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window was shown";
-            // Close whatever is modal so that the test fails instead of hanging.
-            if (modal != nullptr)
-                modal->close();
-        }
-    });
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, started, shownFor, before, action = std::move(action), timeoutMs] {
+                         QWidget *modal = QApplication::activeModalWidget();
+                         if (modal != nullptr && modal != before.data() && modal->isVisible()) {
+                             if (!shownFor->isValid())
+                                 shownFor->start();
+                             if (!modal->isActiveWindow() && shownFor->elapsed() < 2000)
+                                 return;
+                             timer->stop();
+                             timer->deleteLater();
+                             action(modal);
+                             return;
+                         }
+                         if (started->elapsed() > timeoutMs) {
+                             timer->stop();
+                             timer->deleteLater();
+                             ADD_FAILURE() << "no modal window was shown";
+                             // Close whatever is modal so that the test fails instead of hanging.
+                             if (modal != nullptr)
+                                 modal->close();
+                         }
+                     });
     timer->start();
 }
 
