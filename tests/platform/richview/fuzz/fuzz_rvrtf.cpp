@@ -7,6 +7,7 @@
 // is refused for the depth; an input that starts with byte 2 gets a run of up to 16,320 of one of its
 // bytes where its third byte says (a long text, control word, parameter, hex run or group run).
 
+#include "rtffuzzinput.h"
 #include "rvfuzzsupport.h"
 
 #include "platform/richview/rvdocument.h"
@@ -48,18 +49,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    bool nestedPastLimit = false;
-    if (size >= 2 && data[0] == 1) {
-        const int levels = data[1] * 4;
-        bytes = "{\\rtf1 " + QByteArray("{").repeated(levels) + bytes.mid(2) + QByteArray("}").repeated(levels) + "}";
-        nestedPastLimit = levels + 1 > qv::rtf::Tokenizer::MaxDepth;
-    } else if (size >= 3 && data[0] == 2) {
-        const QByteArray rest = bytes.mid(3);
-        const qsizetype at = data[2] % (rest.size() + 1);
-        const char filler = at < rest.size() ? rest.at(at) : 'x';
-        bytes = rest.left(at) + QByteArray(qsizetype(data[1]) * 64, filler) + rest.mid(at);
-    }
+    const RtfFuzzInput input = rtfFuzzInput(data, size, 64);
+    const QByteArray &bytes = input.bytes;
+    const bool nestedPastLimit = input.nestedPastLimit;
     RvDocument doc;
     doc.setStyleSheet(fuzzRtfSheet());
     const QString before = doc.dump();
@@ -67,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (reader.read(doc, 0, bytes) < 0) {
         if (doc.dump() != before)
             rvFuzzFail("a refused input changed the model", before, doc.dump());
-        const QString depthError = QCoreApplication::translate("rtf", "Группы RTF вложены глубже %1 уровней")
-                                       .arg(qv::rtf::Tokenizer::MaxDepth);
+        const QString depthError = rtfDepthError();
         if (nestedPastLimit && reader.error() != depthError)
             rvFuzzFail("RTF nested past the limit was refused for another reason", depthError, reader.error());
         return 0;

@@ -8,6 +8,8 @@
 //   says (a long text, control word, parameter, hex run or group run); with the longest run the same
 //   input made longer than the size limit is refused before it is read.
 
+#include "rtffuzzinput.h"
+
 #include "platform/rtf/rtfdocument.h"
 #include "platform/rtf/rtftokenizer.h"
 
@@ -42,25 +44,15 @@ QGuiApplication &fuzzApplication()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     fuzzApplication();
-    QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    bool nestedPastLimit = false;
-    if (size >= 2 && data[0] == 1) {
-        const int levels = data[1] * 4;
-        bytes = "{\\rtf1 " + QByteArray("{").repeated(levels) + bytes.mid(2) + QByteArray("}").repeated(levels) + "}";
-        nestedPastLimit = levels + 1 > qv::rtf::Tokenizer::MaxDepth;
-    } else if (size >= 3 && data[0] == 2) {
-        const QByteArray rest = bytes.mid(3);
-        const qsizetype at = data[2] % (rest.size() + 1);
-        const char filler = at < rest.size() ? rest.at(at) : 'x';
-        bytes = rest.left(at) + QByteArray(qsizetype(data[1]) * 1024, filler) + rest.mid(at);
-        if (data[1] == 255) {
-            // Made longer than the size limit (64 MB, so only for the longest run): nothing is read.
-            QByteArray tooLong = bytes;
-            tooLong.resize(qv::rtf::Tokenizer::MaxInput + 1, filler);
-            QTextDocument refused;
-            if (qv::rtf::readRtf(tooLong, &refused) || !refused.isEmpty())
-                fuzzRtfFail("RTF longer than the limit was read", QString::number(tooLong.size()));
-        }
+    const RtfFuzzInput input = rtfFuzzInput(data, size, 1024);
+    const QByteArray &bytes = input.bytes;
+    if (input.longestRun) {
+        // Made longer than the size limit (64 MB, so only for the longest run): nothing is read.
+        QByteArray tooLong = bytes;
+        tooLong.resize(qv::rtf::Tokenizer::MaxInput + 1, input.filler);
+        QTextDocument refused;
+        if (qv::rtf::readRtf(tooLong, &refused) || !refused.isEmpty())
+            fuzzRtfFail("RTF longer than the limit was read", QString::number(tooLong.size()));
     }
     QTextDocument fromBytes;
     QString bytesError;
@@ -68,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QTextDocument fromText;
     QString textError;
     const bool textRead = qv::rtf::readRtfText(QString::fromUtf8(bytes), &fromText, &textError);
-    if (nestedPastLimit) {
-        const QString depthError = QCoreApplication::translate("rtf", "Группы RTF вложены глубже %1 уровней")
-                                       .arg(qv::rtf::Tokenizer::MaxDepth);
+    if (input.nestedPastLimit) {
+        const QString depthError = rtfDepthError();
         if (bytesRead || bytesError != depthError)
             fuzzRtfFail("RTF nested past the limit was read", bytesError);
         if (textRead || textError != depthError)
