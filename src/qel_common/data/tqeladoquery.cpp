@@ -105,9 +105,18 @@ void TQELADOQuery::doBeforeClose()
 
 void TQELADOQuery::doAfterOpen()
 {
-    if (recordset().sort() != m_savedSort) {
+    // The rows come unsorted from the server. A sort they hold already was given while they opened by a
+    // control that shows them (a grid sorts by its sorted columns as soon as the data set is active): that
+    // is the order the user sees, so it stays and is kept for the next opening. Rows without one take the
+    // sort kept from the last close or set while closed. Either way the opening starts on the first row of
+    // that order (and goes back to the row it stood on before a close, below).
+    const QString given = recordset().sort();
+    if (given != m_savedSort) {
         try {
-            recordset().setSort(m_savedSort);
+            if (given.isEmpty())
+                recordset().setSort(m_savedSort);
+            else
+                m_savedSort = given;
             recordset().setPosition(0);
             dataEvent(DataEvent::DataSetChange);
         } catch (const qv::Exception &) {

@@ -550,6 +550,46 @@ TEST_F(MetaBrowserDemo, TheCommonListShowsStatusPicturesAndItsColumns)
     closeFromMenu(w);
 }
 
+// The rows of the common list come in the order its header marks, from the list's first fill on: at the
+// first opening (no stored layout) and at the next one (the layout the first one stored).
+TEST_F(MetaBrowserDemo, TheCommonListComesInTheOrderItsHeaderMarks)
+{
+    const QStringList demoArticles{
+        QStringLiteral("Городские новости недели"), QStringLiteral("Запуск нового спутника связи"),
+        QStringLiteral("Открытие года в биологии"), QStringLiteral("Черновик: обзор телескопов")};
+    for (const char *opening : {"first opening", "opening with the stored layout"}) {
+        SCOPED_TRACE(opening);
+        TfmMetaData *w = openArticlesFromMenu();
+        ASSERT_NE(w, nullptr);
+        qv::grid::DBGrid *grid = w->Data->dxDBGrid1;
+        qv::grid::GridColumn *name = grid->columnByFieldName(QStringLiteral("InstanceName"));
+        ASSERT_NE(name, nullptr);
+        // The header marks "Название" ascending, and no other column.
+        const QList<qv::grid::GridColumn *> sorted = grid->sortedColumns();
+        ASSERT_EQ(sorted.size(), 1);
+        EXPECT_EQ(sorted.first(), name);
+        EXPECT_EQ(name->caption(), QStringLiteral("Название"));
+        EXPECT_EQ(name->sorted(), qv::grid::SortOrder::Ascending);
+        // The names as the grid shows them, top to bottom.
+        QStringList shown;
+        for (int i = 0; i < grid->topNodeCount(); ++i)
+            shown << grid->cellText(grid->topNode(i), name);
+        QStringList ordered = shown;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        EXPECT_EQ(shown.join(u'|').toStdString(), ordered.join(u'|').toStdString());
+        QStringList demo;
+        for (const QString &n : shown)
+            if (demoArticles.contains(n))
+                demo << n;
+        EXPECT_EQ(demo.join(u'|').toStdString(), demoArticles.join(u'|').toStdString());
+        // The first row is the current one: the list stands on the top row it shows.
+        EXPECT_EQ(w->Data->spRight->fieldByName(u"InstanceName")->asString(), shown.value(0));
+        qvtest::saveScreenshot(w, QStringLiteral("metadatabrowser-articles-order"));
+        closeFromMenu(w);
+    }
+}
+
 TEST_F(MetaBrowserDemo, TheStatusPanelShowsTheFocusedRecord)
 {
     TfmMetaData *w = openArticlesFromMenu();

@@ -4,6 +4,7 @@
 #include "platform/data/connection/connection.h"
 #include "platform/data/connection/dataerror.h"
 #include "platform/data/connection/servererror.h"
+#include "platform/data/datasets/datasource.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/data/tqeladotable.h"
@@ -254,6 +255,50 @@ TEST_F(OperationsTest, SortAndPositionSurviveARefresh)
     EXPECT_EQ(actions.fieldByName(u"ActionAlias")->asString(), QStringLiteral("zz"));
     actions.close();
     EXPECT_EQ(actions.CurrentSort(), QStringLiteral("ActionAlias DESC"));
+}
+
+// A control that sorts the rows as soon as they are open (as a grid sorts by its sorted columns) gives the
+// order they keep: the opening starts on its first row and the next opening keeps it. Without such a
+// control the sort kept from the last close, or set while closed, comes back.
+TEST_F(OperationsTest, ASortGivenWhileTheRowsOpenStaysAndIsKept)
+{
+    struct Sorter : DataLink {
+        QString sort;
+        void activeChanged() override
+        {
+            if (active() && dataSet()->sort() != sort)
+                dataSet()->setSort(sort);
+        }
+    };
+    auto aliases = [this] {
+        QStringList r;
+        const int at = actions.recNo();
+        for (actions.first(); !actions.eof(); actions.next())
+            r << actions.fieldByName(u"ActionAlias")->asString();
+        actions.setRecNo(at);
+        return r.join(u',').toStdString();
+    };
+    DataSource source(nullptr, &actions);
+    Sorter sorter;
+    sorter.sort = QStringLiteral("ActionAlias");
+    sorter.setDataSource(&source);
+    actions.open();
+    EXPECT_EQ(aliases(), "drop,edit,view");
+    EXPECT_EQ(actions.recNo(), 1);
+    EXPECT_EQ(actions.CurrentSort(), QStringLiteral("ActionAlias"));
+    // Closed and opened again without the control, on the row it stood on.
+    ASSERT_TRUE(actions.locate(QStringLiteral("ActionAlias"), QStringLiteral("edit")));
+    actions.close();
+    sorter.setDataSource(nullptr);
+    actions.open();
+    EXPECT_EQ(aliases(), "drop,edit,view");
+    EXPECT_EQ(actions.fieldByName(u"ActionAlias")->asString(), QStringLiteral("edit"));
+    // A sort set while closed comes back at the opening.
+    actions.close();
+    actions.setCurrentSort(QStringLiteral("ActionAlias DESC"));
+    actions.open();
+    EXPECT_EQ(aliases(), "view,edit,drop");
+    actions.close();
 }
 
 TEST_F(OperationsTest, RequiredFieldAndDuplicateKeyMessages)
