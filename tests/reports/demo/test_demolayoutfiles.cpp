@@ -161,12 +161,14 @@ TEST_F(DemoLayoutFiles, ALayoutThatIsNoSpreadsheetIsRefusedWithItsName)
             << boxes.texts[0].toStdString();
     }
 
-    // The layout itself still gives its document.
+    // The layout itself still gives its document, without a word.
     writeLayoutBytes(layout, good);
     opened.clear();
+    BoxAnswers boxes;
     qvtest::whenModalShown([](QWidget *dialog) {
         QTest::mouseClick(qobject_cast<TfmCrwParams *>(dialog)->BitBtn1, Qt::LeftButton);
     });
     doubleClickCell(repset, 300, repset->TreeReportName);
     EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(boxes.texts, QStringList()) << boxes.texts.join(u'\n').toStdString();
 }
