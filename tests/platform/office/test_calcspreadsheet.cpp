@@ -253,6 +253,51 @@ TEST(CalcSpreadsheet, OfficeEndsWhenTheProgramDies)
     EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
 }
 
+// Two programs of one user share the profile folder in the user's cache. While another program's office
+// runs on it, this program's office is a process of its own, and the other program ending (its office
+// with it) leaves this program's open workbook working.
+TEST(CalcSpreadsheet, AnotherProgramsOfficeOnTheSameProfileLeavesThisOneItsOwn)
+{
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_OFFICE_ORPHAN_PROFILE"), profile);
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CalcSpreadsheet.OfficeEndsWhenTheProgramDies")});
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("office started") && timer.elapsed() < 60000 && other.state() != QProcess::NotRunning) {
+        other.waitForReadyRead(1000);
+        output += other.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("office started")) << output.toStdString();
+    const QList<qint64> othersOffice = officetest::officeProcessesOfProfile(profile);
+    ASSERT_EQ(othersOffice.size(), 1);
+
+    CalcSpreadsheet office(profile);
+    try {
+        auto book = office.newWorkbook(QString());
+        book->sheet(1)->range(QStringLiteral("A1"))->setValue(7);
+        EXPECT_GT(office.processId(), 0) << "this program has no office process of its own";
+        EXPECT_FALSE(othersOffice.contains(office.processId()));
+
+        other.kill();
+        other.waitForFinished(10000);
+        timer.restart();
+        while (officetest::officeProcessesOfProfile(profile).contains(othersOffice.first()) && timer.elapsed() < 10000)
+            QThread::msleep(100);
+        EXPECT_EQ(book->sheet(1)->range(QStringLiteral("A1"))->value(), QVariant(7.0));
+        book->close();
+    } catch (const Exception &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    office.shutdown();
+    EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
+}
+
 TEST(CalcSpreadsheet, EndedOfficeLeavesNoProcessOfItsProfile)
 {
     QTemporaryDir dir;

@@ -34,6 +34,8 @@ namespace {
 
 const int kOfficeStartTimeoutMs = 30000;
 const int kOfficeEndTimeoutMs = 10000;
+// Profiles a user's programs take side by side before a further one falls back on the first.
+const int kOfficeProfiles = 8;
 
 // The UNO environment of this process, bootstrapped once from the installed office's own files.
 Reference<uno::XComponentContext> officeLocalContext()
@@ -111,10 +113,36 @@ bool CalcOffice::alive()
     return m_process->state() == QProcess::Running;
 }
 
+// Only one office runs on a profile: an office started on a profile that another one runs on hands its
+// work to that one and ends at once, so a second program of the same user (its cache folder and so its
+// profile are the same) would lose its office to the first one's and its documents with it. Each office
+// holds its profile with a lock file; one that another program's running office holds is left to it and
+// the next one is taken. The lock of a program that died is taken over (the lock file names its process).
+QString CalcOffice::claimProfile()
+{
+    if (m_profileLock)
+        return m_profileInUse;
+    for (int n = 1; n <= kOfficeProfiles; ++n) {
+        const QString dir = n == 1 ? m_profileDir : m_profileDir + QStringLiteral("-%1").arg(n);
+        QDir().mkpath(QFileInfo(dir).absolutePath());
+        auto lock = std::make_unique<QLockFile>(dir + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_profileLock = std::move(lock);
+            m_profileInUse = dir;
+            return dir;
+        }
+        // A folder where no lock can be made at all: the profile is used without one, as before.
+        if (lock->error() != QLockFile::LockFailedError)
+            break;
+    }
+    return m_profileDir;
+}
+
 void CalcOffice::startProcess()
 {
     shutdown();
-    CalcSpreadsheet::prepareProfile(m_profileDir);
+    CalcSpreadsheet::prepareProfile(claimProfile());
     // A fresh profile makes the office set it up and ask to be started again (exit code 81).
     for (int attempt = 0;; ++attempt) {
         if (tryStartProcess())
@@ -144,7 +172,7 @@ bool CalcOffice::tryStartProcess()
     m_process->setProgram(QStringLiteral(QV_OFFICE_PROGRAM_DIR) + QStringLiteral("/soffice.bin"));
     m_process->setArguments({QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
                              QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
-                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profileDir).toString(),
+                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(claimProfile()).toString(),
                              QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
@@ -236,6 +264,9 @@ void CalcOffice::shutdown()
         m_process.reset();
     }
     removeSockets();
+    // The profile is free for another program once its office is gone.
+    m_profileLock.reset();
+    m_profileInUse.clear();
 }
 
 void CalcOffice::failDead()

@@ -5,6 +5,7 @@
 
 #include "platform/core/exception.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -74,8 +75,13 @@ private:
     bool tryStartProcess();
     // Removes the pipe sockets of the office that ended (it never removes them when killed).
     void removeSockets();
+    // The profile folder the office runs on: the first of ProfileDir, ProfileDir-2, … that no other
+    // program's office holds, held until the office ends.
+    QString claimProfile();
 
     QString m_profileDir;
+    std::unique_ptr<QLockFile> m_profileLock;
+    QString m_profileInUse;
     std::unique_ptr<QProcess> m_process;
     css::uno::Reference<css::uno::XComponentContext> m_context;
     css::uno::Reference<css::frame::XDesktop> m_desktop;
