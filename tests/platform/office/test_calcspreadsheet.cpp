@@ -216,6 +216,24 @@ TEST(CalcSpreadsheet, KilledOfficeFailsThatRunAndTheNextRunWorks)
     EXPECT_NE(office.processId(), pid);
 }
 
+// Runs this test program again as another program that starts an office on the profile and then waits;
+// true once its office has started.
+bool startOfficeInAnotherProgram(QProcess &other, const QString &profile, QByteArray *output)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_OFFICE_ORPHAN_PROFILE"), profile);
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CalcSpreadsheet.OfficeEndsWhenTheProgramDies")});
+    QElapsedTimer timer;
+    timer.start();
+    while (!output->contains("office started") && timer.elapsed() < 60000 && other.state() != QProcess::NotRunning) {
+        other.waitForReadyRead(1000);
+        *output += other.readAllStandardOutput();
+    }
+    return output->contains("office started");
+}
+
 // The office of a program that dies goes with it: the test runs itself as a child program that starts an
 // office and is then killed.
 TEST(CalcSpreadsheet, OfficeEndsWhenTheProgramDies)
@@ -232,22 +250,13 @@ TEST(CalcSpreadsheet, OfficeEndsWhenTheProgramDies)
     QTemporaryDir dir;
     const QString profile = dir.filePath(QStringLiteral("profile"));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QV_OFFICE_ORPHAN_PROFILE"), profile);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CalcSpreadsheet.OfficeEndsWhenTheProgramDies")});
     QByteArray output;
-    QElapsedTimer timer;
-    timer.start();
-    while (!output.contains("office started") && timer.elapsed() < 60000 && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(1000);
-        output += child.readAllStandardOutput();
-    }
-    ASSERT_TRUE(output.contains("office started")) << output.toStdString();
+    ASSERT_TRUE(startOfficeInAnotherProgram(child, profile, &output)) << output.toStdString();
     ASSERT_EQ(officetest::officeProcessesOfProfile(profile).size(), 1);
     child.kill();
     child.waitForFinished(10000);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     while (!officetest::officeProcessesOfProfile(profile).isEmpty() && timer.elapsed() < 10000)
         QThread::msleep(100);
     EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
@@ -261,19 +270,8 @@ TEST(CalcSpreadsheet, AnotherProgramsOfficeOnTheSameProfileLeavesThisOneItsOwn)
     QTemporaryDir dir;
     const QString profile = dir.filePath(QStringLiteral("profile"));
     QProcess other;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QV_OFFICE_ORPHAN_PROFILE"), profile);
-    other.setProcessEnvironment(env);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CalcSpreadsheet.OfficeEndsWhenTheProgramDies")});
     QByteArray output;
-    QElapsedTimer timer;
-    timer.start();
-    while (!output.contains("office started") && timer.elapsed() < 60000 && other.state() != QProcess::NotRunning) {
-        other.waitForReadyRead(1000);
-        output += other.readAllStandardOutput();
-    }
-    ASSERT_TRUE(output.contains("office started")) << output.toStdString();
+    ASSERT_TRUE(startOfficeInAnotherProgram(other, profile, &output)) << output.toStdString();
     const QList<qint64> othersOffice = officetest::officeProcessesOfProfile(profile);
     ASSERT_EQ(othersOffice.size(), 1);
 
@@ -286,7 +284,8 @@ TEST(CalcSpreadsheet, AnotherProgramsOfficeOnTheSameProfileLeavesThisOneItsOwn)
 
         other.kill();
         other.waitForFinished(10000);
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         while (officetest::officeProcessesOfProfile(profile).contains(othersOffice.first()) && timer.elapsed() < 10000)
             QThread::msleep(100);
         EXPECT_EQ(book->sheet(1)->range(QStringLiteral("A1"))->value(), QVariant(7.0));
