@@ -59,10 +59,13 @@ protected:
     {
         // A key a test gave the demo's "Параметры меню" goes back also when the test stopped half way.
         if (storedKey)
-            qvtest::adminValue(
-                QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
-                {*storedKey});
+            setMenuParametersKey(*storedKey);
         DemoMainWindowTest::TearDown();
+    }
+    static void setMenuParametersKey(const QVariant &key)
+    {
+        qvtest::adminValue(
+            QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"), {key});
     }
 
     std::optional<QVariant> storedKey;
@@ -206,9 +209,7 @@ TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     // The fixture's login loads the demo; a second one builds the menu with the key.
     storedKey = DemoValue(*form->MainConn,
                           QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
-    qvtest::adminValue(
-        QStringLiteral("update APP_MenuEntry set ShortCut = :Key where MenuEntryName = 'Параметры меню'"),
-        {KeySequenceToShortCut(key)});
+    setMenuParametersKey(KeySequenceToShortCut(key));
     LogInToDemo(*form);
     ASSERT_TRUE(form->MainConn->connected());
     QAction *command = FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Параметры меню"));

@@ -118,31 +118,30 @@ bool CalcOffice::alive()
 // profile are the same) would lose its office to the first one's and its documents with it. Each office
 // holds its profile with a lock file; one that another program's running office holds is left to it and
 // the next one is taken. The lock of a program that died is taken over (the lock file names its process).
-QString CalcOffice::claimProfile()
+void CalcOffice::claimProfile()
 {
-    if (m_profileLock)
-        return m_profileInUse;
+    m_profileInUse = m_profileDir;
+    QDir().mkpath(QFileInfo(m_profileDir).absolutePath());
     for (int n = 1; n <= kOfficeProfiles; ++n) {
         const QString dir = n == 1 ? m_profileDir : m_profileDir + QStringLiteral("-%1").arg(n);
-        QDir().mkpath(QFileInfo(dir).absolutePath());
         auto lock = std::make_unique<QLockFile>(dir + QStringLiteral(".lock"));
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
             m_profileLock = std::move(lock);
             m_profileInUse = dir;
-            return dir;
+            return;
         }
         // A folder where no lock can be made at all: the profile is used without one, as before.
         if (lock->error() != QLockFile::LockFailedError)
-            break;
+            return;
     }
-    return m_profileDir;
 }
 
 void CalcOffice::startProcess()
 {
     shutdown();
-    CalcSpreadsheet::prepareProfile(claimProfile());
+    claimProfile();
+    CalcSpreadsheet::prepareProfile(m_profileInUse);
     // A fresh profile makes the office set it up and ask to be started again (exit code 81).
     for (int attempt = 0;; ++attempt) {
         if (tryStartProcess())
@@ -172,7 +171,7 @@ bool CalcOffice::tryStartProcess()
     m_process->setProgram(QStringLiteral(QV_OFFICE_PROGRAM_DIR) + QStringLiteral("/soffice.bin"));
     m_process->setArguments({QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
                              QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
-                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(claimProfile()).toString(),
+                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profileInUse).toString(),
                              QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());

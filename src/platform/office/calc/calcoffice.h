@@ -75,9 +75,9 @@ private:
     bool tryStartProcess();
     // Removes the pipe sockets of the office that ended (it never removes them when killed).
     void removeSockets();
-    // The profile folder the office runs on: the first of ProfileDir, ProfileDir-2, … that no other
+    // Sets the profile folder the office runs on: the first of ProfileDir, ProfileDir-2, … that no other
     // program's office holds, held until the office ends.
-    QString claimProfile();
+    void claimProfile();
 
     QString m_profileDir;
     std::unique_ptr<QLockFile> m_profileLock;
