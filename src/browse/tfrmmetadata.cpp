@@ -531,22 +531,20 @@ void TfrmMetaData::setupGridHandlers(DBGrid *Grid)
         UpdateActions();
     };
     connect(Grid->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, veto);
-    const auto previous = Grid->OnDrawCell;
-    Grid->OnDrawCell = [this, previous](qv::grid::TreeListControl *g, QPainter *p, const QStyleOptionViewItem &o,
-                                        const QModelIndex &node, GridColumn *c) {
-        if (OnGetInstanceFont && c && c->fieldName() == QLatin1String("InstanceName")) {
-            auto *grid = static_cast<DBGrid *>(g);
-            GridColumn *idColumn = grid->columnByFieldName(QStringLiteral("IdInstance"));
-            const int id = idColumn ? grid->cellValue(node, idColumn).toInt() : 0;
-            if (id > 0) {
-                QStyleOptionViewItem option = o;
-                QColor color = option.palette.color(QPalette::Text);
-                OnGetInstanceFont(this, id, color, option.font);
-                option.palette.setColor(QPalette::Text, color);
-                return previous ? previous(g, p, option, node, c) : false;
-            }
-        }
-        return previous ? previous(g, p, o, node, c) : false;
+    // Chosen rows are told apart by the font and colour the owner gives; set on the cell's style, so
+    // that both the grid's own drawing and the common list's name cells with their icons use them.
+    Grid->OnCustomDrawCell = [this](qv::grid::TreeListControl *g, const QModelIndex &node, GridColumn *c,
+                                    QStyleOptionViewItem &option) {
+        if (!OnGetInstanceFont || !c || c->fieldName().compare(QLatin1String("InstanceName"), Qt::CaseInsensitive) != 0)
+            return;
+        auto *grid = static_cast<DBGrid *>(g);
+        GridColumn *idColumn = grid->columnByFieldName(QStringLiteral("IdInstance"));
+        const int id = idColumn ? grid->cellValue(node.sibling(node.row(), 0), idColumn).toInt() : 0;
+        if (id <= 0)
+            return;
+        QColor color = option.palette.color(QPalette::Text);
+        OnGetInstanceFont(this, id, color, option.font);
+        option.palette.setColor(QPalette::Text, color);
     };
 }
 

@@ -384,6 +384,74 @@ TEST_F(MetaBrowserDemo, SelectOneInstancePreselectsDrawsGreyAndTakesTheFocusedRo
     EXPECT_EQ(id, 8);
 }
 
+namespace {
+
+// The darkest pixel of the text in a row's name cell as the grid draws it (left of the text, where the
+// common list draws a picture, left out).
+int darkestNameText(qv::grid::DBGrid *grid, int id)
+{
+    qv::grid::GridColumn *ids = grid->columnByFieldName(QStringLiteral("IdInstance"));
+    qv::grid::GridColumn *names = grid->columnByFieldName(QStringLiteral("InstanceName"));
+    if (!ids || !names)
+        return -1;
+    for (int row = 0;; ++row) {
+        const QModelIndex node = grid->nodeOfDisplayRow(row);
+        if (!node.isValid())
+            return -1;
+        if (grid->cellValue(node, ids).toInt() != id)
+            continue;
+        QTreeView *view = grid->view();
+        const QRect cell = view->visualRect(node.siblingAtColumn(names->index()));
+        const QImage shot = view->viewport()->grab().toImage();
+        int darkest = 256;
+        for (int x = cell.left() + 20; x <= cell.right() && x < shot.width(); ++x)
+            for (int y = cell.top(); y <= cell.bottom() && y < shot.height(); ++y)
+                darkest = qMin(darkest, QColor(shot.pixel(x, y)).lightness());
+        return darkest;
+    }
+}
+
+} // namespace
+
+// The picker greys the rows chosen already, in the common list and on a type's own tab alike: read from
+// the cells as the grid draws them.
+TEST_F(MetaBrowserDemo, ChosenRowsAreDrawnGreyOnEveryTabOfThePicker)
+{
+    std::vector<std::pair<QString, std::pair<int, int>>> seen; // tab: darkest text of the chosen row, another
+    int grey = 0;
+    TfmMetaData::OnPickerShown = [&](TfmMetaData &w, QDialog &dialog) {
+        dialog.resize(1000, 600);
+        grey = w.palette().color(QPalette::Disabled, QPalette::Text).lightness();
+        QTabBar *tabs = w.Data->Pages->tabBar();
+        for (const QString &tab : {QStringLiteral("Все экземпляры"), QStringLiteral("Статья")}) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == tab)
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            QApplication::processEvents();
+            qv::grid::DBGrid *grid = w.Data->GetCurrentGrid();
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(tabs->tabText(w.Data->Pages->currentIndex()), tab);
+            // The focus on another article and nothing selected: the chosen row is drawn as a plain row.
+            ASSERT_TRUE(w.Data->GetCurrentDataSet()->locate(QStringLiteral("IdInstance"), 9));
+            grid->view()->selectionModel()->clearSelection();
+            QApplication::processEvents();
+            seen.push_back({tab, {darkestNameText(grid, 8), darkestNameText(grid, 10)}});
+            dialog.grab().save(browserShot(tab == QStringLiteral("Статья")
+                                               ? QStringLiteral("metadatabrowser-picker-type-tab.png")
+                                               : QStringLiteral("metadatabrowser-picker-common.png")));
+        }
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    int id = 8;
+    EXPECT_FALSE(SelectOneInstance(0, QStringLiteral("Статьи"), QStringLiteral("Выберите статью"), 3, id));
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto &[tab, darkest] : seen) {
+        EXPECT_GE(darkest.first, grey - 40) << tab.toStdString() << ": the chosen row is not grey";
+        EXPECT_GE(darkest.second, 0) << tab.toStdString();
+        EXPECT_LT(darkest.second, 100) << tab.toStdString() << ": another row is drawn grey";
+    }
+}
+
 TEST_F(MetaBrowserDemo, OkOnARowThatCannotBeChosenKeepsTheEarlierChoice)
 {
     // The rubric tree's root lists rubrics only: OK on one keeps the article chosen before.
