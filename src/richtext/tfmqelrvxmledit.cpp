@@ -10,6 +10,7 @@
 #include "richtext/tfmhyperlink.h"
 #include "richtext/tqelrvattribute.h"
 
+#include "platform/component/classregistry.h"
 #include "platform/component/component.h"
 #include "platform/core/exception.h"
 #include "platform/data/connection/dataerror.h"
@@ -1155,7 +1156,8 @@ bool TfmQELRVXMLEdit::InsertPanel(const QString &TypeName)
         return false;
     }
     // The name is unique among the panels this editor inserted; a placeholder component keeps it taken.
-    const QString name = UniqueComponentName(m_panelNames, QString::fromLatin1(meta->className()));
+    // It is made of the class name as stored texts write it, without the C++ namespace.
+    const QString name = UniqueComponentName(m_panelNames, qv::ClassRegistry::className(*meta));
     auto *reserved = new qv::Component(m_panelNames);
     reserved->setName(name);
     panel->setName(name);

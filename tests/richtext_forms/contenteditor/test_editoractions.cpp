@@ -23,6 +23,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -30,6 +33,8 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextTable>
+
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -67,6 +72,29 @@ int topicPosition(const RvDocument &doc)
         return true;
     });
     return position;
+}
+
+// Chooses a menu entry as the user does: a click on the menu's title in the window's menu bar, then a
+// click on the entry in the menu that drops down.
+void chooseFromMenu(QMainWindow *window, const QString &menuTitle, const QString &entry)
+{
+    QMenuBar *bar = window->menuBar();
+    QAction *title = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->text().remove(u'&') == menuTitle)
+            title = a;
+    ASSERT_NE(title, nullptr) << menuTitle.toStdString();
+    QMenu *menu = title->menu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QAction *item = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text().remove(u'&').section(u'\t', 0, 0) == entry)
+            item = a;
+    ASSERT_NE(item, nullptr) << entry.toStdString();
+    ASSERT_TRUE(item->isEnabled()) << entry.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 class EditorActions : public ArticleEditorTest {
@@ -204,9 +232,9 @@ TEST_F(EditorActions, ATableOfContentsCopiedFromAnotherArticleBelongsToTheArticl
         RvEdit *edit = editor->Editor();
         const int at = topicPosition(*edit->rvDocument());
         ASSERT_GE(at, 0);
-        copiedFrom = dynamic_cast<qv::TRVFTopicControl *>(edit->rvDocument()->hostedControl(
-                                                              edit->rvDocument()->itemAt(at).id))
-                         ->IdInstance;
+        copiedFrom =
+            dynamic_cast<qv::TRVFTopicControl *>(edit->rvDocument()->hostedControl(edit->rvDocument()->itemAt(at).id))
+                ->IdInstance;
         QTextCursor cursor = edit->textCursor();
         cursor.setPosition(at);
         cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
@@ -397,8 +425,8 @@ TEST_F(EditorActions, TheCombosAndMenusShowNoRawNames)
         // What the menu shows beside "Выделить таблицу": the text after a tab, else the shortcut.
         QAction *select = editor->Commands()->action(RvfCommands::SelectTable);
         const QString shown = select->text();
-        selectTableKey = shown.contains(u'\t') ? shown.section(u'\t', 1)
-                                               : select->shortcut().toString(QKeySequence::NativeText);
+        selectTableKey =
+            shown.contains(u'\t') ? shown.section(u'\t', 1) : select->shortcut().toString(QKeySequence::NativeText);
         EXPECT_EQ(select->shortcut(), QKeySequence(QStringLiteral("Alt+Clear")));
     }));
     closeCard(card, false);
@@ -494,4 +522,86 @@ TEST_F(EditorActions, CellsSelectedByDraggingAreMergedAndStored)
     const QString stored = storedBody();
     EXPECT_TRUE(stored.contains(QStringLiteral("<td colspan=\"2\"><p style=\"Обычный\"><text style=\"Обычный\">Масса")))
         << stored.toStdString();
+}
+
+// "Вставка" → "Оглавление" and "Вставка" → "Html-код" in the text of a saved article, each filled in its
+// card and confirmed: both panels go in without an error, and the card saved and opened again holds them
+// with the values given.
+TEST_F(EditorActions, ATableOfContentsAndHtmlCodeAreInsertedThroughTheInsertMenuAndStored)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    int topicsBefore = 0, textsBefore = 0;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        for (qv::TRVFPanelControl *panel : panels(*edit->rvDocument())) {
+            topicsBefore += dynamic_cast<qv::TRVFTopicControl *>(panel) ? 1 : 0;
+            textsBefore += dynamic_cast<qv::TRVFTextControl *>(panel) ? 1 : 0;
+        }
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        bool topicCard = false;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            topicCard = modal->windowTitle() == QStringLiteral("Оглавление");
+            auto *list = modal->findChild<QListWidget *>();
+            auto *rank = modal->findChild<QSpinBox *>();
+            if (!topicCard || list == nullptr || list->count() == 0 || rank == nullptr) {
+                ADD_FAILURE() << "not the card of a table of contents: " << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            list->item(0)->setCheckState(Qt::Checked);
+            rank->setFocus();
+            rank->selectAll();
+            QTest::keyClicks(rank, QStringLiteral("2"));
+            qvtest::clickButton(modal, QStringLiteral("OK"));
+        });
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(editor, QStringLiteral("Вставка"), QStringLiteral("Оглавление")));
+        settle();
+        EXPECT_TRUE(topicCard);
+        activate(editor);
+        edit->moveCursor(QTextCursor::End);
+        bool textCard = false;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *name = modal->findChild<QLineEdit *>();
+            auto *code = modal->findChild<QsciScintilla *>();
+            textCard = name != nullptr && code != nullptr;
+            if (!textCard) {
+                ADD_FAILURE() << "not the card of an HTML block: " << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("note"));
+            code->setFocus();
+            QTest::keyClicks(code, QStringLiteral("<div class=\"note\">x</div>"));
+            qvtest::clickButton(modal, QStringLiteral("OK"));
+        });
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(editor, QStringLiteral("Вставка"), QStringLiteral("Html-код")));
+        settle();
+        EXPECT_TRUE(textCard);
+        saveInEditor(editor);
+    }));
+    closeCard(card, true);
+
+    card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    RvEdit view;
+    QString stored;
+    readStored(view, body(card), stored);
+    QList<qv::TRVFTopicControl *> topics;
+    QList<qv::TRVFTextControl *> texts;
+    for (qv::TRVFPanelControl *panel : panels(*view.rvDocument())) {
+        if (auto *topic = dynamic_cast<qv::TRVFTopicControl *>(panel))
+            topics << topic;
+        if (auto *text = dynamic_cast<qv::TRVFTextControl *>(panel))
+            texts << text;
+    }
+    ASSERT_EQ(topics.size(), topicsBefore + 1) << stored.toStdString();
+    ASSERT_EQ(texts.size(), textsBefore + 1) << stored.toStdString();
+    EXPECT_EQ(topics.last()->objRang(), 2);
+    EXPECT_EQ(topics.last()->objDerived().size(), 1);
+    EXPECT_EQ(texts.last()->objText(), QStringLiteral("<div class=\"note\">x</div>"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("qv::"))) << stored.toStdString();
+    closeCard(card, false);
 }
