@@ -45,8 +45,8 @@ TfrmWebBrowser::TfrmWebBrowser(QWidget *parent) : QWidget(parent)
                              QKeySequence(Qt::ALT | Qt::Key_Right));
     aStop = browserAction(this, QString(), tr("Стоп"), QStringLiteral("process-stop"), QStyle::SP_BrowserStop,
                           QKeySequence(Qt::Key_Escape));
-    aRefresh = browserAction(this, QString(), tr("Обновить"), QStringLiteral("view-refresh"),
-                             QStyle::SP_BrowserReload, QKeySequence(Qt::Key_F5));
+    aRefresh = browserAction(this, QString(), tr("Обновить"), QStringLiteral("view-refresh"), QStyle::SP_BrowserReload,
+                             QKeySequence(Qt::Key_F5));
     aHome = browserAction(this, QString(), tr("Домой"), QStringLiteral("go-home"), QStyle::SP_DirHomeIcon,
                           QKeySequence(Qt::ALT | Qt::Key_Home));
     CoolBar->addAction(aBack);
@@ -199,8 +199,10 @@ QWebEnginePage *TfrmWebBrowser::NewWindow()
         return nullptr;
     QWidget *form;
     if (ChildWindowMode == cwmDefault) {
-        // The engine has no window of its own: a plain top-level browser window of ours.
-        form = new QWidget(nullptr, Qt::Window);
+        // The engine has no window of its own: a plain top-level browser window of ours. It belongs to
+        // this frame and goes with it: its frame answers the page through this frame's handlers, which
+        // may call the window that holds this frame.
+        form = new QWidget(this, Qt::Window);
     } else {
         Qt::WindowFlags flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;

@@ -15,10 +15,12 @@
 #include "qvtest.h"
 #include "webclick.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -61,8 +63,8 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
     server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
     QSignalSpy finished(home->Frame->Browser->page(), &QWebEnginePage::loadFinished);
     home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); },
-                                20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
         << home->windowTitle().toStdString();
     ASSERT_TRUE(qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("a[href=\"id:7\"]")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
@@ -88,7 +90,8 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
     form.show();
     LogInToDemo(form);
     ASSERT_TRUE(form.MainConn->connected());
-    const int gone = DemoValue(*form.MainConn, QStringLiteral("select max(IdInstance) + 100 from MD_Instances")).toInt();
+    const int gone =
+        DemoValue(*form.MainConn, QStringLiteral("select max(IdInstance) + 100 from MD_Instances")).toInt();
     ASSERT_GT(gone, 100);
 
     TfmBrowser *home = openBrowserFromMenu(form, QStringLiteral("Домашняя страница"));
@@ -96,8 +99,8 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
     LocalHttpServer server;
     server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
     home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); },
-                                20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
         << home->windowTitle().toStdString();
     home->Frame->Browser->page()->runJavaScript(
         QStringLiteral("var a = document.createElement('a'); a.id = 'gone'; a.href = 'id:%1'; a.textContent = 'x';"
@@ -109,6 +112,93 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
     EXPECT_TRUE(cards.isEmpty()) << "a card was opened for base type " << (cards.isEmpty() ? 0 : cards.front().second);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Объект с кодом %1 не найден: он удалён или недоступен").arg(gone)});
     qvtest::saveScreenshot(&form, QStringLiteral("demobrowser-deleted-link"));
+    SetMessageBoxHandler(nullptr);
+}
+
+// A window that a page of the browser opened (a link with target="_blank") goes with the browser: once
+// "Интернет навигатор" is closed, nothing is left that would call the closed window when its page
+// navigates (an "id:" link clicked in it opens no card).
+TEST(DemoBrowser, AWindowAPageOpenedClosesWithTheBrowser)
+{
+    RegisterBrowserLibrary();
+    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+        ADD_FAILURE() << text.toStdString();
+        return 0;
+    });
+    qvtest::InstanceCardRecorder recorder;
+    const QList<QPair<int, int>> &cards = recorder.cards;
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1100, 700);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+
+    QPointer<TfmBrowser> home = openBrowserFromMenu(form, QStringLiteral("Домашняя страница"));
+    ASSERT_FALSE(home.isNull());
+    LocalHttpServer server;
+    server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
+    home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
+        << home->windowTitle().toStdString();
+    EXPECT_EQ(home->Frame->ChildWindowMode, cwmDefault);
+
+    const auto childFrames = [] {
+        QList<TfrmWebBrowser *> frames;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (TfrmWebBrowser *frame : top->findChildren<TfrmWebBrowser *>())
+                if (frame->IsChildWindow && !frames.contains(frame))
+                    frames << frame;
+        return frames;
+    };
+    home->Frame->Browser->page()->runJavaScript(
+        QStringLiteral("var a = document.createElement('a'); a.id = 'pop'; a.href = '/index.html'; a.target = '_blank';"
+                       "a.textContent = 'окно'; document.body.insertBefore(a, document.body.firstChild);"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#pop")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return childFrames().size() == 1; }, 10000));
+    QPointer<TfrmWebBrowser> child = childFrames().front();
+    QPointer<QWidget> childWindow = child->window();
+    EXPECT_TRUE(childWindow->isWindow());
+    EXPECT_TRUE(childWindow->isVisible());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return childWindow->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
+        << childWindow->windowTitle().toStdString();
+    qvtest::saveScreenshot(childWindow, QStringLiteral("demobrowser-child-window"));
+
+    // The user closes "Интернет навигатор".
+    QMdiSubWindow *sub = nullptr;
+    for (QMdiSubWindow *w : form.MdiArea->subWindowList())
+        if (w->isAncestorOf(home))
+            sub = w;
+    ASSERT_NE(sub, nullptr);
+    sub->close();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return home.isNull();
+        },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return child.isNull() && childWindow.isNull();
+        },
+        10000))
+        << "the window the page opened outlived the browser";
+    if (child) {
+        // What the user may still do in that window: a link to an instance.
+        child->Browser->page()->runJavaScript(
+            QStringLiteral("var a = document.createElement('a'); a.id = 'card'; a.href = 'id:7'; a.textContent = 'x';"
+                           "document.body.insertBefore(a, document.body.firstChild);"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return qvtest::clickPageElement(child->Browser, QStringLiteral("#card")); }, 5000));
+        QTest::qWait(1000);
+        delete childWindow.data();
+    }
+    EXPECT_TRUE(cards.isEmpty());
     SetMessageBoxHandler(nullptr);
 }
 
