@@ -14,7 +14,7 @@ class TQELWebBrowser;
 
 // What happens when a page opens a new window.
 enum TChildWindowMode {
-    cwmDefault,   // a browser window of its own
+    cwmDefault,   // a browser window of its own, closed with the frame that opened it
     cwmNone,      // the window is refused
     cwmStayOnTop, // a tool window over the program, holding a browser frame
     cwmNormal,    // the same without staying on top
