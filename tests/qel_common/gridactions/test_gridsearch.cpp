@@ -527,13 +527,89 @@ TEST_F(GridSearch, ALookupColumnIsReplacedByTheKeysOfTheChosenEntry)
     EXPECT_EQ(opt.ReplaceText, QStringLiteral("Снят с публикации"));
     EXPECT_EQ(opt.ReplaceValue, QStringLiteral("4"));
     EXPECT_TRUE(opt.FindText.isEmpty());
-    // An empty find text takes every row of the lookup column (the search starts after the focused cell).
-    ReplaceAnswers all({mrYesToAll});
-    grid.setFocusedNode(grid.topNode(0));
-    grid.setFocusedColumn(col("IdInstance"));
-    TdxTreeListSearch::Search(&grid, opt);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM MD_Instances i JOIN MD_BaseTypes t ON t.IdBaseType = i.IdBaseType"
-                                    " AND t.BaseTypeAlias = 'QFolder' WHERE i.GeneratorStatus <> 4")).toInt(), 0);
+}
+
+// Items with and without a group: the replace page of the search dialog, on the group lookup column,
+// with a group chosen and nothing to find, gives that group to the items without one and leaves the
+// others.
+TEST_F(GridSearch, TheReplacePageFillsTheEmptyLookupCellsAndKeepsTheFilledOnes)
+{
+    conn.execute(QStringLiteral(
+        "create temp table SearchGroups (IdGroup integer primary key, GroupName varchar(50));"
+        "insert into SearchGroups values (1, 'Архив'), (2, 'Входящие'), (3, 'Черновики');"
+        "create temp table SearchItems (IdItem integer primary key, ItemName varchar(50), IdGroup integer);"
+        "insert into SearchItems values (1, 'Письмо 1', null), (2, 'Письмо 2', 1), (3, 'Письмо 3', null),"
+        " (4, 'Письмо 4', 3), (5, 'Письмо 5', null), (6, 'Письмо 6', 1)"));
+    qv::data::Query groups;
+    groups.setConnection(&conn);
+    groups.setSqlText(QStringLiteral("SELECT IdGroup, GroupName FROM SearchGroups ORDER BY IdGroup"));
+    groups.open();
+    query.close();
+    query.setSqlText(QStringLiteral("SELECT IdItem, ItemName, IdGroup FROM SearchItems ORDER BY IdItem"));
+    query.setKeyField(QStringLiteral("IdItem"));
+    query.setSQLUpdate({QStringLiteral("UPDATE SearchItems SET IdGroup = :IdGroup WHERE IdItem = :IdItem")});
+    new Field(&query, QStringLiteral("IdItem"), FieldType::Integer);
+    new Field(&query, QStringLiteral("ItemName"), FieldType::String, 50);
+    new Field(&query, QStringLiteral("IdGroup"), FieldType::Integer);
+    auto *group = new Field(&query, QStringLiteral("Group"), FieldType::String, 50, FieldKind::Lookup);
+    group->setLookupDataSet(&groups);
+    group->setKeyFields(QStringLiteral("IdGroup"));
+    group->setLookupKeyFields(QStringLiteral("IdGroup"));
+    group->setLookupResultField(QStringLiteral("GroupName"));
+    query.open();
+    grid.createDefaultColumns();
+    grid.show();
+    auto stored = [&] {
+        QStringList keys;
+        qv::data::Query q;
+        q.setConnection(&conn);
+        q.setSqlText(QStringLiteral("SELECT coalesce(IdGroup::text, '-') FROM SearchItems ORDER BY IdItem"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            keys << q.field(0)->asString();
+        return keys.join(u' ');
+    };
+    TdxDBGridSearchDlg action;
+    action.SetControl(&grid);
+    // Fills the replace page: the group column, the replacement picked from its drop-down, nothing to
+    // find, everywhere.
+    auto replaceGroup = [&](const QString &replacement) {
+        query.first();
+        grid.setFocusedColumn(col("IdItem"));
+        runDialog(
+            [&](TdxSearchDlg *d) {
+                d->pc->setCurrentWidget(d->tsReplace);
+                d->edRepColumn->setCurrentIndex(d->edRepColumn->findText(QStringLiteral("Group")));
+                ASSERT_GE(d->edRepColumn->currentIndex(), 0);
+                d->edReplace->showPopup();
+                d->edReplace->setCurrentIndex(d->edReplace->findText(replacement));
+                d->edReplace->hidePopup();
+                ASSERT_FALSE(d->edReplace->isEditable());
+                EXPECT_EQ(d->edFind->currentIndex(), -1);
+                d->edRepWay->setCurrentIndex(2);
+            },
+            [&] { action.Execute(); });
+    };
+
+    {
+        ReplaceAnswers all({mrYesToAll});
+        replaceGroup(QStringLiteral("Входящие"));
+        EXPECT_EQ(action.Options().ReplaceValue, QStringLiteral("2"));
+        EXPECT_EQ(all.texts.size(), 1);
+    }
+    EXPECT_EQ(stored(), QStringLiteral("2 1 2 3 2 1"));
+
+    // One by one: only the empty cells are asked about.
+    conn.execute(QStringLiteral("update SearchItems set IdGroup = null where IdItem in (3, 6)"));
+    query.refresh();
+    {
+        ReplaceAnswers answers({mrNo, mrYes});
+        BoxAnswers end;
+        replaceGroup(QStringLiteral("Архив"));
+        EXPECT_EQ(answers.texts.size(), 2);
+        EXPECT_EQ(end.texts, QStringList{QStringLiteral("Совпадений не найдено")});
+    }
+    EXPECT_EQ(stored(), QStringLiteral("2 1 - 3 2 1"));
 }
 
 TEST_F(GridSearch, TheFooterActionSetsTheColumnSummaryAndTheGroupFooters)

@@ -167,11 +167,11 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
     auto tryCell = [&](const QModelIndex node, GridColumn *column) {
         const QString cell = CellText(control, node, column);
         bool matches = CellMatches(cell, text, match, cs);
-        if (replace && column->isLookup()) {
-            // An empty find text on a lookup column takes every row (the replacement chosen from the
-            // lookup list is written everywhere).
-            matches = matches || text.isEmpty() || opt.ReplaceText.isEmpty();
-        }
+        // On the replace page a lookup column also takes every row when the replacement is empty (the
+        // keys are cleared). An empty find text takes only the empty cells, as in any other column: it
+        // fills the missing values and leaves the others.
+        if (replace && column->isLookup())
+            matches = matches || opt.ReplaceText.isEmpty();
         if (!matches)
             return;
         control->setFocusedNode(node);
