@@ -56,6 +56,18 @@ CASES = [
      'void f()\n{\n    add("Компонент");\n}\n', '', [(4, 'not marked for translation where it stands')]),
     ('an unmarked text on the keep list', 'void f()\n{\n    run("SELECT \'Наименование\' AS Caption");\n}\n',
      "src/a.cpp\tSELECT 'Наименование' AS Caption\n", []),
+    ('texts translated at namespace scope, before the language is installed',
+     'namespace {\nconst QString Main = QCoreApplication::translate("e", "<Основная>");\n}\n'
+     'static const QStringList Names = {\n    QCoreApplication::translate("e", "Первый")};\n'
+     'namespace qv::data {\nextern "C" {\nconst QString Error = T::tr("Ошибка");\n}\n}\n', '',
+     [(2, 'translated while the static objects are made'), (5, 'translated while the static objects are made'),
+      (8, 'translated while the static objects are made')]),
+    ('texts translated where they are shown: functions, lambdas, default arguments, function statics',
+     'struct T { Q_DECLARE_TR_FUNCTIONS(T) };\nnamespace {\nconst char *const Mark = QT_TRANSLATE_NOOP("e", "Метка");\n'
+     'const auto caption = [] { return T::tr("Заголовок"); };\nQString shown(const QString &s = T::tr("Пусто"));\n}\n'
+     'T &T::operator=(const T &) { show(T::tr("Присвоено")); return *this; }\n'
+     'QString f()\n{\n    static const QString text = QCoreApplication::translate("e", "Текст");\n'
+     '    const QStringList list{T::tr("Строка")};\n    return text;\n}\n', '', []),
     ('a whole file on the keep list', 'void f()\n{\n    run("один", "два");\n}\n', 'src/a.cpp\n', []),
 ]
 

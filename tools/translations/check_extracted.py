@@ -9,7 +9,9 @@ lupdate see them) must be an argument of a marking call (tr, translate, QT_TR_NO
 that encloses it, whether that call opens on the literal's line or on an earlier line that the literal
 continues, and it must be among the extracted texts. The same text marked at another place does not mark
 this one. A literal that is not marked must be on KEEP_LIST, the short list of texts that are never
-translated. A tr() call that lupdate cannot give a context fails too.
+translated. A tr() call that lupdate cannot give a context fails too, and so does a translating call
+(tr, translate) that runs while the static objects are made: one in the initialiser of an object at
+namespace scope, which runs before main installs the user's language and so never follows it.
 
 Usage: check_extracted.py --literals FILE lists the literals of FILE with the call that encloses each.
 """
@@ -123,6 +125,135 @@ def literals(text):
     return found
 
 
+# The calls that translate at once; a text they give at namespace scope is made before main runs.
+TRANSLATING_CALLS = {'tr', 'trUtf8', 'translate', 'qtTrId'}
+NAMESPACE_OPENING = re.compile(r'^\s*((inline\s+)?namespace\b|extern\s*$)')  # a literal "C" is blanked
+IDENTIFIER = re.compile(r'[A-Za-z_][A-Za-z_0-9]*')
+
+
+def code_only(text):
+    """The text with comments, string and character literals and preprocessor lines blanked (line breaks
+    kept), so that only code is left to read."""
+    out = list(text)
+    i, n = 0, len(text)
+
+    def blank(start, end):
+        for k in range(start, end):
+            if out[k] != '\n':
+                out[k] = ' '
+
+    at_line_start = True
+    while i < n:
+        c = text[i]
+        if c == '\n':
+            at_line_start = True
+            i += 1
+            continue
+        if at_line_start and c == '#':
+            j = i
+            while j < n and (text[j] != '\n' or text[j - 1] == '\\'):
+                j += 1
+            blank(i, j)
+            i = j
+            continue
+        if not c.isspace():
+            at_line_start = False
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            j = n if j < 0 else j
+            blank(i, j)
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            blank(i, j)
+            i = j
+        elif (m := RAW_START.match(text, i)) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            end = text.find(')' + m.group(2) + '"', m.end())
+            j = n if end < 0 else end + len(m.group(2)) + 2
+            blank(i, j)
+            i = j
+        elif (m := PLAIN_START.match(text, i)) and (m.group(1) or i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            j = m.end()
+            while j < n and text[j] != '"' and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            blank(i, j + 1)
+            i = j + 1
+        elif c == "'" and not (i > 0 and text[i - 1].isalnum()):
+            j = i + 1
+            while j < n and text[j] != "'" and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            blank(i, j + 1)
+            i = j + 1
+        else:
+            i += 1
+    return ''.join(out)
+
+
+def static_translations(text):
+    """(line, call) of every translating call made while the static objects are made: in a declaration at
+    namespace scope (inside namespaces and extern blocks only), in its initialiser after '=' or inside its
+    parentheses or braces. Calls in function, class and lambda bodies run later and are left alone; so are
+    default arguments of functions, which run at each call."""
+    code = code_only(text)
+    found = []
+    # One entry per open brace: 'ns' (a namespace or extern block), 'init' (the braces of an initialiser
+    # at namespace scope) or 'body' (anything else: functions, classes, enums, lambdas).
+    braces = []
+    statement = 0  # where the declaration under way at namespace scope starts
+    parens = 0  # open parentheses of that declaration
+    assigned = -1  # where its top-level '=' stands, -1 before it
+    i, n, line = 0, len(code), 1
+
+    def static_scope():
+        return all(kind != 'body' for kind in braces)
+
+    while i < n:
+        c = code[i]
+        if c == '\n':
+            line += 1
+        elif not static_scope():
+            if c == '{':
+                braces.append('body')
+            elif c == '}':
+                braces.pop()
+                if static_scope():
+                    statement, parens, assigned = i + 1, 0, -1
+        elif c == '(':
+            parens += 1
+        elif c == ')':
+            parens = max(0, parens - 1)
+        elif c == '=' and parens == 0 and (not braces or braces[-1] == 'ns') and assigned < 0 \
+                and code[i + 1:i + 2] != '=' and code[i - 1:i] not in '=!<>+-*/%&|^' \
+                and not re.search(r'\boperator\s*$', code[statement:i]):
+            assigned = i
+        elif c == ';' and parens == 0 and (not braces or braces[-1] == 'ns'):
+            statement, assigned = i + 1, -1
+        elif c == '{':
+            before = code[statement:i]
+            if (not braces or braces[-1] == 'ns') and parens == 0 and assigned < 0 and NAMESPACE_OPENING.match(before):
+                braces.append('ns')
+                statement, assigned = i + 1, -1
+            elif (assigned >= 0 or parens > 0 or braces[-1:] == ['init']) and '[' not in code[max(assigned, statement):i]:
+                braces.append('init')
+            else:
+                braces.append('body')
+        elif c == '}':
+            kind = braces.pop() if braces else 'ns'
+            if kind == 'ns':
+                statement, parens, assigned = i + 1, 0, -1
+        elif (c.isalpha() or c == '_') and (i == 0 or not (code[i - 1].isalnum() or code[i - 1] == '_')):
+            m = IDENTIFIER.match(code, i)
+            word = m.group(0)
+            after = code[m.end():m.end() + 40].lstrip()
+            if word in TRANSLATING_CALLS and after.startswith('(') and (assigned >= 0 or (braces and braces[-1] == 'init')):
+                found.append((line, word))
+            i = m.end()
+            continue
+        i += 1
+    return found
+
+
 def normalised(text):
     return text.replace('\r\n', '\n').replace('\r', '\n')
 
@@ -181,6 +312,9 @@ def main():
                 continue
             with open(path, encoding='utf-8') as f:
                 content = f.read()
+            for line, call in static_translations(content):
+                problems.append(f'{relative}:{line}: translated while the static objects are made, before the '
+                                f'language is installed: {call}() at namespace scope; translate where the text is shown')
             for line, text, call in literals(content):
                 text = normalised(text)
                 if not CYRILLIC.search(text) or (relative, text) in keep_texts:

@@ -12,8 +12,16 @@ const QString BaseTypeDocument::Declaration = QStringLiteral("<?xml version=\"1.
 
 namespace {
 
-const QString kNoRoot = QCoreApplication::translate("basetypedocument", "В описании объекта отсутствует корневой элемент");
-const QString kNoBaseType = QCoreApplication::translate("basetypedocument", "Не найден элемент описания объекта (<BaseType>)");
+// Translated where they are shown, in the language the user chose.
+QString noRootMessage()
+{
+    return QCoreApplication::translate("basetypedocument", "В описании объекта отсутствует корневой элемент");
+}
+
+QString noBaseTypeMessage()
+{
+    return QCoreApplication::translate("basetypedocument", "Не найден элемент описания объекта (<BaseType>)");
+}
 
 QString actionCode(int id)
 {
@@ -85,9 +93,9 @@ void BaseTypeDocument::checkShape(const qv::xml::XmlDocument &doc)
 {
     const QDomElement root = doc.documentElement();
     if (root.isNull())
-        throw qv::Exception(kNoRoot);
+        throw qv::Exception(noRootMessage());
     if (qv::xml::selectSingleNode(root, QStringLiteral("BaseType")).isNull())
-        throw qv::Exception(kNoBaseType);
+        throw qv::Exception(noBaseTypeMessage());
 }
 
 void BaseTypeDocument::LoadXML(const QString &text)

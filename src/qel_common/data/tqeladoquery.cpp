@@ -12,7 +12,10 @@ using namespace qv::data;
 
 namespace {
 
-const QString DuplicateMessage = QCoreApplication::translate("tqeladoquery", "Невозможно создать запись с дублирующимися значениями");
+QString DuplicateMessage()
+{
+    return QCoreApplication::translate("tqeladoquery", "Невозможно создать запись с дублирующимися значениями");
+}
 
 bool isBlank(const QStringList &lines)
 {
@@ -292,7 +295,7 @@ void TQELADOQuery::internalPost()
         // Recognised by the server's code, and by the texts older servers send.
         if (e.isDuplicateKey() || e.message().contains(QLatin1String("Violation of unique key"), Qt::CaseInsensitive) ||
             e.message().contains(QLatin1String("Cannot insert duplicate key"), Qt::CaseInsensitive))
-            rethrowDuplicate(e, DuplicateMessage);
+            rethrowDuplicate(e, DuplicateMessage());
         throw;
     }
 }

@@ -50,7 +50,10 @@
 
 using namespace qv::data;
 
-const QString TQELSQLEditor::MainLabel = QCoreApplication::translate("tqelsqleditor", "<Основная>");
+QString TQELSQLEditor::MainLabel()
+{
+    return QCoreApplication::translate("tqelsqleditor", "<Основная>");
+}
 
 namespace {
 

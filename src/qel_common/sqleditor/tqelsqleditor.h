@@ -57,7 +57,7 @@ public:
     // Kinds of log lines.
     enum MessageKind { mkPlain = 0, mkError = 1, mkInfo = 2 };
     // The label of the main connection's lines when targets exist.
-    static const QString MainLabel; // "<Основная>"
+    static QString MainLabel(); // "<Основная>", in the user's language
 
     explicit TQELSQLEditor(QWidget *parent = nullptr);
     ~TQELSQLEditor() override;

@@ -268,7 +268,7 @@ void TQELSQLEditor::runOnTargets(const QString &batch)
             m_statement->setSqlText(
                 TSqlTargets::ReplacePrefix(batch, m_dbPrefix, TSqlTargets::DatabaseStem(main.connection().defaultDatabase())));
         }
-        ExecuteOnConnection(MainLabel, main);
+        ExecuteOnConnection(MainLabel(), main);
         if (m_stopRun)
             return;
     }

@@ -260,8 +260,9 @@ TEST_F(SqlMultiTargetTest, BatchesRunOnEveryTickedTargetWithItsOwnStem)
     const QString script = QStringLiteral("do $$ begin raise notice 'at %;%', '$pfx$', current_database(); end $$");
     editor->SetText(script + QStringLiteral("\ngo\nselect current_database() as db"));
     editor->Execute(false);
-    EXPECT_EQ(notices(), QStringList({TQELSQLEditor::MainLabel + u' ' + stem(mainDb()), QStringLiteral("Первая ") + stem(mainDb()),
-                                      QStringLiteral("Вторая ") + stem(secondDb())}));
+    EXPECT_EQ(notices(),
+              QStringList({TQELSQLEditor::MainLabel() + u' ' + stem(mainDb()),
+                           QStringLiteral("Первая ") + stem(mainDb()), QStringLiteral("Вторая ") + stem(secondDb())}));
     const QStringList log = editor->MessageLines();
     // The late target could not connect: logged with its name, and the run went on.
     ASSERT_GE(log.filter(QStringLiteral("Поздняя: ")).size(), 2) << log.join(u'\n').toStdString();
@@ -274,8 +275,10 @@ TEST_F(SqlMultiTargetTest, BatchesRunOnEveryTickedTargetWithItsOwnStem)
     adminExecute(QStringLiteral("create database %1 template template0").arg(lateDb()));
     editor->SetText(script);
     editor->Execute(false);
-    EXPECT_EQ(notices(), QStringList({TQELSQLEditor::MainLabel + u' ' + stem(mainDb()), QStringLiteral("Первая ") + stem(mainDb()),
-                                      QStringLiteral("Вторая ") + stem(secondDb()), QStringLiteral("Поздняя ") + stem(lateDb())}));
+    EXPECT_EQ(
+        notices(),
+        QStringList({TQELSQLEditor::MainLabel() + u' ' + stem(mainDb()), QStringLiteral("Первая ") + stem(mainDb()),
+                     QStringLiteral("Вторая ") + stem(secondDb()), QStringLiteral("Поздняя ") + stem(lateDb())}));
 
     // Without a prefix the text runs as it stands; unticked targets do not run.
     editor->SetDBPrefix(QString());

@@ -38,7 +38,10 @@ namespace {
 
 constexpr int WayFilter = 3;
 
-const QString AllColumns = QCoreApplication::translate("tdxsearchdlg", "<Везде>");
+QString AllColumns()
+{
+    return QCoreApplication::translate("tdxsearchdlg", "<Везде>");
+}
 
 QStringList ways()
 {
@@ -304,7 +307,7 @@ void TdxSearchDlg::Load(const TSearchDlgOpt &opt, const QString &style)
     // The column lists.
     const QSignalBlocker b1(edColumn), b2(edRepColumn), b3(edWay), b4(edRepWay);
     edColumn->clear();
-    edColumn->addItem(AllColumns);
+    edColumn->addItem(AllColumns());
     edRepColumn->clear();
     m_focusedPos = 0;
     const QList<GridColumn *> visible = control->visibleColumns();

@@ -31,7 +31,10 @@ constexpr int TreeSearchBackward = 1;
 constexpr int TreeSearchEverywhere = 2;
 constexpr int TreeSearchFilter = 3;
 
-const QString NothingFound = QCoreApplication::translate("tdxtreelistsearch", "Совпадений не найдено");
+QString NothingFound()
+{
+    return QCoreApplication::translate("tdxtreelistsearch", "Совпадений не найдено");
+}
 
 bool isRecord(const TreeListControl *control, const QModelIndex &node)
 {
@@ -58,7 +61,7 @@ void TdxTreeListSearch::Search(TreeListControl *control, const TSearchDlgOpt &op
         GridColumn *column = opt.ColumnIndex >= 0 ? grid->visibleColumn(opt.ColumnIndex) : grid->focusedColumn();
         Field *field = column != nullptr ? column->field() : nullptr;
         if (field == nullptr || !FindInDataSet(field, opt.Text, opt.Way, opt.Match, opt.CaseSensitive))
-            ShowInfo(NothingFound);
+            ShowInfo(NothingFound());
         return;
     }
     SearchNodes(control, opt);
@@ -247,7 +250,7 @@ void TdxTreeListSearch::SearchNodes(TreeListControl *control, const TSearchDlgOp
         }
     }
     if (!stopped && !yesToAll)
-        ShowInfo(NothingFound);
+        ShowInfo(NothingFound());
 }
 
 void TdxTreeListSearch::FilterSearch(DBGrid *grid, GridColumn *column, const QString &text, int match, bool caseSensitive)
