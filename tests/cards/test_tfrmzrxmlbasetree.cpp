@@ -405,9 +405,12 @@ TEST_F(XmlRpcControl, SettingsInTheLayoutAndTheCardsCalls)
     EXPECT_EQ(control->FocusedDataSet(), &control->Forum()->Categories);
     control->Forum()->Categories.edit();
     control->Forum()->Categories.fieldByName(u"title")->setValue(QStringLiteral("Разное"));
-    control->Forum()->Categories.post();
+    // A changed value of a record in edit is a change already; its post is one more.
     EXPECT_TRUE(control->GetModified());
     EXPECT_EQ(changes, 1);
+    control->Forum()->Categories.post();
+    EXPECT_TRUE(control->GetModified());
+    EXPECT_EQ(changes, 2);
     control->AfterSave();
     EXPECT_FALSE(control->GetModified());
     EXPECT_EQ(server.methods(), (QStringList{QStringLiteral("listCategories"), QStringLiteral("updateCategory"),

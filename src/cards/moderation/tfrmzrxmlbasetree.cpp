@@ -116,6 +116,13 @@ qv::grid::DBGrid *TfrmZRXMLBaseTree::AddLevel(TArrayDataSet *dataSet)
 {
     auto *source = new qv::data::DataSource(this, dataSet);
     source->OnStateChange = [this](qv::data::DataSource *) { UpdateActions(); };
+    // A value changed in a record that is being edited is a change of the card at once, not only when
+    // the record is posted: a record that no other row ever replaces (the only message of a topic) would
+    // otherwise stay uncounted and be dropped when the card closes.
+    source->OnDataChange = [this, dataSet](qv::data::DataSource *, qv::data::Field *field) {
+        if (field && BusyCount == 0 && EditPending(dataSet))
+            NotifyChanged();
+    };
     m_sources.append(source);
     const int tag = XmlRpcDataSetTag(dataSet);
     const TZRXmlRpcRelation relation = XmlRpcRelation(tag);
@@ -356,10 +363,16 @@ bool TfrmZRXMLBaseTree::CanInsert(TArrayDataSet *)
     return true;
 }
 
+bool TfrmZRXMLBaseTree::EditPending(const TArrayDataSet *dataSet)
+{
+    const qv::data::DataSetState state = dataSet->state();
+    return (state == qv::data::DataSetState::Edit || state == qv::data::DataSetState::Insert) && dataSet->modified();
+}
+
 bool TfrmZRXMLBaseTree::HasPendingChanges() const
 {
     for (int i = 0; i < GetDataSetCount(); ++i)
-        if (TArrayDataSet *ds = GetDataSet(i); ds && ds->UpdatesPending())
+        if (TArrayDataSet *ds = GetDataSet(i); ds && (ds->UpdatesPending() || EditPending(ds)))
             return true;
     return false;
 }
@@ -368,6 +381,10 @@ void TfrmZRXMLBaseTree::ApplyAll()
 {
     ++BusyCount;
     try {
+        // A record still in edit with changed values is posted first, so that its change is sent too.
+        for (int i = 0; i < GetDataSetCount(); ++i)
+            if (TArrayDataSet *ds = GetDataSet(i); ds && ds->active() && EditPending(ds))
+                ds->post();
         for (int i = 0; i < GetDataSetCount(); ++i)
             if (TArrayDataSet *ds = GetDataSet(i); ds && ds->active())
                 ds->ApplyUpdates();

@@ -67,7 +67,10 @@ public:
     virtual bool CanInsert(TArrayDataSet *dataSet);
     // The struct member name of a field (default: the field name).
     virtual QString GetMemberName(const qv::data::Field &field);
+    // True while a list has changes not yet sent, a record in edit with changed values included.
     virtual bool HasPendingChanges() const;
+    // A record of the data set in edit or insert whose values were changed.
+    static bool EditPending(const TArrayDataSet *dataSet);
     virtual void ApplyAll();
 
     // Empties every data set, loads the top level and returns to the saved records.

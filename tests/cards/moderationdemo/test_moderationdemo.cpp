@@ -8,6 +8,7 @@
 #include "cards/framework/cardslibrary.h"
 #include "cards/moderation/tfrmzrxmlbasetree.h"
 #include "cards/moderation/tzrxmlrpccontrol.h"
+#include "cards/moderation/zrforumtree.h"
 #include "cards/moderation/zrpagetree.h"
 #include "cards/scripting/zrscript.h"
 #include "cards/standard/zrctrls.h"
@@ -396,6 +397,78 @@ TEST_F(ModerationDemo, ASilentServerIsWaitedForOnceWithACancelAndACloseRequestIs
     if (card) {
         card->Modified = false;
         card->CanClose();
+    }
+}
+
+// A forum message edited on the forum component's page "Сообщение" (the only message of its topic, so no
+// other row of the list takes the focus): the card counts it as a change at once, "OK" sends it to the
+// server, and a card closed with such an edit asks first.
+TEST_F(ModerationDemo, AMessageEditedOnItsPageIsAChangeAndReachesTheServer)
+{
+    QTemporaryDir logs;
+    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
+                              {QStringLiteral("--demo"), logs.path()}};
+    ASSERT_NE(forum.port, 0);
+    pointForumAt(forum.port);
+    for (const bool closeWithOk : {false, true}) {
+        SCOPED_TRACE(closeWithOk ? "OK" : "the window's close button");
+        boxes.clear();
+        TfrmInstanceCard *card = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openForumCard(card));
+        auto *control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrForum")));
+        ASSERT_NE(control, nullptr);
+        auto *frame = qobject_cast<TfrmZRForumTree *>(control->Frame());
+        ASSERT_NE(frame, nullptr);
+        showTabOf(frame);
+        // The topic "Открытие форума" of "Новости сайта" and its message, as the user picks them.
+        ASSERT_TRUE(frame->Sections.locate(QStringLiteral("id"), 11));
+        ASSERT_TRUE(frame->Topics.locate(QStringLiteral("id"), 101));
+        ASSERT_EQ(frame->Messages.recordCount(), 1);
+        frame->Grid->setFocusedLevel(3);
+        QApplication::processEvents();
+        qv::grid::DBMemo *text = nullptr;
+        for (qv::grid::DBMemo *m : frame->findChildren<qv::grid::DBMemo *>())
+            if (m->dataSource() && m->dataSource()->dataSet() == &frame->Messages && m->dataField() == u"body")
+                text = m;
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->isVisible());
+        QWidget *window = card->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        const QString added = closeWithOk ? QStringLiteral(" Исправлено.") : QStringLiteral(" Черновик.");
+        for (const QChar ch : added) {
+            QTest::sendKeyEvent(QTest::Press, text, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, text, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        // The user goes back to the list of messages: the grid shows the new text.
+        frame->Grid->view(3)->view()->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->Messages.fieldByName(u"body")->asString(), QStringLiteral("Поздравляю с открытием!") + added);
+        EXPECT_TRUE(card->aApply->isEnabled()) << "the edit is not counted as a change";
+        if (closeWithOk) {
+            QTest::mouseClick(card->BitBtn1, Qt::LeftButton);
+            QApplication::processEvents();
+            const QString update = sentBody(logs.path(), QStringLiteral("updateMessage"));
+            EXPECT_TRUE(update.contains(QStringLiteral("<int>1001</int>"))) << update.toStdString();
+            EXPECT_TRUE(update.contains(QStringLiteral("Поздравляю с открытием!") + added)) << update.toStdString();
+        } else {
+            // The window's close button: the card asks (answered "Нет" by the fixture) and sends nothing.
+            ASSERT_NE(card->HostWindow(), nullptr);
+            card->HostWindow()->close();
+            QApplication::processEvents();
+            EXPECT_TRUE(boxes.filter(QStringLiteral("изменения")).size() == 1) << boxes.join(u'|').toStdString();
+            EXPECT_TRUE(sentBody(logs.path(), QStringLiteral("updateMessage")).isEmpty());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *open = qobject_cast<TfrmInstanceCard *>(w)) {
+                ADD_FAILURE() << "the card is still open";
+                open->Modified = false;
+                open->CanClose();
+            }
     }
 }
 
