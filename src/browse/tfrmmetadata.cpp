@@ -1059,15 +1059,41 @@ void TfrmMetaData::PagesChange()
         if (DataSet *ds = GetCurrentDataSet(); ds && ds->active())
             spRightAfterScroll(ds);
     };
+    // The open card that refuses to leave its instance (its question answered "Отмена", or its save
+    // failed) keeps the list on the page and the row it shows.
+    const auto backToShownPage = [this] {
+        if (m_shownPage && m_shownPage != Pages->currentWidget() && Pages->indexOf(m_shownPage) >= 0) {
+            const QSignalBlocker blockPages(Pages);
+            Pages->setCurrentWidget(m_shownPage);
+        }
+    };
     try {
         showCurrentPage();
     } catch (const qv::data::SilentAbort &) {
+        backToShownPage();
         throw;
     } catch (...) {
-        GuardedCall(followCurrentRow);
+        bool refused = false;
+        GuardedCall([&] {
+            try {
+                followCurrentRow();
+            } catch (const qv::data::SilentAbort &) {
+                refused = true;
+            }
+        });
+        if (refused)
+            backToShownPage();
+        else
+            m_shownPage = Pages->currentWidget();
         throw;
     }
-    followCurrentRow();
+    try {
+        followCurrentRow();
+    } catch (const qv::data::SilentAbort &) {
+        backToShownPage();
+        throw;
+    }
+    m_shownPage = Pages->currentWidget();
 }
 
 void TfrmMetaData::showCurrentPage()

@@ -245,6 +245,9 @@ private:
     // once the move is done (read at once, they could be ordered anew under the row being chosen).
     bool m_leavingRow = false;
     bool m_readRowsAfterMove = false;
+    // The page whose row the open card and the preview follow: the page the list returns to when the open
+    // card refuses to leave its instance for the row of another page.
+    QPointer<QWidget> m_shownPage;
     QList<QAction *> m_buttonActions;
     QHash<QAction *, QAction *> m_barActions;
     QSet<qv::data::DataSet *> m_opening;

@@ -45,6 +45,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -426,6 +427,11 @@ void TfrmInstanceCard::adoptLayoutSize()
 
 void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
 {
+    // A card in the middle of its own save, or of leaving its instance, stays where it is: the list that
+    // the save or the check-in reads again (RefreshOwnerList) follows its rows into this card, and a card
+    // taken elsewhere meanwhile would keep the lock of the instance it leaves or show another's values.
+    if (Busy || m_leavingInstance > 0)
+        return;
     THourglass hourglass;
     setUpdatesEnabled(false);
     struct UpdatesBack {
@@ -442,7 +448,7 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
         setStatusItem(iStatus, tr("Изменение"), 73);
 
     if (TypeId != IdBaseType) {
-        if (!CheckCanClose())
+        if (!leaveInstance())
             return;
         IdInstance = -1;
         pRoot->setCaption(QString());
@@ -501,7 +507,7 @@ void TfrmInstanceCard::SetInstanceId(int Id)
         if (IsPreview() && !Busy && Id > 0)
             LoadValues();
     } else {
-        if (!Busy && !CheckCanClose())
+        if (!Busy && !leaveInstance())
             return;
         IdInstance = Id;
         Modified = false;
@@ -536,6 +542,14 @@ void TfrmInstanceCard::SetInstanceId(int Id)
     else
         setWindowTitle(caption);
     UpdateActions();
+}
+
+// CheckCanClose, while which the card follows no list (OpenInstance).
+bool TfrmInstanceCard::leaveInstance()
+{
+    ++m_leavingInstance;
+    const auto back = qScopeGuard([this] { --m_leavingInstance; });
+    return CheckCanClose();
 }
 
 QString TfrmInstanceCard::FrameCaption() const

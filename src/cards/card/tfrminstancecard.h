@@ -268,6 +268,7 @@ private:
     void verifyExecute();
     void setStatusItem(QToolButton *Item, const QString &Text, int Image);
     TZRComponent *createDefaultControl(const QMetaObject &Class, const QString &Alias);
+    bool leaveInstance();
 
     QWidget *m_host = nullptr;
     QString m_instanceName;
@@ -276,4 +277,6 @@ private:
     int m_statusGroupCount = 0;
     QAction *m_statusSeparator = nullptr;
     QPointer<QWidget> m_closeGuarded;
+    // Above 0 while the card asks to leave its instance for another one (leaveInstance).
+    int m_leavingInstance = 0;
 };

@@ -46,6 +46,7 @@
 #include "boxanswers.h"
 #include "connectionloss.h"
 #include "demologin.h"
+#include "qstringprint.h"
 #include "qvtest.h"
 #include "typetext.h"
 
@@ -241,6 +242,19 @@ protected:
         QTest::keyClick(editor, Qt::Key_End);
         qvtest::typeText(editor, text);
         QApplication::processEvents();
+    }
+    // A click on the card's button with that text (the button takes the focus, as a click gives it).
+    static void clickCardButton(TfrmInstanceCard *card, const QString &text)
+    {
+        for (QPushButton *b : card->findChildren<QPushButton *>()) {
+            if (b->text().remove(u'&') == text) {
+                ASSERT_TRUE(b->isEnabled()) << text.toStdString();
+                QTest::mouseClick(b, Qt::LeftButton);
+                QApplication::processEvents();
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
     }
     static QString storedTitle(int id)
     {
@@ -689,6 +703,145 @@ TEST_F(CardFromList, ATabChangeTheOpenCardRefusesKeepsTheCardAndItsEdit)
         flush();
         articles->close();
     }
+}
+
+// "Статьи" in a window of its own size, the tab "Статья" standing on article 7. Article 10's card opened
+// from "Все экземпляры" with an edit of its title; then either the tab "Статья" or the row of article 7
+// clicked, and the card's question answered "Отмена": the list stays on the tab and the row of the card,
+// which is the one row marked. "Применить" saves article 10, and the card still shows 10 ("Код: 10" and
+// its title) and holds its lock alone; 7 is not checked out. Closed with "OK", the card leaves no lock.
+TEST_F(CardFromList, CancelOnTheListsQuestionLeavesTheCardItsInstanceAndItsLock)
+{
+    const int edited = 10;
+    const int other = 7;
+    for (const bool byTab : {true, false}) {
+        SCOPED_TRACE(byTab ? "the other tab" : "another row");
+        TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+        ASSERT_NE(articles, nullptr);
+        articles->showNormal();
+        articles->setGeometry(0, 0, 900, 500);
+        QApplication::processEvents();
+        TfrmMetaData *f = articles->Data;
+        const int articleTab = f->Pages->currentIndex();
+        const int commonTab = f->Pages->indexOf(f->dxTabSheet1);
+        ASSERT_GE(commonTab, 0);
+        ASSERT_NE(commonTab, articleTab);
+        clickRow(articles, other);
+        ASSERT_EQ(f->GetCurrentInstanceId(), other);
+        clickTab(articles, commonTab);
+        ASSERT_EQ(f->Pages->currentIndex(), commonTab);
+
+        const QString stored = storedTitle(edited);
+        QPointer<TfrmInstanceCard> card = openCard(articles, edited);
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(lockCount(edited), 1);
+        typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" W"));
+        ASSERT_TRUE(card->Modified);
+
+        BoxAnswers boxes({mrCancel}, mrCancel);
+        if (byTab)
+            clickTab(articles, articleTab);
+        else
+            clickRow(articles, other);
+        flush();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
+        ASSERT_TRUE(card) << "the card closed";
+        EXPECT_EQ(f->Pages->currentIndex(), commonTab) << "the list left the card's tab";
+        EXPECT_EQ(f->GetCurrentInstanceId(), edited);
+        qv::grid::DBGrid *grid = f->GetCurrentGrid();
+        ASSERT_NE(grid, nullptr);
+        QList<int> marked;
+        for (const QModelIndex &row : grid->view()->selectionModel()->selectedRows())
+            marked << grid->cellValue(row, grid->columnByFieldName(QStringLiteral("IdInstance"))).toInt();
+        EXPECT_EQ(marked, QList<int>{edited}) << "the rows marked after Отмена";
+        EXPECT_EQ(card->IdInstance, edited);
+        EXPECT_TRUE(card->Modified);
+        qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-cancel-list-question"));
+
+        boxes.texts.clear();
+        clickCardButton(card, QStringLiteral("Применить"));
+        flush();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(storedTitle(edited), stored + QStringLiteral(" W"));
+        ASSERT_TRUE(card) << "the card closed";
+        EXPECT_EQ(card->IdInstance, edited);
+        EXPECT_EQ(card->iID->text(), QStringLiteral("Код: %1").arg(edited));
+        EXPECT_EQ(card->HostWindow()->windowTitle(), QStringLiteral("Статья - ") + stored + QStringLiteral(" W"));
+        EXPECT_FALSE(card->Modified);
+        EXPECT_EQ(lockCount(edited), 1);
+        EXPECT_EQ(lockCount(other), 0) << "the other article is checked out";
+        qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-cancel-then-apply"));
+
+        // One more edit saved with OK: no other save stands in its way, and no lock stays.
+        typeInto(card, QStringLiteral("Article.Title"), QStringLiteral("X"));
+        clickCardButton(card, QStringLiteral("OK"));
+        flush();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(card.isNull()) << "the card stays open";
+        EXPECT_EQ(storedTitle(edited), stored + QStringLiteral(" WX"));
+        EXPECT_EQ(lockCount(edited), 0);
+        EXPECT_EQ(lockCount(other), 0);
+
+        admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
+              "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
+              {stored, edited});
+        admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {stored, edited});
+        if (card)
+            card->HostWindow()->close();
+        flush();
+        articles->close();
+        flush();
+    }
+}
+
+// As above, the card's question on the tab "Статья" answered "Да": article 10 is saved and given back, and
+// the card shows article 7 (its "Код", title and values) and holds 7's lock alone.
+TEST_F(CardFromList, YesOnTheListsQuestionSavesAndMovesTheCardWithItsLock)
+{
+    const int edited = 10;
+    const int other = 7;
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    TfrmMetaData *f = articles->Data;
+    const int articleTab = f->Pages->currentIndex();
+    const int commonTab = f->Pages->indexOf(f->dxTabSheet1);
+    clickRow(articles, other);
+    clickTab(articles, commonTab);
+    const QString stored = storedTitle(edited);
+    QPointer<TfrmInstanceCard> card = openCard(articles, edited);
+    ASSERT_NE(card, nullptr);
+    typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" Y"));
+
+    BoxAnswers boxes({mrYes}, mrCancel);
+    clickTab(articles, articleTab);
+    flush();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
+    EXPECT_EQ(storedTitle(edited), stored + QStringLiteral(" Y"));
+    EXPECT_EQ(f->Pages->currentIndex(), articleTab);
+    ASSERT_TRUE(card) << "the card closed";
+    EXPECT_EQ(card->IdInstance, other);
+    EXPECT_EQ(card->iID->text(), QStringLiteral("Код: %1").arg(other));
+    EXPECT_EQ(card->HostWindow()->windowTitle(), QStringLiteral("Статья - ") + storedTitle(other));
+    auto *title = qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetValue().toString(), storedTitle(other));
+    EXPECT_FALSE(card->Modified);
+    EXPECT_EQ(lockCount(edited), 0);
+    EXPECT_EQ(lockCount(other), 1);
+
+    clickCardButton(card, QStringLiteral("Отмена"));
+    flush();
+    EXPECT_TRUE(card.isNull()) << "the card stays open";
+    EXPECT_EQ(lockCount(edited), 0);
+    EXPECT_EQ(lockCount(other), 0);
+    admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
+          "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
+          {stored, edited});
+    admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {stored, edited});
+    if (card)
+        card->HostWindow()->close();
+    flush();
+    articles->close();
 }
 
 // An article's status changed with the status button of "Статьи" while the list cannot be read again

@@ -19,6 +19,7 @@
 #include "platform/grid/treelist/treelistview.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 #include <cmath>
@@ -309,6 +310,17 @@ void DBTreeListControl::currentNodeChanged(const QModelIndex &current, const QMo
     try {
         ds->gotoDisplayRow(row);
     } catch (const data::SilentAbort &) {
+        // The move was refused (a question answered "Отмена"): the row the data set stays on is the only
+        // one marked, also once the click that asked for the move has gone on to mark its own row.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QModelIndex node = focusedNode();
+                if (node.isValid() && treeView()->selectionModel())
+                    treeView()->selectionModel()->select(node, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+            },
+            Qt::QueuedConnection);
     } catch (const qv::Exception &e) {
         m_syncing = false;
         syncFocusFromDataSet();
