@@ -6,6 +6,7 @@
 #include "richtext/rvfparadialog.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/filereplacement.h"
 #include "platform/richview/rvhtml.h"
 #include "platform/richview/rvxml.h"
 #include "platform/xml/xmlencoding.h"
@@ -301,22 +302,44 @@ void TQELRVStyleEdit::buildPages()
 
 QString TQELRVStyleEdit::GetStyleText() const
 {
+    // A text read only in part cannot be changed here: it goes back as it came, never as the copy that
+    // lacks what was not read.
+    if (m_partlyRead)
+        return m_partlyText;
     return IsEmpty() ? QString() : rvxmlWriteStyles(m_style);
 }
 
 void TQELRVStyleEdit::SetStyleText(const QString &Text)
 {
     m_style.clear();
+    m_partlyRead = false;
+    m_partlyText.clear();
     if (!Text.isEmpty()) {
         try {
             RvStyleSheet read = m_style;
-            rvxmlReadStyles(read, Text);
+            const RvXmlReadResult result = rvxmlReadStyles(read, Text);
             m_style = read;
+            if (result.partlyRead) {
+                m_partlyRead = true;
+                m_partlyText = Text;
+                ShowWarning(PartlyReadWarning(result));
+            }
         } catch (const qv::Exception &e) {
             ShowWarning(tr("При загрузке стиля произошла ошибка:") + QLatin1Char('\n') + e.message());
         }
     }
+    applyReadOnly();
     fillTrees();
+}
+
+QString TQELRVStyleEdit::PartlyReadWarning(const RvXmlReadResult &result)
+{
+    const QString what = result.unknown.join(QStringLiteral(", "));
+    return tr("При загрузке стиля произошли следующие ошибки (предупреждения):") + QStringLiteral("\n\t") +
+           (what.isEmpty()
+                ? tr("Стиль записан другой версией программы и прочитан не полностью; он открыт только "
+                     "для чтения.")
+                : tr("Не распознано: %1. Стиль прочитан не полностью и открыт только для чтения.").arg(what));
 }
 
 bool TQELRVStyleEdit::IsEmpty() const
@@ -327,16 +350,25 @@ bool TQELRVStyleEdit::IsEmpty() const
 void TQELRVStyleEdit::Clear()
 {
     m_style.clear();
+    m_partlyRead = false;
+    m_partlyText.clear();
+    applyReadOnly();
     fillTrees();
 }
 
 void TQELRVStyleEdit::SetReadOnly(bool Value)
 {
-    m_readOnly = Value;
-    ToolBar->setVisible(!Value);
+    m_readOnlyAsked = Value;
+    applyReadOnly();
+}
+
+void TQELRVStyleEdit::applyReadOnly()
+{
+    m_readOnly = m_readOnlyAsked || m_partlyRead;
+    ToolBar->setVisible(!m_readOnly);
     for (QTreeWidget *tree : m_trees)
-        tree->setEditTriggers(Value ? QAbstractItemView::NoEditTriggers
-                                    : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        tree->setEditTriggers(m_readOnly ? QAbstractItemView::NoEditTriggers
+                                         : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     UpdateActions();
 }
 
@@ -787,7 +819,6 @@ void TQELRVStyleEdit::ExportFile(const QString &FileName, int FilterIndex)
         bytes = qv::xml::XmlEncoding(qv::xml::XmlEncoding::Windows1251).encode(GetStyleText());
         break;
     }
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw qv::Exception(tr("Не удалось записать файл %1").arg(FileName));
+    // Whole or not at all: a file being replaced stays as it was when the new one cannot be written.
+    qv::writeFileWhole(FileName, bytes);
 }

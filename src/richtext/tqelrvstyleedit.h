@@ -18,6 +18,7 @@ class QTreeWidgetItem;
 class TfrmRVFontProp;
 class TfrmRVListProp;
 class TfrmRVParaProp;
+struct RvXmlReadResult;
 
 // Edits a style sheet of the rich-text engine: its paragraph, text and list styles, on three pages of
 // trees with a toolbar below. The sheet is kept as a style text (the stored rich-text form with only
@@ -38,17 +39,24 @@ public:
     // Item data of the key cell: the shortcut as a combined key (0 = none).
     static constexpr int KeyRole = Qt::UserRole + 2;
 
-    // The style text; empty when the sheet is empty.
+    // The style text; empty when the sheet is empty. A text read only in part comes back unchanged.
     QString GetStyleText() const;
-    // Loads a style text (empty: an empty sheet). A malformed text shows a warning and keeps what was
-    // read. Does not fire OnChange.
+    // Loads a style text (empty: an empty sheet). A malformed text shows a warning and leaves the sheet
+    // empty. A text read only in part (written by another version of the program, or holding what this
+    // one does not know) shows a warning and keeps the frame read-only until another text is set, so
+    // that it is never written back without what was not read. Does not fire OnChange.
     void SetStyleText(const QString &Text);
+    // Whether the text set last was read only in part.
+    bool PartlyRead() const { return m_partlyRead; }
+    // The warning shown for a text read only in part.
+    static QString PartlyReadWarning(const RvXmlReadResult &result);
     // No paragraph, text or list style.
     bool IsEmpty() const;
     // Empties all three collections and the trees.
     void Clear();
     bool GetReadOnly() const { return m_readOnly; }
-    // Read-only hides the toolbar; styles can still be opened in their dialogs, but nothing changes.
+    // Read-only hides the toolbar; styles can still be opened in their dialogs, but nothing changes. A text
+    // read only in part keeps the frame read-only whatever is set here.
     void SetReadOnly(bool Value);
 
     // The tag of the page shown and its kind word ("абзаца", "шрифта", "списка").
@@ -118,8 +126,14 @@ private:
     int styleCount(int Tag) const;
     QString styleName(int Tag, int Index) const;
 
+    // Read-only as asked, or while a text read only in part is shown.
+    void applyReadOnly();
+
     RvStyleSheet m_style;
     bool m_readOnly = false;
+    bool m_readOnlyAsked = false;
+    bool m_partlyRead = false;
+    QString m_partlyText;
     bool m_filling = false;
     std::array<QTreeWidget *, 3> m_trees{};
     std::array<QToolButton *, 3> m_pageButtons{};

@@ -8,6 +8,7 @@
 #include "richtext/rvfparadialog.h"
 #include "richtext/tqelrvstyleedit.h"
 
+#include "fulldisk.h"
 #include "platform/core/exception.h"
 #include "platform/richview/rvhtml.h"
 #include "platform/richview/rvxml.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -403,6 +405,40 @@ TEST(RvStyleEdit, ImportAndExport)
     f.frame.ExportFile(dir.filePath(QStringLiteral("empty.xml")), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("empty.xml"))));
     EXPECT_FALSE(f.frame.actExport->isEnabled());
+}
+
+// Exporting over a file on a disk that has no room left: the error is shown and the file keeps its
+// content, whatever the format.
+TEST(RvStyleEdit, AnExportThatCannotBeWrittenLeavesTheOldFile)
+{
+    FullDisk disk;
+    if (!disk.valid())
+        GTEST_SKIP() << "no right to mount a small file system";
+    StyleEditFixture f;
+    const QString path = disk.path() + QStringLiteral("/style.xml");
+    const QByteArray old = QByteArray("<?xml version=\"1.0\"?><rvxml/>\n").repeated(4);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    disk.fill();
+    for (int filter : {1, 3}) {
+        f.frame.SaveFileHook = [&](const QString &, const QString &, int &chosen) {
+            chosen = filter;
+            return path;
+        };
+        MessageAnswer boxes(0);
+        f.frame.actExport->trigger();
+        ASSERT_EQ(boxes.texts.size(), 1) << filter;
+        EXPECT_TRUE(boxes.texts.first().contains(path)) << boxes.texts.first().toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old) << filter;
+    }
+    disk.release();
+    QDir dir(disk.path());
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("style.xml")});
 }
 
 TEST(RvStyleEdit, ReadOnlyMode)

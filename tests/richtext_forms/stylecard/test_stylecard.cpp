@@ -33,9 +33,11 @@
 #include "democards.h"
 #include "demologin.h"
 #include "qvtest.h"
+#include "typetext.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -193,6 +195,89 @@ TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
     card->Modified = false;
     card->CanClose();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+// A style text that the earlier client stored: no version, and a property this program does not know.
+// The card shows it with a warning and read-only, whatever the card's own state, so the key that
+// renames a style in place opens no editor; saving the card leaves the stored text as it was.
+TEST(StyleCard, AStyleOfTheEarlierClientOpensReadOnlyAndIsNeverWrittenBack)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
+    RegisterRichTextPanels();
+    RegisterBrowseLibrary();
+    RegisterCardControlGroups();
+    RegisterRichTextEditorService();
+    QStringList boxes;
+    AnswerMessageBoxesYes(boxes);
+
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1024, 720);
+    form.show();
+    LogInToDemo(form);
+    ASSERT_TRUE(form.MainConn->connected());
+    qv::data::Connection &db = *form.MainConn;
+    const int style =
+        DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Основной стиль'").toInt();
+    const int styleType = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Style'").toInt();
+    ASSERT_GT(style, 0);
+    QString earlier = DemoValue(db, styleCardTextSql, {style}).toString();
+    ASSERT_TRUE(earlier.contains(QStringLiteral("<rvxml version=\"1\">")));
+    earlier.replace(QStringLiteral("<rvxml version=\"1\">"), QStringLiteral("<rvxml>"));
+    earlier.replace(QStringLiteral("<textstyle name=\"Заголовок\""),
+                    QStringLiteral("<textstyle protection=\"1\" name=\"Заголовок\""));
+    QString quoted = earlier;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    db.execute(QStringLiteral("delete from MD_DStoreRvf where IdInstance = %1;"
+                              "update MD_DStoreText s set AttribValue = '%2' from MD_BaseAttribs a"
+                              " where a.IdBaseAttrib = s.IdBaseAttrib and a.BaseAttribAlias = 'Style.Body'"
+                              " and s.IdInstance = %1")
+                   .arg(style)
+                   .arg(quoted));
+    ASSERT_EQ(DemoValue(db, styleCardTextSql, {style}).toString(), earlier);
+
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_EQ(OpenInstanceCard(
+                  style, styleType, false, [](bool, bool) { return false; }, nullptr, &card),
+              style);
+    ASSERT_NE(card, nullptr);
+    auto *control = qobject_cast<TZRRVStyleControl *>(card->FindAttribControl(QStringLiteral("Style.Body"), false));
+    ASSERT_NE(control, nullptr);
+    TQELRVStyleEdit *frame = control->StyleEdit();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("textstyle@protection"))) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("только для чтения"))) << boxes.first().toStdString();
+    boxes.clear();
+    EXPECT_TRUE(frame->PartlyRead());
+    EXPECT_TRUE(frame->GetReadOnly());
+    EXPECT_TRUE(frame->ToolBar->isHidden());
+    EXPECT_EQ(frame->RVStyle().TextStyles.at(1).StyleName, QStringLiteral("Заголовок"));
+    EXPECT_EQ(control->GetValue().toString(), earlier);
+
+    // F2 on a style's name, a new name typed and Enter: nothing is renamed.
+    frame->SetActivePage(TQELRVStyleEdit::spFont);
+    QTreeWidget *tree = frame->Tree(TQELRVStyleEdit::spFont);
+    tree->setCurrentItem(tree->topLevelItem(1));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    QApplication::processEvents();
+    if (auto *editor = tree->viewport()->findChild<QLineEdit *>(); editor != nullptr && editor->isVisible()) {
+        editor->selectAll();
+        qvtest::typeText(editor, QStringLiteral("Крупный"));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(frame->RVStyle().TextStyles.at(1).StyleName, QStringLiteral("Заголовок"));
+    EXPECT_FALSE(control->IsChanged());
+
+    // The card saved: the stored text is the earlier client's, unchanged.
+    card->aApply->trigger();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(DemoValue(db, styleCardTextSql, {style}).toString(), earlier);
+    card->Modified = false;
+    card->CanClose();
 }
 
 } // namespace
