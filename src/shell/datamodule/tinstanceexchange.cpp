@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <optional>
+#include <utility>
 
 using namespace qv::com;
 
@@ -35,21 +36,26 @@ template <class Call> void TInstanceExchange::withController(bool hourglass, con
     std::optional<HourglassCursor> cursor;
     if (hourglass)
         cursor.emplace();
+    // Each operation holds its own object. A transfer's progress lets the other windows' events run, and
+    // an operation one of them starts meanwhile must not release the object the transfer still calls.
     // Declared after the cursor, so the object is released before the cursor comes back.
-    struct Release {
-        ComPtr<IADODBPellion2> &object;
-        ~Release() { object.reset(); }
-    } release{m_controller};
-
+    ComPtr<IADODBPellion2> controller;
     if (CreateController) {
-        m_controller = CreateController();
-        if (!m_controller)
+        controller = CreateController();
+        if (!controller)
             throw ComError(E_POINTER);
     } else {
-        ComError::check(CoCreateInstance(pellion2::CLSID_Pellion2, nullptr, IADODBPellion2::Iid, m_controller.put()));
+        ComError::check(CoCreateInstance(pellion2::CLSID_Pellion2, nullptr, IADODBPellion2::Iid, controller.put()));
     }
+    // m_controller is the object of the innermost running operation (CheckControllerError asks it); the
+    // operation that ran before gets its own back at the end.
+    struct Current {
+        ComPtr<IADODBPellion2> &slot;
+        ComPtr<IADODBPellion2> previous;
+        ~Current() { slot = std::move(previous); }
+    } current{m_controller, std::exchange(m_controller, controller)};
     const ComPtr<IAdoConnection> connection = ConnectionObject::create(&m_connection);
-    call(m_controller.get(), connection.get());
+    call(controller.get(), connection.get());
 }
 
 void TInstanceExchange::check(HRESULT Code)
@@ -92,17 +98,20 @@ int TInstanceExchange::LoadInstanceXML(int IdBaseType, int IdInstance, qv::xml::
 int TInstanceExchange::SaveInstanceXML(int IdInstance, qv::xml::XmlDocument &Doc, TAttribStreamEvent StreamProvider,
                                        TDataProgressEvent ProgressProc)
 {
-    this->StreamProvider = std::move(StreamProvider);
-    this->ProgressProc = std::move(ProgressProc);
-    const TDataProgressEvent progress = this->ProgressProc;
+    const TDataProgressEvent progress = ProgressProc;
+    // The callbacks of an operation that runs already (this save started from one of its progress
+    // steps) come back at the end.
     struct Forget {
         TInstanceExchange *exchange;
+        TAttribStreamEvent streams;
+        TDataProgressEvent progress;
         ~Forget()
         {
-            exchange->StreamProvider = nullptr;
-            exchange->ProgressProc = nullptr;
+            exchange->StreamProvider = std::move(streams);
+            exchange->ProgressProc = std::move(progress);
         }
-    } forget{this};
+    } forget{this, std::exchange(this->StreamProvider, std::move(StreamProvider)),
+             std::exchange(this->ProgressProc, std::move(ProgressProc))};
 
     qint32 result = IdInstance;
     // The end of the transfer carries the id passed in (0 for a new instance), also after a failure.
@@ -163,11 +172,11 @@ void TInstanceExchange::DeleteInstance(int IdInstance)
 
 int TInstanceExchange::VerifySignature(int IdInstance, TDataProgressEvent ProgressProc)
 {
-    this->ProgressProc = std::move(ProgressProc);
     struct Forget {
         TInstanceExchange *exchange;
-        ~Forget() { exchange->ProgressProc = nullptr; }
-    } forget{this};
+        TDataProgressEvent progress;
+        ~Forget() { exchange->ProgressProc = std::move(progress); }
+    } forget{this, std::exchange(this->ProgressProc, std::move(ProgressProc))};
 
     qint32 result = 0;
     withController(true, [&](IADODBPellion2 *controller, IUnknown *connection) {
@@ -213,10 +222,10 @@ void TInstanceExchange::LoadAttributeData(int IdInstance, const QString &AttribA
                 read = 0;
                 // The whole 64-bit position: values of 2 GiB and more are read from the right offsets.
                 check(controller->ReadAttributeData(connection, IdInstance, AttribAlias, buffer.data(), ChunkSize,
-                                                    Stream.pos(), &read,
-                                                    reinterpret_cast<quint8 *>(checksum.data())));
+                                                    Stream.pos(), &read, reinterpret_cast<quint8 *>(checksum.data())));
                 if (read > 0 && Stream.write(buffer.constData(), read) != read)
-                    throw qv::Exception(ExchangeText::tr("Ошибка при записи полученных данных: %1").arg(Stream.errorString()));
+                    throw qv::Exception(
+                        ExchangeText::tr("Ошибка при записи полученных данных: %1").arg(Stream.errorString()));
                 if (ProgressProc && !ProgressProc(m_sender, IdInstance, AttribAlias, Size, Stream.pos()))
                     break;
                 // A value whose size and checksum are known ends with its last byte: no further call

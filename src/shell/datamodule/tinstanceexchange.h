@@ -86,6 +86,7 @@ private:
 
     qv::data::Connection &m_connection;
     QObject *m_sender;
-    // The controller object while an operation runs.
+    // The controller object of the innermost operation that runs (one started from a progress step of
+    // another comes after it).
     qv::com::ComPtr<IADODBPellion2> m_controller;
 };

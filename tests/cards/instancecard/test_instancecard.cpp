@@ -14,6 +14,7 @@
 #include "platform/data/connection/connection.h"
 #include "platform/data/connection/dataerror.h"
 #include "qel_common/basetypemodel/tdefaultvalue.h"
+#include "shell/datamodule/tinstanceexchange.h"
 #include "qvtest.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -317,6 +320,74 @@ TEST_F(InstanceCard, TheDefaultLayoutReadsABinaryValue)
     EXPECT_EQ(read.data(), bytes);
     EXPECT_FALSE(progressItem(card)->isVisible());
     EXPECT_TRUE(card.pRoot->widget()->isEnabled());
+}
+
+// While one card downloads a value, its progress lets the other windows' events run: the user presses
+// "Проверить подпись" in another card. That exchange is refused while the connection is busy, and the
+// download goes on with its own controller to the last byte.
+TEST_F(InstanceCard, AnExchangeStartedInAnotherCardDuringADownloadLeavesTheDownloadWhole)
+{
+    storeLayout(articleType, QString());
+    const QByteArray bytes = randomBytes(3 * TInstanceExchange::ChunkSize + 4321, 11);
+    qv::xml::XmlDocument doc;
+    exchange->LoadInstanceXML(articleType, 0, doc);
+    setValue(doc, aTitle, QStringLiteral("Большой файл"));
+    attribElement(doc, aFile).setAttribute(QStringLiteral("size"), QString::number(bytes.size()));
+    attribElement(doc, aFile).setAttribute(QStringLiteral("action"), QString());
+    QBuffer upload;
+    upload.setData(bytes);
+    upload.open(QIODevice::ReadOnly);
+    const int id = exchange->SaveInstanceXML(
+        0, doc, [&](int, const QString &alias) { return alias == aFile ? &upload : nullptr; }, {});
+    const int other = newArticle(QStringLiteral("Вторая"));
+
+    TfrmInstanceCard first;
+    first.OpenInstance(id, articleType, false);
+    first.resize(1000, 600);
+    first.show();
+    TfrmInstanceCard second;
+    second.OpenInstance(other, articleType, false);
+    second.resize(1000, 600);
+    second.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(second.aVerify->isEnabled());
+    auto *verify = qobject_cast<QToolButton *>(second.bService->widgetForAction(second.aVerify));
+    ASSERT_NE(verify, nullptr);
+    ASSERT_TRUE(verify->isVisible());
+    auto *file = qobject_cast<TZRBinaryControl *>(first.FindAttribControl(aFile, false));
+    ASSERT_NE(file, nullptr);
+    file->SetDataSize(bytes.size());
+    takeBoxes();
+
+    int steps = 0;
+    bool pressed = false;
+    // The first progress step of the download runs the events: the click comes then.
+    QTimer::singleShot(0, [&] {
+        pressed = first.iProgress->isVisibleTo(&first) || progressItem(first)->isVisible();
+        QTest::mouseClick(verify, Qt::LeftButton);
+    });
+    QObject::connect(first.iProgress, &QProgressBar::valueChanged, [&] { ++steps; });
+    QBuffer read;
+    read.open(QIODevice::ReadWrite);
+    file->OnLoadData(file, &read);
+    EXPECT_TRUE(pressed);
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(read.data().size(), bytes.size());
+    EXPECT_TRUE(read.data() == bytes);
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.front().contains(QStringLiteral("На соединении уже выполняется запрос")))
+        << boxes.front().toStdString();
+    EXPECT_TRUE(first.pRoot->widget()->isEnabled());
+    EXPECT_TRUE(second.pRoot->widget()->isEnabled());
+
+    // Both work afterwards.
+    second.aVerify->trigger();
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("Цифровая подпись отсутствует.")});
+    read.buffer().clear();
+    read.seek(0);
+    file->OnLoadData(file, &read);
+    EXPECT_TRUE(read.data() == bytes);
 }
 
 TEST_F(InstanceCard, ABackLinkControlGetsItsTagAndCaption)
