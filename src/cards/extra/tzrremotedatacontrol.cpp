@@ -4,6 +4,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
 #include "platform/data/datasets/query.h"
+#include "platform/data/drivers/providerfactory.h"
 #include "platform/data/xmlrowset/xmlrowsetwriter.h"
 #include "qel_common/editors/tqelbuttonedit.h"
 #include "qel_common/sqleditor/tfmparams.h"
@@ -159,7 +160,7 @@ void TZRRemoteDataControl::LoadData()
         && !AskYesNo(tr("Вы действительно хотите обновить данные? Текущее значение будет потеряно.")))
         return;
     QByteArray xml;
-    {
+    try {
         qv::data::Query query;
         query.setReadOnly(true);
         query.setConnectionString(m_connectionString);
@@ -171,6 +172,9 @@ void TZRRemoteDataControl::LoadData()
         // The rows are written in memory: a failed load leaves nothing behind.
         xml = qv::data::WriteXmlRowset(query);
         query.close();
+    } catch (const qv::data::DriverRefused &e) {
+        // The layout chose the driver: the message names the control whose settings hold it.
+        throw qv::data::DriverRefused(GetCaption() + QStringLiteral(": ") + e.message());
     }
     SetNewValue(ValueFromBytes(xml));
     UpdateView();

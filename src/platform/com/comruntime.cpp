@@ -2,6 +2,7 @@
 
 #include "platform/com/classregistry.h"
 #include "platform/com/iclassfactory.h"
+#include "platform/core/trustedfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +94,8 @@ HRESULT classFailure(const QString &reason)
 
 HRESULT callRegistration(const QString &path, const char *entry)
 {
+    if (!qv::UntrustedFileReason(path).isEmpty())
+        return REGDB_E_CLASSNOTREG;
     void *handle = LoadedLibraries::instance().load(path);
     if (!handle)
         return REGDB_E_CLASSNOTREG;
@@ -134,6 +137,16 @@ std::shared_ptr<const ClassRegistry> currentRegistry()
     return cached;
 }
 
+// The failure for a registry file that others could have written; S_OK when it may be read.
+HRESULT checkRegistryFile(const QString &file)
+{
+    const QString reason = qv::UntrustedFileReason(file);
+    if (reason.isEmpty())
+        return S_OK;
+    return classFailure(QCoreApplication::translate("qv::com", "Реестр классов \"%1\" не используется: %2")
+                            .arg(QDir::toNativeSeparators(file), reason));
+}
+
 } // namespace
 
 HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object)
@@ -142,6 +155,10 @@ HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object)
         return E_POINTER;
     *object = nullptr;
     lastClassFailure.clear();
+    // The registry and the libraries it names choose code the program runs: only files that no one but
+    // the user and the superuser can change are used.
+    if (const HRESULT refused = checkRegistryFile(ClassRegistry::fileName()); failed(refused))
+        return refused;
     const std::shared_ptr<const ClassRegistry> current = currentRegistry();
     const ClassRegistry &registry = *current;
     const QString key = QStringLiteral("CLSID\\") + ClassRegistry::guidText(clsid) + QStringLiteral("\\InprocServer32");
@@ -158,6 +175,9 @@ HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object)
         return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не найдена").arg(path));
     if (!library.isFile() || !library.isReadable())
         return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не читается").arg(path));
+    if (const QString reason = qv::UntrustedFileReason(path); !reason.isEmpty())
+        return classFailure(
+            QCoreApplication::translate("qv::com", "Библиотека \"%1\" не загружена: %2").arg(path, reason));
     QString error;
     void *handle = LoadedLibraries::instance().load(path, &error);
     if (!handle)
@@ -190,6 +210,8 @@ HRESULT CLSIDFromProgID(const QString &progId, CLSID *clsid)
     if (!clsid)
         return E_POINTER;
     lastClassFailure.clear();
+    if (const HRESULT refused = checkRegistryFile(ClassRegistry::fileName()); failed(refused))
+        return refused;
     const ClassRegistry registry;
     *clsid = registry.classIdOf(progId);
     if (clsid->isNull())

@@ -11,7 +11,8 @@
 // CoFreeUnusedLibraries finds it unused. A class that is not registered, a library that is missing or
 // does not load, and a library that does not have the class all give REGDB_E_CLASSNOTREG; LastClassFailure
 // then says which it was. A library path in the registry that is not absolute is refused, never looked up
-// in the current folder.
+// in the current folder. A registry file or a library that a user other than the program's user (or the
+// superuser) owns or may change is refused too (qv::UntrustedFileReason), and not read or loaded.
 namespace qv::com {
 
 // Why the last CoGetClassObject, CoCreateInstance or CLSIDFromProgID of this thread failed with

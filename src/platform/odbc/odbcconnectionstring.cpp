@@ -1,5 +1,7 @@
 #include "platform/odbc/odbcconnectionstring.h"
 
+#include "platform/data/drivers/providerfactory.h"
+
 namespace qv::odbc {
 
 QString OdbcConnectionString::quoteValue(const QString &value)
@@ -37,6 +39,9 @@ QString OdbcConnectionString::build(const qv::data::ConnectParams &params)
     QStringList items;
     auto add = [&items](const QString &key, const QString &value) { items.append(key + u'=' + quoteValue(value)); };
     const QString driver = driverName(params);
+    // The driver manager would load a driver named by a file from that file.
+    if (const QString refusal = qv::data::ProviderFactory::odbcDriverRefusal(driver); !refusal.isEmpty())
+        throw qv::data::DriverRefused(refusal);
     // The driver's name always goes in braces: names such as "PostgreSQL Unicode" hold blanks.
     items.append(QStringLiteral("DRIVER={") + QString(driver).replace(u'}', QStringLiteral("}}")) + u'}');
     add(QStringLiteral("SERVER"), params.host.isEmpty() ? QStringLiteral("localhost") : params.host);

@@ -11,7 +11,8 @@ namespace qv::odbc {
 // database, user and password under the driver's keywords, Windows authentication as a trusted
 // connection, and the settings a PostgreSQL driver needs to report types as the data layer reads them.
 // Every value that could end its setting early (";", braces, "=", blanks at either end) is enclosed in
-// braces, a closing brace doubled inside, so that no value can add a setting of its own.
+// braces, a closing brace doubled inside, so that no value can add a setting of its own. A driver named
+// by a file is refused (DriverRefused), as the data layer refuses it before a driver is made.
 class OdbcConnectionString {
 public:
     static QString build(const qv::data::ConnectParams &params);

@@ -629,6 +629,8 @@ void OdbcDriver::registerWithDataLayer()
 void OdbcDriver::open(const ConnectParams &params)
 {
     close();
+    // Built first: a refused driver goes no further.
+    const QString text = OdbcConnectionString::build(params);
     const QString server = params.host + (params.port > 0 ? u',' + QString::number(params.port) : QString());
     if (!m_env) {
         if (!odbcLibrary.tryLoad()) {
@@ -648,7 +650,6 @@ void OdbcDriver::open(const ConnectParams &params)
         odbc().SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(params.timeoutSeconds)), 0);
         odbc().SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(params.timeoutSeconds)), 0);
     }
-    const QString text = OdbcConnectionString::build(params);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = odbc().SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(text)), SQLSMALLINT(text.size()), out,

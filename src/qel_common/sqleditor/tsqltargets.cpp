@@ -1,6 +1,8 @@
 #include "qel_common/sqleditor/tsqltargets.h"
 
 #include "platform/core/exception.h"
+#include "platform/data/connection/connectionstring.h"
+#include "platform/data/drivers/providerfactory.h"
 #include "qel_common/sqleditor/tsqlsession.h"
 #include "qel_common/util/scrambler.h"
 #include "qel_common/util/tinifile.h"
@@ -21,6 +23,40 @@ QString replaceFirst(const QString &text, const QString &what, const QString &wi
     if (at < 0)
         return text;
     return text.left(at) + with + text.mid(at + what.size());
+}
+
+// The settings a target of the directory service may carry besides the provider this system puts in
+// front: where the server is, the database, the login, the time-outs and the encryption. Anything else
+// the service sends (a driver, a provider of its own, options of a driver) is left out.
+bool isDirectoryTargetKey(const QString &key)
+{
+    static const char *const Keys[] = {"Data Source",
+                                       "Server",
+                                       "Address",
+                                       "Addr",
+                                       "Network Address",
+                                       "Host",
+                                       "Port",
+                                       "Initial Catalog",
+                                       "Database",
+                                       "User ID",
+                                       "UID",
+                                       "User",
+                                       "User Name",
+                                       "Password",
+                                       "PWD",
+                                       "Connect Timeout",
+                                       "Connection Timeout",
+                                       "Encrypt",
+                                       "TrustServerCertificate",
+                                       "SSL Mode",
+                                       "sslmode"};
+    const QString trimmed = key.trimmed();
+    for (const char *k : Keys) {
+        if (trimmed.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -127,16 +163,32 @@ void TSqlTargets::loadDirectory(const QByteArray &answer)
     const QDomElement root = doc.documentElement();
     if (root.isNull())
         throw qv::Exception(QCoreApplication::translate("tsqltargets", "В ответе службы источников нет корневого элемента"));
+    QStringList refused;
     for (QDomElement item = root.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         const QString name = ReadNodeText(item.attributeNode(QStringLiteral("soo_name")));
         const QString connection = ReadNodeText(item.attributeNode(QStringLiteral("connection")));
         const QString territory = ReadNodeText(item.attributeNode(QStringLiteral("terr_kod")));
+        // A target whose string names a driver by a file is not taken: the service chose a library.
+        QString refusal;
+        try {
+            refusal = qv::data::ProviderFactory::odbcDriverRefusal(
+                qv::data::ConnectionString::parse(connection).value(u"ODBC Driver"));
+        } catch (const qv::Exception &e) {
+            refusal = e.message();
+        }
+        if (!refusal.isEmpty()) {
+            refused.append(
+                QCoreApplication::translate("tsqltargets", "Источник \"%1\" не добавлен: %2").arg(name, refusal));
+            continue;
+        }
         append(name, NormalizeConnectionString(connection));
         const QString territoryGroup = TerritoryGroup(territory);
         if (!territoryGroup.isEmpty())
             addToGroup(territoryGroup, name);
         addToGroup(KindGroup(name), name);
     }
+    if (!refused.isEmpty())
+        throw qv::Exception(refused.join(u'\n'));
 }
 
 QString TSqlTargets::NormalizeConnectionString(const QString &text)
@@ -151,7 +203,20 @@ QString TSqlTargets::NormalizeConnectionString(const QString &text)
     s = QStringLiteral("Provider=SQLOLEDB.1;") + s;
     s = replaceFirst(s, QStringLiteral("Server="), QStringLiteral("Data Source="));
     s = replaceFirst(s, QStringLiteral("Uid="), QStringLiteral("User ID="));
-    return s;
+    qv::data::ConnectionString parsed;
+    try {
+        parsed = qv::data::ConnectionString::parse(s);
+    } catch (const qv::Exception &) {
+        // A string that does not parse connects nowhere; only the provider is kept.
+        return QStringLiteral("Provider=SQLOLEDB.1");
+    }
+    qv::data::ConnectionString kept;
+    kept.setValue(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
+    for (const auto &[key, value] : parsed.items()) {
+        if (isDirectoryTargetKey(key))
+            kept.setValue(key, value);
+    }
+    return kept.toString();
 }
 
 QString TSqlTargets::TerritoryGroup(const QString &territoryCode)

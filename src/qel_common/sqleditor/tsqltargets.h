@@ -74,12 +74,14 @@ public:
     // Appends the targets of the directory service's answer: each child element of the root with the
     // attributes "soo_name", "connection" (normalised) and "terr_kod", each also added to its territory
     // group and to one kind group. Raises qv::Exception for an answer that is no XML document with a
-    // root element.
+    // root element. A target whose connection string names its ODBC driver by a file is not taken; once
+    // the others are, qv::Exception names each such target and the reason.
     void loadDirectory(const QByteArray &answer);
 
     // A connection string of the directory service as this system connects with it: the first provider
     // clause that a ";" follows is taken out, "Provider=SQLOLEDB.1;" put in front, the first "Server="
-    // becomes "Data Source=" and the first "Uid=" "User ID=".
+    // becomes "Data Source=" and the first "Uid=" "User ID=". Of the settings then only those a target
+    // needs are kept: server, port, database, login, time-outs and encryption.
     static QString NormalizeConnectionString(const QString &text);
     // The territory group of a code's first two digits (1 "ЦАО" ... 10 "Зеленоград"); empty for others.
     static QString TerritoryGroup(const QString &territoryCode);

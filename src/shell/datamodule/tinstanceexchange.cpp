@@ -45,7 +45,13 @@ template <class Call> void TInstanceExchange::withController(bool hourglass, con
         if (!controller)
             throw ComError(E_POINTER);
     } else {
-        ComError::check(CoCreateInstance(pellion2::CLSID_Pellion2, nullptr, IADODBPellion2::Iid, controller.put()));
+        const HRESULT created =
+            CoCreateInstance(pellion2::CLSID_Pellion2, nullptr, IADODBPellion2::Iid, controller.put());
+        // The windows that show the failure show its message: the registry file or library and the reason
+        // go into it.
+        if (created == REGDB_E_CLASSNOTREG && !LastClassFailure().isEmpty())
+            throw ComError(created, ComError::messageOf(created) + QStringLiteral("\n\n") + LastClassFailure());
+        ComError::check(created);
     }
     // m_controller is the object of the innermost running operation (CheckControllerError asks it); the
     // operation that ran before gets its own back at the end.

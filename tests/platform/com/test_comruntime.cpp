@@ -1,3 +1,4 @@
+#include "markerlibrary.h"
 #include "platform/com/classregistry.h"
 #include "platform/com/comerror.h"
 #include "platform/com/comruntime.h"
@@ -8,6 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv::com;
 
@@ -220,6 +225,139 @@ TEST_F(ComRuntimeTest, BrokenRegistrationsGiveClassNotRegistered)
     EXPECT_TRUE(LastClassFailure().isEmpty());
     EXPECT_EQ(RegisterServerLibrary(m_dir.filePath(QStringLiteral("missing.so"))), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(RegisterServerLibrary(QStringLiteral("libc.so.6")), REGDB_E_CLASSNOTREG);
+}
+
+// A registry file or a library that someone else may change is neither read nor loaded, and the failure
+// names the file and the reason. The superuser's run also hands files and folders to another user.
+TEST_F(ComRuntimeTest, ARegistryOrALibraryOthersMayChangeIsRefusedWithTheFileAndTheReason)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    const bool canGiveAway = ::geteuid() == 0 && nobody != nullptr;
+    const uid_t otherUser = nobody != nullptr ? nobody->pw_uid : 0;
+    const auto folder = [&](const char *name, mode_t mode, bool another = false) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+        if (another) {
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), otherUser, gid_t(-1)), 0);
+        }
+        return path;
+    };
+    const QString own = folder("own", 0755);
+    const QString open = folder("open", 0777);
+    const QString sticky = folder("sticky", 01777);
+    const QString foreign = canGiveAway ? folder("foreign", 0755, true) : QString();
+    const QUuid markerClass = QUuid::createUuid();
+    const auto registerMarker = [&](const QString &path, mode_t mode, bool anotherOwner) {
+        ASSERT_TRUE(qvtest::copyMarkerLibrary(path, mode)) << path.toStdString();
+        if (anotherOwner) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), otherUser, gid_t(-1)), 0);
+        }
+        ClassRegistry::update([&](ClassRegistry &r) {
+            r.setValue(QStringLiteral("CLSID\\") + ClassRegistry::guidText(markerClass) +
+                           QStringLiteral("\\InprocServer32"),
+                       QString(), path);
+        });
+    };
+
+    const struct {
+        const char *name;
+        QString library;
+        mode_t mode;
+        bool anotherOwner;
+        bool needsAnotherUser;
+        QStringList detailHas;
+    } libraries[] = {
+        {"others may write the library",
+         own + QStringLiteral("/libwritable.so"),
+         0666,
+         false,
+         false,
+         {QStringLiteral("другие пользователи могут изменять файл (права 0666)")}},
+        {"others may write its folder",
+         open + QStringLiteral("/libinopen.so"),
+         0644,
+         false,
+         false,
+         {QStringLiteral("другие пользователи могут изменять папку \"") + open + QStringLiteral("\" (права 0777)")}},
+        {"another user owns the library",
+         own + QStringLiteral("/libforeign.so"),
+         0644,
+         true,
+         true,
+         {QStringLiteral("файл принадлежит другому пользователю (nobody)")}},
+        {"another user owns its folder",
+         foreign + QStringLiteral("/libinforeign.so"),
+         0644,
+         false,
+         true,
+         {QStringLiteral("папка \"") + foreign + QStringLiteral("\" принадлежит другому пользователю (nobody)")}},
+    };
+    for (const auto &c : libraries) {
+        SCOPED_TRACE(c.name);
+        if (c.needsAnotherUser && !canGiveAway)
+            continue;
+        registerMarker(c.library, c.mode, c.anotherOwner);
+        ComPtr<ICounter> counter;
+        EXPECT_EQ(CreateObject(ClassRegistry::guidText(markerClass), counter), REGDB_E_CLASSNOTREG);
+        const QString detail = LastClassFailure();
+        EXPECT_TRUE(detail.contains(QStringLiteral("Библиотека \"") + c.library + QStringLiteral("\" не загружена: ")))
+            << detail.toStdString();
+        for (const QString &part : c.detailHas)
+            EXPECT_TRUE(detail.contains(part)) << detail.toStdString() << " lacks " << part.toStdString();
+        try {
+            ComError::check(REGDB_E_CLASSNOTREG);
+        } catch (const ComError &e) {
+            EXPECT_EQ(e.detail(), detail);
+        }
+    }
+    EXPECT_FALSE(qvtest::markerLibraryLoaded());
+
+    // A registry file that others may change is not read at all.
+    const QString registryFile = QDir::toNativeSeparators(ClassRegistry::fileName());
+    const QByteArray registry8 = QFile::encodeName(m_file);
+    const struct {
+        const char *name;
+        mode_t mode;
+        bool anotherOwner;
+        QString reason;
+    } registries[] = {
+        {"others may write the registry", 0666, false,
+         QStringLiteral("другие пользователи могут изменять файл (права 0666)")},
+        {"another user owns the registry", 0644, true,
+         QStringLiteral("файл принадлежит другому пользователю (nobody)")},
+    };
+    for (const auto &c : registries) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherOwner && !canGiveAway)
+            continue;
+        ASSERT_EQ(::chmod(registry8.constData(), c.mode), 0);
+        if (c.anotherOwner) {
+            ASSERT_EQ(::chown(registry8.constData(), otherUser, gid_t(-1)), 0);
+        }
+        for (const QString &name :
+             {QStringLiteral("QvTest.Counter"), ClassRegistry::guidText(comtest::CLSID_Counter)}) {
+            ComPtr<ICounter> counter;
+            EXPECT_EQ(CreateObject(name, counter), REGDB_E_CLASSNOTREG);
+            EXPECT_FALSE(counter);
+            EXPECT_EQ(LastClassFailure(), QStringLiteral("Реестр классов \"") + registryFile +
+                                              QStringLiteral("\" не используется: ") + c.reason);
+        }
+        ASSERT_EQ(::chmod(registry8.constData(), 0644), 0);
+        ASSERT_EQ(::chown(registry8.constData(), ::geteuid(), gid_t(-1)), 0);
+    }
+
+    // A library of the user in a folder with the sticky bit is used, as is one that only its owner's own
+    // group may write besides the owner.
+    const QString inSticky = sticky + QStringLiteral("/libcounter.so");
+    QFile::remove(inSticky);
+    ASSERT_TRUE(QFile::copy(kServer, inSticky));
+    ASSERT_EQ(::chmod(QFile::encodeName(inSticky).constData(), ::geteuid() == 0 ? 0664 : 0644), 0);
+    ClassRegistry::update(
+        [&](ClassRegistry &r) { r.setValue(kClassKey + QStringLiteral("\\InprocServer32"), QString(), inSticky); });
+    ComPtr<ICounter> counter;
+    EXPECT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), counter), S_OK) << LastClassFailure().toStdString();
+    EXPECT_TRUE(counter);
 }
 
 TEST(ComErrorTest, CarriesTheCodeAndTheSystemsText)

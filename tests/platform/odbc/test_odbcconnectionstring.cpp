@@ -1,4 +1,5 @@
 #include "platform/data/connection/connectionstring.h"
+#include "platform/data/drivers/providerfactory.h"
 #include "platform/odbc/odbcconnectionstring.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +62,40 @@ TEST(OdbcConnectionString, HostileValuesStayInsideTheirSetting)
     p.host = QStringLiteral("srv;UID=sa");
     const QString built = OdbcConnectionString::build(p);
     EXPECT_TRUE(built.startsWith(QStringLiteral("DRIVER={Odd}}Name};SERVER={srv;UID=sa};"))) << built.toStdString();
+}
+
+// A driver is named as the driver manager has it registered; one named by a file is refused, since the
+// driver manager would load that file.
+TEST(OdbcConnectionString, ADriverNamedByAFileIsRefused)
+{
+    const struct {
+        const char *driver;
+        bool refused;
+    } drivers[] = {
+        {"PostgreSQL Unicode", false},
+        {"{ODBC Driver 18 for SQL Server}", false},
+        {"FreeTDS", false},
+        {"Driver.sound", false},
+        {"/tmp/libevil.so", true},
+        {"{/tmp/libevil.so}", true},
+        {"libtdsodbc.so", true},
+        {"libtdsodbc.so.0", true},
+        {"LIBX.SO.1.2", true},
+        {"..\\evil.dll", true},
+        {"sub/driver", true},
+        {"evil.dylib", true},
+    };
+    for (const auto &d : drivers) {
+        SCOPED_TRACE(d.driver);
+        const QString driver = QString::fromUtf8(d.driver);
+        ConnectParams p = params(QStringLiteral("Provider=SQLOLEDB"));
+        p.settings.setValue(QStringLiteral("ODBC Driver"), driver);
+        EXPECT_EQ(ProviderFactory::odbcDriverRefusal(driver).isEmpty(), !d.refused);
+        if (d.refused) {
+            EXPECT_THROW(OdbcConnectionString::build(p), DriverRefused);
+            EXPECT_THROW(ProviderFactory::create(p.settings), DriverRefused);
+        } else {
+            EXPECT_NO_THROW(OdbcConnectionString::build(p));
+        }
+    }
 }

@@ -6,7 +6,9 @@
 #include "sqleditortest.h"
 
 #include "boxanswers.h"
+#include "loadedlibraries.h"
 #include "localhttpserver.h"
+#include "markerlibrary.h"
 
 #include "platform/core/exception.h"
 #include "platform/data/connection/connectionstring.h"
@@ -15,6 +17,7 @@
 #include "platform/grid/treelist/treelistmodel.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "platform/net/httpblocking.h"
+#include "platform/odbc/odbcdriver.h"
 #include "qel_common/sqleditor/tfmresultset.h"
 #include "qel_common/sqleditor/tfmtargetconns.h"
 #include "qel_common/sqleditor/tresultdataset.h"
@@ -69,11 +72,25 @@ QStringList nodeTexts(const qv::grid::TreeList *tree)
 
 TEST(SqlTargets, TextRules)
 {
-    EXPECT_EQ(TSqlTargets::NormalizeConnectionString(
-                  QStringLiteral("Server=srv,1433;Provider=MSDASQL;Database=db;Uid=sa;Pwd=x")),
-              QStringLiteral("Provider=SQLOLEDB.1;Data Source=srv,1433;;Database=db;User ID=sa;Pwd=x"));
-    EXPECT_EQ(TSqlTargets::NormalizeConnectionString(QStringLiteral("server=s;uid=u;provider=x")),
-              QStringLiteral("Provider=SQLOLEDB.1;Data Source=s;User ID=u;provider=x"));
+    // Of the directory's settings only those a target needs stay: server, port, database, login,
+    // time-outs, encryption. A driver, another provider or a driver's options are left out.
+    const struct {
+        const char *given;
+        const char *normalised;
+    } strings[] = {
+        {"Server=srv,1433;Provider=MSDASQL;Database=db;Uid=sa;Pwd=x",
+         "Provider=SQLOLEDB.1;Data Source=srv,1433;Database=db;User ID=sa;Pwd=x"},
+        {"server=s;uid=u;provider=x", "Provider=SQLOLEDB.1;Data Source=s;User ID=u"},
+        {"Data Source=h;Port=1433;Initial Catalog=c;User ID=u;Password=\"p;w\";Connect Timeout=5;Encrypt=yes",
+         "Provider=SQLOLEDB.1;Data Source=h;Port=1433;Initial Catalog=c;User ID=u;Password=\"p;w\";Connect Timeout=5;"
+         "Encrypt=yes"},
+        {"Server=h;ODBC Driver=PostgreSQL Unicode;Driver={/tmp/x.so};Application Name=a;Trusted_Connection=yes;Uid=u",
+         "Provider=SQLOLEDB.1;Data Source=h;User ID=u"},
+        {"Server=h;Database=\"unterminated", "Provider=SQLOLEDB.1"},
+    };
+    for (const auto &c : strings)
+        EXPECT_EQ(TSqlTargets::NormalizeConnectionString(QString::fromUtf8(c.given)), QString::fromUtf8(c.normalised))
+            << c.given;
 
     const struct {
         const char *code;
@@ -178,6 +195,70 @@ TEST(SqlTargets, TheTargetWindowTicksTargetsTogetherAndGroupsInThreeStates)
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&window, &deactivate);
     EXPECT_TRUE(window.isHidden());
+}
+
+// A driver named by a file is never loaded: a target of the directory that names one is not taken (the box
+// names it), and a target of the targets file that names one is refused with its name in the log before
+// the ODBC driver manager is loaded. Run alone in a fresh process, so that nothing loaded the driver
+// manager before.
+TEST_F(SqlEditorTest, ATargetThatNamesItsDriverByAFileIsRefusedBeforeTheDriverManagerLoads)
+{
+    if (!qvtest::inFreshProcess()) {
+        qvtest::runAloneInFreshProcess();
+        return;
+    }
+    qv::odbc::OdbcDriver::registerWithDataLayer();
+    QTemporaryDir dir;
+    const QString driver = dir.filePath(QStringLiteral("libqvdriver.so"));
+    ASSERT_TRUE(qvtest::copyMarkerLibrary(driver, 0755));
+    ASSERT_FALSE(qvtest::libraryLoaded("libodbc.so"));
+
+    LocalHttpServer server;
+    server.body =
+        QStringLiteral("<sources>"
+                       "<source soo_name=\"Управа Чужая\" connection=\"Server=127.0.0.1,1;Database=x;Uid=u;Pwd=p;"
+                       "ODBC Driver={%1}\" terr_kod=\"01\"/>"
+                       "<source soo_name=\"Управа Своя\" connection=\"Server=127.0.0.1,1;Database=y;Uid=u;"
+                       "Application Name=z\" terr_kod=\"01\"/>"
+                       "</sources>")
+            .arg(driver)
+            .toUtf8();
+    BoxAnswers boxes;
+    editor->FetchTargets(server.url(), QString(), QString());
+    EXPECT_EQ(
+        boxes.texts,
+        QStringList(QStringLiteral("Источник \"Управа Чужая\" не добавлен: Драйвер ODBC \"%1\" указан файлом; драйвер "
+                                   "указывается только именем, под которым он зарегистрирован в диспетчере драйверов "
+                                   "ODBC, и этот файл не загружается")
+                        .arg(driver)));
+    EXPECT_EQ(editor->Targets().indexOf(QStringLiteral("Управа Своя")), 0);
+    EXPECT_EQ(editor->Targets().connectionString(0),
+              QStringLiteral("Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Database=y;User ID=u"));
+    const int foreign = editor->Targets().indexOf(QStringLiteral("Управа Чужая"));
+    EXPECT_EQ(foreign, -1);
+    if (foreign >= 0) {
+        editor->fmTargetConns->SetChecked(editor->fmTargetConns->NodeOfTarget(foreign), true);
+        editor->SetText(QStringLiteral("select 1"));
+        editor->Execute(false);
+    }
+    EXPECT_FALSE(qvtest::markerLibraryLoaded());
+
+    // The targets file is the user's own list: its strings are kept, and the connection refuses the driver.
+    const QString targets = dir.filePath(QStringLiteral("targets.ini"));
+    writeText(targets, QStringLiteral("[main]\nСвой файл=%1;ODBC Driver=%2\n")
+                           .arg(ConnectionString::parse(qvtest::database().connectionString()).toString(), driver));
+    editor->SetConnectionsIni(targets);
+    ASSERT_EQ(editor->Targets().count(), 1);
+    editor->fmTargetConns->SetChecked(editor->fmTargetConns->NodeOfTarget(0), true);
+    editor->SetText(QStringLiteral("select 1 as one"));
+    editor->Execute(false);
+    const QStringList log = editor->MessageLines();
+    EXPECT_FALSE(log.filter(QStringLiteral("<Основная>: Получено 1 записей")).isEmpty())
+        << log.join(u'\n').toStdString();
+    EXPECT_FALSE(log.filter(QStringLiteral("Свой файл: Драйвер ODBC \"%1\" указан файлом").arg(driver)).isEmpty())
+        << log.join(u'\n').toStdString();
+    EXPECT_FALSE(qvtest::markerLibraryLoaded());
+    EXPECT_FALSE(qvtest::libraryLoaded("libodbc.so"));
 }
 
 TEST(SqlTargets, HttpGetAnswersTheServersRequestForCredentials)
@@ -304,7 +385,7 @@ TEST_F(SqlEditorTest, DirectoryServiceTargetsFormGroupsAndAFailedFetchStillLetsB
     EXPECT_EQ(server.authorized, 1);
     ASSERT_EQ(editor->Targets().count(), 3);
     EXPECT_EQ(editor->Targets().connectionString(0),
-              QStringLiteral("Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;;Database=arbatdoc;User ID=u;Pwd=p"));
+              QStringLiteral("Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Database=arbatdoc;User ID=u;Pwd=p"));
     QStringList groups;
     for (const TSqlTargets::Group &g : editor->Targets().groups())
         groups.append(g.name + u'=' + g.members);
