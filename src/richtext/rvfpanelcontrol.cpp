@@ -244,7 +244,7 @@ void TRVFPanelControl::doubleClick()
     auto *editor = qobject_cast<RvEdit *>(m_view.data());
     if (editor && !editor->isEditorReadOnly()) {
         if (Edit() && editor->rvDocument())
-            editor->rvDocument()->textDocument()->setModified(true);
+            editor->setChangedWithoutStep();
         return;
     }
     emit parentDoubleClick();

@@ -885,7 +885,7 @@ void TfmQELRVXMLEdit::PlaceholderAction(TQELRVAttribute *P, int Action)
         return;
     }
     if (changed)
-        m_edit->document()->setModified(true);
+        m_edit->setChangedWithoutStep();
 }
 
 QMenu *TfmQELRVXMLEdit::CreatePopupMenu(const QPoint &viewportPos)

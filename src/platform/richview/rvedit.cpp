@@ -317,6 +317,15 @@ void RvEdit::clearUndo()
     emit undoStateChanged();
 }
 
+void RvEdit::setChangedWithoutStep()
+{
+    if (!qdoc())
+        return;
+    m_cleanSteps = -1;
+    qdoc()->setModified(true);
+    emit undoStateChanged();
+}
+
 void RvEdit::clearDocument()
 {
     if (!qdoc())

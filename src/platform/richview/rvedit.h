@@ -140,6 +140,9 @@ public:
     void beginUndoGroup(RvUndoKind kind = RvUndoKind::Custom, const QString &name = {});
     void endUndoGroup();
     void clearUndo();
+    // A change that no undo step takes back (a panel's or a field's own dialog): the text stays changed,
+    // whatever steps are undone or redone, until it is saved.
+    void setChangedWithoutStep();
     // Empties the document and its undo stacks: every item is destroyed.
     void clearDocument();
     // The kinds of the undo stack, oldest first (for checks).

@@ -16,6 +16,7 @@
 #include "shell/datamodule/neighbourservices.h"
 
 #include "articleeditorfixture.h"
+#include "boxanswers.h"
 #include "gridcell.h"
 #include "qstringprint.h"
 #include "typetext.h"
@@ -604,4 +605,78 @@ TEST_F(EditorActions, ATableOfContentsAndHtmlCodeAreInsertedThroughTheInsertMenu
     EXPECT_EQ(texts.last()->objText(), QStringLiteral("<div class=\"note\">x</div>"));
     EXPECT_FALSE(stored.contains(QStringLiteral("qv::"))) << stored.toStdString();
     closeCard(card, false);
+}
+
+// A letter typed into an article's text, then the inset "Врезка" changed in its own card (a double click
+// on it, the code added to, OK), then Ctrl+Z: the letter goes, the inset's change stays. "Сохранить" stays
+// enabled, closing the editor asks to save, and "Да" with the card's OK stores the changed inset.
+TEST_F(EditorActions, APanelChangedInItsCardStaysChangedAfterAnUndo)
+{
+    const QString marker = QStringLiteral("<p>Дополнено</p>");
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    const QString before = storedBody();
+    BoxAnswers boxes({mrYes}, mrCancel);
+    bool cardShown = false, saveEnabled = false, modified = false;
+    QString textAfterUndo, textBefore;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        RvDocument *doc = edit->rvDocument();
+        textBefore = edit->toPlainText();
+        edit->moveCursor(QTextCursor::End);
+        qvtest::typeText(edit, QStringLiteral("ы"));
+        settle();
+        RvItem inset;
+        rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+            auto *panel = item.kind == RvItemKind::Control
+                              ? dynamic_cast<qv::TRVFTextControl *>(doc->hostedControl(item.id))
+                              : nullptr;
+            if (panel && panel->objName() == QStringLiteral("Врезка"))
+                inset = item;
+            return !inset.isValid();
+        });
+        ASSERT_TRUE(inset.isValid()) << "no inset in the article";
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *code = modal->findChild<QsciScintilla *>();
+            if (code == nullptr) {
+                ADD_FAILURE() << "not the card of an HTML block: " << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            cardShown = true;
+            code->setFocus();
+            QTest::keyClick(code, Qt::Key_End, Qt::ControlModifier);
+            qvtest::typeText(code, marker);
+            qvtest::clickButton(modal, QStringLiteral("OK"));
+        });
+        edit->scrollToItem(inset.id);
+        QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, edit->itemRect(doc->findItem(inset.id)).center());
+        settle();
+        activate(editor);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        textAfterUndo = edit->toPlainText();
+        saveEnabled = editor->SaveAction()->isEnabled();
+        modified = edit->document()->isModified();
+    }));
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(textAfterUndo, textBefore) << "the undo took back the letter";
+    EXPECT_TRUE(saveEnabled) << "\"Сохранить\" after the undo";
+    EXPECT_TRUE(modified);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
+    closeCard(card, true);
+
+    card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    RvEdit view;
+    QString stored;
+    readStored(view, body(card), stored);
+    QString insetText;
+    for (qv::TRVFPanelControl *panel : panels(*view.rvDocument()))
+        if (auto *text = dynamic_cast<qv::TRVFTextControl *>(panel);
+            text && text->objName() == QStringLiteral("Врезка"))
+            insetText = text->objText();
+    EXPECT_TRUE(insetText.endsWith(marker)) << insetText.toStdString();
+    closeCard(card, false);
+    restoreBody(kArticle, before);
 }
