@@ -249,6 +249,31 @@ void RvHtmlWriter::writeItems(const RvData &data, const QList<RvItem> &items)
     }
 }
 
+RvHtmlWriter::LinkOpened RvHtmlWriter::openLink(const RvItem &item)
+{
+    const RvStyleSheet &sheet = m_doc.styleSheet();
+    const QString tag = m_doc.itemTag(item);
+    if (tag.isEmpty() || !sheet.TextStyles.value(sheet.validTextStyle(m_doc.styleNo(item))).Jump)
+        return LinkOpened::None;
+    QString url = m_hooks.anchorUrl ? m_hooks.anchorUrl(tag) : u'"' + escaped(tag) + u'"';
+    const bool noindex = url.startsWith(u'!');
+    if (noindex) {
+        url.remove(0, 1);
+        m_out += QLatin1String("<noindex>");
+    }
+    m_out += QLatin1String("<a href=") + url + u'>';
+    return noindex ? LinkOpened::NoIndex : LinkOpened::Link;
+}
+
+void RvHtmlWriter::closeLink(LinkOpened link)
+{
+    if (link == LinkOpened::None)
+        return;
+    m_out += QLatin1String("</a>");
+    if (link == LinkOpened::NoIndex)
+        m_out += QLatin1String("</noindex>");
+}
+
 void RvHtmlWriter::writeItem(const RvData &, const RvItem &item)
 {
     if (const auto cp = m_doc.checkpoint(item)) {
@@ -265,29 +290,13 @@ void RvHtmlWriter::writeItem(const RvData &, const RvItem &item)
             break;
         }
         const int styleNo = sheet.validTextStyle(m_doc.styleNo(item));
-        const QString tag = m_doc.itemTag(item);
-        const bool link = sheet.TextStyles.value(styleNo).Jump && !tag.isEmpty();
-        QString url;
-        bool noindex = false;
-        if (link) {
-            url = m_hooks.anchorUrl ? m_hooks.anchorUrl(tag) : u'"' + escaped(tag) + u'"';
-            noindex = url.startsWith(u'!');
-            if (noindex)
-                url.remove(0, 1);
-            if (noindex)
-                m_out += QLatin1String("<noindex>");
-            m_out += QLatin1String("<a href=") + url + u'>';
-        }
+        const LinkOpened link = openLink(item);
         m_out += QLatin1String("<span class=\"");
         escape(m_out, RvCssWriter::textClass(sheet, styleNo));
         m_out += QLatin1String("\">");
         escape(m_out, text);
         m_out += QLatin1String("</span>");
-        if (link) {
-            m_out += QLatin1String("</a>");
-            if (noindex)
-                m_out += QLatin1String("</noindex>");
-        }
+        closeLink(link);
         break;
     }
     case RvItemKind::Picture:
@@ -323,8 +332,13 @@ void RvHtmlWriter::writeItem(const RvData &, const RvItem &item)
         break;
     case RvItemKind::Control:
         if (m_hooks.controlText)
-            if (IRvHostedControl *control = m_doc.hostedControl(item.id))
+            if (IRvHostedControl *control = m_doc.hostedControl(item.id)) {
+                // A panel given a link (the link's style and address, as a text item has them) is
+                // wrapped in it like a linked text.
+                const LinkOpened link = openLink(item);
                 m_out += m_hooks.controlText(control);
+                closeLink(link);
+            }
         break;
     case RvItemKind::ListMarker: {
         const int listNo = m_doc.listNo(item);

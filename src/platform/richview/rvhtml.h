@@ -69,6 +69,11 @@ public:
 private:
     void writeItems(const RvData &data, const QList<RvItem> &items);
     void writeItem(const RvData &data, const RvItem &item);
+    // The anchor of a linked item (a text or a panel in a link's style, with an address) opened, and
+    // how it is to be closed: a link the address hook marks as not to be indexed is also a <noindex>.
+    enum class LinkOpened { None, Link, NoIndex };
+    LinkOpened openLink(const RvItem &item);
+    void closeLink(LinkOpened link);
     void writeTable(const RvItem &item);
     void openParagraph(int paraNo);
     void closeParagraph();

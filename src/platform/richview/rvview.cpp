@@ -157,7 +157,10 @@ bool RvView::isLinkItem(const RvItem &item) const
         return false;
     if (item.kind == RvItemKind::HotPicture)
         return true;
-    if (item.kind != RvItemKind::Text)
+    if (item.kind != RvItemKind::Text && item.kind != RvItemKind::Control)
+        return false;
+    // A panel is a link once it was given one: the link's style and an address.
+    if (item.kind == RvItemKind::Control && m_document->itemTag(item).isEmpty())
         return false;
     const RvStyleSheet &sheet = m_document->styleSheet();
     return sheet.TextStyles.at(sheet.validTextStyle(m_document->styleNo(item))).Jump;
