@@ -587,9 +587,37 @@ struct RvForeignInserter {
                     }
                 }
             }
-        if (QTextTable *target = findTarget())
+        if (QTextTable *target = findTarget()) {
+            fitToCellWidths(target);
             position = target->lastPosition() + 1;
+        }
         firstParagraph = false;
+    }
+
+    // A table that says nothing of its own width but gives a width in pixels (RTF's cell edges) to a
+    // cell of one column in every column is as wide as those columns together: the cells then stand
+    // where the source put them instead of shrinking to their texts.
+    void fitToCellWidths(QTextTable *target)
+    {
+        RvTableProps props = rvtable::tableProps(target);
+        if (props.BestWidth != 0)
+            return;
+        int width = 0;
+        for (int c = 0; c < target->columns(); ++c) {
+            int columnWidth = 0;
+            for (int r = 0; r < target->rows() && columnWidth <= 0; ++r) {
+                const QTextTableCell cell = target->cellAt(r, c);
+                if (cell.column() == c && cell.columnSpan() == 1)
+                    columnWidth = rvtable::cellProps(cell).BestWidth;
+            }
+            if (columnWidth <= 0)
+                return;
+            width += columnWidth;
+        }
+        if (width <= 0)
+            return;
+        props.BestWidth = width;
+        doc.setTableProps(target, props);
     }
 };
 

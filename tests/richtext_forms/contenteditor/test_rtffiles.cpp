@@ -17,6 +17,7 @@
 #include "qstringprint.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -291,6 +292,110 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
     EXPECT_TRUE(textBack.contains(inset)) << textBack.toStdString();
     EXPECT_EQ(tableBack.texts, (QStringList{QStringLiteral("Параметр"), QStringLiteral("Значение"),
                                             QStringLiteral("Масса"), QStringLiteral("420 кг")}));
+}
+
+// A link put on the inset ("Врезка") through the editor's hyperlink dialog: the mouse over the panel shows
+// the address in the editor's status line, Ctrl+click follows it as a text link is followed, and the HTML
+// the editor saves with the text (the page the site publishes) wraps the panel in the link.
+TEST_F(RtfFiles, ALinkOnAPanelIsFollowedAndPublished)
+{
+    const QString address = QStringLiteral("https://example.org/inset");
+    QStringList boxes;
+    SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(mrYes);
+    });
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QString hint;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        RvDocument *doc = edit->rvDocument();
+        const int at = panelPosition(*doc, QStringLiteral("Врезка"));
+        ASSERT_GE(at, 0);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TfmHyperlink *>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            dialog->AddressEdit()->setText(address);
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        });
+        editor->HyperlinkAction()->trigger();
+        activate(editor);
+        cursor.setPosition(0);
+        edit->setTextCursor(cursor);
+
+        const QPoint panel = edit->itemRect(doc->itemAt(at)).center();
+        QMouseEvent move(QEvent::MouseMove, panel, edit->viewport()->mapToGlobal(panel), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &move);
+        settle();
+        hint = editor->HintField()->text();
+        boxes.clear();
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::ControlModifier, panel);
+        settle();
+        saveInEditor(editor);
+    }));
+    const QString html = body(card)->HTMLText();
+    closeCard(card);
+
+    EXPECT_TRUE(hint.contains(address)) << "status line: " << hint.toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Ссылка на")) && boxes.first().contains(address))
+        << boxes.first().toStdString();
+    const qsizetype link = html.indexOf(QStringLiteral("<a href=\"") + address + u'"');
+    ASSERT_GE(link, 0) << "the link on the inset is not published: " << html.toStdString();
+    const qsizetype end = html.indexOf(QStringLiteral("</a>"), link);
+    ASSERT_GT(end, link);
+    // The panel's own HTML (the inset's text) inside the link.
+    EXPECT_TRUE(html.mid(link, end - link).contains(QStringLiteral("Материал подготовлен")))
+        << html.mid(link, end - link + 4).toStdString();
+}
+
+// A table written by hand, as RTF allows: each row "\trowd ... \cellx ... \intbl A1\cell B1\cell\row" with no
+// "\pard" before it, opened with "Открыть файл...": a table of two rows and two columns between the two
+// paragraphs around it, not its cells' texts on lines of their own.
+TEST_F(RtfFiles, AHandWrittenTableOpensAsATable)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    TableSeen table;
+    QStringList paragraphs;
+    int cellDistance = 0;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        insertFile(editor, QStringLiteral(QV_CONTENTEDITOR_FILES "/hand.rtf"));
+        settle();
+        table = tableWith(*edit->rvDocument(), QStringLiteral("A1"));
+        // The cells stand where the file's cell edges put them: 2000 twips apart.
+        for (const RvItem &item : edit->rvDocument()->root().items())
+            if (item.kind == RvItemKind::Table && item.table->columns() == 2) {
+                QTextCursor a(edit->document()), b(edit->document());
+                a.setPosition(item.table->cellAt(0, 0).firstPosition());
+                b.setPosition(item.table->cellAt(0, 1).firstPosition());
+                cellDistance = edit->cursorRect(b).left() - edit->cursorRect(a).left();
+            }
+        qvtest::saveScreenshot(editor, QStringLiteral("contenteditor-hand-rtf"));
+        for (const RvItem &item : edit->rvDocument()->root().items())
+            if (item.kind == RvItemKind::Text)
+                paragraphs << edit->rvDocument()->itemText(item);
+        edit->document()->setModified(false);
+    }));
+    closeCard(card);
+    EXPECT_EQ(table.rows, 2);
+    EXPECT_EQ(table.columns, 2);
+    EXPECT_EQ(table.texts,
+              (QStringList{QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("A2"), QStringLiteral("B2")}));
+    const QString text = paragraphs.join(u'|');
+    EXPECT_TRUE(text.contains(QStringLiteral("Обычный"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Конец."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("A1"))) << "cells outside the table: " << text.toStdString();
+    EXPECT_NEAR(cellDistance, 2000 / 15, 6) << "the cells shrink to their texts and read as a line";
 }
 
 // A document with bold, italic, red and linked words, a table of a wide and a narrow column (AbiWord makes
