@@ -115,8 +115,23 @@ void TInstanceExport::CheckAlias(const QString &Alias)
 
 void TInstanceExport::makeFolder(const QString &Path)
 {
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(Path); !QFileInfo::exists(folder); folder = QFileInfo(folder).path()) {
+        missing.prepend(folder);
+        if (QFileInfo(folder).path() == folder)
+            break;
+    }
+    m_madeFolders += missing;
     if (!QDir().mkpath(Path))
         throw qv::Exception(cannotCreateFolder(Path));
+}
+
+void TInstanceExport::removeEmptyFoldersMade()
+{
+    // rmdir removes a folder only while it is empty: what the run wrote stays, with the folders holding it.
+    for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
+        QDir().rmdir(*it);
+    m_madeFolders.clear();
 }
 
 bool TInstanceExport::CheckStop()
@@ -146,6 +161,7 @@ TInstanceExport::TResult TInstanceExport::Run(const QString &Folder, const std::
     ExportedTypes.clear();
     UnknownLinks.clear();
     m_chosen.clear();
+    m_madeFolders.clear();
     for (const TInstanceInfo *info : Chosen)
         m_chosen.insert(info->IdInstance);
 
@@ -155,7 +171,12 @@ TInstanceExport::TResult TInstanceExport::Run(const QString &Folder, const std::
                       QStringLiteral("\r\n") + ExportText::tr("Заменить существующие файлы при совпадении имен?")))
             return TResult::NotReplaced;
     } else {
-        makeFolder(Root);
+        try {
+            makeFolder(Root);
+        } catch (...) {
+            removeEmptyFoldersMade();
+            throw;
+        }
     }
     if (OnStatus)
         OnStatus(ExportText::tr("Экспорт данных..."));
@@ -172,8 +193,10 @@ TInstanceExport::TResult TInstanceExport::Run(const QString &Folder, const std::
     } catch (const Stopped &) {
         result = TResult::Stopped;
     } catch (...) {
-        // The files written before the failure stay, as whole as those of a finished run.
+        // The files written before the failure stay, as whole as those of a finished run; the folders
+        // the run made and left empty go.
         syncFiles(Root);
+        removeEmptyFoldersMade();
         throw;
     }
     if (!syncFiles(Root))

@@ -91,8 +91,12 @@ private:
     void exportValue(const TInstanceInfo &Info, const QString &TypeDir, const QDomElement &Element);
     bool binaryProgress(qint64 Position, qint64 Total);
     std::optional<TInstanceInfo> findInstance(int IdInstance);
-    static void makeFolder(const QString &Path);
+    // Makes the folder with its parents, noting those it makes.
+    void makeFolder(const QString &Path);
+    // Removes the folders the run made that are empty, the innermost first.
+    void removeEmptyFoldersMade();
 
     Tdm &m_data;
     QSet<int> m_chosen;
+    QStringList m_madeFolders; // outermost first
 };

@@ -2,10 +2,12 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "qel_common/ui/messageboxes.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QCoreApplication>
+#include <QTimer>
 
 TDebugLog::TDebugLog(QString fileName) : m_fileName(std::move(fileName)) {}
 
@@ -23,6 +25,8 @@ QString TDebugLog::MaskSecrets(const QString &text)
 
 void TDebugLog::Write(const QString &Name, const QString &Message)
 {
+    if (!m_failure.isEmpty())
+        return;
     QString message = MaskSecrets(Message);
     message.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     message.replace(u'\n', u' ');
@@ -39,5 +43,13 @@ void TDebugLog::Write(const QString &Name, const QString &Message)
     options.cannotCreate = options.cannotWrite = [this](const QString &reason) {
         return QCoreApplication::translate("tdebuglog", "Не удалось записать файл %1: %2").arg(m_fileName, reason);
     };
-    qv::writeFileWhole(m_fileName, bytes, std::move(options));
+    try {
+        qv::writeFileWhole(m_fileName, bytes, std::move(options));
+    } catch (const qv::Exception &e) {
+        m_failure = e.message();
+        const QString text =
+            e.message() + QStringLiteral("\n\n") +
+            QCoreApplication::translate("tdebuglog", "Отладочный журнал больше не ведётся; работа программы продолжается.");
+        QTimer::singleShot(0, QCoreApplication::instance(), [text] { ShowWarning(text); });
+    }
 }

@@ -15,8 +15,12 @@ public:
     const QStringList &Lines() const { return m_lines; }
     // Inserts Name TAB "hh:nn:ss.zzz" TAB Message at the top, drops the oldest lines beyond MaxLines and
     // saves the file. Line breaks of the message become spaces, and passwords in it are masked
-    // (MaskSecrets). Raises qv::Exception when the file cannot be written.
+    // (MaskSecrets). Never raises: the log serves the work it records and never stops it. When the file
+    // cannot be written the log stops (later lines are dropped, the file keeps what it held) and says so
+    // once, in a warning shown from the event loop, after the step that was logging has gone on.
     void Write(const QString &Name, const QString &Message);
+    // Why the log stopped; empty while it is kept.
+    const QString &Failure() const { return m_failure; }
 
     // The text with every password it holds replaced by "***": "Password=..." and "PWD=..." of
     // connection strings, "PASSWORD '...'" of statements.
@@ -25,4 +29,5 @@ public:
 private:
     QString m_fileName;
     QStringList m_lines;
+    QString m_failure;
 };

@@ -404,7 +404,8 @@ TEST_F(ExportTest, BinaryDownloadsThatFailOrStopLeaveNoFile)
         message = e.message();
     }
     EXPECT_THAT(message.toStdString(), HasSubstr("Соединение потеряно"));
-    EXPECT_TRUE(QDir(root(failed) + valueDir).exists());
+    // The value's folder, made by the failed run and left empty, goes with it.
+    EXPECT_FALSE(QDir(root(failed) + valueDir).exists());
     EXPECT_TRUE(filesBelow(root(failed) + valueDir).isEmpty());
     EXPECT_TRUE(QFile::exists(root(failed) + u'/' + instanceFile(articleAlias, a1)));
 
