@@ -743,7 +743,24 @@ void TQELSynEdit::actionCompl()
 
 void TQELSynEdit::actionShortCuts()
 {
-    ShowTextDialog(aShortCuts->text(), KeyListLines(), false, false);
+    const QStringList lines = KeyListLines();
+    // A read-only text is not changed by a key: there the list is only shown.
+    if (Editor->isReadOnly()) {
+        ShowTextDialog(aShortCuts->text(), lines, false, false);
+        return;
+    }
+    // One line for every binding after the last line of the text, undone as one step.
+    QString added = lines.join(QLatin1Char('\n'));
+    if (Editor->length() > 0)
+        added.prepend(QLatin1Char('\n'));
+    // (The control's append would empty the undo list.)
+    int line = 0;
+    int index = 0;
+    Editor->lineIndexFromPosition(Editor->length(), &line, &index);
+    Editor->beginUndoAction();
+    Editor->insertAt(added, line, index);
+    Editor->endUndoAction();
+    UpdateActions();
 }
 
 void TQELSynEdit::actionProp()

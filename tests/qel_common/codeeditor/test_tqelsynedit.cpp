@@ -1,5 +1,6 @@
 #include "codeeditortest.h"
 #include "qvtest.h"
+#include "watchdog.h"
 
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
@@ -164,16 +165,34 @@ TEST_F(SynEditKeys, KeysRunTheirActionOnlyWhenEnabledAndVisible)
     EXPECT_EQ(editor->GetText(), QString());
 }
 
-TEST_F(SynEditKeys, TheKeyListIsShownAndNeverWrittenIntoTheText)
+TEST_F(SynEditKeys, TheKeyListIsAppendedToTheTextAsOneUndoStep)
 {
+    const qvtest::Watchdog watchdog(30);
     auto editor = shownEditor<TQELSQLSynEdit>();
-    editor->SetText(QStringLiteral("select 1"));
+    editor->SetText(QStringLiteral("select 'Ключ'"));
     const QStringList lines = editor->KeyListLines();
     EXPECT_EQ(lines.size(), editor->Editor->Keystrokes().size());
     EXPECT_TRUE(lines.contains(QStringLiteral("Поиск - Ctrl+F")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Горячие клавиши - F1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Undo last command - Ctrl+Z")));
+    int changes = 0;
+    editor->OnChange = [&](QObject *) { ++changes; };
 
+    // F1: one line for every binding after the text's last line.
+    keyClick(editor->Editor, Qt::Key_F1);
+    EXPECT_EQ(editor->GetText(), QStringLiteral("select 'Ключ'\n") + lines.join(u'\n'));
+    EXPECT_GT(changes, 0);
+    // One undo step takes all of them back.
+    keyClick(editor->Editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetText(), QStringLiteral("select 'Ключ'"));
+    // An empty text gets the lines alone.
+    editor->SetText(QString());
+    keyClick(editor->Editor, Qt::Key_F1);
+    EXPECT_EQ(editor->GetText(), lines.join(u'\n'));
+
+    // A read-only text stays as it is: the list is shown in a box.
+    editor->SetText(QStringLiteral("select 2"));
+    editor->SetReadOnly(true);
     QStringList shown;
     qvtest::whenModalShown([&](QWidget *modal) {
         if (auto *memo = modal->findChild<QPlainTextEdit *>())
@@ -182,7 +201,7 @@ TEST_F(SynEditKeys, TheKeyListIsShownAndNeverWrittenIntoTheText)
     });
     keyClick(editor->Editor, Qt::Key_F1);
     EXPECT_EQ(shown.mid(0, 3), lines.mid(0, 3));
-    EXPECT_EQ(editor->GetText(), QStringLiteral("select 1"));
+    EXPECT_EQ(editor->GetText(), QStringLiteral("select 2"));
 }
 
 TEST_F(SynEditKeys, ReadOnlyHidesTheEditingActions)
