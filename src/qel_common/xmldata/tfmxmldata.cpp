@@ -92,8 +92,9 @@ TfmXMLData::TfmXMLData(QWidget *parent) : QDialog(parent)
     bind(new TdxDBGridAutoHeight(this), "aAutoHeight", GridCommandIcon(QStringLiteral("↕"), grey));
     bind(new TdxDBGridAutoWidth(this), "aAutoWidth", GridCommandIcon(QStringLiteral("↔"), grey));
     DataToolBar->addSeparator();
+    // As in the other windows: the selected rows, or the focused one.
     auto *save = static_cast<TdxDBGridSave *>(bind(new TdxDBGridSave(this), "aSave", CommandIcon(QStringLiteral("document-save"))));
-    save->setSaveAll(true);
+    save->setSaveAll(false);
     for (QAction *a : DataToolBar->actions())
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 

@@ -8,6 +8,7 @@
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/codeeditor/tcodeeditcontrol.h"
+#include "qel_common/gridactions/output/tdxdbgridsave.h"
 #include "qel_common/xmldata/tfmxmldata.h"
 
 #include "qvtest.h"
@@ -15,8 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,6 +162,41 @@ TEST_F(XmlData, DataPageReadsTheTextOnlyWhenItChanged)
         form->btnOK->click();
     }));
     EXPECT_TRUE(xml.contains("Кнопки"));
+}
+
+// "Сохранить как..." on the data page writes the focused row, as the other windows' grids do, not every
+// row of the table.
+TEST_F(XmlData, SaveAsWritesTheFocusedRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("rows.txt"));
+    const TdxDBGridSave::SaveDialogFunction previous =
+        TdxDBGridSave::SetSaveDialogFunction([&](const QString &, const QString &, QString &name, int &index) {
+            name = path;
+            index = TdxDBGridSave::sfText;
+            return true;
+        });
+    QByteArray xml = QByteArray(SampleRowset);
+    EXPECT_TRUE(run(xml, true, true, [](TfmXMLData *form) {
+        showPage(form, form->tsData);
+        form->spData->first();
+        form->spData->next();
+        ASSERT_EQ(form->spData->fieldByName(u"Наименование")->asString(), QStringLiteral("Карандаши"));
+        auto *save = form->findChild<TdxDBGridSave *>();
+        ASSERT_NE(save, nullptr);
+        QWidget *button = form->DataToolBar->widgetForAction(save);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        form->btnOK->click();
+    }));
+    TdxDBGridSave::SetSaveDialogFunction(previous);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Карандаши"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Бумага"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Скрепки"))) << text.toStdString();
 }
 
 TEST_F(XmlData, TextThatIsNoRowsetShowsTheErrorLeavesTheTableEmptyAndStaysStale)
