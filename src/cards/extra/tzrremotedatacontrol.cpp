@@ -45,7 +45,9 @@ void TZRRemoteDataControl::CreateControl()
     for (int i = 0; i < edit->buttonCount(); ++i)
         edit->button(i)->setAutoRaise(true);
     edit->setButtonHints({tr("Просмотр"), tr("Удалить"), tr("Загрузить...")});
-    connect(edit, &qv::grid::ButtonEdit::buttonClicked, this, [this](int index) { ButtonClick(index); });
+    // A click that fails (a query that cannot run) shows its error and leaves the value as it was.
+    connect(edit, &qv::grid::ButtonEdit::buttonClicked, this,
+            [this](int index) { GuardedCall([this, index] { ButtonClick(index); }); });
     UpdateView();
 }
 

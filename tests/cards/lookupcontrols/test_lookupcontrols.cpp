@@ -470,6 +470,19 @@ TEST_F(LookupControls, RemoteDataParametersFailuresAndReadOnly)
         EXPECT_TRUE(e.message().contains(QStringLiteral("недоступен в этой системе"))) << e.message().toStdString();
     }
     EXPECT_EQ(remote->GetValue().toString(), QStringLiteral("<xml/>"));
+    // Clicked on its button "Загрузить...", a failed load shows the plain error box and goes no further.
+    remote->Edit()->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(remote->Edit()->window()));
+    boxes.clear();
+    try {
+        QTest::mouseClick(remote->Edit()->button(TZRRemoteDataControl::rbLoad), Qt::LeftButton);
+    } catch (const qv::Exception &e) {
+        ADD_FAILURE() << "the failure left the click: " << e.message().toStdString();
+    }
+    // The question over the value, answered Yes, then the error.
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("недоступен в этой системе"))) << boxes.last().toStdString();
+    EXPECT_EQ(remote->GetValue().toString(), QStringLiteral("<xml/>"));
 
     // Read-only: the view button shows, no button acts.
     remote->SetReadOnly(true);
