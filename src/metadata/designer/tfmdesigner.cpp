@@ -419,10 +419,10 @@ void TfmDesigner::LoadLayout(const QString &LayoutText, int Width, int Height)
     ReadFailed = false;
     if (!LayoutText.trimmed().isEmpty()) {
         try {
-            TextToComponent(pRoot, LayoutText, Width, Height);
+            TextToComponent(pRoot, LayoutText, Width, Height, true);
         } catch (const qv::Exception &e) {
-            // The reader changed nothing: the designer opens on the empty root, and OK asks before it
-            // puts this root in place of the text that could not be read.
+            // The designer opens on what the reader read before the failure, for the user to see and
+            // mend; OK asks before this layout takes the place of the text that could not be read.
             ReadFailed = true;
             ShowError(e.message());
         }

@@ -45,11 +45,17 @@ FormTextParser::FormTextParser(QStringView text) : m_text(text)
 
 FormObject FormTextParser::parse(QStringView text)
 {
+    FormObject object;
+    parseInto(text, object);
+    return object;
+}
+
+void FormTextParser::parseInto(QStringView text, FormObject &object)
+{
     FormTextParser p(text);
-    FormObject object = p.readObject();
+    p.readObject(object);
     if (p.m_token != Token::EndOfText)
         p.fail(QCoreApplication::translate("formtextparser", "Лишний текст после последнего 'end'"));
-    return object;
 }
 
 FormValue FormTextParser::parseValue(QStringView text)
@@ -280,9 +286,8 @@ void FormTextParser::scanNumber()
 
 // ---- grammar ----
 
-FormObject FormTextParser::readObject()
+void FormTextParser::readObject(FormObject &object)
 {
-    FormObject object;
     object.line = m_tokenLine;
     if (isSymbol("object"))
         object.kind = FormObject::Object;
@@ -311,12 +316,13 @@ FormObject FormTextParser::readObject()
     }
     while (m_token == Token::Symbol && !isSymbol("end") && !isObjectKeyword())
         object.properties.push_back(readProperty());
-    while (isObjectKeyword())
-        object.children.push_back(readObject());
+    while (isObjectKeyword()) {
+        object.children.emplace_back();
+        readObject(object.children.back());
+    }
     if (!isSymbol("end"))
         expected(QCoreApplication::translate("formtextparser", "ожидалось 'end'"));
     next();
-    return object;
 }
 
 FormProperty FormTextParser::readProperty()

@@ -14,6 +14,9 @@ class FormTextParser {
 public:
     // One object block ("object"/"inherited"/"inline" ... "end") and nothing but white space after it.
     static FormObject parse(QStringView text);
+    // The same into object, which keeps what was read when the text fails half way: the blocks and
+    // properties read whole, and the block under way with what it got before the failure.
+    static void parseInto(QStringView text, FormObject &object);
     // A single property value, as it stands right of '=' (declared defaults use this).
     static FormValue parseValue(QStringView text);
 
@@ -31,7 +34,7 @@ private:
     void expectChar(char16_t c);
     QString takeSymbol();
 
-    FormObject readObject();
+    void readObject(FormObject &object);
     FormProperty readProperty();
     FormValue readValue();
     void readCollectionItem(FormValue &value);

@@ -9,8 +9,10 @@
 #include "platform/component/formtextwriter.h"
 #include "platform/component/propertytable.h"
 
-#include <QStringList>
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <exception>
 
 namespace qv {
 
@@ -74,6 +76,43 @@ void FormTextReader::read(Component &root, const FormObject &object)
         throw;
     }
     reader.finishLoading();
+}
+
+void FormTextReader::readKeepingWhatWasRead(Component &root, QStringView text)
+{
+    FormObject object;
+    std::exception_ptr parseFailure;
+    try {
+        FormTextParser::parseInto(text, object);
+    } catch (...) {
+        parseFailure = std::current_exception();
+    }
+    FormTextReader reader(root);
+    std::exception_ptr readFailure;
+    try {
+        reader.readRoot(object);
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    // What was read stays: its references are resolved and it is loaded, as after a whole read.
+    try {
+        reader.resolveFixups();
+    } catch (...) {
+        if (!readFailure)
+            readFailure = std::current_exception();
+    }
+    try {
+        reader.finishLoading();
+    } catch (...) {
+        if (!readFailure)
+            readFailure = std::current_exception();
+    }
+    // A syntax error is the failure to report: what the reader made of the block it cut is a
+    // consequence of it.
+    if (parseFailure)
+        std::rethrow_exception(parseFailure);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
 }
 
 void FormTextReader::readCollectionValue(Collection &collection, const FormValue &value, Component &context)
@@ -203,6 +242,11 @@ void FormTextReader::readChild(const FormObject &object, Component &parent, Comp
                 component->setInline(true);
             component->setName(object.name);
             component->setParentComponent(&parent);
+        } catch (const EClassNotFound &e) {
+            // The registry does not know where the class was named: the error names the block's line.
+            if (e.line() > 0)
+                throw;
+            throw EClassNotFound(e.className(), object.line);
         } catch (const EReadError &) {
             throw;
         } catch (const Exception &e) {

@@ -21,16 +21,21 @@ class PropertyEntry;
 // root already owns. The root's class in the text is not checked (the root exists already); its
 // name in the text becomes the root's name.
 //
-// All or nothing: every class the text creates must be registered (EClassNotFound otherwise, before
-// anything changes), and when reading fails half way the components created are freed and every
-// property changed on existing components is put back, so the root stays exactly as it was.
-// Failures throw EReadError (EParserError, EClassNotFound) naming the line. References between
-// components are resolved after everything was read; names that match nothing leave the property
-// as it was. Components read get csLoading until loaded(), called once all is done, the root first.
+// read is all or nothing (readKeepingWhatWasRead is not): every class the text creates must be registered
+// (EClassNotFound otherwise, before anything changes), and when reading fails half way the components created are freed
+// and every property changed on existing components is put back, so the root stays exactly as it was. Failures throw
+// EReadError (EParserError, EClassNotFound) naming the line. References between components are resolved after
+// everything was read; names that match nothing leave the property as it was. Components read get csLoading until
+// loaded(), called once all is done, the root first.
 class FormTextReader {
 public:
     static void read(Component &root, QStringView text);
     static void read(Component &root, const FormObject &object);
+    // Reads as far as the text goes and keeps it: on a failure (a syntax error, a class that is not
+    // registered, a value refused) the root keeps what was read before it, the components made so
+    // far stay, references read so far are resolved and all of it is loaded; then the failure is
+    // thrown. For a user who is to see and mend what could be read.
+    static void readKeepingWhatWasRead(Component &root, QStringView text);
     // Replaces the items of a collection by a collection value, all or nothing: when an item refuses
     // a value the old items are read back. References are looked up from context.
     static void readCollectionValue(Collection &collection, const FormValue &value, Component &context);

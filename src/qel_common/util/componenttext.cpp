@@ -24,15 +24,28 @@ void ComponentToText(const qv::Component *component, QString &text, const qv::Co
     text = qv::FormTextWriter::write(*component, ancestor);
 }
 
-void TextToComponent(qv::Component *component, const QString &text, int width, int height)
+void TextToComponent(qv::Component *component, const QString &text, int width, int height, bool keepWhatWasRead)
 {
     Q_ASSERT(component);
     qv::Component *parent = component->parentComponent();
-    qv::FormTextReader::read(*component, text);
-    if (component->parentComponent() != parent)
-        component->setParentComponent(parent);
-    if (width > 0)
-        setSize(component, "Width", width);
-    if (height > 0)
-        setSize(component, "Height", height);
+    const auto place = [&] {
+        if (component->parentComponent() != parent)
+            component->setParentComponent(parent);
+        if (width > 0)
+            setSize(component, "Width", width);
+        if (height > 0)
+            setSize(component, "Height", height);
+    };
+    if (!keepWhatWasRead) {
+        qv::FormTextReader::read(*component, text);
+        place();
+        return;
+    }
+    try {
+        qv::FormTextReader::readKeepingWhatWasRead(*component, text);
+    } catch (...) {
+        place();
+        throw;
+    }
+    place();
 }

@@ -16,5 +16,7 @@ void ComponentToText(const qv::Component *component, QString &text, const qv::Co
 // the text. Afterwards the component keeps its parent component, and gets Width when Width > 0 and
 // Height when Height > 0. A failure (qv::EReadError naming the line: a class that is not registered,
 // text that does not follow the format, a property that does not exist or a value it refuses) goes to
-// the caller and leaves the component exactly as it was.
-void TextToComponent(qv::Component *component, const QString &text, int width, int height);
+// the caller and leaves the component exactly as it was; with keepWhatWasRead the component keeps what
+// was read before the failure instead (the parent component and the sizes are still applied).
+void TextToComponent(qv::Component *component, const QString &text, int width, int height,
+                     bool keepWhatWasRead = false);

@@ -524,6 +524,52 @@ TEST(CardDesignerText, AnUnreadableTextIsShownAndReplacedOnlyWhenTheUserSaysSo)
     }
 }
 
+// A layout text that fails half way (a class not registered, a value refused, a syntax error) opens on
+// what was read before the failure: the root's size and the panel before it, for the user to see and
+// mend. The error is shown first; OK still asks before this layout replaces the stored text.
+TEST(CardDesignerText, AnUnreadableTextOpensOnWhatWasReadBeforeTheFailure)
+{
+    const QString head = QStringLiteral("object pRoot: TPanel\n  Width = 400\n  Height = 300\n"
+                                        "  object Panel1: TPanel\n    Left = 8\n    Top = 16\n  end\n");
+    struct Case {
+        const char *what;
+        QString tail;
+        QString inError;
+    } cases[] = {
+        {"a class not registered", QStringLiteral("  object X1: TNoSuchControl\n  end\nend\n"),
+         QStringLiteral("TNoSuchControl")},
+        {"a value refused", QStringLiteral("  object Panel2: TPanel\n    Left = 'x'\n  end\nend\n"),
+         QStringLiteral("Left")},
+        {"a syntax error", QStringLiteral("  object Panel2: TPanel\n    Left = \n"), QStringLiteral("10")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = head + c.tail;
+        int width = 0, height = 0;
+        int rootWidth = 0, panelLeft = -1, panelTop = -1;
+        BoxAnswers boxes({mrYes, mrYes});
+        ASSERT_TRUE(RunDesignCard(text, width, height, {}, [&](TfmDesigner &d) {
+            EXPECT_TRUE(d.ReadFailed);
+            rootWidth = d.pRoot->width();
+            if (auto *panel = qobject_cast<qv::Control *>(d.pRoot->findComponent(QStringLiteral("Panel1")))) {
+                panelLeft = panel->left();
+                panelTop = panel->top();
+            }
+            d.OkClicked();
+        }));
+        EXPECT_EQ(rootWidth, 400);
+        EXPECT_EQ(panelLeft, 8);
+        EXPECT_EQ(panelTop, 16);
+        ASSERT_EQ(boxes.texts.size(), 3) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(boxes.kinds.first(), MessageBoxKind::Error);
+        EXPECT_TRUE(boxes.texts.first().contains(c.inError)) << boxes.texts.first().toStdString();
+        EXPECT_EQ(boxes.texts.at(1), QStringLiteral("Сохранить и выйти?"));
+        EXPECT_TRUE(boxes.texts.at(2).contains(QStringLiteral("Заменить"))) << boxes.texts.at(2).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("object Panel1: TPanel"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("TNoSuchControl")));
+    }
+}
+
 TEST(CardDesignerText, MovesSizesZOrderAndTabOrderStayAndLocksDoNot)
 {
     DesignerFixture f(R"(object pRoot: TPanel
