@@ -407,6 +407,9 @@ where ObjectName in ('sp_MD_SaveInstanceXML', 'sp_MD_DeleteInstanceXML')
 on conflict do nothing;
 update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, 'UTF8'))
 where IdInstance = 8;
+-- Its first version holds the data the signature was made for, and keeps the signature with it.
+update MD_InstanceVersions v set DigitalSign = qv_signature_of(i.DigitalSign, v.Snapshot)
+from MD_Instances i where i.IdInstance = v.IdInstance and v.IdInstance = 8;
 
 -- The style of the articles' rich text: the base type "Стиль текста" keeps styles in a text attribute
 -- marked "fIsStyleBody"; the related attribute "Default" of "Статья" (the name that RVF_STYLE_ALIAS of

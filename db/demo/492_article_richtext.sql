@@ -195,6 +195,18 @@ from MD_Instances p join MD_BaseTypes t on t.IdBaseType = p.IdBaseType and t.Bas
 where s.IdInstance = 8 and s.IdBaseAttrib = (select IdBaseAttrib from MD_BaseAttribs where BaseAttribAlias = 'Article.Body')
   and p.InstanceName = 'Ёлка (GIF)';
 
+-- The texts, styles and pictures are the articles' content as a save records it: a version of each
+-- article holds them, so that making an older version current and this one again gives them back. The
+-- second article's signature is made again for its data, as a signed article's is.
+update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, 'UTF8'))
+where IdInstance = 8;
+select qv_instance_new_version(IdInstance) from MD_Instances where IdInstance in (7, 8) order by IdInstance;
+update MD_InstanceVersions v set Created = d.At, LastModified = d.At, LastUser = 'qv_demo', RecordedIn = null
+from (values (7, timestamp '2024-02-12 10:00'), (8, timestamp '2024-02-12 10:30')) as d(Article, At)
+where v.IdInstance = d.Article and v.IdInstanceVersion = (select IdCurrentVersion from MD_Instances where IdInstance = d.Article);
+update MD_Instances i set LastModified = v.LastModified, LastUser = 'qv_demo'
+from MD_InstanceVersions v where v.IdInstanceVersion = i.IdCurrentVersion and i.IdInstance in (7, 8);
+
 -- Pictures in the HTML are addressed by their instance.
 update CFG_Parameters set DefaultValue = 'Location=/pictures/%IdInstance%'
 where ParamName = 'Image' and DefaultValue like 'Location=%'

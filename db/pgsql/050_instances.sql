@@ -143,6 +143,11 @@ create table if not exists MD_InstanceVersions (
   Snapshot           jsonb not null,
   constraint ux_md_instanceversions_number unique (IdInstance, VersionNumber)
 );
+-- The transaction that recorded the version: a change that the same transaction makes afterwards belongs
+-- to it. The signature is the one the instance carried when the version was recorded, kept only when it
+-- is the signature of exactly the data the version holds; making the version current restores it.
+alter table MD_InstanceVersions add column if not exists RecordedIn xid8;
+alter table MD_InstanceVersions add column if not exists DigitalSign bytea;
 -- The binary values that versions hold, once per value (by its SHA-256 checksum): a snapshot names a
 -- binary value by its checksum, so a version does not copy the bytes of a value that an earlier version
 -- or another instance holds already. Stored uncompressed out of line, like the live values.

@@ -251,15 +251,25 @@ begin
 end
 $$;
 
+-- The signature when it is the signature of exactly this snapshot (the SHA-256 digest of its text), else
+-- Null: a signature belongs to the data it was made for.
+create or replace function qv_signature_of(sign bytea, snapshot jsonb)
+returns bytea
+language sql immutable as $$
+  select case when sign = sha256(convert_to(snapshot::text, 'UTF8')) then sign end
+$$;
+
 -- Records the instance's present state as its next version and makes it the current one; returns the
--- new IdInstanceVersion. Called after an instance was saved. The version is noted for the rest of the
--- transaction (qv_instance_version_of_transaction), so that later writes of the same save join it.
+-- new IdInstanceVersion. Called after an instance was saved. The version notes the transaction that
+-- recorded it (qv_instance_version_of_transaction), so that later writes of the same save join it, and
+-- keeps the instance's signature when it is the signature of this state.
 create or replace function qv_instance_new_version(id_instance integer)
 returns integer
 language plpgsql as $$
 declare
   next_number integer;
   id_version integer;
+  state jsonb;
 begin
   select coalesce(max(VersionNumber), 0) + 1 into next_number from MD_InstanceVersions where IdInstance = id_instance;
   update MD_Instances set VersionNumber = next_number, LastModified = localtimestamp(3), LastUser = session_user
@@ -267,24 +277,25 @@ begin
   if not found then
     raise exception 'Экземпляр % не существует', id_instance using errcode = '02000';
   end if;
-  insert into MD_InstanceVersions (IdInstance, VersionNumber, InstanceName, Snapshot)
-  select id_instance, next_number, InstanceName, qv_instance_snapshot(id_instance)
+  state := qv_instance_snapshot(id_instance);
+  insert into MD_InstanceVersions (IdInstance, VersionNumber, InstanceName, Snapshot, RecordedIn, DigitalSign)
+  select id_instance, next_number, InstanceName, state, pg_current_xact_id(), qv_signature_of(DigitalSign, state)
   from MD_Instances where IdInstance = id_instance
   returning IdInstanceVersion into id_version;
   update MD_Instances set IdCurrentVersion = id_version where IdInstance = id_instance;
-  perform set_config('qv.version_of_' || id_instance, id_version::text, true);
   return id_version;
 end
 $$;
 
 -- The version that this transaction recorded for the instance while it is still the instance's current
--- one; Null when the transaction recorded none (a rolled-back savepoint takes its note with it).
+-- one; Null when the transaction recorded none. Decided by the version row alone, which only the server
+-- writes (a rolled-back savepoint takes the row with it), never by anything the caller can set.
 create or replace function qv_instance_version_of_transaction(id_instance integer)
 returns integer
 language sql stable as $$
   select i.IdCurrentVersion from MD_Instances i
-  where i.IdInstance = id_instance
-    and i.IdCurrentVersion = nullif(current_setting('qv.version_of_' || id_instance, true), '')::integer
+  join MD_InstanceVersions v on v.IdInstanceVersion = i.IdCurrentVersion
+  where i.IdInstance = id_instance and v.RecordedIn = pg_current_xact_id_if_assigned()
 $$;
 
 -- Records a change of an instance made apart from its save (a rich-text storage text): a change made in
@@ -295,18 +306,51 @@ returns integer
 language plpgsql as $$
 declare
   id_version integer := qv_instance_version_of_transaction(id_instance);
+  state jsonb;
 begin
   if id_version is null then
     return qv_instance_new_version(id_instance);
   end if;
+  state := qv_instance_snapshot(id_instance);
   update MD_InstanceVersions v
-     set InstanceName = i.InstanceName, Snapshot = qv_instance_snapshot(id_instance),
+     set InstanceName = i.InstanceName, Snapshot = state, DigitalSign = qv_signature_of(i.DigitalSign, state),
          LastModified = localtimestamp(3), LastUser = session_user
     from MD_Instances i
    where v.IdInstanceVersion = id_version and i.IdInstance = id_instance;
   update MD_Instances set LastModified = localtimestamp(3), LastUser = session_user where IdInstance = id_instance;
   return id_version;
 end
+$$;
+
+-- Before a version replaces the instance's data: the present state is recorded as a version of its own
+-- when no stored version holds it (data written without a save), under the author and time of its last
+-- change, so that no state of the instance is lost.
+create or replace function qv_instance_keep_present_state(id_instance integer)
+returns void
+language plpgsql as $$
+declare
+  present jsonb := qv_instance_snapshot(id_instance);
+  kept integer;
+  i MD_Instances;
+begin
+  if exists (select 1 from MD_InstanceVersions v where v.IdInstance = id_instance and v.Snapshot = present) then
+    return;
+  end if;
+  select * into i from MD_Instances where IdInstance = id_instance;
+  kept := qv_instance_new_version(id_instance);
+  update MD_InstanceVersions
+     set LastModified = coalesce(i.LastModified, LastModified), LastUser = coalesce(i.LastUser, LastUser), RecordedIn = null
+   where IdInstanceVersion = kept;
+end
+$$;
+
+-- The instance's version mark: it changes with every save, every change recorded apart from a save and
+-- every version made current, and stays within one transaction. A save that names the mark its document
+-- was loaded with is refused when the mark changed since.
+create or replace function qv_instance_version_mark(i MD_Instances)
+returns text
+language sql stable as $$
+  select concat(i.IdCurrentVersion, '/', to_char(i.LastModified, 'YYYY-MM-DD HH24:MI:SS.MS'))
 $$;
 
 -- A version names a binary value by its checksum; the bytes stay in the live store until the value is

@@ -258,7 +258,8 @@ $$;
 -- Schedules -------------------------------------------------------------------------------------------
 
 -- Adds an instance to a schedule with the state it is to receive (0; for an instance already in the
--- schedule this sets the state), changes that state (1) or removes the instance (2).
+-- schedule this sets the state), changes that state (1) or removes the instance (2). Refused while another
+-- login holds the instance's check-out.
 create or replace function st_CFG_ScheduleInstances(
   IdInstance integer,
   IdSchedule integer,
@@ -270,6 +271,9 @@ language plpgsql as $$
 begin
   perform qv_require_permission('st_CFG_ScheduleInstances', 'изменять расписание публикации экземпляров');
   perform qv_instance_require_visible(st_cfg_scheduleinstances.IdInstance);
+  -- A schedule changes the instance's state later, as a state change does now: refused alike while
+  -- another login holds the instance.
+  perform qv_instance_require_unlocked(st_cfg_scheduleinstances.IdInstance);
   perform qv_check_action(st_cfg_scheduleinstances.Action);
   if st_cfg_scheduleinstances.Action in (0, 1) then
     if st_cfg_scheduleinstances.GeneratorStatus is null then

@@ -13,7 +13,8 @@ join MD_DerivedAttribs d on d.IdBaseType = c.IdBaseType
 where c.IdBaseType in (select qv_visible_base_types());
 
 -- Adds (0), changes (1) or removes (2) the browse-root base type of a related attribute on a card. An
--- added row must be new and its attribute one of the card's base type.
+-- added row must be new and its attribute one of the card's base type. Refused while another login holds
+-- the card's base type checked out.
 create or replace function sp_APP_BTforDABrowse(
   IdInstanceCard integer,
   IdDerivedAttrib integer,
@@ -25,6 +26,10 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_APP_BTforDABrowse', 'изменять просмотр связей в карточках');
   perform qv_check_action(sp_app_btfordabrowse.Action);
+  -- The browse roots belong to the card of a base type: changed, as the card itself, only while no other
+  -- login holds the type checked out.
+  perform qv_basetype_require_unheld(
+    (select c.IdBaseType from APP_InstanceCards c where c.IdInstanceCard = sp_app_btfordabrowse.IdInstanceCard));
   if sp_app_btfordabrowse.Action = 0 then
     if not exists (select 1 from APP_InstanceCards c join MD_DerivedAttribs d on d.IdBaseType = c.IdBaseType
                    where c.IdInstanceCard = sp_app_btfordabrowse.IdInstanceCard

@@ -48,7 +48,24 @@ begin
 end
 $$;
 
--- Gives the instance the data of the version and makes it the current one; later versions stay.
+-- Gives the instance the data of the version and its signature (the instance is unsigned when the
+-- version kept none, or when its signature is not that of the data restored) and makes the version the
+-- current one.
+create or replace function qv_instance_make_version_current(v MD_InstanceVersions)
+returns void
+language plpgsql as $$
+begin
+  perform qv_instance_restore(v.IdInstance, v.Snapshot);
+  update MD_Instances
+     set IdCurrentVersion = v.IdInstanceVersion, VersionNumber = v.VersionNumber,
+         LastModified = localtimestamp(3), LastUser = session_user,
+         DigitalSign = qv_signature_of(v.DigitalSign, qv_instance_snapshot(v.IdInstance))
+   where IdInstance = v.IdInstance;
+end
+$$;
+
+-- Gives the instance the data of the version and makes it the current one; later versions stay. A present
+-- state that no version holds is recorded as a version first, so that it can be made current again.
 create or replace function sp_MD_InstanceVersionsSet(IdInstanceVersion integer, out return_value integer)
 language plpgsql as $$
 declare
@@ -58,11 +75,9 @@ begin
   perform qv_require_permission('sp_MD_InstanceVersionsSet', 'делать версию экземпляра текущей');
   v := qv_instance_visible_version(sp_md_instanceversionsset.IdInstanceVersion);
   perform qv_instance_require_unlocked(v.IdInstance);
-  perform qv_instance_restore(v.IdInstance, v.Snapshot);
-  update MD_Instances
-     set IdCurrentVersion = v.IdInstanceVersion, VersionNumber = v.VersionNumber,
-         LastModified = localtimestamp(3), LastUser = session_user
-   where IdInstance = v.IdInstance;
+  perform 1 from MD_Instances i where i.IdInstance = v.IdInstance for update;
+  perform qv_instance_keep_present_state(v.IdInstance);
+  perform qv_instance_make_version_current(v);
   return_value := 0;
 end
 $$;
@@ -77,11 +92,8 @@ begin
   perform qv_require_permission('sp_MD_InstanceVersionsRollBack', 'откатывать экземпляр к прежней версии');
   v := qv_instance_visible_version(sp_md_instanceversionsrollback.IdInstanceVersion);
   perform qv_instance_require_unlocked(v.IdInstance);
-  perform qv_instance_restore(v.IdInstance, v.Snapshot);
-  update MD_Instances
-     set IdCurrentVersion = v.IdInstanceVersion, VersionNumber = v.VersionNumber,
-         LastModified = localtimestamp(3), LastUser = session_user
-   where IdInstance = v.IdInstance;
+  perform 1 from MD_Instances i where i.IdInstance = v.IdInstance for update;
+  perform qv_instance_make_version_current(v);
   delete from MD_InstanceVersions w where w.IdInstance = v.IdInstance and w.VersionNumber > v.VersionNumber;
   return_value := 0;
 end
@@ -159,6 +171,20 @@ begin
     (select i.GeneratorStatus from MD_Instances i
      where i.IdInstance = sp_app_get_published.idInstance and i.IdBaseType in (select qv_visible_base_types()));
   return_value := 0;
+end
+$$;
+
+-- Versions recorded before they kept signatures take the instance's signature where it is the signature
+-- of exactly their data. Made once per database, recorded as schema step 911.
+do $$
+begin
+  if not exists (select 1 from qv_schema_version where version = 911) then
+    update MD_InstanceVersions v set DigitalSign = qv_signature_of(i.DigitalSign, v.Snapshot)
+    from MD_Instances i
+    where i.IdInstance = v.IdInstance and v.DigitalSign is null and i.DigitalSign is not null;
+    insert into qv_schema_version (version, description)
+    values (911, 'versions keep the signature of their data');
+  end if;
 end
 $$;
 

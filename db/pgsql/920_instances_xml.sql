@@ -19,8 +19,8 @@ create or replace trigger tr_md_dstoreblob_check_update
   before update of IdInstance, IdBaseAttrib on MD_DStoreBlob
   for each row execute function qv_md_value_check();
 
--- The base type of an instance the current user may see; refused with a message when the instance does
--- not exist or the user may not see its type.
+-- The base type of an instance the current user may see; refused when the instance does not exist, and
+-- in the same words when the user may not see its type, so that no login learns which hidden ids exist.
 create or replace function qv_instance_visible_type(id_instance integer)
 returns integer
 language plpgsql stable as $$
@@ -28,10 +28,9 @@ declare
   id_type integer;
 begin
   select IdBaseType into id_type from MD_Instances where IdInstance = id_instance;
-  if not found then
+  if not found or qv_instance_hidden(id_instance) then
     raise exception 'Экземпляр % не найден', coalesce(id_instance::text, 'NULL') using errcode = 'P0002';
   end if;
-  perform qv_instance_require_visible(id_instance);
   return id_type;
 end
 $$;
@@ -65,8 +64,8 @@ language sql stable as $$
   from MD_Instances i where i.IdInstance = id_instance
 $$;
 
--- The rows of an instance's document: first the header (RowKind 0: the type's alias and the signature
--- state), then one row per base attribute (RowKind 1) in attribute order and one per related attribute
+-- The rows of an instance's document: first the header (RowKind 0: the type's alias, the signature state
+-- and, in AttribValue, the instance's version mark, which a save of the document hands back), then one row per base attribute (RowKind 1) in attribute order and one per related attribute
 -- (RowKind 2, AttribValue the linked ids in link order, separated by commas). Values are in the text
 -- form of the client's documents; a text attribute with a stored rich-text storage text gives that
 -- text; a binary value gives its size and the Base64 form of its checksum. IdInstance 0 or below: a new
@@ -88,8 +87,9 @@ begin
   end if;
 
   return query
-  select 0, t.BaseTypeAlias, null::varchar, null::smallint, null::boolean, null::text, null::bigint, null::text,
-         case when id_instance > 0 then qv_instance_sign_state(id_instance) else 0 end
+  select 0, t.BaseTypeAlias, null::varchar, null::smallint, null::boolean,
+         (select qv_instance_version_mark(i) from MD_Instances i where i.IdInstance = id_instance), null::bigint,
+         null::text, case when id_instance > 0 then qv_instance_sign_state(id_instance) else 0 end
   from MD_BaseTypes t where t.IdBaseType = id_type;
 
   return query
@@ -245,9 +245,16 @@ $$;
 -- attribute gives the name nothing to follow, so a name its instance already has stays, and only an
 -- instance without one is named by its type and id. A published instance becomes
 -- "Изменён", and a version is recorded.
+--
+-- An existing instance is saved under its row lock, so that saves of one instance follow one another. When
+-- the changes name the version mark their document was loaded with ("version"), the save is refused
+-- (SQLSTATE 40001) if the instance has changed since: another save, a change recorded apart from a save
+-- or a version made current came in between, and this save would overwrite it unseen. InstanceVersion
+-- returns the mark of the saved state, which the next save of the same document names.
+drop function if exists sp_MD_SaveInstanceXML(integer, varchar, text, bytea);
 create or replace function sp_MD_SaveInstanceXML(inout IdInstance integer, BaseTypeAlias varchar, Changes text,
                                                  BinaryData bytea default null, out Warning varchar,
-                                                 out return_value integer)
+                                                 out return_value integer, out InstanceVersion varchar)
 language plpgsql as $$
 declare
   id_type integer;
@@ -264,6 +271,7 @@ declare
   link_id integer;
   dropped text[] := array[]::text[];
   first_string text;
+  present_mark text;
 begin
   perform qv_require_permission('sp_MD_SaveInstanceXML', 'сохранять экземпляры');
   select t.IdBaseType, t.BaseTypeName into id_type, type_name from MD_BaseTypes t
@@ -285,6 +293,11 @@ begin
       raise exception 'Экземпляр % не является экземпляром базового типа "%"', id_instance, type_name using errcode = '22023';
     end if;
     perform qv_instance_require_unlocked(id_instance);
+    select qv_instance_version_mark(i) into present_mark from MD_Instances i where i.IdInstance = id_instance for update;
+    if doc ? 'version' and doc->>'version' is distinct from present_mark then
+      raise exception 'Экземпляр % изменён после загрузки его описания: его сохранил другой пользователь или другая программа. Изменения не сохранены.',
+        id_instance using errcode = '40001';
+    end if;
   else
     -- A new instance starts with the name the document brings (an exported one), kept unless a string
     -- value names it.
@@ -371,6 +384,7 @@ begin
   perform qv_instance_new_version(id_instance);
 
   sp_md_saveinstancexml.IdInstance := id_instance;
+  InstanceVersion := (select qv_instance_version_mark(i) from MD_Instances i where i.IdInstance = id_instance);
   if cardinality(dropped) > 0 then
     Warning := format('Связанные экземпляры не найдены, связи с ними не сохранены: %s', array_to_string(dropped, ', '));
   end if;

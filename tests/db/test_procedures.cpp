@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QThread>
+
+#include <thread>
+
 namespace {
 
 class Procedures : public SpaceTest {
@@ -269,6 +273,102 @@ TEST_F(Procedures, AVersionRestoresNameValuesOfEveryKindAndLinks)
     }
     EXPECT_EQ(before.text(0, "links"), QStringLiteral("%1,%2").arg(b2).arg(b1)) << "link order is kept";
     EXPECT_NE(first, second);
+}
+
+// A save that names the version mark its document was loaded with is refused once another save came in
+// between, also when it waited for that save's row lock, and writes nothing; the mark it gets back lets the
+// same document be saved again.
+TEST_F(Procedures, ASaveNamingAnOlderVersionMarkIsRefusedUnderTheRowLock)
+{
+    const QString mark = "select AttribValue from sp_MD_GetInstanceXML($1, null) where RowKind = 0";
+    const QString title = "select AttribValue from MD_DStoreString where IdInstance = $1 and IdBaseAttrib = $2";
+    const auto changes = [&](const QString &text, const QString &version) {
+        return QStringLiteral("{\"values\": [{\"a\": \"%1A.s\", \"v\": \"%2\"}], \"version\": \"%3\"}").arg(prefix, text, version);
+    };
+    const QString loaded = admin.scalar(mark, {a1});
+    ASSERT_FALSE(loaded.isEmpty());
+
+    // The first save holds the row; the second waits for it and then finds the mark changed.
+    PgSession first;
+    PgSession second;
+    first.exec("begin");
+    const QString next = first.scalar("select InstanceVersion from sp_MD_SaveInstanceXML($1, $2, $3)",
+                                      {a1, prefix + "A", changes("первый", loaded)});
+    EXPECT_NE(next, loaded);
+    const QString secondPid = second.scalar("select pg_backend_pid()");
+    QString refusal;
+    std::thread waiting([&] {
+        refusal = second.error("select * from sp_MD_SaveInstanceXML($1, $2, $3)", {a1, prefix + "A", changes("второй", loaded)});
+    });
+    for (int i = 0; i < 500 && admin.scalar("select count(*) from pg_locks where not granted and pid = $1", {secondPid}) == "0"; ++i)
+        QThread::msleep(20);
+    EXPECT_NE(admin.scalar("select count(*) from pg_locks where not granted and pid = $1", {secondPid}), "0")
+        << "the second save waits for the first one's row lock";
+    first.exec("commit");
+    waiting.join();
+    EXPECT_EQ(second.lastState(), "40001") << refusal.toStdString();
+    EXPECT_EQ(admin.scalar(title, {a1, attrAString}), "первый");
+    EXPECT_EQ(admin.scalar(mark, {a1}), next);
+
+    // The mark the save handed back names the saved state: the same document is saved again with it.
+    const QString third = admin.scalar("select InstanceVersion from sp_MD_SaveInstanceXML($1, $2, $3)",
+                                       {a1, prefix + "A", changes("третий", next)});
+    EXPECT_EQ(admin.scalar(title, {a1, attrAString}), "третий");
+    // A rich text written in the save's own transaction leaves the mark as the save handed it back.
+    id("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias) "
+       "values ($1, 9, 'Текст', $2) returning IdBaseAttrib", {typeA, prefix + "A.rvf"});
+    admin.exec("begin");
+    const QString fourth = admin.scalar("select InstanceVersion from sp_MD_SaveInstanceXML($1, $2, $3)",
+                                        {a1, prefix + "A", changes("четвёртый", third)});
+    admin.exec("select st_MD_DStoreRvf($1, $2, '<rvxml>текст</rvxml>')", {a1, prefix + "A.rvf"});
+    admin.exec("commit");
+    EXPECT_EQ(admin.scalar(mark, {a1}), fourth);
+    // A version made current is a change as well.
+    admin.exec("select sp_MD_InstanceVersionsSet(IdInstanceVersion) from MD_InstanceVersions where IdInstance = $1 "
+               "order by VersionNumber limit 1", {a1});
+    admin.error("select * from sp_MD_SaveInstanceXML($1, $2, $3)", {a1, prefix + "A", changes("пятый", fourth)});
+    EXPECT_EQ(admin.lastState(), "40001");
+}
+
+// Making a version current keeps a present state that no version holds (data written without a save) as a
+// version of its own, so that it can be made current again; and it gives the instance the signature the
+// version kept for its data, or none.
+TEST_F(Procedures, MakingAVersionCurrentLosesNoStateAndRestoresTheVersionsSignature)
+{
+    const QString signState = "select SignState from sp_MD_VerifyInstanceSignature($1)";
+    const QString storedTitle = "select AttribValue from MD_DStoreString where IdInstance = $1 and IdBaseAttrib = $2";
+    const QString sign = "update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, "
+                         "'UTF8')) where IdInstance = $1";
+    admin.exec("insert into MD_DStoreString (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, 'подписанный')",
+               {a1, attrAString});
+    admin.exec(sign, {a1});
+    const int signedVersion = id("select qv_instance_new_version($1)", {a1});
+    // A save changes the data: its version keeps no signature of other data.
+    admin.exec("select sp_MD_SaveInstanceXML($1, $2, $3)",
+               {a1, prefix + "A", QStringLiteral("{\"values\": [{\"a\": \"%1A.s\", \"v\": \"сохранённый\"}]}").arg(prefix)});
+    const int savedVersion = id("select IdCurrentVersion from MD_Instances where IdInstance = $1", {a1});
+    EXPECT_EQ(admin.scalar(signState, {a1}), "2") << "the signature is of the data before the save";
+    // Data written without a save.
+    admin.exec("update MD_DStoreString set AttribValue = 'без версии' where IdInstance = $1 and IdBaseAttrib = $2",
+               {a1, attrAString});
+    const int versions = id("select count(*) from MD_InstanceVersions where IdInstance = $1", {a1});
+
+    admin.exec("select sp_MD_InstanceVersionsSet($1)", {signedVersion});
+    EXPECT_EQ(admin.scalar(storedTitle, {a1, attrAString}), "подписанный");
+    EXPECT_EQ(admin.scalar(signState, {a1}), "1") << "the version's own signature";
+    EXPECT_EQ(id("select count(*) from MD_InstanceVersions where IdInstance = $1", {a1}), versions + 1)
+        << "the state no version held is kept";
+    const int kept = id("select max(IdInstanceVersion) from MD_InstanceVersions where IdInstance = $1", {a1});
+    admin.exec("select sp_MD_InstanceVersionsSet($1)", {kept});
+    EXPECT_EQ(admin.scalar(storedTitle, {a1, attrAString}), "без версии");
+    EXPECT_EQ(admin.scalar(signState, {a1}), "0");
+    admin.exec("select sp_MD_InstanceVersionsSet($1)", {savedVersion});
+    EXPECT_EQ(admin.scalar(storedTitle, {a1, attrAString}), "сохранённый");
+    EXPECT_EQ(admin.scalar(signState, {a1}), "0") << "no signature reads broken for data the program wrote";
+    EXPECT_EQ(id("select count(*) from MD_InstanceVersions where IdInstance = $1", {a1}), versions + 1)
+        << "a state that a version holds is not kept twice";
+    admin.exec("select sp_MD_InstanceVersionsSet($1)", {signedVersion});
+    EXPECT_EQ(admin.scalar(signState, {a1}), "1");
 }
 
 TEST_F(Procedures, TheGeneratorMakesASpaceThatKeepsTheRules)

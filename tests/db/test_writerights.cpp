@@ -357,11 +357,14 @@ TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
                    "on conflict (ItemType, DBID) do update set UserName = excluded.UserName",
                    {a1, login});
     };
+    admin.exec("select st_CFG_ScheduleInstances($1, $2, 0, 0)", {a1, schedule});
     lockBy(other());
-    // Everything of a1 but its lock: its row, values, texts, links and versions.
+    // Everything of a1 but its lock: its row, values, texts, links, versions and publishing schedules.
     const QString state = "select md5(concat_ws('|', (select i::text from MD_Instances i where i.IdInstance = " + n(a1) +
                           "), qv_instance_snapshot(" + n(a1) + ")::text, (select string_agg(v::text, ',' order by "
-                          "v.IdInstanceVersion) from MD_InstanceVersions v where v.IdInstance = " + n(a1) + ")))";
+                          "v.IdInstanceVersion) from MD_InstanceVersions v where v.IdInstance = " + n(a1) + "), "
+                          "(select string_agg(s::text, ',' order by s::text) from CFG_ScheduleInstances s "
+                          "where s.IdInstance = " + n(a1) + ")))";
     const QString before = admin.scalar(state);
     ASSERT_FALSE(before.isEmpty());
 
@@ -396,6 +399,8 @@ TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
         {"sp_MD_InstanceVersionsRollBack", "select sp_MD_InstanceVersionsRollBack(" + n(version1) + ")"},
         {"sp_MD_InstanceVersionsPurge", "select sp_MD_InstanceVersionsPurge(" + n(a1) + ")"},
         {"sp_APP_ApproveInstance", "select sp_APP_ApproveInstance(" + n(a1) + ", " + transition + ")"},
+        {"st_CFG_ScheduleInstances", "select st_CFG_ScheduleInstances(" + n(a1) + ", " + n(schedule) + ", 1, 0)"},
+        {"st_CFG_ScheduleInstances", "select st_CFG_ScheduleInstances(" + n(a1) + ", " + n(schedule) + ", null, 2)"},
     };
     const QStringList logins = {adminLogin(), editor(), reader()};
     for (const InstanceCall &c : calls) {
@@ -455,6 +460,58 @@ TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
     }
     EXPECT_GT(calledWithA1, 30);
     EXPECT_EQ(admin.scalar(state), before);
+}
+
+// The browse roots of a card belong to the card of its base type: while another login holds the type, they
+// are refused like the card itself. Preparing a template's pages for the generator again changes no page
+// item (the template card offers it also read-only): it goes on while another login holds the template.
+TEST_F(WriteRights, TheBrowseRootsOfACardFollowTheLockOfItsTypeAndPreparingPagesDoesNot)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    PgSession administrator(adminLogin(), password());
+    const QString roots = "select count(*) from APP_BTforDABrowse where IdInstanceCard = $1";
+    admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('T', $1, $2)", {typeA, other()});
+    for (const QString &action : {QStringLiteral("0"), QStringLiteral("2")}) {
+        SCOPED_TRACE(action.toStdString());
+        if (action == "2")
+            admin.exec("insert into APP_BTforDABrowse (IdInstanceCard, IdDerivedAttrib, IdBaseTypeRoot) values ($1, $2, $3)",
+                       {card, linkOne, typeA});
+        const QString before = admin.scalar(roots, {card});
+        administrator.error("select sp_APP_BTforDABrowse(" + n(card) + ", " + n(linkOne) + ", " + n(typeA) + ", " + action + ")");
+        EXPECT_EQ(administrator.lastState(), "55006");
+        EXPECT_EQ(admin.scalar(roots, {card}), before);
+    }
+    admin.exec("update APP_CheckOuts set UserName = $2 where ItemType = 'T' and DBID = $1", {typeA, adminLogin()});
+    administrator.exec("select sp_APP_BTforDABrowse($1, $2, null, 2)", {card, linkOne});
+    EXPECT_EQ(admin.scalar(roots, {card}), "0") << "the holder changes them";
+
+    admin.exec("insert into PG_PageInstances (IdTemplate, URL, GeneratorStatus) values ($1, 'held.html', 1)", {tpl});
+    admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('P', $1, $2)", {tpl, other()});
+    administrator.exec("select sp_PG_PagePrepare($1)", {tpl});
+    EXPECT_EQ(admin.scalar("select GeneratorStatus from PG_PageInstances where IdTemplate = $1 and URL = 'held.html'", {tpl}), "2");
+}
+
+// A session setting is nothing the server takes a save's version from: an editor who names the current
+// version in the setting the server once read gets a version of its own for its text, and the version
+// that was there keeps its text and its author.
+TEST_F(WriteRights, ASessionSettingJoinsNoTextChangeToAnExistingVersion)
+{
+    admin.exec("select st_MD_DStoreRvf($1, $2, '<rvxml>прежний</rvxml>')", {a1, prefix + "A.rv"});
+    const QString current = admin.scalar("select IdCurrentVersion from MD_Instances where IdInstance = $1", {a1});
+    const QString version = "select concat_ws('|', Snapshot::text, LastUser, LastModified) from MD_InstanceVersions "
+                            "where IdInstanceVersion = $1";
+    const QString before = admin.scalar(version, {current});
+    PgSession editing(editor(), password());
+    editing.exec("begin");
+    editing.exec(QStringLiteral("set local qv.version_of_%1 = '%2'").arg(a1).arg(current));
+    editing.exec(QStringLiteral("set local qv.version_of_transaction = '%1'").arg(current));
+    editing.exec("select st_MD_DStoreRvf($1, $2, '<rvxml>подмена</rvxml>')", {a1, prefix + "A.rv"});
+    editing.exec("commit");
+    EXPECT_EQ(admin.scalar(version, {current}), before) << "the existing version was rewritten";
+    const QString made = admin.scalar("select IdCurrentVersion from MD_Instances where IdInstance = $1", {a1});
+    EXPECT_NE(made, current);
+    EXPECT_EQ(admin.scalar("select LastUser from MD_InstanceVersions where IdInstanceVersion = $1", {made}), editor());
+    EXPECT_THAT(admin.scalar(version, {made}).toStdString(), ::testing::HasSubstr("подмена"));
 }
 
 TEST_F(WriteRights, EveryProcedureALoginMayRunThatWritesIsInTheTableAndChecksTheCaller)
@@ -762,6 +819,9 @@ TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
         {"the older versions purged", "select sp_MD_InstanceVersionsPurge(%1)", b1, missing, true},
         {"a version made current", "select sp_MD_InstanceVersionsSet(%1)", hiddenVersion, missingVersion, true},
         {"a version rolled back to", "select sp_MD_InstanceVersionsRollBack(%1)", hiddenVersion, missingVersion, true},
+        {"the instance's document", "select count(*) from sp_MD_GetInstanceXML(%1, null)", b1, missing, true},
+        {"a binary value", "select Data from sp_MD_ReadAttributeData(%1, 'x', 0, 10)", b1, missing, true},
+        {"the signature", "select SignState from sp_MD_VerifyInstanceSignature(%1)", b1, missing, true},
     };
     const QStringList tables = {"MD_Instances", "MD_InstanceVersions", "MD_DStoreString", "APP_CheckOuts"};
     for (const QString &login : {editor(), reader()}) {
