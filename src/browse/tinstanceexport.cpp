@@ -1,5 +1,7 @@
 #include "browse/tinstanceexport.h"
 
+#include "pellion2/ipellion2.h"
+
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
 #include "platform/data/datasets/field.h"
@@ -230,11 +232,11 @@ void TInstanceExport::exportInstanceFiles(const TInstanceInfo &Info)
     qv::xml::XmlDocument doc;
     m_data.LoadInstanceXML(Info.IdBaseType, Info.IdInstance, doc);
     // The instance's name goes with it: an instance of a type without a string attribute has no other
-    // place for it, and the import gives it back.
+    // place for it, and the import gives it back. The version mark of this database's state stays behind.
+    QDomElement instanceElement = doc.documentElement().firstChildElement(QStringLiteral("Instance"));
+    instanceElement.removeAttribute(pellion2::VersionAttribute);
     if (const std::optional<TInstanceInfo> stored = findInstance(Info.IdInstance))
-        doc.documentElement()
-            .firstChildElement(QStringLiteral("Instance"))
-            .setAttribute(QStringLiteral("InstanceName"), stored->InstanceName);
+        instanceElement.setAttribute(QStringLiteral("InstanceName"), stored->InstanceName);
     writeWhole(typeDir + u'/' + id + QStringLiteral(".xml"), doc.save());
     ExportedInstances.append(id);
 

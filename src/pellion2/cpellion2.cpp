@@ -98,6 +98,11 @@ qint32 fillDocument(QDomDocument &dom, const qv::data::Recordset &rows)
         const int kind = rows.valueAt(i, RowKind).toInt();
         if (kind == 0) {
             instance.setAttribute(QStringLiteral("BaseTypeAlias"), rows.valueAt(i, TypeAlias).toString());
+            // The version mark of the loaded state: a save of this document names it, and the server
+            // refuses the save when the instance changed since.
+            const QString version = rows.valueAt(i, AttribValue).toString();
+            if (!version.isEmpty())
+                instance.setAttribute(pellion2::VersionAttribute, version);
             state = rows.valueAt(i, SignState).toInt();
             continue;
         }
@@ -147,6 +152,8 @@ HRESULT CPellion2::guarded(const std::function<void()> &work)
         return E_INVALIDARG;
     } catch (const qv::data::ServerError &e) {
         m_lastError = e.message();
+        if (e.sqlState() == QLatin1String("40001"))
+            return pellion2::ChangedCode;
         return static_cast<HRESULT>(e.errorCode());
     } catch (const qv::Exception &e) {
         m_lastError = e.message();
@@ -271,6 +278,11 @@ HRESULT CPellion2::SaveInstanceXML(qint32 *IdInstance, IUnknown *Connection, qv:
              {u"BinaryData", FieldType::Blob, total > 0 ? QVariant(data) : QVariant()}});
         *IdInstance = rows.valueAt(0, 0).toInt();
         warning = rows.valueAt(0, 1).toString();
+        // The document now stands for the saved state: a further save of it names that state's mark.
+        const QString version = rows.valueAt(0, 3).toString();
+        QDomElement instance = Doc->dom().documentElement().firstChildElement(QStringLiteral("Instance"));
+        if (!version.isEmpty() && !instance.isNull())
+            instance.setAttribute(pellion2::VersionAttribute, version);
     });
     if (hr == S_OK && !warning.isEmpty()) {
         m_lastError = warning;

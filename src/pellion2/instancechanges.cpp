@@ -1,5 +1,7 @@
 #include "pellion2/instancechanges.h"
 
+#include "pellion2/ipellion2.h"
+
 #include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,6 +107,7 @@ InstanceChanges readInstanceChanges(const QDomDocument &doc)
     // At most as long as a stored name; characters that the store cannot hold go.
     changes.instanceName = instance.attribute(QStringLiteral("InstanceName")).left(8000);
     changes.instanceName.remove(QChar(0));
+    changes.version = instance.attribute(VersionAttribute).left(100);
 
     const QDomElement attributes = firstChildNamed(instance, QStringLiteral("attributes"));
     QSet<QString> seen;
@@ -186,6 +189,8 @@ QString InstanceChanges::toJson() const
                     {QStringLiteral("links"), linkArray}};
     if (!instanceName.isEmpty())
         all.insert(QStringLiteral("name"), instanceName);
+    if (!version.isEmpty())
+        all.insert(QStringLiteral("version"), version);
     return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
 }
 

@@ -36,6 +36,8 @@ struct InstanceChanges {
     QList<Value> values;
     QList<Binary> binaries;
     QList<Links> links;
+    // The version mark the document was loaded with; empty: the save does not test it.
+    QString version;
 
     // The changes as the JSON text that the save procedure reads.
     QString toJson() const;

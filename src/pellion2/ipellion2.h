@@ -43,7 +43,9 @@ public:
                                              const SignatureProgressProc &ProgressProc) = 0;
     // The text of the last failure or warning into Text, and forgets it; with none, Text stays as it was.
     virtual qv::com::HRESULT GetLastError(QString *Text) = 0;
-    // Saves the document's changes; IdInstance (0 or below for a new instance) receives the stored id.
+    // Saves the document's changes; IdInstance (0 or below for a new instance) receives the stored id. A
+    // document that carries a version mark is refused with ChangedCode when the instance changed since;
+    // after a save the document carries the mark of the saved state.
     virtual qv::com::HRESULT SaveInstanceXML(qint32 *IdInstance, qv::com::IUnknown *Connection, qv::xml::XmlDocument *Doc,
                                              const UploadProc &UploadProc) = 0;
     // Up to Count bytes of the binary value from byte Position on into Buffer, their number into Read
@@ -63,5 +65,11 @@ inline const char *const ProgID = "Pellion2.ADODBPellion2.1";
 inline const char *const VersionIndependentProgID = "Pellion2.ADODBPellion2";
 // The result of a call that did its work and left a warning for GetLastError.
 constexpr qv::com::HRESULT WarningCode = qv::com::hresult(0x800403E8);
+// The result of a save refused because the instance changed after its document was loaded (another
+// save, or a version made current, came in between); nothing was saved.
+constexpr qv::com::HRESULT ChangedCode = qv::com::hresult(0x800403E9);
+// The attribute of a document's `Instance` element that holds the version mark of the state the document
+// was loaded with (or last saved as); a save of the document names it.
+inline const QString VersionAttribute = QStringLiteral("Version");
 
 } // namespace pellion2

@@ -283,7 +283,8 @@ TEST_F(Procedures, ASaveNamingAnOlderVersionMarkIsRefusedUnderTheRowLock)
     const QString mark = "select AttribValue from sp_MD_GetInstanceXML($1, null) where RowKind = 0";
     const QString title = "select AttribValue from MD_DStoreString where IdInstance = $1 and IdBaseAttrib = $2";
     const auto changes = [&](const QString &text, const QString &version) {
-        return QStringLiteral("{\"values\": [{\"a\": \"%1A.s\", \"v\": \"%2\"}], \"version\": \"%3\"}").arg(prefix, text, version);
+        return QStringLiteral("{\"values\": [{\"a\": \"%1A.s\", \"v\": \"%2\"}], \"version\": \"%3\"}")
+            .arg(prefix, text, version);
     };
     const QString loaded = admin.scalar(mark, {a1});
     ASSERT_FALSE(loaded.isEmpty());
@@ -298,9 +299,12 @@ TEST_F(Procedures, ASaveNamingAnOlderVersionMarkIsRefusedUnderTheRowLock)
     const QString secondPid = second.scalar("select pg_backend_pid()");
     QString refusal;
     std::thread waiting([&] {
-        refusal = second.error("select * from sp_MD_SaveInstanceXML($1, $2, $3)", {a1, prefix + "A", changes("второй", loaded)});
+        refusal = second.error("select * from sp_MD_SaveInstanceXML($1, $2, $3)",
+                               {a1, prefix + "A", changes("второй", loaded)});
     });
-    for (int i = 0; i < 500 && admin.scalar("select count(*) from pg_locks where not granted and pid = $1", {secondPid}) == "0"; ++i)
+    for (int i = 0;
+         i < 500 && admin.scalar("select count(*) from pg_locks where not granted and pid = $1", {secondPid}) == "0";
+         ++i)
         QThread::msleep(20);
     EXPECT_NE(admin.scalar("select count(*) from pg_locks where not granted and pid = $1", {secondPid}), "0")
         << "the second save waits for the first one's row lock";
@@ -316,7 +320,8 @@ TEST_F(Procedures, ASaveNamingAnOlderVersionMarkIsRefusedUnderTheRowLock)
     EXPECT_EQ(admin.scalar(title, {a1, attrAString}), "третий");
     // A rich text written in the save's own transaction leaves the mark as the save handed it back.
     id("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias) "
-       "values ($1, 9, 'Текст', $2) returning IdBaseAttrib", {typeA, prefix + "A.rvf"});
+       "values ($1, 9, 'Текст', $2) returning IdBaseAttrib",
+       {typeA, prefix + "A.rvf"});
     admin.exec("begin");
     const QString fourth = admin.scalar("select InstanceVersion from sp_MD_SaveInstanceXML($1, $2, $3)",
                                         {a1, prefix + "A", changes("четвёртый", third)});
@@ -325,7 +330,8 @@ TEST_F(Procedures, ASaveNamingAnOlderVersionMarkIsRefusedUnderTheRowLock)
     EXPECT_EQ(admin.scalar(mark, {a1}), fourth);
     // A version made current is a change as well.
     admin.exec("select sp_MD_InstanceVersionsSet(IdInstanceVersion) from MD_InstanceVersions where IdInstance = $1 "
-               "order by VersionNumber limit 1", {a1});
+               "order by VersionNumber limit 1",
+               {a1});
     admin.error("select * from sp_MD_SaveInstanceXML($1, $2, $3)", {a1, prefix + "A", changes("пятый", fourth)});
     EXPECT_EQ(admin.lastState(), "40001");
 }
@@ -337,15 +343,17 @@ TEST_F(Procedures, MakingAVersionCurrentLosesNoStateAndRestoresTheVersionsSignat
 {
     const QString signState = "select SignState from sp_MD_VerifyInstanceSignature($1)";
     const QString storedTitle = "select AttribValue from MD_DStoreString where IdInstance = $1 and IdBaseAttrib = $2";
-    const QString sign = "update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, "
-                         "'UTF8')) where IdInstance = $1";
+    const QString sign =
+        "update MD_Instances set DigitalSign = sha256(convert_to(qv_instance_snapshot(IdInstance)::text, "
+        "'UTF8')) where IdInstance = $1";
     admin.exec("insert into MD_DStoreString (IdInstance, IdBaseAttrib, AttribValue) values ($1, $2, 'подписанный')",
                {a1, attrAString});
     admin.exec(sign, {a1});
     const int signedVersion = id("select qv_instance_new_version($1)", {a1});
     // A save changes the data: its version keeps no signature of other data.
-    admin.exec("select sp_MD_SaveInstanceXML($1, $2, $3)",
-               {a1, prefix + "A", QStringLiteral("{\"values\": [{\"a\": \"%1A.s\", \"v\": \"сохранённый\"}]}").arg(prefix)});
+    admin.exec(
+        "select sp_MD_SaveInstanceXML($1, $2, $3)",
+        {a1, prefix + "A", QStringLiteral("{\"values\": [{\"a\": \"%1A.s\", \"v\": \"сохранённый\"}]}").arg(prefix)});
     const int savedVersion = id("select IdCurrentVersion from MD_Instances where IdInstance = $1", {a1});
     EXPECT_EQ(admin.scalar(signState, {a1}), "2") << "the signature is of the data before the save";
     // Data written without a save.

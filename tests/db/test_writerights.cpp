@@ -360,11 +360,16 @@ TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
     admin.exec("select st_CFG_ScheduleInstances($1, $2, 0, 0)", {a1, schedule});
     lockBy(other());
     // Everything of a1 but its lock: its row, values, texts, links, versions and publishing schedules.
-    const QString state = "select md5(concat_ws('|', (select i::text from MD_Instances i where i.IdInstance = " + n(a1) +
-                          "), qv_instance_snapshot(" + n(a1) + ")::text, (select string_agg(v::text, ',' order by "
-                          "v.IdInstanceVersion) from MD_InstanceVersions v where v.IdInstance = " + n(a1) + "), "
-                          "(select string_agg(s::text, ',' order by s::text) from CFG_ScheduleInstances s "
-                          "where s.IdInstance = " + n(a1) + ")))";
+    const QString state =
+        "select md5(concat_ws('|', (select i::text from MD_Instances i where i.IdInstance = " + n(a1) +
+        "), qv_instance_snapshot(" + n(a1) +
+        ")::text, (select string_agg(v::text, ',' order by "
+        "v.IdInstanceVersion) from MD_InstanceVersions v where v.IdInstance = " +
+        n(a1) +
+        "), "
+        "(select string_agg(s::text, ',' order by s::text) from CFG_ScheduleInstances s "
+        "where s.IdInstance = " +
+        n(a1) + ")))";
     const QString before = admin.scalar(state);
     ASSERT_FALSE(before.isEmpty());
 
@@ -389,9 +394,8 @@ TEST_F(WriteRights, NoLoginWritesAnInstanceThatAnotherLoginHasCheckedOut)
         QString call;
     };
     const std::vector<InstanceCall> calls = {
-        {"sp_MD_SaveInstanceXML",
-         "select sp_MD_SaveInstanceXML(" + n(a1) + ", '" + prefix + "A', '{\"values\": [{\"a\": \"" + prefix +
-             "A.s\", \"v\": \"чужое\"}]}')"},
+        {"sp_MD_SaveInstanceXML", "select sp_MD_SaveInstanceXML(" + n(a1) + ", '" + prefix +
+                                      "A', '{\"values\": [{\"a\": \"" + prefix + "A.s\", \"v\": \"чужое\"}]}')"},
         {"st_MD_DStoreRvf", "select st_MD_DStoreRvf(" + n(a1) + ", '" + prefix + "A.rv', 'чужой текст')"},
         {"st_MD_DStoreRvf", "select st_MD_DStoreRvf(" + n(a1) + ", '" + prefix + "A.rv', null)"},
         {"sp_MD_DeleteInstanceXML", "select sp_MD_DeleteInstanceXML(" + n(a1) + ")"},
@@ -474,10 +478,12 @@ TEST_F(WriteRights, TheBrowseRootsOfACardFollowTheLockOfItsTypeAndPreparingPages
     for (const QString &action : {QStringLiteral("0"), QStringLiteral("2")}) {
         SCOPED_TRACE(action.toStdString());
         if (action == "2")
-            admin.exec("insert into APP_BTforDABrowse (IdInstanceCard, IdDerivedAttrib, IdBaseTypeRoot) values ($1, $2, $3)",
-                       {card, linkOne, typeA});
+            admin.exec(
+                "insert into APP_BTforDABrowse (IdInstanceCard, IdDerivedAttrib, IdBaseTypeRoot) values ($1, $2, $3)",
+                {card, linkOne, typeA});
         const QString before = admin.scalar(roots, {card});
-        administrator.error("select sp_APP_BTforDABrowse(" + n(card) + ", " + n(linkOne) + ", " + n(typeA) + ", " + action + ")");
+        administrator.error("select sp_APP_BTforDABrowse(" + n(card) + ", " + n(linkOne) + ", " + n(typeA) + ", " +
+                            action + ")");
         EXPECT_EQ(administrator.lastState(), "55006");
         EXPECT_EQ(admin.scalar(roots, {card}), before);
     }
@@ -488,7 +494,9 @@ TEST_F(WriteRights, TheBrowseRootsOfACardFollowTheLockOfItsTypeAndPreparingPages
     admin.exec("insert into PG_PageInstances (IdTemplate, URL, GeneratorStatus) values ($1, 'held.html', 1)", {tpl});
     admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('P', $1, $2)", {tpl, other()});
     administrator.exec("select sp_PG_PagePrepare($1)", {tpl});
-    EXPECT_EQ(admin.scalar("select GeneratorStatus from PG_PageInstances where IdTemplate = $1 and URL = 'held.html'", {tpl}), "2");
+    EXPECT_EQ(
+        admin.scalar("select GeneratorStatus from PG_PageInstances where IdTemplate = $1 and URL = 'held.html'", {tpl}),
+        "2");
 }
 
 // A session setting is nothing the server takes a save's version from: an editor who names the current
@@ -814,8 +822,9 @@ TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
         int absent;
         bool refused; // a refusal (its state and words) rather than an answer
     } cases[] = {
-        {"who holds the instance", "select concat_ws('|', IsCheckedOut, InfoMessage, return_value) from sp_APP_GetCheckedOut(%1)",
-         b1, missing, false},
+        {"who holds the instance",
+         "select concat_ws('|', IsCheckedOut, InfoMessage, return_value) from sp_APP_GetCheckedOut(%1)", b1, missing,
+         false},
         {"the older versions purged", "select sp_MD_InstanceVersionsPurge(%1)", b1, missing, true},
         {"a version made current", "select sp_MD_InstanceVersionsSet(%1)", hiddenVersion, missingVersion, true},
         {"a version rolled back to", "select sp_MD_InstanceVersionsRollBack(%1)", hiddenVersion, missingVersion, true},

@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -474,17 +476,23 @@ TEST_F(InstanceExchange, RoleThatMayNotSeeTheTypeIsRefused)
               {authorType}, login);
     TInstanceExchange theirs(login, &m_sender);
     qv::xml::XmlDocument doc;
-    EXPECT_THAT(messageOf([&] { theirs.LoadInstanceXML(articleType, id, doc); }).toStdString(), HasSubstr("Недостаточно прав"));
+    // An instance of the hidden type answers exactly as an instance that does not exist.
+    const int missing = sql("select max(IdInstance) + 1000 from MD_Instances").toInt();
+    const auto asMissing = [&](const std::function<void(int)> &call) {
+        const QString hidden = messageOf([&] { call(id); });
+        EXPECT_THAT(hidden.toStdString(), HasSubstr("не найден"));
+        EXPECT_EQ(hidden, messageOf([&] { call(missing); }).replace(QString::number(missing), QString::number(id)));
+    };
+    asMissing([&](int i) { theirs.LoadInstanceXML(articleType, i, doc); });
     EXPECT_THAT(messageOf([&] { theirs.LoadInstanceXML(articleType, 0, doc); }).toStdString(), HasSubstr("Недостаточно прав"));
     exchange->LoadInstanceXML(articleType, id, doc);
     setValue(doc, aTitle, QStringLiteral("Чужая"));
     EXPECT_THAT(messageOf([&] { theirs.SaveInstanceXML(id, doc, {}, {}); }).toStdString(), HasSubstr("Недостаточно прав"));
-    EXPECT_THAT(messageOf([&] { theirs.DeleteInstance(id); }).toStdString(), HasSubstr("Недостаточно прав"));
+    asMissing([&](int i) { theirs.DeleteInstance(i); });
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
-    EXPECT_THAT(messageOf([&] { theirs.LoadAttributeData(id, aFile, stream, 0, {}, {}); }).toStdString(),
-                HasSubstr("Недостаточно прав"));
-    EXPECT_THAT(messageOf([&] { theirs.VerifySignature(id, {}); }).toStdString(), HasSubstr("Недостаточно прав"));
+    asMissing([&](int i) { theirs.LoadAttributeData(i, aFile, stream, 0, {}, {}); });
+    asMissing([&](int i) { theirs.VerifySignature(i, {}); });
     EXPECT_EQ(sql("select InstanceName from MD_Instances where IdInstance = :i", {id}).toString(), QStringLiteral("Скрытая"));
 
     // A login that may see the type but holds no save operation is refused too.

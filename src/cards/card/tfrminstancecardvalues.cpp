@@ -23,7 +23,9 @@
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/xml/xmlhelpers.h"
 #include "shell/datamodule/tdm.h"
+#include "shell/datamodule/tinstanceexchange.h"
 
+#include <QCoreApplication>
 #include <QDomCDATASection>
 #include <QDomElement>
 #include <QFile>
@@ -238,13 +240,28 @@ QString TfrmInstanceCard::StoredVersion()
     return version;
 }
 
+namespace {
+
+struct CardValuesText {
+    Q_DECLARE_TR_FUNCTIONS(TfrmInstanceCard)
+};
+
+ECardError cardValuesChangedError()
+{
+    return ECardError(CardValuesText::tr("Экземпляр изменён после открытия карточки: его сохранил другой пользователь "
+                                         "или другая карточка. Изменения этой карточки не сохранены. Скопируйте их, "
+                                         "закройте карточку и откройте экземпляр снова."));
+}
+
+} // namespace
+
+// An early answer before the saving scripts run; the save itself is checked again on the server, under
+// the instance's row lock, against the version mark of the loaded document.
 void TfrmInstanceCard::CheckStoredVersion()
 {
     if (IdInstance < 1 || LoadedVersion.isEmpty() || StoredVersion() == LoadedVersion)
         return;
-    throw ECardError(tr("Экземпляр изменён после открытия карточки: его сохранил другой пользователь или другая "
-                        "карточка. Изменения этой карточки не сохранены. Скопируйте их, закройте карточку и "
-                        "откройте экземпляр снова."));
+    throw cardValuesChangedError();
 }
 
 void TfrmInstanceCard::ReadDocumentValues()
@@ -402,19 +419,32 @@ void TfrmInstanceCard::SaveValues()
     // leaves the stored instance as it was, and the card keeps its changes.
     qv::data::Connection &connection = dm->Connection();
     const bool ownTransaction = !connection.inTransaction();
+    // The controller gives the document the version mark of the saved state; a save that is then rolled
+    // back leaves the stored state, and the document its mark, as they were.
+    QDomElement instanceElement = XMLDoc->documentElement().firstChildElement(QStringLiteral("Instance"));
+    const QString loadedMark = instanceElement.attribute(pellion2::VersionAttribute);
     try {
         if (ownTransaction)
             connection.beginTrans();
-        id = dm->SaveInstanceXML(
-            IdInstance, *XMLDoc, [this](int Number, const QString &Alias) { return ProvideDataStream(Number, Alias); },
-            [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
-                return ProgressCallback(Position, Total);
-            });
+        try {
+            id = dm->SaveInstanceXML(
+                IdInstance, *XMLDoc,
+                [this](int Number, const QString &Alias) { return ProvideDataStream(Number, Alias); },
+                [this](QObject *, int, const QString &, qint64 Total, qint64 Position) {
+                    return ProgressCallback(Position, Total);
+                });
+        } catch (const EInstanceChanged &) {
+            throw cardValuesChangedError();
+        }
         for (const auto &entry : richTexts)
             dm->SaveRVText(id, entry.first->GetAttribAlias(), entry.second);
         if (ownTransaction)
             connection.commitTrans();
     } catch (...) {
+        if (!loadedMark.isEmpty())
+            instanceElement.setAttribute(pellion2::VersionAttribute, loadedMark);
+        else
+            instanceElement.removeAttribute(pellion2::VersionAttribute);
         // Nothing was saved: only the cached upload streams go; the changes stay marked.
         if (ownTransaction && connection.connected() && connection.inTransaction()) {
             try {

@@ -67,10 +67,11 @@ template <class Call> void TInstanceExchange::withController(bool hourglass, con
 void TInstanceExchange::check(HRESULT Code)
 {
     // A failed call is the binding's exception: its message is the system's text for the code. The
-    // general failure (E_FAIL, also the code of a lost connection) has no text of its own worth showing:
-    // the controller's text says what failed.
+    // general failure (E_FAIL, also the code of a lost connection) and a refused save of a changed instance
+    // have no text of their own worth showing: the controller's text says what failed.
     if (failed(Code))
-        CheckControllerError(Code, Code == E_FAIL ? QString() : ComError::messageOf(Code));
+        CheckControllerError(Code,
+                             Code == E_FAIL || Code == pellion2::ChangedCode ? QString() : ComError::messageOf(Code));
 }
 
 void TInstanceExchange::CheckControllerError(HRESULT Code, const QString &Context)
@@ -89,6 +90,8 @@ void TInstanceExchange::CheckControllerError(HRESULT Code, const QString &Contex
         ShowWarning(text, ExchangeText::tr("Внимание"));
         return;
     }
+    if (Code == pellion2::ChangedCode)
+        throw EInstanceChanged(text);
     throw qv::Exception(text.isEmpty() ? ExchangeText::tr("При выполнении операции произошла ошибка") : text);
 }
 

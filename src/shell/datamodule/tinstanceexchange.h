@@ -3,6 +3,7 @@
 #include "pellion2/ipellion2.h"
 #include "platform/com/comptr.h"
 #include "platform/com/hresult.h"
+#include "platform/core/exception.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,13 @@ class Connection;
 namespace qv::xml {
 class XmlDocument;
 }
+
+// A save refused because the instance changed after its document was loaded (another save, or a version
+// made current, came in between): nothing was saved. The message is the controller's.
+class EInstanceChanged : public qv::Exception {
+public:
+    using qv::Exception::Exception;
+};
 
 // Told how a transfer goes: Sender is the data module, Number the instance, Total 0 when no total is
 // known, Position -1 at the end of a transfer. Returning false asks to stop.
@@ -47,7 +55,8 @@ public:
     // Fills Doc with the document of the instance (IdInstance 0 or below: a new instance of IdBaseType)
     // and returns its signature state: 0 not signed, 1 valid, 2 not valid.
     int LoadInstanceXML(int IdBaseType, int IdInstance, qv::xml::XmlDocument &Doc);
-    // Saves the document and returns the instance's id (the new one for a new instance). Binary values
+    // Saves the document and returns the instance's id (the new one for a new instance); raises
+    // EInstanceChanged when the instance changed after the document was loaded. Binary values
     // are read from the streams StreamProvider hands out; ProgressProc follows the upload and may stop
     // it, and is told the end (with the id passed in) also after a failure. Either may be empty.
     int SaveInstanceXML(int IdInstance, qv::xml::XmlDocument &Doc, TAttribStreamEvent StreamProvider,
