@@ -1,9 +1,9 @@
 // The moderation frame base with a frame of two levels (categories and sections), against the tests'
 // forum server on 127.0.0.1.
 
-#include "cards/moderation/tfrmzrxmlbasetree.h"
 #include "cards/framework/controlclassrows.h"
 #include "cards/framework/tzrcontrolclasses.h"
+#include "cards/moderation/tfrmzrxmlbasetree.h"
 #include "cards/moderation/tzrxmlrpccontrol.h"
 #include "cards/scripting/zrscriptimports.h"
 #include "platform/component/formtextreader.h"
@@ -15,6 +15,7 @@
 #include "platform/grid/dbgrid/gridlevels.h"
 #include "platform/pascalscript/scriptclass.h"
 #include "platform/pascalscript/scripthost.h"
+#include "platform/registry/registry.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include "forumserverfixture.h"
@@ -184,6 +185,23 @@ TEST(TfrmZRXMLBaseTree, LoadFaultShownAndTimerRules)
     frame.BusyCount = 0;
     QMetaObject::invokeMethod(frame.Timer1, "timeout", Qt::DirectConnection);
     EXPECT_EQ(server.methods().size(), before + 1);
+    EXPECT_TRUE(frame.Timer1->isActive());
+
+    // A timed refresh that fails (an answer that is no XML-RPC) leaves the timer running for the next.
+    {
+        qv::XmlRpcCall c;
+        c.url = server.url();
+        c.methodName = QStringLiteral("test.rawNext");
+        c.params = {qv::XmlRpcValue::fromString(QStringLiteral("listCategories")),
+                    qv::XmlRpcValue::fromString(QStringLiteral("no answer"))};
+        c.Execute();
+    }
+    EXPECT_THROW(QMetaObject::invokeMethod(frame.Timer1, "timeout", Qt::DirectConnection), qv::Exception);
+    EXPECT_EQ(frame.BusyCount, 0);
+    EXPECT_TRUE(frame.Timer1->isActive());
+    EXPECT_EQ(frame.Timer1->interval(), 3000);
+    QMetaObject::invokeMethod(frame.Timer1, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(server.methods().size(), before + 3);
     EXPECT_TRUE(frame.Timer1->isActive());
     SetMessageBoxHandler(previous);
 }
@@ -388,8 +406,19 @@ TEST_F(XmlRpcControl, SettingsInTheLayoutAndTheCardsCalls)
     EXPECT_TRUE(read->RefreshAfterSave());
     EXPECT_TRUE(read->Forum()->Timer1->isActive());
 
-    // An empty url loads nothing.
-    plain->UpdateFinished();
+    // An empty url loads nothing and says so.
+    {
+        QStringList shown;
+        const MessageBoxHandler previous =
+            SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+                shown << text;
+                return 0;
+            });
+        plain->UpdateFinished();
+        SetMessageBoxHandler(previous);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("При загрузке данных возникли ошибки:\rНе задан адрес сервера: "
+                                                    "укажите свойство url компонента или настройку ForumHost.")});
+    }
     EXPECT_TRUE(plain->Forum()->Loaded);
     EXPECT_TRUE(server.methods().isEmpty());
 
@@ -434,6 +463,41 @@ TEST_F(XmlRpcControl, SettingsInTheLayoutAndTheCardsCalls)
     EXPECT_EQ(focused->get(static_cast<QObject *>(control)).value<QObject *>(), &control->Forum()->Categories);
     control->Forum()->Grid->setFocusedLevel(1);
     EXPECT_EQ(focused->get(static_cast<QObject *>(control)).value<QObject *>(), &control->Forum()->Sections);
+}
+
+// A component whose layout names no url asks the forum server of the setting ForumHost.
+TEST_F(XmlRpcControl, WithoutAUrlInTheLayoutTheForumHostSettingGivesTheAddress)
+{
+    FrameForumServer server;
+    ASSERT_NE(server.server.port, 0);
+    server.seed(QStringLiteral("categories"), {{1, QStringLiteral("Общие"), {}, 0}});
+    const QString key = QStringLiteral("\\Software\\Quorvane\\2.0\\Application");
+    {
+        qv::Registry registry;
+        ASSERT_TRUE(registry.openKey(key, true));
+        registry.writeString(QStringLiteral("ForumHost"), QStringLiteral("127.0.0.1:%1").arg(server.server.port));
+    }
+    qv::Panel copy;
+    qv::FormTextReader::read(copy, QStringLiteral("object pRoot: TPanel\n"
+                                                  "  Width = 640\n"
+                                                  "  Height = 480\n"
+                                                  "  object zrForum: TTestForumControl\n"
+                                                  "    Width = 480\n"
+                                                  "    Height = 360\n"
+                                                  "  end\n"
+                                                  "end\n"));
+    {
+        qv::Registry registry;
+        ASSERT_TRUE(registry.openKey(key, false));
+        registry.deleteValue(QStringLiteral("ForumHost"));
+    }
+    auto *read = qobject_cast<TTestForumControl *>(copy.findComponent(QStringLiteral("zrForum")));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Url(), server.url());
+    EXPECT_EQ(read->Forum()->Url, server.url());
+    read->UpdateFinished();
+    EXPECT_EQ(server.methods(), QStringList{QStringLiteral("listCategories")});
+    EXPECT_EQ(read->Forum()->Categories.recordCount(), 1);
 }
 
 #include "test_tfrmzrxmlbasetree.moc"

@@ -5,19 +5,22 @@
 #include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/gridlevels.h"
+#include "platform/registry/registry.h"
 #include "qel_common/ui/messageboxes.h"
+#include "shell/main/shelltexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabBar>
-#include <QTextEdit>
-#include <QToolButton>
+#include <QScopeGuard>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using qv::data::Field;
@@ -72,7 +75,17 @@ TfrmZRXMLBaseTree::TfrmZRXMLBaseTree(QWidget *parent) : QWidget(parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TfrmZRXMLBaseTree::timerFired);
+    Url = DefaultUrl();
     UpdateActions();
+}
+
+QString TfrmZRXMLBaseTree::DefaultUrl()
+{
+    QString host;
+    qv::Registry registry;
+    if (registry.openKeyReadOnly(u'\\' + ShellText::RegistryRoot() + QStringLiteral("Application")))
+        host = registry.readString(QStringLiteral("ForumHost"), QString()).trimmed();
+    return host.isEmpty() ? QString() : QStringLiteral("http://") + host + QStringLiteral("/xmlrpc");
 }
 
 TfrmZRXMLBaseTree::~TfrmZRXMLBaseTree() = default;
@@ -429,9 +442,13 @@ void TfrmZRXMLBaseTree::LoadRows(TArrayDataSet *dataSet, const QString &keyField
         if (!dataSet->lookup(keyField, keyValue, QString()).isNull())
             return;
     }
-    // Without an address there is no server to ask.
-    if (Url.isEmpty())
+    // Without an address there is no server to ask; loading the lists says so.
+    if (Url.isEmpty()) {
+        if (keyField.isEmpty())
+            ShowError(tr("При загрузке данных возникли ошибки:") + u'\r' +
+                      tr("Не задан адрес сервера: укажите свойство url компонента или настройку ForumHost."));
         return;
+    }
     ++BusyCount;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
@@ -519,8 +536,11 @@ void TfrmZRXMLBaseTree::timerFired()
 {
     const int interval = Timer1->interval();
     Timer1->stop();
+    // A refresh that fails does not end the timed refreshes: the next one may reach the server.
+    const auto restart = qScopeGuard([this, interval] {
+        if (interval != 0)
+            Timer1->start();
+    });
     if (Loaded && BusyCount == 0 && !HasPendingChanges())
         Refresh();
-    if (interval != 0)
-        Timer1->start();
 }

@@ -35,7 +35,12 @@ public:
 
     // Creation step for the data sets: one Null saved id each; null values, locating and the handlers.
     void Init();
+    // The forum server's address that a frame starts with: "http://" + the host of the setting ForumHost
+    // (under Software\Quorvane\2.0\Application, a name with an optional port) + "/xmlrpc"; empty when the
+    // setting is not given.
+    static QString DefaultUrl();
 
+    // The server's address; at creation DefaultUrl().
     QString Url;
     bool BasicAuthentication = false;
     QString Password;

@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 
-TZRXMLRPCControl::TZRXMLRPCControl(qv::Component *owner) : TZRBaseControl(owner)
+TZRXMLRPCControl::TZRXMLRPCControl(qv::Component *owner) : TZRBaseControl(owner), m_url(TfrmZRXMLBaseTree::DefaultUrl())
 {
 }
 
