@@ -26,6 +26,8 @@
 
 #include <memory>
 
+#include <climits>
+
 namespace {
 
 constexpr int blobControlChunk = 1 << 16;
@@ -45,6 +47,27 @@ qint64 blobControlFileSize(const QString &Path)
 {
     const QFileInfo info(Path);
     return info.isFile() ? info.size() : 0;
+}
+
+// A name the file system takes: at most NAME_MAX bytes as stored on the disk. A longer one (the view file
+// is only a working copy) keeps its extension and as much of the rest as fits.
+QString blobControlFitName(const QString &name)
+{
+    if (QFile::encodeName(name).size() <= NAME_MAX)
+        return name;
+    const QString suffix = QFileInfo(name).suffix();
+    QString extension = suffix.isEmpty() ? QString() : u'.' + suffix;
+    if (QFile::encodeName(extension).size() > NAME_MAX / 4)
+        extension.clear();
+    QString base = name.left(qMin<qsizetype>(name.size() - extension.size(), NAME_MAX));
+    while (!base.isEmpty() && QFile::encodeName(base + extension).size() > NAME_MAX) {
+        base.chop(1);
+        // Never half of a character written as two.
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    base = base.trimmed();
+    return (base.isEmpty() ? QStringLiteral("file") : base) + extension;
 }
 
 } // namespace
@@ -217,7 +240,7 @@ QString TZRBlobControl::SafeViewFileName(const QString &StoredName)
     clean = clean.trimmed();
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
         clean = QStringLiteral("file");
-    return clean;
+    return blobControlFitName(clean);
 }
 
 qint64 TZRBlobControl::FileAge(const QString &Path)

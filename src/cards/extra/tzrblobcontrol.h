@@ -76,7 +76,8 @@ public:
     void ImportCompileTimeClass(qv::ps::ScriptHost &Host) override;
 
     // The folder (made once, readable by the user only) where values are written for viewing, and
-    // the file name a stored name gives there: its last part only, never a folder or "..".
+    // the file name a stored name gives there: its last part only, never a folder or "..", shortened to
+    // what the file system takes (its extension kept).
     static QString ViewFolder();
     static QString SafeViewFileName(const QString &StoredName);
     // The file's modification time in milliseconds; -1 when there is no such file.

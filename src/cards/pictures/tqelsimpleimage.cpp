@@ -4,7 +4,9 @@
 #include "cards/pictures/tformorimageeditor.h"
 #include "cards/pictures/torimage.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "platform/data/connection/dataerror.h"
+#include "platform/graphics/picturefile.h"
 #include "platform/graphics/tbitmap.h"
 #include "platform/graphics/tfileformatlist.h"
 #include "platform/graphics/tgifimage.h"
@@ -467,12 +469,15 @@ void TQELSimpleImage::LoadFromBytes(const QByteArray &Bytes)
 
 bool TQELSimpleImage::LoadFromFile(const QString &Path)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(tr("Не удается открыть файл \"%1\": %2").arg(Path, file.errorString()));
+    // Only a regular file within the limit is read, opened without waiting: a FIFO or a device (a link to
+    // /dev/zero) named here is refused instead of blocking the program or filling its memory.
+    QString reason;
+    const std::optional<QByteArray> read = qv::readRegularFile(Path, qv::graphics::PictureFileLimit, &reason);
+    if (!read) {
+        ShowError(tr("Не удается открыть файл \"%1\": %2").arg(Path, reason));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = *read;
     std::unique_ptr<TGraphic> graphic;
     try {
         graphic = GraphicFromData(bytes);

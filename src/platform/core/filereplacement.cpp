@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace qv {
@@ -73,7 +74,15 @@ FileReplacement::FileReplacement(const QString &target, Options options)
             m_target = link.symLinkTarget();
     }
     const QFileInfo info(m_target);
-    m_file = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+    // The temporary name adds eight characters to the target's: a target whose name just fits gives a
+    // shorter start to its temporary file.
+    QString start = info.fileName();
+    while (QFile::encodeName(start).size() > NAME_MAX - 8 && !start.isEmpty()) {
+        start.chop(1);
+        if (!start.isEmpty() && start.back().isHighSurrogate())
+            start.chop(1);
+    }
+    m_file = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + start +
                                               QStringLiteral(".XXXXXX"));
     errno = 0;
     if (!m_file->open()) {

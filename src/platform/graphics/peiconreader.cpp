@@ -1,5 +1,7 @@
 #include "platform/graphics/peiconreader.h"
 
+#include "platform/core/regularfile.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QFile>
@@ -356,8 +358,10 @@ QList<TModuleIcon> ReadModuleIcons(const QByteArray &module)
 
 QList<TModuleIcon> ReadModuleIconsFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is opened (without waiting): a FIFO or a device under a module's name gives
+    // nothing.
+    QFile file;
+    if (!openRegularFile(file, fileName, ModuleFileLimit))
         return {};
     const qint64 size = file.size();
     if (size <= 0)

@@ -22,7 +22,10 @@ struct TModuleIcon {
 // The icon groups of a module held in memory, in order; groups with neither picture are left out (their
 // number is skipped). At most MaxModuleIconGroups groups are read.
 QList<TModuleIcon> ReadModuleIcons(const QByteArray &module);
-// The same for a file; an empty list when it does not exist or cannot be read.
+// The largest module file whose icons are read (it is mapped, not read whole).
+constexpr qint64 ModuleFileLimit = qint64(1) << 30;
+// The same for a file; an empty list when it does not exist, cannot be read, is larger than
+// ModuleFileLimit or is no regular file (a FIFO or a device is never read).
 QList<TModuleIcon> ReadModuleIconsFromFile(const QString &fileName);
 
 constexpr int MaxModuleIconGroups = 4096;

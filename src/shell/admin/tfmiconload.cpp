@@ -2,7 +2,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "platform/graphics/peiconreader.h"
+#include "platform/graphics/picturefile.h"
 #include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/uihelpers.h"
@@ -15,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -31,6 +34,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -289,9 +293,18 @@ void TfmIconLoad::createControls()
         if (m_shown)
             GuardedCall([this] { Fill(); });
     });
+    m_folderSettled = new QTimer(this);
+    m_folderSettled->setSingleShot(true);
+    m_folderSettled->setInterval(FolderSettleMs);
+    connect(m_folderSettled, &QTimer::timeout, this, [this] {
+        if (m_filling)
+            m_folderSettled->start();
+        else if (m_shown && TabControl->currentIndex() == tabFolder)
+            GuardedCall([this] { Fill(); });
+    });
     connect(ShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (m_shown && TabControl->currentIndex() == tabFolder)
-            GuardedCall([this] { Fill(); });
+            m_folderSettled->start();
     });
     connect(cbFile->lineEdit(), &QLineEdit::returnPressed, this, [this] { GuardedCall([this] { Fill(); }); });
     connect(cbFile, &QComboBox::activated, this, [this](int index) {
@@ -377,6 +390,19 @@ void TfmIconLoad::addModuleIcons(const QString &fileName)
     }
 }
 
+void TfmIconLoad::addFolderPicture(const QFileInfo &file)
+{
+    // The kind is looked at again as the file is opened (it may have been replaced since the listing):
+    // the reader gets only a regular file within the limit, and reads only what it needs of it.
+    QFile device;
+    if (!file.isFile() || !qv::openRegularFile(device, file.absoluteFilePath(), qv::graphics::PictureFileLimit))
+        return;
+    QImageReader reader(&device);
+    const QImage picture = reader.read();
+    if (!picture.isNull())
+        addItem(file.fileName(), iconLoadFill(picture, 32), iconLoadFill(picture, 16));
+}
+
 void TfmIconLoad::showProgress(int item, int count)
 {
     if (count <= 0)
@@ -439,19 +465,15 @@ void TfmIconLoad::Fill()
         const QString folder = Folder();
         if (folder.isEmpty())
             break;
-        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        // Regular files only (without QDir::System no FIFO, socket or device is listed).
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
         const int count = int(files.size());
         for (int i = 0; i < count; ++i) {
             const QFileInfo &file = files[i];
-            if (iconLoadIsModule(file.fileName())) {
+            if (iconLoadIsModule(file.fileName()))
                 addModuleIcons(file.absoluteFilePath());
-            } else {
-                QImageReader reader(file.absoluteFilePath());
-                reader.setDecideFormatFromContent(true);
-                const QImage picture = reader.read();
-                if (!picture.isNull())
-                    addItem(file.fileName(), iconLoadFill(picture, 32), iconLoadFill(picture, 16));
-            }
+            else
+                addFolderPicture(file);
             showProgress(i + 1, count);
             if (i % 16 == 0)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -473,6 +495,11 @@ void TfmIconLoad::SetFolder(const QString &path)
     const QModelIndex index = ShellModel->index(path);
     ShellTree->setCurrentIndex(index);
     ShellTree->scrollTo(index);
+    // A folder set by the program is chosen for good: it is read at once.
+    if (m_folderSettled->isActive() && !m_filling) {
+        m_folderSettled->stop();
+        GuardedCall([this] { Fill(); });
+    }
 }
 
 QStringList TfmIconLoad::Captions() const

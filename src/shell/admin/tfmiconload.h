@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFileInfo;
 class QFileSystemModel;
 class QLabel;
 class QListWidget;
@@ -17,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class QTimer;
 class QTreeView;
 class QWidget;
 
@@ -30,6 +32,7 @@ class TfmIconLoad : public QDialog {
     Q_OBJECT
 public:
     enum Tab { tabStandard = 0, tabFile = 1, tabApplication = 2, tabFolder = 3 };
+    static constexpr int FolderSettleMs = 300;
 
     // AppImages, when given, must outlive the picker.
     explicit TfmIconLoad(QWidget *parent = nullptr, const TImageList *AppImages = nullptr, bool MultiSelect = false);
@@ -56,6 +59,10 @@ public:
     // Refills the list for the current tab (the folder chosen in ShellTree for "Каталог").
     void Fill();
     // The folder of "Каталог"; setting it selects it in the tree and refills the list when that tab is shown.
+    // A folder the user moves to in the tree is read once the choice has stayed for FolderSettleMs (moving
+    // through the tree with the keys reads none of the folders passed). Only regular files of the folder
+    // are read, each opened without waiting and within the picture file limit: FIFOs, sockets and devices
+    // are never opened.
     QString Folder() const;
     void SetFolder(const QString &path);
     // The item captions in order.
@@ -82,6 +89,7 @@ private:
     void createControls();
     void addItem(const QString &caption, const QPixmap &large, const QPixmap &small);
     void addModuleIcons(const QString &fileName);
+    void addFolderPicture(const QFileInfo &file);
     void showProgress(int item, int count);
     void updateView();
     void updateActions();
@@ -90,6 +98,8 @@ private:
 
     const TImageList *m_appImages;
     QList<int> m_selectionOrder;
+    // Fills the list once the folder chosen in the tree has stayed chosen.
+    QTimer *m_folderSettled = nullptr;
     bool m_filling = false;
     bool m_shown = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/data/connection/parameter.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/dbgrid/dbtreelist.h"
+#include "platform/graphics/picturefile.h"
 #include "platform/grid/treelist/picturecolumn.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
@@ -190,10 +191,8 @@ void TfmIconSet::createData()
         const QString fileName = OnAskIconFile();
         if (fileName.isEmpty())
             return;
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw qv::Exception(tr("Не удалось прочитать файл %1").arg(fileName));
-        ds->fieldByName(u"IconValue")->setValue(file.readAll());
+        // A file that is no picture leaves the row in insert, as one not chosen does.
+        ds->fieldByName(u"IconValue")->setValue(qv::graphics::readPictureFile(fileName));
         ds->post();
     };
 
@@ -335,6 +334,8 @@ void TfmIconSet::createControls()
     // The column's own button runs the command directly: the Part's version first put the current row
     // into edit, so that the first chosen picture replaced an icon in use.
     GridIconValue->addCustomButton(tr("Добавить стандартные"), [this] { GuardedCall([this] { AddStandardIcons(); }); });
+    // The column's load and save name a file they refuse in the program's own error box.
+    Grid->OnError = [](qv::grid::TreeListControl *, const QString &message) { ShowError(message); };
     Grid->view()->viewport()->installEventFilter(this);
     connect(Grid, &qv::grid::TreeListControl::focusedNodeChanged, this, [this] { updatePreview(); });
 

@@ -1,6 +1,8 @@
 #include "platform/grid/treelist/picturecolumn.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "platform/graphics/picturefile.h"
 
 #include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbtreelistcontrol.h"
@@ -176,10 +178,10 @@ bool PictureColumn::deletePicture()
 
 bool PictureColumn::loadPicture(const QString &fileName)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (fileName.isEmpty())
         return false;
-    const QByteArray bytes = file.readAll();
+    // Checked before the record is touched: a refused file leaves the icon as it was.
+    const QByteArray bytes = graphics::readPictureFile(fileName);
     data::Field *f = editableField();
     if (!f)
         return false;
@@ -199,24 +201,44 @@ bool PictureColumn::savePicture(const QString &fileName) const
 QMenu *PictureColumn::popupMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    menu->addAction(tr("Вырезать"), this, [this] { cutPicture(); });
-    menu->addAction(tr("Копировать"), this, [this] { copyPicture(); });
-    menu->addAction(tr("Вставить"), this, [this] { pastePicture(); });
-    menu->addAction(tr("Удалить"), this, [this] { deletePicture(); });
+    // Each command runs once the menu has closed and its click has been handled, from the event loop: a
+    // command that opens a dialog (a file dialog, the picker of "Добавить стандартные") takes the focus
+    // from the cell, whose editor (the menu's owner) then closes and goes; run from inside the menu's
+    // click, the menu would go on with its click in freed memory.
+    const auto add = [this, menu](const QString &caption, std::function<void()> command) {
+        menu->addAction(caption, this, [this, command = std::move(command)] {
+            QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
+        });
+    };
+    add(tr("Вырезать"), [this] { cutPicture(); });
+    add(tr("Копировать"), [this] { copyPicture(); });
+    add(tr("Вставить"), [this] { pastePicture(); });
+    add(tr("Удалить"), [this] { deletePicture(); });
     menu->addSeparator();
-    menu->addAction(tr("Загрузить..."), this, [this] {
-        if (OnAskOpenFile)
+    // A file that cannot be read or written is named in the control's error message.
+    add(tr("Загрузить..."), [this] {
+        if (!OnAskOpenFile)
+            return;
+        try {
             loadPicture(OnAskOpenFile(tr("Загрузить"), m_loadFilter));
+        } catch (const Exception &e) {
+            control()->showError(e.message());
+        }
     });
-    menu->addAction(tr("Сохранить как..."), this, [this] {
-        if (OnAskSaveFile)
+    add(tr("Сохранить как..."), [this] {
+        if (!OnAskSaveFile)
+            return;
+        try {
             savePicture(OnAskSaveFile(tr("Сохранить как"), m_loadFilter));
+        } catch (const Exception &e) {
+            control()->showError(e.message());
+        }
     });
     if (!m_customButtons.isEmpty())
         menu->addSeparator();
     for (const CustomButton &b : m_customButtons) {
         const auto action = b.action;
-        menu->addAction(b.caption, this, [action] {
+        add(b.caption, [action] {
             if (action)
                 action();
         });

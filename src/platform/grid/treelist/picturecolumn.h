@@ -49,12 +49,15 @@ public:
     // Takes the clipboard's picture, stored as a Windows bitmap file.
     bool pastePicture();
     bool deletePicture();
-    // Stores a file's bytes as they are.
+    // Stores a file's bytes as they are: only a regular file within the picture file limit that decodes as
+    // a picture; raises qv::Exception naming the file and the reason otherwise, the value left as it was.
     bool loadPicture(const QString &fileName);
     // Writes the bytes as they are; raises qv::Exception when the file cannot be written whole.
     bool savePicture(const QString &fileName) const;
 
-    // The pop-up bar as a menu (the caller owns it).
+    // The pop-up bar as a menu (the caller owns it). Its commands run from the event loop once the menu
+    // has closed (a command may close the cell's editor that owns the menu); its load and save show a
+    // failure through the control's showError.
     QMenu *popupMenu(QWidget *parent);
 
     // Ask for the file to load or to save into (title, filter); empty when cancelled. Replaceable, so
