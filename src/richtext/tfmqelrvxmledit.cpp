@@ -23,6 +23,7 @@
 #include "platform/richview/tqelcheckpointdata.h"
 #include "qel_common/graphics/clipboardutils.h"
 #include "qel_common/ui/commandicons.h"
+#include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
 
@@ -718,7 +719,11 @@ void TfmQELRVXMLEdit::ShowModal()
 
 void TfmQELRVXMLEdit::closeEvent(QCloseEvent *event)
 {
-    if (!CanClose()) {
+    // A save on closing that fails (the host's reads after a lost connection) is shown here, and the
+    // editor stays open with its text: a failure let out of the close would close the window unsaved.
+    bool canClose = false;
+    GuardedCall([&] { canClose = CanClose(); });
+    if (!canClose) {
         event->ignore();
         return;
     }

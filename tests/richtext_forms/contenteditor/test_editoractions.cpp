@@ -14,6 +14,7 @@
 #include "richtext/tfmhyperlink.h"
 #include "richtext/tqelrvattribute.h"
 #include "shell/datamodule/neighbourservices.h"
+#include "shell/main/tapplication.h"
 
 #include "articleeditorfixture.h"
 #include "boxanswers.h"
@@ -36,6 +37,17 @@
 #include <QTextTable>
 
 #include <Qsci/qsciscintilla.h>
+
+namespace qvtest {
+
+// The program's own application object, with its guard at the edge of the event loop: a failure that
+// leaves a window's event handler is shown as the program shows it.
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
+{
+    return std::make_unique<TApplication>(argc, argv);
+}
+
+} // namespace qvtest
 
 namespace {
 
@@ -678,5 +690,54 @@ TEST_F(EditorActions, APanelChangedInItsCardStaysChangedAfterAnUndo)
             insetText = text->objText();
     EXPECT_TRUE(insetText.endsWith(marker)) << insetText.toStdString();
     closeCard(card, false);
+    restoreBody(kArticle, before);
+}
+
+// A letter typed into an article's text, then the program's session loses its search path on the server
+// (as after a lost connection, every read of the card fails), and the editor is left with "Файл" →
+// "Выход" and "Да": the save fails with its error, and the editor stays open with the text as typed, still
+// changed. With the session back, "Выход" and "Да" save the text into the card, and the card's OK stores it.
+TEST_F(EditorActions, ASaveThatFailsOnClosingKeepsTheEditorAndItsText)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    const QString before = storedBody();
+    const QString searchPath =
+        DemoValue(*form->MainConn, QStringLiteral("select current_setting('search_path')")).toString();
+    BoxAnswers boxes({mrYes, mrYes}, mrCancel);
+    bool shownAfterFailure = false, modifiedAfterFailure = false, typedAfterFailure = false;
+    QStringList boxesOfFailure;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        qvtest::typeText(edit, QStringLiteral("Ъ"));
+        settle();
+        DemoValue(*form->MainConn, QStringLiteral("select set_config('search_path', 'pg_catalog', false)"));
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(editor, QStringLiteral("Файл"), QStringLiteral("Выход")));
+        settle();
+        DemoValue(*form->MainConn, QStringLiteral("select set_config('search_path', :p, false)"), {searchPath});
+        boxesOfFailure = boxes.texts;
+        shownAfterFailure = editor->isVisible();
+        modifiedAfterFailure = edit->document()->isModified();
+        typedAfterFailure = edit->toPlainText().endsWith(QStringLiteral("Ъ"));
+        qvtest::saveScreenshot(editor, QStringLiteral("contenteditor-save-failed-on-close"));
+        if (!shownAfterFailure) {
+            // The editor went without saying that it closed: its wait is ended here.
+            edit->document()->setModified(false);
+            emit editor->closed();
+            return;
+        }
+        activate(editor);
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(editor, QStringLiteral("Файл"), QStringLiteral("Выход")));
+        settle();
+    }));
+    ASSERT_GE(boxesOfFailure.size(), 2) << boxesOfFailure.join(u'|').toStdString();
+    EXPECT_EQ(boxesOfFailure.first(), QStringLiteral("Были сделаны изменения. Хотите их сохранить?"));
+    EXPECT_EQ(boxes.kinds.at(1), MessageBoxKind::Error);
+    EXPECT_TRUE(shownAfterFailure) << "the editor went with the failed save";
+    EXPECT_TRUE(modifiedAfterFailure);
+    EXPECT_TRUE(typedAfterFailure);
+    closeCard(card, true);
+    EXPECT_TRUE(storedBody().contains(QStringLiteral("Ъ"))) << "the typed letter is not stored";
     restoreBody(kArticle, before);
 }
