@@ -32,6 +32,7 @@
 
 #include "qvtest.h"
 #include "readonlyfolder.h"
+#include "windowclick.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -669,6 +670,65 @@ TEST_F(ShellTest, TheConsoleRunsTheStatementByItsToolButtonAndClosesOnEscape)
     QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     EXPECT_EQ(firstValues, (QStringList{"7", "8", "9"}));
     EXPECT_TRUE(closedByEscape);
+}
+
+// While the console waits for a long statement, a click on "Прервать выполнение" reaches the button when
+// it comes as the window system delivers it (to the window first): the server cancels the statement and
+// the log says that the user stopped it.
+TEST_F(ShellTest, TheConsolesCancelButtonStopsALongStatementWhenClicked)
+{
+    JoinProgramParts(*form);
+    login();
+    ASSERT_TRUE(form->MainConn->connected());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    bool sawRunning = false;
+    qint64 took = -1;
+    QStringList log;
+    qvtest::whenModalShown([&](QWidget *prompt) {
+        auto *input = qobject_cast<TfmInputDlg *>(prompt);
+        ASSERT_NE(input, nullptr);
+        input->EditPass->setText(QStringLiteral("MARGOLEX"));
+        qvtest::whenModalShown([&](QWidget *console) {
+            auto *sql = console->findChild<TQELSQLEditor *>();
+            ASSERT_NE(sql, nullptr);
+            sql->edSQL->Editor->setFocus();
+            QTest::keyClicks(sql->edSQL->Editor, QStringLiteral("select pg_sleep(600)"));
+            QTimer::singleShot(1500, [&] {
+                sawRunning = sql->Running();
+                qvtest::clickThroughWindow(sql->tbExec->widgetForAction(sql->aCancelRun));
+            });
+            // A click that never arrives would leave the statement to its time-out: ended here instead.
+            QTimer::singleShot(20000, [sql] {
+                if (sql->Running())
+                    sql->aCancelRun->trigger();
+            });
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(sql->tbExec->widgetForAction(sql->aExec), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!sql->Running(), 30000);
+            took = clock.elapsed();
+            log = sql->MessageLines();
+            qvtest::saveScreenshot(console, QStringLiteral("sqlconsole-cancelled"));
+            static_cast<QDialog *>(console)->reject();
+        });
+        qvtest::clickButton(prompt, QStringLiteral("OK"));
+    });
+    QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_TRUE(sawRunning);
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 15000);
+    EXPECT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.value(log.size() - 1), QStringLiteral("Выполнение прервано пользователем"))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("SQL State: 57014"))) << log.join(u'\n').toStdString();
+    qv::data::Query active;
+    active.setConnection(form->MainConn);
+    active.setSqlText(QStringLiteral(
+        "select count(*) from pg_stat_activity where state = 'active' and query like 'select pg_sleep(600)%'"));
+    active.open();
+    EXPECT_EQ(active.fields().at(0)->asInteger(), 0);
 }
 
 TEST(ProgramBlock, TheLoginRunsWhileTheSplashIsShownAndTheSplashGoesAfterIt)

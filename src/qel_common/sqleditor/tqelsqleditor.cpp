@@ -328,12 +328,15 @@ void TQELSQLEditor::createActions()
     tbExec->addSeparator();
     tbExec->addAction(aGridAutoWidth);
     tbExec->addAction(aGridSave);
-    tbExec->addSeparator();
-    tbExec->addAction(aCancelRun);
+    // The cancel button and the elapsed time stand beside the run buttons, where a narrow window still
+    // shows them: a button left in the bar's overflow menu could not be reached while the run takes no
+    // other input.
+    QAction *afterRun = tbExec->actions().value(tbExec->actions().indexOf(aExecOpen) + 1);
+    tbExec->insertAction(afterRun, aCancelRun);
     lbRunning = new QLabel(tbExec);
     lbRunning->setObjectName(QStringLiteral("lbRunning"));
     lbRunning->setContentsMargins(6, 0, 6, 0);
-    lbRunningAction = tbExec->addWidget(lbRunning);
+    lbRunningAction = tbExec->insertWidget(afterRun, lbRunning);
 
     connect(aExec, &QAction::triggered, this, [this] { runActionSlot(false); });
     connect(aExecOpen, &QAction::triggered, this, [this] { runActionSlot(true); });

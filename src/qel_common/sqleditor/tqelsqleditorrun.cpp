@@ -31,8 +31,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -87,9 +89,12 @@ protected:
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            return !(m_allowed && watched == m_allowed.data());
+            return !allows(watched, event);
+        case QEvent::MouseButtonRelease:
+            // A release starts nothing by itself: the window passes it on to the widget that took the
+            // press (which is the button, or none), and that widget's own event is filtered again here.
+            return !(allows(watched, event) || isAllowedWindow(watched));
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
@@ -115,6 +120,24 @@ protected:
     }
 
 private:
+    // The window system hands a press to the top-level window first, which passes it on to the widget
+    // under the mouse: the press is let through there when it lies on the button.
+    bool isAllowedWindow(QObject *watched) const
+    {
+        return m_allowed && watched->isWindowType() && watched == m_allowed->window()->windowHandle();
+    }
+    bool allows(QObject *watched, QEvent *event) const
+    {
+        if (!m_allowed)
+            return false;
+        if (watched == m_allowed.data())
+            return true;
+        if (!isAllowedWindow(watched) || !m_allowed->isVisible() || !m_allowed->isEnabled())
+            return false;
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        return m_allowed->rect().contains(m_allowed->mapFrom(m_allowed->window(), at));
+    }
+
     QPointer<QWidget> m_allowed;
 };
 
@@ -291,6 +314,9 @@ void TQELSQLEditor::runOnTargets(const QString &batch)
                 error = QString::fromLocal8Bit(e.what());
             }
             if (!error.isNull()) {
+                // A target the user stopped waiting for is given up, and the run ends with it.
+                if (session->cancelRequested())
+                    error = QCoreApplication::translate("tqelsqleditorrun", "Выполнение прервано пользователем");
                 AddMessage(QString(), name + QStringLiteral(": ") + error, mkError);
                 if (m_stopRun)
                     return;

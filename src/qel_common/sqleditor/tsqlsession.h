@@ -51,6 +51,8 @@ public:
     bool running() const { return m_running; }
 
     // Asks the server to stop the running job's statement; returns at once. Nothing when no job runs.
+    // While the connection is still being opened there is no statement to stop: the wait is given up
+    // (run() and open() raise that the server did not answer) and the next job connects anew.
     void cancel();
     // Whether cancel() was called during the last job.
     bool cancelRequested() const { return m_cancelRequested; }
@@ -60,11 +62,16 @@ public:
 private:
     void execute(const Job &job, const Tick &tick);
     void finishCancel();
+    void newConnection();
 
     QString m_connectionString;
-    std::unique_ptr<qv::data::Connection> m_connection;
+    // Shared with the worker, which keeps it when the session gives up waiting for it.
+    std::shared_ptr<qv::data::Connection> m_connection;
     qint64 m_sessionId = 0;
     bool m_running = false;
+    // True while the worker opens the connection.
+    bool m_opening = false;
+    bool m_abandon = false;
     bool m_cancelRequested = false;
     std::thread m_worker;
     std::shared_ptr<bool> m_alive;

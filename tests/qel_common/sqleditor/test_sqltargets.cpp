@@ -9,6 +9,7 @@
 #include "loadedlibraries.h"
 #include "localhttpserver.h"
 #include "markerlibrary.h"
+#include "windowclick.h"
 
 #include "platform/core/exception.h"
 #include "platform/data/connection/connectionstring.h"
@@ -25,10 +26,15 @@
 #include "qel_common/util/scrambler.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
-#include <QToolBar>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace qv::data;
@@ -418,4 +424,52 @@ TEST_F(SqlEditorTest, DirectoryServiceTargetsFormGroupsAndAFailedFetchStillLetsB
     editor->SetConnectionsIni(QStringLiteral("/no/such/targets.ini"));
     EXPECT_EQ(editor->Targets().count(), 0);
     EXPECT_FALSE(editor->tbTargetAction->isVisible());
+}
+
+// A target that takes the connection and never answers: the click on "Прервать выполнение", delivered to
+// the window as the window system delivers it, gives the target up; the run ends, and the editor runs
+// again.
+TEST_F(SqlEditorTest, ACancelClickGivesUpATargetThatNeverAnswers)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> taken;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            taken << socket;
+    });
+    ConnectionString cs = ConnectionString::parse(qvtest::database().connectionString());
+    cs.setValue(QStringLiteral("Data Source"), QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()));
+    cs.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("20"));
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("targets.ini"));
+    writeText(ini, QStringLiteral("[main]\nМолчащая=%1\n").arg(cs.toString()));
+    editor->SetConnectionsIni(ini);
+    ASSERT_EQ(editor->Targets().count(), 1);
+    editor->fmTargetConns->SetChecked(editor->fmTargetConns->NodeOfTarget(0), true);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+
+    bool waiting = false;
+    QTimer::singleShot(1500, [&] {
+        waiting = editor->Running() && !taken.isEmpty();
+        qvtest::clickThroughWindow(editor->tbExec->widgetForAction(editor->aCancelRun));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    run(QStringLiteral("select 42 as probe"));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(editor->Running());
+    const QStringList log = editor->MessageLines();
+    EXPECT_FALSE(log.filter(TQELSQLEditor::MainLabel() + QStringLiteral(": Получено 1 записей")).isEmpty())
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("Молчащая: Выполнение прервано пользователем"))
+        << log.join(u'\n').toStdString();
+
+    // The editor runs again; the target is tried anew only when it is ticked.
+    editor->fmTargetConns->SetChecked(editor->fmTargetConns->NodeOfTarget(0), false);
+    run(QStringLiteral("select 1 as again"));
+    EXPECT_EQ(editor->ResultCount(), 1);
+    EXPECT_FALSE(editor->Running());
 }
