@@ -2,6 +2,7 @@
 
 #include "cards/framework/controlclassrows.h"
 #include "cards/framework/tzrbasecontrol.h"
+#include "cards/scripting/tzrscriptquery.h"
 #include "cards/scripting/zrscriptimports.h"
 #include "platform/component/classregistry.h"
 #include "platform/core/variant.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QWidget>
@@ -25,6 +27,35 @@ QString &zrScriptBuffer()
 {
     static QString buffer;
     return buffer;
+}
+
+// A card script run in progress; runs nest when a script's routine runs another script (a change
+// handler), the innermost last.
+struct ZRScriptRun {
+    qv::ps::ScriptEngine *engine = nullptr;
+    QElapsedTimer clock;
+    bool stopped = false;
+};
+
+QList<ZRScriptRun *> &zrScriptRuns()
+{
+    static QList<ZRScriptRun *> runs;
+    return runs;
+}
+
+// The script's own boxes: once it has run for a while they also offer to stop it.
+int zrScriptBox(MessageBoxKind kind, const QString &text)
+{
+    if (!TZRPascalScript::StopOffered()) {
+        if (kind == MessageBoxKind::YesNo)
+            return AskYesNo(text) ? mrYes : mrNo;
+        ShowInfo(text);
+        return 0;
+    }
+    const int answer = AskOrStop(kind, text);
+    if (answer == mrAbort)
+        TZRPascalScript::StopRunning();
+    return answer;
 }
 
 qint64 &zrScriptSteps()
@@ -123,6 +154,26 @@ qint64 TZRPascalScript::StepLimit()
     return zrScriptSteps();
 }
 
+bool TZRPascalScript::StopOffered()
+{
+    const QList<ZRScriptRun *> &runs = zrScriptRuns();
+    return !runs.isEmpty() && runs.front()->clock.elapsed() >= StopOfferDelayMs;
+}
+
+void TZRPascalScript::StopRunning()
+{
+    for (ZRScriptRun *run : zrScriptRuns()) {
+        run->stopped = true;
+        if (run->engine)
+            run->engine->cancel();
+    }
+}
+
+QString TZRPascalScript::StoppedText()
+{
+    return tr("Выполнение сценария прервано");
+}
+
 QObject *TZRPascalScript::ScriptSelf() const
 {
     if (TZRBaseControl *target = TargetControl())
@@ -175,13 +226,14 @@ QList<qv::Component *> TZRPascalScript::VariableComponents() const
 void TZRPascalScript::CompileImport(qv::ps::ScriptHost &Host)
 {
     Host.addRoutine(QStringLiteral("procedure ShowMessage(const Msg: string);"), [](HostCall &c) {
-        ShowInfo(c.args.value(0).toString());
+        zrScriptBox(MessageBoxKind::Information, c.args.value(0).toString());
         return QVariant();
     });
     Host.addRoutine(QStringLiteral("function VarIsNull(const V: variant): boolean;"),
                     [](HostCall &c) { return QVariant(qv::isNull(c.args.value(0))); });
-    Host.addRoutine(QStringLiteral("function MsgConfirm(AMessage: string): boolean;"),
-                    [](HostCall &c) { return QVariant(AskYesNo(c.args.value(0).toString())); });
+    Host.addRoutine(QStringLiteral("function MsgConfirm(AMessage: string): boolean;"), [](HostCall &c) {
+        return QVariant(zrScriptBox(MessageBoxKind::YesNo, c.args.value(0).toString()) == mrYes);
+    });
     Host.addRoutine(QStringLiteral("function VarToStr(const V: variant): string;"),
                     [](HostCall &c) { return QVariant(zrScriptVarText(c.args.value(0))); });
     Host.addRoutine(QStringLiteral("function ExtractFileExt(const FileName: string): string;"), [](HostCall &c) {
@@ -211,8 +263,9 @@ void TZRPascalScript::CompileImport(qv::ps::ScriptHost &Host)
                         if (!DefaultConnection)
                             throw qv::ps::ScriptError(QStringLiteral("EDatabaseError"),
                                                       tr("Нет соединения с базой данных"));
-                        // Owned by the control (freed with it), read-only, on the user's own connection.
-                        auto *query = new qv::data::Query(sender);
+                        // Owned by the control (freed with it), read-only, on the user's own connection;
+                        // a slow statement waits with the offer to stop the script.
+                        auto *query = new TZRScriptQuery(sender);
                         query->setConnection(DefaultConnection);
                         query->setReadOnly(true);
                         AddScriptCreated(query);
@@ -329,16 +382,29 @@ void TZRPascalScript::RunCardScript(bool CompileOnly)
         if (buffer.metaType().id() == QMetaType::QString)
             SetGlobalBuffer(buffer.toString());
     };
+    ZRScriptRun run;
+    run.engine = &engine;
+    run.clock.start();
+    zrScriptRuns().append(&run);
+    struct Unlist {
+        ZRScriptRun *run;
+        ~Unlist() { zrScriptRuns().removeAll(run); }
+    } unlist{&run};
     try {
         engine.run();
     } catch (const qv::ps::ScriptError &e) {
-        // The script's own error (also a run stopped as endless): the card goes on.
+        // The script's own error (also a run stopped as endless, or by the user): the card goes on.
         readBack();
-        ShowWarning(e.text());
+        ShowWarning(run.stopped ? StoppedText() : e.text());
         return;
     } catch (...) {
-        // A routine of the card refused (a save failing its check): that leaves the card operation too.
         readBack();
+        // What a routine raised after the user stopped the run ends the run only.
+        if (run.stopped) {
+            ShowWarning(StoppedText());
+            return;
+        }
+        // A routine of the card refused (a save failing its check): that leaves the card operation too.
         throw;
     }
     readBack();

@@ -39,6 +39,17 @@ public:
     static void SetStepLimit(qint64 Steps);
     static qint64 StepLimit();
 
+    // After how long a run the user is offered to stop it: the script's message boxes carry "Прервать"
+    // and a wait for the server shows the wait box (TZRScriptWait).
+    static constexpr int StopOfferDelayMs = 1000;
+    // True while a card script runs (on this thread) that has run for StopOfferDelayMs.
+    static bool StopOffered();
+    // Stops every card script run in progress: each ends at its next step, says so in a warning box and
+    // the card goes on.
+    static void StopRunning();
+    // "Выполнение сценария прервано": what a stopped run says.
+    static QString StoppedText();
+
     // The objects the running script made (queries, string lists): the only ones it may free.
     bool IsScriptCreated(QObject *Object) const;
     void ForgetScriptCreated(QObject *Object);

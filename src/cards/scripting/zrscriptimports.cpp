@@ -1,10 +1,11 @@
 #include "cards/scripting/zrscriptimports.h"
 
+#include "cards/extra/tzrblobcontrol.h"
 #include "cards/framework/tzrattributecontrol.h"
 #include "cards/framework/tzrbinarycontrol.h"
-#include "cards/extra/tzrblobcontrol.h"
 #include "cards/framework/tzrcustomcontrol.h"
 #include "cards/framework/tzrderivedcontrol.h"
+#include "cards/scripting/tzrscriptquery.h"
 #include "cards/scripting/zrscript.h"
 #include "platform/component/classregistry.h"
 #include "platform/controls/bevel.h"
@@ -25,8 +26,8 @@
 #include "platform/data/datasets/query.h"
 #include "platform/pascalscript/scriptengine.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/main/tapplication.h"
 #include "shell/datamodule/tdm.h"
+#include "shell/main/tapplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -487,7 +488,12 @@ void zrImportDataClasses(ScriptHost &Host)
 
     ScriptClass &query = Host.addClass(QStringLiteral("TADOQuery"), QStringLiteral("TDataSet"), &qv::data::Query::staticMetaObject);
     query.addMethod(QStringLiteral("procedure ExecSQL"), [](HostCall &c) {
-        zrImportMust<qv::data::Query>(c.self).execSql();
+        auto &query = zrImportMust<qv::data::Query>(c.self);
+        // The script's own queries wait for the server with the offer to stop the script.
+        if (auto *own = qobject_cast<TZRScriptQuery *>(&query))
+            own->ExecSQL();
+        else
+            query.execSql();
         return QVariant();
     });
     query.addProperty(

@@ -28,27 +28,34 @@ int showStandardBox(MessageBoxKind kind, const QString &text, const QString &cap
     QPushButton *yes = nullptr;
     QPushButton *no = nullptr;
     QPushButton *first = nullptr;
+    QPushButton *stop = nullptr;
     switch (kind) {
     case MessageBoxKind::YesNo:
     case MessageBoxKind::YesNoCancel:
+    case MessageBoxKind::YesNoOrStop:
         box.setIcon(QMessageBox::Question);
         yes = first = add(QCoreApplication::translate("messageboxes", "Да"));
         no = add(QCoreApplication::translate("messageboxes", "Нет"));
         box.setEscapeButton(kind == MessageBoxKind::YesNoCancel ? add(QCoreApplication::translate("messageboxes", "Отмена")) : no);
         break;
     case MessageBoxKind::Information:
+    case MessageBoxKind::InformationOrStop:
     case MessageBoxKind::Warning:
     case MessageBoxKind::Error:
-        box.setIcon(kind == MessageBoxKind::Information ? QMessageBox::Information
-                    : kind == MessageBoxKind::Warning   ? QMessageBox::Warning
-                                                        : QMessageBox::Critical);
+        box.setIcon(kind == MessageBoxKind::Warning ? QMessageBox::Warning
+                    : kind == MessageBoxKind::Error ? QMessageBox::Critical
+                                                    : QMessageBox::Information);
         first = add(QStringLiteral("OK"));
         box.setEscapeButton(first);
         break;
     }
+    if (kind == MessageBoxKind::InformationOrStop || kind == MessageBoxKind::YesNoOrStop)
+        stop = add(QCoreApplication::translate("messageboxes", "Прервать"));
     box.setDefaultButton(first);
     box.exec();
     const QAbstractButton *clicked = box.clickedButton();
+    if (stop != nullptr && clicked == stop)
+        return mrAbort;
     if (yes == nullptr)
         return 0;
     if (clicked == yes)
@@ -78,8 +85,10 @@ QString DefaultMessageCaption(MessageBoxKind kind)
     switch (kind) {
     case MessageBoxKind::YesNo:
     case MessageBoxKind::YesNoCancel:
+    case MessageBoxKind::YesNoOrStop:
         return QCoreApplication::translate("messageboxes", "Подтверждение");
     case MessageBoxKind::Information:
+    case MessageBoxKind::InformationOrStop:
         return QCoreApplication::translate("messageboxes", "Информация");
     case MessageBoxKind::Warning:
         return QCoreApplication::translate("messageboxes", "Внимание");
@@ -142,4 +151,10 @@ void ShowWarning(const QString &text, const QString &caption)
 void ShowError(const QString &text, const QString &caption)
 {
     show(MessageBoxKind::Error, text, caption);
+}
+
+int AskOrStop(MessageBoxKind kind, const QString &text, const QString &caption)
+{
+    const bool question = kind == MessageBoxKind::YesNo || kind == MessageBoxKind::YesNoOrStop;
+    return show(question ? MessageBoxKind::YesNoOrStop : MessageBoxKind::InformationOrStop, text, caption);
 }

@@ -3,8 +3,9 @@
 
 #include "instancecardtest.h"
 
-#include "cards/framework/tzrattributecontrol.h"
+#include "cards/card/tfminstancecard.h"
 #include "cards/extra/tzrblobcontrol.h"
+#include "cards/framework/tzrattributecontrol.h"
 #include "cards/framework/tzrcontrolclasses.h"
 #include "cards/scripting/zrscript.h"
 #include "cards/scripting/zrscriptimports.h"
@@ -13,8 +14,14 @@
 #include "platform/data/datasets/query.h"
 #include "platform/pascalscript/scriptengine.h"
 #include "shell/datamodule/defaultconnection.h"
+#include "shell/main/tmainform.h"
+#include "windowclick.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +327,114 @@ TEST_F(CardScripts, AnEndlessLoopIsStoppedAndTheCardStaysUsable)
     run(card, QStringLiteral("zrLead.NEWVALUE := 'после'"));
     card.SaveValues();
     EXPECT_EQ(stored(id, aLead), QStringLiteral("после"));
+}
+
+// The user's answers to the boxes a card script shows while its card opens: OK while that is all a box
+// offers, "Прервать" (of a message box or of the wait box) once it is offered; then OK to what follows.
+struct ScriptStopper {
+    QTimer timer;
+    int answered = 0;
+    bool stopped = false;
+    QStringList afterStop;
+    ScriptStopper()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            QAbstractButton *stop = nullptr;
+            QAbstractButton *ok = nullptr;
+            for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
+                if (b->text() == QStringLiteral("Прервать"))
+                    stop = b;
+                else if (b->text() == QStringLiteral("OK"))
+                    ok = b;
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(modal); box && stopped)
+                afterStop << box->text();
+            ++answered;
+            if (stop && !stopped) {
+                stopped = true;
+                qvtest::clickThroughWindow(stop);
+            } else if (ok) {
+                qvtest::clickThroughWindow(ok);
+            }
+        });
+        timer.start();
+    }
+};
+
+// A load script that shows message boxes for good: once it has run a while its boxes offer "Прервать",
+// which stops it; the card says so and opens.
+TEST_F(CardScripts, AnEndlessLoopOfMessagesIsStoppedByTheUserAndTheCardOpens)
+{
+    TZRPascalScript::SetStepLimit(1500);
+    storeLayout(articleType,
+                layout(scriptBlock(
+                    QStringLiteral("zsLoad"), QStringLiteral("saInstanceLoad"), QString(),
+                    {QStringLiteral("var i: Integer;"), QStringLiteral("begin"),
+                     QStringLiteral("  while True do begin i := i + 1; ShowMessage('Круг ' + IntToStr(i)); end;"),
+                     QStringLiteral("end.")})));
+    const int id = newArticle(QStringLiteral("Петля"));
+    TMainForm main;
+    main.resize(1000, 700);
+    main.show();
+    SetMessageBoxHandler(nullptr);
+    ScriptStopper user;
+    TfrmInstanceCard *card = nullptr;
+    EXPECT_EQ(OpenInstanceCard(
+                  id, articleType, false, [](bool, bool) { return true; }, nullptr, &card),
+              id);
+    user.timer.stop();
+    EXPECT_TRUE(user.stopped) << user.answered << " boxes answered without an offer to stop";
+    EXPECT_GT(user.answered, 2);
+    EXPECT_EQ(user.afterStop, QStringList{QStringLiteral("Выполнение сценария прервано")});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->IdInstance, id);
+    EXPECT_TRUE(card->HostWindow()->isVisible());
+    EXPECT_EQ(text(*card, aTitle)->GetStringValue(), QStringLiteral("Петля"));
+    card->HostWindow()->close();
+}
+
+// A load script whose queries wait for the server in a loop: after a while the wait box offers
+// "Прервать", which cancels the statement on the server and stops the script; the card says so and opens.
+TEST_F(CardScripts, ALoopOfSlowQueriesIsStoppedByTheUserAndTheCardOpens)
+{
+    TZRPascalScript::SetStepLimit(12);
+    storeLayout(articleType,
+                layout(scriptBlock(
+                    QStringLiteral("zsLoad"), QStringLiteral("saInstanceLoad"), QString(),
+                    {QStringLiteral("var q: TADOQuery; i: Integer;"), QStringLiteral("begin"),
+                     QStringLiteral("  q := CreateADOQuery(zrLead);"), QStringLiteral("  while True do begin"),
+                     QStringLiteral("    i := i + 1;"),
+                     QStringLiteral("    q.SQL := 'select pg_sleep(5), ' + IntToStr(i) + ' as script_stop_probe';"),
+                     QStringLiteral("    q.Open;"), QStringLiteral("    q.Close;"), QStringLiteral("  end;"),
+                     QStringLiteral("end.")})));
+    const int id = newArticle(QStringLiteral("Запросы"));
+    TMainForm main;
+    main.resize(1000, 700);
+    main.show();
+    SetMessageBoxHandler(nullptr);
+    ScriptStopper user;
+    TfrmInstanceCard *card = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(OpenInstanceCard(
+                  id, articleType, false, [](bool, bool) { return true; }, nullptr, &card),
+              id);
+    user.timer.stop();
+    EXPECT_TRUE(user.stopped) << user.answered << " boxes answered without an offer to stop";
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(user.afterStop, QStringList{QStringLiteral("Выполнение сценария прервано")});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->IdInstance, id);
+    EXPECT_TRUE(card->HostWindow()->isVisible());
+    EXPECT_EQ(sql("select count(*) from pg_stat_activity where state = 'active' and query like '%script_stop_probe%' "
+                  "and pid <> pg_backend_pid()")
+                  .toInt(),
+              0);
+    card->HostWindow()->close();
 }
 
 TEST_F(CardScripts, CardRoutinesAskTheModalHelpers)
