@@ -203,17 +203,30 @@ TfmCfg::~TfmCfg() = default;
 
 void TfmCfg::createData()
 {
-    lkParams = makeCfgQuery(this, "lkParams", m_connection,
-                            QStringLiteral("SELECT IdParameter, ParamName, IdComponent FROM vw_CFG_ComponentParams "
-                                           "ORDER BY ParamName"),
-                            "IdParameter");
+    // On SQL Server the lists are read from their tables. The reference database (PostgreSQL) gives its
+    // logins no right to read tables: there each list has a view of the same columns.
+    const bool tables =
+        m_connection && m_connection->connected() && m_connection->serverKind() == qv::data::ServerKind::SqlServer;
+    const QString components =
+        tables ? QStringLiteral("CFG_SystemComponents") : QStringLiteral("vw_CFG_SystemComponents");
+    const QString parameters = tables ? QStringLiteral("CFG_Parameters") : QStringLiteral("vw_CFG_ComponentParams");
+    const QString sites = tables ? QStringLiteral("CFG_Sites") : QStringLiteral("vw_CFG_Sites");
+    const QString siteComponents =
+        tables ? QStringLiteral("CFG_SiteComponents") : QStringLiteral("vw_CFG_SiteComponents");
+    const QString values = tables ? QStringLiteral("CFG_ParamValues") : QStringLiteral("vw_CFG_ParamValues");
+    const QString users = tables ? QStringLiteral("USR_Users") : QStringLiteral("vw_USR_Users");
+
+    lkParams = makeCfgQuery(
+        this, "lkParams", m_connection,
+        QStringLiteral("SELECT IdParameter, ParamName, IdComponent FROM %1 ORDER BY ParamName").arg(parameters),
+        "IdParameter");
     lkParams->setReadOnly(true);
     Users = makeCfgQuery(this, "Users", m_connection,
-                         QStringLiteral("SELECT IdUser, UserName FROM vw_USR_Users ORDER BY UserName"), "IdUser");
+                         QStringLiteral("SELECT IdUser, UserName FROM %1 ORDER BY UserName").arg(users), "IdUser");
     Users->setReadOnly(true);
 
     Comp = makeCfgQuery(this, "Comp", m_connection,
-                        QStringLiteral("SELECT * FROM vw_CFG_SystemComponents ORDER BY ComponentName"), "IdComponent");
+                        QStringLiteral("SELECT * FROM %1 ORDER BY ComponentName").arg(components), "IdComponent");
     setCfgWriteTexts(Comp, QStringLiteral("st_CFG_SystemComponents"), QStringLiteral("IdComponent"),
                      QStringLiteral(":ComponentName, :ComponentDesc, :ComponentAlias, :ApplicationName, :IsService, "
                                     ":IsActive"));
@@ -233,7 +246,7 @@ void TfmCfg::createData()
     dsComp = new qv::data::DataSource(this, Comp);
 
     Params = makeCfgQuery(this, "Params", m_connection,
-                          QStringLiteral("SELECT * FROM vw_CFG_ComponentParams WHERE IdComponent = :IdComponent"),
+                          QStringLiteral("SELECT * FROM %1 WHERE IdComponent = :IdComponent").arg(parameters),
                           "IdParameter");
     Params->setMasterSource(dsComp);
     setCfgWriteTexts(Params, QStringLiteral("st_CFG_Parameters"), QStringLiteral("IdParameter"),
@@ -252,7 +265,7 @@ void TfmCfg::createData()
     Params->AfterDelete = [this](DataSet *) { reopenParamList(); };
     dsParams = new qv::data::DataSource(this, Params);
 
-    Sites = makeCfgQuery(this, "Sites", m_connection, QStringLiteral("SELECT * FROM vw_CFG_Sites"), "IdSite");
+    Sites = makeCfgQuery(this, "Sites", m_connection, QStringLiteral("SELECT * FROM %1").arg(sites), "IdSite");
     setCfgWriteTexts(Sites, QStringLiteral("st_CFG_Sites"), QStringLiteral("IdSite"),
                      QStringLiteral(":SiteAlias, :SiteDescription, :IsActive, :IsSubscriber"));
     addCfgFields(Sites, {
@@ -268,8 +281,9 @@ void TfmCfg::createData()
     };
     dsSites = new qv::data::DataSource(this, Sites);
 
-    SiteComp = makeCfgQuery(this, "SiteComp", m_connection,
-                            QStringLiteral("SELECT * FROM vw_CFG_SiteComponents WHERE IdSite = :IdSite"), "IdSiteComp");
+    SiteComp =
+        makeCfgQuery(this, "SiteComp", m_connection,
+                     QStringLiteral("SELECT * FROM %1 WHERE IdSite = :IdSite").arg(siteComponents), "IdSiteComp");
     SiteComp->setMasterSource(dsSites);
     setCfgWriteTexts(SiteComp, QStringLiteral("st_CFG_SiteComponents"), QStringLiteral("IdSiteComp"),
                      QStringLiteral(":IdSite, :IdComponent, :SiteCompName"));
@@ -285,9 +299,9 @@ void TfmCfg::createData()
     };
     dsSiteComp = new qv::data::DataSource(this, SiteComp);
 
-    ParamValues = makeCfgQuery(this, "ParamValues", m_connection,
-                               QStringLiteral("SELECT * FROM vw_CFG_ParamValues WHERE IdSiteComp = :IdSiteComp"),
-                               "IdParamValue");
+    ParamValues =
+        makeCfgQuery(this, "ParamValues", m_connection,
+                     QStringLiteral("SELECT * FROM %1 WHERE IdSiteComp = :IdSiteComp").arg(values), "IdParamValue");
     ParamValues->setMasterSource(dsSiteComp);
     setCfgWriteTexts(ParamValues, QStringLiteral("st_CFG_ParamValues"), QStringLiteral("IdParamValue"),
                      QStringLiteral(":IdParameter, :IdSiteComp, :IdUser, :ParamValue"));
