@@ -13,6 +13,7 @@
 #include "platform/net/xmlrpc.h"
 #include "platform/registry/registry.h"
 #include "platform/odbc/odbcdriver.h"
+#include "platform/office/calcspreadsheet.h"
 #include "reports/tfmrepset.h"
 #include "richtext_forms/richtexteditorservice.h"
 #include "richtext_forms/richtextpanels.h"
@@ -55,6 +56,9 @@ void PrepareProgram()
 void RegisterProgramParts()
 {
     LoadImageFormatPluginsAside();
+    // What the office of a copy of the program that was killed left behind (its pipe socket, its
+    // temporary folders) goes at the next start.
+    qv::CalcSpreadsheet::removeLeftoversOfEndedPrograms();
     // SQL Server is reached through ODBC; the driver lives in its own library.
     qv::odbc::OdbcDriver::registerWithDataLayer();
     qv::registerControlClasses();

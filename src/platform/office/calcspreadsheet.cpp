@@ -6,8 +6,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace qv {
 
@@ -28,6 +34,25 @@ QByteArray officeVersion()
         return close < 0 || open - at > 64 ? QByteArray() : xml.mid(open + 7, close - open - 7).trimmed();
     }();
     return version;
+}
+
+QString defaultProfileDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/office-profile");
+}
+
+// Whether a process of that id runs (one of another user counts too).
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The process id a leftover's name starts with ("<id>_…"); 0 when it starts with none.
+qint64 leadingProcessId(const QString &name)
+{
+    bool ok = false;
+    const qint64 pid = name.section(u'_', 0, 0).toLongLong(&ok);
+    return ok ? pid : 0;
 }
 
 std::function<void(const QString &)> &calcDesktopOpenFailed()
@@ -89,12 +114,46 @@ void CalcSpreadsheet::prepareProfile(const QString &profileDir)
         file.write(xml);
 }
 
+QString CalcSpreadsheet::officeTempFolder(const QString &profileDir)
+{
+    const QFileInfo profile(profileDir);
+    return profile.absolutePath() + QStringLiteral("/office-tmp/%1_%2").arg(QCoreApplication::applicationPid()).arg(profile.fileName());
+}
+
+void CalcSpreadsheet::removeLeftoversOfEndedPrograms(const QString &profileDir)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const auto leftOver = [self](qint64 pid) { return pid > 0 && pid != self && !processRuns(pid); };
+    // The temporary folders ("lu….tmp" inside) of offices whose program is gone.
+    const QDir temporary(QFileInfo(profileDir.isEmpty() ? defaultProfileDir() : profileDir).absolutePath() +
+                         QStringLiteral("/office-tmp"));
+    for (const QFileInfo &entry : temporary.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!entry.isSymLink() && entry.ownerId() == ::geteuid() && leftOver(leadingProcessId(entry.fileName())))
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+    // The office makes its pipe sockets in the system's temporary folder and never removes them when it is
+    // killed; the name holds the id of the program that started it.
+    const QString prefix = QStringLiteral("OSL_PIPE_%1_qvoffice_").arg(::geteuid());
+    QStringList folders{QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QDir::tempPath()};
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders)) {
+        const QStringList names = QDir(folder).entryList({prefix + u'*'}, QDir::System | QDir::Hidden | QDir::AllEntries);
+        for (const QString &name : names) {
+            const QByteArray path = QFile::encodeName(folder + u'/' + name);
+            struct stat info = {};
+            if (::lstat(path.constData(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid() &&
+                leftOver(leadingProcessId(name.mid(prefix.size()))))
+                ::unlink(path.constData());
+        }
+    }
+}
+
 CalcEngine::~CalcEngine() = default;
 
 CalcSpreadsheet::CalcSpreadsheet(const QString &profileDir) : m_profileDir(profileDir)
 {
     if (m_profileDir.isEmpty())
-        m_profileDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/office-profile");
+        m_profileDir = defaultProfileDir();
 }
 
 CalcSpreadsheet::~CalcSpreadsheet() = default;
@@ -124,6 +183,7 @@ CalcEngine &CalcSpreadsheet::engine()
                 QCoreApplication::translate("CalcSpreadsheet", "Не удалось загрузить модуль электронной таблицы \"%1\": %2"),
                 QCoreApplication::translate("CalcSpreadsheet", "Модуль электронной таблицы \"%1\" не годится: %2")));
         }
+        removeLeftoversOfEndedPrograms(m_profileDir);
         m_engine.reset(create(m_profileDir));
     }
     return *m_engine;

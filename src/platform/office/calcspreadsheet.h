@@ -35,6 +35,15 @@ public:
     // run, and starts skip the office's first-start work. For office command lines of a profile of their
     // own.
     static void prepareProfile(const QString &profileDir);
+    // The temporary folder (TMPDIR) an office of this program runs with on the profile folder ProfileDir:
+    // "office-tmp/<process id>_<profile folder's name>" beside the profile, so that what the office of a
+    // killed program leaves there is known by that program's process id.
+    static QString officeTempFolder(const QString &profileDir);
+    // Removes what the offices of programs that were killed left behind (their program no longer runs):
+    // their temporary folders beside ProfileDir (empty: the default profile) and their pipe sockets
+    // ("OSL_PIPE_<user>_qvoffice_<process id>_…") in the system's temporary folders. Called when the
+    // program starts and before its first office starts.
+    static void removeLeftoversOfEndedPrograms(const QString &profileDir = QString());
     // Starts the office now unless it runs (newWorkbook does so on its own).
     void start();
     // Ends the office process; the next use starts it again.

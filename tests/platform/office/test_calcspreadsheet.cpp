@@ -1,4 +1,6 @@
+#include "fulldisk.h"
 #include "officefixture.h"
+#include "qstringprint.h"
 
 #include "platform/core/exception.h"
 
@@ -218,10 +220,13 @@ TEST(CalcSpreadsheet, KilledOfficeFailsThatRunAndTheNextRunWorks)
 
 // Runs this test program again as another program that starts an office on the profile and then waits;
 // true once its office has started.
-bool startOfficeInAnotherProgram(QProcess &other, const QString &profile, QByteArray *output)
+bool startOfficeInAnotherProgram(QProcess &other, const QString &profile, QByteArray *output,
+                                 const QString &temporaryFolder = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QV_OFFICE_ORPHAN_PROFILE"), profile);
+    if (!temporaryFolder.isEmpty())
+        env.insert(QStringLiteral("TMPDIR"), temporaryFolder);
     other.setProcessEnvironment(env);
     other.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=CalcSpreadsheet.OfficeEndsWhenTheProgramDies")});
@@ -343,6 +348,89 @@ TEST(CalcSpreadsheet, AnEndedOrKilledOfficeLeavesNoPipeSocket)
         const QSet<QString> left = pipes() & during;
         EXPECT_TRUE(left.isEmpty()) << QStringList(left.begin(), left.end()).join(u' ').toStdString();
     }
+}
+
+// A program killed while its office runs leaves the office's pipe socket and temporary folders behind
+// (the office dies with it but removes nothing); the next start of an office removes them, and leaves
+// those of a program that still runs alone.
+TEST(CalcSpreadsheet, TheLeftoversOfAKilledProgramsOfficeGoAtTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("profile"));
+    const QString childTemp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(childTemp));
+    QProcess child;
+    QByteArray output;
+    ASSERT_TRUE(startOfficeInAnotherProgram(child, profile, &output, childTemp)) << output.toStdString();
+    const QString mark = QStringLiteral("_qvoffice_%1_").arg(child.processId());
+    const QString killedFolders = QStringLiteral("%1_").arg(child.processId());
+    // The killed program's pipe sockets and the office's temporary folders, wherever they are.
+    const auto leftovers = [&] {
+        QStringList found;
+        for (const QString &folder : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QDir::tempPath(), childTemp}) {
+            for (const QString &name : QDir(folder).entryList({QStringLiteral("OSL_PIPE_*")}, QDir::System | QDir::Hidden | QDir::AllEntries))
+                if (name.contains(mark))
+                    found << folder + u'/' + name;
+        }
+        for (const QString &name : QDir(childTemp).entryList({QStringLiteral("lu*.tmp")}, QDir::Dirs | QDir::Hidden))
+            found << childTemp + u'/' + name;
+        const QDir own(dir.filePath(QStringLiteral("office-tmp")));
+        for (const QString &name : own.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (name.startsWith(killedFolders))
+                found << own.filePath(name);
+        found.removeDuplicates();
+        return found;
+    };
+    ASSERT_FALSE(leftovers().isEmpty()) << "the running office shows no pipe or temporary folder";
+    child.kill();
+    child.waitForFinished(10000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!officetest::officeProcessesOfProfile(profile).isEmpty() && timer.elapsed() < 10000)
+        QThread::msleep(100);
+    ASSERT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
+    const QStringList left = leftovers();
+    ASSERT_FALSE(left.filter(QStringLiteral("OSL_PIPE_")).isEmpty()) << left.join(u' ').toStdString();
+    ASSERT_GT(left.size(), 1) << left.join(u' ').toStdString();
+
+    CalcSpreadsheet office(profile);
+    office.start();
+    EXPECT_EQ(leftovers(), QStringList());
+    office.shutdown();
+    EXPECT_FALSE(QFileInfo::exists(CalcSpreadsheet::officeTempFolder(profile)));
+}
+
+// An office that cannot make its profile on a full disk says why it ended and leaves no half-made profile;
+// once there is space again it starts on that folder.
+TEST(CalcSpreadsheet, AnOfficeOnAFullDiskSaysSoAndLeavesNoHalfMadeProfile)
+{
+    FullDisk disk(64 * 1024);
+    if (!disk.valid())
+        GTEST_SKIP() << "no small disk of its own can be mounted here";
+    const QString profile = disk.path() + QStringLiteral("/cache/office-profile");
+    ASSERT_TRUE(QDir().mkpath(disk.path() + QStringLiteral("/cache")));
+    disk.fill();
+    CalcSpreadsheet office(profile);
+    try {
+        office.newWorkbook(QString());
+        ADD_FAILURE() << "an office started on a full disk";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Офисный пакет завершился при запуске: на диске нет места для его профиля \"%1\"").arg(profile));
+    }
+    EXPECT_FALSE(QFileInfo::exists(profile));
+    EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
+
+    disk.release();
+    try {
+        auto book = office.newWorkbook(QString());
+        book->sheet(1)->range(QStringLiteral("A1"))->setValue(3);
+        EXPECT_EQ(book->sheet(1)->range(QStringLiteral("A1"))->value(), QVariant(3.0));
+        book->close();
+    } catch (const Exception &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    office.shutdown();
 }
 
 } // namespace

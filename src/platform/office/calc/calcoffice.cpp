@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace ::com::sun::star;
@@ -83,6 +84,19 @@ QStringList officePipeSockets(qint64 pid)
     return paths;
 }
 
+// Whether the disk that holds the folder has (next to) no space left: what an office that ended at its
+// start on it ran out of.
+bool diskFull(const QString &folder)
+{
+    struct statvfs info = {};
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    if (::statvfs(QFile::encodeName(existing).constData(), &info) != 0)
+        return false;
+    return quint64(info.f_bavail) * quint64(info.f_frsize) < 1024 * 1024;
+}
+
 } // namespace
 
 beans::PropertyValue officeProperty(const char *name, const uno::Any &value)
@@ -141,6 +155,27 @@ void CalcOffice::startProcess()
 {
     shutdown();
     claimProfile();
+    // A profile this start makes is removed again when the start fails: a half-made profile would be
+    // taken for a made one by the next start.
+    const bool freshProfile = !QFileInfo::exists(m_profileInUse);
+    try {
+        startProcessOnProfile();
+    } catch (...) {
+        if (freshProfile) {
+            if (m_process) {
+                m_process->kill();
+                m_process->waitForFinished(kOfficeEndTimeoutMs);
+                m_process.reset();
+                removeSockets();
+            }
+            QDir(m_profileInUse).removeRecursively();
+        }
+        throw;
+    }
+}
+
+void CalcOffice::startProcessOnProfile()
+{
     CalcSpreadsheet::prepareProfile(m_profileInUse);
     // A fresh profile makes the office set it up and ask to be started again (exit code 81).
     for (int attempt = 0;; ++attempt) {
@@ -159,6 +194,11 @@ void CalcOffice::startProcess()
             m_process.reset();
             removeSockets();
         }
+        if (died && diskFull(m_profileInUse)) {
+            throw Exception(QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет завершился при запуске: на диске нет места "
+                                                                           "для его профиля \"%1\"")
+                                .arg(QDir::toNativeSeparators(m_profileInUse)));
+        }
         throw Exception(died ? QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет завершился при запуске")
                              : QCoreApplication::translate("CalcSpreadsheet", "Офисный пакет не ответил при запуске за 30 секунд"));
     }
@@ -173,6 +213,14 @@ bool CalcOffice::tryStartProcess()
                              QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profileInUse).toString(),
                              QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
+    // The office's temporary files go to a folder of this program's own, which the next start of the
+    // program clears should the office be killed (CalcSpreadsheet::removeLeftoversOfEndedPrograms).
+    const QString temporary = CalcSpreadsheet::officeTempFolder(m_profileInUse);
+    if (QDir().mkpath(temporary))
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    m_process->setProcessEnvironment(environment);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
     // The office ends with the program, however the program ends.
@@ -216,6 +264,8 @@ void CalcOffice::removeSockets()
             QFile::remove(path);
     }
     m_sockets.clear();
+    if (!m_profileInUse.isEmpty())
+        QDir(CalcSpreadsheet::officeTempFolder(m_profileInUse)).removeRecursively();
 }
 
 uno::Reference<frame::XDesktop> CalcOffice::desktop()

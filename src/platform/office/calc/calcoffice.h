@@ -71,9 +71,11 @@ public:
 
 private:
     void startProcess();
+    void startProcessOnProfile();
     // Starts the process and connects; false when it ended or did not answer in time.
     bool tryStartProcess();
-    // Removes the pipe sockets of the office that ended (it never removes them when killed).
+    // Removes the pipe sockets of the office that ended (it never removes them when killed) and its
+    // temporary folder.
     void removeSockets();
     // Sets the profile folder the office runs on: the first of ProfileDir, ProfileDir-2, … that no other
     // program's office holds, held until the office ends.
