@@ -19,6 +19,7 @@
 #include "qel_common/gridactions/view/tdxdbgridfooter.h"
 #include "qel_common/gridactions/view/tdxdbgridgroups.h"
 #include "qel_common/gridactions/view/tdxdbgridshowgrid.h"
+#include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/util/tinitext.h"
 #include "shell/datamodule/tdm.h"
@@ -64,7 +65,8 @@ TfmListDesign::TfmListDesign(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("ToolBar"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Pictures only, the words as hints: the words of all the commands do not fit the bar.
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(toolbar);
     dxDBGrid = new qv::grid::DBGrid(this);
     dxDBGrid->setObjectName(QStringLiteral("Grid"));
@@ -76,9 +78,12 @@ TfmListDesign::TfmListDesign(QWidget *parent) : QDialog(parent)
     dxDBGrid->setDataSource(new qv::data::DataSource(this, empty));
     layout->addWidget(dxDBGrid, 1);
 
-    auto add = [&](TdxDBControlAction *action, const char *name, const QString &caption) {
+    // Commands without a picture of their own get one here.
+    auto add = [&](TdxDBControlAction *action, const char *name, const QString &caption, const char *icon = nullptr) {
         action->setObjectName(QString::fromLatin1(name));
         action->setText(caption);
+        if (action->icon().isNull() && icon)
+            action->setIcon(CommandIcon(QString::fromLatin1(icon), caption));
         action->SetControl(dxDBGrid);
         GridActions.append(action);
         toolbar->addAction(action);
@@ -88,11 +93,12 @@ TfmListDesign::TfmListDesign(QWidget *parent) : QDialog(parent)
     add(new TdxDBGridAutoSearch(this), "aAutoSearch", tr("Режим поиска"));
     add(new TdxDBGridAutoFilter(this), "aAutoFilter", tr("Режим фильтра"));
     add(new TdxDBGridGroups(this), "aGroups", tr("Панель группировки"));
-    add(new TdxDBGridFooter(this), "aFooter", tr("Итоги..."));
-    add(new TdxDBGridAutoHeight(this), "aAutoHeight", tr("Подбирать высоту строк"));
-    add(new TdxDBGridShowGrid(this), "aShowGrid", tr("Показывать сетку"));
+    add(new TdxDBGridFooter(this), "aFooter", tr("Итоги..."), "format-list-ordered");
+    add(new TdxDBGridAutoHeight(this), "aAutoHeight", tr("Подбирать высоту строк"), "format-text-line-break");
+    add(new TdxDBGridShowGrid(this), "aShowGrid", tr("Показывать сетку"), "insert-table");
     toolbar->addSeparator();
-    aFormat = new QAction(tr("Формат значений..."), this);
+    aFormat = new QAction(CommandIcon(QStringLiteral("document-edit"), tr("Формат значений...")),
+                          tr("Формат значений..."), this);
     aFormat->setObjectName(QStringLiteral("aFormat"));
     connect(aFormat, &QAction::triggered, this, [this] { GuardedCall([&] { EditFormats(); }); });
     toolbar->addAction(aFormat);

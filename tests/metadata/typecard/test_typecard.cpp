@@ -30,6 +30,7 @@
 
 #include "demologin.h"
 #include "qvtest.h"
+#include "toolbarpictures.h"
 #include "shelldbtest.h"
 #include "qstringprint.h"
 
@@ -47,6 +48,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -982,8 +984,20 @@ TEST_F(TypeCard, TheDesignersGetAndGiveBackTheSizes)
 
     // The list designer: Cancel keeps and marks nothing, the clearing result empties, OK stores.
     card->ListControls = QStringLiteral("[FIELDS]\r\nInstanceName=1\r\n");
-    answer = [](QDialog &) { return int(QDialog::Rejected); };
+    // Its tool bar shows every command as a picture, the words as hints.
+    qvtest::ToolBarPictures pictures;
+    answer = [&](QDialog &dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        pictures.look(&dialog, [](QToolBar *bar) { return bar->objectName(); }, true);
+        qvtest::saveScreenshot(&dialog, QStringLiteral("typecard_listdesign"));
+        dialog.hide();
+        return int(QDialog::Rejected);
+    };
     card->DesignListClick();
+    EXPECT_EQ(pictures.buttons, 9);
+    EXPECT_EQ(pictures.withoutPicture, QStringList());
+    EXPECT_EQ(pictures.letterTiles, QStringList());
     EXPECT_EQ(card->Changes, 0);
     EXPECT_FALSE(card->ListControls.isEmpty());
     answer = [](QDialog &) { return TfmListDesign::IgnoreResult; };
