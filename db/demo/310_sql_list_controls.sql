@@ -98,7 +98,7 @@ select t.IdBaseType, 3, 440, 340,
     TabOrder = 3
     AttribAlias = ''CardLists.Received''
     LabelPosition = lpTop
-    DateSeparator = ''/''
+    DateSeparator = ''.''
   end
   object zrReviewer: TZRStandardDerivedControl
     Left = 8

@@ -92,7 +92,8 @@ TEST(SqlListsDemo, TheManuscriptCardShowsTheSixControlsAndItsButtonsAnswer)
     auto *received =
         qobject_cast<TZRStandardDateControl *>(card->FindAttribControl(QStringLiteral("CardLists.Received"), false));
     ASSERT_NE(received, nullptr);
-    EXPECT_EQ(received->Edit()->text(), QStringLiteral("01/03/2024"));
+    // Written as the program writes dates everywhere else.
+    EXPECT_EQ(received->Edit()->text(), QStringLiteral("01.03.2024"));
     EXPECT_FALSE(card->Modified);
 
     auto *simple = qobject_cast<TZRSimpleButton *>(card->pRoot->findComponent(QStringLiteral("btnSimple")));
