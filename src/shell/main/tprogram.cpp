@@ -13,6 +13,7 @@
 #include "shell/main/tfmabout.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/filedialogfolder.h"
 #include "shell/ui/filedialoglocale.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ void InstallProgramTranslations()
     const QLocale language = TAvailaleLanguages::InterfaceLocale();
     QLocale::setDefault(language);
     InstallFileDialogLocale();
+    InstallFileDialogStartFolder();
     static QPointer<QTranslator> qtTexts;
     if (qtTexts) {
         QCoreApplication::removeTranslator(qtTexts);

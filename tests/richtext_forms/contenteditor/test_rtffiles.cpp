@@ -8,15 +8,20 @@
 #include "platform/richview/rvtableprops.h"
 #include "platform/richview/rvtags.h"
 #include "platform/richview/rvxml.h"
+#include "qel_common/ui/uihelpers.h"
 #include "richtext/rvfcommands.h"
 #include "richtext/rvfpanelcontrol.h"
 #include "richtext/tfmhyperlink.h"
+#include "shell/ui/filedialogfolder.h"
 
 #include "articleeditorfixture.h"
 #include "filedialog.h"
 #include "qstringprint.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -396,6 +401,58 @@ TEST_F(RtfFiles, AHandWrittenTableOpensAsATable)
     EXPECT_TRUE(text.contains(QStringLiteral("Конец."))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("A1"))) << "cells outside the table: " << text.toStdString();
     EXPECT_NEAR(cellDistance, 2000 / 15, 6) << "the cells shrink to their texts and read as a line";
+}
+
+// The editor's file dialogs, with the program's start folder rule installed as the program's start
+// installs it: the first opens in the user's home folder (not the folder the program was started in),
+// each later one in the folder of the last file chosen, "Сохранить как..." too; a dialog given a
+// folder of its own keeps it.
+TEST_F(RtfFiles, TheFileDialogsStartInTheLastFolderUsedElseTheHomeFolder)
+{
+    InstallFileDialogStartFolder();
+    const QString files = QFileInfo(QStringLiteral(QV_CONTENTEDITOR_FILES "/hand.rtf")).absolutePath();
+    ASSERT_NE(QDir::current().canonicalPath(), QDir::home().canonicalPath()) << "the test needs another working folder";
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QStringList started;
+    const auto note = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        EXPECT_NE(dialog, nullptr) << modal->metaObject()->className();
+        started << (dialog ? QDir(dialog->directory()).canonicalPath() : QString());
+    };
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        qvtest::whenModalShown([&](QWidget *modal) {
+            note(modal);
+            qvtest::chooseFile(modal, files + QStringLiteral("/hand.rtf"));
+        });
+        QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
+        activate(editor);
+        qvtest::whenModalShown([&](QWidget *modal) {
+            note(modal);
+            modal->close();
+        });
+        QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
+        activate(editor);
+        qvtest::whenModalShown([&](QWidget *modal) {
+            note(modal);
+            modal->close();
+        });
+        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+        activate(editor);
+        edit->document()->setModified(false);
+    }));
+    closeCard(card);
+    // A dialog given its own folder keeps it.
+    QTemporaryDir own;
+    QString chosen = own.filePath(QStringLiteral("a.txt"));
+    qvtest::whenModalShown([&](QWidget *modal) {
+        note(modal);
+        modal->close();
+    });
+    ExecuteSaveDialog(QStringLiteral("Сохранить"), QStringLiteral("Все файлы|*.*"), QString(), true, chosen);
+    EXPECT_EQ(started, (QStringList{QDir::home().canonicalPath(), QDir(files).canonicalPath(),
+                                    QDir(files).canonicalPath(), QDir(own.path()).canonicalPath()}));
 }
 
 // A document with bold, italic, red and linked words, a table of a wide and a narrow column (AbiWord makes
