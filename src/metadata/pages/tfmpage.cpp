@@ -1,26 +1,27 @@
 #include "metadata/pages/tfmpage.h"
 
 #include "metadata/basetypes/tfmbasetypes.h"
-#include "metadata/pages/tfmcont.h"
 #include "metadata/basetypes/tfmtypecard.h"
+#include "metadata/pages/tfmcont.h"
 #include "platform/data/connection/dataerror.h"
-#include "platform/data/datasets/datasource.h"
-#include "platform/data/datasets/field.h"
 #include "platform/data/connection/parameter.h"
 #include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/datasource.h"
+#include "platform/data/datasets/field.h"
 #include "platform/data/datasets/query.h"
 #include "platform/data/datasets/storedproc.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/editors/dbcheckedit.h"
 #include "platform/grid/editors/dbedit.h"
-#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/editors/dblookupcombobox.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"
 #include "qel_common/ui/guardedcall.h"
-#include "shell/ui/hourglasscursor.h"
+#include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/hourglasscursor.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -58,6 +59,10 @@ TfmPage::TfmPage(QWidget *parent) : TfmPageItemCard(u'P', parent)
 {
     setObjectName(QStringLiteral("fmPage"));
     setWindowTitle(tr("Шаблон страницы"));
+    // The template card closes with the program's plain confirmation box, its own caption, and leaves
+    // the focus where it is.
+    AskQuestion = [](const QString &text) { return AskYesNoCancel(text); };
+    FocusCloseFirst = false;
     ChooseMethodId = [] { return SelectBaseTypeItem(u'M'); };
     spCont = createList("spCont", {QStringLiteral("SELECT IdContainer, ContainerName FROM vw_APP_PG_Containers"),
                                    QStringLiteral("ORDER BY ContainerName")});

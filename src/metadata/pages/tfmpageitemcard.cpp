@@ -431,8 +431,9 @@ void TfmPageItemCard::done(int result)
     if (m_closing)
         return;
     if (!m_closeAsked) {
-        // A value still in an editor reaches the record before the question.
-        if (btnClose)
+        // A value still in an editor reaches the record before the question (AskSaveChanges takes
+        // it from the editor too).
+        if (btnClose && FocusCloseFirst)
             btnClose->setFocus();
         try {
             if (Editing())

@@ -102,6 +102,9 @@ public:
     std::function<int(const QString &Text)> AskQuestion;
     // The error box of a check-in failure on close (ShowError by default).
     std::function<void(const QString &Text)> ShowFailure;
+    // Whether closing other than by "Закрыть" first moves the focus to that button (the container and
+    // slot cards; the page template card asks with the focus where it is).
+    bool FocusCloseFirst = true;
     // The chooser of a page item of a kind (ChoosePresentationItem by default): the chosen id or 0.
     std::function<int(QChar Kind, int Id)> ChooseItem;
     // Opens the card of a page item, not modal (the browser's openers by default).

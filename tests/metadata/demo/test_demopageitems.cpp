@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -130,6 +131,49 @@ TEST_F(DemoPageItems, AnEmptiedNameIsRefusedWithTheProgramsMessage)
     boxes.clear();
     closeCard(card);
     EXPECT_TRUE(boxes.size() <= 1) << boxes.join(u'\n').toStdString();
+}
+
+// Closed with its window's close button while a name is being typed, the template card asks with the
+// program's plain confirmation box (its own caption, not the card's title) with the focus left in the
+// field: the typed name is still seen as a change. Cancel keeps the card, No closes it unsaved.
+TEST_F(DemoPageItems, TheTemplateCardAsksWithThePlainBoxAndLeavesTheFocus)
+{
+    TfmPage *card = openTemplateCard();
+    ASSERT_NE(card, nullptr);
+    const int id = card->ItemId;
+    card->edName->setFocus();
+    card->edName->selectAll();
+    qvtest::typeText(card->edName, QStringLiteral("Статья X"));
+    QStringList captions;
+    QList<QWidget *> focused;
+    QList<int> answers{mrCancel, mrNo};
+    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &caption) {
+        boxes << text;
+        captions << caption;
+        focused << QApplication::focusWidget();
+        EXPECT_EQ(kind, MessageBoxKind::YesNoCancel);
+        return answers.isEmpty() ? int(mrNo) : answers.takeFirst();
+    });
+    QPointer<TfmPage> guarded(card);
+    QWidget *nameField = card->edName;
+    auto *sub = qobject_cast<QMdiSubWindow *>(card->parentWidget());
+    QWidget *closing = sub ? static_cast<QWidget *>(sub) : card;
+    closing->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(guarded);
+    EXPECT_TRUE(card->isVisible()) << "Cancel keeps the card";
+    closing->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(boxes, (QStringList{QStringLiteral("Сохранить сделанные изменения?"),
+                                  QStringLiteral("Сохранить сделанные изменения?")}));
+    EXPECT_EQ(captions.first(), DefaultMessageCaption(MessageBoxKind::YesNoCancel)) << captions.first().toStdString();
+    EXPECT_EQ(focused.first(), nameField) << "the focus was moved";
+    EXPECT_EQ(DemoValue(*form->MainConn,
+                        QStringLiteral("select TemplateName from vw_APP_PG_PagesTemplates where IdTemplate = :Id"),
+                        {id})
+                  .toString(),
+              QStringLiteral("Статья"));
 }
 
 TEST_F(DemoPageItems, ASavedDescriptionShowsAtOnceInTheTree)
