@@ -861,6 +861,7 @@ bool RvfCommands::insertTable(int columns, int rows, int width)
     // A new table shows its lines, so that its empty cells are seen and can be clicked into.
     item.table.BorderWidth = 1;
     item.table.CellBorderWidth = 1;
+    item.takesEmptySplitParts = true;
     const RvItem inserted = m_edit->insertItem(item);
     if (!inserted.isValid())
         return false;

@@ -18,13 +18,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QSpinBox>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +534,47 @@ TEST(RvfCommands, InsertTableThroughItsDialogHook)
     EXPECT_EQ(f.edit.nextUndoKind(), RvUndoKind::Insert);
     f.edit.undo();
     EXPECT_EQ(f.doc.dump().toStdString(), before.toStdString());
+}
+
+// "Вставить таблицу" where the caret splits a paragraph into an empty part: the table takes the empty
+// part's place when a paragraph stands on that side, and the empty paragraph the layout needs stays (the
+// end of the text). Each insertion is one undo step that gives the text back as it was.
+TEST(RvfCommands, AnInsertedTableTakesThePlaceOfTheEmptyPartsItSplitsOff)
+{
+    struct Case {
+        const char *name;
+        QStringList paragraphs;
+        int paragraph; // the caret's paragraph
+        bool atEnd;    // the caret at its end, else at its start
+        QStringList expected;
+    } cases[] = {
+        {"an empty line between two paragraphs", {"до", "", "после"}, 1, false, {"до", "[table]", "после"}},
+        {"the end of a paragraph followed by one", {"до", "после"}, 0, true, {"до", "[table]", "после"}},
+        {"the start of a paragraph after one", {"до", "после"}, 1, false, {"до", "[table]", "после"}},
+        {"the end of the last paragraph", {"до"}, 0, true, {"до", "[table]", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandsFixture f;
+        for (const QString &p : c.paragraphs)
+            f.text(p);
+        const QTextBlock block = f.doc.textDocument()->findBlockByNumber(c.paragraph);
+        f.caret(c.atEnd ? block.position() + block.length() - 1 : block.position());
+        const QString before = f.doc.dump();
+        f.commands.tableDialog = [](int &columns, int &rows, int &) {
+            columns = 2;
+            rows = 1;
+            return true;
+        };
+        f.commands.action(RvfCommands::TableInsert)->trigger();
+        QStringList shape;
+        QTextFrame *root = f.doc.textDocument()->rootFrame();
+        for (auto it = root->begin(); !it.atEnd(); ++it)
+            shape << (it.currentFrame() ? QStringLiteral("[table]") : it.currentBlock().text());
+        EXPECT_EQ(shape, c.expected);
+        f.edit.undo();
+        EXPECT_EQ(f.doc.dump().toStdString(), before.toStdString());
+    }
 }
 
 // "Вставить таблицу" in a cell as deep as tables nest: the user is told, nothing changes; one level up

@@ -482,6 +482,46 @@ QTextTable *RvDocument::insertTableItem(QTextCursor &cursor, const RvNewItem &it
     return table;
 }
 
+void RvDocument::dropEmptySplitParts(QTextCursor &cursor, QTextTable *table)
+{
+    // A table put at the caret splits the caret's paragraph in two. A part left empty (the caret stood in
+    // an empty paragraph, or at its start or end) would stay beside the table as a paragraph the user
+    // never typed, and be stored and exported as one. The table takes its place wherever a paragraph
+    // stands on the other side of it; an empty paragraph that the layout needs (at the start or end of
+    // the text or a cell, next to another table) stays. A paragraph holding only an empty text item
+    // counts as empty. The frame tree is not up to date inside the edit, so the neighbours are found by
+    // position: two paragraphs of one container are parted by a paragraph separator, anything else
+    // (the start or end of a frame or a cell, the end of the text) is a border the layout needs a
+    // paragraph beside.
+    QTextDocument *doc = table->document();
+    const auto empty = [](const QTextBlock &b) {
+        return b.isValid() && (b.text().isEmpty() || b.text() == QString(kEmptyItemChar));
+    };
+    const auto separatorAt = [doc](int position) {
+        return position >= 0 && position < doc->characterCount() - 1 &&
+               doc->characterAt(position) == QChar(QChar::ParagraphSeparator);
+    };
+    // After the table first: the positions before it do not move.
+    const QTextBlock after = doc->findBlock(table->lastPosition() + 1);
+    if (empty(after) && after.position() > table->lastPosition() &&
+        separatorAt(after.position() + after.length() - 1)) {
+        const QTextBlock next = after.next();
+        const QTextBlockFormat format = next.blockFormat();
+        const QTextCharFormat charFormat = next.charFormat();
+        cursor.setPosition(after.position());
+        cursor.setPosition(after.position() + after.length(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(charFormat);
+    }
+    const QTextBlock before = doc->findBlock(table->firstPosition() - 1);
+    if (empty(before) && separatorAt(before.position() - 1)) {
+        cursor.setPosition(before.position() - 1);
+        cursor.setPosition(before.position() + before.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
+
 RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode mode)
 {
     position = qBound(0, position, m_doc->characterCount() - 1);
@@ -510,6 +550,8 @@ RvItem RvDocument::insertItem(int position, const RvNewItem &item, RvInsertMode 
         cursor.setPosition(position);
         if (item.kind == RvItemKind::Table) {
             QTextTable *table = insertTableItem(cursor, item, id);
+            if (item.takesEmptySplitParts)
+                dropEmptySplitParts(cursor, table);
             const int start = table->firstPosition() - 1;
             inserted = RvItem{RvItemKind::Table, id, start, table->lastPosition() + 1 - start, table};
         } else {

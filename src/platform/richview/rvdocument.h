@@ -94,6 +94,9 @@ struct RvNewItem {
     int rows = 1;
     int columns = 1;
     RvTableProps table;
+    // A table put where a user's caret stands: an empty part of the paragraph it splits is taken away
+    // where a paragraph stands on that side of the table (see RvDocument::dropEmptySplitParts).
+    bool takesEmptySplitParts = false;
 };
 
 enum class RvInsertMode { UndoStep, Direct };
@@ -277,6 +280,7 @@ private:
                           const std::function<void(QTextCharFormat &)> &change);
     void editBlocks(int from, int to, const std::function<void(const QTextBlock &)> &edit);
     QTextTable *insertTableItem(QTextCursor &cursor, const RvNewItem &item, qint64 id);
+    static void dropEmptySplitParts(QTextCursor &cursor, QTextTable *table);
     void registerNewItem(qint64 id, const RvNewItem &item);
     void attachOwned(const RvItem &item);
 

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTextFrame>
 #include <QTextTable>
 
 #include <Qsci/qsciscintilla.h>
@@ -85,6 +86,20 @@ int topicPosition(const RvDocument &doc)
         return true;
     });
     return position;
+}
+
+// The top level of the text as the editor holds it: each paragraph's text, "[table RxC]" for a table.
+QStringList topLevelShape(const RvDocument &doc)
+{
+    QStringList shape;
+    QTextFrame *root = doc.textDocument()->rootFrame();
+    for (auto it = root->begin(); !it.atEnd(); ++it) {
+        if (auto *table = qobject_cast<QTextTable *>(it.currentFrame()))
+            shape << QStringLiteral("[table %1x%2]").arg(table->rows()).arg(table->columns());
+        else if (it.currentBlock().isValid())
+            shape << it.currentBlock().text();
+    }
+    return shape;
 }
 
 // Chooses a menu entry as the user does: a click on the menu's title in the window's menu bar, then a
@@ -740,4 +755,61 @@ TEST_F(EditorActions, ASaveThatFailsOnClosingKeepsTheEditorAndItsText)
     closeCard(card, true);
     EXPECT_TRUE(storedBody().contains(QStringLiteral("Ъ"))) << "the typed letter is not stored";
     restoreBody(kArticle, before);
+}
+
+// A table put on an empty line between two paragraphs ("Таблица" → "Вставить таблицу...") takes the line's
+// place, and comes back as typed when the card is saved and opened again; a save of the text opened so
+// stores the same text again: no empty paragraphs grow around the table.
+TEST_F(EditorActions, ATableComesBackAsTypedAfterEachSaveAndReopen)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QStringList typed;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, QStringLiteral("До таблицы"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, QStringLiteral("После таблицы"));
+        QTest::keyClick(edit, Qt::Key_Up);
+        qvtest::whenModalShown([](QWidget *modal) {
+            auto *buttons = modal->findChild<QDialogButtonBox *>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ASSERT_NO_FATAL_FAILURE(
+            chooseFromMenu(editor, QStringLiteral("Таблица"), QStringLiteral("Вставить таблицу...")));
+        settle();
+        activate(editor);
+        qvtest::typeText(edit, QStringLiteral("A1"));
+        typed = topLevelShape(*edit->rvDocument());
+        saveInEditor(editor);
+    }));
+    closeCard(card, true);
+    const QString first = storedBody();
+    // The table took the place of the empty line the caret stood in.
+    const QStringList around{QStringLiteral("До таблицы"), QStringLiteral("[table 2x2]"),
+                             QStringLiteral("После таблицы")};
+    EXPECT_EQ(typed.mid(typed.size() - 3), around) << typed.join(u'|').toStdString();
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        QStringList reopened;
+        ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            reopened = topLevelShape(*edit->rvDocument());
+            // A letter typed and taken back: the text is as it was, and it is saved again.
+            edit->moveCursor(QTextCursor::End);
+            qvtest::typeText(edit, QStringLiteral("x"));
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            saveInEditor(editor);
+        }));
+        closeCard(card, true);
+        EXPECT_EQ(reopened, typed);
+        EXPECT_EQ(storedBody(), first);
+    }
 }
