@@ -595,6 +595,33 @@ TEST_F(AdminWindows, TheWindowsAreRegisteredUnderTheirDescriptions)
     EXPECT_TRUE(TfmActions::ToolBarKey().endsWith(QStringLiteral("Application\\Layout\\fmActions\\ToolBar")));
 }
 
+// The event log keeps its toolbar layout under "…\Application\Metadata\ToolBar" and takes it from
+// there at the next opening.
+TEST_F(AdminWindows, TheEventLogKeepsItsToolbarLayoutUnderTheMetadataKey)
+{
+    const QString key = QStringLiteral("Software\\Quorvane\\2.0\\Application\\Metadata\\ToolBar");
+    qv::Registry().deleteKey(u'\\' + key);
+    {
+        auto log = open<TfmEvents>();
+        log->InitFromMenu(0, 0, QStringLiteral("Просмотр событий"), -1, QString());
+        log->show();
+        ToolBarButtons::SetHidden(log->ToolBar, {QStringLiteral("aPeriod")});
+        log->close();
+    }
+    const TRegistryIniFile bar(key);
+    EXPECT_EQ(bar.ReadString(QStringLiteral("Buttons"), QStringLiteral("Hidden"), QString()),
+              QStringLiteral("aPeriod"));
+    {
+        auto log = open<TfmEvents>();
+        log->InitFromMenu(0, 0, QStringLiteral("Просмотр событий"), -1, QString());
+        log->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ToolBarButtons::Hidden(log->ToolBar), QStringList{QStringLiteral("aPeriod")});
+        ToolBarButtons::SetHidden(log->ToolBar, {});
+        log->close();
+    }
+}
+
 TEST_F(AdminWindows, TheConfigurationKeepsItsPartSizesAndEachWindowItsOwnToolbarLayout)
 {
     {

@@ -125,11 +125,12 @@ TEST_F(ShellTest, StartUpBuildsTheMenuTreeInOrdinalOrderWithItsSubLevels)
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(texts(nested->actions()), (QStringList{"Глубокий"}));
 
-    // A class that is not registered is shown, disabled, and has no entry; the others have theirs.
+    // A class that is not registered is shown, enabled like the others, and has no entry; the others
+    // have theirs.
     TMenuButton *unknown = button(*form, {"Неизвестное окно"});
     ASSERT_NE(unknown, nullptr);
-    EXPECT_FALSE(unknown->isEnabled());
-    EXPECT_FALSE(link(form->menuBar(), QStringLiteral("Неизвестное окно"))->isEnabled());
+    EXPECT_TRUE(unknown->isEnabled());
+    EXPECT_TRUE(link(form->menuBar(), QStringLiteral("Неизвестное окно"))->isEnabled());
     EXPECT_EQ(unknown->MenuEntry(), nullptr);
     TMenuButton *list = button(*form, {"Тест: объекты", "Список"});
     ASSERT_NE(list, nullptr);
@@ -186,6 +187,16 @@ TEST_F(ShellTest, StartUpBuildsTheMenuTreeInOrdinalOrderWithItsSubLevels)
     EXPECT_EQ(form->iWindows->Count(), 2);
     EXPECT_EQ(form->iWindows->Caption(0), QStringLiteral("Список"));
     EXPECT_EQ(form->iWindows->Caption(1), QStringLiteral("Глубокий"));
+
+    // A click on the entry of the class that is not registered does nothing.
+    QAction *unknownLink = link(form->menuBar(), QStringLiteral("Неизвестное окно"));
+    const QRect place = form->menuBar()->actionGeometry(unknownLink);
+    ASSERT_FALSE(place.isEmpty());
+    QTest::mouseClick(form->menuBar(), Qt::LeftButton, {}, place.center());
+    QApplication::processEvents();
+    EXPECT_EQ(windows(*form).size(), 2);
+    EXPECT_EQ(form->iWindows->Count(), 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(ShellTest, AMenuEntryOpensItsWindowOnceAndShowsItAgain)

@@ -61,7 +61,7 @@ QString TfmEvents::PeriodKey()
 
 QString TfmEvents::ToolBarKey()
 {
-    return ShellText::RegistryRoot() + QStringLiteral("Application\\Layout\\fmEvents\\ToolBar");
+    return ShellText::RegistryRoot() + QStringLiteral("Application\\Metadata\\ToolBar");
 }
 
 TfmEvents::TfmEvents(QWidget *parent) : TfmMDIOwner(parent)

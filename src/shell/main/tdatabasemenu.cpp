@@ -185,10 +185,9 @@ void TDatabaseMenu::BuildMenuLevel(QWidget *links, int idParent, QList<QAction *
                 entry->Caption = caption;
                 entry->SetImageIndex(image);
                 button->SetMenuEntry(std::move(entry));
-            } else {
-                // The window class comes with a later part of the program.
-                button->setEnabled(false);
             }
+            // A window class that is not registered (it comes with a later part of the program): the
+            // button is shown like the others, has no entry, and a click on it does nothing.
             if (value(u"hide_icon")->asBoolean())
                 button->Tag = -1;
             const int shortCut = value(u"ShortCut")->asInteger();

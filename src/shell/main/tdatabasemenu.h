@@ -19,7 +19,7 @@ class Query;
 // level), turns rows into submenus and buttons, gives the buttons of registered window classes their
 // menu entries, copies those buttons onto the toolbar "Объекты", collects the auto-start entries and
 // loads the icon library's pictures into the main window's image list; after a disconnect it removes
-// all of it again. Buttons of window classes that are not registered are shown disabled.
+// all of it again. Buttons of window classes that are not registered are shown and do nothing.
 class TDatabaseMenu : public QObject {
     Q_OBJECT
 public:
