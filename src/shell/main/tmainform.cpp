@@ -38,6 +38,7 @@
 #include "shell/main/twindowshortcuts.h"
 #include "shell/main/twindowlist.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -47,8 +48,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -708,15 +709,20 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // From here on a settings file that takes no writes is told when the program's windows are gone
     // (RunUntilMainWindowCloses): a box shown now would be closed at once by the end of the message loop.
     qv::SetRegistryWriteFailureHandler(nullptr);
-    // The windows close while the connection is still open: a card gives its instance back (and asks about
-    // its unsaved changes) as it closes. A window that stays open keeps the program running.
-    MdiArea->closeAllSubWindows();
-    for (QMdiSubWindow *w : MdiArea->subWindowList())
-        if (w->isVisible()) {
+    // The windows close while the connection is still open, from the last opened to the first: a card gives
+    // its instance back (and asks about its unsaved changes) as it closes. A window that stays open (its
+    // question answered "Отмена") stops the exit there: the program goes on with the windows not yet closed.
+    const QList<QMdiSubWindow *> windows = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        const QPointer<QMdiSubWindow> w = *it;
+        if (w)
+            w->close();
+        if (w && w->isVisible()) {
             qv::SetRegistryWriteFailureHandler(tellRegistryWriteFailureLater);
             event->ignore();
             return;
         }
+    }
     // Closing the program does not run the disconnect steps.
     MainConn->AfterDisconnect = nullptr;
     saveBarLayout();

@@ -25,6 +25,7 @@
 #include "boxanswers.h"
 #include "demologin.h"
 #include "gridcell.h"
+#include "qstringprint.h"
 #include "qvtest.h"
 #include "toolbarpictures.h"
 #include "watchdog.h"
@@ -39,6 +40,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -520,6 +523,97 @@ TEST_F(DemoMenuWindows, ACardSavedWithOkLeavesItsRowFreeInTheList)
     ASSERT_TRUE(rows->locate(QStringLiteral("IdInstance"), 8));
     EXPECT_EQ(rows->fieldByName(u"IsCheckedOut")->asInteger(), 0) << "the list shows a lock on a row that nobody holds";
     qvtest::saveScreenshot(articles, QStringLiteral("demomenu-after-save"));
+}
+
+// Two cards changed, each opened from its list ("Статьи", "Авторы"), and the program left with
+// "Подключение" → "Выход" → "Да": the last card asks about its changes, and "Отмена" there stops the exit.
+// No other card is asked, every window stays open, both cards keep their edits and their instances.
+TEST_F(DemoMenuWindows, CancelOnACardsQuestionWhileLeavingTheProgramStopsTheExit)
+{
+    struct Opened {
+        TfmMetaData *list = nullptr;
+        QPointer<TfrmInstanceCard> card;
+        int id = 0;
+    };
+    const auto openCard = [](const QString &entry, int id, const QString &alias) {
+        Opened opened;
+        opened.id = id;
+        opened.list = open(entry);
+        if (opened.list == nullptr) {
+            ADD_FAILURE() << "no list " << entry.toStdString();
+            return opened;
+        }
+        settle();
+        const QString name =
+            DemoValue(*form->MainConn, QStringLiteral("select InstanceName from MD_Instances where IdInstance = :i"),
+                      {id})
+                .toString();
+        doubleClickRow(opened.list->Data->dxDBGrid1, name);
+        settle();
+        opened.card = opened.list->Data->EditCard;
+        if (!opened.card) {
+            ADD_FAILURE() << "no card of " << name.toStdString();
+            return opened;
+        }
+        auto *control = qobject_cast<TZRAttributeControl *>(opened.card->FindAttribControl(alias, false));
+        if (control == nullptr || control->Control() == nullptr) {
+            ADD_FAILURE() << "no control " << alias.toStdString();
+            return opened;
+        }
+        control->Control()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(control->Control(), Qt::Key_End);
+        QTest::keyClicks(control->Control(), QStringLiteral(" x"));
+        settle();
+        EXPECT_TRUE(opened.card->Modified) << alias.toStdString();
+        return opened;
+    };
+    const Opened article = openCard(QStringLiteral("Статьи"), 8, QStringLiteral("Article.Title"));
+    const Opened author = openCard(QStringLiteral("Авторы"), 4, QStringLiteral("Author.FullName"));
+    // The cards' edits are dropped at the end, so that the tear-down closes the windows without a question.
+    const auto dropEdits = qScopeGuard([&] {
+        for (const Opened *opened : {&article, &author})
+            if (opened->card)
+                opened->card->Modified = false;
+    });
+    ASSERT_TRUE(article.card && author.card);
+    const QString held = QStringLiteral("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i");
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        windows << w;
+    ASSERT_EQ(windows.size(), 4);
+
+    BoxAnswers boxes({mrYes, mrCancel}, mrCancel);
+    QMenuBar *bar = form->menuBar();
+    QAction *connection = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->text().remove(u'&') == QStringLiteral("Подключение"))
+            connection = a;
+    ASSERT_NE(connection, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(connection).center());
+    QMenu *menu = connection->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QAction *exit = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text().remove(u'&') == QStringLiteral("Выход"))
+            exit = a;
+    ASSERT_NE(exit, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
+    settle();
+
+    EXPECT_EQ(boxes.texts, (QStringList{QStringLiteral("Вы действительно хотите завершить работу с программой?"),
+                                        QStringLiteral("Были сделаны изменения. Хотите их сохранить?")}));
+    EXPECT_TRUE(form->isVisible());
+    for (const QPointer<QMdiSubWindow> &w : windows) {
+        ASSERT_FALSE(w.isNull()) << "a window closed";
+        EXPECT_TRUE(w->isVisible()) << title(w);
+    }
+    for (const Opened *opened : {&article, &author}) {
+        ASSERT_TRUE(opened->card);
+        EXPECT_TRUE(opened->card->Modified);
+        EXPECT_EQ(opened->card->IdInstance, opened->id);
+        EXPECT_EQ(DemoValue(*form->MainConn, held, {opened->id}).toInt(), 1);
+    }
+    qvtest::saveScreenshot(form, QStringLiteral("demomenu-exit-cancelled"));
 }
 
 // Leaving the program with an article's card open: once the question is answered, the card closes while
