@@ -173,8 +173,14 @@ void Tdm::LoadSyntaxTags(QWidget *Control)
 
 void Tdm::SaveRVText(int IdInstance, const QString &BaseAttribAlias, const QString &RvfText)
 {
-    if (IsDebugMode())
-        WriteTextFile(DebugFolder() + QStringLiteral("/rv_xml.xml"), RvfText, false);
+    // The debug copy of the text is only an aid: one that cannot be written never stops the save.
+    if (IsDebugMode()) {
+        try {
+            WriteTextFile(DebugFolder() + QStringLiteral("/rv_xml.xml"), RvfText, false);
+        } catch (const qv::Exception &e) {
+            qWarning("The debug copy of a rich text was not written: %s", qPrintable(e.message()));
+        }
+    }
     spSaveRVText->parameters().paramByName(u"@IdInstance")->setValue(IdInstance);
     spSaveRVText->parameters().paramByName(u"@BaseAttribAlias")->setValue(BaseAttribAlias);
     spSaveRVText->parameters().paramByName(u"@RvfText")->setValue(RvfText);

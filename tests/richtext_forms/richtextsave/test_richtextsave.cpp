@@ -15,8 +15,11 @@
 #include "typetext.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -162,6 +165,30 @@ TEST_F(RichTextSave, TheVersionOfASaveHoldsItsTextAndEveryVersionMadeCurrentShow
         EXPECT_EQ(storedText(), versionText(version));
         EXPECT_EQ(shownOnCard(), shown);
     }
+}
+
+// With the debug switch on, the save first leaves a copy of the text in the debug folder. A copy that
+// cannot be written there (a folder stands in its place) never stops the save: the text is stored and
+// no box is shown.
+TEST_F(RichTextSave, ADebugCopyThatCannotBeWrittenLeavesTheSaveAlone)
+{
+    const auto commandLine = data->CommandLine;
+    data->CommandLine = [] { return QStringList{QStringLiteral("qvclient"), QStringLiteral("DEBUG")}; };
+    ASSERT_TRUE(data->IsDebugMode());
+    const QString copy = Tdm::DebugFolder() + QStringLiteral("/rv_xml.xml");
+    QFile::remove(copy);
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const auto restore = qScopeGuard([&] {
+        data->CommandLine = commandLine;
+        QDir(copy).removeRecursively();
+    });
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    typeAtStart(body(card), QStringLiteral("Правка при отладке. "));
+    card->aOk->trigger();
+    settle();
+    EXPECT_TRUE(storedText().contains(QStringLiteral("Правка при отладке."))) << storedText().toStdString();
+    EXPECT_TRUE(QFileInfo(copy).isDir());
 }
 
 // A way for the storage text's statement to fail after the values were sent in the same save.
