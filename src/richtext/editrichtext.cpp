@@ -102,13 +102,16 @@ void EditRichText(const QString &Caption, bool ReadOnly, const QString &RVXMLTex
         form->SetReadOnlyMode();
     form->CreateStyleShortcuts();
 
-    // 7. Only now can a save reach the host; the loaded text counts as unchanged once shown.
+    // 7. Only now can a save reach the host; the loaded text counts as unchanged once shown, unless it is
+    // a change itself.
     form->SaveCallback = SaveCallback;
     form->SaveData = SaveData;
     TfmQELRVXMLEdit *shown = form.get();
     QMetaObject::invokeMethod(shown, [shown] {
         shown->Editor()->document()->setModified(false);
         shown->Editor()->clearUndo();
+        if (shown->LoadedAsChange && !shown->ReadOnly)
+            shown->Editor()->setChangedWithoutStep();
         shown->UpdateUndoCaptions();
     }, Qt::QueuedConnection);
     form->ShowModal();

@@ -72,6 +72,9 @@ public:
     ~TfmQELRVXMLEdit() override;
 
     // ---- state (see EditRichText) ----
+    // The text given to the editor is itself a change not yet saved (a restored recovery copy): the
+    // editor opens changed, and no undo takes it back to unchanged.
+    bool LoadedAsChange = false;
     QStringList ConverterSettings;
     bool RefreshPosted = false;
     bool Closing = false;

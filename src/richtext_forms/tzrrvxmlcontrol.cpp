@@ -472,6 +472,7 @@ void TZRRVXMLControl::OpenEditor()
         LoadStyle(true);
     }
     QString text = m_valueText;
+    bool restored = false;
     const QString recovery = RecoveryFileName();
     const rvrecovery::Presence presence = m_valueFreshlySet ? rvrecovery::presence(recovery) : rvrecovery::Presence::None;
     if (presence == rvrecovery::Presence::Foreign) {
@@ -485,8 +486,10 @@ void TZRRVXMLControl::OpenEditor()
         if (answer == mrCancel)
             return;
         if (answer == mrYes) {
-            if (const std::optional<QString> saved = rvrecovery::read(recovery))
+            if (const std::optional<QString> saved = rvrecovery::read(recovery)) {
                 text = *saved;
+                restored = text != m_valueText;
+            }
         } else {
             rvrecovery::remove(recovery);
         }
@@ -505,7 +508,16 @@ void TZRRVXMLControl::OpenEditor()
         if (self)
             self->EditorSaved(XMLText, Kind, HTMLText);
     };
-    EditRichText(GetCaption(), m_readOnly, text, m_converterSettings, {}, false, false, m_replaceChars,
+    // A restored copy is a change of the value: the editor opens it changed, so that closing it asks, and
+    // only its save makes it the card's value (and the copy stays until a card save holds it).
+    TRVEditorClass editorClass;
+    if (restored)
+        editorClass = [](QWidget *owner) {
+            auto *editor = new TfmQELRVXMLEdit(owner);
+            editor->LoadedAsChange = true;
+            return editor;
+        };
+    EditRichText(GetCaption(), m_readOnly, text, m_converterSettings, editorClass, false, false, m_replaceChars,
                  m_disableAttribInsert, m_sheet, values, nullptr, requests, nullptr, m_canAddPictures, saves, nullptr);
 }
 
@@ -527,7 +539,12 @@ void TZRRVXMLControl::UpdateFinished()
 void TZRRVXMLControl::AfterSave()
 {
     TZRAttributeControl::AfterSave();
-    rvrecovery::remove(RecoveryFileName());
+    // The copy goes only with a save that holds its text: a copy restored in the editor and not saved
+    // there, or one never offered, stays for the next opening.
+    const QString recovery = RecoveryFileName();
+    const std::optional<QString> copy = rvrecovery::read(recovery);
+    if (copy && *copy == m_valueText)
+        rvrecovery::remove(recovery);
 }
 
 // ---- HTML ----

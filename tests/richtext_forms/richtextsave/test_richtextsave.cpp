@@ -8,6 +8,7 @@
 
 #include "browse/tfmversion.h"
 #include "platform/data/datasets/field.h"
+#include "richtext_forms/rvrecoveryfiles.h"
 
 #include "articleeditorfixture.h"
 #include "boxanswers.h"
@@ -331,6 +332,96 @@ TEST_F(RichTextSave, ASaveWhoseStorageTextFailsLeavesTheTextAndTheVersionsAsThey
         settle();
     }
     admin(QStringLiteral("select qv_drop_user(:u)"), {login});
+}
+
+// A recovery copy left by an editor save that never reached the database (the program ended; here the card
+// went without saving) and restored with "Да" at the next opening is a change: the editor opens it changed
+// and closing asks to save it. "Да" there makes it the card's text, and the card's OK stores it and removes
+// the copy; "Нет" keeps the card's text, and a card save that does not hold the copy (another field
+// changed) keeps the copy, which the next opening offers again.
+TEST_F(RichTextSave, ARestoredRecoveryCopyIsAChangeAndGoesOnlyWithASaveThatHoldsIt)
+{
+    const QString original = storedText();
+    const QString line = QStringLiteral("Восстановлено. ");
+    QString recovery;
+    QString copy;
+    {
+        // The copy as the editor's save writes it: a line typed and Ctrl+S, then the card closed without
+        // saving.
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        TZRRVXMLControl *control = body(card);
+        ASSERT_NE(control, nullptr);
+        typeAtStart(control, line);
+        recovery = control->RecoveryFileName();
+        copy = rvrecovery::read(recovery).value_or(QString());
+        ASSERT_TRUE(copy.contains(line.trimmed()));
+        BoxAnswers boxes({mrNo});
+        closeCard(card);
+    }
+    ASSERT_EQ(storedText(), original);
+    const auto cleanUp = qScopeGuard([&] {
+        rvrecovery::remove(recovery);
+        restoreBody(kArticle, original);
+    });
+
+    const struct {
+        const char *name;
+        int closeAnswer;
+        bool stored;
+    } cases[] = {
+        {"the restored text saved in the editor", mrYes, true},
+        {"the restored text not saved in the editor", mrNo, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restoreBody(kArticle, original);
+        rvrecovery::write(recovery, copy);
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        TZRRVXMLControl *control = body(card);
+        ASSERT_NE(control, nullptr);
+        BoxAnswers boxes({mrYes, c.closeAnswer});
+        QString shown;
+        bool changed = false;
+        bool saveEnabled = false;
+        const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
+            shown = editor->Editor()->toPlainText();
+            changed = editor->Editor()->document()->isModified();
+            saveEnabled = editor->SaveAction()->isEnabled();
+        });
+        ASSERT_TRUE(ran) << "the editor did not open";
+        EXPECT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.texts.value(0).startsWith(QStringLiteral("Обнаружена сохраненная версия текста от")));
+        EXPECT_EQ(boxes.texts.value(1), QStringLiteral("Были сделаны изменения. Хотите их сохранить?"));
+        EXPECT_TRUE(shown.startsWith(line)) << shown.toStdString();
+        EXPECT_TRUE(changed) << "the restored text opened as unchanged";
+        EXPECT_TRUE(saveEnabled);
+        EXPECT_EQ(control->View()->document()->toPlainText().startsWith(line), c.stored);
+
+        // Another field changed as well, so that the card saves whatever the text.
+        auto *title =
+            qobject_cast<TZRAttributeControl *>(card->FindAttribControl(QStringLiteral("Article.Title"), false));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(title->Control(), nullptr);
+        title->Control()->setFocus();
+        QTest::keyClick(title->Control(), Qt::Key_End);
+        qvtest::typeText(title->Control(), QStringLiteral(" 2"));
+        EXPECT_TRUE(card->Modified);
+        closeCard(card, true);
+        EXPECT_EQ(storedText().contains(line.trimmed()), c.stored) << storedText().toStdString();
+        EXPECT_EQ(QFile::exists(recovery), !c.stored) << "the copy goes only with a save that holds it";
+    }
+
+    // The copy kept is offered at the next opening.
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    BoxAnswers boxes({mrNo});
+    ASSERT_TRUE(inEditor(body(card), [](TfmQELRVXMLEdit *) {}));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.at(0).startsWith(QStringLiteral("Обнаружена сохраненная версия текста от")));
+    EXPECT_FALSE(QFile::exists(recovery)) << "\"Нет\" removes the copy";
+    closeCard(card);
 }
 
 } // namespace
