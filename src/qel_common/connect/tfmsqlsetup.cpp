@@ -1,5 +1,6 @@
 #include "qel_common/connect/tfmsqlsetup.h"
 
+#include "platform/core/codepage.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/connection/servererror.h"
 #include "platform/registry/registry.h"
@@ -452,6 +453,18 @@ void TfmSQLSetup::SaveAll()
     setModified(false);
     if (const QString notice = qv::Registry::permissionNotice(); !notice.isEmpty())
         ShowWarning(notice);
+    // A saved password is kept in code page 1251: a character that page lacks is kept as "?", and the
+    // next login with the saved password would fail without a word. The user hears of it now.
+    for (int i = 0; i < m_list.Count(); ++i) {
+        const TConnectInfo *info = m_list.Info(i);
+        if (info->SavePassword && !info->UseNT && !qv::fitsCp1251(info->Password))
+            ShowWarning(QCoreApplication::translate(
+                            "tfmsqlsetup",
+                            "Пароль конфигурации \"%1\" содержит знаки, которых нет в кодировке Windows-1251: "
+                            "он сохранён с заменой этих знаков на \"?\" и при следующем подключении не подойдёт. "
+                            "Смените пароль или не сохраняйте его.")
+                            .arg(m_list.Name(i)));
+    }
 }
 
 void TfmSQLSetup::FillServers()

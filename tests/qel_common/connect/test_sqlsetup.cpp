@@ -10,6 +10,7 @@
 #include "qel_common/connect/tfmsqlsetup.h"
 
 #include "qvtest.h"
+#include "typetext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -102,6 +104,46 @@ TEST_F(SqlSetup, AnEmptyListStartsWithOneNewConfiguration)
     ASSERT_EQ(read.Count(), 1);
     EXPECT_EQ(read.Info(0)->HttpServer, QString());
     EXPECT_EQ(read.Info(0)->ConnectTimeout, 300);
+}
+
+// A password typed with a character that code page 1251 lacks is saved with a warning that says so, and
+// only when it is saved; a password the page holds saves without a word.
+TEST_F(SqlSetup, ASavedPasswordOutsideCodePage1251IsWarnedOfWhenSaved)
+{
+    const struct {
+        const char *password;
+        bool save;
+        bool warned;
+    } cases[] = {
+        {"Grüße-1", true, true},
+        {"пароль-№1", true, false},
+        {"Grüße-2", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password);
+        TfmSQLSetup form(root());
+        form.show();
+        form.edName->setText(QStringLiteral("Сервер"));
+        form.rbUser->click();
+        form.edUser->setText(QStringLiteral("u1"));
+        form.edPassword->clear();
+        qvtest::typeText(form.edPassword, QString::fromUtf8(c.password));
+        ASSERT_EQ(form.edPassword->text(), QString::fromUtf8(c.password));
+        form.chSavePassword->setChecked(c.save);
+        BoxAnswers boxes;
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        ASSERT_EQ(boxes.texts.size(), c.warned ? 1 : 0) << boxes.texts.join(u'|').toStdString();
+        if (c.warned) {
+            EXPECT_EQ(boxes.kinds.first(), MessageBoxKind::Warning);
+            EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("\"Сервер\"")));
+            EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("Windows-1251")));
+        }
+        TConnectConfigList read;
+        LoadConnectionConfigs(root(), read);
+        ASSERT_EQ(read.Count(), 1);
+        EXPECT_EQ(read.Info(0)->Password,
+                  c.save ? QString::fromUtf8(c.password).replace(u'ü', u'?').replace(u'ß', u'?') : QString());
+    }
 }
 
 TEST_F(SqlSetup, ControlsFollowTheShownConfiguration)
