@@ -272,11 +272,11 @@ void RvfCommands::runCommand(Command command)
     switch (command) {
     case FileOpen: {
         const QString path =
-            openFileDialog ? openFileDialog()
-                           : QFileDialog::getOpenFileName(
-                                 m_edit, tr("Открыть файл"), {},
-                                 tr("Файлы XML (*.xml);;Файлы RTF (*.rtf);;Файлы HTML (*.htm *.html);;"
-                                    "Текстовые файлы (*.txt);;Файлы RichView (*.rvf);;Все файлы (*)"));
+            openFileDialog
+                ? openFileDialog()
+                : QFileDialog::getOpenFileName(m_edit, tr("Открыть файл"), {},
+                                               tr("Файлы XML (*.xml);;Файлы RTF (*.rtf);;Файлы HTML (*.htm *.html);;"
+                                                  "Текстовые файлы (*.txt);;Все файлы (*)"));
         if (!path.isEmpty())
             ok = insertFile(path);
         break;
@@ -287,7 +287,7 @@ void RvfCommands::runCommand(Command command)
             path = saveFileDialog();
         else if (!ExecuteSaveDialog(tr("Сохранить как"),
                                     tr("Файлы XML (*.xml)|*.xml|Файлы RTF (*.rtf)|*.rtf|Файлы HTML (*.htm)|*.htm|"
-                                       "Текстовые файлы (*.txt)|*.txt|Файлы RichView (*.rvf)|*.rvf"),
+                                       "Текстовые файлы (*.txt)|*.txt"),
                                     QStringLiteral("xml"), true, path))
             path.clear();
         if (!path.isEmpty())

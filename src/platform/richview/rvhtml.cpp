@@ -15,6 +15,7 @@ namespace {
 
 const QLatin1String kRvHtmlTextComment("/*----------Text Styles----------*/");
 const QLatin1String kRvHtmlParaComment("/*----------Para Styles----------*/");
+const QLatin1String kRvHtmlListComment("/*----------List Styles----------*/");
 
 bool rvHtmlPlainCssName(const QString &name)
 {
@@ -465,6 +466,31 @@ QString RvCssWriter::write(const RvStyleSheet &sheet)
             out += QLatin1String(" background-color: ") + RvHtmlWriter::colorText(s.Background.Color) +
                    QLatin1String(";\n");
         out += QLatin1String("}\n");
+    }
+    // A list marker is written as a span of the class "<list class>_<level>": its font, its colour and
+    // the room up to the text, as the editor lays the marker out before its text.
+    if (!sheet.ListStyles.isEmpty())
+        out += kRvHtmlListComment + u'\n';
+    for (int i = 0; i < sheet.ListStyles.size(); ++i) {
+        const RvListStyle &s = sheet.ListStyles.at(i);
+        for (int level = 0; level < s.Levels.size(); ++level) {
+            const RvListLevel &l = s.Levels.at(level);
+            out += u'.' + listClass(sheet, i) + QStringLiteral("_%1\n{\n").arg(level);
+            if (!l.Font.family().isEmpty())
+                out += QLatin1String(" font-family: ") + rvHtmlCssString(l.Font.family()) + QLatin1String(";\n");
+            if (l.Font.pointSizeF() > 0)
+                out += QLatin1String(" font-size: ") + rvHtmlNumber(l.Font.pointSizeF()) + QLatin1String("pt;\n");
+            out += QLatin1String(" font-style: ") + QLatin1String(l.Font.italic() ? "italic" : "normal") +
+                   QLatin1String(";\n");
+            out += QLatin1String(" font-weight: ") + QLatin1String(l.Font.bold() ? "bold" : "normal") +
+                   QLatin1String(";\n");
+            if (l.FontColor.isValid())
+                out += QLatin1String(" color: ") + RvHtmlWriter::colorText(l.FontColor) + QLatin1String(";\n");
+            out += QLatin1String(" display: inline-block;\n");
+            out += QStringLiteral(" min-width: %1px;\n").arg(qMax(0, l.LeftIndent - l.MarkerIndent));
+            out += QLatin1String(" padding-right: 0.3em;\n");
+            out += QLatin1String("}\n");
+        }
     }
     return out;
 }

@@ -560,3 +560,67 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
         restoreBody(kArticle, original);
     }
 }
+
+// The article saved with "Сохранить как..." as HTML: every class its body uses is defined in its style
+// block, the list markers' classes too, and the save dialog offers no format that the editor refuses.
+// LibreOffice draws the page for a look (the screenshot folder, "contenteditor-article-html.png").
+TEST_F(RtfFiles, TheArticleSavedAsHtmlDefinesEveryClassItUses)
+{
+    QTemporaryDir files;
+    const QString htm = files.filePath(QStringLiteral("article.htm"));
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QStringList filters;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        qvtest::whenModalShown([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+                filters = dialog->nameFilters();
+            qvtest::chooseFile(modal, htm);
+        });
+        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+        activate(editor);
+    }));
+    closeCard(card);
+    EXPECT_FALSE(filters.isEmpty());
+    for (const QString &filter : std::as_const(filters))
+        EXPECT_FALSE(filter.contains(QStringLiteral("rvf"), Qt::CaseInsensitive)) << filter.toStdString();
+
+    const QString html = QString::fromUtf8(readFile(htm));
+    const qsizetype styleEnd = html.indexOf(QStringLiteral("</style>"));
+    ASSERT_GT(styleEnd, 0) << html.toStdString();
+    const QString style = html.left(styleEnd);
+    const QString page = html.mid(styleEnd);
+    QStringList used;
+    // The classes of the paragraphs, texts and list markers the export writes (the HTML code of a panel
+    // is the user's own, with classes of the site's style sheet).
+    const QRegularExpression classAttribute(QStringLiteral("<(?:p|span) class=\"([^\"]+)\""));
+    for (auto it = classAttribute.globalMatch(page); it.hasNext();)
+        for (const QString &name : it.next().captured(1).split(u' ', Qt::SkipEmptyParts))
+            if (!used.contains(name))
+                used << name;
+    int markers = 0;
+    for (const QString &name : std::as_const(used)) {
+        markers += name.endsWith(QStringLiteral("_0")) ? 1 : 0;
+        EXPECT_TRUE(style.contains(u'.' + name + u'\n')) << "no rule for the class " << name.toStdString();
+    }
+    EXPECT_GT(markers, 0) << "no list marker in the page: " << page.toStdString();
+
+    QString said;
+    const QString pdf = files.filePath(QStringLiteral("article.pdf"));
+    const QString png = files.filePath(QStringLiteral("article.png"));
+    const bool drawn = libreOffice(QStringLiteral("pdf:writer_pdf_Export"), htm, files.path(), pdf, said,
+                                   QStringLiteral("HTML (StarWriter)")) &&
+                       convert(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                QStringLiteral("-singlefile"), pdf, files.filePath(QStringLiteral("article"))},
+                               png, said);
+    EXPECT_TRUE(drawn) << said.toStdString();
+    if (drawn) {
+        const QString shots = qEnvironmentVariable("QV_SCREENSHOTS", QCoreApplication::applicationDirPath() +
+                                                                         QStringLiteral("/screenshots"));
+        QDir().mkpath(shots);
+        const QString shot = QDir(shots).filePath(QStringLiteral("contenteditor-article-html.png"));
+        QFile::remove(shot);
+        QFile::copy(png, shot);
+    }
+}
