@@ -316,6 +316,15 @@ TEST_F(GridActions, StatusShowsTheRecordPosition)
     status->Update();
     EXPECT_TRUE(status->text().isEmpty());
     EXPECT_FALSE(status->isEnabled());
+    // An open list without rows has no record to show ("Запись -1 из 0" before), in both modes.
+    query.setSqlText(QStringLiteral("SELECT * FROM (") + InstancesSql + QStringLiteral(") e WHERE 1 = 0"));
+    query.open();
+    for (const bool all : {false, true}) {
+        grid.setOption(TreeListOption::LoadAllRecords, all);
+        status->Update();
+        EXPECT_EQ(status->text(), QString()) << all;
+        EXPECT_FALSE(status->isEnabled()) << all;
+    }
 }
 
 TEST_F(GridActions, CommandsAndTargetEvents)

@@ -31,7 +31,8 @@ QString TdxDBControlStatus::StatusText(TreeListControl *control)
         }
         return text;
     }
-    if (data != nullptr && data->dataActive())
+    // An open data set without records has no position to show.
+    if (data != nullptr && data->dataActive() && !data->dataSet()->isEmpty())
         return QCoreApplication::translate("tdxdbcontrolstatus", "Запись %1 из %2").arg(data->dataSet()->recNo()).arg(data->dataSet()->recordCount());
     return QString();
 }
