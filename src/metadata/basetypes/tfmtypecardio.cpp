@@ -562,6 +562,9 @@ void TfmTypeCard::userGroupsAfterInsert()
     AvGroups->close();
     AvGroups->parameters().paramByName(u"IdBaseType")->setValue(IdBaseType);
     AvGroups->open();
+    // The chooser shows the group's name under a caption of its own, not the view's column names.
+    AvGroups->fieldByName(u"idRole")->setVisible(false);
+    AvGroups->fieldByName(u"RoleName")->setDisplayLabel(tr("Название группы"));
     if (!PickRecord(AvGroups, tr("Выберите группу пользователей")))
         return;
     const int role = AvGroups->fieldByName(u"idRole")->value().toInt();

@@ -18,13 +18,17 @@
 #include "platform/data/datasets/dataset.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/datasets/query.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/editors/dblookupcombobox.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelist.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/basetypemodel/tbaseattrib.h"
 #include "qel_common/basetypemodel/tbasemethod.h"
 #include "qel_common/basetypemodel/tderivedattrib.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/gridframe/gridpickers.h"
+#include "qel_common/gridframe/tfmdbselect.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/datamodule/tidrec.h"
 
@@ -625,6 +629,21 @@ TEST_F(TypeCard, RolesAreGrantedThroughThePickerAndRevoked)
                     {id}),
               1);
     EXPECT_FALSE(card->AvGroups->active());
+
+    // The chooser as the program shows it: the group's name under its caption, the key hidden.
+    QStringList headers;
+    card->PickRecord = [](qv::data::Query *query, const QString &text) { return SelectFromQuery(query, text); };
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *chooser = qobject_cast<TfmDBSelect *>(modal);
+        ASSERT_NE(chooser, nullptr) << modal->metaObject()->className();
+        for (int i = 0; i < chooser->DBGrid1->visibleColumnCount(); ++i)
+            headers << chooser->DBGrid1->visibleColumn(i)->caption();
+        qvtest::saveScreenshot(chooser, QStringLiteral("typecard_role_chooser"));
+        chooser->reject();
+    });
+    card->UserGroups->insert();
+    EXPECT_EQ(headers, QStringList{QStringLiteral("Название группы")});
+    EXPECT_EQ(card->UserGroups->recordCount(), before + 1);
 
     // A cancelled picker leaves no row behind; an edit is refused silently.
     card->PickRecord = [](qv::data::Query *, const QString &) { return false; };
