@@ -124,6 +124,19 @@ TEST_F(ListDesign, LoadsTheColumnsOfEachDemoTypeAndOnlyTheKeyOfAHiddenType)
     EXPECT_EQ(columnFields(design, false), QStringList{QStringLiteral("IdInstance")});
 }
 
+// The sample of a date format in "Формат значений": a month after the day's number reads as Russian
+// writes a date ("16 декабря 2026"), a month alone as it is called.
+TEST_F(ListDesign, TheDateSampleNamesTheMonthAsADateReads)
+{
+    static const char *const ofDay[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                        "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    const QDate today = QDate::currentDate();
+    const QString sample = TfmListFormat::Sample(QStringLiteral("0"), QStringLiteral("dd mmmm yyyy"));
+    EXPECT_EQ(sample, today.toString(QStringLiteral("dd ")) + QString::fromUtf8(ofDay[today.month() - 1]) +
+                          today.toString(QStringLiteral(" yyyy")));
+    EXPECT_FALSE(TfmListFormat::Sample(QStringLiteral("0"), QStringLiteral("mmmm")).at(0).isLower());
+}
+
 TEST_F(ListDesign, TypeWordsGiveFieldTypeNumbers)
 {
     const struct {

@@ -39,7 +39,10 @@ TEST(DisplayFormat, FormatsDatesAndTimes)
         {"d.m.yy", "5.3.24"},
         {"dd/mm/yyyy hh:nn:ss", "05.03.2024 07:08:09"},
         {"hh:mm", "07:08"},
-        {"d mmmm yyyy 'г.'", "5 Март 2024 г."},
+        // After a day's number the month is named as Russian writes a date; alone, as it is called.
+        {"d mmmm yyyy 'г.'", "5 марта 2024 г."},
+        {"dd mmmm yyyy", "05 марта 2024"},
+        {"mmmm yyyy", "Март 2024"},
         {"dddd, d mmm", "вторник, 5 мар"},
         {"h:nn:ss.zzz", "7:08:09.045"},
     };

@@ -15,6 +15,14 @@ namespace {
 
 const char *const MonthsShort[] = {QT_TRANSLATE_NOOP("displayformat", "янв"), QT_TRANSLATE_NOOP("displayformat", "фев"), QT_TRANSLATE_NOOP("displayformat", "мар"), QT_TRANSLATE_NOOP("displayformat", "апр"), QT_TRANSLATE_NOOP("displayformat", "май"), QT_TRANSLATE_NOOP("displayformat", "июн"), QT_TRANSLATE_NOOP("displayformat", "июл"), QT_TRANSLATE_NOOP("displayformat", "авг"), QT_TRANSLATE_NOOP("displayformat", "сен"), QT_TRANSLATE_NOOP("displayformat", "окт"), QT_TRANSLATE_NOOP("displayformat", "ноя"), QT_TRANSLATE_NOOP("displayformat", "дек")};
 const char *const MonthsLong[] = {QT_TRANSLATE_NOOP("displayformat", "Январь"), QT_TRANSLATE_NOOP("displayformat", "Февраль"), QT_TRANSLATE_NOOP("displayformat", "Март"), QT_TRANSLATE_NOOP("displayformat", "Апрель"), QT_TRANSLATE_NOOP("displayformat", "Май"), QT_TRANSLATE_NOOP("displayformat", "Июнь"), QT_TRANSLATE_NOOP("displayformat", "Июль"), QT_TRANSLATE_NOOP("displayformat", "Август"), QT_TRANSLATE_NOOP("displayformat", "Сентябрь"), QT_TRANSLATE_NOOP("displayformat", "Октябрь"), QT_TRANSLATE_NOOP("displayformat", "Ноябрь"), QT_TRANSLATE_NOOP("displayformat", "Декабрь")};
+// A month named after a day number, as Russian writes a date: "16 декабря 2026".
+const char *const MonthsOfDay[] = {
+    QT_TRANSLATE_NOOP("displayformat", "января"),   QT_TRANSLATE_NOOP("displayformat", "февраля"),
+    QT_TRANSLATE_NOOP("displayformat", "марта"),    QT_TRANSLATE_NOOP("displayformat", "апреля"),
+    QT_TRANSLATE_NOOP("displayformat", "мая"),      QT_TRANSLATE_NOOP("displayformat", "июня"),
+    QT_TRANSLATE_NOOP("displayformat", "июля"),     QT_TRANSLATE_NOOP("displayformat", "августа"),
+    QT_TRANSLATE_NOOP("displayformat", "сентября"), QT_TRANSLATE_NOOP("displayformat", "октября"),
+    QT_TRANSLATE_NOOP("displayformat", "ноября"),   QT_TRANSLATE_NOOP("displayformat", "декабря")};
 const char *const DaysShort[] = {QT_TRANSLATE_NOOP("displayformat", "Пн"), QT_TRANSLATE_NOOP("displayformat", "Вт"), QT_TRANSLATE_NOOP("displayformat", "Ср"), QT_TRANSLATE_NOOP("displayformat", "Чт"), QT_TRANSLATE_NOOP("displayformat", "Пт"), QT_TRANSLATE_NOOP("displayformat", "Сб"), QT_TRANSLATE_NOOP("displayformat", "Вс")};
 const char *const DaysLong[] = {QT_TRANSLATE_NOOP("displayformat", "понедельник"), QT_TRANSLATE_NOOP("displayformat", "вторник"), QT_TRANSLATE_NOOP("displayformat", "среда"), QT_TRANSLATE_NOOP("displayformat", "четверг"), QT_TRANSLATE_NOOP("displayformat", "пятница"), QT_TRANSLATE_NOOP("displayformat", "суббота"), QT_TRANSLATE_NOOP("displayformat", "воскресенье")};
 
@@ -405,6 +413,7 @@ QString DisplayFormat::formatFloat(const QString &format, double value, const Fo
 struct DateTimeDisplayFormat::Parsed {
     QString text;
     std::vector<DateToken> tokens;
+    bool dayNumber = false; // the format writes the day's number, so a month name follows it
 };
 
 DateTimeDisplayFormat::DateTimeDisplayFormat() = default;
@@ -416,6 +425,8 @@ DateTimeDisplayFormat::DateTimeDisplayFormat(const QString &format)
     auto parsed = std::make_shared<Parsed>();
     parsed->text = format;
     parsed->tokens = parseDateFormat(format);
+    for (const DateToken &token : parsed->tokens)
+        parsed->dayNumber = parsed->dayNumber || token.part == DatePart::Day || token.part == DatePart::Day2;
     m_parsed = std::move(parsed);
 }
 
@@ -466,8 +477,9 @@ QString DateTimeDisplayFormat::format(const QDateTime &value, const FormatSettin
                        : DisplayFormat::formatDateTime(settings.shortDateFormat, QDateTime(d, QTime(0, 0), Qt::UTC), settings);
             break;
         case DatePart::LongDate:
-            out += QString::number(d.day()) + u' ' + QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]) +
-                   u' ' + QString::number(d.year());
+            out += QString::number(d.day()) + u' ' +
+                   QCoreApplication::translate("displayformat", MonthsOfDay[d.month() - 1]) + u' ' +
+                   QString::number(d.year());
             break;
         case DatePart::Month:
             appendNumber(out, month, 1);
@@ -479,7 +491,8 @@ QString DateTimeDisplayFormat::format(const QDateTime &value, const FormatSettin
             out += QCoreApplication::translate("displayformat", MonthsShort[d.month() - 1]);
             break;
         case DatePart::MonthLongName:
-            out += QCoreApplication::translate("displayformat", MonthsLong[d.month() - 1]);
+            out += QCoreApplication::translate("displayformat",
+                                               (m_parsed->dayNumber ? MonthsOfDay : MonthsLong)[d.month() - 1]);
             break;
         case DatePart::Year2:
             appendNumber(out, year % 100, 2);
