@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -125,6 +126,41 @@ QStringList fontFamilies()
             families.append(symbol);
     families.sort(Qt::CaseInsensitive);
     return families;
+}
+
+QList<int> fontCharsets(const QString &family)
+{
+    if (rvsymbol::isSymbolFont(family))
+        return {rvCharsetSymbol};
+    // The script each 8-bit charset writes in; the Latin ones share one (Mac and OEM are none of a
+    // font's own).
+    static const QHash<int, QFontDatabase::WritingSystem> scripts = {
+        {0, QFontDatabase::Latin},
+        {2, QFontDatabase::Symbol},
+        {128, QFontDatabase::Japanese},
+        {129, QFontDatabase::Korean},
+        {130, QFontDatabase::Korean},
+        {134, QFontDatabase::SimplifiedChinese},
+        {136, QFontDatabase::TraditionalChinese},
+        {161, QFontDatabase::Greek},
+        {162, QFontDatabase::Latin},
+        {163, QFontDatabase::Vietnamese},
+        {177, QFontDatabase::Hebrew},
+        {178, QFontDatabase::Arabic},
+        {186, QFontDatabase::Latin},
+        {204, QFontDatabase::Cyrillic},
+        {222, QFontDatabase::Thai},
+        {238, QFontDatabase::Latin},
+    };
+    const QList<QFontDatabase::WritingSystem> own = QFontDatabase::writingSystems(family);
+    QList<int> charsets;
+    for (const auto &[number, name] : rvCharsetList()) {
+        Q_UNUSED(name);
+        const auto script = scripts.constFind(number);
+        if (script != scripts.cend() && own.contains(*script))
+            charsets.append(number);
+    }
+    return charsets;
 }
 
 } // namespace rvsymbolgrid
@@ -368,8 +404,9 @@ void TfrmInsertSymbol::fontChosen()
     const QSignalBlocker blocker(cmbCharset);
     cmbCharset->clear();
     cmbCharset->addItem(QStringLiteral("Unicode"), rvCharsetDefault);
+    const QList<int> own = rvsymbolgrid::fontCharsets(cmbFont->currentText());
     for (const auto &[number, name] : rvCharsetList())
-        if (number != rvCharsetDefault)
+        if (own.contains(number))
             cmbCharset->addItem(QStringLiteral("%1 (%2)").arg(name).arg(number), number);
     const int index = cmbCharset->findData(charset);
     cmbCharset->setCurrentIndex(index >= 0 ? index : 0);

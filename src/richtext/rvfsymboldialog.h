@@ -27,6 +27,9 @@ QString status(int code, bool unicode);
 QString cellText(int code, int charset, const QString &family);
 // The installed fonts with the symbol fonts the engine draws through its tables.
 QStringList fontFamilies();
+// The 8-bit charsets of a font, in the order of the charset list: those whose script the font writes;
+// the symbol fonts drawn through the tables have the symbol charset.
+QList<int> fontCharsets(const QString &family);
 } // namespace rvsymbolgrid
 
 // The magnifier over the grid: the character in the highlight colours with an active-border frame,

@@ -355,6 +355,60 @@ TEST(RvSymbolDialog, SelectionStatusAndFallback)
     EXPECT_EQ(form.zoom->text(), QStringLiteral("я"));
 }
 
+// "Кодировка:" lists the charsets of the font chosen in "Шрифт:", refilled with every font; a charset
+// the next font lacks gives way to Unicode.
+TEST(RvSymbolDialog, TheCharsetListIsTheFontsOwn)
+{
+    TfrmInsertSymbol form;
+    form.show();
+    auto chooseFont = [&](const QString &family) {
+        const int index = form.cmbFont->findText(family, Qt::MatchFixedString);
+        ASSERT_GE(index, 0) << family.toStdString();
+        form.cmbFont->setCurrentIndex(index);
+    };
+    auto offered = [&] {
+        QList<int> charsets;
+        for (int i = 0; i < form.cmbCharset->count(); ++i)
+            charsets << form.cmbCharset->itemData(i).toInt();
+        return charsets;
+    };
+    chooseFont(QStringLiteral("DejaVu Sans"));
+    QList<int> charsets = offered();
+    ASSERT_FALSE(charsets.isEmpty());
+    EXPECT_EQ(charsets.first(), rvCharsetDefault);
+    EXPECT_EQ(form.cmbCharset->itemText(0), QStringLiteral("Unicode"));
+    for (int own : {0, 161, 177, 178, 204, 238})
+        EXPECT_TRUE(charsets.contains(own)) << own;
+    for (int foreign : {2, 77, 128, 129, 134, 136, 222, 255})
+        EXPECT_FALSE(charsets.contains(foreign)) << foreign;
+    form.cmbCharset->setCurrentIndex(form.cmbCharset->findData(204));
+    EXPECT_EQ(form.dg->rowCount(), 8);
+
+    // The symbol fonts drawn through the tables have the symbol charset.
+    chooseFont(QStringLiteral("Wingdings"));
+    EXPECT_EQ(offered(), (QList<int>{rvCharsetDefault, rvCharsetSymbol}));
+    EXPECT_EQ(form.cmbCharset->currentData().toInt(), rvCharsetDefault);
+    EXPECT_EQ(form.dg->rowCount(), rvsymbolgrid::rows(true));
+
+    // An installed font without Cyrillic letters offers no Russian charset.
+    QString latinOnly;
+    for (const QString &family : QFontDatabase::families()) {
+        const QList<QFontDatabase::WritingSystem> scripts = QFontDatabase::writingSystems(family);
+        if (scripts.contains(QFontDatabase::Latin) && !scripts.contains(QFontDatabase::Cyrillic)) {
+            latinOnly = family;
+            break;
+        }
+    }
+    if (latinOnly.isEmpty())
+        GTEST_SKIP() << "no installed font without Cyrillic letters";
+    chooseFont(QStringLiteral("DejaVu Sans"));
+    form.cmbCharset->setCurrentIndex(form.cmbCharset->findData(204));
+    chooseFont(latinOnly);
+    EXPECT_FALSE(offered().contains(204)) << latinOnly.toStdString();
+    EXPECT_TRUE(offered().contains(0)) << latinOnly.toStdString();
+    EXPECT_EQ(form.cmbCharset->currentData().toInt(), rvCharsetDefault);
+}
+
 TEST(RvListDialogs, Screenshots)
 {
     {
