@@ -751,10 +751,25 @@ bool RvEdit::insertParagraphBreak()
         Operation op(this, RvUndoKind::Typing);
         if (cursor.hasSelection())
             cursor.removeSelectedText();
+        // A break after a list item's marker continues the list: the new paragraph gets a marker of the
+        // same list and level.
+        const RvItem marker = rvDocument()->itemAt(cursor.block().position());
+        const bool continuesList = marker.kind == RvItemKind::ListMarker && cursor.position() > marker.position;
+        const int listNo = continuesList ? rvDocument()->listNo(marker) : 0;
+        const int listLevel = continuesList ? rvDocument()->listLevel(marker) : 0;
         QTextBlockFormat format = cursor.blockFormat();
         format.setProperty(rvprop::PageBreak, false);
         format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
         cursor.insertBlock(format, cursor.block().charFormat());
+        if (continuesList) {
+            const int at = cursor.block().position();
+            rvDocument()->applyListStyle(at, at, listNo, listLevel);
+            cursor.setPosition(cursor.block().position());
+            // The caret after the new marker, where the text of the item goes.
+            const RvItem added = rvDocument()->itemAt(cursor.position());
+            if (added.kind == RvItemKind::ListMarker)
+                cursor.setPosition(added.position + added.length);
+        }
         setTextCursor(cursor);
     }
     return true;

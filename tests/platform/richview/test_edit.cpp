@@ -1114,3 +1114,39 @@ TEST(RvEditUndo, ListsAndCellColoursAreStepsOfTheirOwn)
     EXPECT_EQ(rvtable::cellProps(f.doc.findTable(tableId)->cellAt(0, 1)).Color, QColor(Qt::yellow));
     EXPECT_FALSE(rvtable::cellProps(f.doc.findTable(tableId)->cellAt(0, 0)).Color.isValid());
 }
+
+// Return in a list item after its marker continues the list (a marker of the same list and level, the
+// number after the item's), also in the middle of the item's text; one undo takes the break and the
+// marker back. Return before a paragraph's marker adds no marker.
+TEST(RvEditTyping, ReturnInAListItemContinuesTheList)
+{
+    RvStyleSheet sheet = sampleSheet();
+    sheet.ListStyles.append(decimalList(QStringLiteral("Numbers")));
+    EditorFixture f(sheet);
+    addText(f.doc, QStringLiteral("first"));
+    addText(f.doc, QStringLiteral("secondthird"));
+    const int listNo = int(f.doc.styleSheet().ListStyles.size()) - 1;
+    f.doc.applyListStyle(0, f.doc.textDocument()->characterCount() - 1, listNo, 0);
+    f.open();
+    const QString before = f.doc.dump();
+    const QTextBlock second = f.doc.textDocument()->findBlockByNumber(1);
+    f.caretAt(second.position() + second.length() - 1 - 5); // "second|third"
+    QTest::keyClick(&f.edit, Qt::Key_Return);
+    ASSERT_EQ(f.doc.textDocument()->blockCount(), 3);
+    const QTextBlock added = f.doc.textDocument()->findBlockByNumber(2);
+    const RvItem marker = f.doc.itemAt(added.position());
+    ASSERT_EQ(marker.kind, RvItemKind::ListMarker);
+    EXPECT_EQ(f.doc.listNo(marker), listNo);
+    EXPECT_EQ(f.doc.listLevel(marker), 0);
+    EXPECT_EQ(f.doc.markerText(marker), QStringLiteral("3."));
+    EXPECT_EQ(f.edit.textCursor().position(), marker.position + marker.length);
+    QTest::keyClicks(&f.edit, QStringLiteral("!"));
+    EXPECT_TRUE(added.text().endsWith(QStringLiteral("!third")));
+    f.edit.undo();
+    f.edit.undo();
+    EXPECT_EQ(f.doc.dump().toStdString(), before.toStdString());
+
+    f.caretAt(0);
+    QTest::keyClick(&f.edit, Qt::Key_Return);
+    EXPECT_NE(f.doc.itemAt(0).kind, RvItemKind::ListMarker);
+}

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextFrame>
@@ -812,4 +813,55 @@ TEST_F(EditorActions, ATableComesBackAsTypedAfterEachSaveAndReopen)
         EXPECT_EQ(reopened, typed);
         EXPECT_EQ(storedBody(), first);
     }
+}
+
+// Return at the end of the last item of an article's numbered list, then a word typed: the new paragraph
+// is an item of the same list, in the editor and in the stored text.
+TEST_F(EditorActions, ReturnAtTheEndOfAListItemContinuesTheList)
+{
+    TfrmInstanceCard *card = openArticleCard(8);
+    ASSERT_NE(card, nullptr);
+    int markers = -1;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        const QTextBlock last = edit->document()->find(QStringLiteral("подъём образцов.")).block();
+        ASSERT_TRUE(last.isValid());
+        QTextCursor cursor(last);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        edit->setTextCursor(cursor);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, QStringLiteral("анализ."));
+        const QTextBlock added = edit->textCursor().block();
+        const RvItem first = edit->rvDocument()->itemAt(added.position());
+        markers = first.kind == RvItemKind::ListMarker ? 1 : 0;
+        EXPECT_EQ(edit->rvDocument()->markerText(first), QStringLiteral("4."));
+        saveInEditor(editor);
+    }));
+    closeCard(card, true);
+    EXPECT_EQ(markers, 1) << "the new paragraph is no list item";
+    const QString stored = storedBody(8);
+    EXPECT_TRUE(stored.contains(QRegularExpression(QStringLiteral("list=\"Нумерация\"[^>]*><text[^>]*>анализ\\."))))
+        << stored.toStdString();
+}
+
+// The demo articles' headings (paragraph style "h2") are written in the heading's text style, so that
+// they stand out from the body text in the editor.
+TEST_F(EditorActions, TheDemoArticlesHeadingStandsOutFromItsText)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QFont heading, text;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        QTextDocument *doc = editor->Editor()->document();
+        const QTextCursor h = doc->find(QStringLiteral("Запуск по расписанию"));
+        const QTextCursor t = doc->find(QStringLiteral("Ракета-носитель"));
+        ASSERT_FALSE(h.isNull());
+        ASSERT_FALSE(t.isNull());
+        heading = h.charFormat().font();
+        text = t.charFormat().font();
+        editor->Editor()->document()->setModified(false);
+    }));
+    closeCard(card, false);
+    EXPECT_GT(heading.pointSizeF(), text.pointSizeF());
+    EXPECT_TRUE(heading.bold());
 }
