@@ -398,9 +398,12 @@ void TfmRepset::TreeDblClick()
         engine->Design(file);
         return;
     }
+    // The run is named by its file; a report without one (its text kept elsewhere) by its name, so that
+    // its question and its wait window do not name nothing.
+    const QString caption = file.trimmed().isEmpty() ? currentValue("ReportName").toString() : file;
     QVariant result;
     try {
-        engine->Execute(file, file, true, {}, nullptr, 0, result);
+        engine->Execute(file, caption, true, {}, nullptr, 0, result);
     } catch (const qv::data::ServerError &e) {
         ShowError(ReportErrorText(e));
     }

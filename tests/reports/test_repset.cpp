@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -296,4 +297,39 @@ TEST_F(ReportSetup, AStoredProcedureReportRunsFromTheTreeAndItsWaitCanBeCancelle
         EXPECT_FALSE(conn.inTransaction());
         EXPECT_EQ(value(QStringLiteral("select 11")).toInt(), 11);
     }
+}
+
+// An SQL report whose text is not a file: its question names the report, in a box wide enough for its
+// caption ("Начать ""?" in a box whose title was cut before).
+TEST_F(ReportSetup, AReportWithoutAFileIsAskedForByItsName)
+{
+    conn.execute(
+        QStringLiteral("insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile)"
+                       " overriding system value values (107, 101, 'Список событий', 'TSQLEngine', 5, null)"));
+    form.reset();
+    UnregisterReportEngines();
+    RegisterFunctionsEngines();
+    form = std::make_unique<TfmRepset>();
+    form->show();
+    form->Tree->fullExpand();
+    const MessageBoxHandler previous = SetMessageBoxHandler({});
+    QString text, title;
+    int width = 0, titleWidth = 0;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr) << modal->metaObject()->className();
+        text = box->text();
+        title = box->windowTitle();
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(title);
+        qvtest::saveScreenshot(box, QStringLiteral("report_question"));
+        qvtest::clickButton(box, QStringLiteral("Нет"));
+    });
+    focus(107);
+    form->Tree->setFocusedColumn(form->TreeReportName);
+    form->TreeDblClick();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(text, QStringLiteral("Начать \"Список событий\"?"));
+    EXPECT_EQ(title, QStringLiteral("Подтверждение"));
+    EXPECT_GE(width, titleWidth + 150) << "the caption is cut by the title bar's buttons";
 }

@@ -2,10 +2,12 @@
 #include "qel_common/ui/applicationcaption.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QGridLayout>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QCoreApplication>
+#include <QSpacerItem>
 
 namespace {
 
@@ -52,6 +54,13 @@ int showStandardBox(MessageBoxKind kind, const QString &text, const QString &cap
     if (kind == MessageBoxKind::InformationOrStop || kind == MessageBoxKind::YesNoOrStop)
         stop = add(QCoreApplication::translate("messageboxes", "Прервать"));
     box.setDefaultButton(first);
+    // A short text makes a box narrower than its caption, which the title bar then cuts: the box is at
+    // least as wide as the caption and the title bar's buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(caption) + 160;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     box.exec();
     const QAbstractButton *clicked = box.clickedButton();
     if (stop != nullptr && clicked == stop)
