@@ -295,7 +295,13 @@ void TfmTypeCard::createControls()
         Changes = 0;
         reject();
     });
-    connect(btnApply, &QPushButton::clicked, this, [this] { GuardedCall([this] { SaveType(); }); });
+    connect(btnApply, &QPushButton::clicked, this, [this] {
+        GuardedCall([this] { SaveType(); });
+        // The roles' "+" and "−" are the program's data commands, which follow the focused grid: the
+        // click gave the focus to the button, so it goes back to the roles' grid on their page.
+        if (PageControl->currentWidget() == tsUsers && RoleGrid)
+            RoleGrid->view()->setFocus(Qt::OtherFocusReason);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);

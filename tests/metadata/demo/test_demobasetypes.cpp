@@ -3,22 +3,24 @@
 // type "Автор", held by the demo editor, in red; "Свойства" on "Статья" opens its card, where
 // "П&рименить" stores a change.
 
-#include "metadata/metadatalibrary.h"
 #include "metadata/basetypes/tfmbasetypes.h"
 #include "metadata/basetypes/tfmtypecard.h"
+#include "metadata/metadatalibrary.h"
 #include "metadata/trees/tfrmtypestree.h"
 #include "metadata/trees/ttypenodeinfo.h"
 #include "platform/com/comruntime.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/datasets/query.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
+#include "qel_common/datasetactions/tadoinsertdataset.h"
 #include "qel_common/ui/messageboxes.h"
-#include "shell/main/shelltexts.h"
 #include "shell/datamodule/tdm.h"
+#include "shell/main/shelltexts.h"
 #include "shell/main/tmainform.h"
 
 #include "boxanswers.h"
@@ -28,12 +30,10 @@
 #include "shell/main/tmainactions.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,10 +41,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -101,6 +104,48 @@ void applyFromTheCard(TMainForm &form, TfmBaseTypes *list)
     EXPECT_TRUE(shown);
     EXPECT_EQ(demoValue(*form.MainConn, QStringLiteral("select BaseTypeDescript from MD_BaseTypes where IdBaseType = 3")),
               text);
+}
+
+// On the card's "Доступ пользователей", the roles' "+" and "−" (the program's data commands, which
+// follow the focused grid) stay usable after "Применить": they were grey until the grid was clicked.
+void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
+{
+    TfrmTypesTree *tree = list->Tree;
+    qv::grid::TreeListNode *article = nullptr;
+    for (int i = 0; i < tree->count() && !article; ++i) {
+        tree->expandNode(tree->item(i), false);
+        for (int j = 0; j < tree->item(i)->count(); ++j)
+            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Статья"))
+                article = tree->item(i)->item(j);
+    }
+    ASSERT_NE(article, nullptr);
+    tree->setFocusedTreeNode(article);
+    list->UpdateActions();
+    QAction *add = form.Actions->ADOInsertDataset1;
+    bool before = false, after = false, shown = false;
+    OnTypeCardShown = [&](TfmTypeCard &card) {
+        shown = true;
+        card.edDescr->setPlainText(card.edDescr->toPlainText() + QStringLiteral(" "));
+        card.activateWindow();
+        QApplication::setActiveWindow(&card);
+        QTest::qWaitForWindowActive(&card);
+        card.PageControl->setCurrentWidget(card.tsUsers);
+        QApplication::processEvents();
+        QTreeView *roles = card.RoleGrid->view();
+        QTest::mouseClick(roles->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+        QApplication::processEvents();
+        before = add->isEnabled();
+        QTest::mouseClick(card.btnApply, Qt::LeftButton);
+        QApplication::processEvents();
+        after = add->isEnabled();
+        qvtest::saveScreenshot(&card, QStringLiteral("metadata_demo_typecard_roles_after_apply"));
+        QTimer::singleShot(0, &card, &QDialog::reject);
+    };
+    list->aProp->trigger();
+    OnTypeCardShown = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(before) << "\"+\" is usable with the roles' grid focused";
+    EXPECT_TRUE(after) << "\"+\" turned grey after \"Применить\"";
 }
 
 TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
@@ -163,6 +208,7 @@ TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
     QCoreApplication::processEvents();
     qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_basetypes"));
     applyFromTheCard(form, list);
+    theRoleCommandsStayAfterApply(form, list);
     SetMessageBoxHandler({});
 }
 
