@@ -128,7 +128,8 @@ void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
         card.edDescr->setPlainText(card.edDescr->toPlainText() + QStringLiteral(" "));
         card.activateWindow();
         QApplication::setActiveWindow(&card);
-        QTest::qWaitForWindowActive(&card);
+        // Offscreen a modal dialog may not report itself active; the clicks below focus the grid either way.
+        (void)QTest::qWaitForWindowActive(&card);
         card.PageControl->setCurrentWidget(card.tsUsers);
         QApplication::processEvents();
         QTreeView *roles = card.RoleGrid->view();
