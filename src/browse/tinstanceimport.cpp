@@ -562,18 +562,27 @@ bool TInstanceImport::beginFile(const QString &FileName, TImportType &Type)
         return false;
     }
     m_underWay.insert(oldId);
+    Log.append(logTime() + QStringLiteral("\t\t") + showProgress(FileName, Type));
+    return true;
+}
+
+QString TInstanceImport::showProgress(const QString &FileName, TImportType &Type)
+{
     if (OnProgress)
         OnProgress((Processed + 1) * 100 / std::max(Total, 1));
     const QString text = ImportText::tr("Обработка экземпляра: ") + QDir::toNativeSeparators(Type.Info->BaseTypeAlias + u'/' + FileName);
     if (OnInstance)
         OnInstance(text);
-    Log.append(logTime() + QStringLiteral("\t\t") + text);
-    return true;
+    return text;
 }
 
 void TInstanceImport::finishFile(const QString &FileName, TImportType &Type)
 {
     const QString oldId = importOldId(FileName);
+    // The files a chain of links led to were begun before the first of them is saved: the bar and the
+    // label follow the saves, and the window is drawn (and its stop button heard) between them.
+    showProgress(FileName, Type);
+    CheckStop();
     int newId = 0;
     QString error;
     bool aborted = false;

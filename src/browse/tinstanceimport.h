@@ -148,6 +148,8 @@ private:
     void importFile(const QString &FileName, TImportType &Type);
     // The first step of a file: false when there is nothing to do (stopped, under way, mapped already);
     // otherwise the file is marked under way and announced.
+    // Sets the bar and the label to the file under way; answers the label's text.
+    QString showProgress(const QString &FileName, TImportType &Type);
     bool beginFile(const QString &FileName, TImportType &Type);
     // The second step: the file saved, counted and mapped, and the links waiting for it added.
     void finishFile(const QString &FileName, TImportType &Type);

@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -148,6 +151,45 @@ TEST_F(DemoImport, ALongChainOfLinksIsImportedWhole)
         "join MD_Instances b on b.IdInstance = l.IdDerivedInstance "
         "where a.InstanceName like 'CHAIN%' and b.InstanceName = 'CHAIN' || (substr(a.InstanceName, 6)::int + 1)"));
     EXPECT_EQ(links.open().valueAt(0, 0).toInt(), count - 1);
+}
+
+// A long import shows how far it got while it runs: read from the window whenever the run lets it draw,
+// the bar climbs with the saves and the label names the files in turn, also for a chain whose files are
+// all followed before the first of them is saved.
+TEST_F(DemoImport, ALongImportShowsItsProgressWhileTheSavesGoOn)
+{
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const int count = 300;
+    const QString root = makeRubricChain(data(), dir.path(), 200000, count);
+    QList<int> bar;
+    QStringList labels;
+    QTimer reader;
+    reader.setInterval(0);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (!window->aStop->isEnabled())
+            return;
+        if (bar.isEmpty() || bar.last() != window->pb->value()) {
+            if (window->pb->value() >= 50 && (bar.isEmpty() || bar.last() < 50))
+                qvtest::saveScreenshot(&form(), QStringLiteral("browse_import_progress"));
+            bar << window->pb->value();
+        }
+        if (labels.isEmpty() || labels.last() != window->lbInst->text())
+            labels << window->lbInst->text();
+    });
+    reader.start();
+    infos.clear();
+    ASSERT_NO_FATAL_FAILURE(runImport(*window, root, true));
+    reader.stop();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().startsWith(
+        QStringLiteral("Импорт данных завершен. Обработано экземпляров: %1 из %1, пропущено: 0").arg(count)))
+        << infos.first().toStdString();
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << ::testing::PrintToString(bar);
+    EXPECT_GE(bar.size(), 20) << ::testing::PrintToString(bar);
+    EXPECT_GE(bar.isEmpty() ? 0 : bar.last(), 95) << ::testing::PrintToString(bar);
+    EXPECT_GE(labels.size(), count / 2) << labels.join(u'\n').toStdString();
 }
 
 // An instance file nested 200,000 levels deep is refused at once, before it is parsed into a tree, with
