@@ -16,9 +16,13 @@
 
 #include "demologin.h"
 #include "demoreportwindow.h"
+#include "fulldisk.h"
+#include "qel_common/ui/messageboxes.h"
+#include "qstringprint.h"
 #include "qvtest.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QStatusBar>
 #include <gtest/gtest.h>
@@ -179,6 +183,54 @@ TEST(DemoReports, TheArticlesGoToTheDesktopSpreadsheetInALayoutOfTheirOwn)
     EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
     qvtest::saveScreenshot(demo.form, QStringLiteral("reports_demo_excel_articles"));
 
+    TExcelEngine::SetSpreadsheetSource(previousSource);
+    qv::CalcSpreadsheet::setDesktopOpener(nullptr);
+}
+
+// The Excel summary run while the disk of the office's profile is full: the box says the office ended
+// because the disk has no space for its profile, and the profile the failed start began is gone.
+TEST(DemoReports, TheExcelSummaryOnAFullCacheSaysTheDiskIsFullAndLeavesNoHalfMadeProfile)
+{
+    FullDisk disk(64 * 1024);
+    if (!disk.valid())
+        GTEST_SKIP() << "no small disk of its own can be mounted here";
+    const QString cache = disk.path() + QStringLiteral("/Quorvane");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    const QString profile = cache + QStringLiteral("/office-profile");
+    disk.fill();
+
+    DemoReportsFolder reportsFolder;
+    qv::CalcSpreadsheet office(profile);
+    const TExcelEngine::TSpreadsheetSource previousSource =
+        TExcelEngine::SetSpreadsheetSource([&office]() -> qv::SpreadsheetApplication & { return office; });
+    QStringList opened;
+    qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
+    const TShowReportParamsHandler previousDialog = SetShowReportParamsHandler(
+        [](const QList<TParamRec *> &list, qv::data::Connection *, const QString &, const QString &,
+           const TParamCallback &, void *) {
+            for (TParamRec *rec : list)
+                rec->SetValue(QDate(2024, 3, 5));
+            return true;
+        });
+    QStringList boxes;
+    const MessageBoxHandler previousBoxes = SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return 0;
+    });
+    {
+        DemoReportMainWindow demo;
+        ASSERT_NE(demo.repset, nullptr);
+        RunDemoReport(demo.repset, 300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+    }
+    EXPECT_EQ(boxes, QStringList(QStringLiteral("Офисный пакет завершился при запуске: на диске нет места для его профиля \"%1\"")
+                                     .arg(profile)));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(profile));
+    EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
+
+    SetMessageBoxHandler(previousBoxes);
+    SetShowReportParamsHandler(previousDialog);
     TExcelEngine::SetSpreadsheetSource(previousSource);
     qv::CalcSpreadsheet::setDesktopOpener(nullptr);
 }
