@@ -8,6 +8,7 @@
 #include "platform/core/variant.h"
 #include "qel_common/ui/uihelpers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -268,6 +269,14 @@ void TZRBaseControl::ControlExit()
 {
     if (m_validating)
         return;
+    if (ChecksAgainOnSave()) {
+        // The focus that leaves the card's layout checks nothing: the save checks the value again.
+        QWidget *layout = nullptr;
+        for (qv::WinControl *parent = parentControl(); parent; parent = parent->parentControl())
+            layout = parent->widget();
+        if (QWidget *to = QApplication::focusWidget(); layout && (!to || !layout->isAncestorOf(to)))
+            return;
+    }
     if (CheckValue() && OnExit)
         OnExit(this);
 }
@@ -304,6 +313,11 @@ void TZRBaseControl::UpdateFinished()
 bool TZRBaseControl::ValidateValue()
 {
     return true;
+}
+
+bool TZRBaseControl::ChecksAgainOnSave() const
+{
+    return false;
 }
 
 void TZRBaseControl::Maximize()

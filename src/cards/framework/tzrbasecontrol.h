@@ -77,6 +77,10 @@ public:
     virtual void SetReadOnly(bool Value);
     virtual void UpdateFinished();
     virtual bool ValidateValue();
+    // True for a control whose exit check the card's save repeats: leaving the card's layout (for its
+    // buttons, its window's close button, another window, a box) then leaves the check to the save, so
+    // that "Отмена" and closing without saving are never held up by it.
+    virtual bool ChecksAgainOnSave() const;
     // Shows the inner control alone in a maximised modal window (not again while it shows).
     virtual void Maximize();
     virtual bool IsChanged() const;

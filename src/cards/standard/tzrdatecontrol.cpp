@@ -145,6 +145,11 @@ bool TZRDateControl::ValidateValue()
     return true;
 }
 
+bool TZRDateControl::ChecksAgainOnSave() const
+{
+    return true;
+}
+
 QCalendarWidget *TZRDateControl::Calendar() const
 {
     return m_calendar && m_calendar->isVisible() ? m_calendar : nullptr;

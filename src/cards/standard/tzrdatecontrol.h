@@ -27,6 +27,8 @@ public:
     void SetReadOnly(bool Value) override;
     bool CanStretch() const override;
     bool ValidateValue() override;
+    // The card's save checks a date control's text again (TfrmInstanceCard::SaveValues).
+    bool ChecksAgainOnSave() const override;
 
     QLineEdit *Edit() const;
     // Shows the calendar under the editor; nullptr from Calendar when none shows.

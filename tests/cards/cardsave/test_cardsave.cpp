@@ -15,13 +15,17 @@
 #include "platform/designer/designsurface.h"
 
 #include "boxanswers.h"
-#include "gridcell.h"
 #include "cardsavetest.h"
+#include "gridcell.h"
+#include "qstringprint.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QStyleOptionTitleBar>
 #include <QToolButton>
 
 namespace {
@@ -239,6 +243,61 @@ TEST_F(CardSave, ADateThatDoesNotExistIsRefusedAndTheStoredDateStays)
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(date->Edit()->text(), QStringLiteral("04.02.2024"));
     clickCardButton(card, QStringLiteral("Отмена"));
+}
+
+// "31.02.2024" typed as the date of an article, then the card left without saving: with its "Отмена" the
+// card closes at once, with its window's close button the question "Были сделаны изменения…" answered
+// "Нет" closes it. No date error comes up on the way, nothing is saved and the article is given back.
+TEST_F(CardSave, ACardWithADateThatDoesNotExistIsLeftWithoutSaving)
+{
+    struct Case {
+        const char *name;
+        bool byCloseButton;
+    };
+    for (const Case &c : {Case{"Отмена", false}, Case{"the window's close button", true}}) {
+        SCOPED_TRACE(c.name);
+        TfmMetaData *list = openList(QStringLiteral("Статьи"));
+        ASSERT_NE(list, nullptr);
+        TfrmInstanceCard *card = openCard(list, 7);
+        ASSERT_NE(card, nullptr);
+        auto *date = qobject_cast<TZRDateControl *>(card->FindAttribControl(QStringLiteral("Article.PubDate"), false));
+        ASSERT_NE(date, nullptr);
+        const QString stored = storedDate(7, QStringLiteral("Article.PubDate"));
+        ASSERT_NO_FATAL_FAILURE(typeInto(date->Edit(), QStringLiteral("31.02.2024")));
+        ASSERT_TRUE(date->Edit()->hasFocus());
+
+        BoxAnswers boxes({mrNo}, mrCancel);
+        QPointer<QWidget> window = card->HostWindow();
+        if (c.byCloseButton) {
+            auto *sub = qobject_cast<QMdiSubWindow *>(window.data());
+            ASSERT_NE(sub, nullptr);
+            QStyleOptionTitleBar bar;
+            bar.initFrom(sub);
+            bar.subControls = QStyle::SC_All;
+            bar.titleBarFlags = sub->windowFlags();
+            bar.titleBarState = sub->windowState();
+            bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+            const QRect close =
+                sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
+            ASSERT_TRUE(close.isValid());
+            // The window marks the button under the mouse as it moves there; a press then works it.
+            QTest::mouseMove(sub, close.center());
+            QTest::mouseClick(sub, Qt::LeftButton, {}, close.center());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(clickCardButton(card, QStringLiteral("Отмена")));
+        }
+        flush();
+        const QStringList expected = c.byCloseButton
+                                         ? QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")}
+                                         : QStringList();
+        EXPECT_EQ(boxes.texts, expected);
+        EXPECT_TRUE(window.isNull()) << "the card stays open";
+        EXPECT_EQ(storedDate(7, QStringLiteral("Article.PubDate")), stored);
+        EXPECT_EQ(DemoValue(db(), "select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = 7").toInt(), 0);
+        if (window)
+            card->Modified = false;
+        flush();
+    }
 }
 
 // The query grid is bound to the issue's own attribute "Рукописи": the manuscripts in its rows
