@@ -189,6 +189,8 @@ void TZRRVXMLControl::SetValue(const QVariant &Value)
         view->clearDocument();
     m_htmlText.clear();
     m_valueText = qv::isNull(Value) ? QString() : Value.toString();
+    m_unreadable = false;
+    m_unreadableTold = false;
     if (m_styleControl) {
         LoadStyle(false);
     } else {
@@ -221,9 +223,15 @@ void TZRRVXMLControl::LoadStyle(bool SkipContent)
         throw qv::Exception(tr("Не указано свойство StyleControl"));
     const int styleInstance = m_styleControl->DerivedValue(0);
     if (styleInstance <= 0) {
-        // Nothing to show until a style is linked.
+        // Nothing to show until a style is linked; a text in a form this program does not read is told at
+        // once all the same, since no style will show it.
         if (RvEdit *view = View())
             view->clearDocument();
+        m_unreadable = false;
+        if (!m_valueText.isEmpty()) {
+            RvDocument scratch;
+            ReadValueText(scratch);
+        }
         return;
     }
     QString text;
@@ -254,17 +262,9 @@ void TZRRVXMLControl::LoadContent()
     // The placeholders of the previous content go with it.
     qDeleteAll(doc->swapPlaceholders({}));
     doc->setStyleSheet(rvxmlControlUsableSheet(m_sheet));
-    if (m_readOptions && !m_valueText.isEmpty() && rvxmlControlSheetUsable(m_sheet)) {
-        try {
-            // The reader suspends the layout for the whole read itself.
-            rvxmlReadText(*doc, m_valueText, *m_readOptions);
-            view->clearUndo();
-        } catch (const qv::Exception &e) {
-            view->clearDocument();
-            ShowWarning(tr("При загрузке текста для атрибута %1 произошла ошибка:").arg(GetCaption()) +
-                        QLatin1Char('\n') + e.message());
-        }
-    }
+    m_unreadable = false;
+    if (m_readOptions && !m_valueText.isEmpty() && rvxmlControlSheetUsable(m_sheet))
+        ReadValueText(*doc, m_readOptions.get());
     if (!m_inSaveCallback)
         bindViewPlaceholders();
     view->moveCursor(QTextCursor::Start);
@@ -465,8 +465,44 @@ QString TZRRVXMLControl::RecoveryFileName() const
     return QDir(rvrecovery::folder()).filePath(id + QLatin1Char('_') + GetAttribAlias() + QStringLiteral(".xml"));
 }
 
+void TZRRVXMLControl::ReadValueText(RvDocument &Doc, const RvXmlReadOptions *Options)
+{
+    try {
+        // The reader suspends the layout for the whole read itself.
+        rvxmlReadText(Doc, m_valueText, Options ? *Options : RvXmlReadOptions());
+        if (RvEdit *view = View(); view && Options)
+            view->clearUndo();
+    } catch (const ERvXmlError &e) {
+        // A text stored in a form this program does not read (another program's): nothing of it is shown,
+        // no editor opens on it, and nothing is written over it. The user is told once per value.
+        if (RvEdit *view = View(); view && Options)
+            view->clearDocument();
+        m_unreadable = true;
+        if (!m_unreadableTold) {
+            m_unreadableTold = true;
+            ShowWarning(UnreadableText() + QLatin1Char('\n') + e.message());
+        }
+    } catch (const qv::Exception &e) {
+        if (RvEdit *view = View(); view && Options)
+            view->clearDocument();
+        ShowWarning(tr("При загрузке текста для атрибута %1 произошла ошибка:").arg(GetCaption()) + QLatin1Char('\n') +
+                    e.message());
+    }
+}
+
+QString TZRRVXMLControl::UnreadableText() const
+{
+    return tr("Текст атрибута %1 записан в форме, которую эта программа не читает: он не показан и открыт только "
+              "для чтения, сохранённый текст не изменится.")
+        .arg(GetCaption());
+}
+
 void TZRRVXMLControl::OpenEditor()
 {
+    if (m_unreadable) {
+        ShowWarning(UnreadableText());
+        return;
+    }
     {
         THourglass hourglass;
         LoadStyle(true);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class RvEdit;
+class RvDocument;
 struct RvXmlReadOptions;
 class TZRDerivedControl;
 
@@ -108,6 +109,8 @@ public:
     QString HTMLText() const { return m_htmlText; }
     const QStringList &ConverterSettings() const { return m_converterSettings; }
     bool ValueFreshlySet() const { return m_valueFreshlySet; }
+    // Whether the value's text is in a form this program does not read.
+    bool Unreadable() const { return m_unreadable; }
 
 protected:
     void CreateControl() override;
@@ -115,6 +118,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the user is told of a text in a form this program does not read.
+    QString UnreadableText() const;
+    // Reads the value's text into Doc (with the view's read options when given); a text this program does
+    // not read is marked and told.
+    void ReadValueText(RvDocument &Doc, const RvXmlReadOptions *Options = nullptr);
     void bindViewPlaceholders();
     void fetchPicture(qint64 itemId, const QString &tag);
     QString htmlFromValue() const;
@@ -140,6 +148,10 @@ private:
     bool m_modified = false;
     bool m_inSaveCallback = false;
     bool m_valueFreshlySet = false;
+    // The value's text is in a form this program does not read (another program's): nothing of it is
+    // shown, no editor opens on it, and nothing is written over it; the user is told once per value.
+    bool m_unreadable = false;
+    bool m_unreadableTold = false;
     // The part of an unsaved instance's recovery name that belongs to this control alone.
     QString m_newKey;
     // How the view reads the value (placeholders, panels, pictures by id).

@@ -5,8 +5,15 @@
 // cannot be written after the values (the connection ends, another login takes the article) leaves the
 // stored text, the value and the versions as they were, keeps the card open with the edit and the
 // recovery copy, and the next OK saves it all.
+//
+// On the demo as it comes: the versions window opened from "Статьи" makes an older version of an article
+// current and then the one that was current: the article's text, style and pictures come back. A version
+// in an older stored form says so and is kept read-only; and "Проверить подпись" after a version was made
+// current reads the version's own signature, or none, never a broken one for data the program wrote.
 
+#include "browse/tfmmetadata.h"
 #include "browse/tfmversion.h"
+#include "browse/tfrmmetadata.h"
 #include "platform/data/datasets/field.h"
 #include "richtext_forms/rvrecoveryfiles.h"
 
@@ -88,6 +95,13 @@ protected:
         return text;
     }
 
+    // The article's text as an open card shows it.
+    static QString shownOnCardText(TfrmInstanceCard *card)
+    {
+        TZRRVXMLControl *control = body(card);
+        return control ? control->View()->document()->toPlainText() : QString();
+    }
+
     // The version made current with "Сделать версию текущей" in the window of the card's "Версии объекта",
     // its question answered "Да".
     static void makeCurrent(int version)
@@ -133,6 +147,166 @@ protected:
         ASSERT_TRUE(ran) << "the editor did not open";
     }
 };
+
+namespace {
+
+// The instance's current version.
+int currentVersionOf(int article)
+{
+    return qvtest::adminValue(QStringLiteral("select IdCurrentVersion from MD_Instances where IdInstance = :i"),
+                              {article})
+        .toInt();
+}
+
+// The version with that number.
+int versionNumbered(int article, int number)
+{
+    return qvtest::adminValue(
+               QStringLiteral(
+                   "select IdInstanceVersion from MD_InstanceVersions where IdInstance = :i and VersionNumber = :n"),
+               {article, number})
+        .toInt();
+}
+
+// The article's links to its style and its pictures, as stored.
+QString styleAndPictures(int article)
+{
+    return qvtest::adminValue(
+               QStringLiteral("select string_agg(d.DerivedAttribAlias || '=' || l.IdDerivedInstance, ',' "
+                              "order by d.DerivedAttribAlias, l.IdDerivedInstance) "
+                              "from MD_DerivedAttrInstances l join MD_DerivedAttribs d "
+                              "on d.IdDerivedAttrib = l.IdDerivedAttrib where l.IdInstance = :i "
+                              "and d.DerivedAttribAlias in ('Default', 'Article.Pictures')"),
+               {article})
+        .toString();
+}
+
+} // namespace
+
+// The version made current as a user makes it from the list: "Статьи", the article's row, "Версии объекта",
+// the version's row, "Сделать версию текущей", "Да".
+static void makeCurrentFromList(TMainForm *form, int article, int version)
+{
+    TfmMetaData *articles = nullptr;
+    for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+        if (s->windowTitle() == QStringLiteral("Статьи") && s->isVisible())
+            articles = qobject_cast<TfmMetaData *>(s);
+    if (articles == nullptr)
+        articles = qobject_cast<TfmMetaData *>(
+            OpenFromDemoMenu(*form, QStringLiteral("Статьи"), TfmMetaData::staticMetaObject));
+    ASSERT_NE(articles, nullptr);
+    ASSERT_TRUE(articles->Data->spRight->locate(QStringLiteral("IdInstance"), article));
+    BoxAnswers boxes({mrYes});
+    bool shown = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *versions = qobject_cast<TfmVersion *>(modal);
+        if (versions == nullptr) {
+            ADD_FAILURE() << "not the versions window: " << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        shown = true;
+        EXPECT_TRUE(versions->Version->locate(QStringLiteral("IdInstanceVersion"), version));
+        versions->aCurrent->trigger();
+        versions->close();
+    });
+    articles->Data->aVers->trigger();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(shown) << "the versions window did not open";
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(currentVersionOf(article), version);
+}
+
+// The demo article's text, style and illustration as the demo brings them: made current again after an
+// older version was, they are all back.
+TEST_F(RichTextSave, TheDemoArticlesContentComesBackWhenItsVersionIsMadeCurrentAgainFromTheList)
+{
+    const int present = currentVersionOf(kArticle);
+    const int first = versionNumbered(kArticle, 1);
+    ASSERT_NE(present, first);
+    const QString text = shownOnCard();
+    ASSERT_TRUE(text.contains(QStringLiteral("Запуск по расписанию"))) << text.toStdString();
+    const QString links = styleAndPictures(kArticle);
+    ASSERT_TRUE(links.contains(QStringLiteral("Article.Pictures="))) << links.toStdString();
+    const QString stored = storedText();
+
+    makeCurrentFromList(form, kArticle, first);
+    EXPECT_NE(storedText(), stored);
+    makeCurrentFromList(form, kArticle, present);
+    EXPECT_EQ(storedText(), stored);
+    EXPECT_EQ(styleAndPictures(kArticle), links);
+    EXPECT_EQ(shownOnCard(), text);
+}
+
+// The demo's signed article: a save through its card, then its first version (stored in an older form,
+// signed) made current from the list, then the saved one. The older form is told and kept read-only;
+// "Проверить подпись" reads the first version's signature as matching, and the saved version as unsigned.
+TEST_F(RichTextSave, AVersionMadeCurrentBringsItsOwnSignatureOrNoneAndAnOlderFormOpensReadOnly)
+{
+    const int article = 8;
+    const int first = versionNumbered(article, 1);
+    {
+        TfrmInstanceCard *card = openArticleCard(article);
+        ASSERT_NE(card, nullptr);
+        typeAtStart(body(card), QStringLiteral("Правка. "));
+        card->aOk->trigger();
+        settle();
+    }
+    const int saved = currentVersionOf(article);
+    ASSERT_NE(saved, first);
+
+    const auto verified = [&](BoxAnswers &boxes, TfrmInstanceCard *card) {
+        const qsizetype before = boxes.texts.size();
+        card->aVerify->trigger();
+        settle();
+        return boxes.texts.mid(before).join(u'|');
+    };
+
+    makeCurrentFromList(form, article, first);
+    {
+        BoxAnswers boxes;
+        TfrmInstanceCard *card = openArticleCard(article);
+        ASSERT_NE(card, nullptr);
+        // The card says that it does not read the text and keeps it read-only; opening the text says so
+        // again and opens nothing that could write over it.
+        const QString unread =
+            QStringLiteral("Текст атрибута Текст записан в форме, которую эта программа не читает: "
+                           "он не показан и открыт только для чтения, сохранённый текст не изменится.");
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(boxes.kinds.first(), MessageBoxKind::Warning);
+        EXPECT_TRUE(boxes.texts.first().startsWith(unread)) << boxes.texts.first().toStdString();
+        TZRRVXMLControl *control = body(card);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->Unreadable());
+        QTest::mouseDClick(control->View()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        settle();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "an editor opened on the text";
+        ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(boxes.texts.last(), unread);
+        const QString stored =
+            value(QStringLiteral("select s.RvfText from MD_DStoreRvf s where s.IdInstance = 8")).toString();
+        EXPECT_TRUE(stored.contains(QStringLiteral("<richview>"))) << "the stored text was changed";
+        EXPECT_EQ(verified(boxes, card), QStringLiteral("Цифровая подпись соответствует данным."));
+        card->aCancel->trigger();
+        settle();
+    }
+
+    makeCurrentFromList(form, article, saved);
+    {
+        BoxAnswers boxes;
+        TfrmInstanceCard *card = openArticleCard(article);
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(shownOnCardText(card).startsWith(QStringLiteral("Правка. ")));
+        EXPECT_EQ(verified(boxes, card), QStringLiteral("Цифровая подпись отсутствует."));
+        qvtest::saveScreenshot(card->HostWindow(), QStringLiteral("richtextsave-signature-after-version"));
+        card->aCancel->trigger();
+        settle();
+    }
+}
 
 TEST_F(RichTextSave, TheVersionOfASaveHoldsItsTextAndEveryVersionMadeCurrentShowsItsOwnText)
 {
