@@ -6,6 +6,7 @@
 #include "shell/ui/tregistryinifile.h"
 #include "shell/main/twindowlist.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMdiArea>
@@ -187,8 +188,22 @@ void TfmMDIOwner::mouseDoubleClickEvent(QMouseEvent *event)
     QMdiSubWindow::mouseDoubleClickEvent(event);
 }
 
+namespace {
+
+// The window a chooser belongs to: the modal window that asks for it (a card), else the main window. A
+// chooser owned by the main window while a card asks would be stacked with the main window, and the
+// window system would put the main window, and the chooser with it, over the card.
+QWidget *chooserOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return MainForm;
+}
+
+} // namespace
+
 TChooserDialog::TChooserDialog(TfmMDIOwner &form, const QSize &minimumSize)
-    : m_form(form), m_area(form.ClientArea), m_dialog(std::make_unique<QDialog>(MainForm))
+    : m_form(form), m_area(form.ClientArea), m_dialog(std::make_unique<QDialog>(chooserOwner()))
 {
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     // The window leaves the MDI area while it serves as a chooser. Left there, hidden, it would head the

@@ -149,6 +149,36 @@ void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
     EXPECT_TRUE(after) << "\"+\" turned grey after \"Применить\"";
 }
 
+// "Управление иконками" opened as the card's icon chooser belongs to the card: the window system keeps it
+// over the card and the card over the main window (owned by the main window, the chooser took the main
+// window over the card, and the card vanished from the screen).
+void theIconChooserBelongsToTheCard(TfmBaseTypes *list)
+{
+    bool shown = false;
+    QWidget *owner = nullptr;
+    bool cardVisible = false;
+    OnTypeCardShown = [&](TfmTypeCard &card) {
+        // Once the card is up, as the user sees it: "Выбрать иконку…".
+        QTimer::singleShot(0, &card, [&] {
+            qvtest::whenModalShown([&](QWidget *modal) {
+                shown = true;
+                owner = modal->parentWidget();
+                cardVisible = card.isVisible();
+                qvtest::saveScreenshot(modal, QStringLiteral("metadata_demo_icon_chooser"));
+                modal->close();
+            });
+            EXPECT_TRUE(card.btnSelectOpen->isEnabled());
+            card.btnSelectOpen->click();
+            EXPECT_EQ(owner, &card);
+            EXPECT_TRUE(cardVisible);
+            card.reject();
+        });
+    };
+    list->aProp->trigger();
+    OnTypeCardShown = nullptr;
+    EXPECT_TRUE(shown);
+}
+
 TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
 {
     QTemporaryDir classes;
@@ -210,6 +240,7 @@ TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
     qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_basetypes"));
     applyFromTheCard(form, list);
     theRoleCommandsStayAfterApply(form, list);
+    theIconChooserBelongsToTheCard(list);
     SetMessageBoxHandler({});
 }
 
