@@ -167,12 +167,14 @@ TQELSimpleImage::TQELSimpleImage(QWidget *parent) : QWidget(parent)
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    const int widths[3] = {140, 50, 500};
+    // The sizes and the zoom are as wide as their texts (UpdateStatus), the file's size and kind takes
+    // what is left and is cut at its end: in a narrow control the parts never lie over each other.
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(m_statusBar);
-        m_panels[i]->setMinimumWidth(widths[i]);
         m_statusBar->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
+    m_panels[2]->setMinimumWidth(1);
+    m_panels[2]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_statusBar);
 
     const auto guarded = [this](auto Work) { return [this, Work] { GuardedCall([this, Work] { Work(this); }); }; };
@@ -721,6 +723,8 @@ void TQELSimpleImage::UpdateStatus()
                                  .arg(picture.width())
                                  .arg(picture.height()));
     m_panels[1]->setText(QString::number(zoom) + u'%');
+    for (QLabel *panel : {m_panels[0], m_panels[1]})
+        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(panel->text()) + 2 * panel->margin() + 8);
 }
 
 bool TQELSimpleImage::ClipboardOffersPicture() const

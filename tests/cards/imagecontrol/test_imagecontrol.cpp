@@ -2,9 +2,11 @@
 // loading that is no change, the script members, and the real card saving and reading back pictures.
 
 #include "instancecardtest.h"
+#include "qvtest.h"
 
-#include "cards/pictures/torimage.h"
 #include "cards/framework/tzrcontrolclasses.h"
+#include "cards/pictures/torimage.h"
+#include "cards/pictures/tqelsimpleimage.h"
 #include "cards/pictures/tzrsimplegraphiccontrol.h"
 #include "cards/scripting/zrscript.h"
 #include "platform/controls/panel.h"
@@ -15,9 +17,11 @@
 #include "platform/graphics/tpnggraphic.h"
 #include "qel_common/graphics/graphicutils.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +115,27 @@ TEST_F(ImageControl, CreatedAs200SquareWithTheFramesDefaultsAndItsHelpLines)
     EXPECT_TRUE(own.at(5).endsWith(QStringLiteral("6-Lanczos3, 7-Mitchell")));
     EXPECT_EQ(own.at(13), QStringLiteral("Метод SetPicInvert - инвертировать цвета"));
     EXPECT_EQ(own.at(25), QStringLiteral("Метод LoadFromFile(AFileName: string) - загрузить изображение из файла AFileName"));
+}
+
+// The status line of a picture shown smaller than it is, in the card's 200-pixel control: the sizes, the
+// zoom and the file size each in a place of their own ("61%" was drawn over "196 x 123 (320 x 200)").
+TEST_F(ImageControl, TheStatusLineKeepsItsPartsApart)
+{
+    TQELSimpleImage *image = control->Image();
+    image->LoadFromBytes(imageControlBytes(320, 200, TJPEGImage::staticClass()));
+    image->window()->show();
+    image->SetZoom(61);
+    QApplication::processEvents();
+    QLabel *sizes = image->StatusPanel(0);
+    QLabel *zoom = image->StatusPanel(1);
+    QLabel *file = image->StatusPanel(2);
+    ASSERT_TRUE(sizes && zoom && file);
+    EXPECT_TRUE(sizes->text().contains(QStringLiteral("(320 x 200)"))) << sizes->text().toStdString();
+    EXPECT_EQ(zoom->text(), QStringLiteral("61%"));
+    EXPECT_GE(sizes->width(), sizes->fontMetrics().horizontalAdvance(sizes->text())) << "the sizes are cut";
+    EXPECT_LE(sizes->geometry().right(), zoom->geometry().left()) << "the zoom is drawn over the sizes";
+    EXPECT_LE(zoom->geometry().right(), file->geometry().left()) << "the file size is drawn over the zoom";
+    qvtest::saveScreenshot(image, QStringLiteral("imagecontrol-status-line"));
 }
 
 // The values a card or a script loads; none of them is a change of the value.
