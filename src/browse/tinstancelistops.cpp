@@ -99,6 +99,43 @@ private:
     qv::grid::DBGrid *m_grid;
 };
 
+// The state commands' keys (Ctrl+1, Ctrl+2...) are also keys of menu entries. While the keyboard is in the
+// list's window its own command wins: the key is claimed before the shortcuts are matched and runs the
+// command; a command that is not available leaves the key to the menu.
+class StatusKeyFilter : public QObject {
+public:
+    StatusKeyFilter(QObject *parent, const QList<QAction *> &actions) : QObject(parent), m_actions(actions) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (QAction *action = actionFor(key)) {
+                event->accept();
+                if (event->type() == QEvent::KeyPress)
+                    action->trigger();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAction *actionFor(const QKeyEvent *key) const
+    {
+        if (!(key->modifiers() & Qt::ControlModifier))
+            return nullptr;
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *action : m_actions)
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled())
+                return action;
+        return nullptr;
+    }
+
+    QList<QAction *> m_actions;
+};
+
 } // namespace
 
 TInstanceListOps::TInstanceListOps(QWidget *owner) : QObject(owner), m_owner(owner) {}
@@ -218,7 +255,9 @@ void TInstanceListOps::CreateStatusActions(QToolBar *Bar)
         if (stat->fieldByName(u"ToolBar")->value().toInt() == 1) {
             ++number;
             action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(QString::number(number).at(0).unicode())));
-            action->setShortcutContext(Qt::WindowShortcut);
+            // Only while the keyboard is in this list's window (the main window holds the other lists and
+            // the menu, whose entries may have the same keys).
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             if (Bar) {
                 if (firstButton)
                     Bar->addSeparator();
@@ -227,6 +266,7 @@ void TInstanceListOps::CreateStatusActions(QToolBar *Bar)
             }
         }
     }
+    m_owner->installEventFilter(new StatusKeyFilter(m_owner, StatusActions));
 }
 
 void TInstanceListOps::StatusActionUpdate(QAction *Action)

@@ -564,6 +564,55 @@ TEST_F(MetaBrowserDemo, ATypeTabOfTheArticlesWorksAfterTheAuthorsOpened)
     closeWindow(articles);
 }
 
+// The state commands' keys are the menu entries' keys too (Ctrl+2 is "Авторы"): in the list the list's
+// own command wins, and a command the row does not offer leaves the key to the menu.
+TEST_F(MetaBrowserDemo, AStateKeyInTheListRunsTheListsCommandNotTheMenuEntry)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    qv::grid::DBGrid *grid = w->Data->dxDBGrid1;
+    ASSERT_NO_FATAL_FAILURE(clickFirstRow(grid));
+    QAction *state = nullptr;
+    for (QAction *a : w->Data->Ops->StatusActions)
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_2))
+            state = a;
+    ASSERT_NE(state, nullptr);
+    const auto windows = [] {
+        QStringList titles;
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+            if (s->isVisible())
+                titles << s->windowTitle();
+        return titles;
+    };
+    const QStringList before = windows();
+    // The first row whose state the command can change.
+    int row = 0;
+    for (w->Data->Ops->UpdateStatusActions(); !state->isEnabled() && row < grid->recordCount(); ++row) {
+        grid->setFocusedNode(grid->nodeOfDisplayRow(row));
+        QApplication::processEvents();
+        w->Data->Ops->UpdateStatusActions();
+    }
+    ASSERT_TRUE(state->isEnabled()) << "no row offers " << state->text().toStdString();
+    // The list changes a state without asking; here it asks, and "Нет" leaves the article as it is.
+    w->Data->Ops->AskBeforeStateChange = true;
+    QStringList asked;
+    SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+        asked << text;
+        return int(mrNo);
+    });
+    int ran = 0;
+    const QMetaObject::Connection counting = QObject::connect(state, &QAction::triggered, [&ran] { ++ran; });
+    QTest::keyClick(grid->view(), Qt::Key_2, Qt::ControlModifier);
+    QApplication::processEvents();
+    QObject::disconnect(counting);
+    EXPECT_EQ(ran, 1) << "the list's command did not run";
+    EXPECT_EQ(windows(), before) << "the menu entry opened a window";
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked.first().contains(state->text())) << asked.first().toStdString();
+    closeFromMenu(w);
+}
+
 // ---- the common list of "Статьи" as the menu opens it
 
 TEST_F(MetaBrowserDemo, TheCommonListShowsStatusPicturesAndItsColumns)
