@@ -20,11 +20,6 @@ namespace qv {
 
 namespace {
 
-QString trustText(const char *text)
-{
-    return QCoreApplication::translate("trustedfile", text);
-}
-
 QString ownerName(uid_t uid)
 {
     std::vector<char> buffer(16384);
@@ -67,15 +62,19 @@ QString modeText(const struct stat &info)
 QString entryReason(const QString &path, const struct stat &info, bool folder)
 {
     if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-        return folder
-                   ? trustText("папка \"%1\" принадлежит другому пользователю (%2)").arg(path, ownerName(info.st_uid))
-                   : trustText("файл принадлежит другому пользователю (%1)").arg(ownerName(info.st_uid));
+        return folder ? QCoreApplication::translate("trustedfile", "папка \"%1\" принадлежит другому пользователю (%2)")
+                            .arg(path, ownerName(info.st_uid))
+                      : QCoreApplication::translate("trustedfile", "файл принадлежит другому пользователю (%1)")
+                            .arg(ownerName(info.st_uid));
     }
     const bool othersWrite = (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && !ownersOwnGroup(info));
     if (!othersWrite || (folder && (info.st_mode & S_ISVTX) != 0))
         return QString();
-    return folder ? trustText("другие пользователи могут изменять папку \"%1\" (права %2)").arg(path, modeText(info))
-                  : trustText("другие пользователи могут изменять файл (права %1)").arg(modeText(info));
+    return folder ? QCoreApplication::translate("trustedfile",
+                                                "другие пользователи могут изменять папку \"%1\" (права %2)")
+                        .arg(path, modeText(info))
+                  : QCoreApplication::translate("trustedfile", "другие пользователи могут изменять файл (права %1)")
+                        .arg(modeText(info));
 }
 
 } // namespace
@@ -87,17 +86,19 @@ QString UntrustedFileReason(const QString &path)
     if (::realpath(name.constData(), resolved) == nullptr) {
         if (errno == ENOENT)
             return QString();
-        return trustText("не удалось проверить файл: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("trustedfile", "не удалось проверить файл: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     struct stat info = {};
     if (::stat(resolved, &info) != 0)
-        return trustText("не удалось проверить файл: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("trustedfile", "не удалось проверить файл: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     if (const QString reason = entryReason(path, info, false); !reason.isEmpty())
         return reason;
     QString folder = QFileInfo(QFile::decodeName(resolved)).path();
     for (;;) {
         if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
-            return trustText("не удалось проверить папку \"%1\": %2")
+            return QCoreApplication::translate("trustedfile", "не удалось проверить папку \"%1\": %2")
                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         if (const QString reason = entryReason(QDir::toNativeSeparators(folder), info, true); !reason.isEmpty())
             return reason;
