@@ -88,6 +88,7 @@ TfmRepset::TfmRepset(QWidget *parent) : TfmMDIOwner(parent)
     createData();
     createActions();
     createControls();
+    AskBeforeClosing(spMenu);
     if (dm) {
         spForms->open();
         spMenu->open();
@@ -359,6 +360,8 @@ void TfmRepset::AddReport()
         spMenu->fieldByName(u"ReportName")->setValue(tr("Новый отчет"));
         spMenu->post();
     } catch (...) {
+        // A report the server does not take leaves the list as it was: the new row goes.
+        spMenu->cancel();
         spMenu->setAllowInsert(false);
         throw;
     }
@@ -373,6 +376,9 @@ void TfmRepset::MoveReport(int Direction)
 {
     const QVariant id = currentValue("IdReport");
     if (qv::isNullOrEmpty(id))
+        return;
+    // The list is read again after the move: a renamed report is saved or dropped first, or nothing moves.
+    if (!SettleEdit(spMenu))
         return;
     spMove->parameters().paramByName(u"@IdReport")->setValue(id.toInt());
     spMove->parameters().paramByName(u"@Direction")->setValue(Direction);

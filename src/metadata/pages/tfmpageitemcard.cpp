@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -177,7 +178,6 @@ qv::grid::DBGrid *TfmPageItemCard::createGrid(QWidget *Parent, qv::data::DataSou
     grid->setOption(qv::grid::TreeListOption::CanInsert, true);
     grid->setOption(qv::grid::TreeListOption::CanDelete, true);
     grid->setShowNewItemRow(true);
-    grid->installEventFilter(this);
     watchDetailGrid(grid);
     return grid;
 }
@@ -187,6 +187,7 @@ void TfmPageItemCard::watchDetailGrid(qv::grid::DBGrid *Grid)
     if (m_detailGrids.isEmpty())
         connect(qApp, &QApplication::focusChanged, this, &TfmPageItemCard::focusMoved);
     m_detailGrids << Grid;
+    Grid->installEventFilter(this);
 }
 
 void TfmPageItemCard::focusMoved(QWidget *Old, QWidget *Now)
@@ -355,18 +356,39 @@ bool TfmPageItemCard::AskSaveChanges()
 {
     if (Editing())
         spPage->updateRecord();
-    if (!Editing() || (spPage->state() == qv::data::DataSetState::Edit && !spPage->modified()))
-        return true;
-    if (spPage->state() == qv::data::DataSetState::Insert && !spPage->modified()) {
-        spPage->cancel();
+    // A row chosen or typed in a detail grid and not yet saved is a change of the card as well.
+    QList<TQELADOQuery *> changedDetails;
+    for (TQELADOQuery *detail : std::as_const(m_details)) {
+        if (!detail->active())
+            continue;
+        detail->collectPendingInput();
+        if (detail->state() != qv::data::DataSetState::Edit && detail->state() != qv::data::DataSetState::Insert)
+            continue;
+        detail->updateRecord();
+        if (detail->modified())
+            changedDetails << detail;
+        else
+            detail->cancel();
+    }
+    const bool mainChanged = Editing() && spPage->modified();
+    if (!mainChanged && changedDetails.isEmpty()) {
+        if (spPage && spPage->state() == qv::data::DataSetState::Insert)
+            spPage->cancel();
         return true;
     }
     const int answer = AskQuestion(tr("Сохранить сделанные изменения?"));
     if (answer == mrCancel)
         return false;
-    if (answer == mrYes)
+    // The detail rows first: saving the main record reads the details again.
+    for (TQELADOQuery *detail : std::as_const(changedDetails)) {
+        if (answer == mrYes)
+            detail->post();
+        else
+            detail->cancel();
+    }
+    if (answer == mrYes && mainChanged)
         spPage->post();
-    else
+    else if (answer != mrYes && Editing())
         spPage->cancel();
     return true;
 }
@@ -410,6 +432,17 @@ void TfmPageItemCard::loadPresentation()
 
 bool TfmPageItemCard::eventFilter(QObject *watched, QEvent *event)
 {
+    // Return in a detail grid ends the cell's edit there (or does nothing): it never reaches the card's
+    // default button, which would close the card.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+            m_detailGrids.contains(qobject_cast<qv::grid::DBGrid *>(watched))) {
+            event->accept();
+            return true;
+        }
+    }
     // While the presentation editor has the focus, Enter stays in the editor.
     if (edPresentation && watched == edPresentation->Editor) {
         if (event->type() == QEvent::FocusIn)

@@ -3,7 +3,10 @@
 #include "platform/core/variant.h"
 #include "platform/data/datasets/dataset.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QSet>
 
 using namespace qv::data;
@@ -81,6 +84,27 @@ void RefreshQuery(TQELADOQuery *dataSet, bool refreshLookups)
         throw;
     }
     finish();
+}
+
+bool SettleEdit(DataSet *dataSet)
+{
+    if (dataSet == nullptr || !dataSet->active())
+        return true;
+    dataSet->collectPendingInput();
+    if (dataSet->state() != DataSetState::Edit && dataSet->state() != DataSetState::Insert)
+        return true;
+    dataSet->updateRecord();
+    if (!dataSet->modified())
+        return true;
+    // The action may run under the hourglass; the question is answered with the usual cursor.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = AskYesNoCancel(QCoreApplication::translate("datasetroutines", "Сохранить изменения?"));
+    QApplication::restoreOverrideCursor();
+    if (answer == mrYes)
+        dataSet->post();
+    else if (answer == mrNo)
+        dataSet->cancel();
+    return answer == mrYes || answer == mrNo;
 }
 
 bool LocateFieldValue(DataSet *dataSet, const QString &fieldName, const QVariant &value)

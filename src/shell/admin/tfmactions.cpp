@@ -70,6 +70,8 @@ TfmActions::TfmActions(QWidget *parent) : TfmMDIOwner(parent)
     SelectRole = [](qv::data::DataSet *roles, const QString &caption) { return SelectFromQuery(roles, caption); };
     createData();
     createControls();
+    // A permission row is only ever inserted by its command, which ends its insert itself.
+    AskBeforeClosing(spActions);
     // Creation opens the operations and the permissions.
     if (m_connection && m_connection->connected()) {
         spActions->open();

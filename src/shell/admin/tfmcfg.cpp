@@ -190,6 +190,9 @@ TfmCfg::TfmCfg(QWidget *parent) : TfmMDIOwner(parent)
         m_connection = &dm->Connection();
     createData();
     createControls();
+    // Details are settled before their masters: saving a master reads its details again.
+    for (TQELADOQuery *q : {ParamValues, SiteComp, Sites, Params, Comp})
+        AskBeforeClosing(q);
     if (m_connection && m_connection->connected()) {
         lkParams->open();
         Users->open();

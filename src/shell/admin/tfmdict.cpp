@@ -8,6 +8,7 @@
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "qel_common/data/basetype.h"
+#include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/datasetactions/tadodeletedataset.h"
 #include "qel_common/datasetactions/tadoinsertdataset.h"
@@ -81,6 +82,7 @@ TfmDict::TfmDict(QWidget *parent) : TfmMDIOwner(parent)
         }
     };
     createControls();
+    AskBeforeClosing(Table);
     if (m_connection && m_connection->connected()) {
         qDicts->open();
         qDicts->first();
@@ -173,6 +175,9 @@ void TfmDict::clearDictionary()
 
 void TfmDict::BuildDictionary()
 {
+    // The dictionary shown so far goes: its row in edit is saved or dropped first, or it stays.
+    if (!SettleEdit(Table))
+        return;
     HourglassCursor hourglass;
     clearDictionary();
     if (!m_connection || !qDicts->active() || qDicts->isEmpty())
@@ -267,6 +272,7 @@ void TfmDict::BuildDictionary()
     ItemGrid->endUpdate();
     Table->open();
     lbCaption->setText(qDicts->fieldByName(u"DictName")->asString());
+    Table->setCaption(lbCaption->text());
 }
 
 void TfmDict::SaveLayout(TRegistryIniFile &IniFile)

@@ -78,6 +78,9 @@ TfmDictSet::TfmDictSet(QWidget *parent) : TfmMDIOwner(parent)
     EditCommand = [this](const QString &text) { return EditSQLCommand(m_connection, text, true, true, true); };
     createData();
     createControls();
+    // A detail's row is settled before its master's: saving the master reads the detail again.
+    AskBeforeClosing(spFields);
+    AskBeforeClosing(spDict);
     // Creation opens the dictionaries and their fields.
     if (m_connection && m_connection->connected()) {
         spDict->open();

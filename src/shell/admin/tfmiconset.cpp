@@ -102,6 +102,8 @@ TfmIconSet::TfmIconSet(QWidget *parent) : TfmMDIOwner(parent)
     createData();
     createActions();
     createControls();
+    AskBeforeClosing(spGroups);
+    AskBeforeClosing(spIcons);
     m_bulk = false;
     if (dm) {
         spGroups->open();
@@ -237,6 +239,9 @@ void TfmIconSet::createActions()
     connect(aTree, &QAction::triggered, this, [this](bool on) { GuardedCall([this, on] { SetTreeVisible(on); }); });
     connect(aRefresh, &QAction::triggered, this, [this] {
         GuardedCall([this] {
+            // Both lists are read again: their rows in edit are saved or dropped first, or nothing is read.
+            if (!SettleEdit(spGroups) || !SettleEdit(spIcons))
+                return;
             RefreshQuery(spGroups, false);
             RefreshIcons();
         });

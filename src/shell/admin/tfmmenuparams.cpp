@@ -97,6 +97,7 @@ TfmMenuParams::TfmMenuParams(QWidget *parent) : TfmMDIOwner(parent)
     Grid->endUpdate();
     layout->addWidget(Grid, 1);
 
+    AskBeforeClosing(spData);
     if (dm && dm->Connection().connected())
         spData->open();
 }

@@ -308,6 +308,7 @@ TfmMenuSet::TfmMenuSet(QWidget *parent) : TfmMDIOwner(parent)
     };
     createData();
     createControls();
+    AskBeforeClosing(spMenu);
     if (m_connection && m_connection->connected())
         openData();
     UpdateActions();
@@ -763,8 +764,14 @@ void TfmMenuSet::AddEntry()
     spMenu->checkBrowseMode();
     MenuSetInsertScope inserting(*this);
     spMenu->insert();
-    spMenu->fieldByName(u"MenuEntryName")->setValue(tr("Новый пункт меню"));
-    spMenu->post();
+    try {
+        spMenu->fieldByName(u"MenuEntryName")->setValue(tr("Новый пункт меню"));
+        spMenu->post();
+    } catch (...) {
+        // An entry the server does not take leaves the tree as it was: the new row goes.
+        spMenu->cancel();
+        throw;
+    }
     Tree->syncFocusFromDataSet();
     Tree->setFocusedColumn(colName);
     Tree->view()->edit(Tree->view()->currentIndex());

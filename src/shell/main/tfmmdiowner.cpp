@@ -1,5 +1,11 @@
 #include "shell/main/tfmmdiowner.h"
 
+#include "platform/data/connection/dataerror.h"
+#include "platform/data/datasets/dataset.h"
+#include "qel_common/data/datasetroutines.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "qel_common/ui/messageboxes.h"
+
 #include "shell/main/shelltexts.h"
 #include "shell/main/tmainform.h"
 #include "shell/main/tmenuentry.h"
@@ -154,8 +160,58 @@ void TfmMDIOwner::showEvent(QShowEvent *event)
 }
 
 
+void TfmMDIOwner::AskBeforeClosing(qv::data::DataSet *dataSet)
+{
+    if (dataSet != nullptr && !m_editedDataSets.contains(dataSet))
+        m_editedDataSets.append(dataSet);
+}
+
+bool TfmMDIOwner::SettleEdits()
+{
+    for (const QPointer<qv::data::DataSet> &dataSet : std::as_const(m_editedDataSets)) {
+        try {
+            if (!SettleEdit(dataSet.data()))
+                return false;
+        } catch (const qv::data::SilentAbort &) {
+            return false;
+        } catch (const qv::Exception &e) {
+            ShowError(e.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList TfmMDIOwner::UnsavedEdits() const
+{
+    QStringList unsaved;
+    for (const QPointer<qv::data::DataSet> &dataSet : m_editedDataSets) {
+        if (dataSet.isNull() || !dataSet->active())
+            continue;
+        try {
+            dataSet->collectPendingInput();
+            if (dataSet->state() != qv::data::DataSetState::Edit && dataSet->state() != qv::data::DataSetState::Insert)
+                continue;
+            dataSet->updateRecord();
+        } catch (const qv::Exception &) {
+            // A value the record refuses is unsaved all the same.
+        }
+        if (!dataSet->modified())
+            continue;
+        const auto *query = qobject_cast<const TQELADOQuery *>(dataSet.data());
+        const QString caption = query != nullptr ? query->Caption() : QString();
+        unsaved << (caption.isEmpty() ? QStringLiteral("«%1»").arg(windowTitle())
+                                      : QStringLiteral("«%1» (%2)").arg(windowTitle(), caption));
+    }
+    return unsaved;
+}
+
 void TfmMDIOwner::closeEvent(QCloseEvent *event)
 {
+    if (!SettleEdits()) {
+        event->ignore();
+        return;
+    }
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted())
         return;

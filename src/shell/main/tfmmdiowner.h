@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -9,6 +12,9 @@ class QDialog;
 class QMdiArea;
 class TMenuEntry;
 class TRegistryIniFile;
+namespace qv::data {
+class DataSet;
+}
 
 // The base of every window that the database menu opens as an MDI child. It receives the menu entry's
 // parameters, keeps its size in the settings under its layout key, and fills the main window's MDI area
@@ -48,6 +54,18 @@ public:
     // The window's name as its layout key uses it.
     QString FormName() const;
 
+    // A data set whose rows the user edits in the window. Before the window closes (by the user, with the
+    // program or another user's login), each one's record in edit, with the text of an open cell editor,
+    // is saved or dropped as the user answers "Сохранить изменения?"; "Отмена" or a failed save keeps the
+    // window open as it was.
+    void AskBeforeClosing(qv::data::DataSet *dataSet);
+    // Settles the edits of those data sets in their order; false when one stays in edit ("Отмена", or a
+    // failed save, which is shown).
+    bool SettleEdits();
+    // What is still unsaved in those data sets: the window's title, with the data set's caption where it
+    // has one, for each data set with a changed record in edit (the text of an open cell editor counts).
+    QStringList UnsavedEdits() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -55,6 +73,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    QList<QPointer<qv::data::DataSet>> m_editedDataSets;
     bool m_fitPending = false;
     bool m_sized = false;
 };

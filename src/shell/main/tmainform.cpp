@@ -29,6 +29,7 @@
 #include "shell/main/shelltexts.h"
 #include "shell/main/tapplication.h"
 #include "shell/main/tdatabasemenu.h"
+#include "shell/main/tfmmdiowner.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/ui/teditaction.h"
 #include "shell/ui/teditpopup.h"
@@ -57,6 +58,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 TMainForm *MainForm = nullptr;
 
@@ -119,6 +122,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     MainConn = new qv::data::Connection(this);
     MainConn->setObjectName(QStringLiteral("MainConn"));
+    // Connected before any data set is given the connection, so that it runs before they close: what the
+    // windows hold unsaved as the connection goes.
+    connect(MainConn, &qv::data::Connection::aboutToDisconnect, this, [this] {
+        for (QMdiSubWindow *w : MdiArea->subWindowList())
+            if (auto *owner = qobject_cast<TfmMDIOwner *>(w))
+                for (const QString &edit : owner->UnsavedEdits())
+                    if (!m_unsavedAtDisconnect.contains(edit))
+                        m_unsavedAtDisconnect << edit;
+    });
     MainConn->BeforeConnect = [this](qv::data::Connection *) { MainConnBeforeConnect(); };
     MainConn->AfterConnect = [this](qv::data::Connection *) { MainConnAfterConnect(); };
     MainConn->AfterDisconnect = [this](qv::data::Connection *) { MainConnAfterDisconnect(); };
@@ -128,8 +140,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     MainConn->OnExecuteComplete = [this](qv::data::Connection *, const qv::data::Connection::ExecuteInfo &,
                                          const qv::data::ServerError *error) { MainConnExecuteComplete(error); };
     // The offer comes once the failing statement has reported its own error to its caller.
-    connect(MainConn, &qv::data::Connection::connectionLost, this,
-            [this] { QTimer::singleShot(0, this, &TMainForm::OfferReconnect); });
+    connect(MainConn, &qv::data::Connection::connectionLost, this, [this] {
+        if (m_reconnectOffered)
+            return;
+        m_reconnectOffered = true;
+        QTimer::singleShot(0, this, &TMainForm::OfferReconnect);
+    });
 
     ConnectDialog = new TQELConnectDialog(this);
     ConnectDialog->setObjectName(QStringLiteral("ConnectDialog"));
@@ -336,35 +352,21 @@ void TMainForm::createStatusBar()
     bar->addWidget(iHint, 1);
 }
 
-namespace {
-
-// Closing a data set drops its record in edit: what the user typed there is first saved or dropped as the
-// user answers "Сохранить изменения?". False for "Отмена": the record stays in edit and nothing is read.
-bool mainFormSettleEdit(qv::data::DataSet *dataSet)
-{
-    if (dataSet->state() != qv::data::DataSetState::Edit && dataSet->state() != qv::data::DataSetState::Insert)
-        return true;
-    dataSet->updateRecord();
-    if (!dataSet->modified())
-        return true;
-    // The refresh runs under the hourglass; the question is answered with the usual cursor.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int answer = AskYesNoCancel(QCoreApplication::translate("tmainform", "Сохранить изменения?"));
-    QApplication::restoreOverrideCursor();
-    if (answer == mrYes)
-        dataSet->post();
-    else if (answer == mrNo)
-        dataSet->cancel();
-    return answer == mrYes || answer == mrNo;
-}
-
-} // namespace
-
 void TMainForm::connectActions()
 {
     TMainActions &a = *Actions;
     connect(a.FileExit1, &QAction::triggered, this, &QWidget::close);
-    connect(a.aChangeUser, &QAction::triggered, this, &TMainForm::Reconnect);
+    connect(a.aChangeUser, &QAction::triggered, this, [this] {
+        // The windows close while the connection still works, so that what they hold unsaved can be saved
+        // (or the user stays, with "Отмена").
+        if (MainConn->connected()) {
+            MdiArea->closeAllSubWindows();
+            for (QMdiSubWindow *w : MdiArea->subWindowList())
+                if (w->isVisible())
+                    return;
+        }
+        Reconnect();
+    });
     connect(a.aConnSet, &QAction::triggered, ConnectDialog, &TQELConnectDialog::Setup);
     connect(a.aAbout, &QAction::triggered, this, [] { ShowFormModal<TfmAbout>(); });
     connect(a.aWindow, &QAction::triggered, this, &TMainForm::aWindowExecute);
@@ -388,7 +390,7 @@ void TMainForm::connectActions()
             // A memory table (a card's query grid) holds rows that no reopening brings back: it keeps
             // them, the record in edit posted among them.
             table->refresh();
-        } else if (mainFormSettleEdit(dataSet)) {
+        } else if (SettleEdit(dataSet)) {
             if (auto *query = qobject_cast<TQELADOQuery *>(dataSet))
                 RefreshQuery(query, false);
             else
@@ -474,9 +476,19 @@ void TMainForm::Reconnect()
 
 void TMainForm::OfferReconnect()
 {
+    struct Asked {
+        bool &flag;
+        ~Asked() { flag = false; }
+    } asked{m_reconnectOffered};
+    const QStringList unsaved = std::exchange(m_unsavedAtDisconnect, QStringList());
     if (MainConn->connected())
         return;
-    if (AskYesNo(tr("Соединение с сервером базы данных потеряно. Подключиться снова?")))
+    QString text = tr("Соединение с сервером базы данных потеряно. Подключиться снова?");
+    if (!unsaved.isEmpty())
+        text = tr("Соединение с сервером базы данных потеряно. Не сохранены изменения в окнах: %1.")
+                   .arg(unsaved.join(QStringLiteral(", "))) +
+               u'\n' + tr("Подключиться снова?");
+    if (AskYesNo(text) && !MainConn->connected())
         Reconnect();
 }
 
@@ -501,6 +513,7 @@ void TMainForm::MainConnAfterConnect()
     } defaultCursor;
     if (!MainConn->connected())
         return;
+    m_unsavedAtDisconnect.clear();
     ConnectDialog->HideLoginForm();
 
     iDatabase->setText(ConnectDialog->GetConfigName());

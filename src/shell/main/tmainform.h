@@ -80,7 +80,9 @@ public:
     // Closes MainConn, empties its connection string and runs the login dialog.
     void Reconnect();
     // After MainConn found its server connection lost (and closed as on a disconnect): asks whether to
-    // connect again and, on yes, runs the login dialog.
+    // connect again, naming the windows whose edits the loss dropped, and, on yes, runs the login dialog.
+    // One loss asks once: a loss told while the question is pending or shown asks nothing more, and a
+    // question whose connection is back by the time it comes is not asked.
     void OfferReconnect();
     // Gives a text control the standard edit popup; other controls and nullptr are left alone.
     void AttachEditPopup(QWidget *Control);
@@ -150,6 +152,11 @@ private:
 
     std::unique_ptr<TAvailaleLanguages> m_languages;
     bool m_rollingBack = false;
+    // A question "Подключиться снова?" is queued or shown.
+    bool m_reconnectOffered = false;
+    // The unsaved edits of the windows that the disconnects since the last connect found
+    // (TfmMDIOwner::UnsavedEdits).
+    QStringList m_unsavedAtDisconnect;
 };
 
 // The program's main window; nullptr before it is created and after it is gone.

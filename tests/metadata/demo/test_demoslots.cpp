@@ -267,3 +267,125 @@ TEST_F(DemoSlots, TheBindingsOfASlotSaveTheSlotFirst)
 }
 
 } // namespace
+
+namespace {
+
+// Each binding grid of the three page-item cards: a row picked in the grid's new row with its in-place
+// list and Return stays in the grid (the card stays open); "Закрыть" asks "Сохранить сделанные
+// изменения?", "Да" writes the row, and the card opened again shows it.
+TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    // A second subscribing site, for the template's sites to take.
+    qv::data::Query site;
+    site.setConnection(&db());
+    site.setSqlText(
+        QStringLiteral("select return_value from st_CFG_Sites(null, 'mirror2', 'Второе зеркало', true, true, 0)"));
+    site.open();
+    const QStringList templ{QStringLiteral("Статья")};
+    const QStringList container{QStringLiteral("Статья"), QStringLiteral("Страница статьи")};
+    const QStringList slot{QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")};
+    struct BindingCase {
+        const char *name;
+        QStringList path;
+        const char *grid;
+        const char *detail;
+        const char *lookupField;
+        // The id and the text of an item the card's item is not yet bound to (parameter :id, the card's item).
+        const char *pick;
+        // The number of stored bindings of the card's item to the picked one (:id, :pick).
+        const char *stored;
+    };
+    const BindingCase cases[] = {
+        {"template, methods", templ, "grMethods", "spMethods", "BaseMethodName",
+         "select IdBaseMethod, BaseMethodName from vw_MD_BaseMethods where IdBaseMethod not in (select IdBaseMethod "
+         "from "
+         "vw_APP_PG_PageTemplateParams where IdTemplate = :id) order by BaseMethodName",
+         "select count(*) from vw_APP_PG_PageTemplateParams where IdTemplate = :id and IdBaseMethod = :pick"},
+        {"template, sites", templ, "grSites", "spSites", "SiteAlias",
+         "select IdSite, SiteAlias from vw_CFG_Sites where IsActive and IsSubscriber and IdSite not in (select "
+         "IdSite from vw_CFG_PublisherPages where IdTemplate = :id) order by SiteAlias",
+         "select count(*) from vw_CFG_PublisherPages where IdTemplate = :id and IdSite = :pick"},
+        {"container, own slots", container, "grSlots", "spSlots", "SlotName",
+         "select IdSlot, SlotName from vw_APP_PG_Slots where IdSlot not in (select IdSlot from "
+         "vw_APP_PG_ContainersSlots where IdContainer = :id) order by SlotName",
+         "select count(*) from vw_APP_PG_ContainersSlots where IdContainer = :id and IdSlot = :pick"},
+        {"container, child containers", container, "grRelat", "spRelat", "ContainerName",
+         "select IdContainer, ContainerName from vw_APP_PG_Containers where IdContainer <> :id and IdContainer not in "
+         "(select IdContainerChild from vw_APP_PG_ContainerRelations where IdContainer = :id) and IdContainer not in "
+         "(select IdContainer from vw_APP_PG_ContainerRelations where IdContainerChild = :id) order by ContainerName",
+         "select count(*) from vw_APP_PG_ContainerRelations where IdContainer = :id and IdContainerChild = :pick"},
+        {"slot, containers", slot, "grConts", "spSlots", "ContainerName",
+         "select IdContainer, ContainerName from vw_APP_PG_Containers where IdContainer not in (select IdContainer "
+         "from "
+         "vw_APP_PG_ContainersSlots where IdSlot = :id) order by ContainerName",
+         "select count(*) from vw_APP_PG_ContainersSlots where IdSlot = :id and IdContainer = :pick"},
+    };
+    for (const BindingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfmPageItemCard *card = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openCard(qvtest::slotsPath(*browser->Tree, c.path), card));
+        const int id = card->ItemId;
+        qv::data::Query pick;
+        pick.setConnection(&db());
+        pick.setSqlText(QString::fromLatin1(c.pick));
+        for (int i = 0; i < pick.parameters().count(); ++i)
+            pick.parameters().at(i)->setValue(id);
+        pick.open();
+        ASSERT_FALSE(pick.isEmpty()) << "the demo has nothing left to bind";
+        const int pickId = pick.field(0)->asInteger();
+        const QString pickText = pick.field(1)->asString();
+        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr);
+        if (auto *pages = card->PageControl; pages != nullptr)
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(grid))
+                    pages->setCurrentIndex(i);
+        card->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
+
+        // The grid's new row (its top row): its lookup cell's list, the item picked, Return.
+        QTreeView *view = grid->view();
+        const QModelIndex newRow = view->model()->index(0, 0);
+        ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);
+        const QModelIndex cell = grid->cell(newRow, grid->columnByFieldName(QString::fromLatin1(c.lookupField)));
+        ASSERT_TRUE(cell.isValid());
+        view->setFocus(Qt::MouseFocusReason);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QCoreApplication::processEvents();
+        auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        ASSERT_NE(combo, nullptr) << (QApplication::focusWidget()
+                                          ? QApplication::focusWidget()->metaObject()->className()
+                                          : "none");
+        const int index = combo->findText(pickText);
+        ASSERT_GE(index, 0) << pickText.toStdString();
+        combo->setCurrentIndex(index);
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(card->isVisible()) << "Return closed the card";
+
+        boxes.texts.clear();
+        boxes.answer({mrYes});
+        QTest::mouseClick(card->btnClose, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить сделанные изменения?")});
+        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, pickId}).toInt(), 1) << "the row was not written";
+
+        // Opened again, the card shows the row.
+        ASSERT_NO_FATAL_FAILURE(openCard(qvtest::slotsPath(*browser->Tree, c.path), card));
+        auto *detail = card->findChild<TQELADOQuery *>(QString::fromLatin1(c.detail));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_TRUE(detail->locate(QString::fromLatin1(c.lookupField), pickText));
+        boxes.texts.clear();
+        card->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+}
+
+} // namespace

@@ -666,6 +666,12 @@ void DataSet::updateRecord()
     dataEvent(DataEvent::UpdateRecord);
 }
 
+void DataSet::collectPendingInput()
+{
+    if (active())
+        dataEvent(DataEvent::CheckBrowseMode);
+}
+
 void DataSet::checkRequiredFields()
 {
     for (Field *f : m_fields) {

@@ -104,6 +104,10 @@ public:
     void setReadOnly(bool on) { m_readOnly = on; }
     // Lets controls hand their pending values to the fields.
     void updateRecord();
+    // Lets controls hand over what they hold but have not yet written into the record (the text of an
+    // open cell editor), in any state: a control may put the data set into edit for it. Nothing while
+    // the data set is closed.
+    void collectPendingInput();
 
     // ---- sort and filter (the recordset's)
     QString sort() const;

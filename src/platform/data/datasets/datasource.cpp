@@ -145,6 +145,9 @@ void DataSource::dataEvent(DataEvent event, Field *field, int distance)
         if (OnUpdateData)
             OnUpdateData(this);
         return;
+    case DataEvent::CheckBrowseMode:
+        notifyLinks([](DataLink *l) { l->checkBrowseMode(); });
+        return;
     case DataEvent::FocusControl: {
         bool handled = false;
         notifyLinks([&](DataLink *l) {

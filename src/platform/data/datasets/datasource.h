@@ -49,6 +49,9 @@ protected:
     virtual void layoutChanged() { dataSetChanged(); }
     virtual void editingChanged() {}
     virtual void updateData() {}
+    // The data set is about to leave edit or insert, or to be read again: a control that holds a value
+    // not yet handed over (the text of an open cell editor) hands it over now, which may start an edit.
+    virtual void checkBrowseMode() {}
     virtual void focusControl(Field *field, bool &handled) { Q_UNUSED(field); Q_UNUSED(handled); }
 
 private:

@@ -43,6 +43,11 @@ protected:
     void editingChanged() override { m_control->dataStateChanged(); }
     void recordChanged(Field *) override { m_control->dataRecordChanged(); }
     void dataSetScrolled(int) override { m_control->dataScrolled(); }
+    void checkBrowseMode() override
+    {
+        if (!m_control->m_destroying)
+            m_control->postEditor();
+    }
 
 private:
     DBTreeListControl *m_control;

@@ -615,6 +615,11 @@ bool TreeListControl::isEditing() const
     return m_view->isEditing();
 }
 
+void TreeListControl::postEditor()
+{
+    m_view->postEditor();
+}
+
 int TreeListControl::recordPosition(const QModelIndex &node) const
 {
     const QModelIndex target = node.siblingAtColumn(0);

@@ -156,6 +156,9 @@ public:
     bool selectionBlock(QModelIndex &parent, int &top, int &bottom) const;
     // Whether a cell editor is open.
     bool isEditing() const;
+    // Writes the text of an open cell editor into its cell and closes the editor (a value the cell
+    // refuses is reported as on Return).
+    void postEditor();
     // Position of a node in tree order among the nodes that count as records (group and footer rows do
     // not count); and the number of such nodes. Subclasses answer without walking the tree.
     virtual int recordPosition(const QModelIndex &node) const;

@@ -312,6 +312,23 @@ bool TreeListView::openEditor()
     return edit(index, AllEditTriggers, nullptr);
 }
 
+void TreeListView::postEditor()
+{
+    if (state() != EditingState || m_postingEditor)
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (editor == nullptr)
+        return;
+    // Writing the value moves the data set, which may ask again while the editor is still open.
+    m_postingEditor = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_postingEditor};
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 bool TreeListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     const bool opens = trigger == AllEditTriggers || (trigger != NoEditTriggers && (editTriggers() & trigger));

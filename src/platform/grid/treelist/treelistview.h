@@ -40,6 +40,9 @@ public:
     bool openEditor();
     void updateFooter();
     bool isEditing() const { return state() == EditingState; }
+    // Writes the text of the open editor of the current cell into its cell and closes the editor, as
+    // Return does; nothing when no editor is open there.
+    void postEditor();
     void doItemsLayout() override;
 
 protected:
@@ -71,6 +74,7 @@ private:
     QString m_searchText;
     bool m_searching = false;
     bool m_inGeometry = false;
+    bool m_postingEditor = false;
 };
 
 } // namespace qv::grid
