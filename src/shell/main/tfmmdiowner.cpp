@@ -2,6 +2,7 @@
 
 #include "platform/data/connection/dataerror.h"
 #include "platform/data/datasets/dataset.h"
+#include "platform/grid/treelist/treelistcontrol.h"
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/messageboxes.h"
@@ -189,7 +190,6 @@ QStringList TfmMDIOwner::UnsavedEdits() const
         if (dataSet.isNull() || !dataSet->active())
             continue;
         try {
-            dataSet->collectPendingInput();
             if (dataSet->state() != qv::data::DataSetState::Edit && dataSet->state() != qv::data::DataSetState::Insert)
                 continue;
             dataSet->updateRecord();
@@ -202,6 +202,16 @@ QStringList TfmMDIOwner::UnsavedEdits() const
         const QString caption = query != nullptr ? query->Caption() : QString();
         unsaved << (caption.isEmpty() ? QStringLiteral("«%1»").arg(windowTitle())
                                       : QStringLiteral("«%1» (%2)").arg(windowTitle(), caption));
+    }
+    // Text typed into a cell and not yet handed to its row (it is not handed over here: the connection
+    // may be going) is unsaved as well.
+    if (unsaved.isEmpty() && !m_editedDataSets.isEmpty()) {
+        const QList<qv::grid::TreeListControl *> grids = findChildren<qv::grid::TreeListControl *>();
+        for (const qv::grid::TreeListControl *grid : grids)
+            if (grid->isEditing()) {
+                unsaved << QStringLiteral("«%1»").arg(windowTitle());
+                break;
+            }
     }
     return unsaved;
 }

@@ -63,7 +63,8 @@ public:
     // failed save, which is shown).
     bool SettleEdits();
     // What is still unsaved in those data sets: the window's title, with the data set's caption where it
-    // has one, for each data set with a changed record in edit (the text of an open cell editor counts).
+    // has one, for each data set with a changed record in edit; the title alone for text still in a cell
+    // editor of the window. Hands nothing over and runs nothing on the server.
     QStringList UnsavedEdits() const;
 
 protected:

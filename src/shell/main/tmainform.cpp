@@ -228,6 +228,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     // The connection goes with the window; none of its events may reach the window any more.
+    disconnect(MainConn, nullptr, this, nullptr);
     MainConn->BeforeConnect = nullptr;
     MainConn->AfterConnect = nullptr;
     MainConn->AfterDisconnect = nullptr;

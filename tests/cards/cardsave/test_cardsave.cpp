@@ -470,6 +470,45 @@ TEST_F(CardSave, F5InTheQueryGridKeepsTheRowsAndTheEditForTheSave)
     EXPECT_EQ(storedString(telescopes, QStringLiteral("CardLists.Code")), QStringLiteral("РК-303"));
 }
 
+// The same F5 with the code still typed in the cell's editor (no Return yet): the text reaches its row, the
+// grid keeps it, and OK saves it.
+TEST_F(CardSave, F5InTheQueryGridKeepsTheTextStillInTheCellEditor)
+{
+    BoxAnswers boxes({}, mrNo);
+    const int issue = demoInstance(QStringLiteral("Весенний выпуск"));
+    const int telescopes = demoInstance(QStringLiteral("Рукопись о телескопах"));
+    TfmMetaData *list = nullptr;
+    TfrmInstanceCard *card = nullptr;
+    TZRDerivedQueryControl *grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openIssueGrid(issue, QStringLiteral("CardQuery.Manuscripts"), list, card, grid));
+    qv::grid::DBGrid *dbGrid = grid->Frame()->Grid;
+    QTreeView *view = dbGrid->view();
+    ASSERT_EQ(grid->DerivedValue(1), telescopes);
+
+    const QModelIndex cell = qvtest::gridCell(dbGrid, 1, QStringLiteral("CardLists.Code"));
+    ASSERT_TRUE(cell.isValid());
+    view->setFocus(Qt::MouseFocusReason);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QApplication::processEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no editor in the cell";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    qvtest::typeText(editor, QStringLiteral("РК-505"));
+    QTest::keyClick(editor, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(grid->Data()->state(), qv::data::DataSetState::Browse);
+    ASSERT_EQ(view->model()->rowCount(), 2) << "the grid lost its rows";
+    EXPECT_EQ(qvtest::gridCellText(dbGrid, 1, QStringLiteral("CardLists.Code")), QStringLiteral("РК-505"))
+        << "the typed text went";
+    EXPECT_TRUE(card->Modified);
+
+    closeWithOk(card);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(storedString(telescopes, QStringLiteral("CardLists.Code")), QStringLiteral("РК-505"));
+}
+
 // A manuscript added in the grid of the manuscripts that link to the issue (a back-link): F6, its code
 // typed, Return, Return (the row posted), OK. The new manuscript is stored and links to the issue.
 TEST_F(CardSave, ARowAddedToABackLinkGridIsSavedAsALinkedInstance)
