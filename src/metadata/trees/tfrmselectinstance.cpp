@@ -34,10 +34,13 @@ namespace {
 
 enum SelectInstanceColumn { selColCheck = 0, selColName = 1, selColCount = 2 };
 
-// Suspends the tree's painting for as long as it lives, also after a failure.
+// Suspends the tree's painting for as long as it lives, also after a failure. It gives back the tree's
+// own setting: a tree whose window is itself locked while the tree loads (updatesEnabled() says false
+// then) must not stay locked, and blank, once its window paints again.
 class SelectInstancePaintLock {
 public:
-    explicit SelectInstancePaintLock(QWidget *widget) : m_widget(widget), m_was(widget->updatesEnabled())
+    explicit SelectInstancePaintLock(QWidget *widget)
+        : m_widget(widget), m_was(!widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
     {
         m_widget->setUpdatesEnabled(false);
     }

@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -328,6 +329,19 @@ std::unique_ptr<qv::data::Connection> SelectInstanceFrame::admin;
 std::unique_ptr<Tdm> SelectInstanceFrame::data;
 
 constexpr int DemoArticleType = 3;
+
+// The tree loaded while its window does not paint (a window being opened or arranged) paints again with
+// its window: it stayed locked, and showed blank rows, once the window painted again.
+TEST_F(SelectInstanceFrame, ATreeLoadedWhileItsWindowDoesNotPaintPaintsWithIt)
+{
+    QWidget window;
+    auto *frame = new TfrmSelectInstance(&window, admin.get());
+    window.setUpdatesEnabled(false);
+    frame->LoadTree();
+    window.setUpdatesEnabled(true);
+    EXPECT_TRUE(frame->Tree()->updatesEnabled());
+    EXPECT_TRUE(frame->Tree()->view()->viewport()->updatesEnabled());
+}
 
 TEST_F(SelectInstanceFrame, TreeHoldsOnlyGroupsAndTypesWithInstancesWithTheirCounts)
 {
