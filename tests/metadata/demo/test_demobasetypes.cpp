@@ -35,12 +35,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +168,12 @@ void theIconChooserBelongsToTheCard(TfmBaseTypes *list)
                 owner = modal->parentWidget();
                 cardVisible = card.isVisible();
                 qvtest::saveScreenshot(modal, QStringLiteral("metadata_demo_icon_chooser"));
+                // Under a window system, the screen as the user sees it: the chooser over the card.
+                if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                    modal->screen()->grabWindow(0).save(
+                        QFileInfo(qvtest::saveScreenshot(modal, QStringLiteral("metadata_demo_icon_chooser")))
+                            .absolutePath() +
+                        QStringLiteral("/metadata_demo_icon_chooser_screen.png"));
                 modal->close();
             });
             EXPECT_TRUE(card.btnSelectOpen->isEnabled());
