@@ -122,7 +122,7 @@ TEST(DemoScreen, TheMainWindowAfterLoginWithTheDemoContent)
     EXPECT_TRUE(QFile::exists(path));
 
     // The administration menu with its submenu "Метаданные": the windows of classes that no part of the
-    // program registered yet are shown disabled.
+    // program registered yet are shown like the others (a click on one does nothing).
     QAction *admin = form.menuBar()->actions().at(2);
     QMenu *adminMenu = admin->menu();
     ASSERT_NE(adminMenu, nullptr);
@@ -134,7 +134,7 @@ TEST(DemoScreen, TheMainWindowAfterLoginWithTheDemoContent)
     EXPECT_EQ(metadata->text(), QStringLiteral("Метаданные"));
     for (QAction *a : adminMenu->actions()) {
         if (a->menu() == nullptr) {
-            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
         }
     }
     adminMenu->setActiveAction(metadata);
