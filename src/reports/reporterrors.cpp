@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <new>
+
 namespace {
 
 struct ReportErrorTr {
@@ -113,7 +115,7 @@ QString ReportErrorText(const std::exception &error)
         const QString serverText = server->serverText().isEmpty() ? server->message() : server->serverText();
         return russianServerText(*server) + QStringLiteral("\n\n") + ReportErrorTr::tr("Сообщение сервера: %1").arg(serverText);
     }
-    if (const auto *own = dynamic_cast<const qv::Exception *>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
+    if (dynamic_cast<const std::bad_alloc *>(&error) != nullptr)
+        return ReportErrorTr::tr("Недостаточно памяти для построения отчёта");
+    return qv::exceptionText(error);
 }

@@ -1,9 +1,12 @@
 #include "platform/core/exception.h"
 
+#include <QCoreApplication>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <typeinfo>
 
 namespace qv {
@@ -32,6 +35,15 @@ QString exceptionPlainTypeName(const std::type_info &type)
 QString Exception::ClassName() const
 {
     return exceptionPlainTypeName(typeid(*this));
+}
+
+QString exceptionText(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->message();
+    if (dynamic_cast<const std::bad_alloc *>(&e) != nullptr)
+        return QCoreApplication::translate("exception", "Недостаточно памяти для выполнения операции");
+    return QString::fromUtf8(e.what());
 }
 
 QString exceptionClassName(const std::exception &e)

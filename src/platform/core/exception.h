@@ -27,6 +27,10 @@ private:
 // The class name of any exception: ClassName() for the system's own, the C++ class name otherwise.
 QString exceptionClassName(const std::exception &e);
 
+// The text of any exception as the user reads it: the message of the system's own; for memory that could
+// not be had, "Недостаточно памяти для выполнения операции"; the library's text otherwise.
+QString exceptionText(const std::exception &e);
+
 // Formats a message with Delphi-style "%s" / "%d" placeholders, taken in order.
 QString formatMessage(const QString &pattern, std::initializer_list<QString> args);
 

@@ -36,8 +36,9 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include <algorithm>
 #include <QCoreApplication>
+#include <algorithm>
+#include <new>
 
 using namespace qv::data;
 
@@ -386,6 +387,10 @@ void TQELSQLEditor::logServerError(const QString &label, const std::exception_pt
     } catch (const qv::data::SilentAbort &) {
     } catch (const qv::Exception &e) {
         AddMessage(label, e.message(), mkError);
+    } catch (const std::bad_alloc &) {
+        // The rows read so far are freed with the failed run; the editor goes on.
+        AddMessage(label, QCoreApplication::translate("tqelsqleditorrun", "Недостаточно памяти для результата запроса"),
+                   mkError);
     } catch (const std::exception &e) {
         AddMessage(label, QString::fromLocal8Bit(e.what()), mkError);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/exception.h"
 #include "platform/data/connection/dataerror.h"
 #include "qel_common/ui/messageboxes.h"
 
@@ -19,7 +20,7 @@ void GuardedCall(Work &&work)
     } catch (const qv::Exception &e) {
         ShowError(e.message());
     } catch (const std::exception &e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
+        ShowError(qv::exceptionText(e));
     }
 }
 

@@ -79,9 +79,7 @@ struct TExceptionManagerHook {
 
 QString exceptionManagerText(const std::exception &e)
 {
-    if (const auto *own = dynamic_cast<const qv::Exception *>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
+    return qv::exceptionText(e);
 }
 
 } // namespace

@@ -29,9 +29,7 @@ TApplication::DebugLogWriter &debugLog()
 
 QString escapedText(const std::exception &e)
 {
-    if (const auto *ex = dynamic_cast<const qv::Exception *>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
+    return qv::exceptionText(e);
 }
 
 } // namespace
@@ -122,8 +120,6 @@ void TApplication::ShowException(const std::exception &e)
         return;
     if (const auto *com = dynamic_cast<const qv::com::ComError *>(&e); com != nullptr && !com->detail().isEmpty())
         ShowError(com->message() + QStringLiteral("\n\n") + com->detail());
-    else if (const auto *ex = dynamic_cast<const qv::Exception *>(&e))
-        ShowError(ex->message());
     else
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(qv::exceptionText(e));
 }

@@ -39,6 +39,7 @@
 #include <QTreeView>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qv::data;
@@ -142,6 +143,41 @@ TEST_F(SqlEditorTest, ALongStatementRunsWithoutFreezingAndIsCancelledByTheServer
     // The session is still usable afterwards.
     run(QStringLiteral("select 1"));
     EXPECT_EQ(editor->ResultCount(), 1);
+}
+
+// A result larger than the memory the program may have: the log says so in Russian, the rows read so far
+// are given back, and the editor runs the next statement.
+TEST_F(SqlEditorTest, AResultThatDoesNotFitInMemorySaysSoAndTheEditorGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+    // The address space the program uses now, and a limit about 300 MB above it.
+    qint64 used = 0;
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    ASSERT_GT(used, 0);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = rlim_t(used + 300LL * 1024 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    run(QStringLiteral("select g, repeat('x', 1000) as wide from generate_series(1, 1000000) as g"));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+
+    const QStringList log = editor->MessageLines();
+    EXPECT_EQ(log, QStringList{QStringLiteral("Недостаточно памяти для результата запроса")})
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(editor->ResultCount(), 0);
+    EXPECT_FALSE(editor->Running());
+    run(QStringLiteral("select 1 as after"));
+    EXPECT_EQ(editor->ResultCount(), 1) << editor->MessageLines().join(u'\n').toStdString();
+#endif
 }
 
 TEST_F(SqlEditorTest, StatementsOfOneEditorShareTheirSessionAcrossBatchesAndRuns)

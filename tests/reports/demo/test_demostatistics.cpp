@@ -41,6 +41,7 @@
 
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -300,6 +301,54 @@ TEST_F(DemoStatistics, AnSqlTextReportAsksDatesAsDatesAndSaysTheServersErrorInRu
     boxes.texts.clear();
     answer(QStringLiteral("01.02.2024"), QStringLiteral("29.02.2024"), QStringLiteral("03.02.2024"));
     EXPECT_EQ(boxes.texts, QStringList());
+}
+
+// A report whose rows do not fit in the memory the program may have: the box says so in Russian, and the
+// next report runs.
+TEST_F(DemoStatistics, AReportThatRunsOutOfMemorySaysSoAndTheNextOneRuns)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+    ASSERT_NE(repset, nullptr);
+    DemoValue(
+        *form->MainConn,
+        QStringLiteral(
+            "insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile, Confirm) "
+            "values (902, 1, 'Слишком большой', 'TSQLEngine', 9, "
+            "'SELECT g, repeat(''x'', 1000) AS wide FROM generate_series(1, 1000000) AS g', false), "
+            "(903, 1, 'Маленький', 'TSQLEngine', 10, 'SELECT 1 AS one', false) returning IdReport"));
+    repset->spMenu->close();
+    repset->spMenu->open();
+    BoxAnswers boxes({}, mrYes);
+
+    qint64 used = 0;
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    ASSERT_GT(used, 0);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = rlim_t(used + 300LL * 1024 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    doubleClickReport(repset, 902);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    // The question before the run ("Начать ...?") is answered; then the failure.
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts.last(), QStringLiteral("Недостаточно памяти для построения отчёта"))
+        << boxes.texts.join(u'\n').toStdString();
+
+    boxes.texts.clear();
+    doubleClickReport(repset, 903);
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("Действие завершено")))
+        << boxes.texts.join(u'\n').toStdString();
+#endif
 }
 
 // The report tree's columns share the window's width, at any size the window is given.

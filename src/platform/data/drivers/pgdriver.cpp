@@ -767,6 +767,26 @@ void PgDriver::waitForResult(int timeoutSeconds, bool &cancelled)
 
 std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int timeoutSeconds)
 {
+    try {
+        return executeStatement(statement, timeoutSeconds);
+    } catch (const std::bad_alloc &) {
+        // Memory ran out while the rows came in: what was read is gone already; the server stops sending
+        // and the rest of its answer is read past, so that the connection takes the next statement.
+        if (m_conn) {
+            if (PGcancel *c = pgLibrary().PQgetCancel(m_conn)) {
+                char err[256];
+                pgLibrary().PQcancel(c, err, sizeof err);
+                pgLibrary().PQfreeCancel(c);
+            }
+            while (PGresult *res = pgLibrary().PQgetResult(m_conn))
+                pgLibrary().PQclear(res);
+        }
+        throw;
+    }
+}
+
+std::vector<DriverResult> PgDriver::executeStatement(const SqlStatement &statement, int timeoutSeconds)
+{
     if (!m_conn || pgLibrary().PQstatus(m_conn) != CONNECTION_OK)
         throwConnectionLost(statement.original);
 

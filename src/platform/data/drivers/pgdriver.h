@@ -38,6 +38,7 @@ public:
     QString userName() const override;
 
 private:
+    std::vector<DriverResult> executeStatement(const SqlStatement &statement, int timeoutSeconds);
     struct TypeInfo {
         quint32 base = 0;
         int typmod = -1;
