@@ -238,6 +238,8 @@ TfmQELRVXMLEdit::TfmQELRVXMLEdit(QWidget *parent) : QMainWindow(parent)
     connect(m_edit, &RvView::linkEntered, this, &TfmQELRVXMLEdit::onLinkEntered);
     connect(m_edit, &RvView::linkLeft, this, [this] { m_hintLabel->clear(); });
     connect(m_edit, &RvEdit::itemInserted, this, &TfmQELRVXMLEdit::onItemInserted);
+    // A paste that left something out says what.
+    connect(m_edit, &RvEdit::pasteLeftOut, this, [](const QStringList &what) { ShowWarning(what.join(u'\n')); });
     connect(m_edit, &RvEdit::itemMovedToUndo, this, [this] { postRefresh(); });
     connect(m_edit, &RvEdit::itemDestroyed, this, [this] { postRefresh(); });
     connect(m_edit, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -955,6 +957,12 @@ void TfmQELRVXMLEdit::onItemInserted(qint64 id)
 void TfmQELRVXMLEdit::onItemEntered(qint64 id)
 {
     RvDocument *doc = m_edit->rvDocument();
+    // Most items that arrive need nothing: an item is looked up in the document only for a replacement
+    // table, a picture the user inserts or a panel (a paste of many items then stays as quick as reading them).
+    const bool storing = RequestCallback && !m_placingPicture && m_commands && m_commands->insertingPicture();
+    const bool hosted = RequestCallback && doc->hostedControl(id) != nullptr;
+    if (ReplaceChars.isEmpty() && !storing && !hosted)
+        return;
     const RvItem item = doc->findItem(id);
     if (item.kind == RvItemKind::Text && !ReplaceChars.isEmpty()) {
         const QString text = doc->itemText(item);

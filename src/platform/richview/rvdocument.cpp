@@ -678,20 +678,67 @@ RvItem RvDocument::findItem(qint64 id) const
 {
     if (id == 0)
         return {};
-    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().property(rvprop::ItemId).toLongLong() != id)
-                continue;
-            for (const RvItem &item : RvData::blockItems(block))
-                if (item.id == id)
-                    return item;
+    if (const RvItem item = itemAtPlace(id); item.isValid())
+        return item;
+    ItemPlaces &places = m_itemPlaces;
+    // Walked since the last change: an item not found at its place is not in the document.
+    if (places.walked && places.revision == m_doc->revision() && places.characters == m_doc->characterCount() &&
+        places.edits == m_edits)
+        return {};
+    walkItemPlaces();
+    return itemAtPlace(id);
+}
+
+// The item at the place it was last seen, when it is still there.
+RvItem RvDocument::itemAtPlace(qint64 id) const
+{
+    if (const auto block = m_itemPlaces.blocks.constFind(id); block != m_itemPlaces.blocks.cend()) {
+        const QTextBlock found = m_doc->findBlockByNumber(*block);
+        if (found.isValid())
+            for (auto it = found.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().property(rvprop::ItemId).toLongLong() != id)
+                    continue;
+                for (const RvItem &item : RvData::blockItems(found))
+                    if (item.id == id)
+                        return item;
+            }
+    }
+    if (const auto table = m_itemPlaces.tables.constFind(id); table != m_itemPlaces.tables.cend()) {
+        QTextTable *found = table->data();
+        if (found && found->document() == m_doc && tableId(found) == id) {
+            const int start = found->firstPosition() - 1;
+            return RvItem{RvItemKind::Table, id, start, found->lastPosition() + 1 - start, found};
         }
     }
-    if (QTextTable *table = findTable(id)) {
-        const int start = table->firstPosition() - 1;
-        return RvItem{RvItemKind::Table, id, start, table->lastPosition() + 1 - start, table};
-    }
     return {};
+}
+
+// Notes the place of every item of the document (the first place of an id seen more than once).
+void RvDocument::walkItemPlaces() const
+{
+    ItemPlaces &places = m_itemPlaces;
+    places.blocks.clear();
+    places.tables.clear();
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        const int number = block.blockNumber();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const qint64 id = it.fragment().charFormat().property(rvprop::ItemId).toLongLong();
+                id && !places.blocks.contains(id))
+                places.blocks.insert(id, number);
+    }
+    std::function<void(QTextFrame *)> frames = [&](QTextFrame *frame) {
+        for (QTextFrame *child : frame->childFrames()) {
+            if (auto *table = qobject_cast<QTextTable *>(child))
+                if (const qint64 id = tableId(table); id && !places.tables.contains(id))
+                    places.tables.insert(id, table);
+            frames(child);
+        }
+    };
+    frames(m_doc->rootFrame());
+    places.walked = true;
+    places.revision = m_doc->revision();
+    places.characters = m_doc->characterCount();
+    places.edits = m_edits;
 }
 
 QTextTable *RvDocument::findTable(qint64 id) const

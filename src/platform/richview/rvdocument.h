@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -325,6 +326,21 @@ private:
         QHash<qint64, QList<int>> numbers;
     };
     mutable KnownMarkerNumbers m_markerNumbers;
+    // Where each item was last seen (text items by their paragraph's number, tables by themselves), for
+    // findItem: a place found is checked before it is trusted; the whole document is walked again only
+    // when an item is not where it was (or not known) and the document has changed since the last walk.
+    // Looking up every item of a large paste then costs one walk, not one walk for each.
+    struct ItemPlaces {
+        int revision = -1;
+        int characters = -1;
+        quint64 edits = 0;
+        bool walked = false;
+        QHash<qint64, int> blocks;
+        QHash<qint64, QPointer<QTextTable>> tables;
+    };
+    mutable ItemPlaces m_itemPlaces;
+    RvItem itemAtPlace(qint64 id) const;
+    void walkItemPlaces() const;
     int m_groupDepth = 0;
     QTextCursor *m_groupCursor = nullptr;
     QList<QObject *> m_placeholders;

@@ -25,6 +25,8 @@ void RvDocument::markInserted(int from, int to, qint64 since)
 
 void RvDocument::onContentsChange(int position, int removed, int added)
 {
+    // An item not at the place it was seen may be anywhere now.
+    m_itemPlaces.walked = false;
     if (m_internal > 0) {
         m_inserted = {};
         return;

@@ -68,8 +68,12 @@ RvEdit::RvEdit(QWidget *parent) : RvView(parent)
         reader.allowPictures = editor->options().rtfPictures;
         QTextCursor cursor = editor->textCursor();
         const int end = reader.read(*editor->rvDocument(), cursor.position(), data);
-        if (end < 0)
+        for (const QString &warning : reader.warnings())
+            editor->notePasteLeftOut(warning);
+        if (end < 0) {
+            editor->notePasteLeftOut(tr("Текст RTF не вставлен: %1").arg(reader.error()));
             return false;
+        }
         cursor.setPosition(end);
         editor->setTextCursor(cursor);
         return true;

@@ -202,8 +202,12 @@ public:
     void pasteSpecial();
     void setPasteHook(PasteHook hook) { m_pasteHook = std::move(hook); }
     void setCopyHook(CopyHook hook) { m_copyHook = std::move(hook); }
-    // A reader of RTF (pasted as "text/rtf"); without one RTF is not offered.
+    // A reader of RTF (pasted as "text/rtf"); without one RTF is not offered. A reader tells what it left
+    // out of the paste with notePasteLeftOut.
     void setRtfReader(ForeignReader reader) { m_rtfReader = std::move(reader); }
+    // What the paste under way left out (a text the reader refused, pictures it could not take), told
+    // with pasteLeftOut once the paste has ended.
+    void notePasteLeftOut(const QString &what);
     // The writer of the RTF that copying puts on the clipboard (its options: duplicate Unicode,
     // JPEG kept as JPEG, the text of control items).
     void setRtfWriter(const RvRtfWriter &writer) { m_rtfWriter = writer; }
@@ -212,6 +216,8 @@ public:
     static QString formatCaption(const QString &format);
 
 signals:
+    // A paste that left content out, each thing on a line (see notePasteLeftOut).
+    void pasteLeftOut(const QStringList &what);
     void itemInserted(qint64 id);
     void itemMovedToUndo(qint64 id);
     void itemDestroyed(qint64 id);
@@ -268,6 +274,7 @@ private:
     PasteHook m_pasteHook;
     CopyHook m_copyHook;
     ForeignReader m_rtfReader;
+    QStringList m_pasteLeftOut;
     RvRtfWriter m_rtfWriter;
     std::unique_ptr<RvXmlReadOptions> m_xmlOptions;
 

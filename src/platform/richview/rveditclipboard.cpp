@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -31,8 +32,25 @@ const QString kRvMimeHtml = QStringLiteral("text/html");
 const QString kRvMimeText = QStringLiteral("text/plain");
 const QString kRvMimePng = QStringLiteral("image/png");
 constexpr qsizetype kRvLargePaste = 256 * 1024;
+// A paste of more than this shows the wait cursor while it goes in.
+constexpr qsizetype kRvLongPaste = 64 * 1024;
+
+// The wait cursor for the lifetime of the object.
+class RvWaitCursor {
+public:
+    RvWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~RvWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    RvWaitCursor(const RvWaitCursor &) = delete;
+    RvWaitCursor &operator=(const RvWaitCursor &) = delete;
+};
 
 } // namespace
+
+void RvEdit::notePasteLeftOut(const QString &what)
+{
+    if (!m_pasteLeftOut.contains(what))
+        m_pasteLeftOut << what;
+}
 
 QMimeData *RvEdit::createMimeData(int from, int to) const
 {
@@ -173,9 +191,18 @@ bool RvEdit::pasteAs(const QMimeData *mime, const QString &format)
         return false;
     // A large paste (a whole file opened) is laid out afterwards, lazily, not while it goes in.
     std::optional<RvLayoutSuspension> suspension;
-    if ((format == kRvMimeRtf || format == kRvMimeHtml) && qMax(mime->data(kRvMimeRtf).size(), mime->data(kRvMimeHtml).size()) > kRvLargePaste)
+    qsizetype size = 0;
+    if (format == kRvMimeRtf)
+        size = qMax(mime->data(kRvMimeRtf).size(), mime->data(QStringLiteral("application/rtf")).size());
+    else if (format == kRvMimeHtml)
+        size = mime->data(kRvMimeHtml).size();
+    std::optional<RvWaitCursor> waiting;
+    if (size > kRvLongPaste)
+        waiting.emplace();
+    if (size > kRvLargePaste)
         suspension.emplace(*rvDocument());
-    return insertAtCaret([&](QTextCursor &cursor) {
+    m_pasteLeftOut.clear();
+    const bool pasted = insertAtCaret([&](QTextCursor &cursor) {
         if (format == kRvMimeRtf) {
             setTextCursor(cursor);
             const QByteArray data = mime->hasFormat(kRvMimeRtf) ? mime->data(kRvMimeRtf)
@@ -186,7 +213,11 @@ bool RvEdit::pasteAs(const QMimeData *mime, const QString &format)
         }
         if (format == kRvMimeHtml) {
             // Pasted HTML has no folder of its own: only file: URLs name pictures.
-            cursor.setPosition(rvInsertHtml(*rvDocument(), cursor.position(), mime->html(), QString()));
+            int picturesLeftOut = 0;
+            cursor.setPosition(
+                rvInsertHtml(*rvDocument(), cursor.position(), mime->html(), QString(), &picturesLeftOut));
+            if (picturesLeftOut > 0)
+                notePasteLeftOut(tr("Не вставлены изображения: %1").arg(picturesLeftOut));
             return true;
         }
         if (format == kRvMimeText) {
@@ -207,6 +238,11 @@ bool RvEdit::pasteAs(const QMimeData *mime, const QString &format)
         cursor.setPosition(inserted.position + inserted.length);
         return true;
     });
+    // What the paste left out is told once it has ended.
+    waiting.reset();
+    if (const QStringList leftOut = std::exchange(m_pasteLeftOut, {}); !leftOut.isEmpty())
+        emit pasteLeftOut(leftOut);
+    return pasted;
 }
 
 QString RvEdit::formatCaption(const QString &format)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -205,6 +206,8 @@ struct RvForeignInserter {
     bool pendingStarts = false;
     // How many tables hold the container inserted into (0 in the document itself).
     int nesting = 0;
+    // The pictures left out (refused or unreadable), counted for all the inserters of one reading.
+    int *picturesLeftOut = nullptr;
 
     void flushText()
     {
@@ -266,8 +269,10 @@ struct RvForeignInserter {
                     image.name().startsWith(QLatin1String(qv::rtf::RtfPictureScheme))
                         ? block.document()->resource(QTextDocument::UserResource, QUrl(image.name())).toByteArray()
                         : rvReadForeignPicture(image.name(), baseFolder);
-                if (data.isEmpty())
+                if (data.isEmpty()) {
+                    ++*picturesLeftOut;
                     continue;
+                }
                 RvNewItem item = doc.newItem(RvItemKind::Picture);
                 item.pictureData = data;
                 item.paraNo = paraNo;
@@ -575,7 +580,8 @@ struct RvForeignInserter {
                     return;
                 cellProps(target, r, c, cell.format());
                 RvForeignInserter inner{doc, baseFolder, target->cellAt(r, c).firstPosition(), true, bookmarks, false,
-                                        textStyles, paraStyles, lastNumbers, {}, false, nesting + 1};
+                                        textStyles, paraStyles, lastNumbers, {}, false, nesting + 1,
+                                        picturesLeftOut};
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     if (auto *nested = qobject_cast<QTextTable *>(it.currentFrame()))
                         inner.table(nested);
@@ -753,14 +759,22 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
     return data;
 }
 
-int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder)
+int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder,
+                    int *picturesLeftOut)
 {
     QSet<QString> bookmarks;
     QHash<int, int> textStyles;
     QHash<int, int> paraStyles;
     QHash<QPair<int, QTextFrame *>, QList<QList<int>>> lastNumbers;
+    int leftOut = 0;
     RvForeignInserter inserter{doc, baseFolder, position, true, &bookmarks, false, &textStyles, &paraStyles,
-                               &lastNumbers, {}, false, doc.tableNesting(position)};
+                               &lastNumbers, {}, false, doc.tableNesting(position), &leftOut};
+    if (picturesLeftOut)
+        *picturesLeftOut = 0;
+    const auto counted = qScopeGuard([&] {
+        if (picturesLeftOut)
+            *picturesLeftOut = leftOut;
+    });
     const qint64 since = doc.lastItemId();
     doc.beginUndoGroup();
     try {
@@ -992,12 +1006,13 @@ QString rvHtmlPlainText(const QString &html)
     return out;
 }
 
-int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder)
+int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder,
+                 int *picturesLeftOut)
 {
     RvForeignNoResources source;
     if (rvHtmlWithinLimits(html))
         QTextCursor(&source).insertFragment(QTextDocumentFragment::fromHtml(html, &source));
     else
         source.setPlainText(rvHtmlPlainText(html));
-    return rvInsertForeign(doc, position, source, baseFolder);
+    return rvInsertForeign(doc, position, source, baseFolder, picturesLeftOut);
 }

@@ -38,12 +38,15 @@ QByteArray rvReadForeignPicture(const QString &source, const QString &baseFolder
 // the paragraph there, the others are paragraphs of their own; tables become table items, except one
 // that would nest deeper than RV_MAX_TABLE_NESTING there: its cells' content, cell after cell, goes in
 // as paragraphs of the cell that would have held it. A link keeps its target as its tag. Returns the
-// position after the inserted content.
-int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder);
+// position after the inserted content; picturesLeftOut, when given, gets how many pictures were left out
+// (refused by rvReadForeignPicture or without bytes).
+int rvInsertForeign(RvDocument &doc, int position, const QTextDocument &source, const QString &baseFolder,
+                    int *picturesLeftOut = nullptr);
 // HTML parsed by Qt, then as rvInsertForeign. HTML with elements nested deeper than RV_HTML_MAX_DEPTH or
 // longer than RV_HTML_MAX_CHARS characters goes in as its text without its structure (rvHtmlPlainText):
 // Qt's parser takes time that grows with the square of the depth and cannot be stopped.
-int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder);
+int rvInsertHtml(RvDocument &doc, int position, const QString &html, const QString &baseFolder,
+                 int *picturesLeftOut = nullptr);
 
 constexpr int RV_HTML_MAX_DEPTH = 256;
 constexpr qsizetype RV_HTML_MAX_CHARS = qsizetype(16) * 1024 * 1024;

@@ -10,6 +10,7 @@
 #include "platform/rtf/rtfdocument.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QImage>
@@ -521,7 +522,11 @@ int RvRtfReader::read(RvDocument &doc, int position, QByteArrayView rtf)
     options.warnings = &m_warnings;
     if (!qv::rtf::readRtf(rtf, &scratch, options, &m_error))
         return -1;
-    return rvInsertForeign(doc, position, scratch, QString());
+    int leftOut = 0;
+    const int end = rvInsertForeign(doc, position, scratch, QString(), &leftOut);
+    if (leftOut > 0)
+        m_warnings << QCoreApplication::translate("RvRtfReader", "Не вставлены изображения: %1").arg(leftOut);
+    return end;
 }
 
 QByteArray RvRtfWriter::write(const RvDocument &doc, int from, int to) const
