@@ -872,6 +872,17 @@ void TfrmMetaData::spRightBeforeScroll(DataSet *DataSet)
 
 void TfrmMetaData::RefreshOwnedInstanceList()
 {
+    // The other pages list the saved instance too: they read their rows again once shown.
+    m_staleLists.removeAll(nullptr);
+    const qv::data::DataSet *shown = GetCurrentDataSet();
+    const auto markStale = [&](TQELADOQuery *q) {
+        if (q && q != shown && q->active() && !m_staleLists.contains(q))
+            m_staleLists << q;
+    };
+    markStale(spRight);
+    for (int i = 0; i < Pages->count(); ++i)
+        if (TPageData *page = PageData(i))
+            markStale(page->Query);
     if (m_leavingRow) {
         m_readRowsAfterMove = true;
         return;
@@ -1096,8 +1107,21 @@ void TfrmMetaData::PagesChange()
     m_shownPage = Pages->currentWidget();
 }
 
+void TfrmMetaData::readShownListAgainIfStale()
+{
+    auto *q = qobject_cast<TQELADOQuery *>(GetCurrentDataSet());
+    if (!q || m_staleLists.removeAll(q) == 0 || !q->active())
+        return;
+    const int id = GetCurrentInstanceId();
+    MetaFrameUpdateGuard guard(UpdateLevel);
+    RefreshQuery(q, false);
+    if (id > 0)
+        LocateFieldValue(q, QStringLiteral("IdInstance"), id);
+}
+
 void TfrmMetaData::showCurrentPage()
 {
+    readShownListAgainIfStale();
     TPageData *page = PageData(Pages->currentIndex());
     if (!page)
         return;

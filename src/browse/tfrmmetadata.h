@@ -235,6 +235,9 @@ private:
     void raiseForOpen(qv::data::DataSet *DataSet);
     // Reads the rows again and stands on the row the list stood on, selected.
     void ReadRowsAgainKeepingRow();
+    // The rows of the page now shown read again, standing on the row it stood on, when a card's save
+    // happened while another page was shown.
+    void readShownListAgainIfStale();
     // Brings the list's own card to the front and activates it.
     void BringEditCardForward();
 
@@ -248,6 +251,8 @@ private:
     // The page whose row the open card and the preview follow: the page the list returns to when the open
     // card refuses to leave its instance for the row of another page.
     QPointer<QWidget> m_shownPage;
+    // The lists of the pages not shown when a card saved: read again when their page is shown.
+    QList<QPointer<TQELADOQuery>> m_staleLists;
     QList<QAction *> m_buttonActions;
     QHash<QAction *, QAction *> m_barActions;
     QSet<qv::data::DataSet *> m_opening;

@@ -439,9 +439,11 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
         ~UpdatesBack() { w->setUpdatesEnabled(true); }
     } updatesBack{this};
 
+    // The preview only shows the instance and takes no lock: another login's lock makes it view-only
+    // without the question whether to remove that lock.
     bool viewOnly = ReadOnly;
     if (!viewOnly)
-        viewOnly = dm->IsInstanceLocked(Id, true);
+        viewOnly = dm->IsInstanceLocked(Id, !IsPreview());
     if (viewOnly)
         setStatusItem(iStatus, tr("Только просмотр"), 71);
     else

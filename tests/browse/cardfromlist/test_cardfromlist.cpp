@@ -52,23 +52,24 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QMenu>
-#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QMenuBar>
-#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -1058,6 +1059,83 @@ QString previewText(TfmMetaData *w, const QString &alias)
 }
 
 } // namespace
+
+// Article 10's title changed on its card opened from one tab of "Статьи" and saved with OK: the other tab,
+// shown before the save, shows the saved title once it is clicked, both ways round.
+TEST_F(CardFromList, TheOtherTabOfTheListShowsTheTitleSavedFromACard)
+{
+    const int article = 10;
+    for (const bool fromCommon : {true, false}) {
+        SCOPED_TRACE(fromCommon ? "saved from \"Все экземпляры\"" : "saved from \"Статья\"");
+        TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+        ASSERT_NE(articles, nullptr);
+        TfrmMetaData *f = articles->Data;
+        const int articleTab = f->Pages->currentIndex();
+        const int commonTab = f->Pages->indexOf(f->dxTabSheet1);
+        ASSERT_GE(commonTab, 0);
+        const int savedOn = fromCommon ? commonTab : articleTab;
+        const int otherTab = fromCommon ? articleTab : commonTab;
+        clickTab(articles, otherTab);
+        clickTab(articles, savedOn);
+        ASSERT_EQ(f->Pages->currentIndex(), savedOn);
+        const QString stored = storedTitle(article);
+        QPointer<TfrmInstanceCard> card = openCard(articles, article);
+        ASSERT_NE(card, nullptr);
+        typeInto(card, QStringLiteral("Article.Title"), QStringLiteral(" V"));
+        BoxAnswers boxes({}, mrCancel);
+        clickCardButton(card, QStringLiteral("OK"));
+        flush();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        const QString saved = stored + QStringLiteral(" V");
+        EXPECT_EQ(storedTitle(article), saved);
+        EXPECT_EQ(shown(articles, article, QStringLiteral("InstanceName")), saved);
+        clickTab(articles, otherTab);
+        flush();
+        EXPECT_EQ(shown(articles, article, QStringLiteral("InstanceName")), saved) << "the other tab";
+
+        admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
+              "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
+              {stored, article});
+        admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {stored, article});
+        if (card)
+            card->HostWindow()->close();
+        flush();
+        articles->close();
+        flush();
+    }
+}
+
+// "Статьи" with the preview on; article 9 is held by another login. Selecting its row shows it in the
+// preview, as stored, without a question about its lock: the preview only shows, it takes no lock and
+// removes none. The other login's lock stays.
+TEST_F(CardFromList, ThePreviewShowsAnArticleHeldByAnotherLoginWithoutAsking)
+{
+    const int held = 9;
+    const int other = 7;
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    articles->aPreview->trigger();
+    clickRow(articles, other);
+    flush();
+    ASSERT_EQ(previewText(articles, QStringLiteral("Article.Title")), storedTitle(other));
+    admin("insert into APP_CheckOuts (ItemType, DBID, UserName, CheckedOut) values ('I', :i, 'qv_editor', now())",
+          {held});
+    const auto unlock =
+        qScopeGuard([&] { admin("delete from APP_CheckOuts where ItemType = 'I' and DBID = :i", {held}); });
+
+    BoxAnswers boxes({mrCancel}, mrCancel);
+    clickRow(articles, held);
+    flush();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(articles->Data->GetCurrentInstanceId(), held);
+    EXPECT_EQ(previewText(articles, QStringLiteral("Article.Title")), storedTitle(held));
+    EXPECT_EQ(admin("select UserName from APP_CheckOuts where ItemType = 'I' and DBID = :i", {held}).toString(),
+              QStringLiteral("qv_editor"));
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-preview-of-held-article"));
+    articles->aPreview->trigger();
+    flush();
+    articles->close();
+}
 
 // "Создать" of "Авторы" offers each thing it can make once: a manuscript made here is linked to no
 // author, whichever of its two author links the menu row stands for.
