@@ -13,6 +13,7 @@
 #include "platform/data/connection/connection.h"
 #include "platform/data/datasets/query.h"
 #include "platform/pascalscript/scriptengine.h"
+#include "qvtest.h"
 #include "shell/datamodule/defaultconnection.h"
 #include "shell/main/tmainform.h"
 #include "windowclick.h"
@@ -336,10 +337,11 @@ struct ScriptStopper {
     int answered = 0;
     bool stopped = false;
     QStringList afterStop;
-    ScriptStopper()
+    // The box that offers to stop is saved as a screenshot under that name.
+    explicit ScriptStopper(const QString &screenshot)
     {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
+        QObject::connect(&timer, &QTimer::timeout, [this, screenshot] {
             QWidget *modal = QApplication::activeModalWidget();
             if (modal == nullptr || !modal->isVisible())
                 return;
@@ -356,6 +358,7 @@ struct ScriptStopper {
             ++answered;
             if (stop && !stopped) {
                 stopped = true;
+                qvtest::saveScreenshot(modal, screenshot);
                 qvtest::clickThroughWindow(stop);
             } else if (ok) {
                 qvtest::clickThroughWindow(ok);
@@ -381,7 +384,7 @@ TEST_F(CardScripts, AnEndlessLoopOfMessagesIsStoppedByTheUserAndTheCardOpens)
     main.resize(1000, 700);
     main.show();
     SetMessageBoxHandler(nullptr);
-    ScriptStopper user;
+    ScriptStopper user(QStringLiteral("cardscript-message-stop"));
     TfrmInstanceCard *card = nullptr;
     EXPECT_EQ(OpenInstanceCard(
                   id, articleType, false, [](bool, bool) { return true; }, nullptr, &card),
@@ -416,7 +419,7 @@ TEST_F(CardScripts, ALoopOfSlowQueriesIsStoppedByTheUserAndTheCardOpens)
     main.resize(1000, 700);
     main.show();
     SetMessageBoxHandler(nullptr);
-    ScriptStopper user;
+    ScriptStopper user(QStringLiteral("cardscript-wait-stop"));
     TfrmInstanceCard *card = nullptr;
     QElapsedTimer clock;
     clock.start();
