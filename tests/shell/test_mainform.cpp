@@ -706,10 +706,22 @@ TEST_F(ShellTest, TheConsolesCancelButtonStopsALongStatementWhenClicked)
             ASSERT_NE(sql, nullptr);
             sql->edSQL->Editor->setFocus();
             QTest::keyClicks(sql->edSQL->Editor, QStringLiteral("select pg_sleep(600)"));
-            QTimer::singleShot(1500, [&] {
+            // The click comes once the server runs the statement.
+            QTimer click;
+            click.setInterval(100);
+            QObject::connect(&click, &QTimer::timeout, [&] {
+                qv::data::Query active;
+                active.setConnection(form->MainConn);
+                active.setSqlText(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' "
+                                                 "and query like 'select pg_sleep(600)%'"));
+                active.open();
+                if (active.fields().at(0)->asInteger() == 0)
+                    return;
+                click.stop();
                 sawRunning = sql->Running();
                 qvtest::clickThroughWindow(sql->tbExec->widgetForAction(sql->aCancelRun));
             });
+            click.start();
             // A click that never arrives would leave the statement to its time-out: ended here instead.
             QTimer::singleShot(20000, [sql] {
                 if (sql->Running())

@@ -404,14 +404,14 @@ TEST_F(CardScripts, AnEndlessLoopOfMessagesIsStoppedByTheUserAndTheCardOpens)
 // "Прервать", which cancels the statement on the server and stops the script; the card says so and opens.
 TEST_F(CardScripts, ALoopOfSlowQueriesIsStoppedByTheUserAndTheCardOpens)
 {
-    TZRPascalScript::SetStepLimit(12);
+    TZRPascalScript::SetStepLimit(2);
     storeLayout(articleType,
                 layout(scriptBlock(
                     QStringLiteral("zsLoad"), QStringLiteral("saInstanceLoad"), QString(),
                     {QStringLiteral("var q: TADOQuery; i: Integer;"), QStringLiteral("begin"),
                      QStringLiteral("  q := CreateADOQuery(zrLead);"), QStringLiteral("  while True do begin"),
                      QStringLiteral("    i := i + 1;"),
-                     QStringLiteral("    q.SQL := 'select pg_sleep(5), ' + IntToStr(i) + ' as script_stop_probe';"),
+                     QStringLiteral("    q.SQL := 'select pg_sleep(20), ' + IntToStr(i) + ' as script_stop_probe';"),
                      QStringLiteral("    q.Open;"), QStringLiteral("    q.Close;"), QStringLiteral("  end;"),
                      QStringLiteral("end.")})));
     const int id = newArticle(QStringLiteral("Запросы"));
@@ -428,7 +428,7 @@ TEST_F(CardScripts, ALoopOfSlowQueriesIsStoppedByTheUserAndTheCardOpens)
               id);
     user.timer.stop();
     EXPECT_TRUE(user.stopped) << user.answered << " boxes answered without an offer to stop";
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_EQ(user.afterStop, QStringList{QStringLiteral("Выполнение сценария прервано")});
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->IdInstance, id);

@@ -450,11 +450,18 @@ TEST_F(SqlEditorTest, ACancelClickGivesUpATargetThatNeverAnswers)
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
 
+    // The click comes once the target's server took the connection (the main connection is done then).
     bool waiting = false;
-    QTimer::singleShot(1500, [&] {
-        waiting = editor->Running() && !taken.isEmpty();
+    QTimer click;
+    click.setInterval(50);
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        if (taken.isEmpty())
+            return;
+        click.stop();
+        waiting = editor->Running();
         qvtest::clickThroughWindow(editor->tbExec->widgetForAction(editor->aCancelRun));
     });
+    click.start();
     QElapsedTimer clock;
     clock.start();
     run(QStringLiteral("select 42 as probe"));
