@@ -239,7 +239,12 @@ void TfmMetaData::createControls()
         QMetaObject::invokeMethod(this, [this] { GuardedCall([this] { FolderPanelClosed(); }); }, Qt::QueuedConnection);
     };
     CardPanel->OnClose = [this] { Data->PreviewCard = nullptr; };
-    CardPanel->CloseQuery = [this] { return !Data->PreviewCard || Data->PreviewCard->CanClose(); };
+    // A preview whose closing fails (its close script, a save it runs) is shown and stays.
+    CardPanel->CloseQuery = [this] {
+        bool result = false;
+        GuardedCall([&] { result = !Data->PreviewCard || Data->PreviewCard->CanClose(); });
+        return result;
+    };
 }
 
 void TfmMetaData::createActions()

@@ -40,10 +40,11 @@ void DockPanel::Activate()
 
 void DockPanel::closeEvent(QCloseEvent *event)
 {
-    if (CloseQuery && !CloseQuery()) {
-        event->ignore();
+    // Refused until CloseQuery allows it: a failure that leaves CloseQuery keeps the panel open.
+    event->ignore();
+    if (CloseQuery && !CloseQuery())
         return;
-    }
+    event->accept();
     QDockWidget::closeEvent(event);
     if (event->isAccepted() && OnClose)
         OnClose();

@@ -7,20 +7,20 @@
 
 #include "browse/browselibrary.h"
 #include "browse/tfmmetadata.h"
-#include "browse/tfrmmetadata.h"
 #include "browse/tfmstatelist.h"
 #include "browse/tfmversion.h"
+#include "browse/tfrmmetadata.h"
 #include "browse/tinstancelistops.h"
-#include "cards/framework/cardcontrolgroups.h"
-#include "cards/framework/cardslibrary.h"
 #include "cards/card/tfminstancecard.h"
 #include "cards/card/tfrminstancecard.h"
+#include "cards/card/tfrminstancepreview.h"
+#include "cards/framework/cardcontrolgroups.h"
+#include "cards/framework/cardslibrary.h"
 #include "cards/framework/tzrattributecontrol.h"
 #include "cards/framework/tzrbasecontrol.h"
-#include "cards/card/tfrminstancepreview.h"
 #include "cards/related/tzrderivedgridcontrol.h"
-#include "cards/standard/zrctrls.h"
 #include "cards/scripting/zrscript.h"
+#include "cards/standard/zrctrls.h"
 #include "platform/com/comruntime.h"
 #include "platform/controls/panel.h"
 #include "platform/data/connection/connection.h"
@@ -28,6 +28,7 @@
 #include "platform/data/datasets/displayformat.h"
 #include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dockpanel.h"
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/gridheader.h"
 #include "platform/grid/treelist/treelist.h"
@@ -40,6 +41,7 @@
 #include "qel_common/ui/yestoallbox.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/datamodule/tdm.h"
+#include "shell/main/tapplication.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
 
@@ -50,6 +52,7 @@
 #include "qvtest.h"
 #include "typetext.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -74,6 +77,17 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+namespace qvtest {
+
+// The program's own application object, with its guard at the edge of the event loop: a failure that
+// leaves a window's event handler is shown as the program shows it.
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
+{
+    return std::make_unique<TApplication>(argc, argv);
+}
+
+} // namespace qvtest
 
 namespace {
 
@@ -1135,6 +1149,61 @@ TEST_F(CardFromList, ThePreviewShowsAnArticleHeldByAnotherLoginWithoutAsking)
     articles->aPreview->trigger();
     flush();
     articles->close();
+}
+
+// "Статьи" with the preview on; the article's preview layout has a script run when the card closes that
+// saves it. The program's session loses its search path (every read fails, as after a lost connection)
+// and the preview panel is closed with its close button: the failed save is shown, and the panel stays
+// open with its article. With the session back the panel closes.
+TEST_F(CardFromList, APreviewPanelWhoseCloseScriptFailsStaysOpen)
+{
+    const QString preview = admin("select PreviewCardControls from APP_InstanceCards where IdBaseType = 3").toString();
+    ASSERT_FALSE(preview.isEmpty());
+    const QString script = QStringLiteral("  object zsClose: TZRPascalScript\n    Left = 490\n    Top = 40\n"
+                                          "    Actions = [saFormClose]\n    Script.Strings = (\n"
+                                          "      'ParentForm.SAVECHANGES')\n  end\n");
+    admin("update APP_InstanceCards set PreviewCardControls = regexp_replace(PreviewCardControls, 'end\\s*$', "
+          ":s || 'end') where IdBaseType = 3 returning 1",
+          {script});
+    data->DropCaches();
+    const auto restore = qScopeGuard([&] {
+        admin("update APP_InstanceCards set PreviewCardControls = :p where IdBaseType = 3 returning 1", {preview});
+        data->DropCaches();
+    });
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    articles->aPreview->trigger();
+    clickRow(articles, 7);
+    flush();
+    ASSERT_TRUE(articles->CardPanel->isVisible());
+    ASSERT_NE(articles->PreviewCard->pRoot->findComponent(QStringLiteral("zsClose")), nullptr);
+    QAbstractButton *close = nullptr;
+    for (QAbstractButton *b : articles->CardPanel->findChildren<QAbstractButton *>())
+        if (b->objectName() == QStringLiteral("qt_dockwidget_closebutton"))
+            close = b;
+    ASSERT_NE(close, nullptr);
+    const QString searchPath =
+        DemoValue(*form->MainConn, QStringLiteral("select current_setting('search_path')")).toString();
+
+    BoxAnswers boxes({}, mrCancel);
+    DemoValue(*form->MainConn, QStringLiteral("select set_config('search_path', 'pg_catalog', false)"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    flush();
+    DemoValue(*form->MainConn, QStringLiteral("select set_config('search_path', :p, false)"), {searchPath});
+    ASSERT_FALSE(boxes.kinds.isEmpty()) << "the failed save was not shown";
+    EXPECT_EQ(boxes.kinds.first(), MessageBoxKind::Error) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(articles->CardPanel->isVisible()) << "the panel closed";
+    EXPECT_EQ(articles->Data->PreviewCard.data(), articles->PreviewCard);
+    qvtest::saveScreenshot(form, QStringLiteral("cardfromlist-preview-close-failed"));
+
+    boxes.texts.clear();
+    QTest::mouseClick(close, Qt::LeftButton);
+    flush();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_FALSE(articles->CardPanel->isVisible());
+    EXPECT_EQ(articles->Data->PreviewCard.data(), nullptr);
+    articles->close();
+    flush();
 }
 
 // "Создать" of "Авторы" offers each thing it can make once: a manuscript made here is linked to no
