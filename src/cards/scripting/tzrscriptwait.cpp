@@ -1,6 +1,7 @@
 #include "cards/scripting/tzrscriptwait.h"
 
 #include "cards/scripting/zrscript.h"
+#include "platform/core/userinputevent.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -14,32 +15,6 @@ QPointer<QProgressDialog> &currentScriptWaitBox()
 {
     static QPointer<QProgressDialog> box;
     return box;
-}
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -77,7 +52,7 @@ bool TZRScriptWait::eventFilter(QObject *watched, QEvent *event)
 {
     if (inBox(watched))
         return false;
-    if (isUserInput(event->type()))
+    if (qv::isUserInputEvent(event->type()))
         return true;
     // The card whose script waits, or the program, must not close under it.
     if (event->type() == QEvent::Close &&

@@ -1,5 +1,7 @@
 #include "shell/ui/httpwaitprogress.h"
 
+#include "platform/core/userinputevent.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QProgressDialog>
@@ -13,31 +15,6 @@ QPointer<QProgressDialog> &currentHttpWaitBox()
 {
     static QPointer<QProgressDialog> box;
     return box;
-}
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -125,7 +102,7 @@ bool HttpWaitProgress::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (isUserInput(event->type()) && !inBox(watched))
+    if (qv::isUserInputEvent(event->type()) && !inBox(watched))
         return true;
     return QObject::eventFilter(watched, event);
 }
