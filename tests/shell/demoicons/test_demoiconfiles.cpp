@@ -364,13 +364,23 @@ TEST_F(DemoIconFiles, ThePickersFolderTabReadsOnlyRegularFilesOfTheFolderTheUser
         chooseFolder(picker, hostile, 1);
         readIn = took.elapsed();
         listed = picker->Captions();
+        qvtest::saveScreenshot(picker, QStringLiteral("demoicons_folder_hostile"));
 
         chooseFolder(picker, tree, 0);
         QTreeView *view = picker->ShellTree;
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Right); // opens "tree"
-        for (int i = 0; i < 100 && picker->ShellModel->rowCount(view->currentIndex()) < 2; ++i)
+        // The model reads the folder's subfolders in the background: the keys go once the view shows both
+        // in their order.
+        const auto shown = [&] {
+            const QModelIndex first = picker->ShellModel->index(tree + QStringLiteral("/1_passed"));
+            const QModelIndex second = picker->ShellModel->index(tree + QStringLiteral("/2_stayed"));
+            return first.isValid() && second.isValid() && view->indexBelow(view->currentIndex()) == first &&
+                   view->indexBelow(first) == second;
+        };
+        for (int i = 0; i < 250 && !shown(); ++i)
             QTest::qWait(20);
+        EXPECT_TRUE(shown()) << "the folder's subfolders are not shown";
         QTest::keyClick(view, Qt::Key_Down); // "1_passed"
         QTest::keyClick(view, Qt::Key_Down); // "2_stayed"
         for (int i = 0; i < 200 && picker->ListView->count() < 1; ++i)
