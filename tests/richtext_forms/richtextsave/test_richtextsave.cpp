@@ -559,10 +559,20 @@ TEST_F(RichTextSave, ARestoredRecoveryCopyIsAChangeAndGoesOnlyWithASaveThatHolds
         QString shown;
         bool changed = false;
         bool saveEnabled = false;
+        bool changedAfterUndo = false;
         const bool ran = inEditor(control, [&](TfmQELRVXMLEdit *editor) {
-            shown = editor->Editor()->toPlainText();
-            changed = editor->Editor()->document()->isModified();
+            RvEdit *edit = editor->Editor();
+            shown = edit->toPlainText();
+            changed = edit->document()->isModified();
             saveEnabled = editor->SaveAction()->isEnabled();
+            // A word typed and undone again leaves the restored text changed.
+            edit->setFocus();
+            edit->moveCursor(QTextCursor::End);
+            qvtest::typeText(edit, QStringLiteral("x"));
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            settle();
+            EXPECT_EQ(edit->toPlainText(), shown) << "the typing was not undone";
+            changedAfterUndo = edit->document()->isModified();
         });
         ASSERT_TRUE(ran) << "the editor did not open";
         EXPECT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
@@ -571,6 +581,7 @@ TEST_F(RichTextSave, ARestoredRecoveryCopyIsAChangeAndGoesOnlyWithASaveThatHolds
         EXPECT_TRUE(shown.startsWith(line)) << shown.toStdString();
         EXPECT_TRUE(changed) << "the restored text opened as unchanged";
         EXPECT_TRUE(saveEnabled);
+        EXPECT_TRUE(changedAfterUndo) << "an undo made the restored text unchanged";
         EXPECT_EQ(control->View()->document()->toPlainText().startsWith(line), c.stored);
 
         // Another field changed as well, so that the card saves whatever the text.
