@@ -38,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -245,6 +246,39 @@ protected:
         typeIntoCell(grid, node, w.field, typed, pressReturn);
         return window;
     }
+
+    // One case of the table: the row's name edited (with Return or not), the action answered "Отмена" (the
+    // row stays in edit with the typed name, nothing stored), then again answered "Да" (the name stored).
+    void editThenAct(const GridWindow &w, bool pressReturn, Then then)
+    {
+        QVariant id;
+        QString typed;
+        QPointer<QMdiSubWindow> window = openAndEdit(w, pressReturn, id, typed);
+        ASSERT_FALSE(window.isNull());
+        const QString before = stored(w, id).toString();
+        ASSERT_NE(before, typed);
+
+        boxes.texts.clear();
+        boxes.answer({mrCancel});
+        act(then, window);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить изменения?")});
+        ASSERT_FALSE(window.isNull()) << "\"Отмена\" closed the window";
+        EXPECT_TRUE(window->isVisible());
+        DataSet *data = w.data(window);
+        EXPECT_TRUE(data->state() == DataSetState::Edit || data->state() == DataSetState::Insert)
+            << "\"Отмена\" ended the edit";
+        const qv::data::Field *name = data->findField(w.field);
+        ASSERT_NE(name, nullptr) << "\"Отмена\" let another list replace the rows";
+        EXPECT_EQ(name->asString(), typed);
+        EXPECT_EQ(stored(w, id).toString(), before);
+
+        boxes.texts.clear();
+        boxes.answer({mrYes});
+        w.grid(window)->view()->setFocus();
+        act(then, window);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить изменения?")});
+        EXPECT_EQ(stored(w, id).toString(), typed) << "\"Да\" did not store the name";
+    }
 };
 
 // The table of cases: each window with the actions that close or re-read its rows, the name typed with
@@ -270,34 +304,11 @@ TEST_F(DemoGridEdits, EveryActionThatDropsARowInEditAsksFirst)
     for (const auto &c : cases) {
         for (const bool pressReturn : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (pressReturn ? ", with Return" : ", the text still in the editor"));
-            const GridWindow w = (this->*c.window)();
-            QVariant id;
-            QString typed;
-            QPointer<QMdiSubWindow> window = openAndEdit(w, pressReturn, id, typed);
-            ASSERT_FALSE(window.isNull());
-            const QString before = stored(w, id).toString();
-            ASSERT_NE(before, typed);
-
-            boxes.texts.clear();
-            boxes.answer({mrCancel});
-            act(c.then, window);
-            EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить изменения?")});
-            ASSERT_FALSE(window.isNull()) << "\"Отмена\" closed the window";
-            EXPECT_TRUE(window->isVisible());
-            DataSet *data = w.data(window);
-            EXPECT_TRUE(data->state() == DataSetState::Edit || data->state() == DataSetState::Insert)
-                << "\"Отмена\" ended the edit";
-            EXPECT_EQ(data->fieldByName(w.field)->asString(), typed);
-            EXPECT_EQ(stored(w, id).toString(), before);
-
-            boxes.texts.clear();
-            boxes.answer({mrYes});
-            w.grid(window)->view()->setFocus();
-            act(c.then, window);
-            EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить изменения?")});
-            EXPECT_EQ(stored(w, id).toString(), typed) << "\"Да\" did not store the name";
-            if (!window.isNull())
-                window->close();
+            editThenAct((this->*c.window)(), pressReturn, c.then);
+            // Whatever the case left open goes, its row dropped, so that the next case starts afresh.
+            boxes.answer({mrNo, mrNo, mrNo});
+            for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+                w->close();
             settle();
         }
     }
@@ -332,6 +343,37 @@ TEST_F(DemoGridEdits, EndingTheProgramAsksAboutARowInEdit)
     EXPECT_EQ(boxes.texts.size(), 2) << boxes.texts.join(u'|').toStdString();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored(w, id).toString(), typed);
+}
+
+// "Смена пользователя" (Ctrl+U) closes the windows while the connection still works: the row in edit is
+// asked about first, and "Отмена" keeps the user, the window and the row.
+TEST_F(DemoGridEdits, ChangingTheUserAsksAboutARowInEditFirst)
+{
+    const GridWindow w = dictionary();
+    QVariant id;
+    QString typed;
+    QPointer<QMdiSubWindow> window = openAndEdit(w, true, id, typed);
+    ASSERT_FALSE(window.isNull());
+    const QString before = stored(w, id).toString();
+
+    boxes.texts.clear();
+    boxes.answer({mrCancel});
+    // A login form shown instead (the user let go) is closed again, so that the test goes on to say so.
+    QObject loginGuard;
+    QTimer::singleShot(3000, &loginGuard, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить изменения?")});
+    EXPECT_TRUE(form->MainConn->connected()) << "\"Отмена\" let the user go";
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(w.data(window)->state(), DataSetState::Edit);
+    EXPECT_EQ(w.data(window)->fieldByName(w.field)->asString(), typed);
+    EXPECT_EQ(stored(w, id).toString(), before);
+    qvtest::saveScreenshot(form, QStringLiteral("demoedits-change-user-cancelled"));
 }
 
 // A lost connection with a row in edit in the dictionary editor and in the menu setup: the one question

@@ -366,6 +366,7 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         QTest::qWait(20);
         QCoreApplication::processEvents();
         ASSERT_TRUE(card->isVisible()) << "Return closed the card";
+        qvtest::saveScreenshot(card->window(), QStringLiteral("metadata_demo_binding_") + QString::fromLatin1(c.grid));
 
         boxes.texts.clear();
         boxes.answer({mrYes});
@@ -380,6 +381,19 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         auto *detail = card->findChild<TQELADOQuery *>(QString::fromLatin1(c.detail));
         ASSERT_NE(detail, nullptr);
         EXPECT_TRUE(detail->locate(QString::fromLatin1(c.lookupField), pickText));
+        // Return on the grid's rows, with no row in edit, stays in the grid as well.
+        grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr);
+        for (int i = 0; i < card->PageControl->count(); ++i)
+            if (card->PageControl->widget(i)->isAncestorOf(grid))
+                card->PageControl->setCurrentIndex(i);
+        card->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
+        grid->view()->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(card->isVisible()) << "Return on the rows closed the card";
         boxes.texts.clear();
         card->close();
         QCoreApplication::processEvents();
