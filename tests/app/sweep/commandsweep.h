@@ -231,6 +231,10 @@ public:
         }
     }
 
+    // While paused, dialogs are left to the test (the ones on the way to a window it opens).
+    void pause(bool paused) { m_paused = paused; }
+    // A modal window whose commands the test runs: it is not cancelled.
+    void addHome(QWidget *window) { m_home << window; }
     // Dialogs with this title are answered with their OK.
     void acceptDialog(const QString &title) { m_accept << title; }
     QString where() const { return m_where; }
@@ -256,7 +260,7 @@ private:
             return;
         }
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
+        if (modal == nullptr || !modal->isVisible() || m_home.contains(modal) || m_paused)
             return;
         if (modal != m_lastModal) {
             m_lastModal = modal;
@@ -305,6 +309,8 @@ private:
     QPointer<QWidget> m_lastModal;
     int m_tries = 0;
     QStringList m_accept;
+    QList<QPointer<QWidget>> m_home;
+    bool m_paused = false;
     bool m_ownPopup = false;
 };
 

@@ -5,6 +5,15 @@
 
 #include "cards/card/tfminstancecard.h"
 #include "cards/card/tfrminstancecard.h"
+#include "metadata/basetypes/tfmbasetypes.h"
+#include "metadata/basetypes/tfmlistdesign.h"
+#include "metadata/basetypes/tfmtypecard.h"
+#include "metadata/designer/tfmdesigner.h"
+#include "metadata/trees/tfrmtypestree.h"
+#include "platform/grid/treelist/treelistnode.h"
+#include "platform/richview/rvedit.h"
+#include "richtext/tfmqelrvxmledit.h"
+#include "richtext_forms/tzrrvxmlcontrol.h"
 
 #include "commandsweep.h"
 #include "sweepfixture.h"
@@ -82,6 +91,117 @@ protected:
         return entries;
     }
 
+    // The names of the window's commands, a name that repeats counted.
+    static QStringList commandNames(QWidget *window)
+    {
+        QStringList names;
+        for (QAction *a : qvtest::CommandSweep::commandsOf(window)) {
+            const QString base = qvtest::CommandSweep::nameOf(a);
+            QString n = base;
+            for (int i = 2; names.contains(n); ++i)
+                n = base + QStringLiteral(" #%1").arg(i);
+            names << n;
+        }
+        return names;
+    }
+    static QAction *commandNamed(QWidget *window, const QString &name)
+    {
+        const QList<QAction *> commands = qvtest::CommandSweep::commandsOf(window);
+        const QStringList names = commandNames(window);
+        const int at = names.indexOf(name);
+        return at >= 0 ? commands.at(at) : nullptr;
+    }
+
+    // Runs every command of a modal window that show opens (and that waits until it closes; isIt tells the
+    // window): show is given the sweep (to keep the modal windows on the way open) and the function that
+    // runs the commands, for the window once it shows (qvtest::whenModalShown). The commands run from the
+    // window's own event loop, and where a command closed it, show opens it again for the rest.
+    using ModalSweep = std::function<void(QWidget *)>;
+    void sweepModal(const QString &name, const std::function<void(qvtest::CommandSweep &, const ModalSweep &)> &show,
+                    const std::function<bool(QWidget *)> &isIt)
+    {
+        qvtest::CommandSweep sweep;
+        QStringList names;
+        int next = 0;
+        QStringList disabled;
+        QStringList closedBy;
+        int opened = 0;
+        while (opened == 0 || next < names.size()) {
+            const int before = next;
+            bool shown = false;
+            const ModalSweep sweepIt = [&](QWidget *modal) {
+                if (!isIt(modal)) {
+                    ADD_FAILURE() << name.toStdString() << ": not the window: " << modal->metaObject()->className();
+                    modal->close();
+                    return;
+                }
+                shown = true;
+                sweep.addHome(modal);
+                sweep.pause(false);
+                QPointer<QWidget> window = modal;
+                sweep.settle();
+                if (names.isEmpty())
+                    names = commandNames(window);
+                while (next < names.size() && window && window->isVisible()) {
+                    const QString n = names.at(next++);
+                    QAction *command = commandNamed(window, n);
+                    if (command == nullptr || !command->isEnabled()) {
+                        disabled << n;
+                        continue;
+                    }
+                    window->activateWindow();
+                    QApplication::setActiveWindow(window);
+                    sweep.keepTopLevels();
+                    sweep.run(command, window, name + QStringLiteral(" / ") + n);
+                    if (!window || !window->isVisible())
+                        closedBy << n;
+                }
+                if (window && window->isVisible()) {
+                    sweep.setWhere(name + QStringLiteral(" (closing)"));
+                    window->close();
+                }
+                // A window that asks on closing and was told "Нет" stays: it goes without its changes.
+                if (window && window->isVisible()) {
+                    if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+                        dialog->reject();
+                }
+            };
+            sweep.setWhere(name + QStringLiteral(" (opening)"));
+            sweep.pause(true);
+            show(sweep, sweepIt);
+            sweep.pause(false);
+            settle();
+            ++opened;
+            ASSERT_TRUE(shown) << name.toStdString() << " did not open";
+            ASSERT_GT(next, before) << name.toStdString() << ": no command ran";
+            ASSERT_LT(opened, 40) << name.toStdString();
+        }
+        report(name, sweep, names, disabled, closedBy);
+    }
+
+    void report(const QString &name, qvtest::CommandSweep &sweep, const QStringList &names, const QStringList &disabled,
+                const QStringList &closedBy)
+    {
+        std::cout << name.toStdString() << ": " << names.size() << " commands, " << sweep.ran_ << " ran, "
+                  << closedBy.size() << " closed it (" << closedBy.join(u", ").toStdString()
+                  << ")\n  disabled: " << disabled.join(u", ").toStdString() << '\n';
+        for (const QString &d : std::as_const(sweep.dialogs))
+            std::cout << "  dialog " << d.toStdString() << '\n';
+        for (const QString &d : std::as_const(sweep.windows))
+            std::cout << "  window " << d.toStdString() << '\n';
+        for (const QString &u : sweep.urls())
+            std::cout << "  address " << u.toStdString() << '\n';
+        for (const qvtest::CommandSweep::Box &box : std::as_const(sweep.boxes)) {
+            std::cout << "  box " << box.where.toStdString() << ": " << box.text.toStdString()
+                      << (box.foreign ? "  <-- FOREIGN" : "") << '\n';
+            if (box.foreign && !known(box))
+                ADD_FAILURE() << "a box that is not the program's own message after " << box.where.toStdString()
+                              << ":\n"
+                              << box.text.toStdString();
+        }
+        std::cout.flush();
+    }
+
     // Opens the window with open (which returns it, nullptr for none) and runs every command of it once,
     // opening it again where a command closed it.
     void sweepWindow(const QString &name, const std::function<QWidget *()> &open)
@@ -144,25 +264,7 @@ protected:
         sweep.settle();
         sweep.closeNewWindows();
 
-        std::cout << name.toStdString() << ": " << names.size() << " commands, " << sweep.ran_ << " ran, "
-                  << closedBy.size() << " closed it (" << closedBy.join(u", ").toStdString()
-                  << ")\n  disabled: " << disabled.join(u", ").toStdString()
-                  << "\n  not reached: " << notRun.join(u", ").toStdString() << '\n';
-        for (const QString &d : std::as_const(sweep.dialogs))
-            std::cout << "  dialog " << d.toStdString() << '\n';
-        for (const QString &d : std::as_const(sweep.windows))
-            std::cout << "  window " << d.toStdString() << '\n';
-        for (const QString &u : sweep.urls())
-            std::cout << "  address " << u.toStdString() << '\n';
-        for (const qvtest::CommandSweep::Box &box : std::as_const(sweep.boxes)) {
-            std::cout << "  box " << box.where.toStdString() << ": " << box.text.toStdString()
-                      << (box.foreign ? "  <-- FOREIGN" : "") << '\n';
-            if (box.foreign && !known(box))
-                ADD_FAILURE() << "a box that is not the program's own message after " << box.where.toStdString()
-                              << ":\n"
-                              << box.text.toStdString();
-        }
-        std::cout.flush();
+        report(name, sweep, names, disabled + notRun, closedBy);
     }
 
     // The user starts in the window's largest list, where its commands apply.
@@ -283,5 +385,113 @@ TEST_P(CardCommands, RunOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, CardCommands, ::testing::Range(0, kDemoTypes));
+
+// The content editor of an article's text, opened with a double click on the text in the article's card.
+TEST_F(CommandsOnce, ContentEditorCommands)
+{
+    const qvtest::Watchdog watchdog(400);
+    TfrmInstanceCard *card = nullptr;
+    // "Запуск нового спутника связи", whose text has a style to show it in.
+    const int article = 7;
+    const int type = DemoValue(*form->MainConn,
+                               QStringLiteral("select IdBaseType from MD_Instances where IdInstance = :i"), {article})
+                         .toInt();
+    OpenInstanceCard(article, type, false, {}, form, &card);
+    settle();
+    ASSERT_NE(card, nullptr);
+    TZRRVXMLControl *text = nullptr;
+    for (TZRBaseControl *control : std::as_const(card->Controls))
+        if (auto *t = dynamic_cast<TZRRVXMLControl *>(control))
+            text = t;
+    ASSERT_NE(text, nullptr);
+    sweepModal(
+        QStringLiteral("Редактор содержимого"),
+        [&](qvtest::CommandSweep &, const ModalSweep &sweepIt) {
+            qvtest::whenModalShown(sweepIt);
+            QTest::mouseDClick(text->View()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        },
+        [](QWidget *w) { return qobject_cast<TfmQELRVXMLEdit *>(w) != nullptr; });
+    // The card goes without what the editor's commands changed.
+    qvtest::CommandSweep answers;
+    card->aCancel->trigger();
+    settle();
+}
+
+// The base type "Рубрика" from "Управление базовыми типами", its card with "Свойства" and in it the card
+// designer ("Дизайнер ...") and the list designer of the type's list layout.
+class DesignerCommands : public CommandsOnce {
+protected:
+    // The type card and the designers offer the controls of the second control library too.
+    static void SetUpTestSuite()
+    {
+        CommandsOnce::SetUpTestSuite();
+        ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    }
+    // Opens the type card of "Рубрика" and in it runs inside: the card is kept open by the sweep.
+    void inTypeCard(qvtest::CommandSweep &sweep, const std::function<void(TfmTypeCard *)> &inside)
+    {
+        if (list == nullptr) {
+            list = qobject_cast<TfmBaseTypes *>(
+                OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+            ASSERT_NE(list, nullptr);
+            TfrmTypesTree *tree = list->Tree;
+            qv::grid::TreeListNode *rubric = nullptr;
+            for (int i = 0; i < tree->count() && !rubric; ++i) {
+                tree->expandNode(tree->item(i), false);
+                for (int j = 0; j < tree->item(i)->count(); ++j)
+                    if (tree->item(i)->item(j)->text(0) == QStringLiteral("Рубрика"))
+                        rubric = tree->item(i)->item(j);
+            }
+            ASSERT_NE(rubric, nullptr);
+            tree->setFocusedTreeNode(rubric);
+            list->UpdateActions();
+        }
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *card = qobject_cast<TfmTypeCard *>(modal);
+            if (card == nullptr) {
+                ADD_FAILURE() << "not the type card: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            sweep.addHome(card);
+            inside(card);
+            card->reject();
+        });
+        list->aProp->trigger();
+        settle();
+    }
+    TfmBaseTypes *list = nullptr;
+};
+
+TEST_F(DesignerCommands, CardDesigner)
+{
+    const qvtest::Watchdog watchdog(400);
+    sweepModal(
+        QStringLiteral("Дизайнер карточки"),
+        [&](qvtest::CommandSweep &sweep, const ModalSweep &sweepIt) {
+            inTypeCard(sweep, [&](TfmTypeCard *card) {
+                qvtest::whenModalShown(sweepIt);
+                card->BtnDesign->click();
+            });
+        },
+        [](QWidget *w) { return qobject_cast<TfmDesigner *>(w) != nullptr; });
+}
+
+TEST_F(DesignerCommands, ListDesigner)
+{
+    const qvtest::Watchdog watchdog(400);
+    sweepModal(
+        QStringLiteral("Дизайнер списка"),
+        [&](qvtest::CommandSweep &sweep, const ModalSweep &sweepIt) {
+            inTypeCard(sweep, [&](TfmTypeCard *card) {
+                qvtest::whenModalShown(sweepIt);
+                // "Дизайнер ..." of the list's group.
+                auto *design = card->findChild<QAbstractButton *>(QStringLiteral("BtnDesList"));
+                ASSERT_NE(design, nullptr) << "no list designer button";
+                design->click();
+            });
+        },
+        [](QWidget *w) { return qobject_cast<TfmListDesign *>(w) != nullptr; });
+}
 
 } // namespace
