@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -194,6 +195,63 @@ public:
         if (ran)
             ++ran_;
         return ran;
+    }
+
+    // The widgets of the window that make their context menu when right-clicked, in a stable order.
+    static QList<QWidget *> contextMenuWidgets(QWidget *window)
+    {
+        QList<QWidget *> found;
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->isVisible() && w->contextMenuPolicy() == Qt::CustomContextMenu)
+                found << w;
+        return found;
+    }
+
+    // Right-clicks the widget in its middle, as the user opens its context menu, and clicks the entry at
+    // index of the menu that shows (an index out of range only closes it). Returns the menu's entries
+    // (those that open no submenu) as nameOf names them, an entry that is one of known marked with a
+    // leading '='; nothing when no menu showed. The menu may go with its entries once closed.
+    QStringList contextMenu(QWidget *w, int index, const QString &where, const QList<QAction *> &known = {})
+    {
+        QList<QAction *> entries;
+        QStringList names;
+        bool done = false;
+        m_ownPopup = true;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu == nullptr || !menu->isVisible())
+                return;
+            look.stop();
+            done = true;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isVisible() && a->menu() == nullptr) {
+                    entries << a;
+                    names << (known.contains(a) ? QStringLiteral("=") : QString()) + nameOf(a);
+                }
+            m_ownPopup = false;
+            if (index >= 0 && index < entries.size() && entries.at(index)->isEnabled()) {
+                m_where = where + QStringLiteral(" / ") + nameOf(entries.at(index));
+                ++commands;
+                ++ran_;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entries.at(index)).center());
+            } else {
+                menu->close();
+            }
+        });
+        look.start();
+        const QPoint at = w->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &event);
+        // A menu shown with popup() rather than exec() is still to come.
+        if (!done)
+            (void)QTest::qWaitFor([&done] { return done; }, 300);
+        look.stop();
+        m_ownPopup = false;
+        settle();
+        closeNewWindows();
+        return names;
     }
 
     void settle()

@@ -14,6 +14,7 @@
 #include "platform/richview/rvedit.h"
 #include "richtext/tfmqelrvxmledit.h"
 #include "richtext_forms/tzrrvxmlcontrol.h"
+#include "slotsbrowser.h"
 
 #include "commandsweep.h"
 #include "sweepfixture.h"
@@ -259,6 +260,42 @@ protected:
             ASSERT_TRUE(form->isVisible())
                 << "the main window closed after " << name.toStdString() << " / " << n.toStdString();
         }
+        // The context menus the window makes when right-clicked: every entry that is no command above.
+        QStringList menuEntries;
+        for (int m = 0;; ++m) {
+            if (!window) {
+                sweep.setWhere(name + QStringLiteral(" (opening again)"));
+                window = open();
+                ASSERT_TRUE(window) << name.toStdString();
+                sweep.settle();
+                focusMainView(window);
+            }
+            const QList<QWidget *> holders = qvtest::CommandSweep::contextMenuWidgets(window);
+            if (m >= holders.size())
+                break;
+            const QString where =
+                name + QStringLiteral(" / context menu of ") + holders.at(m)->metaObject()->className();
+            const QStringList entries =
+                sweep.contextMenu(holders.at(m), -1, where, qvtest::CommandSweep::commandsOf(window));
+            QList<int> fresh;
+            for (int k = 0; k < entries.size(); ++k)
+                if (!entries.at(k).startsWith(u'='))
+                    fresh << k;
+            for (int k : std::as_const(fresh)) {
+                if (!window)
+                    break;
+                const QList<QWidget *> again = qvtest::CommandSweep::contextMenuWidgets(window);
+                if (m >= again.size())
+                    break;
+                sweep.keepTopLevels();
+                const QStringList shown = sweep.contextMenu(again.at(m), k, where);
+                if (k < shown.size())
+                    menuEntries << shown.at(k);
+                ASSERT_TRUE(form->isVisible()) << "the main window closed after " << where.toStdString();
+            }
+        }
+        std::cout << name.toStdString() << ": context menu entries run: " << menuEntries.join(u", ").toStdString()
+                  << '\n';
         if (window)
             window->close();
         sweep.settle();
@@ -493,5 +530,43 @@ TEST_F(DesignerCommands, ListDesigner)
         },
         [](QWidget *w) { return qobject_cast<TfmListDesign *>(w) != nullptr; });
 }
+
+// The cards of the page items: a template, a container and a slot, from "Элементы презентации" with
+// "Свойства" on the item's node.
+class PageItemCommands : public CommandsOnce, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PageItemCommands, RunOnce)
+{
+    const qvtest::Watchdog watchdog(400);
+    const QList<QStringList> paths{
+        {QStringLiteral("Статья")},
+        {QStringLiteral("Статья"), QStringLiteral("Страница статьи")},
+        {QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")}};
+    const QStringList path = paths.at(GetParam());
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        w->close();
+    settle();
+    sweepWindow(QStringLiteral("Элемент презентации «%1»").arg(path.join(u'/')), [&]() -> QWidget * {
+        auto *browser = qobject_cast<TfmSlots *>(
+            OpenFromDemoMenu(*form, QStringLiteral("Элементы презентации"), TfmSlots::staticMetaObject));
+        if (browser == nullptr)
+            return nullptr;
+        settle();
+        qv::grid::TreeListNode *node = qvtest::slotsPath(*browser->Tree, path);
+        if (node == nullptr)
+            return nullptr;
+        browser->Tree->setFocusedTreeNode(node);
+        browser->UpdateActions();
+        browser->aProp->trigger();
+        settle();
+        QMdiSubWindow *mdi = nullptr;
+        TfmPageItemCard *card = qvtest::openedPageItemCard(*form, &mdi);
+        if (mdi != nullptr)
+            return mdi;
+        return card;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, PageItemCommands, ::testing::Range(0, 3));
 
 } // namespace
