@@ -36,6 +36,8 @@ inline std::unique_ptr<QApplication> makeProgramApplication(int &argc, char **ar
 
 } // namespace qvtest
 
+class TfrmInstanceCard;
+
 class ProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -87,6 +89,9 @@ protected:
         }
     }
 
+    // The card a test opened, as a list keeps its card: the card clears it when its window goes, so it lives
+    // as long as the test's windows.
+    TfrmInstanceCard *openedCard = nullptr;
     QTemporaryDir forumLogs;
     qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
                               {QStringLiteral("--demo"), forumLogs.path()}};

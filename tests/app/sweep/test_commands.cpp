@@ -66,6 +66,26 @@ bool known(const qvtest::CommandSweep::Box &box)
     return false;
 }
 
+// What the sweep takes for a text that is not the program's own, and what it leaves as the program's.
+TEST(ForeignMessage, InternalNamesServerErrorsAndEnglishSentencesAreForeign)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"qv::data::Error: column not found", true},
+        {"std::bad_alloc", true},
+        {"QObject::connect: No such signal", true},
+        {"ERROR:  relation \"md_x\" does not exist", true},
+        {"duplicate key value violates unique constraint \"pk\"", true},
+        {"\"Новый\" не является допустимым именем компонента", true},
+        {"Cannot insert the item here", true},
+        {"Удалить объект \"Форум читателей\"?", false},
+        {"Цифровая подпись отсутствует.", false},
+        {"Ошибка запроса к http://127.0.0.1:55433/xmlrpc: Connection refused", false},
+        {"Не удалось открыть файл /tmp/a b c/report.docx", false},
+    };
+    for (const auto &[text, foreign] : cases)
+        EXPECT_EQ(qvtest::IsForeignMessage(QString::fromUtf8(text)), foreign) << text;
+}
+
 // The entries of the demo's menu that open something: the leaves of its menus, depth first. The program's
 // own menus ("Подключение", "Окно", "Локальные настройки", "?") are not the demo's.
 void collectDemoEntries(const QList<QAction *> &actions, const QList<QAction *> &programMenus, QList<QAction *> &out)
@@ -414,10 +434,9 @@ TEST_P(CardCommands, RunOnce)
     settle();
     // The card as the lists open it: in a window of the area.
     sweepWindow(QStringLiteral("Карточка «%1» %2").arg(typeName).arg(id), [&]() -> QWidget * {
-        TfrmInstanceCard *card = nullptr;
-        OpenInstanceCard(id, type, false, {}, form, &card);
+        OpenInstanceCard(id, type, false, {}, form, &openedCard);
         settle();
-        return card != nullptr ? card->HostWindow() : nullptr;
+        return openedCard != nullptr ? openedCard->HostWindow() : nullptr;
     });
 }
 
@@ -427,14 +446,14 @@ INSTANTIATE_TEST_SUITE_P(Demo, CardCommands, ::testing::Range(0, kDemoTypes));
 TEST_F(CommandsOnce, ContentEditorCommands)
 {
     const qvtest::Watchdog watchdog(400);
-    TfrmInstanceCard *card = nullptr;
     // "Запуск нового спутника связи", whose text has a style to show it in.
     const int article = 7;
     const int type = DemoValue(*form->MainConn,
                                QStringLiteral("select IdBaseType from MD_Instances where IdInstance = :i"), {article})
                          .toInt();
-    OpenInstanceCard(article, type, false, {}, form, &card);
+    OpenInstanceCard(article, type, false, {}, form, &openedCard);
     settle();
+    TfrmInstanceCard *card = openedCard;
     ASSERT_NE(card, nullptr);
     TZRRVXMLControl *text = nullptr;
     for (TZRBaseControl *control : std::as_const(card->Controls))
@@ -450,8 +469,10 @@ TEST_F(CommandsOnce, ContentEditorCommands)
         [](QWidget *w) { return qobject_cast<TfmQELRVXMLEdit *>(w) != nullptr; });
     // The card goes without what the editor's commands changed.
     qvtest::CommandSweep answers;
-    card->aCancel->trigger();
+    ASSERT_NE(openedCard, nullptr);
+    openedCard->aCancel->trigger();
     settle();
+    EXPECT_EQ(openedCard, nullptr) << "the card stays open after \"Отмена\"";
 }
 
 // The base type "Рубрика" from "Управление базовыми типами", its card with "Свойства" and in it the card

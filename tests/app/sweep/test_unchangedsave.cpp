@@ -82,10 +82,9 @@ protected:
     // The card as the lists open it, in a window of the area.
     TfrmInstanceCard *openCard(int id, int type)
     {
-        TfrmInstanceCard *card = nullptr;
-        OpenInstanceCard(id, type, false, {}, form, &card);
+        OpenInstanceCard(id, type, false, {}, form, &openedCard);
         settle();
-        return card;
+        return openedCard;
     }
     // The card's button of that action (OK, Отмена) clicked: the card closes.
     void clickButtonOf(TfrmInstanceCard *card, QAction *action)
