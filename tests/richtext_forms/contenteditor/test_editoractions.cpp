@@ -635,78 +635,126 @@ TEST_F(EditorActions, ATableOfContentsAndHtmlCodeAreInsertedThroughTheInsertMenu
     closeCard(card, false);
 }
 
-// A letter typed into an article's text, then the inset "Врезка" changed in its own card (a double click
-// on it, the code added to, OK), then Ctrl+Z: the letter goes, the inset's change stays. "Сохранить" stays
-// enabled, closing the editor asks to save, and "Да" with the card's OK stores the changed inset.
+// A letter typed into an article's text, then a panel changed in its own card (a double click on it, the
+// card's value changed, OK), then Ctrl+Z: the letter goes, the panel's change stays. "Сохранить" stays
+// enabled, closing the editor asks to save, and "Да" with the card's OK stores the changed panel. The inset
+// "Врезка" (its code added to) and the table of contents (its depth changed) in turn.
 TEST_F(EditorActions, APanelChangedInItsCardStaysChangedAfterAnUndo)
 {
+    struct Case {
+        const char *name;
+        // Whether the panel is the one the case changes.
+        std::function<bool(qv::TRVFPanelControl *)> isPanel;
+        // Changes the value in the panel's card and confirms it; false when the card is not the panel's.
+        std::function<bool(QWidget *)> change;
+        // Whether the stored panel holds the change.
+        std::function<bool(qv::TRVFPanelControl *)> changed;
+    };
     const QString marker = QStringLiteral("<p>Дополнено</p>");
-    TfrmInstanceCard *card = openArticleCard();
-    ASSERT_NE(card, nullptr);
-    const QString before = storedBody();
-    BoxAnswers boxes({mrYes}, mrCancel);
-    bool cardShown = false, saveEnabled = false, modified = false;
-    QString textAfterUndo, textBefore;
-    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
-        RvEdit *edit = editor->Editor();
-        RvDocument *doc = edit->rvDocument();
-        textBefore = edit->toPlainText();
-        edit->moveCursor(QTextCursor::End);
-        qvtest::typeText(edit, QStringLiteral("ы"));
-        settle();
-        RvItem inset;
-        rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
-            auto *panel = item.kind == RvItemKind::Control
-                              ? dynamic_cast<qv::TRVFTextControl *>(doc->hostedControl(item.id))
-                              : nullptr;
-            if (panel && panel->objName() == QStringLiteral("Врезка"))
-                inset = item;
-            return !inset.isValid();
-        });
-        ASSERT_TRUE(inset.isValid()) << "no inset in the article";
-        qvtest::whenModalShown([&](QWidget *modal) {
-            auto *code = modal->findChild<QsciScintilla *>();
-            if (code == nullptr) {
-                ADD_FAILURE() << "not the card of an HTML block: " << modal->windowTitle().toStdString();
-                modal->close();
-                return;
-            }
-            cardShown = true;
-            code->setFocus();
-            QTest::keyClick(code, Qt::Key_End, Qt::ControlModifier);
-            qvtest::typeText(code, marker);
-            qvtest::clickButton(modal, QStringLiteral("OK"));
-        });
-        edit->scrollToItem(inset.id);
-        QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, edit->itemRect(doc->findItem(inset.id)).center());
-        settle();
-        activate(editor);
-        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-        settle();
-        textAfterUndo = edit->toPlainText();
-        saveEnabled = editor->SaveAction()->isEnabled();
-        modified = edit->document()->isModified();
-    }));
-    EXPECT_TRUE(cardShown);
-    EXPECT_EQ(textAfterUndo, textBefore) << "the undo took back the letter";
-    EXPECT_TRUE(saveEnabled) << "\"Сохранить\" after the undo";
-    EXPECT_TRUE(modified);
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
-    closeCard(card, true);
+    int rank = 0;
+    const Case cases[] = {
+        {"Врезка",
+         [](qv::TRVFPanelControl *p) {
+             auto *text = dynamic_cast<qv::TRVFTextControl *>(p);
+             return text && text->objName() == QStringLiteral("Врезка");
+         },
+         [&](QWidget *modal) {
+             auto *code = modal->findChild<QsciScintilla *>();
+             if (code == nullptr)
+                 return false;
+             code->setFocus();
+             QTest::keyClick(code, Qt::Key_End, Qt::ControlModifier);
+             qvtest::typeText(code, marker);
+             qvtest::clickButton(modal, QStringLiteral("OK"));
+             return true;
+         },
+         [&](qv::TRVFPanelControl *p) { return dynamic_cast<qv::TRVFTextControl *>(p)->objText().endsWith(marker); }},
+        {"Оглавление", [](qv::TRVFPanelControl *p) { return dynamic_cast<qv::TRVFTopicControl *>(p) != nullptr; },
+         [&](QWidget *modal) {
+             auto *depth = modal->findChild<QSpinBox *>();
+             auto *list = modal->findChild<QListWidget *>();
+             if (modal->windowTitle() != QStringLiteral("Оглавление") || depth == nullptr || list == nullptr ||
+                 list->count() == 0)
+                 return false;
+             // The card takes a table of contents of at least one attribute.
+             bool ticked = false;
+             for (int row = 0; row < list->count(); ++row)
+                 ticked = ticked || list->item(row)->checkState() == Qt::Checked;
+             if (!ticked)
+                 list->item(0)->setCheckState(Qt::Checked);
+             rank = depth->value() == 2 ? 3 : 2;
+             depth->setFocus();
+             depth->selectAll();
+             QTest::keyClicks(depth, QString::number(rank));
+             qvtest::clickButton(modal, QStringLiteral("OK"));
+             return true;
+         },
+         [&](qv::TRVFPanelControl *p) { return dynamic_cast<qv::TRVFTopicControl *>(p)->objRang() == rank; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        const QString before = storedBody();
+        BoxAnswers boxes({mrYes}, mrCancel);
+        bool cardShown = false, saveEnabled = false, modified = false;
+        QString textAfterUndo, textBefore;
+        ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+            RvEdit *edit = editor->Editor();
+            RvDocument *doc = edit->rvDocument();
+            textBefore = edit->toPlainText();
+            edit->moveCursor(QTextCursor::End);
+            qvtest::typeText(edit, QStringLiteral("ы"));
+            settle();
+            RvItem target;
+            rvWalkItems(doc->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+                auto *panel = item.kind == RvItemKind::Control
+                                  ? dynamic_cast<qv::TRVFPanelControl *>(doc->hostedControl(item.id))
+                                  : nullptr;
+                if (panel && c.isPanel(panel))
+                    target = item;
+                return !target.isValid();
+            });
+            ASSERT_TRUE(target.isValid()) << "no such panel in the article";
+            qvtest::whenModalShown([&](QWidget *modal) {
+                cardShown = c.change(modal) && !modal->isVisible();
+                if (!cardShown) {
+                    ADD_FAILURE() << "not the panel's card: " << modal->windowTitle().toStdString();
+                    modal->close();
+                }
+            });
+            edit->scrollToItem(target.id);
+            QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, edit->itemRect(doc->findItem(target.id)).center());
+            settle();
+            activate(editor);
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            settle();
+            textAfterUndo = edit->toPlainText();
+            saveEnabled = editor->SaveAction()->isEnabled();
+            modified = edit->document()->isModified();
+        }));
+        EXPECT_TRUE(cardShown);
+        EXPECT_EQ(textAfterUndo, textBefore) << "the undo took back the letter";
+        EXPECT_TRUE(saveEnabled) << "\"Сохранить\" after the undo";
+        EXPECT_TRUE(modified);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Были сделаны изменения. Хотите их сохранить?")});
+        closeCard(card, true);
 
-    card = openArticleCard();
-    ASSERT_NE(card, nullptr);
-    RvEdit view;
-    QString stored;
-    readStored(view, body(card), stored);
-    QString insetText;
-    for (qv::TRVFPanelControl *panel : panels(*view.rvDocument()))
-        if (auto *text = dynamic_cast<qv::TRVFTextControl *>(panel);
-            text && text->objName() == QStringLiteral("Врезка"))
-            insetText = text->objText();
-    EXPECT_TRUE(insetText.endsWith(marker)) << insetText.toStdString();
-    closeCard(card, false);
-    restoreBody(kArticle, before);
+        card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        RvEdit view;
+        QString stored;
+        readStored(view, body(card), stored);
+        bool found = false;
+        for (qv::TRVFPanelControl *panel : panels(*view.rvDocument()))
+            if (!found && c.isPanel(panel)) {
+                found = true;
+                EXPECT_TRUE(c.changed(panel)) << stored.toStdString();
+            }
+        EXPECT_TRUE(found) << stored.toStdString();
+        closeCard(card, false);
+        restoreBody(kArticle, before);
+    }
 }
 
 // A letter typed into an article's text, then the program's session loses its search path on the server
