@@ -23,7 +23,10 @@
 #include "platform/data/connection/command.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <iostream>
 
@@ -255,6 +258,9 @@ protected:
                 sweep.settle();
                 focusMainView(window);
             }
+            // A closed dialog leaves no window active offscreen: the user's window is made active again.
+            if (QApplication::activeWindow() != window->window() || QApplication::focusWidget() == nullptr)
+                focusMainView(window);
             QAction *command = nullptr;
             QStringList seen;
             for (QAction *a : qvtest::CommandSweep::commandsOf(window)) {
@@ -272,6 +278,7 @@ protected:
             }
             if (auto *sub = qobject_cast<QMdiSubWindow *>(window->window() == form ? window.data() : nullptr))
                 form->MdiArea->setActiveSubWindow(sub);
+
             sweep.keepTopLevels();
             if (!sweep.run(command, window, name + QStringLiteral(" / ") + n))
                 notRun << n;
@@ -332,8 +339,25 @@ protected:
             if (v->isVisible() &&
                 (largest == nullptr || v->width() * v->height() > largest->width() * largest->height()))
                 largest = v;
-        if (largest != nullptr) {
-            largest->setFocus(Qt::MouseFocusReason);
+        // The window the user works in is the active one (offscreen nothing activates it by itself), so that
+        // the focus is where the grid commands look for their list.
+        QWidget *top = window->window();
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+        // A window without a list that fills much of it (a card) is worked in from its first text field.
+        QWidget *target = largest;
+        if (largest == nullptr || largest->width() * largest->height() * 4 < window->width() * window->height()) {
+            for (QWidget *w : window->findChildren<QWidget *>()) {
+                if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+                     qobject_cast<QTextEdit *>(w)) &&
+                    w->isVisible() && w->isEnabled()) {
+                    target = w;
+                    break;
+                }
+            }
+        }
+        if (target != nullptr) {
+            target->setFocus(Qt::MouseFocusReason);
             settle();
         }
     }
