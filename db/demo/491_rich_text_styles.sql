@@ -11,7 +11,7 @@ set AttribValue = '<?xml version="1.0" encoding="windows-1251"?><rvxml version="
     '<textstyle name="Ссылка" cssname="link" fontstyle="4" color="#0000cc" hovercolor="#cc0000" jump="1"/></textstyles>'
     '<parastyles><parastyle name="Обычный" cssname="text" shortcut="Ctrl+Alt+0" spaceafter="6"/>'
     '<parastyle name="empty"/>'
-    '<parastyle name="h2/Заголовок/h2" cssname="heading" shortcut="Ctrl+Alt+2" spacebefore="12" spaceafter="6"/>'
+    '<parastyle name="h2/Заголовок/h2" cssname="heading" shortcut="Ctrl+Alt+H" spacebefore="12" spaceafter="6"/>'
     '<parastyle name="Цитата" cssname="quote" leftindent="24"><background color="#f4f4e8"/></parastyle></parastyles>'
     '<liststyles><liststyle name="Нумерация" cssname="numbered">'
     '<level type="decimal" format="%0:s." font="Arial,10,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"/>'

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -912,4 +913,24 @@ TEST_F(EditorActions, TheDemoArticlesHeadingStandsOutFromItsText)
     closeCard(card, false);
     EXPECT_GT(heading.pointSizeF(), text.pointSizeF());
     EXPECT_TRUE(heading.bold());
+}
+
+// Every key of the editor of an article's text, its commands, symbols and the style sheet's style keys,
+// does one thing: a key two actions share does nothing at all ("Ambiguous shortcut overload").
+TEST_F(EditorActions, NoTwoCommandsOfTheEditorShareAKey)
+{
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QMap<QString, QStringList> byKey;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        for (QAction *a : editor->findChildren<QAction *>())
+            for (const QKeySequence &key : a->shortcuts())
+                if (!key.isEmpty())
+                    byKey[key.toString(QKeySequence::PortableText)] << a->text();
+        editor->Editor()->document()->setModified(false);
+    }));
+    closeCard(card, false);
+    EXPECT_FALSE(byKey.isEmpty());
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(u", ").toStdString();
 }
