@@ -282,6 +282,23 @@ protected:
     {
         return admin("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i", {id}).toInt();
     }
+    // Gives the article back the title it had before the test, in its attribute and its instance name.
+    static void restoreTitle(int id, const QString &title)
+    {
+        admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
+              "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
+              {title, id});
+        admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {title, id});
+    }
+    // Closes the card, when it is still open, and then the list.
+    static void closeCardAndList(TfrmInstanceCard *card, TfmMetaData *list)
+    {
+        if (card)
+            card->HostWindow()->close();
+        flush();
+        list->close();
+        flush();
+    }
 
     static inline TMainForm *form = nullptr;
     static inline Tdm *data = nullptr;
@@ -797,15 +814,8 @@ TEST_F(CardFromList, CancelOnTheListsQuestionLeavesTheCardItsInstanceAndItsLock)
         EXPECT_EQ(lockCount(edited), 0);
         EXPECT_EQ(lockCount(other), 0);
 
-        admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
-              "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
-              {stored, edited});
-        admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {stored, edited});
-        if (card)
-            card->HostWindow()->close();
-        flush();
-        articles->close();
-        flush();
+        restoreTitle(edited, stored);
+        closeCardAndList(card, articles);
     }
 }
 
@@ -849,14 +859,8 @@ TEST_F(CardFromList, YesOnTheListsQuestionSavesAndMovesTheCardWithItsLock)
     EXPECT_TRUE(card.isNull()) << "the card stays open";
     EXPECT_EQ(lockCount(edited), 0);
     EXPECT_EQ(lockCount(other), 0);
-    admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
-          "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
-          {stored, edited});
-    admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {stored, edited});
-    if (card)
-        card->HostWindow()->close();
-    flush();
-    articles->close();
+    restoreTitle(edited, stored);
+    closeCardAndList(card, articles);
 }
 
 // An article's status changed with the status button of "Статьи" while the list cannot be read again
@@ -1107,15 +1111,8 @@ TEST_F(CardFromList, TheOtherTabOfTheListShowsTheTitleSavedFromACard)
         flush();
         EXPECT_EQ(shown(articles, article, QStringLiteral("InstanceName")), saved) << "the other tab";
 
-        admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
-              "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
-              {stored, article});
-        admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {stored, article});
-        if (card)
-            card->HostWindow()->close();
-        flush();
-        articles->close();
-        flush();
+        restoreTitle(article, stored);
+        closeCardAndList(card, articles);
     }
 }
 
