@@ -238,15 +238,7 @@ protected:
         ASSERT_TRUE(window) << name.toStdString();
         sweep.settle();
         focusMainView(window);
-        // The commands by name, a name that repeats counted.
-        QStringList names;
-        for (QAction *a : qvtest::CommandSweep::commandsOf(window)) {
-            const QString base = qvtest::CommandSweep::nameOf(a);
-            QString n = base;
-            for (int i = 2; names.contains(n); ++i)
-                n = base + QStringLiteral(" #%1").arg(i);
-            names << n;
-        }
+        const QStringList names = commandNames(window);
         QStringList disabled;
         QStringList notRun;
         QStringList closedBy;
@@ -261,17 +253,7 @@ protected:
             // A closed dialog leaves no window active offscreen: the user's window is made active again.
             if (QApplication::activeWindow() != window->window() || QApplication::focusWidget() == nullptr)
                 focusMainView(window);
-            QAction *command = nullptr;
-            QStringList seen;
-            for (QAction *a : qvtest::CommandSweep::commandsOf(window)) {
-                const QString base = qvtest::CommandSweep::nameOf(a);
-                QString key = base;
-                for (int i = 2; seen.contains(key); ++i)
-                    key = base + QStringLiteral(" #%1").arg(i);
-                seen << key;
-                if (key == n)
-                    command = a;
-            }
+            QAction *command = commandNamed(window, n);
             if (command == nullptr || !command->isEnabled()) {
                 disabled << n;
                 continue;
