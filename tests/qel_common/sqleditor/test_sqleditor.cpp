@@ -4,6 +4,7 @@
 
 #include "sqleditortest.h"
 
+#include "addressspacelimit.h"
 #include "boxanswers.h"
 
 #include "platform/core/exception.h"
@@ -39,7 +40,6 @@
 #include <QTreeView>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qv::data;
@@ -152,23 +152,10 @@ TEST_F(SqlEditorTest, AResultThatDoesNotFitInMemorySaysSoAndTheEditorGoesOn)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
 #else
-    // The address space the program uses now, and a limit about 300 MB above it.
-    qint64 used = 0;
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    ASSERT_GT(used, 0);
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    rlimit limited = before;
-    limited.rlim_cur = rlim_t(used + 300LL * 1024 * 1024);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-    run(QStringLiteral("select g, repeat('x', 1000) as wide from generate_series(1, 1000000) as g"));
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    // A limit of the address space about 300 MB above what the program uses now.
+    ASSERT_NO_FATAL_FAILURE(qvtest::runWithAddressSpaceMargin(300LL * 1024 * 1024, [&] {
+        run(QStringLiteral("select g, repeat('x', 1000) as wide from generate_series(1, 1000000) as g"));
+    }));
 
     const QStringList log = editor->MessageLines();
     EXPECT_EQ(log, QStringList{QStringLiteral("Недостаточно памяти для результата запроса")})

@@ -18,6 +18,7 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "addressspacelimit.h"
 #include "boxanswers.h"
 #include "demologin.h"
 #include "demoreportwindow.h"
@@ -41,7 +42,6 @@
 
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -322,22 +322,9 @@ TEST_F(DemoStatistics, AReportThatRunsOutOfMemorySaysSoAndTheNextOneRuns)
     repset->spMenu->open();
     BoxAnswers boxes({}, mrYes);
 
-    qint64 used = 0;
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    ASSERT_GT(used, 0);
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    rlimit limited = before;
-    limited.rlim_cur = rlim_t(used + 300LL * 1024 * 1024);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-    doubleClickReport(repset, 902);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    // A limit of the address space about 300 MB above what the program uses now.
+    ASSERT_NO_FATAL_FAILURE(
+        qvtest::runWithAddressSpaceMargin(300LL * 1024 * 1024, [&] { doubleClickReport(repset, 902); }));
     // The question before the run ("Начать ...?") is answered; then the failure.
     ASSERT_FALSE(boxes.texts.isEmpty());
     EXPECT_EQ(boxes.texts.last(), QStringLiteral("Недостаточно памяти для построения отчёта"))
