@@ -7,8 +7,8 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
-#include "cardrecorder.h"
 #include "demologin.h"
+#include "demosession.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -53,14 +53,9 @@ TEST(BrowserOnDemand, TheHelpEntriesLoadTheEngineOnlyWhenTheBrowserOpens)
         ADD_FAILURE() << text.toStdString();
         return 0;
     });
-    qvtest::InstanceCardRecorder recorder;
-    const QList<QPair<int, int>> &cards = recorder.cards;
-
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
+    qvtest::DemoSession demo;
+    TMainForm &form = demo.form;
+    const QList<QPair<int, int>> &cards = demo.recorder.cards;
     ASSERT_TRUE(form.MainConn->connected());
     EXPECT_FALSE(engineLoaded()) << "the web engine was loaded before a browser window opened";
 

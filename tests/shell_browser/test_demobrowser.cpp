@@ -10,8 +10,8 @@
 #include "shell_browser/tfrmwebbrowser.h"
 #include "shell_browser/tqelwebbrowser.h"
 
-#include "cardrecorder.h"
 #include "demologin.h"
+#include "demosession.h"
 #include "qvtest.h"
 #include "webclick.h"
 
@@ -21,7 +21,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,6 +31,17 @@ TfmBrowser *openBrowserFromMenu(TMainForm &form, const QString &entryText)
     return qobject_cast<TfmBrowser *>(OpenFromDemoMenu(form, entryText, TfmBrowser::staticMetaObject));
 }
 
+// The demo pages, served by server the way the information space's server would, made the browser's home
+// page; returns once the browser shows the portal.
+void showDemoPortal(TfmBrowser *browser, LocalHttpServer &server)
+{
+    server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
+    browser->Frame->SetHome(server.url(QStringLiteral("/index.html")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return browser->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
+        << browser->windowTitle().toStdString();
+}
+
 TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
 {
     RegisterBrowserLibrary();
@@ -39,14 +49,9 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
         ADD_FAILURE() << text.toStdString();
         return 0;
     });
-    qvtest::InstanceCardRecorder recorder;
-    const QList<QPair<int, int>> &cards = recorder.cards;
-
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
+    qvtest::DemoSession demo;
+    TMainForm &form = demo.form;
+    const QList<QPair<int, int>> &cards = demo.recorder.cards;
     ASSERT_TRUE(form.MainConn->connected());
 
     TfmBrowser *help = openBrowserFromMenu(form, QStringLiteral("Справочная система"));
@@ -60,12 +65,7 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
 
     // The demo pages, served the way the information space's server would.
     LocalHttpServer server;
-    server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
-    QSignalSpy finished(home->Frame->Browser->page(), &QWebEnginePage::loadFinished);
-    home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
-        << home->windowTitle().toStdString();
+    ASSERT_NO_FATAL_FAILURE(showDemoPortal(home, server));
     ASSERT_TRUE(qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("a[href=\"id:7\"]")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
     EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
@@ -81,14 +81,9 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
         boxes << text;
         return 0;
     });
-    qvtest::InstanceCardRecorder recorder;
-    const QList<QPair<int, int>> &cards = recorder.cards;
-
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
+    qvtest::DemoSession demo;
+    TMainForm &form = demo.form;
+    const QList<QPair<int, int>> &cards = demo.recorder.cards;
     ASSERT_TRUE(form.MainConn->connected());
     const int gone =
         DemoValue(*form.MainConn, QStringLiteral("select max(IdInstance) + 100 from MD_Instances")).toInt();
@@ -97,11 +92,7 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
     TfmBrowser *home = openBrowserFromMenu(form, QStringLiteral("Домашняя страница"));
     ASSERT_NE(home, nullptr);
     LocalHttpServer server;
-    server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
-    home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
-        << home->windowTitle().toStdString();
+    ASSERT_NO_FATAL_FAILURE(showDemoPortal(home, server));
     home->Frame->Browser->page()->runJavaScript(
         QStringLiteral("var a = document.createElement('a'); a.id = 'gone'; a.href = 'id:%1'; a.textContent = 'x';"
                        "document.body.insertBefore(a, document.body.firstChild);")
@@ -125,24 +116,15 @@ TEST(DemoBrowser, AWindowAPageOpenedClosesWithTheBrowser)
         ADD_FAILURE() << text.toStdString();
         return 0;
     });
-    qvtest::InstanceCardRecorder recorder;
-    const QList<QPair<int, int>> &cards = recorder.cards;
-
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1100, 700);
-    form.show();
-    LogInToDemo(form);
+    qvtest::DemoSession demo;
+    TMainForm &form = demo.form;
+    const QList<QPair<int, int>> &cards = demo.recorder.cards;
     ASSERT_TRUE(form.MainConn->connected());
 
     QPointer<TfmBrowser> home = openBrowserFromMenu(form, QStringLiteral("Домашняя страница"));
     ASSERT_FALSE(home.isNull());
     LocalHttpServer server;
-    server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
-    home->Frame->SetHome(server.url(QStringLiteral("/index.html")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return home->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
-        << home->windowTitle().toStdString();
+    ASSERT_NO_FATAL_FAILURE(showDemoPortal(home, server));
     EXPECT_EQ(home->Frame->ChildWindowMode, cwmDefault);
 
     const auto childFrames = [] {
