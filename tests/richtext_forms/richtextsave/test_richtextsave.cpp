@@ -37,6 +37,24 @@
 
 namespace {
 
+// In the versions window that opens next: the row of the version, "Сделать версию текущей", and the window
+// closed; shown tells that the window opened.
+void makeCurrentWhenVersionsShow(int version, bool &shown)
+{
+    qvtest::whenModalShown([version, &shown](QWidget *modal) {
+        auto *versions = qobject_cast<TfmVersion *>(modal);
+        if (versions == nullptr) {
+            ADD_FAILURE() << "not the versions window: " << modal->metaObject()->className();
+            modal->close();
+            return;
+        }
+        shown = true;
+        EXPECT_TRUE(versions->Version->locate(QStringLiteral("IdInstanceVersion"), version));
+        versions->aCurrent->trigger();
+        versions->close();
+    });
+}
+
 class RichTextSave : public ArticleEditorTest {
 protected:
     // A statement as the cluster's administrator on a connection of its own.
@@ -110,18 +128,7 @@ protected:
         ASSERT_NE(card, nullptr);
         BoxAnswers boxes({mrYes});
         bool shown = false;
-        qvtest::whenModalShown([&](QWidget *modal) {
-            auto *versions = qobject_cast<TfmVersion *>(modal);
-            if (versions == nullptr) {
-                ADD_FAILURE() << "not the versions window: " << modal->metaObject()->className();
-                modal->close();
-                return;
-            }
-            shown = true;
-            EXPECT_TRUE(versions->Version->locate(QStringLiteral("IdInstanceVersion"), version));
-            versions->aCurrent->trigger();
-            versions->close();
-        });
+        makeCurrentWhenVersionsShow(version, shown);
         card->aVers->trigger();
         settle();
         EXPECT_TRUE(shown) << "the versions window did not open";
@@ -198,18 +205,7 @@ static void makeCurrentFromList(TMainForm *form, int article, int version)
     ASSERT_TRUE(articles->Data->spRight->locate(QStringLiteral("IdInstance"), article));
     BoxAnswers boxes({mrYes});
     bool shown = false;
-    qvtest::whenModalShown([&](QWidget *modal) {
-        auto *versions = qobject_cast<TfmVersion *>(modal);
-        if (versions == nullptr) {
-            ADD_FAILURE() << "not the versions window: " << modal->metaObject()->className();
-            modal->close();
-            return;
-        }
-        shown = true;
-        EXPECT_TRUE(versions->Version->locate(QStringLiteral("IdInstanceVersion"), version));
-        versions->aCurrent->trigger();
-        versions->close();
-    });
+    makeCurrentWhenVersionsShow(version, shown);
     articles->Data->aVers->trigger();
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
