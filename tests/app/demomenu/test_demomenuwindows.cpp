@@ -206,24 +206,6 @@ TEST_F(DemoMenuWindows, EveryWindowOfTheMenuOpensWhollyInsideTheAreaInFrontAndAc
     }
 }
 
-namespace {
-
-// The entries of the demo's menu that open something: the leaves of its menus, depth first. The program's
-// own menus ("Подключение", "Окно", "Локальные настройки", "?") are not the demo's.
-void collectDemoEntries(const QList<QAction *> &actions, const QList<QAction *> &programMenus, QList<QAction *> &out)
-{
-    for (QAction *a : actions) {
-        if (a->isSeparator() || programMenus.contains(a))
-            continue;
-        if (a->menu() != nullptr)
-            collectDemoEntries(a->menu()->actions(), programMenus, out);
-        else if (a->isEnabled())
-            out << a;
-    }
-}
-
-} // namespace
-
 // Every tool button of the windows that the demo's menu opens shows a picture of what it does: none without
 // one, none with only the first letter of its caption on a tile (what stands in where neither the icon theme
 // nor the program's own drawings have the command's picture). Every entry of the menu is opened in turn; an
@@ -236,11 +218,7 @@ TEST_F(DemoMenuWindows, EveryToolButtonOfTheMenuWindowsShowsAPicture)
         pictures.look(
             window, [&entry](QToolBar *) { return entry; }, true);
     };
-    QList<QAction *> entries;
-    collectDemoEntries(form->menuBar()->actions(),
-                       {form->mConnection->menuAction(), form->mWindow->menuAction(), form->mLocal->menuAction(),
-                        form->mHelp->menuAction()},
-                       entries);
+    const QList<QAction *> entries = DemoMenuEntries(*form);
     ASSERT_GT(entries.size(), 15);
     // Dialogs that show while an entry opens its window.
     QStringList dialogs;

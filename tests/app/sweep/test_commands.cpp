@@ -89,31 +89,9 @@ TEST(ForeignMessage, InternalNamesServerErrorsAndEnglishSentencesAreForeign)
         EXPECT_EQ(qvtest::IsForeignMessage(QString::fromUtf8(text)), foreign) << text;
 }
 
-// The entries of the demo's menu that open something: the leaves of its menus, depth first. The program's
-// own menus ("Подключение", "Окно", "Локальные настройки", "?") are not the demo's.
-void collectDemoEntries(const QList<QAction *> &actions, const QList<QAction *> &programMenus, QList<QAction *> &out)
-{
-    for (QAction *a : actions) {
-        if (a->isSeparator() || programMenus.contains(a))
-            continue;
-        if (a->menu() != nullptr)
-            collectDemoEntries(a->menu()->actions(), programMenus, out);
-        else if (a->isEnabled())
-            out << a;
-    }
-}
-
 class CommandsOnce : public ProgramTest {
 protected:
-    QList<QAction *> demoEntries() const
-    {
-        QList<QAction *> entries;
-        collectDemoEntries(form->menuBar()->actions(),
-                           {form->mConnection->menuAction(), form->mWindow->menuAction(), form->mLocal->menuAction(),
-                            form->mHelp->menuAction()},
-                           entries);
-        return entries;
-    }
+    QList<QAction *> demoEntries() const { return DemoMenuEntries(*form); }
 
     // The names of the window's commands, a name that repeats counted.
     static QStringList commandNames(QWidget *window)

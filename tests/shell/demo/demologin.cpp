@@ -109,6 +109,32 @@ QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text)
     return nullptr;
 }
 
+namespace {
+
+void collectDemoEntries(const QList<QAction *> &actions, const QList<QAction *> &programMenus, QList<QAction *> &out)
+{
+    for (QAction *a : actions) {
+        if (a->isSeparator() || programMenus.contains(a))
+            continue;
+        if (a->menu() != nullptr)
+            collectDemoEntries(a->menu()->actions(), programMenus, out);
+        else if (a->isEnabled())
+            out << a;
+    }
+}
+
+} // namespace
+
+QList<QAction *> DemoMenuEntries(TMainForm &form)
+{
+    QList<QAction *> entries;
+    collectDemoEntries(form.menuBar()->actions(),
+                       {form.mConnection->menuAction(), form.mWindow->menuAction(), form.mLocal->menuAction(),
+                        form.mHelp->menuAction()},
+                       entries);
+    return entries;
+}
+
 QMdiSubWindow *OpenFromDemoMenu(TMainForm &form, const QString &text, const QMetaObject &windowClass)
 {
     QAction *entry = FindMenuEntry(form.menuBar()->actions(), text);

@@ -35,6 +35,10 @@ void CloseDemoMainWindow(TMainForm *&form, Tdm *&data);
 // The menu entry with that text among the actions and, depth first, their submenus; nullptr for none.
 QAction *FindMenuEntry(const QList<QAction *> &actions, const QString &text);
 
+// The enabled entries of the demo's menu that open something: the leaves of the main window's menus, depth
+// first, without the program's own menus ("Подключение", "Окно", "Локальные настройки", "?").
+QList<QAction *> DemoMenuEntries(TMainForm &form);
+
 // Triggers the menu entry with that text (a failure when it is missing or disabled) and returns the MDI
 // window of the class windowClass (or of a class derived from it) that the entry opened, else the one of
 // that class that is open then (an entry that brings its window forward); nullptr for none.
