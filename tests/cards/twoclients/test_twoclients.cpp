@@ -59,6 +59,27 @@ protected:
         QApplication::processEvents();
         EXPECT_TRUE(title(card)->GetModified());
     }
+    // The error boxes are recorded in errors (and answered 0); any other box fails the test.
+    static void recordErrorBoxes(QStringList &errors)
+    {
+        SetMessageBoxHandler([&errors](MessageBoxKind kind, const QString &text, const QString &) {
+            if (kind == MessageBoxKind::Error)
+                errors << text;
+            else
+                ADD_FAILURE() << "message box: " << text.toStdString();
+            return 0;
+        });
+    }
+    // "Отмена" on the card, with no box expected from here on.
+    static void cancelWithoutBoxes(TfrmInstanceCard *card)
+    {
+        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
+            ADD_FAILURE() << "message box: " << text.toStdString();
+            return int(mrNo);
+        });
+        card->aCancel->trigger();
+        settle();
+    }
 };
 
 // The title of the article's document set as a card sets a changed value.
@@ -164,13 +185,7 @@ struct SavingQuestionOnTheCard {
 TEST_F(TwoClients, ASaveOverAnotherProgramsSaveIsRefusedAndTheCardKeepsItsEdit)
 {
     QStringList errors;
-    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
-        if (kind == MessageBoxKind::Error)
-            errors << text;
-        else
-            ADD_FAILURE() << "message box: " << text.toStdString();
-        return 0;
-    });
+    recordErrorBoxes(errors);
 
     // Saves of the card one after another go through: its own save is no change from elsewhere.
     TfrmInstanceCard *card = openArticleCard();
@@ -260,12 +275,7 @@ TEST_F(TwoClients, ASaveWaitingInItsSavingScriptIsRefusedWhenAnotherProgramSaved
         EXPECT_TRUE(host->isVisible());
         EXPECT_EQ(title(card)->GetStringValue(), QStringLiteral("TITLE_FROM_A"));
         EXPECT_TRUE(card->Modified);
-        SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-            ADD_FAILURE() << "message box: " << text.toStdString();
-            return int(mrNo);
-        });
-        card->aCancel->trigger();
-        settle();
+        cancelWithoutBoxes(card);
     }
 }
 
@@ -333,13 +343,7 @@ TEST_F(TwoClients, OfTwoSavesWaitingForTheRowLockTheSecondIsRefusedWithTheCardsR
     }
 
     QStringList errors;
-    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
-        if (kind == MessageBoxKind::Error)
-            errors << text;
-        else
-            ADD_FAILURE() << "message box: " << text.toStdString();
-        return 0;
-    });
+    recordErrorBoxes(errors);
     QPointer<QWidget> host = card->HostWindow();
     card->aOk->trigger();
     settle();
@@ -355,10 +359,5 @@ TEST_F(TwoClients, OfTwoSavesWaitingForTheRowLockTheSecondIsRefusedWithTheCardsR
     EXPECT_TRUE(host->isVisible());
     EXPECT_EQ(title(card)->GetStringValue(), QStringLiteral("TITLE_FROM_A"));
     qvtest::saveScreenshot(form, QStringLiteral("twoclients-rowlock-refused"));
-    SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
-        ADD_FAILURE() << "message box: " << text.toStdString();
-        return int(mrNo);
-    });
-    card->aCancel->trigger();
-    settle();
+    cancelWithoutBoxes(card);
 }
