@@ -59,14 +59,20 @@ const QString styleCardValueSql = QStringLiteral(
     "select s.AttribValue from MD_DStoreText s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "
     "where a.BaseAttribAlias = 'Style.Body' and s.IdInstance = :i");
 
-TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
+// The demo's cards prepared in dir, and the parts that the style card and its editor need registered.
+void prepareStyleCard(QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
     RegisterRichTextPanels();
     RegisterBrowseLibrary();
     RegisterCardControlGroups();
     RegisterRichTextEditorService();
+}
+
+TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(prepareStyleCard(dir));
     QStringList boxes;
     AnswerMessageBoxesYes(boxes);
 
@@ -203,11 +209,7 @@ TEST(StyleCard, TheDemoStyleIsEditedSavedAndLoadedBack)
 TEST(StyleCard, AStyleOfTheEarlierClientOpensReadOnlyAndIsNeverWrittenBack)
 {
     QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
-    RegisterRichTextPanels();
-    RegisterBrowseLibrary();
-    RegisterCardControlGroups();
-    RegisterRichTextEditorService();
+    ASSERT_NO_FATAL_FAILURE(prepareStyleCard(dir));
     QStringList boxes;
     AnswerMessageBoxesYes(boxes);
 
