@@ -48,6 +48,7 @@
 #include "boxanswers.h"
 #include "connectionloss.h"
 #include "demologin.h"
+#include "pushbutton.h"
 #include "qstringprint.h"
 #include "qvtest.h"
 #include "typetext.h"
@@ -259,18 +260,7 @@ protected:
         QApplication::processEvents();
     }
     // A click on the card's button with that text (the button takes the focus, as a click gives it).
-    static void clickCardButton(TfrmInstanceCard *card, const QString &text)
-    {
-        for (QPushButton *b : card->findChildren<QPushButton *>()) {
-            if (b->text().remove(u'&') == text) {
-                ASSERT_TRUE(b->isEnabled()) << text.toStdString();
-                QTest::mouseClick(b, Qt::LeftButton);
-                QApplication::processEvents();
-                return;
-            }
-        }
-        FAIL() << "no button " << text.toStdString();
-    }
+    static void clickCardButton(TfrmInstanceCard *card, const QString &text) { qvtest::clickPushButton(card, text); }
     static QString storedTitle(int id)
     {
         return admin("select AttribValue from MD_DStoreString s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "

@@ -25,6 +25,7 @@
 #include "shell/main/tmainform.h"
 
 #include "demologin.h"
+#include "pushbutton.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -186,18 +187,7 @@ public:
     }
 
     // The card window's button with that text, clicked.
-    static void clickCardButton(TfrmInstanceCard *card, const QString &text)
-    {
-        for (QPushButton *b : card->findChildren<QPushButton *>()) {
-            if (b->text().remove(u'&') == text) {
-                ASSERT_TRUE(b->isEnabled()) << text.toStdString();
-                QTest::mouseClick(b, Qt::LeftButton);
-                QApplication::processEvents();
-                return;
-            }
-        }
-        FAIL() << "no button " << text.toStdString();
-    }
+    static void clickCardButton(TfrmInstanceCard *card, const QString &text) { qvtest::clickPushButton(card, text); }
 
     // OK on the card, and the window gone afterwards.
     static void closeWithOk(TfrmInstanceCard *card)
