@@ -42,13 +42,7 @@ TEST(OfficeOnDemand, TheExcelSummaryFromTheReportMenuLoadsTheOfficeOnlyWhenItRun
     });
     QStringList opened;
     qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
-    const TShowReportParamsHandler previousDialog = SetShowReportParamsHandler(
-        [](const QList<TParamRec *> &list, qv::data::Connection *, const QString &, const QString &,
-           const TParamCallback &, void *) {
-            for (TParamRec *rec : list)
-                rec->SetValue(QDate(2024, 3, 5));
-            return true;
-        });
+    const TShowReportParamsHandler previousDialog = AnswerReportParams(QDate(2024, 3, 5));
 
     TMainForm form;
     Tdm data(*form.MainConn);

@@ -9,6 +9,8 @@
 #include "platform/grid/treelist/gridcolumn.h"
 #include "platform/registry/registry.h"
 #include "qel_common/data/tqeladoquery.h"
+#include "qel_common/reportparams/tfmcrwparams.h"
+#include "qel_common/reportparams/tparamrec.h"
 #include "reports/tfmrepset.h"
 #include "shell/main/tmainform.h"
 
@@ -16,6 +18,7 @@
 
 #include "demologin.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -43,6 +46,18 @@ public:
             reg.deleteValue(QStringLiteral("ReportsFolder"));
     }
 };
+
+// Makes the report's parameter dialog answer every parameter with date, as a user who typed it and pressed
+// OK; returns the handler it replaced, for the test to put back.
+inline TShowReportParamsHandler AnswerReportParams(const QDate &date)
+{
+    return SetShowReportParamsHandler([date](const QList<TParamRec *> &list, qv::data::Connection *, const QString &,
+                                             const QString &, const TParamCallback &, void *) {
+        for (TParamRec *rec : list)
+            rec->SetValue(date);
+        return true;
+    });
+}
 
 // The report setup window opened from "Отчёты"; nullptr (and a test failure) when it did not open.
 inline TfmRepset *OpenDemoReportWindow(TMainForm &form)

@@ -205,13 +205,7 @@ TEST(DemoReports, TheExcelSummaryOnAFullCacheSaysTheDiskIsFullAndLeavesNoHalfMad
         TExcelEngine::SetSpreadsheetSource([&office]() -> qv::SpreadsheetApplication & { return office; });
     QStringList opened;
     qv::CalcSpreadsheet::setDesktopOpener([&opened](const QString &path) { opened << path; });
-    const TShowReportParamsHandler previousDialog = SetShowReportParamsHandler(
-        [](const QList<TParamRec *> &list, qv::data::Connection *, const QString &, const QString &,
-           const TParamCallback &, void *) {
-            for (TParamRec *rec : list)
-                rec->SetValue(QDate(2024, 3, 5));
-            return true;
-        });
+    const TShowReportParamsHandler previousDialog = AnswerReportParams(QDate(2024, 3, 5));
     QStringList boxes;
     const MessageBoxHandler previousBoxes = SetMessageBoxHandler([&boxes](MessageBoxKind, const QString &text, const QString &) {
         boxes << text;
