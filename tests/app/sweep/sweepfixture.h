@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's main window on a demo database of the test program's own, with every part of the program
-// registered and joined as the program does it, opened before each test and closed after it. Header only.
+// registered and joined as the program does it, opened before each test and closed after it. Header only,
+// for one source file of each test program: it gives the program its application object.
 
 #include "app/programparts.h"
 #include "platform/com/comruntime.h"
@@ -34,7 +35,27 @@ inline std::unique_ptr<QApplication> makeProgramApplication(int &argc, char **ar
     return std::make_unique<TApplication>(argc, argv);
 }
 
+// The test program's application object is the program's own (this replaces the plain one of the test
+// main; one source file of a test program includes this header).
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
+{
+    return makeProgramApplication(argc, argv);
+}
+
 } // namespace qvtest
+
+namespace {
+
+// What the program does before its application object exists; as root the web engine's sandbox cannot
+// start.
+const bool g_prepared = [] {
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    PrepareProgram();
+    return true;
+}();
+
+} // namespace
 
 class TfrmInstanceCard;
 

@@ -30,23 +30,7 @@
 
 #include <iostream>
 
-namespace qvtest {
-
-std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
-{
-    return makeProgramApplication(argc, argv);
-}
-
-} // namespace qvtest
-
 namespace {
-
-const bool g_prepared = [] {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    PrepareProgram();
-    return true;
-}();
 
 // Boxes the sweep shows that are the program's own answer to the state it finds them in, though their
 // text reads like a foreign one: (window, command, words of the box).

@@ -18,23 +18,7 @@
 
 #include <iostream>
 
-namespace qvtest {
-
-std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
-{
-    return makeProgramApplication(argc, argv);
-}
-
-} // namespace qvtest
-
 namespace {
-
-const bool g_prepared = [] {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    PrepareProgram();
-    return true;
-}();
 
 // Everything stored of an instance, one line a value: its row, its values of every kind (a picture or a
 // file by its size and checksum), its links and its number of versions.
