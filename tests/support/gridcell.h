@@ -61,8 +61,10 @@ inline void clickGridCell(qv::grid::DBGrid *grid, int row, const QString &field)
     QApplication::processEvents();
 }
 
-// The cell made current, its editor opened, the text typed over the old one key by key, and Return.
-inline void editGridCell(qv::grid::DBGrid *grid, int row, const QString &field, const QString &text)
+// The cell made current, its editor opened and the text typed over the old one key by key; editor is the
+// cell's editor, still open with the text in it.
+inline void typeInGridCell(qv::grid::DBGrid *grid, int row, const QString &field, const QString &text,
+                           QLineEdit *&editor)
 {
     QTreeView *view = grid->view();
     const QModelIndex cell = gridCell(grid, row, field);
@@ -71,10 +73,17 @@ inline void editGridCell(qv::grid::DBGrid *grid, int row, const QString &field, 
     view->setCurrentIndex(cell);
     view->edit(cell);
     QApplication::processEvents();
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr) << "no editor in the cell";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     typeText(editor, text);
+}
+
+// The cell made current, its editor opened, the text typed over the old one key by key, and Return.
+inline void editGridCell(qv::grid::DBGrid *grid, int row, const QString &field, const QString &text)
+{
+    QLineEdit *editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeInGridCell(grid, row, field, text, editor));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
 }

@@ -485,16 +485,9 @@ TEST_F(CardSave, F5InTheQueryGridKeepsTheTextStillInTheCellEditor)
     QTreeView *view = dbGrid->view();
     ASSERT_EQ(grid->DerivedValue(1), telescopes);
 
-    const QModelIndex cell = qvtest::gridCell(dbGrid, 1, QStringLiteral("CardLists.Code"));
-    ASSERT_TRUE(cell.isValid());
-    view->setFocus(Qt::MouseFocusReason);
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QApplication::processEvents();
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr) << "no editor in the cell";
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    qvtest::typeText(editor, QStringLiteral("РК-505"));
+    QLineEdit *editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        qvtest::typeInGridCell(dbGrid, 1, QStringLiteral("CardLists.Code"), QStringLiteral("РК-505"), editor));
     QTest::keyClick(editor, Qt::Key_F5);
     QApplication::processEvents();
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
