@@ -11,6 +11,8 @@
 
 #include "qel_common/data/tqeladoquery.h"
 
+#include "driverrows.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv::data;
@@ -39,15 +41,7 @@ public:
         for (const Table &t : tables) {
             if (!text.startsWith(t.select, Qt::CaseInsensitive))
                 continue;
-            auto store = std::make_shared<RowStore>(t.columns);
-            for (const QVariantList &row : t.rows) {
-                const quint32 r = store->appendRow();
-                for (int c = 0; c < row.size(); ++c)
-                    store->setValue(r, c, row[c]);
-            }
-            std::vector<DriverResult> results(1);
-            results[0].rows = store;
-            return results;
+            return qvtest::driverRows(t.columns, t.rows);
         }
         if (const qsizetype from = text.indexOf(QStringLiteral(" FROM "), 0, Qt::CaseInsensitive); from >= 0)
             throw ServerError(QStringLiteral("Invalid object name '%1'.").arg(text.mid(from + 6).section(u' ', 0, 0)),

@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include "driverrows.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv::data;
@@ -49,15 +51,7 @@ public:
                 continue;
             if (a.fail)
                 throw ServerError(QStringLiteral("Could not find stored procedure"), ErrorCode::General);
-            auto store = std::make_shared<RowStore>(a.columns);
-            for (const QVariantList &row : a.rows) {
-                const quint32 r = store->appendRow();
-                for (int c = 0; c < row.size(); ++c)
-                    store->setValue(r, c, row[c]);
-            }
-            std::vector<DriverResult> results(1);
-            results[0].rows = store;
-            return results;
+            return qvtest::driverRows(a.columns, a.rows);
         }
         return std::vector<DriverResult>(1);
     }
