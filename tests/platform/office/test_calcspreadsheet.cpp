@@ -239,6 +239,19 @@ bool startOfficeInAnotherProgram(QProcess &other, const QString &profile, QByteA
     return output->contains("office started");
 }
 
+// Kills the other program and waits up to 10 seconds for the office it started on the profile to go; true
+// once no office of the profile runs.
+bool killedWithItsOffice(QProcess &other, const QString &profile)
+{
+    other.kill();
+    other.waitForFinished(10000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!officetest::officeProcessesOfProfile(profile).isEmpty() && timer.elapsed() < 10000)
+        QThread::msleep(100);
+    return officetest::officeProcessesOfProfile(profile).isEmpty();
+}
+
 // The office of a program that dies goes with it: the test runs itself as a child program that starts an
 // office and is then killed.
 TEST(CalcSpreadsheet, OfficeEndsWhenTheProgramDies)
@@ -258,13 +271,7 @@ TEST(CalcSpreadsheet, OfficeEndsWhenTheProgramDies)
     QByteArray output;
     ASSERT_TRUE(startOfficeInAnotherProgram(child, profile, &output)) << output.toStdString();
     ASSERT_EQ(officetest::officeProcessesOfProfile(profile).size(), 1);
-    child.kill();
-    child.waitForFinished(10000);
-    QElapsedTimer timer;
-    timer.start();
-    while (!officetest::officeProcessesOfProfile(profile).isEmpty() && timer.elapsed() < 10000)
-        QThread::msleep(100);
-    EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
+    EXPECT_TRUE(killedWithItsOffice(child, profile));
 }
 
 // Two programs of one user share the profile folder in the user's cache. While another program's office
@@ -382,13 +389,7 @@ TEST(CalcSpreadsheet, TheLeftoversOfAKilledProgramsOfficeGoAtTheNextStart)
         return found;
     };
     ASSERT_FALSE(leftovers().isEmpty()) << "the running office shows no pipe or temporary folder";
-    child.kill();
-    child.waitForFinished(10000);
-    QElapsedTimer timer;
-    timer.start();
-    while (!officetest::officeProcessesOfProfile(profile).isEmpty() && timer.elapsed() < 10000)
-        QThread::msleep(100);
-    ASSERT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
+    ASSERT_TRUE(killedWithItsOffice(child, profile));
     const QStringList left = leftovers();
     ASSERT_FALSE(left.filter(QStringLiteral("OSL_PIPE_")).isEmpty()) << left.join(u' ').toStdString();
     ASSERT_GT(left.size(), 1) << left.join(u' ').toStdString();
