@@ -85,6 +85,16 @@ protected:
         UnregisterReportEngines();
         module.reset();
     }
+    // The window opened again with the program's function engines registered in place of the probes.
+    void reopenWithFunctionsEngines()
+    {
+        form.reset();
+        UnregisterReportEngines();
+        RegisterFunctionsEngines();
+        form = std::make_unique<TfmRepset>();
+        form->show();
+        form->Tree->fullExpand();
+    }
     RepsetProbeEngine *probe(int i) { return static_cast<RepsetProbeEngine *>(GetReportEngine(i)); }
     void focus(int id)
     {
@@ -250,12 +260,7 @@ TEST_F(ReportSetup, AStoredProcedureReportRunsFromTheTreeAndItsWaitCanBeCancelle
         " message_string := 'Готово за ' || seconds || ' с'; return_value := 0; end $$;"
         "insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile) overriding system value"
         " values (106, 101, 'Процедура', 'TFunctionsEngine', 4, 'st_repset_count')"));
-    form.reset();
-    UnregisterReportEngines();
-    RegisterFunctionsEngines();
-    form = std::make_unique<TfmRepset>();
-    form->show();
-    form->Tree->fullExpand();
+    reopenWithFunctionsEngines();
     int seconds = 0;
     const auto previous = SetShowReportParamsHandler(
         [&](const QList<TParamRec *> &list, qv::data::Connection *, const QString &, const QString &, const TParamCallback &,
@@ -306,12 +311,7 @@ TEST_F(ReportSetup, AReportWithoutAFileIsAskedForByItsName)
     conn.execute(
         QStringLiteral("insert into APP_Reports (IdReport, IdParent, ReportName, ReportEngine, Ordinal, ReportFile)"
                        " overriding system value values (107, 101, 'Список событий', 'TSQLEngine', 5, null)"));
-    form.reset();
-    UnregisterReportEngines();
-    RegisterFunctionsEngines();
-    form = std::make_unique<TfmRepset>();
-    form->show();
-    form->Tree->fullExpand();
+    reopenWithFunctionsEngines();
     const MessageBoxHandler previous = SetMessageBoxHandler({});
     QString text, title;
     int width = 0, titleWidth = 0;
