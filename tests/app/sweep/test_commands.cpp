@@ -18,6 +18,7 @@
 
 #include "commandsweep.h"
 #include "sweepfixture.h"
+#include "typestree.h"
 #include "watchdog.h"
 
 #include "platform/data/connection/command.h"
@@ -461,13 +462,7 @@ protected:
                 OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
             ASSERT_NE(list, nullptr);
             TfrmTypesTree *tree = list->Tree;
-            qv::grid::TreeListNode *rubric = nullptr;
-            for (int i = 0; i < tree->count() && !rubric; ++i) {
-                tree->expandNode(tree->item(i), false);
-                for (int j = 0; j < tree->item(i)->count(); ++j)
-                    if (tree->item(i)->item(j)->text(0) == QStringLiteral("Рубрика"))
-                        rubric = tree->item(i)->item(j);
-            }
+            qv::grid::TreeListNode *rubric = qvtest::typeNode(tree, QStringLiteral("Рубрика"));
             ASSERT_NE(rubric, nullptr);
             tree->setFocusedTreeNode(rubric);
             list->UpdateActions();

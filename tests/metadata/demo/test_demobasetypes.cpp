@@ -28,6 +28,7 @@
 #include "qvtest.h"
 #include "qel_common/gridactions/view/tdxdbgridautosearch.h"
 #include "shell/main/tmainactions.h"
+#include "typestree.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,14 +78,7 @@ QString demoValue(qv::data::Connection &connection, const QString &sql)
 void applyFromTheCard(TMainForm &form, TfmBaseTypes *list)
 {
     TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *article = nullptr;
-    for (int i = 0; i < tree->count() && !article; ++i) {
-        tree->expandNode(tree->item(i), false);
-        for (int j = 0; j < tree->item(i)->count(); ++j) {
-            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Статья"))
-                article = tree->item(i)->item(j);
-        }
-    }
+    qv::grid::TreeListNode *article = qvtest::typeNode(tree, QStringLiteral("Статья"));
     ASSERT_NE(article, nullptr);
     tree->setFocusedTreeNode(article);
     list->UpdateActions();
@@ -114,13 +108,7 @@ void applyFromTheCard(TMainForm &form, TfmBaseTypes *list)
 void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
 {
     TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *article = nullptr;
-    for (int i = 0; i < tree->count() && !article; ++i) {
-        tree->expandNode(tree->item(i), false);
-        for (int j = 0; j < tree->item(i)->count(); ++j)
-            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Статья"))
-                article = tree->item(i)->item(j);
-    }
+    qv::grid::TreeListNode *article = qvtest::typeNode(tree, QStringLiteral("Статья"));
     ASSERT_NE(article, nullptr);
     tree->setFocusedTreeNode(article);
     list->UpdateActions();
@@ -298,26 +286,13 @@ int nodesBelow(const qv::grid::TreeListNode *node)
     return count;
 }
 
-// The type "Рубрика" of the tree, its group opened.
-qv::grid::TreeListNode *rubric(TfrmTypesTree *tree)
-{
-    for (int i = 0; i < tree->count(); ++i) {
-        tree->expandNode(tree->item(i), false);
-        for (int j = 0; j < tree->item(i)->count(); ++j) {
-            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Рубрика"))
-                return tree->item(i)->item(j);
-        }
-    }
-    return nullptr;
-}
-
 // "*" on "Рубрика" (its attribute "Родительская рубрика" leads back to the type itself) with the search
 // mode switched off by its tool button: the expansion stops after ten nodes and the key comes back at once.
 void starOnTheRubric(TfmBaseTypes *list, const char *where, bool searchButton)
 {
     SCOPED_TRACE(where);
     TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *node = rubric(tree);
+    qv::grid::TreeListNode *node = qvtest::typeNode(tree, QStringLiteral("Рубрика"));
     ASSERT_NE(node, nullptr);
     tree->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tree->window()));
@@ -419,14 +394,7 @@ TEST(DemoBaseTypes, AViewOnlyCardKeepsItsCardLayoutSettings)
         OpenFromDemoMenu(form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
     ASSERT_NE(list, nullptr);
     TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *author = nullptr;
-    for (int i = 0; i < tree->count() && !author; ++i) {
-        tree->expandNode(tree->item(i), false);
-        for (int j = 0; j < tree->item(i)->count(); ++j) {
-            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Автор"))
-                author = tree->item(i)->item(j);
-        }
-    }
+    qv::grid::TreeListNode *author = qvtest::typeNode(tree, QStringLiteral("Автор"));
     ASSERT_NE(author, nullptr);
     tree->setFocusedTreeNode(author);
     list->UpdateActions();

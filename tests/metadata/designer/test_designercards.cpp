@@ -47,6 +47,7 @@
 #include "demologin.h"
 #include "designertest.h"
 #include "qvtest.h"
+#include "typestree.h"
 
 #include <QMdiSubWindow>
 #include <QMetaProperty>
@@ -869,14 +870,7 @@ TEST_F(DesignerDemo, EscAsksLikeCancelOnceSomethingChanged)
         OpenFromDemoMenu(*form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
     ASSERT_NE(list, nullptr);
     TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *rubric = nullptr;
-    for (int i = 0; i < tree->count() && !rubric; ++i) {
-        tree->expandNode(tree->item(i), false);
-        for (int j = 0; j < tree->item(i)->count(); ++j) {
-            if (tree->item(i)->item(j)->text(0) == QStringLiteral("Рубрика"))
-                rubric = tree->item(i)->item(j);
-        }
-    }
+    qv::grid::TreeListNode *rubric = qvtest::typeNode(tree, QStringLiteral("Рубрика"));
     ASSERT_NE(rubric, nullptr);
     tree->setFocusedTreeNode(rubric);
     list->UpdateActions();
