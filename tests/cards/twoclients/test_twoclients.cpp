@@ -70,6 +70,19 @@ protected:
             return 0;
         });
     }
+    // The card's save was refused with the card's reason, in one error box: the title stored stays stored,
+    // and the card stays open with the title typed into it.
+    static void expectRefusedAndKept(const QStringList &errors, const QPointer<QWidget> &host, TfrmInstanceCard *card,
+                                     const QString &stored)
+    {
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Экземпляр изменён после открытия карточки")))
+            << errors.first().toStdString();
+        EXPECT_EQ(storedTitle(), stored) << "the other program's save was overwritten";
+        ASSERT_FALSE(host.isNull());
+        EXPECT_TRUE(host->isVisible());
+        EXPECT_EQ(title(card)->GetStringValue(), QStringLiteral("TITLE_FROM_A"));
+    }
     // "Отмена" on the card, with no box expected from here on.
     static void cancelWithoutBoxes(TfrmInstanceCard *card)
     {
@@ -206,13 +219,7 @@ TEST_F(TwoClients, ASaveOverAnotherProgramsSaveIsRefusedAndTheCardKeepsItsEdit)
     QPointer<QWidget> host = card->HostWindow();
     card->aOk->trigger();
     settle();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Экземпляр изменён после открытия карточки")))
-        << errors.first().toStdString();
-    EXPECT_EQ(storedTitle(), QStringLiteral("TITLE_FROM_B"));
-    ASSERT_FALSE(host.isNull());
-    EXPECT_TRUE(host->isVisible());
-    EXPECT_EQ(title(card)->GetStringValue(), QStringLiteral("TITLE_FROM_A"));
+    ASSERT_NO_FATAL_FAILURE(expectRefusedAndKept(errors, host, card, QStringLiteral("TITLE_FROM_B")));
     EXPECT_TRUE(card->Modified);
     qvtest::saveScreenshot(form, QStringLiteral("twoclients-refused"));
 
@@ -267,13 +274,7 @@ TEST_F(TwoClients, ASaveWaitingInItsSavingScriptIsRefusedWhenAnotherProgramSaved
         card->aOk->trigger();
         settle();
         EXPECT_EQ(asked, 1);
-        ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Экземпляр изменён после открытия карточки")))
-            << errors.first().toStdString();
-        EXPECT_EQ(storedTitle(), theirs) << "the other program's save was overwritten";
-        ASSERT_FALSE(host.isNull());
-        EXPECT_TRUE(host->isVisible());
-        EXPECT_EQ(title(card)->GetStringValue(), QStringLiteral("TITLE_FROM_A"));
+        ASSERT_NO_FATAL_FAILURE(expectRefusedAndKept(errors, host, card, theirs));
         EXPECT_TRUE(card->Modified);
         cancelWithoutBoxes(card);
     }
@@ -351,13 +352,7 @@ TEST_F(TwoClients, OfTwoSavesWaitingForTheRowLockTheSecondIsRefusedWithTheCardsR
     otherProgram.join();
     EXPECT_EQ(waitersSeen.load(), 2) << "both saves waited for the lock";
     EXPECT_EQ(theirs, qv::com::S_OK);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Экземпляр изменён после открытия карточки")))
-        << errors.first().toStdString();
-    EXPECT_EQ(storedTitle(), QStringLiteral("TITLE_FROM_B"));
-    ASSERT_FALSE(host.isNull());
-    EXPECT_TRUE(host->isVisible());
-    EXPECT_EQ(title(card)->GetStringValue(), QStringLiteral("TITLE_FROM_A"));
+    ASSERT_NO_FATAL_FAILURE(expectRefusedAndKept(errors, host, card, QStringLiteral("TITLE_FROM_B")));
     qvtest::saveScreenshot(form, QStringLiteral("twoclients-rowlock-refused"));
     cancelWithoutBoxes(card);
 }
