@@ -1,8 +1,9 @@
 #include "shell/ui/filedialogfolder.h"
 
+#include "shell/ui/filedialogshown.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -25,42 +26,32 @@ QString &lastStart()
 
 const char *const WatchedProperty = "qvStartFolderWatched";
 
-class TFileDialogFolderFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto *dialog = qobject_cast<QFileDialog *>(watched);
-            if (dialog && !dialog->property(WatchedProperty).toBool()) {
-                dialog->setProperty(WatchedProperty, true);
-                const QString shown = QDir(dialog->directory()).canonicalPath();
-                if (shown == QDir::current().canonicalPath() || (!lastStart().isEmpty() && shown == lastStart())) {
-                    dialog->setDirectory(FileDialogStartFolder());
-                    lastStart() = QDir(dialog->directory()).canonicalPath();
-                }
-                QPointer<QFileDialog> guarded(dialog);
-                connect(dialog, &QDialog::accepted, dialog, [guarded] {
-                    if (!guarded)
-                        return;
-                    const QStringList chosen = guarded->selectedFiles();
-                    QString folder;
-                    if (guarded->fileMode() == QFileDialog::Directory && !chosen.isEmpty())
-                        folder = chosen.constFirst();
-                    else if (!chosen.isEmpty())
-                        folder = QFileInfo(chosen.constFirst()).absolutePath();
-                    else
-                        folder = guarded->directory().absolutePath();
-                    if (QFileInfo(folder).isDir())
-                        lastFolder() = folder;
-                });
-            }
-        }
-        return QObject::eventFilter(watched, event);
+void startInFolder(QFileDialog *dialog)
+{
+    if (dialog->property(WatchedProperty).toBool())
+        return;
+    dialog->setProperty(WatchedProperty, true);
+    const QString shown = QDir(dialog->directory()).canonicalPath();
+    if (shown == QDir::current().canonicalPath() || (!lastStart().isEmpty() && shown == lastStart())) {
+        dialog->setDirectory(FileDialogStartFolder());
+        lastStart() = QDir(dialog->directory()).canonicalPath();
     }
-};
+    QPointer<QFileDialog> guarded(dialog);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [guarded] {
+        if (!guarded)
+            return;
+        const QStringList chosen = guarded->selectedFiles();
+        QString folder;
+        if (guarded->fileMode() == QFileDialog::Directory && !chosen.isEmpty())
+            folder = chosen.constFirst();
+        else if (!chosen.isEmpty())
+            folder = QFileInfo(chosen.constFirst()).absolutePath();
+        else
+            folder = guarded->directory().absolutePath();
+        if (QFileInfo(folder).isDir())
+            lastFolder() = folder;
+    });
+}
 
 } // namespace
 
@@ -72,9 +63,9 @@ QString FileDialogStartFolder()
 
 void InstallFileDialogStartFolder()
 {
-    static TFileDialogFolderFilter *filter = nullptr;
-    if (filter || !qApp)
+    static bool installed = false;
+    if (installed || !qApp)
         return;
-    filter = new TFileDialogFolderFilter(qApp);
-    qApp->installEventFilter(filter);
+    installed = true;
+    OnEveryFileDialogShown(startInFolder);
 }

@@ -1,7 +1,8 @@
 #include "shell/ui/filedialoglocale.h"
 
+#include "shell/ui/filedialogshown.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -32,38 +33,28 @@ public:
     }
 };
 
-class TFileDialogLocaleFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto *dialog = qobject_cast<QFileDialog *>(watched);
-            // A dialog the platform draws itself takes no model: setProxyModel leaves it alone.
-            if (dialog && !dialog->proxyModel()) {
-                dialog->setProxyModel(new TFileDialogLocaleModel(dialog));
-                // The date column was sized for the system's shorter dates.
-                if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
-                    const QString sample = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)), QLocale::ShortFormat);
-                    const int width = details->fontMetrics().horizontalAdvance(sample) + 24;
-                    if (details->header()->sectionSize(3) < width)
-                        details->header()->resizeSection(3, width);
-                }
-            }
-        }
-        return QObject::eventFilter(watched, event);
+// A dialog the platform draws itself takes no model: setProxyModel leaves it alone.
+void useDefaultLocale(QFileDialog *dialog)
+{
+    if (dialog->proxyModel())
+        return;
+    dialog->setProxyModel(new TFileDialogLocaleModel(dialog));
+    // The date column was sized for the system's shorter dates.
+    if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QString sample = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)), QLocale::ShortFormat);
+        const int width = details->fontMetrics().horizontalAdvance(sample) + 24;
+        if (details->header()->sectionSize(3) < width)
+            details->header()->resizeSection(3, width);
     }
-};
+}
 
 } // namespace
 
 void InstallFileDialogLocale()
 {
-    static TFileDialogLocaleFilter *filter = nullptr;
-    if (filter || !qApp)
+    static bool installed = false;
+    if (installed || !qApp)
         return;
-    filter = new TFileDialogLocaleFilter(qApp);
-    qApp->installEventFilter(filter);
+    installed = true;
+    OnEveryFileDialogShown(useDefaultLocale);
 }
