@@ -144,13 +144,13 @@ void StoreTestMenu()
             "where ComponentAlias = 'Publisher'"));
 }
 
-void StoreTestConfig(const QString &name)
+void StoreTestConfig(const QString &name, int port)
 {
     const auto &db = qvtest::database();
     TConnectConfigList list;
     auto info = TConnectInfo::CreateNew();
     info->ServerKind = qv::data::ServerKind::PostgreSQL;
-    info->Server = QStringLiteral("%1,%2").arg(db.host).arg(db.port);
+    info->Server = QStringLiteral("%1,%2").arg(db.host).arg(port != 0 ? port : db.port);
     info->Database = db.name;
     info->UseNT = false;
     info->User = db.user;

@@ -66,8 +66,9 @@ QByteArray TestBitmap(QRgb fill, QRgb border);
 // The test menu (ids 1001 and up) and icons (101 to 104), stored once per program.
 void StoreTestMenu();
 
-// The configuration of the test database as the administrator; becomes the last used one.
-void StoreTestConfig(const QString &name = QStringLiteral("Тестовая база"));
+// The configuration of the test database as the administrator; becomes the last used one. port: where
+// the program connects, when not the database's own (a stand-in between them).
+void StoreTestConfig(const QString &name = QStringLiteral("Тестовая база"), int port = 0);
 
 class ShellTest : public ::testing::Test {
 protected:

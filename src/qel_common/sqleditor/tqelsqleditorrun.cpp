@@ -38,6 +38,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <memory>
 #include <new>
 
 using namespace qv::data;
@@ -433,8 +434,12 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
         const Parameters params = m_statement->parameters();
         const bool paramCheck = m_statement->paramCheck();
         const int timeout = m_statement->commandTimeout();
-        auto job = [&](Connection &c) {
-            c.OnInfoMessage = [&out](Connection *, const ServerMessage &m) { out.messages.append(m); };
+        // The job holds copies of what it reads and writes into a place of its own: a session that gives
+        // up a server that stopped answering leaves the job running after this run ended.
+        const auto written = std::make_shared<Output>();
+        auto job = [written, copy, clientFile, serverPath, text, params, paramCheck, timeout](Connection &c) {
+            Output &out = *written;
+            c.OnInfoMessage = [written](Connection *, const ServerMessage &m) { written->messages.append(m); };
             struct Detach {
                 Connection &c;
                 ~Detach() { c.OnInfoMessage = nullptr; }
@@ -470,6 +475,8 @@ bool TQELSQLEditor::ExecuteOnConnection(const QString &label, TSqlSession &sessi
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!session.gaveUp())
+            out = std::move(*written);
     }
 
     for (const ServerMessage &m : out.messages)

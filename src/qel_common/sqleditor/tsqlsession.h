@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -20,7 +20,12 @@ class Connection;
 // pass to the owner's thread when the job has ended.
 //
 // Cancelling asks the server, through a short-lived connection with the same connection string, to
-// stop what this session runs (PostgreSQL cancels the statement; SQL Server ends the session).
+// stop what this session runs (PostgreSQL cancels the statement; SQL Server ends the session). A server
+// that stopped answering may never end the statement: a job that has not ended a few seconds after the
+// request is given up, as a connection that does not open is.
+//
+// A worker that is given up is left to end by itself: what it touches (the job, which must hold no
+// reference to its caller's data, the connection, its state) is its own.
 class TSqlSession {
 public:
     using Job = std::function<void(qv::data::Connection &)>;
@@ -52,16 +57,28 @@ public:
 
     // Asks the server to stop the running job's statement; returns at once. Nothing when no job runs.
     // While the connection is still being opened there is no statement to stop: the wait is given up
-    // (run() and open() raise that the server did not answer) and the next job connects anew.
+    // (run() and open() raise that the server did not answer) and the next job connects anew. A job
+    // whose statement has not ended GiveUpAfterCancelMs after the request is given up the same way.
     void cancel();
     // Whether cancel() was called during the last job.
     bool cancelRequested() const { return m_cancelRequested; }
-    // Why the cancel request failed; empty when it did not.
+    // Why the cancel request failed; empty when it did not (or has not ended yet).
     QString cancelError() const;
+    // Whether the last job was given up unfinished: what it writes is no longer its caller's to read.
+    bool gaveUp() const { return m_gaveUp; }
+
+    static constexpr int GiveUpAfterCancelMs = 5000;
 
 private:
+    struct WorkerState;
+    struct CancelState;
     void execute(const Job &job, const Tick &tick);
-    void finishCancel();
+    bool cancelOverdue() const;
+    // Waits for the cancel request to end, up to the give-up time; false when the session was destroyed
+    // meanwhile.
+    bool finishCancel();
+    // Joins the thread of the last cancel request when it ended; else leaves it to end by itself.
+    void leaveCancel();
     void newConnection();
 
     QString m_connectionString;
@@ -73,9 +90,11 @@ private:
     bool m_opening = false;
     bool m_abandon = false;
     bool m_cancelRequested = false;
+    bool m_gaveUp = false;
+    QElapsedTimer m_cancelClock; // since the cancel request
     std::thread m_worker;
+    std::shared_ptr<WorkerState> m_workerState;
     std::shared_ptr<bool> m_alive;
     std::thread m_cancelThread;
-    std::atomic<bool> m_cancelDone{false};
-    std::shared_ptr<QString> m_cancelError;
+    std::shared_ptr<CancelState> m_cancel;
 };

@@ -11,6 +11,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -557,7 +559,43 @@ bool looksLikeLoginFailure(const QString &text)
     return text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist"));
 }
 
+// How long a cancel request may take to reach the server, and how long the server then has to end the
+// statement, before the connection counts as lost. A server that answers cancels the statement within
+// milliseconds.
+constexpr std::chrono::seconds CancelSendLimit{3};
+constexpr std::chrono::seconds CancelAnswerLimit{10};
+
 } // namespace
+
+// A cancel request sent on a thread of its own. PQcancel opens a connection for the request and then
+// waits, without a limit, until the server closes it: a server that takes connections but answers
+// nothing (a hung process, a middlebox that holds the connection) would keep the caller waiting for
+// good. The caller waits as long as it chooses; the thread, which touches only what it shares with the
+// request, is then left to end by itself.
+class CancelRequest {
+public:
+    enum class Outcome { Pending, Sent, Failed };
+
+    static std::shared_ptr<CancelRequest> send(std::shared_ptr<PGcancel> cancel)
+    {
+        auto request = std::make_shared<CancelRequest>();
+        try {
+            std::thread([request, cancel = std::move(cancel)] {
+                char err[256];
+                const bool sent = pgLibrary().PQcancel(cancel.get(), err, sizeof err) == 1;
+                request->m_outcome.store(sent ? Outcome::Sent : Outcome::Failed);
+            }).detach();
+        } catch (const std::system_error &) {
+            request->m_outcome.store(Outcome::Failed);
+        }
+        return request;
+    }
+
+    Outcome outcome() const { return m_outcome.load(); }
+
+private:
+    std::atomic<Outcome> m_outcome{Outcome::Pending};
+};
 
 PgDriver::PgDriver() = default;
 
@@ -653,8 +691,11 @@ void PgDriver::open(const ConnectParams &params)
                           ErrorCode::ConnectionFailed, text, QStringLiteral("08001"));
     }
     pgLibrary().PQsetNoticeReceiver(m_conn, &PgDriver::noticeReceiver, this);
+    std::shared_ptr<PGcancel> cancel;
+    if (PGcancel *c = pgLibrary().PQgetCancel(m_conn))
+        cancel.reset(c, [](PGcancel *c) { pgLibrary().PQfreeCancel(c); });
     std::lock_guard<std::mutex> lock(m_cancelLock);
-    m_cancel = pgLibrary().PQgetCancel(m_conn);
+    m_cancel = std::move(cancel);
 }
 
 bool PgDriver::cancel()
@@ -662,18 +703,22 @@ bool PgDriver::cancel()
     std::lock_guard<std::mutex> lock(m_cancelLock);
     if (!m_cancel)
         return false;
-    char err[256];
-    return pgLibrary().PQcancel(m_cancel, err, sizeof err) == 1;
+    // The request goes out on its own thread: the waiting statement gives the connection up when the
+    // server answers neither in time.
+    auto request = CancelRequest::send(m_cancel);
+    if (request->outcome() == CancelRequest::Outcome::Failed)
+        return false;
+    m_userCancel = std::move(request);
+    m_userCancelAt = std::chrono::steady_clock::now();
+    return true;
 }
 
 void PgDriver::close()
 {
     {
         std::lock_guard<std::mutex> lock(m_cancelLock);
-        if (m_cancel) {
-            pgLibrary().PQfreeCancel(m_cancel);
-            m_cancel = nullptr;
-        }
+        m_cancel.reset();
+        m_userCancel.reset();
     }
     if (m_conn) {
         pgLibrary().PQfinish(m_conn);
@@ -729,40 +774,84 @@ void PgDriver::throwConnectionLost(const QString &statement)
                       QStringLiteral("08006"), statement);
 }
 
-void PgDriver::waitForResult(int timeoutSeconds, bool &cancelled)
+void PgDriver::giveUp(const QString &statement)
+{
+    if (m_conn) {
+        // Shut first, so that closing sends nothing to a server that takes nothing more.
+        const int socket = pgLibrary().PQsocket(m_conn);
+        if (socket >= 0)
+            ::shutdown(socket, SHUT_RDWR);
+        pgLibrary().PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    throw ServerError(QCoreApplication::translate("pgdriver", "Соединение с сервером базы данных потеряно"), ErrorCode::ConnectionFailed,
+                      QCoreApplication::translate("pgdriver", "Сервер не ответил на отмену команды"), QStringLiteral("08006"),
+                      statement);
+}
+
+bool PgDriver::waitForResult(int timeoutSeconds, Cancelling &cancelling)
 {
     using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
     // Most rows are already in libpq's buffer: the clock is read only when there is something to wait for.
     if (!pgLibrary().PQisBusy(m_conn))
-        return;
-    auto deadline = timeoutSeconds > 0 ? Clock::now() + std::chrono::seconds(timeoutSeconds) : Clock::time_point::max();
+        return true;
+    auto deadline = timeoutSeconds > 0 && !cancelling.timedOut ? Clock::now() + std::chrono::seconds(timeoutSeconds)
+                                                               : Clock::time_point::max();
     while (pgLibrary().PQisBusy(m_conn)) {
-        int waitMs = -1;
-        if (deadline != Clock::time_point::max()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            waitMs = static_cast<int>(std::max<qint64>(left, 0));
+        const auto now = Clock::now();
+        if (!cancelling.request) {
+            std::lock_guard<std::mutex> lock(m_cancelLock);
+            if (m_userCancel) {
+                cancelling.request = m_userCancel;
+                cancelling.since = m_userCancelAt;
+            }
         }
+        // The socket is watched in short turns: a cancel from another thread, and the outcome of a cancel
+        // request, are seen between them.
+        auto until = std::min(deadline, now + milliseconds(100));
+        if (cancelling.request) {
+            // A request that gets no answer gives the server up. After one that went out, the statement
+            // has a time of its own to end only when it ran out of time; a statement the user stopped
+            // may take as long as the server needs.
+            const bool pending = cancelling.request->outcome() == CancelRequest::Outcome::Pending;
+            const auto limit = pending                ? cancelling.since + CancelSendLimit
+                               : cancelling.timedOut ? cancelling.since + CancelAnswerLimit
+                                                     : Clock::time_point::max();
+            if (now >= limit)
+                return false;
+            until = std::min(until, limit);
+        }
+        const auto left = std::chrono::ceil<milliseconds>(until - now).count();
         pollfd p{pgLibrary().PQsocket(m_conn), POLLIN, 0};
-        const int r = waitMs == 0 ? 0 : ::poll(&p, 1, waitMs);
+        const int r = left <= 0 ? 0 : ::poll(&p, 1, static_cast<int>(left));
         if (r < 0 && errno == EINTR)
             continue;
         if (r > 0) {
             if (!pgLibrary().PQconsumeInput(m_conn))
-                return; // the caller finds the connection broken
+                return true; // the caller finds the connection broken
+            // The server answers: the limits count from its last word.
+            if (cancelling.request)
+                cancelling.since = Clock::now();
             continue;
         }
-        if (r == 0) {
-            if (cancelled)
-                return; // the server did not answer the cancel either: give the connection up
-            cancelled = true;
-            if (PGcancel *c = pgLibrary().PQgetCancel(m_conn)) {
-                char err[256];
-                pgLibrary().PQcancel(c, err, sizeof err);
-                pgLibrary().PQfreeCancel(c);
+        if (Clock::now() >= deadline) {
+            deadline = Clock::time_point::max();
+            cancelling.timedOut = true;
+            std::shared_ptr<PGcancel> cancel;
+            {
+                std::lock_guard<std::mutex> lock(m_cancelLock);
+                cancel = m_cancel;
             }
-            deadline = Clock::now() + std::chrono::seconds(10);
+            cancelling.since = Clock::now();
+            if (!cancelling.request) {
+                if (!cancel)
+                    return false;
+                cancelling.request = CancelRequest::send(std::move(cancel));
+            }
         }
     }
+    return true;
 }
 
 std::vector<DriverResult> PgDriver::execute(const SqlStatement &statement, int timeoutSeconds)
@@ -789,6 +878,11 @@ std::vector<DriverResult> PgDriver::executeStatement(const SqlStatement &stateme
 {
     if (!m_conn || pgLibrary().PQstatus(m_conn) != CONNECTION_OK)
         throwConnectionLost(statement.original);
+    {
+        // A cancel sent for an earlier statement is not this one's.
+        std::lock_guard<std::mutex> lock(m_cancelLock);
+        m_userCancel.reset();
+    }
 
     QByteArray text;
     for (qsizetype i = 0; i < statement.parts.size(); ++i) {
@@ -837,7 +931,7 @@ std::vector<DriverResult> PgDriver::executeStatement(const SqlStatement &stateme
     // store) until the conversion ended, and left that memory behind, scattered in small blocks, for
     // the life of the list. Converting row by row also runs while the server is still sending.
     pgLibrary().PQsetSingleRowMode(m_conn);
-    bool cancelled = false;
+    Cancelling cancelling;
     std::vector<DriverResult> results;
     std::shared_ptr<RowStore> current;
     std::optional<ServerError> error;
@@ -846,8 +940,9 @@ std::vector<DriverResult> PgDriver::executeStatement(const SqlStatement &stateme
     int directRows = 0;
     std::optional<RowConverter> converter;
     while (true) {
-        waitForResult(timeoutSeconds, cancelled);
-        if (pgLibrary().PQstatus(m_conn) != CONNECTION_OK || (pgLibrary().PQisBusy(m_conn) && cancelled))
+        if (!waitForResult(timeoutSeconds, cancelling))
+            giveUp(statement.original);
+        if (pgLibrary().PQstatus(m_conn) != CONNECTION_OK)
             throwConnectionLost(statement.original);
         PGresult *res = pgLibrary().PQgetResult(m_conn);
         if (!res)
@@ -934,7 +1029,7 @@ std::vector<DriverResult> PgDriver::executeStatement(const SqlStatement &stateme
                 serverText += u'\n' + hint;
             if (primary.isEmpty())
                 serverText = QString::fromUtf8(pgLibrary().PQresultErrorMessage(res)).trimmed();
-            if (cancelled && state == QLatin1String("57014")) {
+            if (cancelling.timedOut && state == QLatin1String("57014")) {
                 error.emplace(QCoreApplication::translate("pgdriver", "Превышено время ожидания выполнения команды"), ErrorCode::Timeout,
                               serverText, state, statement.original);
             } else if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
@@ -959,7 +1054,7 @@ std::vector<DriverResult> PgDriver::executeStatement(const SqlStatement &stateme
         }
         throw *error;
     }
-    if (cancelled) {
+    if (cancelling.timedOut) {
         // The statement finished although it was cancelled: the time-out still stands.
         throw ServerError(QCoreApplication::translate("pgdriver", "Превышено время ожидания выполнения команды"), ErrorCode::Timeout, QString(),
                           QStringLiteral("57014"), statement.original);
