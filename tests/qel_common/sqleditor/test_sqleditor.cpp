@@ -8,6 +8,7 @@
 #include "boxanswers.h"
 
 #include "platform/core/exception.h"
+#include "platform/data/connection/connectionstring.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
@@ -35,6 +36,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -509,6 +512,47 @@ TEST_F(SqlEditorTest, EditSqlCommandOffersTheProgramsWindowActionsAndItsGridSave
     });
     EditSQLCommand(&conn, QStringLiteral("select 1"), false, false, false);
     SetSQLCommandWindowActions({});
+}
+
+// The editor destroyed while its session still connects, to a server that takes the connection and never
+// answers: the run unwinds without touching the session or the editor, and the program goes on.
+TEST_F(SqlEditorTest, AnEditorDestroyedWhileItsSessionConnectsUnwinds)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> taken;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            taken << socket;
+    });
+    auto cs = qv::data::ConnectionString::parse(qvtest::database().connectionString());
+    cs.setValue(QStringLiteral("Data Source"), QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()));
+    cs.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("20"));
+    qv::data::Connection silentConn;
+    silentConn.setConnectionString(cs.toString());
+    editor->SetConnection(&silentConn);
+
+    TQELSQLEditor *raw = editor.get();
+    QTimer destroy;
+    destroy.setInterval(20);
+    QObject::connect(&destroy, &QTimer::timeout, [&] {
+        if (taken.isEmpty())
+            return;
+        destroy.stop();
+        editor.reset();
+    });
+    destroy.start();
+    QElapsedTimer clock;
+    clock.start();
+    raw->SetText(QStringLiteral("select 1"));
+    EXPECT_THROW(raw->Execute(false), TSqlSession::Abandoned);
+    EXPECT_EQ(editor, nullptr);
+    EXPECT_LT(clock.elapsed(), 15000);
+    // The program goes on: another editor runs a statement.
+    editor = std::make_unique<TQELSQLEditor>();
+    editor->SetConnection(&conn);
+    run(QStringLiteral("select 5 as again"));
+    EXPECT_EQ(editor->ResultCount(), 1);
 }
 
 TEST_F(SqlEditorTest, AnEditorDestroyedWhileItsStatementRunsStopsItAndUnwinds)
