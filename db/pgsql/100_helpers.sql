@@ -21,21 +21,9 @@ language sql stable parallel safe as $$
   select coalesce(array_agg(t), '{}') from qv_visible_base_types() t
 $$;
 
--- Raises the refusal of a change to an instance of a base type the current user may not see. A missing
--- instance passes: the caller reports it in its own words.
-create or replace function qv_instance_require_visible(id_instance integer)
-returns void
-language plpgsql stable as $$
-declare
-  id_type integer;
-begin
-  select IdBaseType into id_type from MD_Instances where IdInstance = id_instance;
-  if found and id_type not in (select qv_visible_base_types()) then
-    raise exception 'Недостаточно прав: пользователю "%" не разрешён доступ к экземпляру %.', session_user, id_instance
-      using errcode = '42501';
-  end if;
-end
-$$;
+-- A refusal that named a hidden instance (and so told it from a missing one) is gone: the procedures
+-- answer a hidden instance as a missing one (qv_instance_visible_type).
+drop function if exists qv_instance_require_visible(integer);
 
 -- True when the instance exists and the caller may not see it. A procedure that answers a missing id
 -- without a refusal answers a hidden one as missing, so that no login learns which hidden ids exist.

@@ -259,7 +259,7 @@ $$;
 
 -- Adds an instance to a schedule with the state it is to receive (0; for an instance already in the
 -- schedule this sets the state), changes that state (1) or removes the instance (2). Refused while another
--- login holds the instance's check-out.
+-- login holds the instance's check-out; a hidden instance answers as a missing one.
 create or replace function st_CFG_ScheduleInstances(
   IdInstance integer,
   IdSchedule integer,
@@ -270,14 +270,21 @@ language plpgsql as $$
 #variable_conflict use_column
 begin
   perform qv_require_permission('st_CFG_ScheduleInstances', 'изменять расписание публикации экземпляров');
-  perform qv_instance_require_visible(st_cfg_scheduleinstances.IdInstance);
+  perform qv_instance_visible_type(st_cfg_scheduleinstances.IdInstance);
   -- A schedule changes the instance's state later, as a state change does now: refused alike while
   -- another login holds the instance.
   perform qv_instance_require_unlocked(st_cfg_scheduleinstances.IdInstance);
   perform qv_check_action(st_cfg_scheduleinstances.Action);
   if st_cfg_scheduleinstances.Action in (0, 1) then
     if st_cfg_scheduleinstances.GeneratorStatus is null then
-      raise exception 'Не задан статус экземпляра в расписании' using errcode = '23502';
+      raise exception 'Не задан статус экземпляра в расписании' using errcode = '22023';
+    end if;
+    if not exists (select 1 from APP_InstanceStatus s where s.InstanceStatus = st_cfg_scheduleinstances.GeneratorStatus) then
+      raise exception 'Неизвестное состояние экземпляра: %', st_cfg_scheduleinstances.GeneratorStatus using errcode = '22023';
+    end if;
+    if not exists (select 1 from CFG_QueueSchedules q where q.IdSchedule = st_cfg_scheduleinstances.IdSchedule) then
+      raise exception 'Расписание с кодом % не найдено', coalesce(st_cfg_scheduleinstances.IdSchedule::text, 'NULL')
+        using errcode = '22023';
     end if;
     insert into CFG_ScheduleInstances (IdSchedule, IdInstance, GeneratorStatus)
     values (st_cfg_scheduleinstances.IdSchedule, st_cfg_scheduleinstances.IdInstance,
@@ -460,7 +467,7 @@ declare
   had_row boolean;
 begin
   perform qv_require_permission('st_MD_DStoreRvf', 'изменять форматированный текст экземпляров');
-  perform qv_instance_require_visible(st_md_dstorervf.IdInstance);
+  perform qv_instance_visible_type(st_md_dstorervf.IdInstance);
   perform qv_instance_require_unlocked(st_md_dstorervf.IdInstance);
   select a.IdBaseAttrib into id_attrib from MD_BaseAttribs a where lower(a.BaseAttribAlias) = lower(st_md_dstorervf.BaseAttribAlias);
   if not found then

@@ -78,12 +78,22 @@ end
 $$;
 
 -- An instance of a base type marked "do not lock objects while editing" is checked out without a lock.
+-- A hidden instance answers as a missing one: taking it is refused in the same words, and giving it back
+-- gives back only the caller's own lock and answers 0, whoever else holds it.
 create or replace function sp_MD_CheckedOut(inout IdInstance integer, Action integer default 0,
                                             out return_value integer)
 language plpgsql as $$
 begin
   perform qv_require_permission('sp_MD_CheckedOut', 'брать экземпляры на редактирование и возвращать их');
-  perform qv_instance_require_visible(sp_md_checkedout.IdInstance);
+  if sp_md_checkedout.Action is distinct from 0 then
+    if qv_instance_hidden(sp_md_checkedout.IdInstance) then
+      perform qv_checkout_release('I', sp_md_checkedout.IdInstance);
+      return_value := 0;
+      return;
+    end if;
+  else
+    perform qv_instance_visible_type(sp_md_checkedout.IdInstance);
+  end if;
   if sp_md_checkedout.Action = 0 and exists (
        select 1 from MD_Instances i
        join APP_BaseTypeView v on v.IdBaseType = i.IdBaseType

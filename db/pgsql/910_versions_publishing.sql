@@ -74,8 +74,9 @@ begin
   -- The right first: without it nobody learns which versions exist.
   perform qv_require_permission('sp_MD_InstanceVersionsSet', 'делать версию экземпляра текущей');
   v := qv_instance_visible_version(sp_md_instanceversionsset.IdInstanceVersion);
-  perform qv_instance_require_unlocked(v.IdInstance);
+  -- The row lock first: a check-out taken while this call waited for it is seen.
   perform 1 from MD_Instances i where i.IdInstance = v.IdInstance for update;
+  perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_keep_present_state(v.IdInstance);
   perform qv_instance_make_version_current(v);
   return_value := 0;
@@ -91,8 +92,9 @@ begin
   -- The right first: without it nobody learns which versions exist.
   perform qv_require_permission('sp_MD_InstanceVersionsRollBack', 'откатывать экземпляр к прежней версии');
   v := qv_instance_visible_version(sp_md_instanceversionsrollback.IdInstanceVersion);
-  perform qv_instance_require_unlocked(v.IdInstance);
+  -- The row lock first: a check-out taken while this call waited for it is seen.
   perform 1 from MD_Instances i where i.IdInstance = v.IdInstance for update;
+  perform qv_instance_require_unlocked(v.IdInstance);
   perform qv_instance_make_version_current(v);
   delete from MD_InstanceVersions w where w.IdInstance = v.IdInstance and w.VersionNumber > v.VersionNumber;
   return_value := 0;
@@ -134,7 +136,7 @@ declare
   target_name varchar;
 begin
   perform qv_require_permission('sp_APP_ApproveInstance', 'публиковать экземпляры и менять их состояние');
-  perform qv_instance_require_visible(sp_app_approveinstance.IdInstance);
+  perform qv_instance_visible_type(sp_app_approveinstance.IdInstance);
   select i.GeneratorStatus, s.StatusName into present, present_name
   from MD_Instances i
   join APP_InstanceStatus s on s.InstanceStatus = i.GeneratorStatus

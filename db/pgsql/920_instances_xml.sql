@@ -180,8 +180,51 @@ begin
 end
 $$;
 
+-- The value of the text of a decimal of the client's documents: a finite number that a double holds
+-- (the client shows decimals as doubles); anything else, also NaN, Infinity and 1e400, is refused.
+create or replace function qv_decimal_value(value text)
+returns numeric
+language plpgsql immutable as $$
+declare
+  n numeric := trim(value)::numeric;
+begin
+  if n in ('NaN'::numeric, 'Infinity'::numeric, '-Infinity'::numeric) then
+    raise exception 'not a finite number' using errcode = '22023';
+  end if;
+  perform n::double precision;
+  return n;
+end
+$$;
+
+-- The value of the text of a date of the client's documents: a calendar date, year-month-day, with a
+-- time of day or without; the server's own words (infinity, epoch, now, today, tomorrow...) are refused.
+create or replace function qv_date_value(value text)
+returns timestamp
+language plpgsql stable as $$
+begin
+  if value !~ '^\s*\d{1,4}-\d{1,2}-\d{1,2}([Tt ]\s*\d{1,2}:\d{1,2}(:\d{1,2}([.,]\d+)?)?)?\s*$' then
+    raise exception 'not a calendar date' using errcode = '22023';
+  end if;
+  return replace(trim(value), ',', '.')::timestamp(3);
+end
+$$;
+
+-- The value of the text of a boolean of the client's documents: 1 or true, 0 or false; nothing else.
+create or replace function qv_boolean_value(value text)
+returns boolean
+language plpgsql immutable as $$
+begin
+  case lower(trim(value))
+    when '1', 'true' then return true;
+    when '0', 'false' then return false;
+    else raise exception 'not a boolean' using errcode = '22023';
+  end case;
+end
+$$;
+
 -- Converts the text of a value of the client's documents to the value kind's type and stores it; Null
--- removes the value. A text value drops the attribute's rich-text storage text.
+-- removes the value. A text value drops the attribute's rich-text storage text. A text that is no value
+-- of the kind is refused in the program's words.
 create or replace function qv_instance_store_value(id_instance integer, attrib MD_BaseAttribs, value text)
 returns void
 language plpgsql as $$
@@ -191,17 +234,17 @@ begin
       when 0 then
         delete from MD_DStoreFloat where IdInstance = id_instance and IdBaseAttrib = attrib.IdBaseAttrib;
         if value is not null then
-          insert into MD_DStoreFloat (IdInstance, IdBaseAttrib, AttribValue) values (id_instance, attrib.IdBaseAttrib, trim(value)::numeric);
+          insert into MD_DStoreFloat (IdInstance, IdBaseAttrib, AttribValue) values (id_instance, attrib.IdBaseAttrib, qv_decimal_value(value));
         end if;
       when 1 then
         delete from MD_DStoreDate where IdInstance = id_instance and IdBaseAttrib = attrib.IdBaseAttrib;
         if value is not null then
-          insert into MD_DStoreDate (IdInstance, IdBaseAttrib, AttribValue) values (id_instance, attrib.IdBaseAttrib, trim(value)::timestamp);
+          insert into MD_DStoreDate (IdInstance, IdBaseAttrib, AttribValue) values (id_instance, attrib.IdBaseAttrib, qv_date_value(value));
         end if;
       when 2 then
         delete from MD_DStoreBool where IdInstance = id_instance and IdBaseAttrib = attrib.IdBaseAttrib;
         if value is not null then
-          insert into MD_DStoreBool (IdInstance, IdBaseAttrib, AttribValue) values (id_instance, attrib.IdBaseAttrib, value = '1');
+          insert into MD_DStoreBool (IdInstance, IdBaseAttrib, AttribValue) values (id_instance, attrib.IdBaseAttrib, qv_boolean_value(value));
         end if;
       when 4 then
         delete from MD_DStoreInt where IdInstance = id_instance and IdBaseAttrib = attrib.IdBaseAttrib;
@@ -233,6 +276,24 @@ begin
 end
 $$;
 
+-- The elements of one list of a change document ("values", "blobs", "links"): none when the document has
+-- no such list (or Null), each an object; anything else is refused in the program's words.
+create or replace function qv_instance_changes_list(doc jsonb, list text)
+returns setof jsonb
+language plpgsql immutable as $$
+begin
+  if doc->list is null or jsonb_typeof(doc->list) = 'null' then
+    return;
+  end if;
+  if (case when jsonb_typeof(doc->list) = 'array'
+           then exists (select 1 from jsonb_array_elements(doc->list) x where jsonb_typeof(x) <> 'object')
+           else true end) then
+    raise exception 'Неверное описание изменений экземпляра: "%" не является списком описаний', list using errcode = '22023';
+  end if;
+  return query select x from jsonb_array_elements(doc->list) x;
+end
+$$;
+
 -- Saves the changes of an instance document. IdInstance 0 or below creates an instance of the type
 -- BaseTypeAlias in the state "Новый"; an existing instance must be of that type and must not be checked
 -- out by another login. Changes (JSON): "values" [{"a": alias, "v": text or null}], "blobs" [{"a": alias,
@@ -244,7 +305,9 @@ $$;
 -- first string attribute (the type's name and the id when that is empty); a type without a string
 -- attribute gives the name nothing to follow, so a name its instance already has stays, and only an
 -- instance without one is named by its type and id. A published instance becomes
--- "Изменён", and a version is recorded.
+-- "Изменён", and a version is recorded. A document that is not an object, a list that is not a list of
+-- objects, a value that is no value of its attribute's kind, a size or a linked id that is not a whole
+-- number of its range is refused in the program's words (SQLSTATE 22023).
 --
 -- An existing instance is saved under its row lock, so that saves of one instance follow one another. When
 -- the changes name the version mark their document was loaded with ("version"), the save is refused
@@ -269,6 +332,7 @@ declare
   taken bigint := 0;
   available bigint := coalesce(octet_length(sp_md_saveinstancexml.BinaryData), 0);
   link_id integer;
+  link_text text;
   dropped text[] := array[]::text[];
   first_string text;
   present_mark text;
@@ -286,14 +350,19 @@ begin
     when others then
       raise exception 'Неверное описание изменений экземпляра' using errcode = '22023';
   end;
+  -- An array or a single value changes nothing: it would only record a version of the same data.
+  if jsonb_typeof(doc) <> 'object' then
+    raise exception 'Неверное описание изменений экземпляра' using errcode = '22023';
+  end if;
 
   if id_instance > 0 then
     current_type := qv_instance_visible_type(id_instance);
     if current_type <> id_type then
       raise exception 'Экземпляр % не является экземпляром базового типа "%"', id_instance, type_name using errcode = '22023';
     end if;
-    perform qv_instance_require_unlocked(id_instance);
+    -- The row lock first: a check-out taken while this call waited for it is seen.
     select qv_instance_version_mark(i) into present_mark from MD_Instances i where i.IdInstance = id_instance for update;
+    perform qv_instance_require_unlocked(id_instance);
     if doc ? 'version' and doc->>'version' is distinct from present_mark then
       raise exception 'Экземпляр % изменён после загрузки его описания: его сохранил другой пользователь или другая программа. Изменения не сохранены.',
         id_instance using errcode = '40001';
@@ -306,23 +375,26 @@ begin
     returning MD_Instances.IdInstance into id_instance;
   end if;
 
-  for e in select x from jsonb_array_elements(coalesce(doc->'values', '[]')) x loop
+  for e in select x from qv_instance_changes_list(doc, 'values') x loop
     select * into attrib from MD_BaseAttribs b where b.IdBaseType = id_type and lower(b.BaseAttribAlias) = lower(e->>'a');
     if not found then
       raise exception 'Атрибут "%" не принадлежит базовому типу "%"', e->>'a', type_name using errcode = '22023';
     end if;
+    if jsonb_typeof(e->'v') in ('object', 'array') then
+      raise exception 'Неверное значение атрибута "%": "%"', attrib.BaseAttribAlias, left(e->>'v', 100) using errcode = '22023';
+    end if;
     perform qv_instance_store_value(id_instance, attrib, e->>'v');
   end loop;
 
-  for e in select x from jsonb_array_elements(coalesce(doc->'blobs', '[]')) x loop
+  for e in select x from qv_instance_changes_list(doc, 'blobs') x loop
     select * into attrib from MD_BaseAttribs b
     where b.IdBaseType = id_type and lower(b.BaseAttribAlias) = lower(e->>'a') and b.DataKind = 3;
     if not found then
       raise exception 'Двоичный атрибут "%" не принадлежит базовому типу "%"', e->>'a', type_name using errcode = '22023';
     end if;
-    wanted := (e->>'size')::bigint;
+    wanted := case when e->>'size' ~ '^\d{1,18}$' then (e->>'size')::bigint end;
     delete from MD_DStoreBlob where MD_DStoreBlob.IdInstance = id_instance and IdBaseAttrib = attrib.IdBaseAttrib;
-    if wanted is null or wanted < 0 then
+    if wanted is null then
       raise exception 'Неверный размер значения атрибута "%"', attrib.BaseAttribAlias using errcode = '22023';
     end if;
     if wanted > 0 then
@@ -340,7 +412,7 @@ begin
     end if;
   end loop;
 
-  for e in select x from jsonb_array_elements(coalesce(doc->'links', '[]')) x loop
+  for e in select x from qv_instance_changes_list(doc, 'links') x loop
     select * into derived from MD_DerivedAttribs d where d.IdBaseType = id_type and lower(d.DerivedAttribAlias) = lower(e->>'a');
     if not found then
       raise exception 'Связанный атрибут "%" не принадлежит базовому типу "%"', e->>'a', type_name using errcode = '22023';
@@ -349,7 +421,23 @@ begin
     delete from MD_DerivedAttrInstances l where l.IdInstance = id_instance and l.IdDerivedAttrib = derived.IdDerivedAttrib
       and exists (select 1 from MD_Instances h where h.IdInstance = l.IdDerivedInstance
                     and h.IdBaseType = any ((select qv_visible_base_type_ids())::int[]));
-    for link_id in select (x #>> '{}')::integer from jsonb_array_elements(coalesce(e->'ids', '[]')) with ordinality t(x, n) order by n loop
+    if jsonb_typeof(coalesce(e->'ids', '[]')) not in ('array', 'null') then
+      raise exception 'Неверное описание изменений экземпляра: связи атрибута "%" не являются списком', derived.DerivedAttribAlias
+        using errcode = '22023';
+    end if;
+    select x #>> '{}' into link_text
+    from jsonb_array_elements(case when jsonb_typeof(e->'ids') = 'array' then e->'ids' else '[]' end) x
+    where case when jsonb_typeof(x) in ('number', 'string') and x #>> '{}' ~ '^\s*-?\d{1,10}\s*$'
+               then (x #>> '{}')::bigint not between -2147483648 and 2147483647
+               else true end
+    limit 1;
+    if found then
+      raise exception 'Неверный код связанного экземпляра в атрибуте "%": "%"', derived.DerivedAttribAlias, left(link_text, 100)
+        using errcode = '22023';
+    end if;
+    for link_id in select (x #>> '{}')::integer
+                   from jsonb_array_elements(case when jsonb_typeof(e->'ids') = 'array' then e->'ids' else '[]' end)
+                        with ordinality t(x, n) order by n loop
       -- An instance the login may not see is treated as one that does not exist: it is not linked, and
       -- it is named as a missing one also when a link to it is already there (and stays).
       if not exists (select 1 from MD_Instances i where i.IdInstance = link_id

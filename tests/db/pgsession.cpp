@@ -139,6 +139,20 @@ QString PgSession::attempt(const QString &sql, const QVariantList &params)
     return m_lastState.isEmpty() ? QStringLiteral("?") : m_lastState;
 }
 
+QString PgSession::answer(const QString &sql, const QVariantList &params)
+{
+    PGresult *r = run(sql, params);
+    const ExecStatusType status = PQresultStatus(r);
+    QString text;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        text = PgRows(r).scalar();
+    else {
+        text = m_lastState + u':' + QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        PQclear(r);
+    }
+    return text;
+}
+
 QString PgSession::scalar(const QString &sql, const QVariantList &params)
 {
     return exec(sql, params).scalar();

@@ -48,6 +48,8 @@ public:
     QString error(const QString &sql, const QVariantList &params = {});
     // Runs a statement that may fail: the SQLSTATE of its failure, empty when it ran.
     QString attempt(const QString &sql, const QVariantList &params = {});
+    // Runs a statement that may fail: its first value when it ran, else "SQLSTATE:primary message".
+    QString answer(const QString &sql, const QVariantList &params = {});
     // SQLSTATE of the last failed statement.
     QString lastState() const { return m_lastState; }
     QString scalar(const QString &sql, const QVariantList &params = {});

@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QThread>
+
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -20,7 +24,8 @@ public:
             admin.exec("select qv_create_user($1, $2, array['Редакторы ' || $1])", {login, password()});
             admin.exec("select st_USR_Permissions(r.IdRole, a.IdAction, 0) from USR_Roles r, USR_Actions a "
                        "where r.RoleName = 'Редакторы ' || $1 "
-                       "and a.ObjectName in ('sp_MD_CheckedOut', 'sp_MD_BTCheckedOut', 'sp_PG_CheckedOut')",
+                       "and a.ObjectName in ('sp_MD_CheckedOut', 'sp_MD_BTCheckedOut', 'sp_PG_CheckedOut', "
+                       "'sp_MD_SaveInstanceXML', 'sp_MD_InstanceVersionsSet', 'sp_MD_InstanceVersionsRollBack')",
                        {login});
         }
     }
@@ -170,4 +175,55 @@ TEST_F(CheckOuts, AMissingItemCannotBeLockedAndAnUnknownKindIsRefused)
                 ::testing::HasSubstr("Объект блокировки не найден"));
     EXPECT_THAT(admin.error("select qv_checkout_test('X', 1)").toStdString(),
                 ::testing::HasSubstr("Неизвестный вид объекта блокировки"));
+}
+
+// A change of an instance that waited for the instance's row lock sees a check-out that another login took
+// while it waited: the save, making a version current and rolling back to a version are refused then with
+// the holder's name, and change nothing; once the lock is given back the same call goes through.
+TEST_F(CheckOuts, AChangeThatWaitedForTheRowLockSeesACheckOutTakenMeanwhile)
+{
+    const int version = id("select qv_instance_new_version($1)", {a1});
+    id("select qv_instance_new_version($1)", {a1});
+    const struct {
+        const char *what;
+        QString call;
+    } cases[] = {
+        {"save", QStringLiteral("select sp_MD_SaveInstanceXML(%1, '%2A', '{\"values\": [{\"a\": \"%2A.s\", \"v\": \"B\"}]}')")
+                     .arg(a1)
+                     .arg(prefix)},
+        {"a version made current", QStringLiteral("select sp_MD_InstanceVersionsSet(%1)").arg(version)},
+        {"a version rolled back to", QStringLiteral("select sp_MD_InstanceVersionsRollBack(%1)").arg(version)},
+    };
+    // Everything of a1 but its lock: its row, its data and its versions.
+    const QString state = "select md5(concat_ws('|', (select i::text from MD_Instances i where i.IdInstance = $1), "
+                          "qv_instance_snapshot($1)::text, (select string_agg(v::text, ',' order by v.IdInstanceVersion) "
+                          "from MD_InstanceVersions v where v.IdInstance = $1)))";
+    PgSession holder;
+    PgSession a(loginA(), password());
+    PgSession b(loginB(), password());
+    const QString waitingPid = b.scalar("select pg_backend_pid()");
+    const auto waits = [&] {
+        return admin.scalar("select count(*) from pg_locks where not granted and pid = $1", {waitingPid}) != "0";
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = admin.scalar(state, {a1});
+        holder.exec("begin");
+        holder.exec("select 1 from MD_Instances where IdInstance = $1 for update", {a1});
+        QString refusal;
+        std::thread waiting([&] { refusal = b.error(c.call); });
+        for (int i = 0; i < 1500 && !waits(); ++i)
+            QThread::msleep(20);
+        EXPECT_TRUE(waits()) << "B's call waits for the row lock";
+        EXPECT_EQ(take(a, 'I', a1), 0) << "A takes the check-out while B waits";
+        holder.exec("rollback");
+        waiting.join();
+        EXPECT_EQ(b.lastState(), "55006") << refusal.toStdString();
+        EXPECT_THAT(refusal.toStdString(), ::testing::StartsWith(("Объект заблокирован пользователем " + loginA()).toStdString()));
+        EXPECT_EQ(admin.scalar(state, {a1}), before) << "a1 changed while A holds it";
+
+        EXPECT_EQ(release(a, 'I', a1), 0);
+        b.exec(c.call);
+        EXPECT_NE(admin.scalar(state, {a1}), before) << "the call changes a1 once it is free";
+    }
 }

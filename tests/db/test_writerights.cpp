@@ -3,10 +3,14 @@
 // to logins fails here until it has its row; direct table access refused to logins; what a login may
 // not see stays out of every view; hostile attempts refused with nothing written.
 
+#include "qstringprint.h"
 #include "spacetest.h"
 
 #include <gmock/gmock.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -697,7 +701,6 @@ TEST_F(WriteRights, HostileAttemptsAreRefusedWithNothingWritten)
         {"stops a service", reader(), {}, "select sp_APP_ServiceAction(" + n(queue) + ", 1)", {"CFG_ServiceQueue", "SRV_MessageLog"}},
         {"restores an instance of a hidden type through the helper", editor(), {},
          "select qv_instance_restore(" + n(b1) + ", '{}'::jsonb)", {"MD_Instances", "MD_DStoreString"}},
-        {"checks out an instance of a hidden type", editor(), {}, "select sp_MD_CheckedOut(" + n(b1) + ", 0)", {"APP_CheckOuts"}},
         {"adds a constraint through the helper", reader(), {},
          "select qv_add_constraint('USR_Users', 'x', 'check (false)')", {"USR_Users"}},
         {"wipes a base type's attributes", editor(), {},
@@ -747,13 +750,13 @@ TEST_F(WriteRights, AnInstanceOfAHiddenTypeLeaksThroughNoProcedureOrEventLog)
     PgSession reading(reader(), password());
 
     // The publication schedule of a hidden instance: neither added nor removed by an editor who may
-    // change schedules.
+    // change schedules (the instance answers as a missing one).
     admin.exec("select st_CFG_ScheduleInstances($1, $2, 0, 0)", {b2, schedule});
     const QString schedules = contents({"CFG_ScheduleInstances"});
     editing.error("select st_CFG_ScheduleInstances($1, $2, 2, 0)", {b1, schedule});
-    EXPECT_EQ(editing.lastState(), "42501");
+    EXPECT_EQ(editing.lastState(), "P0002");
     editing.error("select st_CFG_ScheduleInstances($1, $2, null, 2)", {b2, schedule});
-    EXPECT_EQ(editing.lastState(), "42501");
+    EXPECT_EQ(editing.lastState(), "P0002");
     EXPECT_EQ(contents({"CFG_ScheduleInstances"}), schedules);
 
     // Who holds a hidden instance is not told: it answers as a missing one, which nobody holds.
@@ -811,6 +814,7 @@ TEST_F(WriteRights, ALoginNameTheServerWouldShortenIsRefused)
 // but for the number), and writes nothing; even a hidden instance that another login has checked out.
 TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
 {
+    admin.exec("select st_CFG_ScheduleInstances($1, $2, 0, 0)", {b1, schedule});
     admin.exec("insert into APP_CheckOuts (ItemType, DBID, UserName) values ('I', $1, $2)", {b1, other()});
     const int hiddenVersion = id("select qv_instance_new_version($1)", {b1});
     const int missing = admin.scalar("select max(IdInstance) + 1000 from MD_Instances").toInt();
@@ -831,20 +835,32 @@ TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
         {"the instance's document", "select count(*) from sp_MD_GetInstanceXML(%1, null)", b1, missing, true},
         {"a binary value", "select Data from sp_MD_ReadAttributeData(%1, 'x', 0, 10)", b1, missing, true},
         {"the signature", "select SignState from sp_MD_VerifyInstanceSignature(%1)", b1, missing, true},
+        {"a check-out taken", "select sp_MD_CheckedOut(%1, 0)", b1, missing, true},
+        {"a check-out given back", "select return_value from sp_MD_CheckedOut(%1, 1)", b1,
+         missing, false},
+        {"a state change", "select sp_APP_ApproveInstance(%1, 0)", b1, missing, true},
+        {"a rich text stored", "select st_MD_DStoreRvf(%1, '" + prefix + "B.s', 'x')", b1, missing, true},
+        {"a rich text removed", "select st_MD_DStoreRvf(%1, '" + prefix + "B.s', null)", b1, missing, true},
+        {"a place in a publication schedule", "select st_CFG_ScheduleInstances(%1, " + QString::number(schedule) + ", 0, 0)",
+         b1, missing, true},
+        {"a place in a publication schedule removed",
+         "select st_CFG_ScheduleInstances(%1, " + QString::number(schedule) + ", null, 2)", b1, missing, true},
     };
-    const QStringList tables = {"MD_Instances", "MD_InstanceVersions", "MD_DStoreString", "APP_CheckOuts"};
+    const QStringList tables = {"MD_Instances",  "MD_InstanceVersions", "MD_DStoreString",
+                                "APP_CheckOuts", "MD_DStoreRvf",        "CFG_ScheduleInstances"};
     for (const QString &login : {editor(), reader()}) {
         PgSession session(login, password());
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.what) + " as " + login.toStdString());
             const QString before = contents(tables);
             const auto answer = [&](int value) {
-                if (!c.refused)
-                    return session.scalar(c.call.arg(value));
-                const QString message = session.error(c.call.arg(value));
+                const QString text = session.answer(c.call.arg(value));
+                if (c.refused) {
+                    EXPECT_FALSE(session.lastState().isEmpty()) << "answered instead of refused: " << text.toStdString();
+                }
                 // Only the number itself: the login's name carries digits of its own (the test's process id).
                 const QRegularExpression number(QStringLiteral("\\b%1\\b").arg(value));
-                return session.lastState() + u':' + QString(message).replace(number, QStringLiteral("N"));
+                return QString(text).replace(number, QStringLiteral("N"));
             };
             EXPECT_EQ(answer(c.hidden), answer(c.absent));
             EXPECT_EQ(contents(tables), before) << "written for a hidden instance";
@@ -872,4 +888,117 @@ TEST_F(WriteRights, AHiddenInstanceAnswersAsAMissingOne)
     EXPECT_EQ(admin.scalar("select count(*) from MD_DerivedAttrInstances where IdInstance = $1 and IdDerivedInstance = $2",
                            {a1, b1}),
               "1");
+}
+
+// A value is stored only when it is data of its attribute's kind: a date a calendar date, a decimal a
+// finite number, a boolean one of its two values. The server's own words for special values (infinity,
+// tomorrow, NaN...) and numbers beyond any the client shows are refused in the program's words, and
+// nothing is written.
+TEST_F(WriteRights, OnlyValuesOfTheirKindAreStored)
+{
+    const QString attrib = "insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, BaseAttribName, BaseAttribAlias) "
+                           "values ($1, $2, $3, $4) returning IdBaseAttrib";
+    id(attrib, {typeA, 2, "Дата", prefix + "A.d"});
+    id(attrib, {typeA, 1, "Дробное", prefix + "A.f"});
+    id(attrib, {typeA, 3, "Флаг", prefix + "A.l"});
+    const struct {
+        const char *kind;
+        QString value;
+        QString stored; // as the instance's document gives it back; empty: refused
+    } cases[] = {
+        {"d", "infinity", {}},
+        {"d", "-infinity", {}},
+        {"d", "tomorrow", {}},
+        {"d", "now", {}},
+        {"d", "epoch", {}},
+        {"d", "2026-02-30", {}},
+        {"d", "16.12.2026 abc", {}},
+        {"d", "2026-12-16", "2026-12-16T00:00:00.000"},
+        {"d", "2026-12-16T10:20:30.125", "2026-12-16T10:20:30.125"},
+        {"f", "NaN", {}},
+        {"f", "Infinity", {}},
+        {"f", "-Infinity", {}},
+        {"f", "1e400", {}},
+        {"f", "abc", {}},
+        {"f", "-2.5e3", "-2500"},
+        {"f", " 0.125 ", "0.125"},
+        {"l", "maybe", {}},
+        {"l", "2", {}},
+        {"l", "yes", {}},
+        {"l", "1", "1"},
+        {"l", "0", "0"},
+        {"l", "true", "1"},
+    };
+    PgSession editing(editor(), password());
+    const QString value = "select AttribValue from sp_MD_GetInstanceXML($1, null) where RowKind = 1 and AttribAlias = $2";
+    const QStringList tables = {"MD_DStoreDate", "MD_DStoreFloat", "MD_DStoreBool", "MD_InstanceVersions"};
+    for (const auto &c : cases) {
+        const QString alias = prefix + "A." + QLatin1String(c.kind);
+        SCOPED_TRACE((alias + " = " + c.value).toStdString());
+        const QString changes = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"values", QJsonArray{QJsonObject{{"a", alias}, {"v", c.value}}}}}).toJson(QJsonDocument::Compact));
+        const QString save = "select sp_MD_SaveInstanceXML($1, $2, $3)";
+        if (c.stored.isEmpty()) {
+            const QString before = contents(tables);
+            const QString message = editing.error(save, {a1, prefix + "A", changes});
+            EXPECT_EQ(editing.lastState(), "22023");
+            EXPECT_EQ(message, QStringLiteral("Неверное значение атрибута \"%1\": \"%2\"").arg(alias, c.value));
+            EXPECT_EQ(contents(tables), before) << "written although refused";
+        } else {
+            editing.exec(save, {a1, prefix + "A", changes});
+            EXPECT_EQ(admin.scalar(value, {a1, alias}), c.stored);
+        }
+    }
+}
+
+// Arguments no caller of the program sends are refused in the program's words with SQLSTATE 22023, never
+// with the server's own texts that name tables and constraints; nothing is written.
+TEST_F(WriteRights, HostileArgumentsAreRefusedInTheProgramsWords)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    const QString save = "select sp_MD_SaveInstanceXML(" + n(a1) + ", '" + prefix + "A', $1)";
+    const QString s = prefix + "A.s", b = prefix + "A.b", many = prefix + "A.many";
+    const struct {
+        const char *what;
+        QString call;
+        QString changes; // $1 of the call
+        QString message;
+    } cases[] = {
+        {"an array for the changes", save, "[1,2,3]", "Неверное описание изменений экземпляра"},
+        {"a string for the changes", save, "\"abc\"", "Неверное описание изменений экземпляра"},
+        {"a number for the changes", save, "5", "Неверное описание изменений экземпляра"},
+        {"an object for the values", save, R"({"values":{"a":")" + s + R"(","v":"X"}})", "Неверное описание изменений экземпляра"},
+        {"a number for the values", save, R"({"values":5})", "Неверное описание изменений экземпляра"},
+        {"a number for a value's description", save, R"({"values":[5]})", "Неверное описание изменений экземпляра"},
+        {"an object for a value", save, R"({"values":[{"a":")" + s + R"(","v":{"x":1}}]})", "Неверное значение атрибута"},
+        {"a word for a size", save, R"({"blobs":[{"a":")" + b + R"(","size":"abc"}]})", "Неверный размер значения атрибута"},
+        {"a size beyond any number", save, R"({"blobs":[{"a":")" + b + R"(","size":99999999999999999999}]})",
+         "Неверный размер значения атрибута"},
+        {"a negative size", save, R"({"blobs":[{"a":")" + b + R"(","size":-1}]})", "Неверный размер значения атрибута"},
+        {"a word for a linked id", save, R"({"links":[{"a":")" + many + R"(","ids":["abc"]}]})",
+         "Неверный код связанного экземпляра"},
+        {"a linked id beyond any id", save, R"({"links":[{"a":")" + many + R"(","ids":[99999999999]}]})",
+         "Неверный код связанного экземпляра"},
+        {"a fraction for a linked id", save, R"({"links":[{"a":")" + many + R"(","ids":[1.5]}]})",
+         "Неверный код связанного экземпляра"},
+        {"a number for the linked ids", save, R"({"links":[{"a":")" + many + R"(","ids":5}]})",
+         "Неверное описание изменений экземпляра"},
+        {"an unknown state in a schedule", "select st_CFG_ScheduleInstances(" + n(a1) + ", " + n(schedule) + ", 2147483647, 0)",
+         {}, "Неизвестное состояние экземпляра: 2147483647"},
+        {"an unknown schedule", "select st_CFG_ScheduleInstances(" + n(a1) + ", 2147483647, 0, 0)", {},
+         "Расписание с кодом 2147483647 не найдено"},
+        {"no state in a schedule", "select st_CFG_ScheduleInstances(" + n(a1) + ", " + n(schedule) + ", null, 0)", {},
+         "Не задан статус экземпляра в расписании"},
+    };
+    const QStringList tables = {"MD_Instances",  "MD_InstanceVersions", "MD_DStoreString", "MD_DStoreBlob",
+                                "MD_DerivedAttrInstances", "CFG_ScheduleInstances"};
+    PgSession editing(editor(), password());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = contents(tables);
+        const QString message = editing.error(c.call, c.changes.isNull() ? QVariantList{} : QVariantList{c.changes});
+        EXPECT_EQ(editing.lastState(), "22023") << message.toStdString();
+        EXPECT_THAT(message.toStdString(), ::testing::StartsWith(c.message.toStdString()));
+        EXPECT_EQ(contents(tables), before) << "written although refused";
+    }
 }
