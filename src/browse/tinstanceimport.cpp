@@ -643,6 +643,11 @@ int TInstanceImport::saveFile(const QString &FileName, TImportType &Type)
     const QDomElement instance = doc.documentElement().firstChildElement(QStringLiteral("Instance"));
     if (instance.isNull())
         throw qv::Exception(ImportText::tr("Не найден элемент описания объекта (<Instance>)"));
+    // The file is checked against its folder's type, and the save takes the type the file names: the two
+    // must be the same type. (A file that names none is refused by the save.)
+    const QString fileType = instance.attribute(QStringLiteral("BaseTypeAlias")).trimmed();
+    if (!fileType.isEmpty() && fileType.compare(db.BaseTypeAlias, Qt::CaseInsensitive) != 0)
+        throw qv::Exception(ImportText::tr("Экземпляр другого типа: [%1] в каталоге типа [%2]").arg(fileType.left(100), db.BaseTypeAlias));
     QDomElement attributes = instance.firstChildElement(QStringLiteral("attributes"));
 
     const QString objectName = QDir::toNativeSeparators(path);

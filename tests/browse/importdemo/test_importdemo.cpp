@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -297,4 +298,102 @@ TEST_F(DemoImport, AnInstanceWithoutAStringAttributeKeepsItsName)
                                         "InstanceName = 'Основной стиль'")
                              .arg(styleType));
     EXPECT_EQ(query.open().valueAt(0, 0).toInt(), 2);
+}
+
+// A file in the articles' folder that names another type, and files whose values are no data of their
+// attribute's kind (a date "infinity", a decimal "NaN", a boolean "maybe"), are each refused in the
+// question whether to go on, which names the file and what was refused; nothing of them is stored and
+// the run goes on.
+TEST_F(DemoImport, AFileOfAnotherTypeAndValuesOfNoKindAreRefusedNamingTheFile)
+{
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const int articleType = data().GetBaseTypeIdByAlias(QStringLiteral("Article"));
+    qv::data::Command query;
+    query.setConnection(&data().Connection());
+    query.setCommandText(
+        QStringLiteral("select min(IdInstance) from vw_APP_InterfaceInstances where IdBaseType = %1").arg(articleType));
+    const int article = query.open().valueAt(0, 0).toInt();
+    ASSERT_GT(article, 0);
+    TInstanceInfo info(article, articleType, QStringLiteral("Статья"), QStringLiteral("Article"), QStringLiteral("Статья"));
+    TInstanceExport exporter(data());
+    ASSERT_EQ(exporter.Run(dir.filePath(QStringLiteral("kinds")), {&info}), TInstanceExport::TResult::Completed);
+    const QString folder = exporter.Root + QStringLiteral("/Article/");
+
+    // The exported article, titled `title`, with the value of one attribute replaced.
+    const auto variant = [&](const QString &file, const QString &title, const QString &alias, const QString &value) {
+        qv::xml::XmlDocument doc;
+        ASSERT_TRUE(doc.loadFile(folder + QString::number(article) + QStringLiteral(".xml")));
+        const QDomElement attributes = doc.documentElement()
+                                           .firstChildElement(QStringLiteral("Instance"))
+                                           .firstChildElement(QStringLiteral("attributes"));
+        int replaced = 0;
+        for (QDomElement e = attributes.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString name = e.attribute(QStringLiteral("BaseAttribAlias"));
+            if (name != alias && name != QLatin1String("Article.Title"))
+                continue;
+            while (!e.firstChild().isNull())
+                e.removeChild(e.firstChild());
+            e.appendChild(doc.dom().createTextNode(name == alias ? value : title));
+            ++replaced;
+        }
+        ASSERT_EQ(replaced, 2) << alias.toStdString();
+        doc.saveFile(folder + file);
+        // The binary values come along.
+        const QString id = QFileInfo(file).completeBaseName();
+        for (const QString &values : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString source = folder + values + u'/' + QString::number(article) + QStringLiteral(".dat");
+            if (QFile::exists(source)) {
+                ASSERT_TRUE(QFile::copy(source, folder + values + u'/' + id + QStringLiteral(".dat")));
+            }
+        }
+    };
+    const struct {
+        const char *file;
+        QString alias;
+        QString value;
+        QString refusal;
+    } cases[] = {
+        {"90002.xml", "Article.PubDate", "infinity", "Неверное значение атрибута \"Article.PubDate\": \"infinity\""},
+        {"90003.xml", "Article.Fee", "NaN", "Неверное значение атрибута \"Article.Fee\": \"NaN\""},
+        {"90004.xml", "Article.Featured", "maybe", "Неверное значение атрибута \"Article.Featured\": \"maybe\""},
+    };
+    for (const auto &c : cases)
+        ASSERT_NO_FATAL_FAILURE(variant(QLatin1String(c.file), QStringLiteral("NO-KIND-%1").arg(QLatin1String(c.file)), c.alias, c.value));
+    {
+        QFile file(folder + QStringLiteral("90001.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><InstanceDocument><Instance BaseTypeAlias=\"Style\" "
+                   "InstanceName=\"CROSS-TYPE-STYLE\"><attributes/></Instance></InstanceDocument>");
+    }
+
+    QStringList questions;
+    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
+        if (kind == MessageBoxKind::Information)
+            infos << text;
+        else
+            questions << text;
+        return int(mrYes);
+    });
+    infos.clear();
+    ASSERT_NO_FATAL_FAILURE(runImport(*window, exporter.Root, false));
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_THAT(infos.first().toStdString(), ::testing::HasSubstr("ошибок: 4"));
+    const auto questionAbout = [&](const QString &file) {
+        const QString path = QDir::toNativeSeparators(folder + file);
+        for (const QString &q : questions)
+            if (q.contains(u'"' + path + u'"'))
+                return q;
+        return QString();
+    };
+    EXPECT_THAT(questionAbout(QStringLiteral("90001.xml")).toStdString(),
+                ::testing::HasSubstr("Экземпляр другого типа: [Style] в каталоге типа [Article]"))
+        << questions.join(u'\n').toStdString();
+    for (const auto &c : cases)
+        EXPECT_THAT(questionAbout(QLatin1String(c.file)).toStdString(), ::testing::HasSubstr(c.refusal.toStdString()))
+            << questions.join(u'\n').toStdString();
+    query.setCommandText(QStringLiteral("select count(*) from vw_APP_InterfaceInstances where InstanceName in "
+                                        "('CROSS-TYPE-STYLE', 'NO-KIND-90002.xml', 'NO-KIND-90003.xml', 'NO-KIND-90004.xml')"));
+    EXPECT_EQ(query.open().valueAt(0, 0).toInt(), 0) << "a refused file was stored";
 }
