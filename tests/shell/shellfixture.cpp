@@ -6,6 +6,8 @@
 #include "qel_common/connect/connectionconfigs.h"
 #include "qel_common/connect/tconnectconfiglist.h"
 #include "qel_common/connect/tfmsqllogin.h"
+#include "qel_common/sqleditor/tqelsqleditor.h"
+#include "qel_common/ui/tfminputdlg.h"
 #include "shell/main/formregistry.h"
 #include "shell/main/shelltexts.h"
 
@@ -16,6 +18,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
 
 TfmTestList::TfmTestList(QWidget *parent) : TfmMDIOwner(parent) {}
 
@@ -193,6 +196,29 @@ void ShellTest::flush()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShellTest::inConsole(const std::function<void(QDialog &console, TQELSQLEditor &sql)> &work)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    bool opened = false;
+    qvtest::whenModalShown([&](QWidget *prompt) {
+        auto *input = qobject_cast<TfmInputDlg *>(prompt);
+        ASSERT_NE(input, nullptr);
+        input->EditPass->setText(QStringLiteral("MARGOLEX"));
+        qvtest::whenModalShown([&](QWidget *console) {
+            auto *dialog = qobject_cast<QDialog *>(console);
+            auto *sql = console->findChild<TQELSQLEditor *>();
+            opened = dialog != nullptr && sql != nullptr;
+            if (opened)
+                work(*dialog, *sql);
+            console->close();
+        });
+        qvtest::clickButton(prompt, QStringLiteral("OK"));
+    });
+    QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_TRUE(opened) << "no console";
 }
 
 void ShellTest::login(const QString &user, const QString &password)

@@ -17,10 +17,12 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
 class QAction;
+class TQELSQLEditor;
 
 // An MDI window class of the test menu; remembers what the menu handed it.
 class TfmTestList : public TfmMDIOwner {
@@ -77,6 +79,9 @@ protected:
 
     // Runs the login dialog of the main window and logs in with the stored configuration.
     void login(const QString &user = QString(), const QString &password = QString());
+    // Opens the console as the user does (Ctrl+Alt+Shift+Up, the access code) and hands it and its editor
+    // to work; the console is closed when work returns.
+    void inConsole(const std::function<void(QDialog &console, TQELSQLEditor &sql)> &work);
     // Runs the deferred deletions.
     static void flush();
     // A new main window and data module, as at a start of the program.

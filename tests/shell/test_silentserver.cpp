@@ -11,7 +11,6 @@
 #include "qel_common/sqleditor/tfmresultset.h"
 #include "qel_common/sqleditor/tqelsqleditor.h"
 #include "qel_common/sqleditor/tresultdataset.h"
-#include "qel_common/ui/tfminputdlg.h"
 #include "platform/data/datasets/field.h"
 #include "shell/main/tprogram.h"
 
@@ -20,9 +19,7 @@
 #include "watchdog.h"
 #include "windowclick.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -104,58 +101,45 @@ TEST_F(SilentServerTest, TheConsolesCancelButtonEndsAStatementTheServerNeverAnsw
     JoinProgramParts(*form);
     login();
     ASSERT_TRUE(form->MainConn->connected());
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     bool clicked = false;
     qint64 took = -1;
     QStringList log;
     QString next;
-    qvtest::whenModalShown([&](QWidget *prompt) {
-        auto *input = qobject_cast<TfmInputDlg *>(prompt);
-        ASSERT_NE(input, nullptr);
-        input->EditPass->setText(QStringLiteral("MARGOLEX"));
-        qvtest::whenModalShown([&](QWidget *console) {
-            auto *sql = console->findChild<TQELSQLEditor *>();
-            ASSERT_NE(sql, nullptr);
-            auto *run = qobject_cast<QToolButton *>(sql->tbExec->widgetForAction(sql->aExec));
-            ASSERT_NE(run, nullptr);
-            sql->edSQL->Editor->setFocus();
-            QTest::keyClicks(sql->edSQL->Editor,
-                             QStringLiteral("select pg_sleep(30) as ") + QString::fromLatin1(FreezeMarker));
-            // The click comes once the statement has gone through and the server fell silent.
-            QTimer click;
-            click.setInterval(20);
-            QObject::connect(&click, &QTimer::timeout, [&] {
-                if (!proxy.frozen())
-                    return;
-                click.stop();
-                clicked = sql->Running();
-                qvtest::clickThroughWindow(sql->tbExec->widgetForAction(sql->aCancelRun));
-            });
-            click.start();
-            QTest::mouseClick(run, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!sql->Running(), 60000);
-            took = msSince(proxy.frozenAt());
-            log = sql->MessageLines();
-            qvtest::saveScreenshot(console, QStringLiteral("sqlconsole-silent-server-given-up"));
-
-            // The server answers new connections again: the next statement runs on a connection of its own.
-            proxy.passNewConnections();
-            sql->edSQL->Editor->setFocus();
-            QTest::keyClick(sql->edSQL->Editor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(sql->edSQL->Editor, QStringLiteral("select 42 as x"));
-            QTest::mouseClick(run, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!sql->Running(), 30000);
-            TfmResultSet *page = sql->ResultPage(0);
-            next = page != nullptr && page->DataSet->active() ? page->DataSet->fieldByName(u"x")->asString() : QString();
-            if (next.isEmpty())
-                log += sql->MessageLines();
-            static_cast<QDialog *>(console)->reject();
+    inConsole([&](QDialog &console, TQELSQLEditor &sql) {
+        auto *run = qobject_cast<QToolButton *>(sql.tbExec->widgetForAction(sql.aExec));
+        ASSERT_NE(run, nullptr);
+        sql.edSQL->Editor->setFocus();
+        QTest::keyClicks(sql.edSQL->Editor, QStringLiteral("select pg_sleep(30) as ") + QString::fromLatin1(FreezeMarker));
+        // The click comes once the statement has gone through and the server fell silent.
+        QTimer click;
+        click.setInterval(20);
+        QObject::connect(&click, &QTimer::timeout, [&] {
+            if (!proxy.frozen())
+                return;
+            click.stop();
+            clicked = sql.Running();
+            qvtest::clickThroughWindow(sql.tbExec->widgetForAction(sql.aCancelRun));
         });
-        qvtest::clickButton(prompt, QStringLiteral("OK"));
+        click.start();
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sql.Running(), 60000);
+        took = msSince(proxy.frozenAt());
+        log = sql.MessageLines();
+        qvtest::saveScreenshot(&console, QStringLiteral("sqlconsole-silent-server-given-up"));
+
+        // The server answers new connections again: the next statement runs on a connection of its own.
+        proxy.passNewConnections();
+        sql.edSQL->Editor->setFocus();
+        QTest::keyClick(sql.edSQL->Editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(sql.edSQL->Editor, QStringLiteral("select 42 as x"));
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sql.Running(), 30000);
+        TfmResultSet *page = sql.ResultPage(0);
+        next = page != nullptr && page->DataSet->active() ? page->DataSet->fieldByName(u"x")->asString() : QString();
+        if (next.isEmpty())
+            log += sql.MessageLines();
     });
-    QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
 
     EXPECT_TRUE(clicked);
     std::printf("From the freeze to control returning: %lld ms\n", static_cast<long long>(took));

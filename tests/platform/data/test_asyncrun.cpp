@@ -2,7 +2,9 @@
 // until the run is finished, a cancel stops the statement on the server, and the run's messages and
 // events arrive on the caller's thread.
 
+#include "freezingproxy.h"
 #include "qvtest.h"
+#include "watchdog.h"
 
 #include "platform/core/variant.h"
 #include "platform/data/drivers/asyncrun.h"
@@ -14,6 +16,7 @@
 #include "platform/data/connection/servererror.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -220,4 +223,51 @@ TEST_F(AsyncRunTest, ARunDestroyedUnfinishedIsCancelledAndWaitedFor)
     EXPECT_FALSE(run->executing());
     EXPECT_FALSE(conn->busy());
     EXPECT_THROW(run->finish(), ServerError);
+}
+
+// The server stops answering while the statement runs, and the cancel request that a new connection carries
+// gets no answer either: the cancel returns at once, and the run ends within seconds with the connection
+// given up as lost.
+TEST_F(AsyncRunTest, ACancelThatTheServerNeverAnswersEndsTheRunWithTheConnectionLost)
+{
+    qvtest::Watchdog watchdog(60);
+    const QByteArray marker = "async_freeze_point";
+    qvtest::FreezingProxy proxy(qvtest::database().port, marker);
+    ASSERT_NE(proxy.port(), 0);
+    qvtest::DatabaseInfo through = qvtest::database();
+    through.port = proxy.port();
+    auto silent = std::make_unique<Connection>();
+    silent->setConnectionString(through.connectionString());
+    silent->open();
+    bool lost = false;
+    QObject::connect(silent.get(), &Connection::connectionLost, [&lost] { lost = true; });
+
+    Command cmd;
+    cmd.setConnection(silent.get());
+    cmd.setCommandTimeout(0);
+    cmd.setCommandText(QStringLiteral("select pg_sleep(20) as ") + QString::fromLatin1(marker));
+    auto run = cmd.startExecute();
+    for (int i = 0; i < 1000 && !proxy.frozen(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(proxy.frozen());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(run->cancel());
+    EXPECT_LT(clock.elapsed(), 1000) << "the cancel waited for the server";
+    waitFor(*run);
+    try {
+        run->finish();
+        ADD_FAILURE() << "the statement ended";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.errorCode(), ErrorCode::ConnectionFailed) << e.message().toStdString();
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(qvtest::FreezingProxy::Clock::now() - proxy.frozenAt());
+    // The time the cancel request has to reach the server (3 s).
+    EXPECT_LT(took.count(), 7000);
+    EXPECT_GE(proxy.heldConnections(), 1) << "the cancel request found the server silent too";
+    EXPECT_FALSE(silent->connected());
+    EXPECT_TRUE(lost);
+    // The server session of the frozen statement is ended here: its client is gone with the stand-in.
+    conn->execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where query like '%") +
+                  QString::fromLatin1(marker) + QStringLiteral("%' and pid <> pg_backend_pid()"));
 }

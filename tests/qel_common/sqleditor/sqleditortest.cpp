@@ -1,11 +1,30 @@
 #include "sqleditortest.h"
 
+#include "platform/data/connection/connectionstring.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextEdit>
 
 using namespace qv::data;
+
+SilentServer::SilentServer()
+{
+    m_server.listen(QHostAddress::LocalHost);
+    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection())
+            m_taken << socket;
+    });
+}
+
+QString SilentServer::connectionString() const
+{
+    ConnectionString cs = ConnectionString::parse(qvtest::database().connectionString());
+    cs.setValue(QStringLiteral("Data Source"), QStringLiteral("127.0.0.1,%1").arg(m_server.serverPort()));
+    cs.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("20"));
+    return cs.toString();
+}
 
 void SqlEditorTest::SetUpTestSuite()
 {

@@ -10,7 +10,10 @@
 #include "platform/data/datasets/recordset.h"
 #include "qel_common/sqleditor/tqelsqleditor.h"
 
+#include <QList>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,21 @@
 
 // Writes the text to the file in UTF-8.
 void writeText(const QString &path, const QString &text);
+
+// A server on 127.0.0.1 that takes every connection and never answers.
+class SilentServer {
+public:
+    SilentServer();
+    bool listening() const { return m_server.isListening(); }
+    // The connections taken so far.
+    const QList<QTcpSocket *> &taken() const { return m_taken; }
+    // The test database's connection string with this server as its data source.
+    QString connectionString() const;
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_taken;
+};
 
 class SqlEditorTest : public ::testing::Test {
 public:

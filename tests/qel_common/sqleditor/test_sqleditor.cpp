@@ -8,7 +8,6 @@
 #include "boxanswers.h"
 
 #include "platform/core/exception.h"
-#include "platform/data/connection/connectionstring.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
@@ -36,8 +35,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -518,25 +515,17 @@ TEST_F(SqlEditorTest, EditSqlCommandOffersTheProgramsWindowActionsAndItsGridSave
 // answers: the run unwinds without touching the session or the editor, and the program goes on.
 TEST_F(SqlEditorTest, AnEditorDestroyedWhileItsSessionConnectsUnwinds)
 {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket *> taken;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = silent.nextPendingConnection())
-            taken << socket;
-    });
-    auto cs = qv::data::ConnectionString::parse(qvtest::database().connectionString());
-    cs.setValue(QStringLiteral("Data Source"), QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()));
-    cs.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("20"));
+    SilentServer silent;
+    ASSERT_TRUE(silent.listening());
     qv::data::Connection silentConn;
-    silentConn.setConnectionString(cs.toString());
+    silentConn.setConnectionString(silent.connectionString());
     editor->SetConnection(&silentConn);
 
     TQELSQLEditor *raw = editor.get();
     QTimer destroy;
     destroy.setInterval(20);
     QObject::connect(&destroy, &QTimer::timeout, [&] {
-        if (taken.isEmpty())
+        if (silent.taken().isEmpty())
             return;
         destroy.stop();
         editor.reset();

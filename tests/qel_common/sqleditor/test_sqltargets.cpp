@@ -29,8 +29,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -431,19 +429,11 @@ TEST_F(SqlEditorTest, DirectoryServiceTargetsFormGroupsAndAFailedFetchStillLetsB
 // again.
 TEST_F(SqlEditorTest, ACancelClickGivesUpATargetThatNeverAnswers)
 {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket *> taken;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = silent.nextPendingConnection())
-            taken << socket;
-    });
-    ConnectionString cs = ConnectionString::parse(qvtest::database().connectionString());
-    cs.setValue(QStringLiteral("Data Source"), QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()));
-    cs.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("20"));
+    SilentServer silent;
+    ASSERT_TRUE(silent.listening());
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("targets.ini"));
-    writeText(ini, QStringLiteral("[main]\nМолчащая=%1\n").arg(cs.toString()));
+    writeText(ini, QStringLiteral("[main]\nМолчащая=%1\n").arg(silent.connectionString()));
     editor->SetConnectionsIni(ini);
     ASSERT_EQ(editor->Targets().count(), 1);
     editor->fmTargetConns->SetChecked(editor->fmTargetConns->NodeOfTarget(0), true);
@@ -455,7 +445,7 @@ TEST_F(SqlEditorTest, ACancelClickGivesUpATargetThatNeverAnswers)
     QTimer click;
     click.setInterval(50);
     QObject::connect(&click, &QTimer::timeout, [&] {
-        if (taken.isEmpty())
+        if (silent.taken().isEmpty())
             return;
         click.stop();
         waiting = editor->Running();
