@@ -35,7 +35,8 @@ select IdRegion, RegionName from demo_Regions;
 create or replace view vw_DEMO_Cities as
 select IdCity, CityName, IdRegion, Population, IsCapital from demo_Cities;
 
--- Inserts (returning the new IdCity), updates or deletes a city.
+-- Inserts (returning the new IdCity), updates or deletes a city. A city needs its name (at most 100
+-- characters); its region, when given, must exist.
 create or replace function sp_DEMO_Cities(
   inout IdCity integer,
   CityName varchar default null,
@@ -49,6 +50,19 @@ language plpgsql security definer set search_path = pg_catalog, public, pg_temp 
 begin
   perform qv_require_permission('sp_DEMO_Cities', 'изменять города');
   perform qv_check_action(sp_demo_cities.Action);
+  -- The arguments are checked here, so that a refusal names them in the program's words.
+  if sp_demo_cities.Action in (0, 1) then
+    if sp_demo_cities.CityName is null then
+      raise exception 'Не задано название города' using errcode = '22023';
+    end if;
+    if char_length(sp_demo_cities.CityName) > 100 then
+      raise exception 'Название города длиннее 100 символов' using errcode = '22023';
+    end if;
+    if sp_demo_cities.IdRegion is not null
+       and not exists (select 1 from demo_Regions r where r.IdRegion = sp_demo_cities.IdRegion) then
+      raise exception 'Регион с кодом % не найден', sp_demo_cities.IdRegion using errcode = '22023';
+    end if;
+  end if;
   if sp_demo_cities.Action = 0 then
     insert into demo_Cities (CityName, IdRegion, Population, IsCapital)
     values (sp_demo_cities.CityName, sp_demo_cities.IdRegion, sp_demo_cities.Population,

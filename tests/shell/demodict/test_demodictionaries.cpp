@@ -3,6 +3,7 @@
 // dictionary's procedure, and "Справочники" opens the setup with the demo's three dictionaries.
 
 #include "platform/data/connection/connection.h"
+#include "platform/data/connection/servererror.h"
 #include "platform/data/datasets/field.h"
 #include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
@@ -21,6 +22,7 @@
 #include "demologin.h"
 #include "demomainwindow.h"
 #include "gridcell.h"
+#include "qstringprint.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -180,6 +182,37 @@ TEST_F(DemoDictionaries, F5AsksBeforeAnEditedRowIsReadAgain)
     EXPECT_EQ(storedTomsk(), 1) << "the edit was not saved";
     EXPECT_TRUE(editor->Table->locate(QStringLiteral("CityName"), QStringLiteral("ТомскX"))) << "the grid lost the edit";
     qvtest::saveScreenshot(form, QStringLiteral("demo_dictionary_after_f5"));
+}
+
+// The cities' procedure refuses what is no city in the program's words (SQLSTATE 22023), never with the
+// server's own texts that name its tables and constraints, and writes nothing.
+TEST_F(DemoDictionaries, TheCitiesProcedureRefusesWhatIsNoCityInTheProgramsWords)
+{
+    const struct {
+        const char *what;
+        QString call;
+        QString message;
+    } cases[] = {
+        {"a name longer than its column", "select * from sp_DEMO_Cities(null, repeat('Я', 101), 1, 1, false, 0)",
+         "Название города длиннее 100 символов"},
+        {"no name", "select * from sp_DEMO_Cities(1, null, 1, 1, false, 1)", "Не задано название города"},
+        {"a region that does not exist", "select * from sp_DEMO_Cities(7, 'x', 2147483647, 7, false, 1)",
+         "Регион с кодом 2147483647 не найден"},
+    };
+    const QString cities = "select string_agg(concat_ws(',', IdCity, CityName, IdRegion, Population), ';' order by IdCity) "
+                           "from vw_DEMO_Cities";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = DemoValue(*form->MainConn, cities).toString();
+        try {
+            DemoValue(*form->MainConn, c.call);
+            ADD_FAILURE() << "not refused";
+        } catch (const qv::data::ServerError &e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("22023")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+        }
+        EXPECT_EQ(DemoValue(*form->MainConn, cities).toString(), before);
+    }
 }
 
 } // namespace
