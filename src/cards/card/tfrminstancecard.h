@@ -241,7 +241,8 @@ public:
     virtual void OkPublishExecute();
     virtual void RefreshExecute();
     // Runs the script components of the layout marked for Event (a ZRTypes::TZRScriptAction), in the
-    // order of the layout's components.
+    // order of the layout's components. A saving script that fails or is stopped stops the save
+    // (ECardError with its reason).
     virtual void RunScripts(int Event);
     // The card's routines for scripts (called through PARENTFORM): their declarations, and routine
     // number Index (0..8) with its name; Proc points to a TZRScriptHostRoutine, nullptr for another Index.

@@ -118,7 +118,17 @@ void TfrmInstanceCard::RunScripts(int Event)
     for (qv::Component *component : pRoot->components())
         if (auto *script = qobject_cast<TZRCustomScript *>(component); script && script->Actions().testFlag(action))
             scripts.append(script);
-    for (const QPointer<TZRCustomScript> &script : std::as_const(scripts))
-        if (script)
+    for (const QPointer<TZRCustomScript> &script : std::as_const(scripts)) {
+        if (!script)
+            continue;
+        if (action != ZRTypes::saInstanceSaving) {
             script->ExecuteScript(false);
+            continue;
+        }
+        // A saving script is a step of the save: when it fails or the user stops it, nothing is stored
+        // and the card keeps its changes.
+        const QString failure = script->ExecuteStep();
+        if (!failure.isEmpty())
+            throw ECardError(failure + u'\n' + tr("Сохранение прервано: изменения карточки не сохранены."));
+    }
 }

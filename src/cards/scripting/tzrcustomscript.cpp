@@ -1,9 +1,12 @@
 #include "cards/scripting/tzrcustomscript.h"
 
 #include "cards/framework/tzrbasecontrol.h"
+#include "qel_common/ui/messageboxes.h"
 
 #include <QIcon>
 #include <QToolButton>
+
+#include <utility>
 
 QWidget *TZRCustomScript::GlyphButton(QWidget *parent)
 {
@@ -56,6 +59,41 @@ void TZRCustomScript::ExecuteScript(bool CompileOnly)
 {
     if (!m_script.join(QString()).isEmpty())
         RunCardScript(CompileOnly);
+}
+
+QString TZRCustomScript::ExecuteStep()
+{
+    QPointer<TZRCustomScript> alive(this);
+    const bool outer = m_asStep;
+    m_asStep = true;
+    m_stepFailure.clear();
+    try {
+        ExecuteScript(false);
+    } catch (...) {
+        if (alive)
+            m_asStep = outer;
+        throw;
+    }
+    // A component that went with its card during the run did not finish its step.
+    if (!alive)
+        return StoppedText();
+    m_asStep = outer;
+    return std::exchange(m_stepFailure, QString());
+}
+
+QString TZRCustomScript::StoppedText()
+{
+    return tr("Выполнение сценария прервано");
+}
+
+void TZRCustomScript::ReportRunFailure(const QString &Text)
+{
+    if (!m_asStep) {
+        ShowWarning(Text);
+        return;
+    }
+    if (m_stepFailure.isEmpty())
+        m_stepFailure = Text.isEmpty() ? StoppedText() : Text;
 }
 
 TZRBaseControl *TZRCustomScript::TargetControl() const

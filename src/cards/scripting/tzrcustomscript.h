@@ -22,7 +22,8 @@ public:
     explicit TZRCustomScript(qv::Component *owner);
     ~TZRCustomScript() override;
 
-    // Compiles the script, and runs it unless CompileOnly; failures are reported by the script engine.
+    // Compiles the script, and runs it unless CompileOnly; failures (a compile error, a run-time error,
+    // a run the user stopped) go to ReportRunFailure.
     virtual void RunCardScript(bool CompileOnly) = 0;
 
     TControlClass GetControlClass() const override;
@@ -34,6 +35,11 @@ public:
 
     // RunCardScript when the script text is not empty.
     void ExecuteScript(bool CompileOnly);
+    // Runs the script as a step of a card operation (a save): a failure is not shown but given back as
+    // its text, for the operation to stop with it; empty when the script ran to its end.
+    QString ExecuteStep();
+    // "Выполнение сценария прервано": what a run the user stopped says.
+    static QString StoppedText();
 
     // The inner control of the invisible card components: a flat 24 x 24 button with the "SCRIPT" glyph,
     // and the arrangement that keeps such a component at that size.
@@ -47,8 +53,14 @@ public:
     TZRScriptActions Actions() const { return m_actions; }
     void SetActions(TZRScriptActions Value) { m_actions = Value; }
 
+protected:
+    // A run that failed: a warning box, or, for a run of ExecuteStep, the text it gives back.
+    void ReportRunFailure(const QString &Text);
+
 private:
     QPointer<TZRBaseControl> m_targetControl;
+    bool m_asStep = false;
+    QString m_stepFailure;
     QStringList m_script;
     TZRScriptActions m_actions;
 };

@@ -169,11 +169,6 @@ void TZRPascalScript::StopRunning()
     }
 }
 
-QString TZRPascalScript::StoppedText()
-{
-    return tr("Выполнение сценария прервано");
-}
-
 QObject *TZRPascalScript::ScriptSelf() const
 {
     if (TZRBaseControl *target = TargetControl())
@@ -371,7 +366,7 @@ void TZRPascalScript::RunCardScript(bool CompileOnly)
         QString message = tr("Ошибка компиляции:");
         for (const qv::ps::CompileMessage &m : engine.messages())
             message += u'\n' + m.toString();
-        ShowWarning(message);
+        ReportRunFailure(message);
         return;
     }
     if (CompileOnly)
@@ -395,13 +390,13 @@ void TZRPascalScript::RunCardScript(bool CompileOnly)
     } catch (const qv::ps::ScriptError &e) {
         // The script's own error (also a run stopped as endless, or by the user): the card goes on.
         readBack();
-        ShowWarning(run.stopped ? StoppedText() : e.text());
+        ReportRunFailure(run.stopped ? StoppedText() : e.text());
         return;
     } catch (...) {
         readBack();
         // What a routine raised after the user stopped the run ends the run only.
         if (run.stopped) {
-            ShowWarning(StoppedText());
+            ReportRunFailure(StoppedText());
             return;
         }
         // A routine of the card refused (a save failing its check): that leaves the card operation too.

@@ -12,8 +12,9 @@ class ScriptHost;
 // The card script component on the Pascal script engine: each run builds an engine of its own, gives
 // it the card's routines, variables and classes (see zrscripthost.cpp), compiles the script and runs
 // it. Compile errors ("Ошибка компиляции:", one line per message) and run-time errors of the script
-// show in a warning box and the card goes on; an exception raised by a routine of the card (a save
-// refused by the required check) leaves the script and the card operation that ran it.
+// show in a warning box and the card goes on (a run that is a step of a save gives them to the save,
+// which stops); an exception raised by a routine of the card (a save refused by the required check)
+// leaves the script and the card operation that ran it.
 class TZRPascalScript : public TZRCustomScript {
     Q_OBJECT
 public:
@@ -44,11 +45,9 @@ public:
     static constexpr int StopOfferDelayMs = 1000;
     // True while a card script runs (on this thread) that has run for StopOfferDelayMs.
     static bool StopOffered();
-    // Stops every card script run in progress: each ends at its next step, says so in a warning box and
-    // the card goes on.
+    // Stops every card script run in progress: each ends at its next step and says so in a warning box;
+    // the card goes on, except that a save whose step the run was stops with it.
     static void StopRunning();
-    // "Выполнение сценария прервано": what a stopped run says.
-    static QString StoppedText();
 
     // The objects the running script made (queries, string lists): the only ones it may free.
     bool IsScriptCreated(QObject *Object) const;

@@ -14,15 +14,12 @@
 #include "platform/data/datasets/query.h"
 #include "platform/pascalscript/scriptengine.h"
 #include "qvtest.h"
+#include "scriptstopper.h"
 #include "shell/datamodule/defaultconnection.h"
 #include "shell/main/tmainform.h"
-#include "windowclick.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -330,44 +327,6 @@ TEST_F(CardScripts, AnEndlessLoopIsStoppedAndTheCardStaysUsable)
     EXPECT_EQ(stored(id, aLead), QStringLiteral("после"));
 }
 
-// The user's answers to the boxes a card script shows while its card opens: OK while that is all a box
-// offers, "Прервать" (of a message box or of the wait box) once it is offered; then OK to what follows.
-struct ScriptStopper {
-    QTimer timer;
-    int answered = 0;
-    bool stopped = false;
-    QStringList afterStop;
-    // The box that offers to stop is saved as a screenshot under that name.
-    explicit ScriptStopper(const QString &screenshot)
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, screenshot] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible())
-                return;
-            QAbstractButton *stop = nullptr;
-            QAbstractButton *ok = nullptr;
-            for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
-                if (b->text() == QStringLiteral("Прервать"))
-                    stop = b;
-                else if (b->text() == QStringLiteral("OK"))
-                    ok = b;
-            }
-            if (auto *box = qobject_cast<QMessageBox *>(modal); box && stopped)
-                afterStop << box->text();
-            ++answered;
-            if (stop && !stopped) {
-                stopped = true;
-                qvtest::saveScreenshot(modal, screenshot);
-                qvtest::clickThroughWindow(stop);
-            } else if (ok) {
-                qvtest::clickThroughWindow(ok);
-            }
-        });
-        timer.start();
-    }
-};
-
 // A load script that shows message boxes for good: once it has run a while its boxes offer "Прервать",
 // which stops it; the card says so and opens.
 TEST_F(CardScripts, AnEndlessLoopOfMessagesIsStoppedByTheUserAndTheCardOpens)
@@ -384,7 +343,7 @@ TEST_F(CardScripts, AnEndlessLoopOfMessagesIsStoppedByTheUserAndTheCardOpens)
     main.resize(1000, 700);
     main.show();
     SetMessageBoxHandler(nullptr);
-    ScriptStopper user(QStringLiteral("cardscript-message-stop"));
+    qvtest::ScriptStopper user(QStringLiteral("cardscript-message-stop"));
     TfrmInstanceCard *card = nullptr;
     EXPECT_EQ(OpenInstanceCard(
                   id, articleType, false, [](bool, bool) { return true; }, nullptr, &card),
@@ -419,7 +378,7 @@ TEST_F(CardScripts, ALoopOfSlowQueriesIsStoppedByTheUserAndTheCardOpens)
     main.resize(1000, 700);
     main.show();
     SetMessageBoxHandler(nullptr);
-    ScriptStopper user(QStringLiteral("cardscript-wait-stop"));
+    qvtest::ScriptStopper user(QStringLiteral("cardscript-wait-stop"));
     TfrmInstanceCard *card = nullptr;
     QElapsedTimer clock;
     clock.start();

@@ -3,7 +3,8 @@
 // of another administrator) that saves the article while the card is open: before the card's save, while
 // the card's saving script waits for the user, and while both saves wait for a row lock. The card's save
 // is refused with its reason, the card stays open with its edit, and the other program's save stays in the
-// database; the card's own saves one after another go through.
+// database; the card's own saves one after another go through. A saving script the user stops stops the
+// save as well.
 
 #include "cards/framework/tzrattributecontrol.h"
 #include "pellion2/ipellion2.h"
@@ -16,9 +17,14 @@
 #include "articleeditorfixture.h"
 #include "connectionloss.h"
 #include "qstringprint.h"
+#include "scriptstopper.h"
 #include "typetext.h"
+#include "watchdog.h"
+#include "windowclick.h"
 
 #include <QDomElement>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -162,23 +168,25 @@ struct SecondAdministrator {
     ~SecondAdministrator() { qvtest::adminValue(QStringLiteral("select qv_drop_user(:n)"), {name}); }
 };
 
-// The article card's layout with a saving script that asks the user (MsgConfirm) before the card saves;
-// the layout as it was comes back at the end of the scope. The card reads the layout anew.
-struct SavingQuestionOnTheCard {
+// The article card's layout with a saving script of the given lines; the layout as it was comes back at
+// the end of the scope. The card reads the layout anew.
+struct SavingScriptOnTheCard {
     QString before;
-    SavingQuestionOnTheCard()
+    explicit SavingScriptOnTheCard(const QStringList &lines)
     {
         before = qvtest::adminValue(QStringLiteral("select CardControls from APP_InstanceCards where IdBaseType = 3"))
                      .toString();
-        const QString script = QStringLiteral("  object zsSaving: TZRPascalScript\n    Left = 8\n    Top = 8\n"
-                                              "    Actions = [saInstanceSaving]\n    Script.Strings = (\n"
-                                              "      'MsgConfirm(''SAVING-HOOK'');')\n  end\n");
+        QString script = QStringLiteral("  object zsSaving: TZRPascalScript\n    Left = 8\n    Top = 8\n"
+                                        "    Actions = [saInstanceSaving]\n    Script.Strings = (");
+        for (const QString &line : lines)
+            script += QStringLiteral("\n      '%1'").arg(QString(line).replace(u'\'', QStringLiteral("''")));
+        script += QStringLiteral(")\n  end\n");
         qvtest::adminValue(QStringLiteral("update APP_InstanceCards set CardControls = regexp_replace(CardControls, "
                                           "'end\\s*$', :s || 'end' || chr(10)) where IdBaseType = 3 returning 1"),
                            {script});
         dropCachedLayout();
     }
-    ~SavingQuestionOnTheCard()
+    ~SavingScriptOnTheCard()
     {
         qvtest::adminValue(
             QStringLiteral("update APP_InstanceCards set CardControls = :c where IdBaseType = 3 returning 1"),
@@ -241,7 +249,8 @@ TEST_F(TwoClients, ASaveOverAnotherProgramsSaveIsRefusedAndTheCardKeepsItsEdit)
 // the card's reason when the user answers "Да": the other program's save stays.
 TEST_F(TwoClients, ASaveWaitingInItsSavingScriptIsRefusedWhenAnotherProgramSavedMeanwhile)
 {
-    SavingQuestionOnTheCard question;
+    // The saving script asks the user before the card saves.
+    SavingScriptOnTheCard question({QStringLiteral("MsgConfirm('SAVING-HOOK');")});
     SecondAdministrator second;
     const struct {
         const char *who;
@@ -278,6 +287,49 @@ TEST_F(TwoClients, ASaveWaitingInItsSavingScriptIsRefusedWhenAnotherProgramSaved
         EXPECT_TRUE(card->Modified);
         cancelWithoutBoxes(card);
     }
+}
+
+// The card's saving script waits for the server; after a while its wait box offers "Прервать". A press on
+// it stops the script and with it the save: nothing is stored, the card stays open with its edit and says
+// that the save was stopped. The statement does not go on on the server.
+TEST_F(TwoClients, StoppingTheSavingScriptStopsTheSaveAndKeepsTheCard)
+{
+    const qvtest::Watchdog watchdog(120);
+    SavingScriptOnTheCard saving({QStringLiteral("var q: TADOQuery;"), QStringLiteral("begin"),
+                                  QStringLiteral("  q := CreateADOQuery(zrTitle);"),
+                                  QStringLiteral("  q.SQL := 'select pg_sleep(60) as saving_stop_probe';"),
+                                  QStringLiteral("  q.Open;"), QStringLiteral("  q.Close;"), QStringLiteral("end.")});
+    const QString before = storedTitle();
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_FALSE(card->ViewOnly);
+    typeTitle(card, QStringLiteral("TITLE_STOPPED"));
+    QPointer<QWidget> host = card->HostWindow();
+    QAbstractButton *ok = card->BitBtn1;
+    ASSERT_TRUE(ok != nullptr && ok->isVisible() && ok->text() == QStringLiteral("OK"));
+
+    SetMessageBoxHandler(nullptr);
+    qvtest::ScriptStopper user(QStringLiteral("twoclients-saving-stop"));
+    QElapsedTimer clock;
+    clock.start();
+    qvtest::clickThroughWindow(ok);
+    settle();
+    user.timer.stop();
+    EXPECT_TRUE(user.stopped) << user.answered << " boxes answered without an offer to stop";
+    EXPECT_LT(clock.elapsed(), 40000);
+    ASSERT_EQ(user.afterStop.size(), 1) << user.afterStop.join(u'|').toStdString();
+    EXPECT_EQ(user.afterStop.first(), QStringLiteral("Выполнение сценария прервано\n"
+                                                     "Сохранение прервано: изменения карточки не сохранены."));
+    EXPECT_EQ(storedTitle(), before) << "the stopped save was stored";
+    ASSERT_FALSE(host.isNull()) << "the card closed";
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(title(card)->GetStringValue(), QStringLiteral("TITLE_STOPPED"));
+    EXPECT_TRUE(card->Modified);
+    EXPECT_EQ(DemoValue(*form->MainConn, QStringLiteral("select count(*) from pg_stat_activity where state = 'active' "
+                                                        "and query like '%saving_stop_probe%' and pid <> pg_backend_pid()"))
+                  .toInt(),
+              0);
+    cancelWithoutBoxes(card);
 }
 
 // Two saves wait for the row lock of the article that a third session holds: the other program's save,
