@@ -30,7 +30,7 @@ QString loaderError()
     return text ? QString::fromLocal8Bit(text) : QString();
 }
 
-// The server libraries loaded so far, by absolute path.
+// The server libraries loaded so far, by the path they were checked under (links followed).
 class LoadedLibraries {
 public:
     static LoadedLibraries &instance()
@@ -94,9 +94,10 @@ HRESULT classFailure(const QString &reason)
 
 HRESULT callRegistration(const QString &path, const char *entry)
 {
-    if (!qv::UntrustedFileReason(path).isEmpty())
+    QString checked;
+    if (!qv::UntrustedFileReason(path, &checked).isEmpty() || checked.isEmpty())
         return REGDB_E_CLASSNOTREG;
-    void *handle = LoadedLibraries::instance().load(path);
+    void *handle = LoadedLibraries::instance().load(checked);
     if (!handle)
         return REGDB_E_CLASSNOTREG;
     auto fn = reinterpret_cast<RegisterFn>(dlsym(handle, entry));
@@ -175,11 +176,16 @@ HRESULT CoGetClassObject(const CLSID &clsid, const IID &iid, void **object)
         return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не найдена").arg(path));
     if (!library.isFile() || !library.isReadable())
         return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не читается").arg(path));
-    if (const QString reason = qv::UntrustedFileReason(path); !reason.isEmpty())
+    // The file that was checked is the one loaded: a link on the way, changed after the check, leads
+    // nowhere else.
+    QString checked;
+    if (const QString reason = qv::UntrustedFileReason(path, &checked); !reason.isEmpty())
         return classFailure(
             QCoreApplication::translate("qv::com", "Библиотека \"%1\" не загружена: %2").arg(path, reason));
+    if (checked.isEmpty())
+        return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не найдена").arg(path));
     QString error;
-    void *handle = LoadedLibraries::instance().load(path, &error);
+    void *handle = LoadedLibraries::instance().load(checked, &error);
     if (!handle)
         return classFailure(QCoreApplication::translate("qv::com", "Библиотека \"%1\" не загружена: %2").arg(path, error));
     auto getClassObject = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));

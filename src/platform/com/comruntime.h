@@ -27,7 +27,7 @@ HRESULT CoCreateInstance(const CLSID &clsid, IUnknown *outer, const IID &iid, vo
 HRESULT CLSIDFromProgID(const QString &progId, CLSID *clsid);
 // Unloads the loaded server libraries whose DllCanUnloadNow says they may go.
 void CoFreeUnusedLibraries();
-// The absolute paths of the server libraries loaded now, in name order.
+// The server libraries loaded now, in name order: the paths that were checked and loaded, links followed.
 QStringList LoadedServerLibraries();
 
 // Loads a server library and calls its DllRegisterServer / DllUnregisterServer, as an installer does.

@@ -79,8 +79,10 @@ QString entryReason(const QString &path, const struct stat &info, bool folder)
 
 } // namespace
 
-QString UntrustedFileReason(const QString &path)
+QString UntrustedFileReason(const QString &path, QString *checked)
 {
+    if (checked)
+        checked->clear();
     const QByteArray name = QFile::encodeName(path);
     char resolved[PATH_MAX];
     if (::realpath(name.constData(), resolved) == nullptr) {
@@ -106,6 +108,8 @@ QString UntrustedFileReason(const QString &path)
             break;
         folder = QFileInfo(folder).path();
     }
+    if (checked)
+        *checked = QFile::decodeName(resolved);
     return QString();
 }
 

@@ -14,6 +14,9 @@ namespace qv {
 //
 // Answers the reason the file is refused ("файл принадлежит другому пользователю (nobody)", ...), or an
 // empty text when it may be used. A file that does not exist is the caller's to report: it answers empty.
-QString UntrustedFileReason(const QString &path);
+// When resolved is given it receives the file that was checked (the path with every link followed, empty
+// when there is none): a caller that then opens the file opens that one, so that a link changed after the
+// check leads nowhere else.
+QString UntrustedFileReason(const QString &path, QString *resolved = nullptr);
 
 } // namespace qv

@@ -152,6 +152,32 @@ TEST_F(ComRuntimeTest, AnUnusedLibraryIsUnloadedAndLoadsAgain)
     EXPECT_EQ(second->CreatedObjects(), 2);
 }
 
+// A library named through a link is loaded as the file the check found at the link's end, never through
+// the link again: a link changed after the check (another user's, in a shared folder) leads the load
+// nowhere else. The registration of a library goes the same way.
+TEST_F(ComRuntimeTest, ALibraryIsLoadedAsTheFileItsCheckFoundNotThroughItsLink)
+{
+    const QString real = m_dir.filePath(QStringLiteral("real/libcounter.so"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).path()));
+    ASSERT_TRUE(QFile::copy(kServer, real));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0644), 0);
+    const QString checked = QFileInfo(real).canonicalFilePath();
+    const QString link = m_dir.filePath(QStringLiteral("libcounter-link.so"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ClassRegistry::update(
+        [&](ClassRegistry &r) { r.setValue(kClassKey + QStringLiteral("\\InprocServer32"), QString(), link); });
+
+    ComPtr<ICounter> counter;
+    ASSERT_EQ(CreateObject(QStringLiteral("QvTest.Counter"), counter), S_OK) << LastClassFailure().toStdString();
+    EXPECT_TRUE(LoadedServerLibraries().contains(checked)) << LoadedServerLibraries().join(u' ').toStdString();
+    EXPECT_FALSE(LoadedServerLibraries().contains(link)) << "loaded through the link";
+
+    const QString registrationLink = m_dir.filePath(QStringLiteral("libcounter-register.so"));
+    ASSERT_TRUE(QFile::link(real, registrationLink));
+    EXPECT_EQ(RegisterServerLibrary(registrationLink), S_OK);
+    EXPECT_FALSE(LoadedServerLibraries().contains(registrationLink)) << "registered through the link";
+}
+
 // Whatever is wrong with the registration, creation reports the class as not registered.
 TEST_F(ComRuntimeTest, BrokenRegistrationsGiveClassNotRegistered)
 {
