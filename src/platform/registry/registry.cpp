@@ -246,7 +246,9 @@ Registry::Registry()
     const QString file = fileName();
     if (problemOfSettingsFile(file).isEmpty()) {
         m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        if (m_settings->status() == QSettings::NoError)
+        // An AccessError here is a write that failed: the settings QSettings starts with write what an
+        // earlier object of the run left unwritten (a full disk). The file was read all the same.
+        if (m_settings->status() != QSettings::FormatError)
             return;
         // The ini reader refused what the check let through: the file stays untouched all the same.
         QMutexLocker lock(&settingsCheckMutex());
@@ -631,11 +633,29 @@ QString TakeUntoldRegistryWriteFailure()
     return std::exchange(failure.untold, QString());
 }
 
+namespace {
+
+// Qt keeps what was written to a settings file but could not be saved only while some settings object
+// uses the file (or briefly after, for a small file): an object that stays for the run keeps the changes
+// of a file that takes no writes in effect for the run.
+void registryKeepUnsavedChanges(const QString &file)
+{
+    static QMutex mutex;
+    static QHash<QString, QSettings *> keepers;
+    const QMutexLocker lock(&mutex);
+    if (!keepers.contains(file))
+        keepers.insert(file, new QSettings(file, QSettings::IniFormat));
+}
+
+} // namespace
+
 void registrySync(QSettings &settings, bool ownFile, bool changed)
 {
     settings.sync();
     if (!ownFile)
         return;
+    if (settings.status() == QSettings::AccessError)
+        registryKeepUnsavedChanges(settings.fileName());
     RegistryWriteFailure &failure = registryWriteFailure();
     RegistryWriteFailureHandler handler;
     QString text;

@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registrywritefailure.h"
 
+#include "fulldisk.h"
 #include "qstringprint.h"
 #include "readonlyfolder.h"
 
@@ -361,4 +362,49 @@ TEST(RegistryFile, AFileInPlaceOfTheSettingsFolderIsNamedAsTheReason)
     Registry r;
     ASSERT_TRUE(r.openKey(kBase, true));
     r.writeString(QStringLiteral("Value"), QStringLiteral("записано"));
+}
+
+// A settings file on a disk that is full: writes fail and are told once, but the file is still read, and
+// what the run set stays in effect for the run, also after every settings object of the moment is gone
+// (the file holds more values than Qt keeps cached for a file no one uses).
+TEST(RegistryFile, AFileOnAFullDiskIsStillReadAndTheRunsSettingsStay)
+{
+    FullDisk disk;
+    if (!disk.valid())
+        GTEST_SKIP() << "a superuser needs the right to mount for a disk that fills up";
+    const QString file = disk.path() + QStringLiteral("/reg.ini");
+    {
+        QByteArray text = "[Software/Quorvane/2.0/Application]\nReportsFolder=/srv/reports\n";
+        for (int i = 0; i < 200; ++i)
+            text += "Value" + QByteArray::number(i) + '=' + QByteArray::number(i) + '\n';
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+    const QByteArray before = fileBytes(file);
+    SettingsFileSwap swap(file);
+    disk.fill();
+    QStringList told;
+    const auto previous = qv::SetRegistryWriteFailureHandler([&told](const QString &text) { told << text; });
+    const QString application = QStringLiteral("\\Software\\Quorvane\\2.0\\Application");
+    const auto read = [&application](const QString &name) {
+        Registry r;
+        return r.openKeyReadOnly(application) ? r.readString(name) : QStringLiteral("<no key>");
+    };
+    EXPECT_EQ(read(QStringLiteral("ReportsFolder")), QStringLiteral("/srv/reports"));
+    {
+        Registry r;
+        ASSERT_TRUE(r.openKey(application, true));
+        r.writeString(QStringLiteral("SetInTheRun"), QStringLiteral("задано"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(read(QStringLiteral("ReportsFolder")), QStringLiteral("/srv/reports"));
+        EXPECT_EQ(read(QStringLiteral("Value199")), QStringLiteral("199"));
+        EXPECT_EQ(read(QStringLiteral("SetInTheRun")), QStringLiteral("задано"));
+        EXPECT_EQ(Registry::fileProblem(), QString());
+    }
+    qv::SetRegistryWriteFailureHandler(previous);
+    EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_EQ(fileBytes(file), before);
 }
