@@ -2,15 +2,21 @@
 
 #include "platform/core/exception.h"
 
+#include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +78,47 @@ QString folder()
     return QDir(base).filePath(QStringLiteral("recovery"));
 }
 
+QString Origin::text() const
+{
+    return QCoreApplication::translate("rvrecovery", "сервер %1, база данных %2, пользователь %3")
+        .arg(server, database, login);
+}
+
+QString folderOf(const Origin &origin)
+{
+    // The server as the connection names it, without regard to case; the database and the login as the
+    // server gives them.
+    const QByteArray key = (origin.server.trimmed().toLower() + u'\n' + origin.database + u'\n' + origin.login).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32);
+    return QDir(folder()).filePath(QString::fromLatin1(digest));
+}
+
+QString newInstanceKey()
+{
+    static QAtomicInteger<quint32> counter;
+    return QStringLiteral("new%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+void removeOrphanedNewCopies(const QString &folder)
+{
+    static const QRegularExpression name(QStringLiteral("^new(\\d+)-\\d+_"));
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QRegularExpressionMatch match = name.match(it.fileName());
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        // A process that still runs (or one of another user, which this one may not signal) keeps its copies.
+        if (pid == QCoreApplication::applicationPid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        rvrecovery::remove(it.filePath());
+    }
+}
+
 Presence presence(const QString &path)
 {
     struct stat info {};
@@ -93,6 +140,9 @@ QDateTime writtenAt(const QString &path)
 void write(const QString &path, const QString &text)
 {
     const QString dir = QFileInfo(path).absolutePath();
+    // The folder of an origin's copies lies in the folder of all copies: both are the user's alone.
+    if (QFileInfo(dir).absolutePath() == QFileInfo(folder()).absoluteFilePath())
+        rvRecoveryCheckFolder(folder());
     rvRecoveryCheckFolder(dir);
     const auto failed = [&path](const QString &reason) {
         return qv::Exception(QCoreApplication::translate("rvrecovery", "Не удалось записать файл \"%1\": %2")

@@ -14,6 +14,26 @@ namespace rvrecovery {
 // The folder of the copies (in the program's local data folder).
 QString folder();
 
+// Where a copy was made: the server, the database and the login of the connection. Information spaces
+// that hold the same ids (a copy of a database, a demo beside a real one) keep their copies apart: each
+// origin has a folder of its own, and a copy is offered only where it was made.
+struct Origin {
+    QString server;
+    QString database;
+    QString login;
+    // "сервер …, база данных …, пользователь …", as the question that offers a copy names it.
+    QString text() const;
+};
+// The folder of the copies made at origin: a folder under folder() named by a digest of the origin.
+QString folderOf(const Origin &origin);
+
+// A name of this process's own for the copies of a new instance (which has no id yet): "new", the
+// process id, "-" and a number counted per process.
+QString newInstanceKey();
+// Removes the copies of new instances in the folder that an ended process left (after a crash): no one
+// can offer them again. The copies of processes that still run stay.
+void removeOrphanedNewCopies(const QString &folder);
+
 // What is under a copy's name.
 enum class Presence { None, Own, Foreign };
 Presence presence(const QString &path);

@@ -18,10 +18,11 @@
 #include "richtext/rvhtmlconverter.h"
 #include "richtext/tfmqelrvxmledit.h"
 #include "richtext/tqelrvattribute.h"
+#include "platform/data/connection/connection.h"
+#include "platform/data/connection/connectionstring.h"
 #include "richtext_forms/rvrecoveryfiles.h"
 #include "shell/datamodule/tdm.h"
 
-#include <QAtomicInteger>
 #include <QDomElement>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,14 +36,6 @@ namespace {
 
 // The event that a double click on the view posts to the control.
 const QEvent::Type rvxmlControlOpenEvent = QEvent::Type(QEvent::User + TZRRVXMLControl::OpenEditorMessage);
-
-// A key of each control's own for the recovery copy of an unsaved instance: the process and a number
-// counted per process.
-QString rvxmlControlNewKey()
-{
-    static QAtomicInteger<quint32> counter;
-    return QStringLiteral("new%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
-}
 
 // The value with which the editor asks the host to choose (one instance or several).
 QString rvxmlControlPointer()
@@ -103,14 +96,20 @@ RvXmlReadOptions rvxmlControlAttachDocument(RvView &view, const RvStyleSheet &sh
 } // namespace
 
 TZRRVXMLControl::TZRRVXMLControl(qv::Component *owner)
-    : TZRAttributeControl(owner), m_styleObject(new QObject(this)), m_newKey(rvxmlControlNewKey())
+    : TZRAttributeControl(owner), m_styleObject(new QObject(this)), m_newKey(rvrecovery::newInstanceKey())
 {
     setWidth(400);
     setHeight(200);
     m_styleObject->setObjectName(QStringLiteral("RVStyle"));
 }
 
-TZRRVXMLControl::~TZRRVXMLControl() = default;
+TZRRVXMLControl::~TZRRVXMLControl()
+{
+    // The copy of a new instance that was never saved can never be offered again: its name is this
+    // control's own.
+    if (IdInstance() < 1 && !m_origin.database.isEmpty())
+        rvrecovery::remove(RecoveryFileName());
+}
 
 TZRComponent::TControlClass TZRRVXMLControl::GetControlClass() const
 {
@@ -462,7 +461,27 @@ void TZRRVXMLControl::EditorSaved(const QString &XMLText, int Kind, const QStrin
 QString TZRRVXMLControl::RecoveryFileName() const
 {
     const QString id = IdInstance() > 0 ? QString::number(IdInstance()) : m_newKey;
-    return QDir(rvrecovery::folder()).filePath(id + QLatin1Char('_') + GetAttribAlias() + QStringLiteral(".xml"));
+    return QDir(rvrecovery::folderOf(RecoveryOrigin()))
+        .filePath(id + QLatin1Char('_') + GetAttribAlias() + QStringLiteral(".xml"));
+}
+
+rvrecovery::Origin TZRRVXMLControl::RecoveryOrigin() const
+{
+    if (!m_origin.database.isEmpty() || dm == nullptr || !dm->Connection().connected())
+        return m_origin;
+    qv::data::Connection &connection = dm->Connection();
+    rvrecovery::Origin origin;
+    try {
+        origin.server = qv::data::ConnectionString::parse(connection.connectionString())
+                            .value({u"Data Source", u"Server", u"Address", u"Addr", u"Network Address", u"Host"})
+                            .trimmed();
+    } catch (const qv::Exception &) {
+        // A connection string that opened a connection parses; the server then stays unnamed.
+    }
+    origin.database = connection.defaultDatabase();
+    origin.login = connection.userName();
+    m_origin = origin;
+    return m_origin;
 }
 
 void TZRRVXMLControl::ReadValueText(RvDocument &Doc, const RvXmlReadOptions *Options)
@@ -510,6 +529,10 @@ void TZRRVXMLControl::OpenEditor()
     QString text = m_valueText;
     bool restored = false;
     const QString recovery = RecoveryFileName();
+    // New instances' copies that ended programs left, here and where all copies lay before they were
+    // kept apart by their origin.
+    rvrecovery::removeOrphanedNewCopies(QFileInfo(recovery).absolutePath());
+    rvrecovery::removeOrphanedNewCopies(rvrecovery::folder());
     const rvrecovery::Presence presence = m_valueFreshlySet ? rvrecovery::presence(recovery) : rvrecovery::Presence::None;
     if (presence == rvrecovery::Presence::Foreign) {
         // Not a plain file of the user's own: never offered, never read.
@@ -517,8 +540,9 @@ void TZRRVXMLControl::OpenEditor()
                         .arg(QDir::toNativeSeparators(recovery)));
     } else if (presence == rvrecovery::Presence::Own) {
         const QString date = rvrecovery::writtenAt(recovery).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-        const int answer =
-            AskYesNoCancel(tr("Обнаружена сохраненная версия текста от %1\nВосстановить сохраненную версию?").arg(date));
+        const int answer = AskYesNoCancel(
+            tr("Обнаружена сохраненная версия текста от %1 (%2)\nВосстановить сохраненную версию?")
+                .arg(date, RecoveryOrigin().text()));
         if (answer == mrCancel)
             return;
         if (answer == mrYes) {

@@ -3,6 +3,7 @@
 #include "cards/card/tfrminstancecard.h"
 #include "cards/framework/tzrattributecontrol.h"
 #include "platform/richview/rvstylesheet.h"
+#include "richtext_forms/rvrecoveryfiles.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -100,8 +101,12 @@ public:
     void AnswerRequest(int Kind, QVariant &Value, qint64 &Id, const QString &Alias);
     void TakeValues(int Kind, QVariant &Value, qint64 &Id, const QString &Alias);
     void EditorSaved(const QString &XMLText, int Kind, const QString &HTMLText);
-    // Where the editor's saves are kept until the card saved the instance.
+    // Where the editor's saves are kept until the card saved the instance: in the folder of the server,
+    // database and login of the connection (RecoveryOrigin), so that the copy is offered only there.
     QString RecoveryFileName() const;
+    // The server, database and login the control's value came from (remembered at the first look, the
+    // connection being open then).
+    rvrecovery::Origin RecoveryOrigin() const;
 
     RvEdit *View() const;
     const RvStyleSheet &StyleSheet() const { return m_sheet; }
@@ -154,6 +159,7 @@ private:
     bool m_unreadableTold = false;
     // The part of an unsaved instance's recovery name that belongs to this control alone.
     QString m_newKey;
+    mutable rvrecovery::Origin m_origin;
     // How the view reads the value (placeholders, panels, pictures by id).
     std::unique_ptr<RvXmlReadOptions> m_readOptions;
 };

@@ -48,6 +48,7 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -374,7 +375,11 @@ TEST_F(RVXMLControlDemo, TheRecoveryCopyFollowsTheInstance)
         QStringLiteral("<rvxml version=\"1\"><document stringtags=\"1\"><p><text>Черновик</text></p></document></rvxml>");
     TfrmInstanceCard *existing = open(7);
     ASSERT_NE(body(existing), nullptr);
-    EXPECT_EQ(body(existing)->RecoveryFileName(), QDir(rvrecovery::folder()).filePath(QStringLiteral("7_Article.Body.xml")));
+    // The folder of the copies made on this server, database and login.
+    const rvrecovery::Origin origin{QStringLiteral("%1,%2").arg(qvtest::database().host).arg(qvtest::database().port),
+                                    qvtest::database().name, qvtest::database().user};
+    const QDir copies(rvrecovery::folderOf(origin));
+    EXPECT_EQ(body(existing)->RecoveryFileName(), copies.filePath(QStringLiteral("7_Article.Body.xml")));
 
     TfrmInstanceCard *first = open(0);
     TfrmInstanceCard *second = open(0);
@@ -384,7 +389,7 @@ TEST_F(RVXMLControlDemo, TheRecoveryCopyFollowsTheInstance)
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->RecoveryFileName(), b->RecoveryFileName());
     for (TZRRVXMLControl *c : {a, b}) {
-        EXPECT_EQ(QFileInfo(c->RecoveryFileName()).absolutePath(), QDir(rvrecovery::folder()).absolutePath());
+        EXPECT_EQ(QFileInfo(c->RecoveryFileName()).absolutePath(), copies.absolutePath());
         EXPECT_FALSE(QFileInfo(c->RecoveryFileName()).fileName().startsWith(QStringLiteral("0_")));
         EXPECT_TRUE(QFileInfo(c->RecoveryFileName()).fileName().endsWith(QStringLiteral("_Article.Body.xml")));
     }
@@ -420,7 +425,7 @@ TEST_F(RVXMLControlDemo, TheRecoveryCopyFollowsTheInstance)
     first->SaveValues();
     ASSERT_GT(first->IdInstance, 0);
     EXPECT_EQ(a->RecoveryFileName(),
-              QDir(rvrecovery::folder()).filePath(QString::number(first->IdInstance) + QStringLiteral("_Article.Body.xml")));
+              copies.filePath(QString::number(first->IdInstance) + QStringLiteral("_Article.Body.xml")));
     EXPECT_FALSE(QFileInfo::exists(newName));
     EXPECT_FALSE(QFileInfo::exists(a->RecoveryFileName()));
     EXPECT_EQ(storedBody(first->IdInstance, QStringLiteral("MD_DStoreRvf")), text);
@@ -880,6 +885,112 @@ TEST_F(RVXMLControlDemo, ARecoveryCopyPlantedByAnotherUserIsIgnoredAndNeverWritt
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Обнаружена сохраненная версия"))) << asked.first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(recovery));
+}
+
+// A recovery copy belongs to the server, database and login it was made in. Two databases made from the
+// demo hold the same article 7: a copy made in one is not offered in the other and stays; in its own it is
+// offered with where it came from. A new instance's copy goes with its card when the card closes unsaved,
+// and one that an ended program left goes when the editor next looks for copies.
+TEST_F(RVXMLControlDemo, ARecoveryCopyIsOfferedOnlyInTheDatabaseItWasMadeIn)
+{
+    const qvtest::DatabaseInfo &db = qvtest::database();
+    qvtest::DatabaseInfo other = db;
+    other.name = db.name + QStringLiteral("_other");
+    {
+        qv::data::Connection admin;
+        admin.setConnectionString(db.connectionString());
+        admin.open();
+        admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(other.name));
+        admin.execute(QStringLiteral("create database %1 template %2")
+                          .arg(other.name, qEnvironmentVariable("QV_DB_TEMPLATE", QStringLiteral("qv_template"))));
+        qv::data::Connection filler;
+        filler.setConnectionString(other.connectionString());
+        filler.open();
+        filler.execute(DemoScript());
+    }
+    const auto backHome = qScopeGuard([&] {
+        form->MdiArea->closeAllSubWindows();
+        LogInToDemo(*form);
+        qv::data::Connection admin;
+        admin.setConnectionString(db.connectionString());
+        admin.open();
+        admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(other.name));
+    });
+    const auto inDatabase = [&](const QString &name) {
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LogInToDatabase(*form, name, db.user, db.password);
+        ASSERT_EQ(value(QStringLiteral("select current_database()")).toString(), name);
+    };
+
+    // Made in the other database: typed in the editor and saved there, the card closed unsaved.
+    ASSERT_NO_FATAL_FAILURE(inDatabase(other.name));
+    TZRRVXMLControl *control = body(open(7));
+    ASSERT_NE(control, nullptr);
+    editInEditor(control, [](TfmQELRVXMLEdit *editor) {
+        typeText(editor->Editor(), QStringLiteral("FROMDB2 "));
+        editor->SaveAction()->trigger();
+    });
+    const QString copy = control->RecoveryFileName();
+    ASSERT_TRUE(rvrecovery::read(copy).value_or(QString()).contains(QStringLiteral("FROMDB2")));
+    const auto removeCopy = qScopeGuard([&copy] { rvrecovery::remove(copy); });
+    // A new article's copy, and ones that programs left: one that has ended, this one (still running).
+    TZRRVXMLControl *fresh = body(open(0));
+    ASSERT_NE(fresh, nullptr);
+    fresh->EditorSaved(QStringLiteral("<rvxml version=\"1\"/>"), 0, QString());
+    const QString freshCopy = fresh->RecoveryFileName();
+    ASSERT_TRUE(QFileInfo::exists(freshCopy));
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString folder = QFileInfo(copy).absolutePath();
+    const QString orphan = QDir(folder).filePath(QStringLiteral("new%1-1_Article.Body.xml").arg(endedPid));
+    const QString running =
+        QDir(folder).filePath(QStringLiteral("new%1-999999_Article.Body.xml").arg(QCoreApplication::applicationPid()));
+    rvrecovery::write(orphan, QStringLiteral("<rvxml version=\"1\"/>"));
+    rvrecovery::write(running, QStringLiteral("<rvxml version=\"1\"/>"));
+    const auto removeRunning = qScopeGuard([&running] { rvrecovery::remove(running); });
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFileInfo::exists(freshCopy)) << "a new article's copy outlived its card";
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    boxTexts();
+
+    // In the test's own database the same article offers nothing and shows its own text.
+    ASSERT_NO_FATAL_FAILURE(inDatabase(db.name));
+    control = body(open(7));
+    ASSERT_NE(control, nullptr);
+    QString shown;
+    editInEditor(control, [&shown](TfmQELRVXMLEdit *editor) {
+        shown = editor->Editor()->toPlainText();
+        editor->Editor()->document()->setModified(false);
+    });
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_FALSE(shown.contains(QStringLiteral("FROMDB2")));
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "the other database's copy was removed";
+
+    // Back in the other database it is offered, named by where it was made.
+    ASSERT_NO_FATAL_FAILURE(inDatabase(other.name));
+    control = body(open(7));
+    ASSERT_NE(control, nullptr);
+    answers = {mrYes, mrNo};
+    editInEditor(control, [&shown](TfmQELRVXMLEdit *editor) {
+        shown = editor->Editor()->toPlainText();
+        editor->Editor()->document()->setModified(false);
+    });
+    const QStringList asked = boxTexts();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Обнаружена сохраненная версия текста от "))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("(сервер %1,%2, база данных %3, пользователь %4)\n")
+                                           .arg(db.host)
+                                           .arg(db.port)
+                                           .arg(other.name, db.user)))
+        << asked.first().toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("FROMDB2")));
+    EXPECT_FALSE(QFileInfo::exists(orphan)) << "the copy of a program that ended stayed";
+    EXPECT_TRUE(QFileInfo::exists(running));
 }
 
 // "Изображение..." and "Взять содержимое из..." let the user choose several instances: every chosen picture

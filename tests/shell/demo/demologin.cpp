@@ -55,13 +55,18 @@ void LogInToDemoAs(TMainForm &form, const QString &user, const QString &password
         admin.open();
         admin.execute(DemoScript());
     }
+    LogInToDatabase(form, qvtest::database().name, user, password);
+}
+
+void LogInToDatabase(TMainForm &form, const QString &database, const QString &user, const QString &password)
+{
     const auto &db = qvtest::database();
     {
         TConnectConfigList list;
         auto info = TConnectInfo::CreateNew();
         info->ServerKind = qv::data::ServerKind::PostgreSQL;
         info->Server = QStringLiteral("%1,%2").arg(db.host).arg(db.port);
-        info->Database = db.name;
+        info->Database = database;
         info->UseNT = false;
         info->User = user;
         list.Add(QStringLiteral("Демонстрационная база"), std::move(info));

@@ -26,6 +26,9 @@ QString DemoScript();
 void LogInToDemo(TMainForm &form);
 // The same as another login of the cluster (its password given).
 void LogInToDemoAs(TMainForm &form, const QString &user, const QString &password);
+// Logs the main window in to another database of the cluster (one the test made and filled), through the
+// configuration "Демонстрационная база" set to it.
+void LogInToDatabase(TMainForm &form, const QString &database, const QString &user, const QString &password);
 
 // The main window with its data module for the tests of a suite: shown at size and logged in to the demo
 // (LogInToDemo). CloseDemoMainWindow deletes its MDI windows, then the data module and the window.
