@@ -41,6 +41,14 @@ void whenModalShown(std::function<void(QWidget *modal)> action, int timeoutMs = 
 // Clicks the button with this text in the widget (a message box or a dialog); fails when there is none.
 void clickButton(QWidget *window, const QString &text);
 
+// Runs step in a child: this test program run again for the current test alone, the test's code before
+// this call included (gtest's "threadsafe" death-test style). For a step that may crash the program or
+// hang it where no event loop runs (a stack overflow, a paint that never ends): the test then fails with
+// what the child wrote, and the rest of the suite goes on. A DATABASE program's child has a database of
+// its own, dropped when the child ends. The step passes when the child gets through it without a
+// failure within seconds (a watchdog ends it after that).
+void inChildProcess(int seconds, const std::function<void()> &step);
+
 // Makes the test program's application object before any test runs: a plain QApplication unless the
 // program defines this function itself.
 std::unique_ptr<QApplication> makeApplication(int &argc, char **argv);

@@ -1,6 +1,7 @@
 #include "qvtest.h"
 
 #include "adminpassword.h"
+#include "watchdog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -28,6 +31,10 @@ namespace qvtest {
 
 namespace {
 DatabaseInfo g_database;
+#ifdef QVTEST_DATABASE
+QString g_childDatabase; // the database of inChildProcess's child, named after this program's own
+bool g_isChild = false;  // this program is such a child
+#endif
 
 QString env(const char *name, const QString &fallback)
 {
@@ -148,6 +155,48 @@ bool adminExec(const DatabaseInfo &info, const QString &sql, QString *error)
 } // namespace
 #endif
 
+namespace {
+
+// gtest prints nothing of a death test's child: its failures go to the standard error, which the parent
+// shows when the child fails.
+void reportChildFailures()
+{
+    const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+        const ::testing::TestPartResult &part = result->GetTestPartResult(i);
+        if (part.failed())
+            std::fprintf(stderr, "%s:%d: Failure\n%s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
+                         part.message());
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void inChildProcess(int seconds, const std::function<void()> &step)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                Watchdog watchdog(seconds);
+                step();
+            }
+            reportChildFailures();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the step in the child process crashed, hung or failed (its output is above)";
+#ifdef QVTEST_DATABASE
+    // (In the child, which passes by here for the calls before its own, there is nothing to drop.)
+    QString error;
+    if (!g_isChild &&
+        !adminExec(g_database, QStringLiteral("drop database if exists %1 with (force)").arg(g_childDatabase), &error))
+        ADD_FAILURE() << "cannot drop the child's database: " << error.toStdString();
+#endif
+}
+
 // A plain QApplication; a test program that defines its own makeApplication (the program's application
 // class, say) replaces this weak one.
 __attribute__((weak)) std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
@@ -171,6 +220,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", settingsDir.path().toUtf8());
 
+#ifdef QVTEST_DATABASE
+    // The child of inChildProcess (gtest removes the flag from argv).
+    for (int i = 1; i < argc; ++i)
+        qvtest::g_isChild = qvtest::g_isChild || std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
+#endif
+
     const std::unique_ptr<QApplication> app = qvtest::makeApplication(argc, argv);
     testing::InitGoogleTest(&argc, argv);
 
@@ -191,6 +246,12 @@ int main(int argc, char **argv)
     const QString tmpl = qvtest::env("QV_DB_TEMPLATE", QStringLiteral("qv_template"));
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLower().replace(u'-', u'_');
     g_database.name = QStringLiteral("qvtest_%1_%2").arg(program).arg(::getpid());
+    qvtest::g_childDatabase = g_database.name + QStringLiteral("_child");
+    if (qvtest::g_isChild) {
+        // The parent drops it when the child has ended, however it ended.
+        g_database.name = QStringLiteral("qvtest_%1_%2_child").arg(program).arg(::getppid());
+        qvtest::adminExec(g_database, QStringLiteral("drop database if exists %1 with (force)").arg(g_database.name), &error);
+    }
 
     if (!qvtest::adminExec(g_database, QStringLiteral("create database %1 template %2").arg(g_database.name, tmpl), &error)) {
         std::fprintf(stderr,

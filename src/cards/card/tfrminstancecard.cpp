@@ -786,6 +786,8 @@ void TfrmInstanceCard::BuildDefaultLayout()
     ClearLayout();
     syncRoot();
     DefaultLayout = true;
+    // A card being opened has no size yet: its window opens at the layout's size at least.
+    const QSize room = QSize(pRoot->width(), pRoot->height()).expandedTo(m_layoutSize);
     int nextTop = 4;
     qv::ScrollBox *box = nullptr;
     qv::PageControl *pages = nullptr;
@@ -801,7 +803,7 @@ void TfrmInstanceCard::BuildDefaultLayout()
         control->setParentControl(box);
         control->setLeft(4);
         control->setTop(nextTop);
-        control->setWidth(std::max(120, pRoot->width() - 48));
+        control->setWidth(std::max(120, room.width() - 48));
         nextTop = control->top() + control->height() + 4;
     };
 
@@ -873,7 +875,7 @@ void TfrmInstanceCard::BuildDefaultLayout()
 
     if (box && pages) {
         box->setAlign(ControlTypes::alTop);
-        box->setHeight(pRoot->height() / 2);
+        box->setHeight(room.height() / 2);
         auto *splitter = new qv::Splitter(pRoot);
         splitter->setName(QStringLiteral("Splitter"));
         splitter->setParentControl(pRoot);

@@ -42,8 +42,6 @@ enum ComponentStreamType : quint8 {
     csDouble,
 };
 
-constexpr int kComponentStreamMaxDepth = 64;
-
 struct ComponentStreamTr {
     Q_DECLARE_TR_FUNCTIONS(ComponentStream)
 };
@@ -244,7 +242,7 @@ public:
 
     FormValue value(int depth)
     {
-        if (depth > kComponentStreamMaxDepth)
+        if (depth > kFormMaxDepth)
             fail(ComponentStreamTr::tr("слишком глубокая вложенность"));
         const int at = m_pos;
         const quint8 type = byte();

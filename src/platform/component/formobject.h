@@ -10,6 +10,10 @@
 // components; the writer builds it from a component tree and the reader applies it to one.
 namespace qv {
 
+// Objects inside objects, and values inside values, nest at most this deep in form text and in the
+// component stream: deeper input is refused as unreadable (no layout or value needs a tenth of it).
+constexpr int kFormMaxDepth = 64;
+
 struct FormProperty;
 
 // One property value.

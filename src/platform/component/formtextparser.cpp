@@ -53,7 +53,7 @@ FormObject FormTextParser::parse(QStringView text)
 void FormTextParser::parseInto(QStringView text, FormObject &object)
 {
     FormTextParser p(text);
-    p.readObject(object);
+    p.readObject(object, 1);
     if (p.m_token != Token::EndOfText)
         p.fail(QCoreApplication::translate("formtextparser", "Лишний текст после последнего 'end'"));
 }
@@ -61,7 +61,7 @@ void FormTextParser::parseInto(QStringView text, FormObject &object)
 FormValue FormTextParser::parseValue(QStringView text)
 {
     FormTextParser p(text);
-    FormValue value = p.readValue();
+    FormValue value = p.readValue(1);
     if (p.m_token != Token::EndOfText)
         p.fail(QCoreApplication::translate("formtextparser", "Лишний текст после значения"));
     return value;
@@ -78,6 +78,18 @@ void FormTextParser::expected(const QString &what) const
     if (m_token == Token::EndOfText)
         fail(QCoreApplication::translate("formtextparser", "Неожиданный конец текста: ") + what);
     fail(what.at(0).toUpper() + what.mid(1));
+}
+
+void FormTextParser::tooDeep() const
+{
+    QString where;
+    if (m_object != nullptr)
+        where = m_object->name.isEmpty() ? m_object->className : m_object->name;
+    if (!m_property.isEmpty())
+        where = where.isEmpty() ? m_property : where + u'.' + m_property;
+    const QString reason = QCoreApplication::translate("formtextparser", "слишком глубокая вложенность");
+    fail(where.isEmpty() ? QCoreApplication::translate("formtextparser", "Ошибка чтения: %1").arg(reason)
+                         : QCoreApplication::translate("formtextparser", "Ошибка чтения %1: %2").arg(where, reason));
 }
 
 bool FormTextParser::isSymbol(const char *keyword) const
@@ -286,9 +298,11 @@ void FormTextParser::scanNumber()
 
 // ---- grammar ----
 
-void FormTextParser::readObject(FormObject &object)
+void FormTextParser::readObject(FormObject &object, int depth)
 {
     object.line = m_tokenLine;
+    m_object = &object;
+    m_property.clear();
     if (isSymbol("object"))
         object.kind = FormObject::Object;
     else if (isSymbol("inherited"))
@@ -315,21 +329,27 @@ void FormTextParser::readObject(FormObject &object)
         expectChar(u']');
     }
     while (m_token == Token::Symbol && !isSymbol("end") && !isObjectKeyword())
-        object.properties.push_back(readProperty());
+        object.properties.push_back(readProperty(1));
     while (isObjectKeyword()) {
+        m_object = &object;
+        m_property.clear();
+        // Refused before the block is begun: what was read stays as deep as the limit allows.
+        if (depth >= kFormMaxDepth)
+            tooDeep();
         object.children.emplace_back();
-        readObject(object.children.back());
+        readObject(object.children.back(), depth + 1);
     }
     if (!isSymbol("end"))
         expected(QCoreApplication::translate("formtextparser", "ожидалось 'end'"));
     next();
 }
 
-FormProperty FormTextParser::readProperty()
+FormProperty FormTextParser::readProperty(int depth)
 {
     FormProperty property;
     property.line = m_tokenLine;
     property.name = takeSymbol();
+    const bool outermost = depth == 1;
     while (isChar(u'.')) {
         next();
         if (m_token != Token::Symbol)
@@ -338,13 +358,17 @@ FormProperty FormTextParser::readProperty()
         property.name += m_symbol;
         next();
     }
+    if (outermost)
+        m_property = property.name;
     expectChar(u'=');
-    property.value = readValue();
+    property.value = readValue(depth);
     return property;
 }
 
-FormValue FormTextParser::readValue()
+FormValue FormTextParser::readValue(int depth)
 {
+    if (depth > kFormMaxDepth)
+        tooDeep();
     FormValue value;
     switch (m_token) {
     case Token::Integer:
@@ -416,7 +440,7 @@ FormValue FormTextParser::readValue()
         while (!isChar(u')')) {
             if (m_token == Token::EndOfText)
                 expected(QCoreApplication::translate("formtextparser", "ожидалось ')'"));
-            value.list.push_back(readValue());
+            value.list.push_back(readValue(depth + 1));
         }
         next();
         return value;
@@ -426,7 +450,7 @@ FormValue FormTextParser::readValue()
         while (!isChar(u'>')) {
             if (!isSymbol("item"))
                 expected(QCoreApplication::translate("formtextparser", "ожидалось 'item'"));
-            readCollectionItem(value);
+            readCollectionItem(value, depth + 1);
         }
         next();
         return value;
@@ -440,7 +464,7 @@ FormValue FormTextParser::readValue()
     }
 }
 
-void FormTextParser::readCollectionItem(FormValue &value)
+void FormTextParser::readCollectionItem(FormValue &value, int depth)
 {
     next(); // "item"
     if (isChar(u'[')) {
@@ -454,7 +478,7 @@ void FormTextParser::readCollectionItem(FormValue &value)
     while (!isSymbol("end")) {
         if (m_token != Token::Symbol)
             expected(QCoreApplication::translate("formtextparser", "ожидалось 'end'"));
-        properties.push_back(readProperty());
+        properties.push_back(readProperty(depth));
     }
     next();
     value.items.push_back(std::move(properties));

@@ -9,7 +9,7 @@ namespace qv {
 // Reads form text into its syntax tree. Strings may mix quoted runs and #NNN character codes
 // (#NNN is a UTF-16 code, also #$HH in hexadecimal) and continue over lines with '+'; inside quotes
 // '' stands for one quote. Numbers are read with '.' whatever the locale. Line breaks may be CRLF or LF.
-// Failures throw EParserError naming the line.
+// Objects and values nest at most kFormMaxDepth deep. Failures throw EParserError naming the line.
 class FormTextParser {
 public:
     // One object block ("object"/"inherited"/"inline" ... "end") and nothing but white space after it.
@@ -34,10 +34,12 @@ private:
     void expectChar(char16_t c);
     QString takeSymbol();
 
-    void readObject(FormObject &object);
-    FormProperty readProperty();
-    FormValue readValue();
-    void readCollectionItem(FormValue &value);
+    [[noreturn]] void tooDeep() const;
+
+    void readObject(FormObject &object, int depth);
+    FormProperty readProperty(int depth);
+    FormValue readValue(int depth);
+    void readCollectionItem(FormValue &value, int depth);
     QByteArray readBinary();
 
     void scanString();
@@ -55,6 +57,10 @@ private:
     double m_float = 0;
     char m_floatSuffix = 0;
     char16_t m_char = 0;
+
+    // Where the text is being read, for the message on nesting too deep.
+    const FormObject *m_object = nullptr;
+    QString m_property;
 };
 
 } // namespace qv

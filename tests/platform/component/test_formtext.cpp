@@ -1,5 +1,7 @@
 #include "testcomponents.h"
 
+#include "qvtest.h"
+
 #include "platform/component/formtextreader.h"
 #include "platform/component/formtextwriter.h"
 
@@ -712,4 +714,70 @@ TEST_F(FormText, SettersRunWhileLoadingAndLoadedComesAfterward)
 
     probe->setScript(QStringLiteral("y"));
     EXPECT_FALSE(probe->setWhileLoading());
+}
+
+// Objects and values nest at most 64 deep: text nested deeper (a stored layout of 100 000 "(" or of
+// 100 000 panels inside each other) is refused with the place and the line, not read until the stack
+// runs out. Nesting up to the limit reads. Run in a child, so that a stack overflow fails this test only.
+TEST_F(FormText, NestingPastTheLimitIsRefusedWithTheLine)
+{
+    const auto repeat = [](const char *piece, int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QString::fromLatin1(piece);
+        return text;
+    };
+    const auto nestedValue = [&](int depth) { return repeat("(", depth) + u'1' + repeat(")", depth); };
+    const auto nestedObjects = [&](int depth) {
+        QString text;
+        for (int i = 1; i <= depth; ++i)
+            text += QStringLiteral("object p%1: TPanel\n").arg(i);
+        return text + repeat("end\n", depth);
+    };
+    const auto nestedCollections = [&](int depth) {
+        return QStringLiteral("object pRoot: TPanel\n  Columns = ") + repeat("<item Sub = ", depth) + u'1' +
+               repeat(" end>", depth) + QStringLiteral("\nend\n");
+    };
+    struct Case {
+        const char *name;
+        QString text;
+        bool value; // the text is one value (parseValue), else one object block
+        const char *message; // empty: reads
+    };
+    const Case cases[] = {
+        {"100 000 nested lists", QStringLiteral("object pRoot: TPanel\n  Width = 5\n  Hint = ") + nestedValue(100000) +
+                                     QStringLiteral("\nend\n"),
+         false, "Ошибка чтения pRoot.Hint: слишком глубокая вложенность (строка 3)"},
+        {"100 000 nested objects", nestedObjects(100000), false,
+         "Ошибка чтения p64: слишком глубокая вложенность (строка 65)"},
+        {"100 000 nested collections", nestedCollections(100000), false,
+         "Ошибка чтения pRoot.Columns: слишком глубокая вложенность (строка 2)"},
+        {"a value of 100 000 nested lists", nestedValue(100000), true,
+         "Ошибка чтения: слишком глубокая вложенность (строка 1)"},
+        {"65 nested objects", nestedObjects(65), false, "Ошибка чтения p64: слишком глубокая вложенность (строка 65)"},
+        {"64 nested lists", nestedValue(64), true, "Ошибка чтения: слишком глубокая вложенность (строка 1)"},
+        {"64 nested objects", nestedObjects(64), false, ""},
+        {"63 nested lists", nestedValue(63), true, ""},
+    };
+    qvtest::inChildProcess(60, [&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            try {
+                if (c.value)
+                    qv::FormTextParser::parseValue(c.text);
+                else
+                    qv::FormTextParser::parse(c.text);
+                EXPECT_STREQ(c.message, "") << "read";
+            } catch (const qv::EParserError &e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            }
+        }
+        // What was read before the failure stays, as deep as the limit: the designer opens on it.
+        qv::FormObject object;
+        EXPECT_THROW(qv::FormTextParser::parseInto(nestedObjects(100000), object), qv::EParserError);
+        int depth = 1;
+        for (const qv::FormObject *o = &object; !o->children.empty(); o = &o->children.front())
+            ++depth;
+        EXPECT_EQ(depth, 64);
+    });
 }
