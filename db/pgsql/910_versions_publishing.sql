@@ -137,10 +137,12 @@ declare
 begin
   perform qv_require_permission('sp_APP_ApproveInstance', 'публиковать экземпляры и менять их состояние');
   perform qv_instance_visible_type(sp_app_approveinstance.IdInstance);
+  -- The row lock first: a check-out taken while this call waited for it is seen.
   select i.GeneratorStatus, s.StatusName into present, present_name
   from MD_Instances i
   join APP_InstanceStatus s on s.InstanceStatus = i.GeneratorStatus
-  where i.IdInstance = sp_app_approveinstance.IdInstance;
+  where i.IdInstance = sp_app_approveinstance.IdInstance
+  for update of i;
   if not found then
     raise exception 'Экземпляр % не существует', sp_app_approveinstance.IdInstance using errcode = 'P0002';
   end if;

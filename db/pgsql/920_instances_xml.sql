@@ -486,6 +486,8 @@ language plpgsql as $$
 begin
   perform qv_require_permission('sp_MD_DeleteInstanceXML', 'удалять экземпляры');
   perform qv_instance_visible_type(sp_md_deleteinstancexml.IdInstance);
+  -- The row lock first: a check-out taken while this call waited for it is seen.
+  perform 1 from MD_Instances i where i.IdInstance = sp_md_deleteinstancexml.IdInstance for update;
   perform qv_instance_require_unlocked(sp_md_deleteinstancexml.IdInstance);
   delete from MD_Instances i where i.IdInstance = sp_md_deleteinstancexml.IdInstance;
   return_value := 0;

@@ -25,7 +25,8 @@ public:
             admin.exec("select st_USR_Permissions(r.IdRole, a.IdAction, 0) from USR_Roles r, USR_Actions a "
                        "where r.RoleName = 'Редакторы ' || $1 "
                        "and a.ObjectName in ('sp_MD_CheckedOut', 'sp_MD_BTCheckedOut', 'sp_PG_CheckedOut', "
-                       "'sp_MD_SaveInstanceXML', 'sp_MD_InstanceVersionsSet', 'sp_MD_InstanceVersionsRollBack')",
+                       "'sp_MD_SaveInstanceXML', 'sp_MD_InstanceVersionsSet', 'sp_MD_InstanceVersionsRollBack', "
+                       "'sp_APP_ApproveInstance', 'sp_MD_DeleteInstanceXML')",
                        {login});
         }
     }
@@ -178,8 +179,9 @@ TEST_F(CheckOuts, AMissingItemCannotBeLockedAndAnUnknownKindIsRefused)
 }
 
 // A change of an instance that waited for the instance's row lock sees a check-out that another login took
-// while it waited: the save, making a version current and rolling back to a version are refused then with
-// the holder's name, and change nothing; once the lock is given back the same call goes through.
+// while it waited: the save, making a version current, rolling back to a version, a change of state and
+// the delete are refused then with the holder's name, and change nothing; once the lock is given back the
+// same call goes through.
 TEST_F(CheckOuts, AChangeThatWaitedForTheRowLockSeesACheckOutTakenMeanwhile)
 {
     const int version = id("select qv_instance_new_version($1)", {a1});
@@ -193,6 +195,12 @@ TEST_F(CheckOuts, AChangeThatWaitedForTheRowLockSeesACheckOutTakenMeanwhile)
                      .arg(prefix)},
         {"a version made current", QStringLiteral("select sp_MD_InstanceVersionsSet(%1)").arg(version)},
         {"a version rolled back to", QStringLiteral("select sp_MD_InstanceVersionsRollBack(%1)").arg(version)},
+        {"a change of state", QStringLiteral("select sp_APP_ApproveInstance(%1, (select AllowedStatus from vw_APP_InstanceStatusTrans "
+                                             "where CurrentStatus = (select GeneratorStatus from vw_APP_InterfaceInstances "
+                                             "where IdInstance = %1) and AllowedStatus <> CurrentStatus "
+                                             "order by AllowedStatus limit 1))")
+                                  .arg(a1)},
+        {"the delete", QStringLiteral("select sp_MD_DeleteInstanceXML(%1)").arg(a1)},
     };
     // Everything of a1 but its lock: its row, its data and its versions.
     const QString state = "select md5(concat_ws('|', (select i::text from MD_Instances i where i.IdInstance = $1), "

@@ -114,6 +114,19 @@ QString makeRubricChain(Tdm &data, const QString &folder, int first, int count)
     return folder + QStringLiteral("/chain");
 }
 
+// Every message box answered Yes: an information text is appended to infos, any other (a question) to
+// questions.
+void answerYesRecording(QStringList &infos, QStringList &questions)
+{
+    SetMessageBoxHandler([&infos, &questions](MessageBoxKind kind, const QString &text, const QString &) {
+        if (kind == MessageBoxKind::Information)
+            infos << text;
+        else
+            questions << text;
+        return int(mrYes);
+    });
+}
+
 // Scan, check and start in the window, as a user presses the buttons.
 void runImport(TfmImport &window, const QString &root, bool noDialogs)
 {
@@ -213,13 +226,7 @@ TEST_F(DemoImport, ADeeplyNestedInstanceFileIsRefusedWithItsFileAndLine)
         file.write("</r>");
     }
     QStringList questions;
-    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
-        if (kind == MessageBoxKind::Information)
-            infos << text;
-        else
-            questions << text;
-        return int(mrYes);
-    });
+    answerYesRecording(infos, questions);
     infos.clear();
     QElapsedTimer timer;
     timer.start();
@@ -369,13 +376,7 @@ TEST_F(DemoImport, AFileOfAnotherTypeAndValuesOfNoKindAreRefusedNamingTheFile)
     }
 
     QStringList questions;
-    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
-        if (kind == MessageBoxKind::Information)
-            infos << text;
-        else
-            questions << text;
-        return int(mrYes);
-    });
+    answerYesRecording(infos, questions);
     infos.clear();
     ASSERT_NO_FATAL_FAILURE(runImport(*window, exporter.Root, false));
     ASSERT_EQ(infos.size(), 1);
