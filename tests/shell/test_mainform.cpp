@@ -723,7 +723,7 @@ TEST_F(ShellTest, TheConsolesCancelButtonStopsALongStatementWhenClicked)
             });
             click.start();
             // A click that never arrives would leave the statement to its time-out: ended here instead.
-            QTimer::singleShot(20000, [sql] {
+            QTimer::singleShot(20000, sql, [sql] {
                 if (sql->Running())
                     sql->aCancelRun->trigger();
             });

@@ -34,6 +34,7 @@ public:
     void close() override;
     bool isOpen() const override;
     std::vector<DriverResult> execute(const SqlStatement &statement, int timeoutSeconds) override;
+    // Returns without waiting for the server: the request goes out on a thread of its own.
     bool cancel() override;
     // Prepares the statement unnamed (texts untyped, as execute sends them) and reads the types the
     // server gave its parameters.
