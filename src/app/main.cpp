@@ -1,3 +1,4 @@
+#include "app/endsignals.h"
 #include "app/programparts.h"
 #include "richtext_forms/richtextpanels.h"
 #include "shell/main/tapplication.h"
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     TApplication::setOrganizationName(QStringLiteral("Quorvane"));
     TApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     RegisterProgramParts();
+    EndOnTerminationSignals();
     const int result = RunProgram();
     UnregisterRichTextPanels();
     return result;

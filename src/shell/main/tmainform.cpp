@@ -716,7 +716,7 @@ bool TMainForm::event(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!AskYesNo(tr("Вы действительно хотите завершить работу с программой?"))) {
+    if (!EndRequested && !AskYesNo(tr("Вы действительно хотите завершить работу с программой?"))) {
         event->ignore();
         return;
     }

@@ -126,6 +126,9 @@ public:
     // The list of interface languages, made on first use.
     TAvailaleLanguages &Languages();
 
+    // Set when the system asked the program to end (SIGTERM): closing does not ask whether to leave.
+    bool EndRequested = false;
+
 signals:
     // Sent when the window has agreed to close (the program ends with it).
     void closed();
