@@ -7,6 +7,7 @@
 #include "platform/graphics/picturefile.h"
 #include "qel_common/ui/commandicons.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/modaldialog.h"
 #include "qel_common/ui/uihelpers.h"
 #include "shell/ui/hourglasscursor.h"
 
@@ -563,32 +564,34 @@ void TfmIconLoad::askSave()
 
 void TfmIconLoad::browse()
 {
-    QFileDialog dialog(this, tr("Выбор файла"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(iconLoadQtFilter(
+    ModalDialog<QFileDialog> dialog(this, tr("Выбор файла"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(iconLoadQtFilter(
         tr("Все модули (*.exe, *.dll, *.cpl, *.ocx, *.icl)|*.exe;*.dll;*.cpl;*.ocx;*.icl|Исполняемые модули (*.exe)|*.exe|"
            "Библиотеки (*.dll)|*.dll|Компоненты панеди управления (*.cpl)|*.cpl|Компоненты ActiveX (*.ocx)|*.ocx|"
            "Библиотеки иконок (*.icl)|*.icl"))
                               .split(QStringLiteral(";;")));
-    dialog.setDefaultSuffix(QStringLiteral("exe"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog->setDefaultSuffix(QStringLiteral("exe"));
+    // Freed in its loop, the file dialog took the picker with it: nothing of either is touched then.
+    if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    cbFile->setEditText(dialog.selectedFiles().constFirst());
+    cbFile->setEditText(dialog->selectedFiles().constFirst());
     Fill();
 }
 
 bool ChooseIcons(TImageList &Target, const TImageList *AppImages, bool MultiSelect, bool Small)
 {
-    TfmIconLoad form(QApplication::activeWindow(), AppImages, MultiSelect);
+    // Opened from a cell editor's menu, the active window may be that menu: the picker belongs to the
+    // window below it, since the editor and its menu are freed when the edit ends during the loop.
+    ModalDialog<TfmIconLoad> form(ModalParent(), AppImages, MultiSelect);
     if (OnIconLoadShown)
-        OnIconLoadShown(form);
-    form.exec();
-    if (form.result() != QDialog::Accepted)
+        OnIconLoadShown(*form);
+    if (form.exec() != QDialog::Accepted)
         return false;
-    for (int item : form.SelectedInOrder()) {
-        const int index = form.ListView->item(item)->data(IconLoadIndexRole).toInt();
-        Target.Add(Small ? form.Img.Pixmap(index) : form.Images.Pixmap(index));
+    for (int item : form->SelectedInOrder()) {
+        const int index = form->ListView->item(item)->data(IconLoadIndexRole).toInt();
+        Target.Add(Small ? form->Img.Pixmap(index) : form->Images.Pixmap(index));
     }
     return true;
 }

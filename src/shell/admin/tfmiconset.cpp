@@ -13,6 +13,7 @@
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/guardedcall.h"
 #include "qel_common/ui/messageboxes.h"
+#include "qel_common/ui/modaldialog.h"
 #include "shell/ui/builtinimages.h"
 #include "shell/main/formregistry.h"
 #include "shell/datamodule/tdm.h"
@@ -34,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -89,14 +91,14 @@ TfmIconSet::TfmIconSet(QWidget *parent) : TfmMDIOwner(parent)
     setObjectName(QStringLiteral("fmIconSet"));
     setWindowTitle(tr("Управление иконками"));
     OnAskIconFile = [] {
-        QFileDialog dialog(QApplication::activeWindow(), tr("Добавление иконки"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(IconSetLoadFilter());
-        dialog.setDefaultSuffix(QStringLiteral("bmp"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        ModalDialog<QFileDialog> dialog(ModalParent(), tr("Добавление иконки"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilter(IconSetLoadFilter());
+        dialog->setDefaultSuffix(QStringLiteral("bmp"));
+        if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return QString();
-        return dialog.selectedFiles().constFirst();
+        return dialog->selectedFiles().constFirst();
     };
     OnChooseIcons = [](TImageList &target) { return ChooseIcons(target, &ProgramImages(), true, true); };
     createData();
@@ -468,13 +470,16 @@ void TfmIconSet::AddStandardIcons()
 {
     if (!spIcons->active() || !spIcons->canModify())
         return;
+    // The picker's loop may close this window (a lost connection closes every window): after it, the
+    // window is touched only while it lives.
+    const QPointer<TfmIconSet> self(this);
     m_bulk = true;
-    struct EndBulk {
-        bool &flag;
-        ~EndBulk() { flag = false; }
-    } endBulk{m_bulk};
+    const auto endBulk = qScopeGuard([self] {
+        if (self)
+            self->m_bulk = false;
+    });
     TImageList pictures(16, 16);
-    if (!OnChooseIcons || !OnChooseIcons(pictures))
+    if (!OnChooseIcons || !OnChooseIcons(pictures) || self.isNull())
         return;
     // A pending edit of an existing icon is ended first, so that no chosen picture replaces it.
     if (spIcons->state() == qv::data::DataSetState::Edit) {

@@ -25,6 +25,8 @@
 #include "qvtest.h"
 #include "watchdog.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -110,12 +113,15 @@ protected:
         bool clicking = false;
         bool freedInItsClick = false;
     };
-    static MenuChoice chooseFromMenu(QToolButton *button, const QString &entry)
+    // With menuStaysActive the menu still counts as the active window when the entry's command runs, as
+    // it does on a busy machine, where the platform's news that the closed menu lost the activation comes
+    // after the command.
+    static MenuChoice chooseFromMenu(QToolButton *button, const QString &entry, bool menuStaysActive = false)
     {
         const auto state = std::make_shared<MenuChoice>();
         auto *poll = new QTimer;
         poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [state, poll, entry] {
+        QObject::connect(poll, &QTimer::timeout, [state, poll, entry, menuStaysActive] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (menu == nullptr || !menu->isVisible())
                 return;
@@ -132,6 +138,8 @@ protected:
                     // Sent to the menu itself, so that "clicking" ends when the menu's own handling does.
                     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
                     state->clicking = false;
+                    if (menuStaysActive)
+                        QApplication::setActiveWindow(menu);
                     return;
                 }
             menu->close();
@@ -396,5 +404,67 @@ TEST_F(DemoIconFiles, ThePickersFolderTabReadsOnlyRegularFilesOfTheFolderTheUser
     EXPECT_EQ(fifo.opened(), 0) << "the folder's FIFO was opened for reading";
     EXPECT_EQ(afterKeys, QStringList{QStringLiteral("y.png")});
     EXPECT_EQ(passed.opened(), 0) << "the folder passed with the keys was read";
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+}
+
+// The picker of the picture cell's "Добавить стандартные" outlives the cell's editor, also when the editor's
+// menu still counts as the active window as the picker opens (a busy machine). The cell's edit ends while
+// the picker is open (as when the picker takes the focus from the cell; here it ends every time): the view
+// frees the editor, with its button and menu, by a deferred delete that the picker's loop runs. The picker
+// stays open, "Отмена" adds nothing, and a picture chosen with "OK" is added as a new icon.
+TEST_F(DemoIconFiles, TheCellEditorFreedWhileThePickerIsOpenLeavesThePickerWorking)
+{
+    qvtest::Watchdog watchdog(180);
+    TfmIconSet *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    const int before = iconCount();
+
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Отмена");
+        QToolButton *button = pictureButton(library, 1);
+        ASSERT_NE(button, nullptr);
+        const QPointer<QWidget> editor = button->parentWidget();
+        ASSERT_FALSE(editor.isNull());
+        bool editorFreed = false;
+        bool pickerLived = false;
+        qvtest::whenModalShown([&](QWidget *modal) {
+            const QPointer<TfmIconLoad> picker = qobject_cast<TfmIconLoad *>(modal);
+            if (picker.isNull()) {
+                ADD_FAILURE() << "not the picker: " << modal->metaObject()->className();
+                modal->close();
+                return;
+            }
+            QAbstractItemView *view = library->Grid->view();
+            emit view->itemDelegate()->closeEditor(editor.data(), QAbstractItemDelegate::NoHint);
+            // The rest runs from the picker's loop, once the deferred delete has run there.
+            auto *poll = new QTimer(qApp);
+            poll->setInterval(10);
+            auto waited = std::make_shared<QElapsedTimer>();
+            waited->start();
+            QObject::connect(poll, &QTimer::timeout, [&, picker, poll, waited] {
+                if (!editor.isNull() && waited->elapsed() < 60000)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                editorFreed = editor.isNull();
+                pickerLived = !picker.isNull();
+                if (picker.isNull())
+                    return;
+                if (confirm && picker->ListView->count() > 0) {
+                    QListWidgetItem *item = picker->ListView->item(0);
+                    click(picker->ListView->viewport(), picker->ListView->visualItemRect(item).center());
+                    settle();
+                }
+                click(confirm ? picker->btnOK : picker->btnCancel);
+            });
+            poll->start();
+        }, 60000);
+        ASSERT_TRUE(chooseFromMenu(button, QStringLiteral("Добавить стандартные"), true).chosen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+        EXPECT_TRUE(editorFreed) << "the cell's editor was not freed while the picker was open";
+        EXPECT_TRUE(pickerLived) << "the picker was freed with the cell's editor";
+        EXPECT_EQ(library->spIcons->state(), qv::data::DataSetState::Browse);
+        EXPECT_EQ(iconCount(), before + (confirm ? 1 : 0));
+    }
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }

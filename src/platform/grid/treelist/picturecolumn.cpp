@@ -65,9 +65,10 @@ private:
     QImage m_picture;
 };
 
-QString pictureColumnAskFile(bool save, const QString &title, const QString &filter)
+// The file dialog belongs to the control's window: the active window may still be the cell editor's menu,
+// which goes with the editor when the dialog takes the focus from the cell.
+QString pictureColumnAskFile(QWidget *parent, bool save, const QString &title, const QString &filter)
 {
-    QWidget *parent = QApplication::activeWindow();
     return save ? QFileDialog::getSaveFileName(parent, title, QString(), filter)
                 : QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
@@ -76,8 +77,12 @@ QString pictureColumnAskFile(bool save, const QString &title, const QString &fil
 
 PictureColumn::PictureColumn(TreeListControl *control) : GridColumn(control)
 {
-    OnAskOpenFile = [](const QString &title, const QString &filter) { return pictureColumnAskFile(false, title, filter); };
-    OnAskSaveFile = [](const QString &title, const QString &filter) { return pictureColumnAskFile(true, title, filter); };
+    OnAskOpenFile = [this](const QString &title, const QString &filter) {
+        return pictureColumnAskFile(this->control()->window(), false, title, filter);
+    };
+    OnAskSaveFile = [this](const QString &title, const QString &filter) {
+        return pictureColumnAskFile(this->control()->window(), true, title, filter);
+    };
 }
 
 void PictureColumn::addCustomButton(const QString &caption, std::function<void()> action)
