@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -646,6 +647,34 @@ bool TfmIconSet::eventFilter(QObject *watched, QEvent *event)
     return TfmMDIOwner::eventFilter(watched, event);
 }
 
+namespace {
+
+// The chooser closed with Esc or its window's close button settles the library's edits as "OK" and
+// "Отмена" do; while they stay unsettled the chooser stays open.
+class IconChooserCloseGuard : public QObject {
+public:
+    explicit IconChooserCloseGuard(TfmIconSet &form) : m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool closing = event->type() == QEvent::Close ||
+                             (event->type() == QEvent::KeyPress &&
+                              static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+                              static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier);
+        if (closing && !m_form.SettleEdits()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TfmIconSet &m_form;
+};
+
+} // namespace
+
 bool SelectIcon(int &IdIcon)
 {
     auto form = std::make_unique<TfmIconSet>();
@@ -653,14 +682,26 @@ bool SelectIcon(int &IdIcon)
     QDialog &dialog = chooser.dialog();
     dialog.setObjectName(QStringLiteral("IconChooser"));
     form->BottomPanel->setVisible(true);
-    form->CloseChooser = [&dialog](bool ok) { ok ? dialog.accept() : dialog.reject(); };
+    // However the chooser closes, the library's unsaved edits (a renamed category, a picture loaded into a
+    // cell) are settled first, as when the library's window closes: "Сохранить изменения?"; "Отмена" keeps
+    // the chooser open with them.
+    TfmIconSet *library = form.get();
+    form->CloseChooser = [&dialog, library](bool ok) {
+        if (!library->SettleEdits())
+            return;
+        ok ? dialog.accept() : dialog.reject();
+    };
+    IconChooserCloseGuard closeGuard(*form);
+    dialog.installEventFilter(&closeGuard);
     if (IdIcon > 0 && !form->LocateIcon(IdIcon)) {
         form->SetTreeVisible(false);
         form->LocateIcon(IdIcon);
     }
     if (OnIconChooserShown)
         OnIconChooserShown(*form);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    dialog.removeEventFilter(&closeGuard);
+    if (result != QDialog::Accepted)
         return false;
     const int chosen = form->CurrentIconId();
     if (chosen <= 0)

@@ -22,13 +22,19 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/shelltexts.h"
 #include "shell/main/tmainform.h"
+#include "platform/grid/dbgrid/dbtreelist.h"
+#include "qel_common/data/tqeladoquery.h"
+#include "shell/admin/tfmiconset.h"
 
 #include "boxanswers.h"
 #include "demologin.h"
 #include "qvtest.h"
 #include "qel_common/gridactions/view/tdxdbgridautosearch.h"
 #include "shell/main/tmainactions.h"
+#include "qstringprint.h"
 #include "typestree.h"
+#include "typetext.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -426,6 +433,90 @@ TEST(DemoBaseTypes, AViewOnlyCardKeepsItsCardLayoutSettings)
     list->aProp->trigger();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(boxes.texts.isEmpty()) << "the unlock question";
+}
+
+// The icon chooser of the card ("Выбрать иконку…") asks about the library's unsaved edits as the library
+// opened from the menu does: a category renamed in the chooser, then "OK": "Сохранить изменения?";
+// "Отмена" keeps the chooser open with the edit, "Да" closes it and stores the new name.
+TEST(DemoBaseTypes, TheCardsIconChooserAsksBeforeDroppingARenamedCategory)
+{
+    QTemporaryDir classes;
+    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    RegisterMetadataLibrary();
+    qvtest::Watchdog watchdog(180);
+    BoxAnswers boxes({mrCancel, mrYes}, mrNo);
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    auto *list = qobject_cast<TfmBaseTypes *>(
+        OpenFromDemoMenu(form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+    ASSERT_NE(list, nullptr);
+    qv::grid::TreeListNode *article = qvtest::typeNode(list->Tree, QStringLiteral("Статья"));
+    ASSERT_NE(article, nullptr);
+    list->Tree->setFocusedTreeNode(article);
+    list->UpdateActions();
+
+    const QString renamed = QStringLiteral("Категория из выбора иконки");
+    int group = 0;
+    TfmIconSet *library = nullptr;
+    OnIconChooserShown = [&](TfmIconSet &chooser) { library = &chooser; };
+    bool cardShown = false, chooserShown = false, stayedAfterCancel = false, closedAfterYes = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *card = qobject_cast<TfmTypeCard *>(modal);
+        cardShown = card != nullptr;
+        if (!card)
+            return;
+        qvtest::whenModalShown([&](QWidget *chooser) {
+            chooserShown = library != nullptr && chooser->isAncestorOf(library->Tree);
+            if (!chooserShown) {
+                chooser->close();
+                return;
+            }
+            group = library->spGroups->fieldByName(u"IdGroup")->asInteger();
+            // The current category renamed in the tree with the keys.
+            QTreeView *categories = library->Tree->view();
+            categories->setFocus();
+            QTest::keyClick(categories, Qt::Key_F2);
+            QWidget *editor = categories->indexWidget(categories->currentIndex());
+            if (auto *line = editor != nullptr ? editor->findChild<QLineEdit *>() : nullptr)
+                editor = line;
+            if (editor == nullptr) {
+                ADD_FAILURE() << "F2 opened no editor on the category";
+                chooser->close();
+                return;
+            }
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            qvtest::typeText(editor, renamed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QPushButton *ok = chooser->findChild<QPushButton *>();
+            for (QPushButton *b : chooser->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("OK") && b->isVisible())
+                    ok = b;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            stayedAfterCancel = chooser->isVisible();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            closedAfterYes = !chooser->isVisible();
+        }, 60000);
+        QTest::mouseClick(card->btnSelectOpen, Qt::LeftButton);
+        card->reject();
+    }, 60000);
+    list->aProp->trigger();
+    OnIconChooserShown = nullptr;
+    EXPECT_TRUE(cardShown);
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(boxes.texts, QStringList(2, QStringLiteral("Сохранить изменения?")));
+    EXPECT_TRUE(stayedAfterCancel) << "\"Отмена\" closed the chooser";
+    EXPECT_TRUE(closedAfterYes);
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select GroupName from vw_APP_IconGroups where IdGroup = :g"),
+                        {group})
+                  .toString(),
+              renamed);
 }
 
 } // namespace
