@@ -6,10 +6,13 @@
 #include "platform/data/connection/connection.h"
 #include "platform/data/connection/dataerror.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registrywritefailure.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "reports/reportfiles.h"
 #include "reports/tcmprintengine.h"
 
+#include "fulldisk.h"
+#include "qstringprint.h"
 #include "qvtest.h"
 
 #include <QDir>
@@ -401,6 +404,37 @@ TEST_F(ReportFiles, StoredNamesAreFoundInTheReportFolder)
         EXPECT_EQ(ResolveReportPath(QString::fromUtf8(c.stored)), c.expected) << c.stored;
     const QString absolute = folder + QStringLiteral("report.xml");
     EXPECT_EQ(ResolveReportPath(absolute), absolute);
+}
+
+// The settings file on a full disk: the program's writes to it fail, and the report folder it names is
+// still the one reports are looked for in.
+TEST_F(ReportFiles, TheFolderOfASettingsFileOnAFullDiskStaysInUse)
+{
+    FullDisk disk;
+    if (!disk.valid())
+        GTEST_SKIP() << "a superuser needs the right to mount for a disk that fills up";
+    const QString file = disk.path() + QStringLiteral("/reg.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Software/Quorvane/2.0/Application]\nReportsFolder=" + QFile::encodeName(folder) + '\n');
+    }
+    const QByteArray previous = qgetenv("QV_REGISTRY_FILE");
+    qputenv("QV_REGISTRY_FILE", file.toLocal8Bit());
+    const auto back = qScopeGuard([&previous] { qputenv("QV_REGISTRY_FILE", previous); });
+    disk.fill();
+    QStringList told;
+    const auto handler = qv::SetRegistryWriteFailureHandler([&told](const QString &text) { told << text; });
+    {
+        // What the program writes at a login.
+        qv::Registry registry;
+        ASSERT_TRUE(registry.openKey(QStringLiteral("\\Software\\Quorvane\\2.0\\Connection"), true));
+        registry.writeInteger(QStringLiteral("LastConfig"), 1);
+    }
+    EXPECT_EQ(GetReportsFolder(), folder);
+    EXPECT_EQ(ResolveReportPath(QStringLiteral("report.xml")), folder + QStringLiteral("report.xml"));
+    qv::SetRegistryWriteFailureHandler(handler);
+    EXPECT_EQ(told.size(), 1);
 }
 
 TEST_F(ReportFiles, WithoutTheSettingTheFolderIsBesideTheProgram)
