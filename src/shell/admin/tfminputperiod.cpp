@@ -1,5 +1,7 @@
 #include "shell/admin/tfminputperiod.h"
 
+#include "qel_common/ui/modaldialog.h"
+
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -56,21 +58,21 @@ TfmInputPeriod::TfmInputPeriod(QWidget *parent) : QDialog(parent)
 bool ShowPeriodDialog(QDateTime &BeginDate, QDateTime &EndDate, const QString &Caption, const QString &FromText,
                       const QString &ToText)
 {
-    TfmInputPeriod dialog(QApplication::activeWindow());
+    ModalDialog<TfmInputPeriod> dialog(ModalParent());
     if (!Caption.isEmpty())
-        dialog.lbCaption->setText(Caption);
+        dialog->lbCaption->setText(Caption);
     if (!FromText.isEmpty())
-        dialog.lbFrom->setText(FromText);
+        dialog->lbFrom->setText(FromText);
     if (!ToText.isEmpty())
-        dialog.lbTo->setText(ToText);
-    dialog.dtBegin->setDate(BeginDate.date());
-    dialog.dtEnd->setDate(EndDate.date());
-    dialog.adjustSize();
+        dialog->lbTo->setText(ToText);
+    dialog->dtBegin->setDate(BeginDate.date());
+    dialog->dtEnd->setDate(EndDate.date());
+    dialog->adjustSize();
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    BeginDate = QDateTime(dialog.dtBegin->date(), QTime(0, 0));
-    EndDate = QDateTime(dialog.dtEnd->date(), QTime(0, 0));
+    BeginDate = QDateTime(dialog->dtBegin->date(), QTime(0, 0));
+    EndDate = QDateTime(dialog->dtEnd->date(), QTime(0, 0));
     return true;
 }
