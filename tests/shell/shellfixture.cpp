@@ -201,7 +201,7 @@ void ShellTest::flush()
 void ShellTest::inConsole(const std::function<void(QDialog &console, TQELSQLEditor &sql)> &work)
 {
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), qvtest::HangLimitMs));
     bool opened = false;
     qvtest::whenModalShown([&](QWidget *prompt) {
         auto *input = qobject_cast<TfmInputDlg *>(prompt);

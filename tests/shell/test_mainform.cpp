@@ -590,7 +590,7 @@ TEST_F(ShellTest, TheConsoleKeysAskForTheCodeAndOpenTheCommandEditorOnTheMainCon
     } cases[] = {{"MARGOLEX", true}, {"margolex", false}, {"Margolex", false}, {"", false}};
     for (const auto &c : cases) {
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), qvtest::HangLimitMs));
         QString editorTitle;
         qv::data::Connection *editorConnection = nullptr;
         bool timeOutsShown = false;
@@ -640,7 +640,7 @@ TEST_F(ShellTest, TheConsoleRunsTheStatementByItsToolButtonAndClosesOnEscape)
     login();
     ASSERT_TRUE(form->MainConn->connected());
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), qvtest::HangLimitMs));
 
     QStringList firstValues;
     bool closedByEscape = false;
@@ -692,7 +692,7 @@ TEST_F(ShellTest, TheConsolesCancelButtonStopsALongStatementWhenClicked)
     login();
     ASSERT_TRUE(form->MainConn->connected());
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), qvtest::HangLimitMs));
 
     bool sawRunning = false;
     qint64 took = -1;

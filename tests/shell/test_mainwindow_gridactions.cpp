@@ -88,7 +88,7 @@ protected:
         listWindow->resize(300, 330);
         listWindow->show();
         QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), qvtest::HangLimitMs));
     }
 
     void focus(QMdiSubWindow *window, QWidget *widget)
@@ -96,7 +96,7 @@ protected:
         QApplication::setActiveWindow(form.get());
         form->MdiArea->setActiveSubWindow(window);
         widget->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, 2000))
+        ASSERT_TRUE(QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, qvtest::HangLimitMs))
             << "focus at "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     }

@@ -117,7 +117,7 @@ struct BrowserFixture {
     {
         QSignalSpy finished(page(), &QWebEnginePage::loadFinished);
         frame()->Navigate(server.url(path));
-        return finished.wait(20000) && finished.last().value(0).toBool();
+        return finished.wait(qvtest::HangLimitMs) && finished.last().value(0).toBool();
     }
     QVariant run(const QString &script)
     {
@@ -127,7 +127,7 @@ struct BrowserFixture {
             result = v;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, qvtest::HangLimitMs));
         return result;
     }
     // Follows a link of the page with the user's click: the link is put first on the page and clicked.
@@ -157,10 +157,10 @@ TEST(Browser, HomeNavigatesAndTheCaptionFollowsTheTitle)
     EXPECT_FALSE(f.frame()->aRefresh->isEnabled());
     QSignalSpy finished(f.page(), &QWebEnginePage::loadFinished);
     f.frame()->SetHome(f.server.url(QStringLiteral("/index.html")));
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(qvtest::HangLimitMs));
     EXPECT_TRUE(f.frame()->aHome->isEnabled());
     EXPECT_TRUE(f.frame()->aRefresh->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->windowTitle() == QStringLiteral("Главная"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->windowTitle() == QStringLiteral("Главная"); }, qvtest::HangLimitMs))
         << f.window->windowTitle().toStdString();
     // The same home again does not navigate.
     const int asked = f.server.paths.count("/index.html");
@@ -178,7 +178,7 @@ TEST(Browser, HistoryDrivesBackAndForwardAndTheProgressBarHidesAfterTheLoad)
     EXPECT_FALSE(f.frame()->aBack->isEnabled());
     EXPECT_FALSE(f.frame()->aStop->isEnabled());
     ASSERT_TRUE(f.load(QStringLiteral("/second.html")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.frame()->aBack->isEnabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.frame()->aBack->isEnabled(); }, qvtest::HangLimitMs));
     EXPECT_FALSE(f.frame()->aForward->isEnabled());
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), 100);
@@ -186,8 +186,8 @@ TEST(Browser, HistoryDrivesBackAndForwardAndTheProgressBarHidesAfterTheLoad)
 
     QSignalSpy finished(f.page(), &QWebEnginePage::loadFinished);
     f.frame()->aBack->trigger();
-    ASSERT_TRUE(finished.wait(20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.frame()->aForward->isEnabled(); }, 5000));
+    ASSERT_TRUE(finished.wait(qvtest::HangLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.frame()->aForward->isEnabled(); }, qvtest::HangLimitMs));
     EXPECT_FALSE(f.frame()->aBack->isEnabled());
 
     // The control's progress as the frame shows it: rounded percent, hidden without a maximum.
@@ -206,7 +206,7 @@ TEST(Browser, IdLinksOpenTheCardAndNeverLeaveTheProgram)
     const QUrl before = f.page()->url();
 
     ASSERT_TRUE(qvtest::clickPageElement(f.frame()->Browser, QStringLiteral("#card")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, qvtest::HangLimitMs));
     EXPECT_EQ(f.cards, (QList<QPair<int, int>>{{15, 1015}}));
     EXPECT_EQ(f.page()->url(), before);
 
@@ -218,7 +218,7 @@ TEST(Browser, IdLinksOpenTheCardAndNeverLeaveTheProgram)
         // Each of them ends in a load that fails: the engine refuses the address or shows its error page.
         QSignalSpy finished(f.page(), &QWebEnginePage::loadFinished);
         f.follow(href);
-        EXPECT_TRUE(finished.wait(10000)) << href.toStdString();
+        EXPECT_TRUE(finished.wait(qvtest::HangLimitMs)) << href.toStdString();
         QTest::qWait(300);
     }
     EXPECT_EQ(f.cards.size(), 1);
@@ -227,7 +227,7 @@ TEST(Browser, IdLinksOpenTheCardAndNeverLeaveTheProgram)
 
     // An address the program itself loads into the view opens its card as well.
     f.frame()->Browser->setUrl(QUrl(QStringLiteral("id:16")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.cards.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.cards.size() == 2; }, qvtest::HangLimitMs));
     EXPECT_EQ(f.cards.last(), (QPair<int, int>{16, 1016}));
 }
 
@@ -274,9 +274,9 @@ setTimeout(function () { location.href = 'id:9'; }, 200);
     const int refusedBefore = refused();
     QSignalSpy finished(f.page(), &QWebEnginePage::loadFinished);
     f.frame()->Navigate(QUrl::fromLocalFile(page).toString());
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(qvtest::HangLimitMs));
     // The frame and the script's navigation are refused (as navigations, or by the scheme's handler).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refused() >= refusedBefore + 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused() >= refusedBefore + 2; }, qvtest::HangLimitMs));
     QTest::qWait(500);
     EXPECT_EQ(f.page()->title(), QStringLiteral("BLOCKED"));
     EXPECT_FALSE(f.window->windowTitle().contains(QStringLiteral("TOPSECRET")));
@@ -285,7 +285,7 @@ setTimeout(function () { location.href = 'id:9'; }, 200);
     qvtest::saveScreenshot(f.window, QStringLiteral("browser-local-page"));
 
     ASSERT_TRUE(qvtest::clickPageElement(f.frame()->Browser, QStringLiteral("#card")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, qvtest::HangLimitMs));
     EXPECT_EQ(f.cards, (QList<QPair<int, int>>{{15, 1015}}));
 }
 
@@ -301,7 +301,7 @@ TEST(Browser, NewWindowsFollowTheChildWindowMode)
 
     f.frame()->ChildWindowMode = cwmNormal;
     f.run(QStringLiteral("window.open('/popup.html', 'w2'); true"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.frame()->findChildren<TfrmWebBrowser *>().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.frame()->findChildren<TfrmWebBrowser *>().isEmpty(); }, qvtest::HangLimitMs));
     TfrmWebBrowser *child = f.frame()->findChildren<TfrmWebBrowser *>().front();
     EXPECT_TRUE(child->IsChildWindow);
     EXPECT_EQ(child->ChildWindowMode, cwmNormal);
@@ -309,19 +309,19 @@ TEST(Browser, NewWindowsFollowTheChildWindowMode)
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->windowTitle() == QStringLiteral("Окно"); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->windowTitle() == QStringLiteral("Окно"); }, qvtest::HangLimitMs))
         << form->windowTitle().toStdString();
     // The page's resizeTo gave the client width and the client height plus the bars.
     const int bars = child->CoolBar->height() + child->StatusPanel->height();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == QSize(400, 300 + bars); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == QSize(400, 300 + bars); }, qvtest::HangLimitMs))
         << form->width() << "x" << form->height() << " bars " << bars;
     // The child's "id:" links open cards too, clicked by the user.
     child->Browser->page()->runJavaScript(
         QStringLiteral("var a = document.createElement('a'); a.id = 'card21'; a.href = 'id:21'; a.textContent = 'x';"
                        "document.body.insertBefore(a, document.body.firstChild);"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qvtest::clickPageElement(child->Browser, QStringLiteral("#card21")); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, 5000));
+        QTest::qWaitFor([&] { return qvtest::clickPageElement(child->Browser, QStringLiteral("#card21")); }, qvtest::HangLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.cards.isEmpty(); }, qvtest::HangLimitMs));
     EXPECT_EQ(f.cards.front().first, 21);
 }
 
@@ -329,7 +329,7 @@ TEST(Browser, APageThatClosesItsWindowClosesTheMdiWindow)
 {
     BrowserFixture f;
     f.frame()->SetHome(f.server.url(QStringLiteral("/closer.html")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window.isNull(); }, qvtest::HangLimitMs));
 }
 
 TEST(Browser, AScriptErrorShowsNoDialog)

@@ -38,7 +38,7 @@ void showDemoPortal(TfmBrowser *browser, LocalHttpServer &server)
     server.serveFolder(QStringLiteral(QV_DEMO_DIR "/www"));
     browser->Frame->SetHome(server.url(QStringLiteral("/index.html")));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return browser->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
+        QTest::qWaitFor([&] { return browser->windowTitle() == QStringLiteral("Демонстрационный портал"); }, qvtest::HangLimitMs))
         << browser->windowTitle().toStdString();
 }
 
@@ -67,7 +67,7 @@ TEST(DemoBrowser, TheHelpEntriesOpenTheBrowserAndIdLinksOpenCards)
     LocalHttpServer server;
     ASSERT_NO_FATAL_FAILURE(showDemoPortal(home, server));
     ASSERT_TRUE(qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("a[href=\"id:7\"]")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, qvtest::HangLimitMs));
     EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
 }
 
@@ -98,8 +98,8 @@ TEST(DemoBrowser, ALinkToADeletedInstanceSaysTheObjectIsNotFound)
                        "document.body.insertBefore(a, document.body.firstChild);")
             .arg(gone));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#gone")); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() || !cards.isEmpty(); }, 10000));
+        QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#gone")); }, qvtest::HangLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty() || !cards.isEmpty(); }, qvtest::HangLimitMs));
     EXPECT_TRUE(cards.isEmpty()) << "a card was opened for base type " << (cards.isEmpty() ? 0 : cards.front().second);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Объект с кодом %1 не найден: он удалён или недоступен").arg(gone)});
     qvtest::saveScreenshot(&form, QStringLiteral("demobrowser-deleted-link"));
@@ -139,14 +139,14 @@ TEST(DemoBrowser, AWindowAPageOpenedClosesWithTheBrowser)
         QStringLiteral("var a = document.createElement('a'); a.id = 'pop'; a.href = '/index.html'; a.target = '_blank';"
                        "a.textContent = 'окно'; document.body.insertBefore(a, document.body.firstChild);"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#pop")); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return childFrames().size() == 1; }, 10000));
+        QTest::qWaitFor([&] { return qvtest::clickPageElement(home->Frame->Browser, QStringLiteral("#pop")); }, qvtest::HangLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return childFrames().size() == 1; }, qvtest::HangLimitMs));
     QPointer<TfrmWebBrowser> child = childFrames().front();
     QPointer<QWidget> childWindow = child->window();
     EXPECT_TRUE(childWindow->isWindow());
     EXPECT_TRUE(childWindow->isVisible());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return childWindow->windowTitle() == QStringLiteral("Демонстрационный портал"); }, 20000))
+        QTest::qWaitFor([&] { return childWindow->windowTitle() == QStringLiteral("Демонстрационный портал"); }, qvtest::HangLimitMs))
         << childWindow->windowTitle().toStdString();
     qvtest::saveScreenshot(childWindow, QStringLiteral("demobrowser-child-window"));
 
@@ -176,7 +176,7 @@ TEST(DemoBrowser, AWindowAPageOpenedClosesWithTheBrowser)
             QStringLiteral("var a = document.createElement('a'); a.id = 'card'; a.href = 'id:7'; a.textContent = 'x';"
                            "document.body.insertBefore(a, document.body.firstChild);"));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return qvtest::clickPageElement(child->Browser, QStringLiteral("#card")); }, 5000));
+            QTest::qWaitFor([&] { return qvtest::clickPageElement(child->Browser, QStringLiteral("#card")); }, qvtest::HangLimitMs));
         QTest::qWait(1000);
         delete childWindow.data();
     }

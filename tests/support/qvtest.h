@@ -34,9 +34,15 @@ const DatabaseInfo &database();
 // and returns the file's path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
+// The limit of a wait for the event that shows a result (a window, a page, a reply): so long that only a
+// hang reaches it, also on a busy machine and under the sanitizers. A test waits for the event, never for
+// a fixed time.
+constexpr int HangLimitMs = 120000;
+
 // Runs action once on the next modal window that shows (a message box, a dialog), from the event loop
-// of the code that opened it. Fails the current test when none shows within timeoutMs.
-void whenModalShown(std::function<void(QWidget *modal)> action, int timeoutMs = 5000);
+// of the code that opened it. Fails the current test when none shows within timeoutMs; once the test
+// that asked has ended, it waits no more and never acts on a later test's window.
+void whenModalShown(std::function<void(QWidget *modal)> action, int timeoutMs = HangLimitMs);
 
 // Clicks the button with this text in the widget (a message box or a dialog); fails when there is none.
 void clickButton(QWidget *window, const QString &text);

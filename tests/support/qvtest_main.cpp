@@ -89,8 +89,16 @@ void whenModalShown(std::function<void(QWidget *)> action, int timeoutMs)
     // machine can run the action in between, when no widget has the focus yet. It waits for the
     // activation, but not for ever: a window that the platform never activates still gets its action.
     auto shownFor = std::make_shared<QElapsedTimer>();
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QObject::connect(timer, &QTimer::timeout,
-                     [timer, started, shownFor, before, action = std::move(action), timeoutMs] {
+                     [timer, started, shownFor, before, action = std::move(action), timeoutMs, test] {
+                         if (::testing::UnitTest::GetInstance()->current_test_info() != test) {
+                             timer->stop();
+                             timer->deleteLater();
+                             std::fprintf(stderr, "%s: the modal window it waited for never showed\n",
+                                          test != nullptr ? test->name() : "a test");
+                             return;
+                         }
                          QWidget *modal = QApplication::activeModalWidget();
                          if (modal != nullptr && modal != before.data() && modal->isVisible()) {
                              if (!shownFor->isValid())

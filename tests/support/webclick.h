@@ -4,6 +4,8 @@
 // mouse pressed and released at its middle on the engine's widget that takes the input. Header only,
 // for the tests of the browser window.
 
+#include "qvtest.h"
+
 #include <QJsonObject>
 #include <QPoint>
 #include <QString>
@@ -29,7 +31,7 @@ inline bool clickPageElement(QWebEngineView *view, const QString &selector)
             answer = v;
             done = true;
         });
-    if (!QTest::qWaitFor([&] { return done; }, 10000) || !answer.isValid() || answer.isNull())
+    if (!QTest::qWaitFor([&] { return done; }, qvtest::HangLimitMs) || !answer.isValid() || answer.isNull())
         return false;
     const QVariantMap at = answer.toMap();
     const QPoint point(qRound(at.value(QStringLiteral("x")).toDouble()),

@@ -146,7 +146,7 @@ TEST_F(DemoDictionaries, F5AsksBeforeAnEditedRowIsReadAgain)
     boxes.answer({mrCancel, mrYes});
     editor->setWindowState(Qt::WindowMaximized);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, qvtest::HangLimitMs));
     // "Города" opened with a double click in the list of dictionaries.
     ASSERT_TRUE(editor->qDicts->locate(QStringLiteral("DictName"), QStringLiteral("Города")));
     QCoreApplication::processEvents();

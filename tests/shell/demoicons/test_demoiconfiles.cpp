@@ -173,8 +173,7 @@ protected:
         }
         click(tree->viewport(), tree->visualRect(index).center());
         // Read once the choice has stayed a little; an empty folder shows nothing to wait for.
-        for (int i = 0; i < 200 && picker->ListView->count() < expected; ++i)
-            QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker->ListView->count() >= expected; }, qvtest::HangLimitMs));
         QTest::qWait(500);
         settle();
         EXPECT_EQ(picker->Folder(), folder);
@@ -386,13 +385,10 @@ TEST_F(DemoIconFiles, ThePickersFolderTabReadsOnlyRegularFilesOfTheFolderTheUser
             return first.isValid() && second.isValid() && view->indexBelow(view->currentIndex()) == first &&
                    view->indexBelow(first) == second;
         };
-        for (int i = 0; i < 250 && !shown(); ++i)
-            QTest::qWait(20);
-        EXPECT_TRUE(shown()) << "the folder's subfolders are not shown";
+        EXPECT_TRUE(QTest::qWaitFor(shown, qvtest::HangLimitMs)) << "the folder's subfolders are not shown";
         QTest::keyClick(view, Qt::Key_Down); // "1_passed"
         QTest::keyClick(view, Qt::Key_Down); // "2_stayed"
-        for (int i = 0; i < 200 && picker->ListView->count() < 1; ++i)
-            QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker->ListView->count() >= 1; }, qvtest::HangLimitMs));
         settle();
         EXPECT_EQ(picker->Folder(), tree + QStringLiteral("/2_stayed"));
         afterKeys = picker->Captions();

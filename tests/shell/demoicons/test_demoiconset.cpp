@@ -120,7 +120,7 @@ TEST_F(DemoIcons, TheLibrarysKeysWorkBesideTheMainWindowsAndNewCategoriesAreSibl
         OpenFromDemoMenu(*form, QStringLiteral("Управление иконками"), TfmIconSet::staticMetaObject));
     ASSERT_NE(library, nullptr);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, qvtest::HangLimitMs));
     DemoIconsRuns watched;
     TMainActions *main = form->Actions;
     for (QAction *a : {library->aRefresh, library->aDelete, static_cast<QAction *>(main->RefreshDataSet1),

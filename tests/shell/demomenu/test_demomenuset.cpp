@@ -220,7 +220,7 @@ TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     TfmMenuSet *setup = openSetupOn(*form, QStringLiteral("Подборки статей"), id);
     ASSERT_NE(setup, nullptr);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form, qvtest::HangLimitMs));
     const QStringList windows = windowTitles(*form);
     setup->Tree->setFocusedColumn(setup->colShortCut);
     setup->Tree->view()->setFocus();

@@ -87,7 +87,7 @@ protected:
         });
         form->activateWindow();
         QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form, qvtest::HangLimitMs));
     }
     void TearDown() override { SetMessageBoxHandler({}); }
 

@@ -120,7 +120,7 @@ TEST(EventGuard, AnExceptionFromAnyKindOfHandlerIsLoggedAndShownAndTheProgramGoe
     keys->setFocusPolicy(Qt::StrongFocus);
     window.resize(200, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qvtest::HangLimitMs));
     QObject::connect(button, &QPushButton::clicked, [] { throw qv::Exception(QStringLiteral("Сбой в слоте")); });
     TimerThrower timer;
 
