@@ -1002,3 +1002,55 @@ TEST_F(WriteRights, HostileArgumentsAreRefusedInTheProgramsWords)
         EXPECT_EQ(contents(tables), before) << "written although refused";
     }
 }
+
+// Whatever an editor passes to the procedures of its operations, a refusal is in the program's words:
+// each argument in turn takes hostile values (Null, out-of-range numbers, ids of nothing, long and
+// malformed texts, change documents of the wrong shape) while the others keep usable ones. Each call runs
+// in a transaction that is rolled back.
+TEST_F(WriteRights, EveryRefusalOfAnEditorsProcedureIsInTheProgramsWords)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    const QStringList integers = {"null", "-1", "0", "2147483647", n(a1), n(b1), n(version1)};
+    const QStringList texts = {"null",
+                               "''",
+                               "repeat('Я', 10000)",
+                               "'[1,2]'",
+                               "'\"abc\"'",
+                               "'{\"values\":5}'",
+                               "'{\"blobs\":[{\"a\":\"" + prefix + "A.b\",\"size\":\"abc\"}]}'",
+                               "'{\"links\":[{\"a\":\"" + prefix + "A.many\",\"ids\":[99999999999]}]}'",
+                               "'" + prefix + "A'",
+                               "'" + prefix + "A.rv'"};
+    const QRegularExpression programWords(QStringLiteral("^\\w{5}:\\p{Cyrillic}"), QRegularExpression::UseUnicodePropertiesOption);
+    PgSession editing(editor(), password());
+    int refusals = 0;
+    for (const QString &procedure : EditorOperations) {
+        const QStringList types = admin.scalar("select array_to_string(array(select format_type(t, null) from "
+                                               "unnest(p.proargtypes) t), ',') from pg_proc p "
+                                               "where p.pronamespace = 'public'::regnamespace and p.proname = lower($1)",
+                                               {procedure})
+                                      .split(u',', Qt::SkipEmptyParts);
+        ASSERT_FALSE(types.isEmpty()) << procedure.toStdString();
+        const auto usable = [&](const QString &type) {
+            return type == "integer" ? n(a1) : type == "bytea" ? QStringLiteral("null") : "'" + prefix + "A'";
+        };
+        for (int k = 0; k < types.size(); ++k) {
+            const QStringList values = types[k] == "integer" ? integers : types[k] == "bytea" ? QStringList{"null", "'\\x00'"} : texts;
+            for (const QString &value : values) {
+                QStringList args;
+                for (int i = 0; i < types.size(); ++i)
+                    args << (i == k ? value : usable(types[i])) + "::" + types[i];
+                const QString call = QStringLiteral("select * from %1(%2)").arg(procedure, args.join(u','));
+                SCOPED_TRACE(call.left(300).toStdString());
+                editing.exec("begin");
+                const QString answer = editing.answer(call);
+                if (!editing.lastState().isEmpty()) {
+                    ++refusals;
+                    EXPECT_TRUE(programWords.match(answer).hasMatch()) << answer.toStdString();
+                }
+                editing.exec("rollback");
+            }
+        }
+    }
+    EXPECT_GT(refusals, 50);
+}
