@@ -282,16 +282,18 @@ void RvfCommands::runCommand(Command command)
         break;
     }
     case FileSaveAs: {
+        static const QStringList formats{QStringLiteral("xml"), QStringLiteral("rtf"), QStringLiteral("htm"),
+                                         QStringLiteral("txt")};
         QString path;
         if (saveFileDialog)
             path = saveFileDialog();
         else if (!ExecuteSaveDialog(tr("Сохранить как"),
                                     tr("Файлы XML (*.xml)|*.xml|Файлы RTF (*.rtf)|*.rtf|Файлы HTML (*.htm)|*.htm|"
                                        "Текстовые файлы (*.txt)|*.txt"),
-                                    QStringLiteral("xml"), true, path))
+                                    QStringLiteral("xml"), true, path, m_saveFilterIndex))
             path.clear();
         if (!path.isEmpty())
-            ok = exportFile(path);
+            ok = exportFile(path, formats.value(m_saveFilterIndex - 1));
         break;
     }
     case PrintPreview: {
@@ -647,10 +649,14 @@ QString RvfCommands::plainText() const
     return text;
 }
 
-bool RvfCommands::exportFile(const QString &path)
+bool RvfCommands::exportFile(const QString &path, const QString &format)
 {
     m_error.clear();
-    const QString suffix = rvfCommandsSuffix(path);
+    QString suffix = rvfCommandsSuffix(path);
+    static const QStringList known{QStringLiteral("rvf"), QStringLiteral("xml"), QStringLiteral("rtf"),
+                                   QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("txt")};
+    if (!known.contains(suffix) && !format.isEmpty())
+        suffix = format;
     if (suffix == QLatin1String("rvf"))
         return fail(rvfUnsupportedFormatMessage());
     const RvDocument *doc = m_edit->rvDocument();

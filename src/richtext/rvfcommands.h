@@ -119,8 +119,10 @@ public:
     // ---- files ----
     // Inserts a file at the caret: the storage format (.xml), RTF (.rtf), HTML (.htm, .html) or text.
     bool insertFile(const QString &path);
-    // Writes the document: the storage format (.xml), RTF (.rtf) or text (anything else).
-    bool exportFile(const QString &path);
+    // Writes the document in the format its extension names: the storage format (.xml), RTF (.rtf), HTML
+    // (.htm, .html) or text (.txt). A name with another extension (or none) is written in format (one of
+    // those extensions, the save dialog's chosen filter), else as text.
+    bool exportFile(const QString &path, const QString &format = {});
     // The document as plain text: paragraphs by line, cells by line.
     QString plainText() const;
 
@@ -182,6 +184,8 @@ private:
     RvEdit *m_edit;
     QList<QAction *> m_actions;
     QString m_error;
+    // The filter of "Сохранить как..." the user chose last (1-based), offered again next time.
+    int m_saveFilterIndex = 1;
     QString m_lastSearch;
     SearchOptions m_lastOptions;
 };

@@ -352,6 +352,21 @@ QString toQtFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
+// The extension of a Qt name filter's first pattern ("Файлы RTF (*.rtf)" gives "rtf"); empty for a
+// pattern without one or with a wildcard in it ("*", "*.*", "*.htm*").
+QString filterSuffix(const QString &qtFilter)
+{
+    const qsizetype open = qtFilter.lastIndexOf(u'(');
+    const qsizetype close = qtFilter.lastIndexOf(u')');
+    if (open < 0 || close < open)
+        return {};
+    const QString first = qtFilter.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QStringLiteral("*.")))
+        return {};
+    const QString suffix = first.mid(2);
+    return suffix.contains(u'*') || suffix.contains(u'?') ? QString() : suffix;
+}
+
 } // namespace
 
 bool ExecuteSaveDialog(const QString &title, const QString &filter, const QString &defaultExt, bool overwritePrompt,
@@ -374,8 +389,14 @@ bool ExecuteSaveDialog(const QString &title, const QString &filter, const QStrin
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters.at(filterIndex - 1));
-    if (!defaultExt.isEmpty())
-        dialog.setDefaultSuffix(defaultExt);
+    // A name typed without an extension gets the chosen filter's own, so that the file is named after the
+    // format the user picked; defaultExt serves filters without one ("Все файлы").
+    const auto followFilter = [&dialog, &defaultExt](const QString &chosen) {
+        const QString suffix = filterSuffix(chosen);
+        dialog.setDefaultSuffix(suffix.isEmpty() ? defaultExt : suffix);
+    };
+    followFilter(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
     if (!fileName.isEmpty()) {
         const QFileInfo info(fileName);
         dialog.setDirectory(info.absolutePath());

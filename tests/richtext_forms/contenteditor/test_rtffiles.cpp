@@ -18,6 +18,7 @@
 #include "filedialog.h"
 #include "qstringprint.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -559,6 +560,63 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
         closeCard(card);
         restoreBody(kArticle, original);
     }
+}
+
+// "Сохранить как..." with "Файлы RTF" picked in its dialog (by the keyboard, as a user picks it) and a name
+// typed without an extension: the file is named .rtf and holds RTF, which the editor reads back; the next
+// "Сохранить как..." offers "Файлы RTF" again.
+TEST_F(RtfFiles, TheFilterChosenInSaveAsDecidesTheFormatAndTheExtension)
+{
+    QTemporaryDir files;
+    const QString name = files.filePath(QStringLiteral("park-article"));
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QString offeredAgain, paragraph, textBack;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        for (const QString &line : edit->toPlainText().split(u'\n'))
+            if (line.trimmed().size() > 20 && !line.contains(u'\t')) {
+                paragraph = line.trimmed();
+                break;
+            }
+        qvtest::whenModalShown([&](QWidget *modal) {
+            auto *types = modal->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            const int rtf = types->findText(QStringLiteral("Файлы RTF"), Qt::MatchStartsWith);
+            ASSERT_GT(rtf, types->currentIndex());
+            types->setFocus();
+            while (types->currentIndex() < rtf)
+                QTest::keyClick(types, Qt::Key_Down);
+            qvtest::chooseFile(modal, name);
+        });
+        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+        activate(editor);
+        qvtest::whenModalShown([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+                offeredAgain = dialog->selectedNameFilter();
+            modal->close();
+        });
+        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+        activate(editor);
+
+        // Read back by the editor into its emptied text (a missing file would leave the open dialog waiting).
+        if (QFile::exists(name + QStringLiteral(".rtf"))) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            insertFile(editor, name + QStringLiteral(".rtf"));
+            settle();
+            textBack = edit->toPlainText();
+        }
+        edit->document()->setModified(false);
+    }));
+    closeCard(card);
+    EXPECT_FALSE(QFile::exists(name + QStringLiteral(".xml")));
+    EXPECT_FALSE(QFile::exists(name));
+    const QByteArray written = readFile(name + QStringLiteral(".rtf"));
+    EXPECT_TRUE(written.startsWith("{\\rtf")) << written.left(200).constData();
+    EXPECT_TRUE(offeredAgain.startsWith(QStringLiteral("Файлы RTF"))) << offeredAgain.toStdString();
+    ASSERT_FALSE(paragraph.isEmpty());
+    EXPECT_TRUE(textBack.contains(paragraph)) << textBack.toStdString();
 }
 
 // The article saved with "Сохранить как..." as HTML: every class its body uses is defined in its style
