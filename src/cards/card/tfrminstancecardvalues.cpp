@@ -459,19 +459,26 @@ void TfrmInstanceCard::SaveValues()
     SetInstanceId(id);
     LoadedVersion = StoredVersion();
     // The back-links read the controls' change marks, which AfterSave may clear.
-    std::exception_ptr backLinkError;
+    std::exception_ptr afterSaveError;
     try {
         SaveBackLinks();
     } catch (...) {
-        backLinkError = std::current_exception();
+        afterSaveError = std::current_exception();
     }
     // Only now that the whole save held do the controls drop what they kept for it (the recovery copies
-    // of rich texts among them).
-    for (TZRBaseControl *control : Controls)
-        control->AfterSave();
+    // of rich texts among them). A control whose own step fails (a change its server refused) keeps the
+    // card open with what it could not send; the others still take their step.
+    for (TZRBaseControl *control : Controls) {
+        try {
+            control->AfterSave();
+        } catch (...) {
+            if (!afterSaveError)
+                afterSaveError = std::current_exception();
+        }
+    }
     freeStreams();
-    if (backLinkError)
-        std::rethrow_exception(backLinkError);
+    if (afterSaveError)
+        std::rethrow_exception(afterSaveError);
 
     RunScripts(ZRTypes::saInstanceSaved);
     RefreshStatus();

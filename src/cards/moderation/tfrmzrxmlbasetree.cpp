@@ -314,11 +314,19 @@ void TfrmZRXMLBaseTree::ApplyRecord(TArrayDataSet *dataSet, QVariant &values, TU
     const Field *idField = dataSet->findField(u"id");
     const QVariant oldId = idField ? row.value(dataSet->GetFieldValueIndex(idField)) : QVariant();
     QString fault;
+    int faultCode = 0;
     bool inserted = false;
     TZRXmlRpcMemberHooks hooks;
     hooks.memberName = [this](const Field &f) { return GetMemberName(f); };
     hooks.fieldValue = [this, dataSet](const TVariantArray &v, const Field &f) { return GetFieldValue(dataSet, v, f); };
-    if (!XmlRpcSendRecord(Connection(), tag, *dataSet, row, reason, fault, &inserted, hooks)) {
+    if (!XmlRpcSendRecord(Connection(), tag, *dataSet, row, reason, fault, &inserted, hooks, &faultCode)) {
+        m_sendFailed = true;
+        if (reason == urDelete && faultCode == NoSuchRowFault) {
+            // Deleted already (on another page of the card or by another moderator): what the delete asked
+            // for holds, so the row counts as deleted.
+            ShowError(tr("Запись %1 уже удалена на сервере.").arg(oldId.toString()));
+            return;
+        }
         ShowError(tr("При сохранении данных возникли ошибки:") + u'\r' + fault);
         return;
     }
@@ -392,6 +400,7 @@ bool TfrmZRXMLBaseTree::HasPendingChanges() const
 
 void TfrmZRXMLBaseTree::ApplyAll()
 {
+    m_sendFailed = false;
     ++BusyCount;
     try {
         // A record still in edit with changed values is posted first, so that its change is sent too.

@@ -52,6 +52,9 @@ public:
     std::function<void()> OnChange;
     bool Loaded = false;
 
+    // The fault code with which the forum server answers an update or a delete of a row it does not have.
+    static constexpr int NoSuchRowFault = 404;
+
     QSplitter *Splitter1 = nullptr;
     qv::grid::GridLevels *Grid = nullptr;
     QWidget *Panel1 = nullptr;
@@ -76,7 +79,11 @@ public:
     virtual bool HasPendingChanges() const;
     // A record of the data set in edit or insert whose values were changed.
     static bool EditPending(const TArrayDataSet *dataSet);
+    // Sends every pending change, list by list. A change the server refuses is shown and not sent again
+    // (the record keeps its values); SendFailed then tells the card to stay open and show them.
     virtual void ApplyAll();
+    // True when the last ApplyAll met a change the server refused or a row it no longer has.
+    bool SendFailed() const { return m_sendFailed; }
 
     // Empties every data set, loads the top level and returns to the saved records.
     void Refresh();
@@ -123,6 +130,9 @@ private:
 
     QList<qv::data::DataSource *> m_sources;
     int m_activePage = -1;
+
+private:
+    bool m_sendFailed = false;
 };
 
 // The list kind of a data set (its "Tag" property).

@@ -3,6 +3,7 @@
 #include "cards/framework/outsideloads.h"
 #include "cards/moderation/tfrmzrxmlbasetree.h"
 #include "platform/component/classregistry.h"
+#include "platform/data/connection/dataerror.h"
 #include "platform/pascalscript/scripterror.h"
 #include "platform/pascalscript/scripthost.h"
 
@@ -146,6 +147,10 @@ void TZRXMLRPCControl::AfterSave()
     frame->ApplyAll();
     if (m_refreshAfterSave)
         frame->Refresh();
+    // A change the server refused, or a row it no longer had, was reported: the card stays open and shows
+    // the values it could not send.
+    if (frame->SendFailed())
+        throw qv::data::SilentAbort();
 }
 
 void TZRXMLRPCControl::ImportCompileTimeClass(qv::ps::ScriptHost &Host)

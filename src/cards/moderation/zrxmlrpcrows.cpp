@@ -175,7 +175,7 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
 
 bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArrayDataSet &dataSet,
                       TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted,
-                      const TZRXmlRpcMemberHooks &hooks)
+                      const TZRXmlRpcMemberHooks &hooks, int *faultCode)
 {
     if (inserted)
         *inserted = false;
@@ -213,6 +213,10 @@ bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArr
     const qv::XmlRpcResponse r = call.Execute();
     if (r.isFault) {
         faultText = r.faultText();
+        if (faultCode)
+            for (const auto &member : r.fault.members)
+                if (member.first == QLatin1String("faultCode"))
+                    *faultCode = int(member.second.toInt());
         return false;
     }
     if (reason == urInsert && idPos >= 0 && idPos < values.size() && !r.params.isEmpty()) {

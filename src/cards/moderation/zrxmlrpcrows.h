@@ -57,7 +57,7 @@ bool XmlRpcLoadList(const TZRXmlRpcConnection &connection, int tag, qint64 paren
 // method sends nothing. Updates and deletes carry the id first (a string when the "id" field is a
 // string field); inserts and updates one struct of every data field other than "id" and read-only
 // ones. After an insert the returned id replaces the id in values and *inserted is set. A fault
-// returns false with its lines in faultText, values untouched.
+// returns false with its lines in faultText (and its faultCode member in *faultCode), values untouched.
 bool XmlRpcSendRecord(const TZRXmlRpcConnection &connection, int tag, const TArrayDataSet &dataSet,
                       TVariantArray &values, TUpdateReason reason, QString &faultText, bool *inserted = nullptr,
-                      const TZRXmlRpcMemberHooks &hooks = {});
+                      const TZRXmlRpcMemberHooks &hooks = {}, int *faultCode = nullptr);

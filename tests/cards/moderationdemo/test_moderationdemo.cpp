@@ -472,4 +472,91 @@ TEST_F(ModerationDemo, AMessageEditedOnItsPageIsAChangeAndReachesTheServer)
     }
 }
 
+// A message that another moderator (or another page of the card) has deleted meanwhile, deleted again on
+// the card with Ctrl+Delete: "OK" says in the program's words that it is gone, shows no fault of the
+// server, and the card stays open; the next "OK" closes it. A change the server refuses is shown with the
+// server's fault and the card stays open with the values it could not send.
+TEST_F(ModerationDemo, AMessageGoneOrAChangeRefusedByTheServerKeepsTheCardOpenAndIsSaidInOurWords)
+{
+    QTemporaryDir logs;
+    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
+                              {QStringLiteral("--demo"), logs.path()}};
+    ASSERT_NE(forum.port, 0);
+    pointForumAt(forum.port);
+    const auto call = [&](const QString &method, const QList<qv::XmlRpcValue> &params) {
+        qv::XmlRpcCall c;
+        c.url = QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port);
+        c.methodName = method;
+        c.params = params;
+        return c.Execute();
+    };
+    SetMessageBoxHandler([this](MessageBoxKind, const QString &text, const QString &) {
+        boxes << text;
+        return int(text.contains(QStringLiteral("Удалить")) ? mrYes : mrNo);
+    });
+    const auto openCards = [] {
+        int open = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *w : QApplication::allWidgets())
+            open += qobject_cast<TfrmInstanceCard *>(w) != nullptr ? 1 : 0;
+        return open;
+    };
+    TfrmInstanceCard *card = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openForumCard(card));
+    auto *control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrForum")));
+    ASSERT_NE(control, nullptr);
+    auto *frame = qobject_cast<TfrmZRForumTree *>(control->Frame());
+    ASSERT_NE(frame, nullptr);
+    showTabOf(frame);
+    ASSERT_TRUE(frame->Sections.locate(QStringLiteral("id"), 11));
+    ASSERT_TRUE(frame->Topics.locate(QStringLiteral("id"), 101));
+    ASSERT_EQ(frame->Messages.recordCount(), 1);
+    ASSERT_FALSE(call(QStringLiteral("deleteMessage"), {qv::XmlRpcValue::fromInt(1001)}).isFault);
+
+    frame->Grid->setFocusedLevel(3);
+    QWidget *window = card->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget *messages = frame->Grid->view(3)->view();
+    messages->setFocus();
+    QTest::keyClick(messages, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(frame->Messages.recordCount(), 0) << boxes.join(u'|').toStdString();
+    boxes.clear();
+    QTest::mouseClick(card->BitBtn1, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.filter(QStringLiteral("1001 уже удалена")).size(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.filter(QStringLiteral("fault")).isEmpty()) << boxes.join(u'|').toStdString();
+    ASSERT_EQ(openCards(), 1) << "the card closed";
+    boxes.clear();
+    QTest::mouseClick(card->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(openCards(), 0) << boxes.join(u'|').toStdString();
+
+    // The server refuses the next change of a topic's title: the card stays open with it, and sends it again.
+    ASSERT_NO_FATAL_FAILURE(openForumCard(card));
+    control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrForum")));
+    frame = qobject_cast<TfrmZRForumTree *>(control->Frame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->Sections.locate(QStringLiteral("id"), 11));
+    ASSERT_TRUE(frame->Topics.locate(QStringLiteral("id"), 101));
+    frame->Topics.edit();
+    frame->Topics.fieldByName(u"title")->setValue(QStringLiteral("Открытие форума!"));
+    frame->Topics.post();
+    card->Modified = true;
+    ASSERT_FALSE(call(QStringLiteral("test.setFault"), {qv::XmlRpcValue::fromString(QStringLiteral("updateTopic")),
+                                                          qv::XmlRpcValue::fromInt(500),
+                                                          qv::XmlRpcValue::fromString(QStringLiteral("busy"))})
+                     .isFault);
+    boxes.clear();
+    QTest::mouseClick(card->BitBtn1, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.filter(QStringLiteral("При сохранении данных возникли ошибки")).size(), 1)
+        << boxes.join(u'|').toStdString();
+    ASSERT_EQ(openCards(), 1) << "the card closed";
+    EXPECT_EQ(frame->Topics.fieldByName(u"title")->asString(), QStringLiteral("Открытие форума!"));
+    card->Modified = false;
+    QTest::mouseClick(card->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(openCards(), 0) << boxes.join(u'|').toStdString();
+}
+
 } // namespace
