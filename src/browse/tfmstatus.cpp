@@ -228,8 +228,12 @@ TfmStatus::TfmStatus(qv::data::Connection &connection, QWidget *parent)
             option.palette.setColor(QPalette::Text, colour);
             option.palette.setColor(QPalette::HighlightedText, colour);
         }
-        if (bold)
+        if (bold) {
+            // The mark makes the message bold; the cell shows the words without it.
             option.font.setBold(true);
+            option.text.remove(QLatin1String("<B>"));
+            option.text.remove(QLatin1String("</B>"));
+        }
     };
     statusLayout->addWidget(dxDBGrid1);
     PageControl1->addTab(statusPage, tr("Статус службы"));

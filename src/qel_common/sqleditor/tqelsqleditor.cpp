@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -544,8 +545,12 @@ void TQELSQLEditor::AddMessage(const QString &label, const QString &text, int ki
         for (int b = firstBlock; b <= cursor.blockNumber(); ++b)
             m_lineMap.insert(b, sourceLine);
     }
+    // The caret at the start of the new line: the pane shows the lines from their beginning, not scrolled to
+    // the end of the longest.
+    cursor.movePosition(QTextCursor::StartOfBlock);
     edErr->setTextCursor(cursor);
     edErr->ensureCursorVisible();
+    edErr->horizontalScrollBar()->setValue(0);
     if (kind == mkError)
         pc->setCurrentWidget(tsMsg);
 }

@@ -170,14 +170,19 @@ void TfmDict::clearDictionary()
     const QList<Field *> fields = Table->fields();
     qDeleteAll(fields);
     m_refQueries.clear();
+    m_shownDict = QVariant();
     lbCaption->setText(tr("<< Выберите справочник"));
 }
 
 void TfmDict::BuildDictionary()
 {
     // The dictionary shown so far goes: its row in edit is saved or dropped first, or it stays.
-    if (!SettleEdit(Table))
+    if (!SettleEdit(Table)) {
+        // The dictionary stays: so does its row in the list.
+        if (m_shownDict.isValid() && qDicts->active())
+            qDicts->locate(QStringLiteral("IdDict"), m_shownDict);
         return;
+    }
     HourglassCursor hourglass;
     clearDictionary();
     if (!m_connection || !qDicts->active() || qDicts->isEmpty())
@@ -271,6 +276,7 @@ void TfmDict::BuildDictionary()
     }
     ItemGrid->endUpdate();
     Table->open();
+    m_shownDict = qDicts->fieldByName(u"IdDict")->value();
     lbCaption->setText(qDicts->fieldByName(u"DictName")->asString());
     Table->setCaption(lbCaption->text());
 }

@@ -54,6 +54,8 @@ private:
     void clearDictionary();
     qv::data::Connection *m_connection = nullptr;
     std::vector<std::unique_ptr<qv::data::Query>> m_refQueries;
+    // The IdDict of the dictionary the grid shows (invalid while none).
+    QVariant m_shownDict;
 };
 
 // Registers the two dictionary windows with the form registry (once).

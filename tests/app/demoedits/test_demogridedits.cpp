@@ -271,6 +271,12 @@ protected:
         ASSERT_NE(name, nullptr) << "\"Отмена\" let another list replace the rows";
         EXPECT_EQ(name->asString(), typed);
         EXPECT_EQ(stored(w, id).toString(), before);
+        if (auto *dict = qobject_cast<TfmDict *>(window.data())) {
+            // The list stays on the dictionary the grid still shows.
+            EXPECT_EQ(dict->qDicts->fieldByName(u"DictName")->asString(), QStringLiteral("Города"));
+            EXPECT_EQ(dict->DictList->view()->currentIndex().row(),
+                      qvtest::gridRowOf(dict->DictList, QStringLiteral("DictName"), QStringLiteral("Города")));
+        }
 
         boxes.texts.clear();
         boxes.answer({mrYes});

@@ -263,6 +263,47 @@ TEST_F(DemoServices, TheMenuEntryShowsServicesStepsAndTheDockedMonitor)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).second.toStdString();
 }
 
+// A message the generator marks bold ("<B>...</B>") shows in the monitor's message grid in bold, without
+// the mark (a screenshot, "browse_services_bold_message"); a plain message stays plain.
+TEST_F(DemoServices, TheMonitorShowsABoldMessageBoldWithoutItsMark)
+{
+    sqlValue(admin, "insert into SRV_MessageLog (CDate, MessageString, ErrorCode, IdQueue) values "
+                    "(now(), '<B>Сгенерировано страниц: 7</B>', 0, 1) returning 1");
+    storeRefresh(10000);
+    TfmServices *w = openServices();
+    ASSERT_NE(w, nullptr);
+    qv::grid::DBGrid *messages = w->Status->dxDBGrid1;
+    qv::grid::GridColumn *text = messages->columnByFieldName(QStringLiteral("MessageString"));
+    ASSERT_NE(text, nullptr);
+    // What the grid's delegate draws in the message cell.
+    const auto drawn = [messages, text](const QModelIndex &node) {
+        QStyleOptionViewItem option;
+        option.text = messages->cellText(node, text);
+        messages->OnCustomDrawCell(messages, node, text, option);
+        return option;
+    };
+    QModelIndex bold, plain;
+    QTRY_VERIFY_WITH_TIMEOUT(messages->topNodeCount() > 0, 30000);
+    for (int i = 0; i < messages->topNodeCount(); ++i) {
+        const QModelIndex node = messages->topNode(i);
+        const QString cell = messages->cellText(node, text);
+        if (cell == QStringLiteral("<B>Сгенерировано страниц: 7</B>"))
+            bold = node;
+        else if (!cell.contains(QStringLiteral("<B>")) && !plain.isValid())
+            plain = node;
+    }
+    ASSERT_TRUE(bold.isValid()) << "the new message is not in the monitor";
+    EXPECT_EQ(drawn(bold).text, QStringLiteral("Сгенерировано страниц: 7"));
+    EXPECT_TRUE(drawn(bold).font.bold());
+    if (plain.isValid()) {
+        EXPECT_EQ(drawn(plain).text, messages->cellText(plain, text));
+        EXPECT_FALSE(drawn(plain).font.bold());
+    }
+    w->showMaximized();
+    QTest::qWait(100);
+    qvtest::saveScreenshot(form.get(), QStringLiteral("browse_services_bold_message"));
+}
+
 TEST_F(DemoServices, RefreshTimerFollowsTheSettingAndSkipsBusyTicks)
 {
     struct Case {

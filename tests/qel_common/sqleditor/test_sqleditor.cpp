@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +144,21 @@ TEST_F(SqlEditorTest, ALongStatementRunsWithoutFreezingAndIsCancelledByTheServer
     // The session is still usable afterwards.
     run(QStringLiteral("select 1"));
     EXPECT_EQ(editor->ResultCount(), 1);
+}
+
+// An error message longer than the pane is wide is shown from the start of its lines: the pane does not
+// open scrolled to the end of the longest line.
+TEST_F(SqlEditorTest, TheMessagePaneShowsLongLinesFromTheirStart)
+{
+    editor->resize(420, 360);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    run(QStringLiteral("select * from ") + QString(60, u'x') + QStringLiteral("_missing"));
+    ASSERT_EQ(editor->pc->currentWidget(), editor->tsMsg);
+    QApplication::processEvents();
+    const QScrollBar *across = editor->edErr->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the message fits the pane: the case shows nothing";
+    EXPECT_EQ(across->value(), 0);
 }
 
 // A result larger than the memory the program may have: the log says so in Russian, the rows read so far
