@@ -1,5 +1,6 @@
 #include "pellion2/cpellion2.h"
 
+#include "pellion2/binaryupload.h"
 #include "pellion2/instancechanges.h"
 #include "platform/com/comptr.h"
 #include "platform/com/iadoconnection.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <QCoreApplication>
 
 using namespace qv::com;
@@ -33,9 +35,6 @@ struct Argument {
     FieldType type;
     QVariant value;
 };
-
-// The most bytes of binary values one save takes: a database value holds less than 1 GiB.
-constexpr qint64 kMaxBinaryData = 1000LL * 1024 * 1024;
 
 // The client's connection behind the interface it handed over; refused when there is none, when it is
 // closed, or when it leads to a server the controller has no database objects on.
@@ -70,6 +69,28 @@ qv::data::Recordset callProcedure(qv::data::Connection *connection, const QStrin
         p->setValue(a.value);
     }
     return cmd.open();
+}
+
+// The name of the base type with that alias and the aliases of its binary attributes; refused when there
+// is no such type.
+std::pair<QString, QStringList> binaryAttributes(qv::data::Connection *connection, const QString &baseTypeAlias)
+{
+    const qv::data::Recordset rows = callProcedure(
+        connection,
+        QStringLiteral("select t.BaseTypeName, b.AttribAlias from vw_MD_BaseTypes t "
+                       "left join lateral (select g.AttribAlias from sp_MD_GetInstanceXML(0, t.IdBaseType) g "
+                       "where g.RowKind = 1 and g.DataKind = 3) b on true "
+                       "where lower(t.BaseTypeAlias) = lower(:BaseTypeAlias)"),
+        {{u"BaseTypeAlias", FieldType::String, baseTypeAlias}});
+    if (rows.count() == 0)
+        throw PellionFailure{E_INVALIDARG, QCoreApplication::translate("cpellion2", "Базовый тип \"%1\" не найден").arg(baseTypeAlias.left(100))};
+    QStringList aliases;
+    for (int i = 0; i < rows.count(); ++i) {
+        const QVariant alias = rows.valueAt(i, 1);
+        if (!alias.isNull())
+            aliases.append(alias.toString());
+    }
+    return {rows.valueAt(0, 0).toString(), aliases};
 }
 
 QDomElement appendElement(QDomDocument &dom, QDomNode parent, const QString &name)
@@ -145,6 +166,9 @@ HRESULT CPellion2::guarded(const std::function<void()> &work)
         work();
         return S_OK;
     } catch (const PellionFailure &f) {
+        m_lastError = f.text;
+        return f.code;
+    } catch (const pellion2::UploadFailure &f) {
         m_lastError = f.text;
         return f.code;
     } catch (const pellion2::InstanceDocumentError &e) {
@@ -233,41 +257,13 @@ HRESULT CPellion2::SaveInstanceXML(qint32 *IdInstance, IUnknown *Connection, qv:
         const pellion2::InstanceChanges changes = pellion2::readInstanceChanges(Doc->dom());
         qv::data::Connection *c = openConnection(Connection);
         const qint32 number = *IdInstance;
-        // The bytes of every binary value to store, one after the other in document order, pulled in
-        // chunks straight into one buffer of their total size and sent with the save as one value.
-        qint64 total = 0;
-        for (const pellion2::InstanceChanges::Binary &b : changes.binaries)
-            total += b.size;
-        if (total > kMaxBinaryData)
-            throw PellionFailure{E_INVALIDARG, QCoreApplication::translate("cpellion2", "Двоичные значения экземпляра слишком велики: %1 байт, "
-                                                              "допускается не более %2")
-                                                   .arg(total)
-                                                   .arg(kMaxBinaryData)};
-        QByteArray data;
-        if (total > 0)
-            data.resize(total);
-        qint64 filled = 0;
-        for (const pellion2::InstanceChanges::Binary &b : changes.binaries) {
-            qint64 position = 0;
-            while (position < b.size) {
-                const qint32 count = static_cast<qint32>(std::min<qint64>(ChunkSize, b.size - position));
-                qint32 read = 0;
-                const qint32 answer =
-                    UploadProc ? UploadProc(number, b.alias, data.data() + filled, count, position, &read) : -1;
-                if (answer == -1)
-                    throw PellionFailure{hresult(0x80004004), QCoreApplication::translate("cpellion2", "Сохранение экземпляра прервано: значение "
-                                                                             "атрибута \"%1\" не передано")
-                                                                  .arg(b.alias)};
-                if (read <= 0 || read > count)
-                    throw PellionFailure{E_FAIL, QCoreApplication::translate("cpellion2", "Значение атрибута \"%1\" передано не полностью: "
-                                                                "%2 байт из %3")
-                                                     .arg(b.alias)
-                                                     .arg(position + std::max(read, 0))
-                                                     .arg(b.size)};
-                position += read;
-                filled += read;
-            }
+        // A binary value is taken only for a binary attribute of the type, asked before any byte is pulled.
+        if (!changes.binaries.isEmpty()) {
+            const auto [typeName, aliases] = binaryAttributes(c, changes.baseTypeAlias);
+            pellion2::checkBinaryAliases(changes, aliases, typeName);
         }
+        // The bytes of every binary value to store, sent with the save as one value.
+        const QByteArray data = pellion2::pullBinaryValues(changes, number, UploadProc);
         // One statement writes the whole instance: in the client's transaction the data layer guards it
         // with a savepoint of its own, outside of one it is a transaction by itself.
         const qv::data::Recordset rows = callProcedure(
@@ -275,7 +271,7 @@ HRESULT CPellion2::SaveInstanceXML(qint32 *IdInstance, IUnknown *Connection, qv:
             {{u"IdInstance", FieldType::Integer, number},
              {u"BaseTypeAlias", FieldType::String, changes.baseTypeAlias},
              {u"Changes", FieldType::Memo, changes.toJson()},
-             {u"BinaryData", FieldType::Blob, total > 0 ? QVariant(data) : QVariant()}});
+             {u"BinaryData", FieldType::Blob, data.isEmpty() ? QVariant() : QVariant(data)}});
         *IdInstance = rows.valueAt(0, 0).toInt();
         warning = rows.valueAt(0, 1).toString();
         // The document now stands for the saved state: a further save of it names that state's mark.

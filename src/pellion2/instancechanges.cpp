@@ -166,6 +166,36 @@ InstanceChanges readInstanceChanges(const QDomDocument &doc)
     return changes;
 }
 
+void checkBinaryAliases(const InstanceChanges &changes, const QStringList &binaryAliases, const QString &typeName)
+{
+    for (const InstanceChanges::Binary &b : changes.binaries) {
+        if (!binaryAliases.contains(b.alias, Qt::CaseInsensitive))
+            refuse(QCoreApplication::translate("instancechanges", "Двоичный атрибут \"%1\" не принадлежит базовому типу \"%2\"")
+                       .arg(b.alias.left(100), typeName));
+    }
+}
+
+qint64 binaryTotal(const InstanceChanges &changes)
+{
+    qint64 total = 0;
+    for (const InstanceChanges::Binary &b : changes.binaries) {
+        if (b.size > MaxBinaryData)
+            refuse(QCoreApplication::translate("instancechanges", "Значение атрибута \"%1\" слишком велико: %2 байт, "
+                                                                  "допускается не более %3")
+                       .arg(b.alias.left(100))
+                       .arg(b.size)
+                       .arg(MaxBinaryData));
+        // Both are at most MaxBinaryData here, far from the end of the range.
+        total += b.size;
+        if (total > MaxBinaryData)
+            refuse(QCoreApplication::translate("instancechanges", "Двоичные значения экземпляра слишком велики: %1 байт, "
+                                                                  "допускается не более %2")
+                       .arg(total)
+                       .arg(MaxBinaryData));
+    }
+    return total;
+}
+
 QString InstanceChanges::toJson() const
 {
     QJsonArray valueArray;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,9 +49,20 @@ struct InstanceDocumentError {
     QString text;
 };
 
+// The most bytes of binary values one save takes: a database value holds less than 1 GiB.
+constexpr qint64 MaxBinaryData = 1000LL * 1024 * 1024;
+
 // Reads the changes of an instance document. Throws InstanceDocumentError for a document without root,
 // `Instance` or base type, an element with `action` that names no attribute, an attribute named twice,
 // a size that is not a number of bytes or a link id that is not a number.
 InstanceChanges readInstanceChanges(const QDomDocument &doc);
+
+// Throws InstanceDocumentError for a binary value whose alias is none of binaryAliases (the binary
+// attributes of the type typeName, compared without regard to case).
+void checkBinaryAliases(const InstanceChanges &changes, const QStringList &binaryAliases, const QString &typeName);
+
+// The bytes of all binary values together. Throws InstanceDocumentError when one value, or all of them
+// together, are over MaxBinaryData; each size is bounded before it is added, so the sum cannot overflow.
+qint64 binaryTotal(const InstanceChanges &changes);
 
 } // namespace pellion2

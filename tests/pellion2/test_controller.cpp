@@ -2,6 +2,8 @@
 // the client composes the controller's failures.
 
 #include "pellion2test.h"
+#include "oversizedinstances.h"
+#include "qstringprint.h"
 
 #include "platform/com/comerror.h"
 #include "platform/com/comobject.h"
@@ -17,6 +19,9 @@
 #include <QGuiApplication>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace qv::com;
 using ::testing::HasSubstr;
@@ -268,6 +273,85 @@ TEST_F(Controller, DocumentIsReadBeforeAnythingReachesTheDatabase)
     qint32 id = 0;
     EXPECT_EQ(object->SaveInstanceXML(&id, connection.get(), &doc, {}), E_FAIL);
     EXPECT_EQ(lastError(object.get()), QStringLiteral("Соединение с базой данных не открыто"));
+}
+
+// Binary values the type cannot take are refused before the client is asked for a single byte, and
+// nothing is saved: aliases of no attribute or of an attribute that is not binary, a size over the limit,
+// sizes over it together, sizes whose plain sum overflows (ten of 999999999999999999 go negative,
+// nineteen chosen ones come to 64), and a type that does not exist. The stand-in client writes every
+// chunk it is asked for in full.
+TEST_F(Controller, BinaryValuesTheTypeCannotTakeAreRefusedBeforeAnyByteIsPulled)
+{
+    const QStringList extra = qvtest::numberedAliases(articleAlias + QStringLiteral(".B"), 19);
+    for (int i = 0; i < extra.size(); ++i)
+        sql("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, BaseAttribAlias, Ordinal) "
+            "values (:t, 4, 3, :n, :a, :o)",
+            {articleType, extra.at(i), extra.at(i), 100 + i});
+    const QString tooLarge = QStringLiteral("Двоичные значения экземпляра слишком велики: %1 байт, допускается не более 1048576000");
+    const QString valueTooLarge = QStringLiteral("Значение атрибута \"%1\" слишком велико: %2 байт, допускается не более 1048576000");
+    struct Case {
+        const char *name;
+        QString type;
+        QStringList aliases;
+        QStringList sizes;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"an alias of no attribute", articleAlias, {QStringLiteral("Probe.B00")}, {QStringLiteral("3")},
+         QStringLiteral("Двоичный атрибут \"Probe.B00\" не принадлежит базовому типу \"Статья\"")},
+        {"a string attribute", articleAlias, {aFile, aTitle}, {QStringLiteral("3"), QStringLiteral("3")},
+         QStringLiteral("Двоичный атрибут \"%1\" не принадлежит базовому типу \"Статья\"").arg(aTitle)},
+        {"one size over the limit", articleAlias, {aFile}, {QStringLiteral("1048576001")}, valueTooLarge.arg(aFile).arg(1048576001)},
+        {"two sizes over it together", articleAlias, {aFile, aPhoto.toUpper()},
+         {QStringLiteral("600000000"), QStringLiteral("600000000")}, tooLarge.arg(1200000000)},
+        {"ten sizes whose sum goes negative", articleAlias, extra.mid(0, 10), qvtest::sizesSummingNegative(),
+         valueTooLarge.arg(extra.at(0), QStringLiteral("999999999999999999"))},
+        {"nineteen sizes whose sum comes to 64", articleAlias, extra, qvtest::sizesSummingTo64(),
+         valueTooLarge.arg(extra.at(0), QStringLiteral("970881267037344825"))},
+        {"a type that does not exist", QStringLiteral("нет"), {aFile}, {QStringLiteral("3")},
+         QStringLiteral("Базовый тип \"нет\" не найден")},
+    };
+    ComPtr<IADODBPellion2> object = create();
+    const ComPtr<IAdoConnection> connection = ConnectionObject::create(&m_admin);
+    const int before = sql("select count(*) from MD_Instances where IdBaseType = :t", {articleType}).toInt();
+    for (const Case &c : cases) {
+        qv::xml::XmlDocument doc;
+        ASSERT_TRUE(doc.load(qvtest::declaredSizesDocument(c.type, c.aliases, c.sizes, "AAA"))) << c.name;
+        int asked = 0;
+        const IADODBPellion2::UploadProc upload = [&](qint32, const QString &, char *buffer, qint32 count, qint64,
+                                                      qint32 *read) {
+            ++asked;
+            std::memset(buffer, 'A', static_cast<size_t>(count));
+            *read = count;
+            return 0;
+        };
+        qint32 id = 0;
+        EXPECT_EQ(object->SaveInstanceXML(&id, connection.get(), &doc, upload), E_INVALIDARG) << c.name;
+        EXPECT_EQ(lastError(object.get()), c.error) << c.name;
+        EXPECT_EQ(asked, 0) << c.name;
+        EXPECT_EQ(id, 0) << c.name;
+    }
+    EXPECT_EQ(sql("select count(*) from MD_Instances where IdBaseType = :t", {articleType}).toInt(), before);
+
+    // The nineteen attributes take values within the limit, named in any case.
+    qv::xml::XmlDocument doc;
+    ASSERT_TRUE(doc.load(qvtest::declaredSizesDocument(articleAlias.toLower(), extra.join(u'|').toUpper().split(u'|'),
+                                                       QStringList(extra.size(), QStringLiteral("2")), "AAA")));
+    qint32 id = 0;
+    EXPECT_EQ(object->SaveInstanceXML(&id, connection.get(), &doc,
+                                      [](qint32, const QString &alias, char *buffer, qint32 count, qint64, qint32 *read) {
+                                          std::memcpy(buffer, alias.right(2).toLatin1().constData(), 2);
+                                          *read = std::min(count, 2);
+                                          return 0;
+                                      }),
+              S_OK)
+        << lastError(object.get()).toStdString();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sql("select string_agg(encode(AttribValue, 'escape'), ',' order by IdBaseAttrib) from MD_DStoreBlob "
+                  "where IdInstance = :i",
+                  {id})
+                  .toString(),
+              QStringLiteral("00,01,02,03,04,05,06,07,08,09,10,11,12,13,14,15,16,17,18"));
 }
 
 TEST_F(Controller, OnASqlServerSpaceEveryOperationFailsAtOnce)

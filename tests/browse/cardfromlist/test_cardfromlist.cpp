@@ -48,6 +48,7 @@
 #include "boxanswers.h"
 #include "connectionloss.h"
 #include "demologin.h"
+#include "oversizedinstances.h"
 #include "pushbutton.h"
 #include "qstringprint.h"
 #include "qvtest.h"
@@ -65,6 +66,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -645,6 +647,88 @@ TEST_F(CardFromList, APasteOntoAnArticleHeldInAnotherClientLeavesThatClientsLock
     admin("delete from APP_CheckOuts where ItemType = 'I' and DBID = :i", {article});
     articles->close();
     authors->close();
+}
+
+// Documents that another program put on the clipboard declare binary sizes that no save can hold: ten
+// whose plain sum goes negative and nineteen whose plain sum comes to 64 (for binary attributes the article
+// type is given for the test), and sizes for aliases the type has no attribute of. Ctrl+V in "Статьи"
+// refuses each with an error box that says why; nothing is stored, and a plain document pasted afterwards
+// makes its article with its attachment.
+TEST_F(CardFromList, APastedDocumentWhoseBinarySizesNoSaveCanHoldIsRefused)
+{
+    const QStringList extra = qvtest::numberedAliases(QStringLiteral("Article.Probe"), 19);
+    for (int i = 0; i < extra.size(); ++i)
+        admin("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, BaseAttribAlias, Ordinal) "
+              "values (3, 4, 3, :n, :a, :o)",
+              {extra.at(i), extra.at(i), 100 + i});
+    const auto removeExtra = qScopeGuard([] {
+        admin("delete from MD_BaseAttribs where BaseAttribAlias like 'Article.Probe%'");
+        data->DropCaches();
+    });
+    data->DropCaches();
+    const QByteArray twoMegabytes(2 * 1024 * 1024, 'A');
+    const QString tooLarge = QStringLiteral("Значение атрибута \"Article.Probe00\" слишком велико: %1 байт, допускается не более 1048576000");
+    struct Case {
+        const char *name;
+        QByteArray document;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"a sum that goes negative",
+         qvtest::declaredSizesDocument(QStringLiteral("Article"), extra.mid(0, 10), qvtest::sizesSummingNegative(), twoMegabytes),
+         tooLarge.arg(QStringLiteral("999999999999999999"))},
+        {"a sum that comes to 64",
+         qvtest::declaredSizesDocument(QStringLiteral("Article"), extra, qvtest::sizesSummingTo64(), twoMegabytes),
+         tooLarge.arg(QStringLiteral("970881267037344825"))},
+        {"aliases of no attribute",
+         qvtest::declaredSizesDocument(QStringLiteral("Article"), qvtest::numberedAliases(QStringLiteral("Probe.B"), 10),
+                                       qvtest::sizesSummingNegative(), twoMegabytes),
+         QStringLiteral("Двоичный атрибут \"Probe.B00\" не принадлежит базовому типу \"Статья\"")},
+    };
+    TfmMetaData *articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_NE(articles, nullptr);
+    clickRow(articles, 8);
+    ASSERT_EQ(articles->Data->GetCurrentInstanceId(), 8);
+    const QString count = QStringLiteral("select count(*) from MD_Instances");
+    const int before = admin(count).toInt();
+    const auto paste = [&](const QByteArray &document) {
+        auto *mime = new QMimeData;
+        mime->setData(Tdm::InstanceClipboardFormat(), document);
+        QApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(articles->Data->GetCurrentGrid()->view(), Qt::Key_V, Qt::ControlModifier);
+        flush();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxAnswers boxes;
+        paste(c.document);
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+        EXPECT_EQ(boxes.kinds.at(0), MessageBoxKind::Error);
+        EXPECT_TRUE(boxes.texts.at(0).contains(c.error)) << boxes.texts.at(0).toStdString();
+        EXPECT_EQ(admin(count).toInt(), before);
+    }
+    // The box as the user sees it.
+    QString shown;
+    qvtest::whenModalShown([&shown](QWidget *box) {
+        shown = qobject_cast<QMessageBox *>(box) ? qobject_cast<QMessageBox *>(box)->text() : QString();
+        qvtest::saveScreenshot(box, QStringLiteral("cardfromlist-oversized-paste-refused"));
+        qvtest::clickButton(box, QStringLiteral("OK"));
+    });
+    paste(cases.at(1).document);
+    EXPECT_TRUE(shown.contains(cases.at(1).error)) << shown.toStdString();
+    EXPECT_EQ(admin(count).toInt(), before);
+
+    // The program goes on: a plain document pastes.
+    BoxAnswers boxes;
+    paste(qvtest::declaredSizesDocument(QStringLiteral("Article"), {QStringLiteral("Article.Attachment")},
+                                        {QStringLiteral("3")}, "AAA"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    ASSERT_EQ(admin(count).toInt(), before + 1);
+    EXPECT_EQ(admin("select AttribValue from MD_DStoreBlob where IdBaseAttrib = 14 and IdInstance = "
+                    "(select max(IdInstance) from MD_Instances)")
+                  .toByteArray(),
+              QByteArray("AAA"));
+    articles->close();
 }
 
 // An article's card opened from "Статьи" holds an edit of its title; a click on another tab of the list,

@@ -11,6 +11,8 @@
 #include "shell/datamodule/tdm.h"
 
 #include "browsedemo.h"
+#include "connectionloss.h"
+#include "oversizedinstances.h"
 #include "qvtest.h"
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
@@ -397,4 +400,75 @@ TEST_F(DemoImport, AFileOfAnotherTypeAndValuesOfNoKindAreRefusedNamingTheFile)
     query.setCommandText(QStringLiteral("select count(*) from vw_APP_InterfaceInstances where InstanceName in "
                                         "('CROSS-TYPE-STYLE', 'NO-KIND-90002.xml', 'NO-KIND-90003.xml', 'NO-KIND-90004.xml')"));
     EXPECT_EQ(query.open().valueAt(0, 0).toInt(), 0) << "a refused file was stored";
+}
+
+// A folder from elsewhere whose instance file declares nineteen binary sizes whose plain sum comes to 64
+// (for binary attributes the article type is given for the test), each with its value file, the first of
+// 2 MB: the file is refused with the question whether to go on, which says why, before a value file is
+// read; nothing of it is stored, and the plain file beside it is imported with its value.
+TEST_F(DemoImport, AnInstanceFileWhoseBinarySizesNoSaveCanHoldIsRefused)
+{
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const int articleType = data().GetBaseTypeIdByAlias(QStringLiteral("Article"));
+    ASSERT_GT(articleType, 0);
+    const QStringList extra = qvtest::numberedAliases(QStringLiteral("Article.Probe"), 19);
+    for (int i = 0; i < extra.size(); ++i)
+        qvtest::adminValue(QStringLiteral("insert into MD_BaseAttribs (IdBaseType, IdBaseAttribType, DataKind, BaseAttribName, "
+                                          "BaseAttribAlias, Ordinal) values (:t, 4, 3, :n, :a, :o)"),
+                           {articleType, extra.at(i), extra.at(i), 100 + i});
+    const auto removeExtra = qScopeGuard([] {
+        qvtest::adminValue(QStringLiteral("delete from MD_BaseAttribs where BaseAttribAlias like 'Article.Probe%'"));
+    });
+
+    // The type file as the export writes it, the hostile file 901 and the plain file 902 with their values.
+    qv::data::Command first;
+    first.setConnection(&data().Connection());
+    first.setCommandText(QStringLiteral("select min(IdInstance) from vw_APP_InterfaceInstances where IdBaseType = %1").arg(articleType));
+    const int article = first.open().valueAt(0, 0).toInt();
+    TInstanceInfo info(article, articleType, QStringLiteral("Статья"), QStringLiteral("Article"), QStringLiteral("Статья"));
+    TInstanceExport exporter(data());
+    ASSERT_EQ(exporter.Run(dir.filePath(QStringLiteral("export")), {&info}), TInstanceExport::TResult::Completed);
+    const QString folder = dir.filePath(QStringLiteral("hostile/Article/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(exporter.Root + QStringLiteral("/Article/Article.xml"), folder + QStringLiteral("Article.xml")));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write(folder + QStringLiteral("901.xml"),
+          qvtest::declaredSizesDocument(QStringLiteral("Article"), extra, qvtest::sizesSummingTo64(), "AAA"));
+    for (int i = 0; i < extra.size(); ++i)
+        write(folder + extra.at(i) + QStringLiteral("/901.dat"), i == 0 ? QByteArray(2 * 1024 * 1024, 'C') : QByteArray("CCC"));
+    write(folder + QStringLiteral("902.xml"),
+          qvtest::declaredSizesDocument(QStringLiteral("Article"), {QStringLiteral("Article.Attachment")}, {QStringLiteral("3")}, "AAA"));
+    write(folder + QStringLiteral("Article.Attachment/902.dat"), "CCC");
+
+    QStringList questions;
+    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
+        (kind == MessageBoxKind::Information ? infos : questions) << text;
+        return int(mrYes);
+    });
+    const QString count = QStringLiteral("select count(*) from MD_Instances where IdBaseType = %1").arg(articleType);
+    const int before = qvtest::adminValue(count).toInt();
+    infos.clear();
+    ASSERT_NO_FATAL_FAILURE(runImport(*window, dir.filePath(QStringLiteral("hostile")), false));
+    ASSERT_EQ(questions.size(), 1) << questions.join(u'\n').toStdString();
+    EXPECT_THAT(questions.first().toStdString(),
+                ::testing::HasSubstr(QDir::toNativeSeparators(folder + QStringLiteral("901.xml")).toStdString()));
+    EXPECT_THAT(questions.first().toStdString(),
+                ::testing::HasSubstr("Значение атрибута \"Article.Probe00\" слишком велико: 970881267037344825 байт, "
+                                     "допускается не более 1048576000"));
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().startsWith(
+        QStringLiteral("Импорт данных завершен. Обработано экземпляров: 2 из 2, пропущено: 1")))
+        << infos.first().toStdString();
+    EXPECT_EQ(qvtest::adminValue(count).toInt(), before + 1);
+    EXPECT_EQ(qvtest::adminValue(QStringLiteral("select AttribValue from MD_DStoreBlob where IdBaseAttrib = 14 and IdInstance = "
+                                                "(select max(IdInstance) from MD_Instances)"))
+                  .toByteArray(),
+              QByteArray("CCC"));
 }
