@@ -118,9 +118,13 @@ QPair<int, int> pmInsert(PmContainer &c, int b, int o, const QList<PmBlock> &f)
 
 // ---- the editor's side ----
 
-PmContainer pmRead(QTextFrame::iterator it)
+// The paragraphs and tables of a container; with shownOnly the empty paragraphs right next to a table
+// that the text layout does not show are left out (one after a table stands beside it, one before it
+// lies on its top border unless a background shows it).
+PmContainer pmRead(QTextFrame::iterator it, bool shownOnly = false)
 {
     PmContainer c;
+    bool afterTable = false;
     for (; !it.atEnd(); ++it) {
         if (auto *t = qobject_cast<QTextTable *>(it.currentFrame())) {
             PmBlock b;
@@ -128,18 +132,29 @@ PmContainer pmRead(QTextFrame::iterator it)
             b.columns = t->columns();
             for (int r = 0; r < t->rows(); ++r)
                 for (int col = 0; col < t->columns(); ++col)
-                    b.cells.append(pmRead(t->cellAt(r, col).begin()));
+                    b.cells.append(pmRead(t->cellAt(r, col).begin(), shownOnly));
             c.blocks.append(b);
+            afterTable = true;
         } else if (!it.currentFrame()) {
-            c.blocks.append(pmText(it.currentBlock().text().remove(QChar(0x200B))));
+            const QTextBlock block = it.currentBlock();
+            QTextFrame::iterator next = it;
+            ++next;
+            const bool beforeTable = !next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame()) &&
+                                     !block.blockFormat().hasProperty(QTextFormat::BackgroundBrush);
+            const bool hidden = block.length() == 1 && (afterTable || beforeTable);
+            if (!shownOnly || !hidden)
+                c.blocks.append(pmText(block.text().remove(QChar(0x200B))));
+            afterTable = false;
+        } else {
+            afterTable = false;
         }
     }
     return c;
 }
 
-PmContainer pmRead(const QTextDocument *doc)
+PmContainer pmRead(const QTextDocument *doc, bool shownOnly = false)
 {
-    return pmRead(doc->rootFrame()->begin());
+    return pmRead(doc->rootFrame()->begin(), shownOnly);
 }
 
 QTextFrame::iterator pmChild(QTextFrame::iterator it, int index)
@@ -434,9 +449,10 @@ bool pmSequence(TfmQELRVXMLEdit &form, quint32 seed, int length, PmRun &run)
         return fail(QStringLiteral("the stored text reads only in part: %1").arg(stored));
     if (rvxmlWriteText(back) != stored)
         return fail(QStringLiteral("stored again differs\n  first  %1\n  second %2").arg(stored, rvxmlWriteText(back)));
-    if (pmDump(pmRead(back.textDocument())) != pmDump(model))
-        return fail(QStringLiteral("read back %1\n  model     %2\n  stored    %3")
-                        .arg(pmDump(pmRead(back.textDocument())), pmDump(model), stored));
+    // What the user sees of both (the model is the editor's text, checked after every step).
+    if (pmDump(pmRead(back.textDocument(), true)) != pmDump(pmRead(doc, true)))
+        return fail(QStringLiteral("read back %1\n  editor    %2\n  model     %3\n  stored    %4")
+                        .arg(pmDump(pmRead(back.textDocument(), true)), pmDump(pmRead(doc, true)), pmDump(model), stored));
     ++run.sequences;
     return true;
 }

@@ -123,15 +123,21 @@ QList<RvItem> RvData::items() const
             appendBlockItems(child.block, out);
             continue;
         }
-        // An empty paragraph: the single empty paragraph of an empty container and the paragraphs
-        // the layout keeps around tables (before a table at the container's start, after one at its
-        // end, between two tables) are no items. Any other empty paragraph beside a table is the
-        // user's: a paragraph could stand there instead.
+        // An empty paragraph: the single empty paragraph of an empty container is no item, and neither
+        // is an empty paragraph right next to a table, which the text layout does not show: after a
+        // table it stands beside the table (the caret there is "after the table", and Return there
+        // starts the next paragraph below), before a table it lies on the table's top border unless a
+        // background or a line of its own shows it. The user never sees such a paragraph, so it is not
+        // stored or exported: read back, an empty paragraph is one the layout shows. Any other empty
+        // paragraph is the user's.
         const bool alone = children.size() == 1;
         const bool tableBefore = i > 0 && children.at(i - 1).frame && isTableFrame(children.at(i - 1).frame);
         const bool tableAfter =
             i + 1 < children.size() && children.at(i + 1).frame && isTableFrame(children.at(i + 1).frame);
-        const bool layout = (tableAfter && (i == 0 || tableBefore)) || (tableBefore && i + 1 == children.size());
+        const QTextBlockFormat format = child.block.blockFormat();
+        const bool shownBeforeTable = format.hasProperty(QTextFormat::BackgroundBrush) ||
+                                      format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        const bool layout = tableBefore || (tableAfter && (i == 0 || !shownBeforeTable));
         if (!alone && !layout)
             out.append(RvItem{RvItemKind::Text, 0, child.block.position(), 0, nullptr});
     }

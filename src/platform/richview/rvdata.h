@@ -61,7 +61,7 @@ public:
     int column() const { return m_column; }
 
     // The items in order. Paragraphs without characters count as one empty text item (id 0), except
-    // the empty paragraphs that the text layout keeps around tables.
+    // the empty paragraphs right next to a table, which the text layout does not show.
     QList<RvItem> items() const;
     // The first item, the item after or before a given one (invalid at the ends).
     RvItem firstItem() const;

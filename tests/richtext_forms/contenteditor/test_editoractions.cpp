@@ -6,6 +6,7 @@
 
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvedit.h"
+#include "platform/richview/rvrtf.h"
 #include "platform/richview/rvxml.h"
 #include "richtext/rvfcommands.h"
 #include "richtext/rvfhostprotocol.h"
@@ -18,6 +19,7 @@
 
 #include "articleeditorfixture.h"
 #include "boxanswers.h"
+#include "filedialog.h"
 #include "gridcell.h"
 #include "qstringprint.h"
 #include "typetext.h"
@@ -100,6 +102,25 @@ QStringList topLevelShape(const RvDocument &doc)
             shape << QStringLiteral("[table %1x%2]").arg(table->rows()).arg(table->columns());
         else if (it.currentBlock().isValid())
             shape << it.currentBlock().text();
+    }
+    return shape;
+}
+
+// The top level of the text as it is stored and shown: each paragraph's text, "[table RxC]" for a table.
+QStringList paragraphShape(const RvDocument &doc)
+{
+    QStringList shape;
+    bool inParagraph = false;
+    for (const RvItem &item : doc.root().items()) {
+        if (item.kind == RvItemKind::Table) {
+            shape << QStringLiteral("[table %1x%2]").arg(item.table->rows()).arg(item.table->columns());
+            inParagraph = false;
+        } else if (!inParagraph || !doc.continuesLine(item)) {
+            shape << doc.itemText(item);
+            inParagraph = true;
+        } else {
+            shape.last() += doc.itemText(item);
+        }
     }
     return shape;
 }
@@ -864,6 +885,119 @@ TEST_F(EditorActions, ATableComesBackAsTypedAfterEachSaveAndReopen)
     }
 }
 
+// A table put at the end of the text, then Ctrl+End (the caret beside the table, after it), Return and a
+// line typed: the line stands right under the table, and so it does after the card is saved and the
+// editor opened again; the stored text, the RTF and the HTML saved with "Сохранить как..." have no empty
+// paragraph between the table and the line (the screenshot "contenteditor-line-after-table.png" shows the
+// reopened editor).
+TEST_F(EditorActions, ALineTypedAfterANewTableComesBackRightUnderIt)
+{
+    QTemporaryDir files;
+    const QString rtf = files.filePath(QStringLiteral("article.rtf"));
+    const QString htm = files.filePath(QStringLiteral("article.htm"));
+    const QString line = QStringLiteral("Фото проекта:");
+    const auto saveAs = [](TfmQELRVXMLEdit *editor, const QString &path) {
+        qvtest::whenModalShown([&](QWidget *modal) { qvtest::chooseFile(modal, path); });
+        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+        activate(editor);
+    };
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QStringList typed;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, QStringLiteral("Смета:"));
+        qvtest::whenModalShown([](QWidget *modal) {
+            auto *buttons = modal->findChild<QDialogButtonBox *>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ASSERT_NO_FATAL_FAILURE(
+            chooseFromMenu(editor, QStringLiteral("Таблица"), QStringLiteral("Вставить таблицу...")));
+        settle();
+        activate(editor);
+        qvtest::typeText(edit, QStringLiteral("A1"));
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, line);
+        typed = paragraphShape(*edit->rvDocument());
+        saveInEditor(editor);
+        saveAs(editor, rtf);
+        saveAs(editor, htm);
+    }));
+    closeCard(card, true);
+    // What the user saw: the line right under the table (the paragraph the caret stood in beside the
+    // table is not drawn).
+    int lineTop = -1, tableBottom = -1;
+    card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    QStringList reopened;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        reopened = paragraphShape(*edit->rvDocument());
+        QTextTable *table = nullptr;
+        for (const RvItem &item : edit->rvDocument()->root().items())
+            if (item.kind == RvItemKind::Table)
+                table = item.table;
+        ASSERT_NE(table, nullptr);
+        QTextCursor end(edit->document());
+        end.setPosition(table->lastPosition());
+        tableBottom = edit->cursorRect(end).bottom();
+        const QTextCursor found = edit->document()->find(line);
+        ASSERT_FALSE(found.isNull());
+        QTextCursor start(found.block());
+        edit->setTextCursor(start);
+        edit->ensureCursorVisible();
+        settle();
+        lineTop = edit->cursorRect(start).top();
+        tableBottom = edit->cursorRect(end).bottom();
+        qvtest::saveScreenshot(editor, QStringLiteral("contenteditor-line-after-table"));
+        edit->document()->setModified(false);
+    }));
+    const RvStyleSheet sheet = body(card)->StyleSheet();
+    closeCard(card, false);
+    ASSERT_GE(typed.size(), 3);
+    EXPECT_EQ(typed.mid(typed.size() - 3), (QStringList{QStringLiteral("Смета:"), QStringLiteral("[table 2x2]"), line}))
+        << "the editor shows no empty paragraph here: " << typed.join(u'|').toStdString();
+    EXPECT_EQ(reopened.mid(reopened.size() - 3), (QStringList{QStringLiteral("Смета:"), QStringLiteral("[table 2x2]"), line}))
+        << reopened.join(u'|').toStdString();
+    // Less than a line between the table and the line under it.
+    EXPECT_LT(lineTop - tableBottom, 10) << "table ends at " << tableBottom << ", the line starts at " << lineTop;
+
+    const QString stored = storedBody();
+    const qsizetype tableEnd = stored.lastIndexOf(QStringLiteral("</table></p>"));
+    ASSERT_GE(tableEnd, 0) << stored.toStdString();
+    EXPECT_TRUE(stored.mid(tableEnd + 12).startsWith(QStringLiteral("<p style=\"Обычный\"><text style=\"Обычный\">") + line))
+        << stored.mid(tableEnd).toStdString();
+
+    // The RTF read back: the line is the next paragraph after the table.
+    QFile rtfFile(rtf);
+    ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));
+    RvDocument fromRtf;
+    fromRtf.setStyleSheet(sheet);
+    ASSERT_GE(RvRtfReader().read(fromRtf, 0, rtfFile.readAll()), 0);
+    QStringList afterTable;
+    bool seenTable = false;
+    for (const RvItem &item : fromRtf.root().items()) {
+        if (item.kind == RvItemKind::Table)
+            seenTable = true, afterTable.clear();
+        else if (seenTable && !fromRtf.continuesLine(item))
+            afterTable << fromRtf.itemText(item);
+    }
+    EXPECT_EQ(afterTable.value(0), line) << afterTable.join(u'|').toStdString();
+
+    // The HTML: the line's paragraph straight after the table.
+    QFile htmFile(htm);
+    ASSERT_TRUE(htmFile.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(htmFile.readAll());
+    const qsizetype htmlTableEnd = html.lastIndexOf(QStringLiteral("</table>"));
+    ASSERT_GE(htmlTableEnd, 0) << html.toStdString();
+    const QString between = html.mid(htmlTableEnd, html.indexOf(line, htmlTableEnd) - htmlTableEnd);
+    EXPECT_EQ(between.count(QStringLiteral("<p")), 1) << between.toStdString();
+}
+
 // Return at the end of the last item of an article's numbered list, then a word typed: the new paragraph
 // is an item of the same list, in the editor and in the stored text.
 TEST_F(EditorActions, ReturnAtTheEndOfAListItemContinuesTheList)
@@ -934,3 +1068,4 @@ TEST_F(EditorActions, NoTwoCommandsOfTheEditorShareAKey)
     for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
         EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(u", ").toStdString();
 }
+
