@@ -751,6 +751,26 @@ bool RvEdit::insertParagraphBreak()
     QTextCursor cursor = textCursor();
     if (!prepareInsertion(cursor))
         return false;
+    if (!cursor.hasSelection()) {
+        // A break in a list item that holds nothing but its marker ends the list: the paragraph leaves
+        // it (as the list combo's "no list" does) instead of a further empty item.
+        const QTextBlock block = cursor.block();
+        const RvItem marker = rvDocument()->itemAt(block.position());
+        if (marker.kind == RvItemKind::ListMarker && marker.position == block.position() &&
+            cursor.position() >= marker.position + marker.length) {
+            const QString rest = block.text().mid(marker.length);
+            if (rest.isEmpty() || rest == QString(kEmptyItemChar)) {
+                Operation op(this, RvUndoKind::ParaChange);
+                const int at = block.position();
+                rvDocument()->removeLists(at, at);
+                QTextCursor left(qdoc());
+                left.setPosition(at);
+                left.movePosition(QTextCursor::EndOfBlock);
+                setTextCursor(left);
+                return true;
+            }
+        }
+    }
     {
         Operation op(this, RvUndoKind::Typing);
         if (cursor.hasSelection())

@@ -1027,6 +1027,41 @@ TEST_F(EditorActions, ReturnAtTheEndOfAListItemContinuesTheList)
         << stored.toStdString();
 }
 
+// Return twice at the end of the last item of an article's numbered list, then a word typed: the second
+// Return ends the list instead of adding a further empty item, so the word is a paragraph of its own after
+// the list, in the editor and in the stored text; no empty item is left.
+TEST_F(EditorActions, ReturnOnAnEmptyListItemEndsTheList)
+{
+    TfrmInstanceCard *card = openArticleCard(8);
+    ASSERT_NE(card, nullptr);
+    QStringList afterList;
+    bool wordInList = true;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        const QTextBlock last = edit->document()->find(QStringLiteral("подъём образцов.")).block();
+        ASSERT_TRUE(last.isValid());
+        QTextCursor cursor(last);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        edit->setTextCursor(cursor);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, QStringLiteral("Итог."));
+        const QTextBlock typed = edit->textCursor().block();
+        wordInList = edit->rvDocument()->itemAt(typed.position()).kind == RvItemKind::ListMarker;
+        for (QTextBlock b = edit->document()->find(QStringLiteral("подъём образцов.")).block().next();
+             b.isValid() && b != typed.next(); b = b.next())
+            afterList << b.text();
+        saveInEditor(editor);
+    }));
+    closeCard(card, true);
+    EXPECT_FALSE(wordInList) << "the word typed after the second Return is a list item";
+    EXPECT_EQ(afterList, QStringList{QStringLiteral("Итог.")}) << afterList.join(u'|').toStdString();
+    const QString stored = storedBody(8);
+    EXPECT_TRUE(stored.contains(QRegularExpression(QStringLiteral("подъём образцов\\.</text></p><p [^>]*><text[^>]*>Итог\\."))))
+        << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QRegularExpression(QStringLiteral("<p [^>]*list=[^>]*><text[^>]*>Итог"))));
+}
+
 // The demo articles' headings (paragraph style "h2") are written in the heading's text style, so that
 // they stand out from the body text in the editor.
 TEST_F(EditorActions, TheDemoArticlesHeadingStandsOutFromItsText)
