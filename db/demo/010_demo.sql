@@ -249,8 +249,8 @@ insert into APP_MenuParams (IdMenuParam, ParamName, ParamValue) values
 insert into APP_MenuEntry (IdMenuEntry, IdMenuParent, MenuEntryName, ClassFormName, ClassFormParam, IconIndex,
                            BTforBrowse, Ordinal, hide_icon, auto_start, ShortCut, ExtFilter) values
   (1,  null, 'Информационное пространство', null, null, 6, null, 1, false, false, 0, null),
-  (2,  1,    'Статьи',                      'TfmMetaData', 3, 1, 1, 1, false, true, 16433, null),
-  (3,  1,    'Авторы',                      'TfmMetaData', 2, 3, null, 2, false, false, 16434, null),
+  (2,  1,    'Статьи',                      'TfmMetaData', 3, 1, 1, 1, false, true, 32817, null),
+  (3,  1,    'Авторы',                      'TfmMetaData', 2, 3, null, 2, false, false, 32818, null),
   (4,  1,    'Рубрики',                     'TfmMetaData', 1, 4, null, 3, false, false, 0, null),
   (5,  1,    'Статьи на главной',           'TfmMetaData', 3, 1, null, 4, true, false, 0,
        'i.IdInstance IN (SELECT IdInstance FROM vw_MD_DStoreBool WHERE IdBaseAttrib = 11 AND AttribValue)'),

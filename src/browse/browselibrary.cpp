@@ -14,6 +14,8 @@
 #include "cards/framework/cardcontrolgroups.h"
 #include "shell/main/formregistry.h"
 #include "shell/datamodule/neighbourservices.h"
+#include "shell/ui/commandkeys.h"
+#include "browse/tfrmmetadata.h"
 
 void RegisterBrowseLibrary()
 {
@@ -31,6 +33,9 @@ void RegisterBrowseLibrary()
     NeighbourServices().ShowInstanceVersions = &ShowInstanceVersionsDialog;
     NeighbourServices().ShowInstanceDepends = &ShowInstanceDependsDialog;
     NeighbourServices().ShowInstancePreview = &ShowInstancePreviewDialog;
+    // The keys of the lists' commands, which a menu entry may not take.
+    static const bool keysRegistered = (RegisterCommandKeys(&TfrmMetaData::KeyedCommands), true);
+    Q_UNUSED(keysRegistered);
     // "Список экземпляров" and the instance picker that cards and the metadata design call.
     RegisterMetaDataWindow();
     // The card control over the instance list lives here, beside the list.

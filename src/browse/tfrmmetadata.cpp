@@ -77,6 +77,37 @@ using qv::grid::GridColumn;
 
 namespace {
 
+// The frame's commands that have keys: name, caption, hint, picture and key.
+struct FrameKeyedAction {
+    const char *name;
+    const char *caption;
+    const char *hint;
+    int image;
+    QKeyCombination key;
+};
+const FrameKeyedAction FrameKeyedActions[] = {
+    {"aProp", QT_TRANSLATE_NOOP("TfrmMetaData", "Редактировать"), QT_TRANSLATE_NOOP("TfrmMetaData", "Редактировать объект"),
+     BuiltInImage::Properties, Qt::Key_F12},
+    {"aInsert", QT_TRANSLATE_NOOP("TfrmMetaData", "Создать объект"), QT_TRANSLATE_NOOP("TfrmMetaData", "Создать объект"),
+     BuiltInImage::NewObject, Qt::CTRL | Qt::Key_Insert},
+    {"aDelete", QT_TRANSLATE_NOOP("TfrmMetaData", "Удалить объект"), QT_TRANSLATE_NOOP("TfrmMetaData", "Удалить объект"),
+     BuiltInImage::DeleteRecord, Qt::CTRL | Qt::Key_Delete},
+    {"aVers", QT_TRANSLATE_NOOP("TfrmMetaData", "Версии объекта"), QT_TRANSLATE_NOOP("TfrmMetaData", "Версии объекта"),
+     BuiltInImage::Versions, Qt::CTRL | Qt::ALT | Qt::Key_V},
+    {"aUnlock", QT_TRANSLATE_NOOP("TfrmMetaData", "Разблокировать"), QT_TRANSLATE_NOOP("TfrmMetaData", "Разблокировать"),
+     BuiltInImage::Unlock, Qt::CTRL | Qt::ALT | Qt::Key_U},
+    {"aDepend", QT_TRANSLATE_NOOP("TfrmMetaData", "Связанные объекты"), QT_TRANSLATE_NOOP("TfrmMetaData", "Связанные объекты"),
+     BuiltInImage::Related, Qt::CTRL | Qt::ALT | Qt::Key_D},
+    {"aSched", QT_TRANSLATE_NOOP("TfrmMetaData", "Отложенная публикация"),
+     QT_TRANSLATE_NOOP("TfrmMetaData", "Отложенная публикация"), BuiltInImage::Schedule, Qt::CTRL | Qt::ALT | Qt::Key_S},
+    {"aStandard", QT_TRANSLATE_NOOP("TfrmMetaData", "Свойства"), "", BuiltInImage::ObjectInfo, Qt::CTRL | Qt::Key_I},
+};
+
+QString frameText(const char *text)
+{
+    return *text ? QCoreApplication::translate("TfrmMetaData", text) : QString();
+}
+
 // Raises UpdateLevel for a run of several rows and lowers it again, also after a failure.
 class MetaFrameUpdateGuard {
 public:
@@ -185,6 +216,16 @@ void TfrmMetaData::saveTypePageLayout(TPageData *Page)
         Page->Grid->saveToRegistry(LayoutKey + QStringLiteral("\\") + Page->Grid->objectName());
 }
 
+QList<TCommandKey> TfrmMetaData::KeyedCommands()
+{
+    QList<TCommandKey> keys;
+    for (const FrameKeyedAction &k : FrameKeyedActions)
+        keys.append({QKeySequence(k.key), frameText(k.caption)});
+    // The grids select every row on Ctrl+A.
+    keys.append({QKeySequence(Qt::CTRL | Qt::Key_A), tr("Выделить все")});
+    return keys;
+}
+
 void TfrmMetaData::createActions()
 {
     auto make = [this](const char *name, const QString &caption, const QString &hint, int image,
@@ -199,23 +240,23 @@ void TfrmMetaData::createActions()
         addAction(a);
         return a;
     };
-    aProp = make("aProp", tr("Редактировать"), tr("Редактировать объект"), BuiltInImage::Properties, Qt::Key_F12);
-    aInsert = make("aInsert", tr("Создать объект"), tr("Создать объект"), BuiltInImage::NewObject,
-                   QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    aDelete = make("aDelete", tr("Удалить объект"), tr("Удалить объект"), BuiltInImage::DeleteRecord,
-                   QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    aVers = make("aVers", tr("Версии объекта"), tr("Версии объекта"), BuiltInImage::Versions,
-                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-    aUnlock = make("aUnlock", tr("Разблокировать"), tr("Разблокировать"), BuiltInImage::Unlock,
-                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U));
-    aDepend = make("aDepend", tr("Связанные объекты"), tr("Связанные объекты"), BuiltInImage::Related,
-                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
-    aSched = make("aSched", tr("Отложенная публикация"), tr("Отложенная публикация"), BuiltInImage::Schedule,
-                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    auto keyed = [&make](const char *name) {
+        for (const FrameKeyedAction &k : FrameKeyedActions)
+            if (qstrcmp(k.name, name) == 0)
+                return make(name, frameText(k.caption), frameText(k.hint), k.image, QKeySequence(k.key));
+        return make(name, QString(), QString(), -1);
+    };
+    aProp = keyed("aProp");
+    aInsert = keyed("aInsert");
+    aDelete = keyed("aDelete");
+    aVers = keyed("aVers");
+    aUnlock = keyed("aUnlock");
+    aDepend = keyed("aDepend");
+    aSched = keyed("aSched");
     aCopy = make("aCopy", tr("Копировать"), tr("Копировать (Ctrl+C)"), BuiltInImage::Copy);
     aPaste = make("aPaste", tr("Вставить"), tr("Вставить (Ctrl+V)"), BuiltInImage::Paste);
     aSaveBinary = make("aSaveBinary", tr("Сохранить на диск..."), tr("Сохранить на диск..."), BuiltInImage::DiskFiles);
-    aStandard = make("aStandard", tr("Свойства"), QString(), BuiltInImage::ObjectInfo, QKeySequence(Qt::CTRL | Qt::Key_I));
+    aStandard = keyed("aStandard");
 
     auto run = [this](QAction *a, std::function<void()> work) {
         connect(a, &QAction::triggered, this, [work = std::move(work)] { GuardedCall(work); });

@@ -3,6 +3,7 @@
 #include "browse/metadataframelogic.h"
 #include "cards/card/tfrminstancecard.h"
 #include "shell/datamodule/neighbourservices.h"
+#include "shell/ui/commandkeys.h"
 
 #include <QColor>
 #include <QHash>
@@ -79,6 +80,8 @@ struct TTypeData {
 class TfrmMetaData : public QWidget, public IInstanceFrame, public IZRInstanceListOwner {
     Q_OBJECT
 public:
+    // The frame's commands that have keys (the state commands aside), with their captions.
+    static QList<TCommandKey> KeyedCommands();
     explicit TfrmMetaData(QWidget *parent = nullptr);
     ~TfrmMetaData() override;
 

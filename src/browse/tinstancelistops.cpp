@@ -12,6 +12,7 @@
 #include "qel_common/ui/uihelpers.h"
 #include "qel_common/ui/yestoallbox.h"
 #include "shell/ui/builtinimages.h"
+#include "shell/ui/commandkeys.h"
 #include "shell/ui/hourglasscursor.h"
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
@@ -254,7 +255,7 @@ void TInstanceListOps::CreateStatusActions(QToolBar *Bar)
         m_owner->addAction(action);
         if (stat->fieldByName(u"ToolBar")->value().toInt() == 1) {
             ++number;
-            action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(QString::number(number).at(0).unicode())));
+            action->setShortcut(StatusCommandKey(number));
             // Only while the keyboard is in this list's window (the main window holds the other lists and
             // the menu, whose entries may have the same keys).
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -27,6 +27,7 @@
 #include "qel_common/ui/messageboxes.h"
 #include "shell/ui/builtinimages.h"
 #include "shell/main/formregistry.h"
+#include "shell/ui/commandkeys.h"
 #include "shell/ui/shortcutcodes.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/admin/tfmiconset.h"
@@ -184,6 +185,38 @@ private:
     TfmMenuSet &m_form;
 };
 
+// The name of the program's command that takes Keys (empty when none does): the main window's commands,
+// the instance lists' state commands (the states on the lists' bar, numbered as the lists number them)
+// and the commands other parts of the program registered.
+QString CommandOfKey(const QKeySequence &keys)
+{
+    if (keys.isEmpty())
+        return {};
+    if (MainForm && MainForm->Actions) {
+        for (QAction *action : MainForm->Actions->All())
+            if (action->shortcut() == keys)
+                return QString(action->text()).remove(u'&');
+    }
+    if (dm && dm->stat) {
+        qv::data::Query *stat = dm->stat;
+        if (!stat->active() && stat->connection() && stat->connection()->connected())
+            stat->open();
+        if (stat->active()) {
+            int number = 0;
+            for (stat->first(); !stat->eof(); stat->next()) {
+                if (stat->fieldByName(u"ToolBar")->asInteger() != 1)
+                    continue;
+                if (StatusCommandKey(++number) == keys)
+                    return stat->fieldByName(u"StatusName")->asString();
+            }
+        }
+    }
+    for (const TCommandKey &command : RegisteredCommandKeys())
+        if (command.Keys == keys)
+            return command.Command;
+    return {};
+}
+
 } // namespace
 
 // ---- the hot-key control ------------------------------------------------------------------------------
@@ -230,7 +263,7 @@ void TMenuHotKey::keyPressEvent(QKeyEvent *event)
         return;
     }
     const int code = KeySequenceToShortCut(QKeySequence(QKeyCombination(modifiers, Qt::Key(key))));
-    if (code > 0)
+    if (code > 0 && (!Accepts || Accepts(code)))
         SetCode(code);
     event->accept();
 }
@@ -595,6 +628,17 @@ void TfmMenuSet::createControls()
     HotKey = new TMenuHotKey(Tree->view()->viewport());
     HotKey->hide();
     HotKey->OnExit = [this] { GuardedCall([this] { EndShortCutEdit(); }); };
+    HotKey->Accepts = [](int code) {
+        const QKeySequence keys = ShortCutToKeySequence(code);
+        const QString command = CommandOfKey(keys);
+        if (command.isEmpty())
+            return true;
+        ShowError(QCoreApplication::translate("tfmmenuset", "Клавиша %1 занята командой \"%2\": в окне с этой "
+                                                            "командой она выполнит команду, а не откроет пункт меню. "
+                                                            "Выберите другую клавишу.")
+                      .arg(keys.toString(QKeySequence::NativeText), command));
+        return false;
+    };
 
     auto *rolePanel = new QWidget(splitter);
     rolePanel->setObjectName(QStringLiteral("RolePanel"));

@@ -29,7 +29,8 @@ class GridColumn;
 } // namespace qv::grid
 
 // The hot-key control of the shortcut cell: it shows the combination pressed and keeps its code (see
-// shortcutcodes.h). A combination whose only modifier is Shift is refused; Backspace alone clears it.
+// shortcutcodes.h). A combination whose only modifier is Shift is refused; Backspace alone clears it;
+// Accepts may refuse others.
 class TMenuHotKey : public QLineEdit {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
     void SetCode(int code);
     // Runs when the control loses the focus.
     std::function<void()> OnExit;
+    // Asked for each combination pressed: false keeps the code the control had.
+    std::function<bool(int code)> Accepts;
 
 protected:
     // Every key comes to the control, also one that a window's shortcut uses: the key is what is typed.

@@ -40,6 +40,7 @@
 #include "qel_common/gridactions/search/tdxdbgridsearchdlg.h"
 #include "shell/main/tmainactions.h"
 #include "shell/main/tmainform.h"
+#include "shell/ui/shortcutcodes.h"
 #include "shell/ui/tregistryinifile.h"
 
 #include "demologin.h"
@@ -564,8 +565,8 @@ TEST_F(MetaBrowserDemo, ATypeTabOfTheArticlesWorksAfterTheAuthorsOpened)
     closeWindow(articles);
 }
 
-// The state commands' keys are the menu entries' keys too (Ctrl+2 is "Авторы"): in the list the list's
-// own command wins, and a command the row does not offer leaves the key to the menu.
+// A menu entry with a state command's key (a database stored before the menu setup refused such keys): in
+// the list the list's own command wins, and a command the row does not offer leaves the key to the menu.
 TEST_F(MetaBrowserDemo, AStateKeyInTheListRunsTheListsCommandNotTheMenuEntry)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -610,6 +611,62 @@ TEST_F(MetaBrowserDemo, AStateKeyInTheListRunsTheListsCommandNotTheMenuEntry)
     EXPECT_EQ(windows(), before) << "the menu entry opened a window";
     ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
     EXPECT_TRUE(asked.first().contains(state->text())) << asked.first().toStdString();
+    closeFromMenu(w);
+}
+
+// The key of the demo's menu entry "Авторы", pressed in the "Статьи" list on a row whose state a command
+// of that key could change, opens "Авторы" and leaves the row's state as it was.
+TEST_F(MetaBrowserDemo, TheDemoMenuKeyPressedInTheListOpensItsEntryAndChangesNoState)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QKeySequence key = ShortCutToKeySequence(
+        DemoValue(*form->MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Авторы'")).toInt());
+    ASSERT_FALSE(key.isEmpty());
+    TfmMetaData *w = openArticlesFromMenu();
+    ASSERT_NE(w, nullptr);
+    qv::grid::DBGrid *grid = w->Data->dxDBGrid1;
+    ASSERT_NO_FATAL_FAILURE(clickFirstRow(grid));
+    // The row a state command of that key (if there is one) could change.
+    QAction *state = nullptr;
+    for (QAction *a : w->Data->Ops->StatusActions)
+        if (a->shortcut() == key)
+            state = a;
+    for (int row = 0; state && row < grid->recordCount(); ++row) {
+        grid->setFocusedNode(grid->nodeOfDisplayRow(row));
+        QApplication::processEvents();
+        w->Data->Ops->UpdateStatusActions();
+        if (state->isEnabled())
+            break;
+    }
+    const int id = w->Data->GetCurrentInstanceId();
+    ASSERT_GT(id, 0);
+    const auto status = [id] {
+        return DemoValue(*form->MainConn, QStringLiteral("select GeneratorStatus from vw_APP_InterfaceInstances where IdInstance = :Id"),
+                         {id})
+            .toString();
+    };
+    const QString before = status();
+    QStringList asked;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](MessageBoxKind, const QString &text, const QString &) {
+        asked << text;
+        return int(mrNo);
+    });
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), key[0].key(), key[0].keyboardModifiers());
+    QApplication::processEvents();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(status(), before) << "the key changed the state of " << id;
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    QStringList titles;
+    QMdiSubWindow *authors = nullptr;
+    for (QMdiSubWindow *s : form->MdiArea->subWindowList()) {
+        titles << s->windowTitle();
+        if (s->windowTitle() == QStringLiteral("Авторы"))
+            authors = s;
+    }
+    EXPECT_NE(authors, nullptr) << titles.join(u'|').toStdString();
+    if (auto *list = authors ? qobject_cast<TfmMetaData *>(authors->widget()) : nullptr)
+        closeFromMenu(list);
     closeFromMenu(w);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/main/tmainform.h"
 #include "shell/ui/shortcutcodes.h"
 
+#include "boxanswers.h"
 #include "connectionloss.h"
 #include "demologin.h"
 #include "demomainwindow.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -87,7 +89,7 @@ TEST_F(DemoMenu, TheAdministrationMenuOpensTheMenuSetupAndTheMenuParameters)
     QCoreApplication::processEvents();
     EXPECT_EQ(setup->spMenu->fieldByName(u"BaseTypeName")->displayText(), QStringLiteral("Статья"));
     EXPECT_EQ(setup->spMenu->fieldByName(u"BrowseTypeName")->displayText(), QStringLiteral("Рубрика"));
-    EXPECT_EQ(setup->Tree->cellText(setup->Tree->focusedNode(), setup->colShortCut), QStringLiteral("Ctrl+1"));
+    EXPECT_EQ(setup->Tree->cellText(setup->Tree->focusedNode(), setup->colShortCut), QStringLiteral("Alt+1"));
     EXPECT_EQ(setup->UserGroups->recordCount(), 3);
     EXPECT_TRUE(setup->btnDeleteRole->isEnabled());
     // A browser entry names its menu parameter.
@@ -200,12 +202,12 @@ TEST_F(DemoMenu, ARenamedEntryShowsAtOnceInTheMenuAndTheToolbar)
     rename(QStringLiteral("Параметры меню"));
 }
 
-// The "Клавиша" cell takes a key that a command of the main window already uses (here Ctrl+3, given to the
-// demo's "Параметры меню" before a login): the key goes into the cell, the command does not run (its
-// window does not open).
+// The "Клавиша" cell takes a key that another menu entry of the main window already uses (here Alt+3,
+// given to the demo's "Параметры меню" before a login): the key goes into the cell, the entry does not run
+// (its window does not open).
 TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
 {
-    const QKeySequence key(Qt::CTRL | Qt::Key_3);
+    const QKeySequence key(Qt::ALT | Qt::Key_3);
     // The fixture's login loads the demo; a second one builds the menu with the key.
     storedKey = DemoValue(*form->MainConn,
                           QStringLiteral("select ShortCut from APP_MenuEntry where MenuEntryName = 'Параметры меню'"));
@@ -227,7 +229,7 @@ TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
     QTest::keyClick(setup->Tree->view(), Qt::Key_F2);
     ASSERT_TRUE(setup->HotKey->isVisible());
     ASSERT_TRUE(setup->HotKey->hasFocus());
-    QTest::keyClick(setup->HotKey, Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(setup->HotKey, Qt::Key_3, Qt::AltModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(windowTitles(*form), windows) << "the main window's command ran";
     EXPECT_EQ(setup->HotKey->text(), key.toString(QKeySequence::NativeText));
@@ -239,8 +241,75 @@ TEST_F(DemoMenu, TheKeyCellTakesAKeyTheMainWindowUses)
         MainForm->Actions->CancelDataSet1->trigger();
     // Outside the cell the key runs the command.
     setup->Tree->view()->setFocus();
-    QTest::keyClick(setup->Tree->view(), Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(setup->Tree->view(), Qt::Key_3, Qt::AltModifier);
     QCoreApplication::processEvents();
     EXPECT_TRUE(windowTitles(*form).contains(QStringLiteral("Параметры меню")))
         << windowTitles(*form).join(u'|').toStdString();
+}
+
+// A key that a command of the program takes is refused in the "Клавиша" cell with the command's name: a
+// state command of the instance lists (in a list the key would change the selected object's state instead
+// of opening the entry) and a command of the main window. The cell keeps the entry's key, and so does the
+// stored entry; a free key is taken.
+TEST_F(DemoMenu, TheKeyCellRefusesAKeyACommandTakesAndNamesTheCommand)
+{
+    int id = 0;
+    TfmMenuSet *setup = openSetupOn(*form, QStringLiteral("Подборки статей"), id);
+    ASSERT_NE(setup, nullptr);
+    const int stored = DemoValue(*form->MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where IdMenuEntry = :Id"),
+                                 {id})
+                           .toInt();
+    const QString storedText = ShortCutToKeySequence(stored).toString(QKeySequence::NativeText);
+    // The entry's key goes back also when the test stops half way.
+    const std::shared_ptr<void> restore(nullptr, [stored, id](void *) {
+        qvtest::adminValue(QStringLiteral("update APP_MenuEntry set ShortCut = :Key where IdMenuEntry = :Id"),
+                           {stored, id});
+    });
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString command;  // empty: the key is free
+    };
+    const Case cases[] = {
+        {Qt::Key_3, Qt::ControlModifier, QStringLiteral("Снят с публикации")},
+        {Qt::Key_1, Qt::ControlModifier, QStringLiteral("Опубликован")},
+        {Qt::Key_U, Qt::ControlModifier, QStringLiteral("Смена пользователя")},
+        {Qt::Key_F5, Qt::NoModifier, QStringLiteral("Обновить")},
+        {Qt::Key_7, Qt::AltModifier, QString()},
+    };
+    for (const Case &c : cases) {
+        const QKeySequence keys(QKeyCombination(c.modifiers, c.key));
+        SCOPED_TRACE(keys.toString().toStdString());
+        BoxAnswers boxes;
+        setup->Tree->setFocusedColumn(setup->colShortCut);
+        setup->Tree->view()->setFocus();
+        QTest::keyClick(setup->Tree->view(), Qt::Key_F2);
+        ASSERT_TRUE(setup->HotKey->isVisible());
+        ASSERT_TRUE(setup->HotKey->hasFocus());
+        QTest::keyClick(setup->HotKey, c.key, c.modifiers);
+        if (c.command.isEmpty()) {
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(setup->HotKey->text(), keys.toString(QKeySequence::NativeText));
+        } else {
+            ASSERT_EQ(boxes.texts.size(), 1) << "the key was taken without a word";
+            EXPECT_EQ(boxes.kinds.first(), MessageBoxKind::Error);
+            EXPECT_TRUE(boxes.texts.first().contains(u'"' + c.command + u'"')) << boxes.texts.first().toStdString();
+            EXPECT_TRUE(boxes.texts.first().contains(keys.toString(QKeySequence::NativeText)))
+                << boxes.texts.first().toStdString();
+            EXPECT_EQ(setup->HotKey->text(), storedText);
+        }
+        if (c.command == QStringLiteral("Снят с публикации")) {
+            EXPECT_FALSE(qvtest::saveScreenshot(form, QStringLiteral("demo_menuset_refusedkey")).isEmpty());
+        }
+        // Leaving the cell writes what it shows; the row is then saved as a user saves it.
+        setup->Tree->view()->setFocus();
+        QCoreApplication::processEvents();
+        MainForm->Actions->PostDataSet1->Update();
+        if (MainForm->Actions->PostDataSet1->isEnabled())
+            MainForm->Actions->PostDataSet1->trigger();
+        const int now = DemoValue(*form->MainConn, QStringLiteral("select ShortCut from APP_MenuEntry where IdMenuEntry = :Id"),
+                                  {id})
+                            .toInt();
+        EXPECT_EQ(now, c.command.isEmpty() ? KeySequenceToShortCut(keys) : stored);
+    }
 }
