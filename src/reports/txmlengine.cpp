@@ -487,8 +487,15 @@ void EditXmlTemplate(TCMPrintEngine *, const QString &ReportFile)
 {
     const QString path = ResolveReportPath(ReportFile);
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return;
+    // The editor changes a template that is there; a name without a file is said, not passed over.
+    if (!QFileInfo(path).isFile())
+        throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не найден файл шаблона \"%1\": изменить можно только "
+                                                                      "существующий шаблон. Положите файл шаблона в папку "
+                                                                      "отчётов или выберите имеющийся в списке \"Имя файла\".")
+                                .arg(ReportFile.trimmed().isEmpty() ? path : ReportFile));
+    if (!file.open(QIODevice::ReadOnly))
+        throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не удалось открыть файл шаблона \"%1\": %2")
+                                .arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
     // The file is written back in the encoding it came in; a text that does not decode as declared is

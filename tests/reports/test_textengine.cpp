@@ -770,7 +770,15 @@ TEST_F(TextEngineRun, EditorKeepsTheEncoding)
     ASSERT_TRUE(doc.loadFile(path));
     EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("a")), QStringLiteral("Пока ☺"));
 
-    EditXmlTemplate(&engine, dir.path() + QStringLiteral("/absent.xml")); // nothing happens
+    // A template that is not there is named in the refusal; no editor opens.
+    seen.clear();
+    try {
+        EditXmlTemplate(&engine, dir.path() + QStringLiteral("/absent.xml"));
+        ADD_FAILURE() << "a missing template passed without a word";
+    } catch (const qv::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("absent.xml"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(seen.isEmpty());
 }
 
 TEST_F(TextEngineRun, RegisteredWithTheEditor)

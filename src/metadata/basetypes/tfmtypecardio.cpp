@@ -474,6 +474,10 @@ void TfmTypeCard::SaveType()
     if (BaseTree->count() == 0 && DerivedTree->count() == 0)
         throw qv::Exception(tr("Базовый тип должен содержать хотя бы один атрибут"));
 
+    // A card is standard exactly when no card layout is stored: unticked "Стандартная карточка" without a
+    // layout made in the designer comes back ticked after the save, and the user is told why.
+    const bool cardLeftStandard = (Changes & chLayouts) && edCard && !edCard->isChecked() && CardControls.isEmpty();
+
     // Document, icons, card row and duplicates are stored together or not at all: a failure keeps every
     // edit and flag so the user can correct it and save again.
     int newId = IdBaseType;
@@ -495,6 +499,9 @@ void TfmTypeCard::SaveType()
         ReloadType();
     else
         SetIdBaseType(newId);
+    if (cardLeftStandard)
+        ShowInfo(tr("Карточка экземпляра осталась стандартной: её макет ещё не создан. Чтобы задать свою "
+                    "карточку, снимите флажок \"Стандартная карточка\" и создайте макет кнопкой \"Дизайнер ...\"."));
 }
 
 void TfmTypeCard::storeInTransaction(int &NewId)

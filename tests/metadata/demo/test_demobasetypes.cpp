@@ -147,6 +147,50 @@ void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
     EXPECT_TRUE(after) << "\"+\" turned grey after \"Применить\"";
 }
 
+// "Стандартная карточка" unticked on a type without a card layout, and "Применить": the card stays
+// standard (a card without a layout is the standard card), the tick comes back, and the user is told why
+// and what to do instead of seeing the tick come back without a word.
+void anUntickedStandardCardWithoutALayoutIsExplained(TMainForm &form, TfmBaseTypes *list)
+{
+    TfrmTypesTree *tree = list->Tree;
+    qv::grid::TreeListNode *photo = qvtest::typeNode(tree, QStringLiteral("Фото"));
+    ASSERT_NE(photo, nullptr);
+    tree->setFocusedTreeNode(photo);
+    list->UpdateActions();
+    ASSERT_TRUE(list->aProp->isEnabled());
+    bool shown = false, tickedBefore = false, tickedAfter = false;
+    QStringList told;
+    OnTypeCardShown = [&](TfmTypeCard &card) {
+        shown = true;
+        BoxAnswers boxes;
+        tickedBefore = card.edCard->isChecked();
+        card.PageControl->setCurrentWidget(card.tsGeneral);
+        QApplication::processEvents();
+        QTest::mouseClick(card.edCard, Qt::LeftButton, {}, QPoint(6, card.edCard->height() / 2));
+        QApplication::processEvents();
+        EXPECT_FALSE(card.edCard->isChecked());
+        EXPECT_TRUE(card.BtnDesign->isEnabled());
+        QTest::mouseClick(card.btnApply, Qt::LeftButton);
+        QApplication::processEvents();
+        tickedAfter = card.edCard->isChecked();
+        told = boxes.texts;
+        qvtest::saveScreenshot(&card, QStringLiteral("metadata_demo_typecard_standard_card"));
+        QTimer::singleShot(0, &card, &QDialog::reject);
+    };
+    list->aProp->trigger();
+    OnTypeCardShown = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(tickedBefore) << "the type has no card layout";
+    EXPECT_TRUE(tickedAfter) << "a card without a layout is the standard card";
+    ASSERT_EQ(told.size(), 1) << "the tick came back without a word";
+    EXPECT_TRUE(told.first().contains(QStringLiteral("\"Стандартная карточка\""))) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("\"Дизайнер ...\""))) << told.first().toStdString();
+    EXPECT_EQ(demoValue(*form.MainConn, QStringLiteral("select count(*) from APP_InstanceCards c join MD_BaseTypes b "
+                                                       "on b.IdBaseType = c.IdBaseType where b.BaseTypeName = 'Фото' "
+                                                       "and c.CardControls is not null")),
+              QStringLiteral("0"));
+}
+
 // "Управление иконками" opened as the card's icon chooser belongs to the card: the window system keeps it
 // over the card and the card over the main window (owned by the main window, the chooser took the main
 // window over the card, and the card vanished from the screen).
@@ -244,6 +288,7 @@ TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
     qvtest::saveScreenshot(&form, QStringLiteral("metadata_demo_basetypes"));
     applyFromTheCard(form, list);
     theRoleCommandsStayAfterApply(form, list);
+    anUntickedStandardCardWithoutALayoutIsExplained(form, list);
     theIconChooserBelongsToTheCard(list);
     SetMessageBoxHandler({});
 }

@@ -329,6 +329,24 @@ void TreeListView::postEditor()
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void TreeListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in a cell's editor goes on as Tab in the list: to the next cell of the row, or to the next row,
+    // through the control. The view's own move walks the nodes as they are shown, which writing the value
+    // may just have rebuilt: it lost the row and went to another.
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (!tab || !m_control->testOption(TreeListOption::TabThrough)) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!m_control->moveThroughCells(hint == QAbstractItemDelegate::EditNextItem))
+        return;
+    const QModelIndex next = currentIndex();
+    if (next.isValid() && (next.flags() & Qt::ItemIsEditable))
+        edit(next, AllEditTriggers, nullptr);
+}
+
 bool TreeListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     const bool opens = trigger == AllEditTriggers || (trigger != NoEditTriggers && (editTriggers() & trigger));
