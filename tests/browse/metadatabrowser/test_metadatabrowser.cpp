@@ -169,6 +169,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
+    // The list's state command with that key; nullptr for none.
+    static QAction *stateCommandOfKey(TfmMetaData *w, const QKeySequence &key)
+    {
+        for (QAction *a : w->Data->Ops->StatusActions)
+            if (a->shortcut() == key)
+                return a;
+        return nullptr;
+    }
     // The main window active and a click on the first row of the grid: the keyboard is in the list.
     static void clickFirstRow(qv::grid::DBGrid *grid)
     {
@@ -574,10 +582,7 @@ TEST_F(MetaBrowserDemo, AStateKeyInTheListRunsTheListsCommandNotTheMenuEntry)
     ASSERT_NE(w, nullptr);
     qv::grid::DBGrid *grid = w->Data->dxDBGrid1;
     ASSERT_NO_FATAL_FAILURE(clickFirstRow(grid));
-    QAction *state = nullptr;
-    for (QAction *a : w->Data->Ops->StatusActions)
-        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_2))
-            state = a;
+    QAction *state = stateCommandOfKey(w, QKeySequence(Qt::CTRL | Qt::Key_2));
     ASSERT_NE(state, nullptr);
     const auto windows = [] {
         QStringList titles;
@@ -627,10 +632,7 @@ TEST_F(MetaBrowserDemo, TheDemoMenuKeyPressedInTheListOpensItsEntryAndChangesNoS
     qv::grid::DBGrid *grid = w->Data->dxDBGrid1;
     ASSERT_NO_FATAL_FAILURE(clickFirstRow(grid));
     // The row a state command of that key (if there is one) could change.
-    QAction *state = nullptr;
-    for (QAction *a : w->Data->Ops->StatusActions)
-        if (a->shortcut() == key)
-            state = a;
+    QAction *state = stateCommandOfKey(w, key);
     for (int row = 0; state && row < grid->recordCount(); ++row) {
         grid->setFocusedNode(grid->nodeOfDisplayRow(row));
         QApplication::processEvents();

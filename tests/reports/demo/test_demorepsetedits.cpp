@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -93,12 +92,28 @@ void chooseEngine(TfmRepset *repset, const QString &engineName)
 
 // The demo's report window (maximized) with a new report made by F6 under "Выгрузки" and the name typed
 // into its open name cell (the editor still open); the report goes when the test ends.
-struct NewDemoReport {
-    NewDemoReport()
+class DemoReportSetup : public testing::Test {
+protected:
+    void SetUp() override
     {
-        repset = demo.repset;
+        ASSERT_NE(repset, nullptr);
+        ASSERT_NE(name, nullptr);
+    }
+
+    DemoReportsFolder reportsFolder;
+    BoxAnswers boxes;
+    DemoReportMainWindow demo;
+    TfmRepset *repset = demo.repset;
+    TMainForm &form = *demo.form;
+    QTreeView *view = repset ? repset->Tree->view() : nullptr;
+    int folder = 0;  // "Выгрузки", which newReport finds
+    QLineEdit *name = newReport();
+
+private:
+    QLineEdit *newReport()
+    {
         if (!repset)
-            return;
+            return nullptr;
         repset->showMaximized();
         QApplication::processEvents();
         folder = DemoValue(*demo.form->MainConn, QStringLiteral("select IdReport from APP_Reports where ReportName = 'Выгрузки'"))
@@ -110,41 +125,27 @@ struct NewDemoReport {
         view->setFocus();
         QTest::keyClick(view, Qt::Key_F6);
         QApplication::processEvents();
-        name = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        EXPECT_NE(name, nullptr) << "the new report's name cell is not open";
-        if (!name)
-            return;
-        name->selectAll();
-        qvtest::typeText(name, NewReportName);
+        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        EXPECT_NE(edit, nullptr) << "the new report's name cell is not open";
+        if (!edit)
+            return nullptr;
+        edit->selectAll();
+        qvtest::typeText(edit, NewReportName);
+        return edit;
     }
-    ~NewDemoReport()
+    void TearDown() override
     {
         qvtest::adminValue(QStringLiteral("delete from APP_Reports where ReportName = :Name"), {NewReportName});
     }
-    NewDemoReport(const NewDemoReport &) = delete;
-    NewDemoReport &operator=(const NewDemoReport &) = delete;
-
-    DemoReportsFolder reportsFolder;
-    BoxAnswers boxes;
-    DemoReportMainWindow demo;
-    TfmRepset *repset = nullptr;
-    QLineEdit *name = nullptr;
-    int folder = 0;
 };
 
 } // namespace
 
 // Tab after the new report's name goes to its engine cell: the row stays focused, "Выгрузки" stays open,
 // and the name is kept (it collapsed the tree and went to "Документы").
-TEST(DemoReportSetup, TabAfterANewReportsNameGoesToItsEngineCell)
+TEST_F(DemoReportSetup, TabAfterANewReportsNameGoesToItsEngineCell)
 {
-    NewDemoReport report;
-    TfmRepset *repset = report.repset;
-    ASSERT_NE(repset, nullptr);
-    ASSERT_NE(report.name, nullptr);
-    TMainForm &form = *report.demo.form;
-    QTreeView *view = repset->Tree->view();
-    QTest::keyClick(report.name, Qt::Key_Tab);
+    QTest::keyClick(name, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_EQ(repset->spMenu->fieldByName(u"ReportName")->asString(), NewReportName) << "Tab left the new report's row";
     EXPECT_EQ(repset->Tree->focusedColumn(), repset->TreeEngineName) << "Tab did not go to the next cell";
@@ -154,24 +155,19 @@ TEST(DemoReportSetup, TabAfterANewReportsNameGoesToItsEngineCell)
     EXPECT_EQ(current.siblingAtColumn(repset->TreeReportName->index()).data().toString(), NewReportName);
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_repset_after_tab"));
     saveRow(repset);
-    EXPECT_EQ(reportValue(form, "IdParent").toInt(), report.folder);
-    EXPECT_TRUE(report.boxes.texts.isEmpty()) << report.boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(reportValue(form, "IdParent").toInt(), folder);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
-// The engine chosen in its cell and chosen again, each time saved: each choice is stored. A new template name typed in "Имя файла" is stored; a double click on it (design) says that
-// the template is not there instead of doing nothing.
-TEST(DemoReportSetup, ANewReportsEngineAndTemplateAreKeptOrRefusedWithAReason)
+// The engine chosen in its cell and chosen again, each time saved: each choice is stored. A new template
+// name typed in "Имя файла" is stored; a double click on it (design) says that the template is not there
+// instead of doing nothing.
+TEST_F(DemoReportSetup, ANewReportsEngineAndTemplateAreKeptOrRefusedWithAReason)
 {
-    NewDemoReport report;
-    TfmRepset *repset = report.repset;
-    ASSERT_NE(repset, nullptr);
-    ASSERT_NE(report.name, nullptr);
-    TMainForm &form = *report.demo.form;
-    QTreeView *view = repset->Tree->view();
-    QTest::keyClick(report.name, Qt::Key_Return);
+    QTest::keyClick(name, Qt::Key_Return);
     QApplication::processEvents();
     saveRow(repset);
-    ASSERT_EQ(reportValue(form, "IdParent").toInt(), report.folder);
+    ASSERT_EQ(reportValue(form, "IdParent").toInt(), folder);
 
     for (const QString &engine : {QStringLiteral("Экспорт в текстовый файл"), QStringLiteral("SQL запрос"),
                                   QStringLiteral("Экспорт в текстовый файл")}) {
@@ -195,13 +191,13 @@ TEST(DemoReportSetup, ANewReportsEngineAndTemplateAreKeptOrRefusedWithAReason)
     QApplication::processEvents();
     saveRow(repset);
     EXPECT_EQ(reportValue(form, "ReportFile").toString(), QStringLiteral("vacancies_list_test.xml"));
-    report.boxes.texts.clear();
+    boxes.texts.clear();
     const QRect cell = view->visualRect(view->currentIndex().siblingAtColumn(repset->TreeReportFile->index()));
     ASSERT_TRUE(cell.isValid());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QApplication::processEvents();
-    ASSERT_EQ(report.boxes.texts.size(), 1) << "the design of a missing template did nothing and said nothing";
-    EXPECT_TRUE(report.boxes.texts.first().contains(QStringLiteral("\"vacancies_list_test.xml\"")))
-        << report.boxes.texts.first().toStdString();
+    ASSERT_EQ(boxes.texts.size(), 1) << "the design of a missing template did nothing and said nothing";
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("\"vacancies_list_test.xml\"")))
+        << boxes.texts.first().toStdString();
     qvtest::saveScreenshot(&form, QStringLiteral("reports_demo_repset_edits"));
 }
