@@ -11,6 +11,7 @@
 #include "shell/datamodule/neighbourservices.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tfmabout.h"
+#include "shell/main/tfmmdiowner.h"
 #include "shell/ui/timagelist.h"
 #include "shell/main/tmainform.h"
 #include "shell/ui/tregistryinifile.h"
@@ -258,7 +259,9 @@ int ShowInstanceCard(int IdInstance, int IdBaseType, const QList<TDefaultValue *
     TfmInstanceCard *form = nullptr;
     std::unique_ptr<TfmInstanceCard> mdiGuard;
     if (Modal) {
-        QWidget *parent = Owner != nullptr ? Owner->window() : static_cast<QWidget *>(MainForm);
+        // Owned by the window that asks (a picker, the content editor), the card keeps it and the windows
+        // under it together above the main window.
+        QWidget *parent = Owner != nullptr ? Owner->window() : DialogOwner();
         dialog = std::make_unique<TInstanceCardDialog>(parent);
         dialog->setModal(true);
         // The window lives hidden inside the dialog, which shows its client area.

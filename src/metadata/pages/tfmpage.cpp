@@ -180,14 +180,16 @@ TfmPage::TfmPage(QWidget *parent) : TfmPageItemCard(u'P', parent)
         column->setCaption(tr(caption));
         column->setWidth(220);
         column->setClickKey(QKeySequence(Qt::CTRL | Qt::Key_Return));
-        column->OnButtonClick = [this](QObject *) {
-            GuardedCall([this] { ChooseIntoDetail(spMethods, QStringLiteral("IdBaseMethod"), spMethod, [this](int) { return ChooseMethodId(); }); });
+        column->OnButtonClick = [this, column](QObject *) {
+            GuardedCall([this, column] {
+                ChooseIntoDetail(spMethods, QStringLiteral("IdBaseMethod"), spMethod, [this](int) { return ChooseMethodId(); }, column);
+            });
         };
     }
     grMethods->createColumn(QStringLiteral("BaseTypeName"))->setCaption(tr("Базовый тип"));
-    connect(grMethods, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this] {
-        GuardedCall([this] {
-            if (!spMethods->active() || spMethods->isEmpty())
+    connect(grMethods, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this](const QModelIndex &node) {
+        GuardedCall([&] {
+            if (!spMethods->active() || spMethods->isEmpty() || IsNewRow(grMethods, node))
                 return;
             const int type = spMethods->fieldByName(u"IdBaseType")->asInteger();
             if (type > 0)

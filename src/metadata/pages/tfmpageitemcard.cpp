@@ -8,6 +8,8 @@
 #include "platform/data/connection/parameters.h"
 #include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/dbgrid/dbgridmodel.h"
+#include "platform/grid/treelist/gridtypes.h"
 #include "qel_common/codeeditor/languages/tqelxmlsynedit.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/editors/tdxdbtreelistqellookupcolumn.h"
@@ -492,19 +494,34 @@ void TfmPageItemCard::done(int result)
 }
 
 void TfmPageItemCard::ChooseIntoDetail(TQELADOQuery *Detail, const QString &IdField, qv::data::Query *List,
-                                       const std::function<int(int Current)> &Choose)
+                                       const std::function<int(int Current)> &Choose, qv::grid::GridColumn *Column)
 {
     if (ReadOnly || !Detail->active())
         return;
+    // The button of the empty new row: nothing is being entered yet, the record under the cursor is
+    // another row's.
+    auto *grid = Column ? qobject_cast<qv::grid::DBGrid *>(Column->control()) : nullptr;
+    const bool newRow = grid && Detail->state() == qv::data::DataSetState::Browse &&
+                        IsNewRow(grid, grid->view()->currentIndex());
     qv::data::Field *field = Detail->fieldByName(IdField);
-    const int chosen = Choose(field->isNull() ? 0 : field->asInteger());
+    const int chosen = Choose(newRow || field->isNull() ? 0 : field->asInteger());
     List->close();
     List->open();
     if (chosen < 1)
         return;
+    if (newRow) {
+        grid->gridModel()->setData(grid->cell(grid->gridModel()->newItemNode(), Column), QVariantList{chosen},
+                                   qv::grid::Role::Value);
+        return;
+    }
     if (Detail->state() == qv::data::DataSetState::Browse)
         Detail->edit();
     Detail->fieldByName(IdField)->setValue(chosen);
+}
+
+bool TfmPageItemCard::IsNewRow(const qv::grid::DBGrid *Grid, const QModelIndex &Node)
+{
+    return Node.isValid() && Grid->nodeKind(Node) == qv::grid::NodeKind::NewItem;
 }
 
 TdxDBGridQELLookupColumn *TfmPageItemCard::addItemColumn(qv::grid::DBGrid *Grid, const QString &LookupField,
@@ -516,12 +533,15 @@ TdxDBGridQELLookupColumn *TfmPageItemCard::addItemColumn(qv::grid::DBGrid *Grid,
     column->setCaption(Caption);
     column->setWidth(320);
     column->setClickKey(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    column->OnButtonClick = [this, Detail, IdField, List, Kind](QObject *) {
-        GuardedCall([&] { ChooseIntoDetail(Detail, IdField, List, [this, Kind](int current) { return ChooseItem(Kind, current); }); });
-    };
-    connect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this, Detail, IdField, Kind] {
+    column->OnButtonClick = [this, Detail, IdField, List, Kind, column](QObject *) {
         GuardedCall([&] {
-            if (!Detail->active() || Detail->isEmpty())
+            ChooseIntoDetail(Detail, IdField, List, [this, Kind](int current) { return ChooseItem(Kind, current); }, column);
+        });
+    };
+    connect(Grid, &qv::grid::TreeListControl::nodeDoubleClicked, this, [this, Grid, Detail, IdField, Kind](const QModelIndex &node) {
+        GuardedCall([&] {
+            // The empty new row stands for no item: the double click starts that row, the grid's own way.
+            if (!Detail->active() || Detail->isEmpty() || IsNewRow(Grid, node))
                 return;
             const int id = Detail->fieldByName(IdField)->asInteger();
             if (id > 0)

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QDialog>
 #include <QList>
+#include <QModelIndex>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,8 @@ class Query;
 } // namespace qv::data
 namespace qv::grid {
 class DBGrid;
-}
+class GridColumn;
+} // namespace qv::grid
 
 // Tells every window that lists page items that a card stored one (its item type and id).
 class TPageItemEvents : public QObject {
@@ -111,9 +113,12 @@ public:
     std::function<void(QChar Kind, int Id)> OpenItem;
 
     // The button of a lookup column: Choose (given the row's current id) picks an item; List is reopened
-    // and a chosen id of 1 or more goes into IdField of the detail's row.
+    // and a chosen id of 1 or more goes into IdField of the detail's row. With the column given, a choice
+    // made on its grid's empty new row starts a new row with it there, as a pick from the column's list does.
     void ChooseIntoDetail(TQELADOQuery *Detail, const QString &IdField, qv::data::Query *List,
-                          const std::function<int(int Current)> &Choose);
+                          const std::function<int(int Current)> &Choose, qv::grid::GridColumn *Column = nullptr);
+    // Whether the node is the grid's empty new row (a double click there opens no item's card).
+    static bool IsNewRow(const qv::grid::DBGrid *Grid, const QModelIndex &Node);
 
 protected:
     // The main data set: Select with its parameter Param, key KeyField, the write texts.

@@ -254,23 +254,25 @@ void TfmMDIOwner::mouseDoubleClickEvent(QMouseEvent *event)
     QMdiSubWindow::mouseDoubleClickEvent(event);
 }
 
-namespace {
-
-// The window a chooser belongs to: the modal window that asks for it (a card), else the main window. A
-// chooser owned by the main window while a card asks would be stacked with the main window, and the
+// A chooser owned by the main window while a card asks would be stacked with the main window, and the
 // window system would put the main window, and the chooser with it, over the card.
-QWidget *chooserOwner()
+QWidget *DialogOwner()
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != MainForm && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return active;
     return MainForm;
 }
 
-} // namespace
-
 TChooserDialog::TChooserDialog(TfmMDIOwner &form, const QSize &minimumSize)
-    : m_form(form), m_area(form.ClientArea), m_dialog(std::make_unique<QDialog>(chooserOwner()))
+    : m_form(form), m_area(form.ClientArea), m_dialog(std::make_unique<QDialog>(DialogOwner()))
 {
+    // A chooser of a window that stays on top (or of a dialog of one) stays on top as well.
+    for (QWidget *owner = m_dialog->parentWidget(); owner; owner = owner->parentWidget())
+        if (owner->isWindow() && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            m_dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     // The window leaves the MDI area while it serves as a chooser. Left there, hidden, it would head the
     // area's activation history as the newest child, and its removal when it is freed would make the

@@ -79,6 +79,11 @@ private:
     bool m_sized = false;
 };
 
+// The window a new chooser or modal card belongs to, so that the window system shows it above the window
+// that asks for it: the modal window that asks (a card, the content editor, a picker), else the active
+// window when it stays on top of the main window (a page-item card), else the main window.
+QWidget *DialogOwner();
+
 // Shows the client area of an MDI window in a modal dialog, for windows that double as choosers: the
 // area moves into the dialog (at least minimumSize large) while the object lives and back into its
 // window afterwards, also after a failure. The window itself stays hidden.

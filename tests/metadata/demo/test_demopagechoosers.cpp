@@ -1,0 +1,230 @@
+// The choosers of the page-item cards opened from the demo's "Элементы презентации". The slot and container
+// cards stay on top of the main window: "..." in a binding grid's new row opens its chooser above the card,
+// where the user sees it and clicks it, and the item chosen goes into the new row. A double click on the
+// empty new row starts that row and acts on no other.
+
+#include "metadata/pages/tfmpageitemcard.h"
+#include "metadata/trees/tfrmtypestree.h"
+#include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/treelist/gridtypes.h"
+#include "qel_common/editors/tdxinplaceqellookupedit.h"
+
+#include "qstringprint.h"
+#include "qvtest.h"
+#include "slotsbrowser.h"
+#include "stacking.h"
+#include "windowclick.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DemoPageChoosers = qvtest::DemoSlotsTest;
+
+// The card's detail grid by name, its page shown and the card the active window.
+qv::grid::DBGrid *shownGrid(TfmPageItemCard *card, const char *name)
+{
+    auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(name));
+    if (!grid)
+        return nullptr;
+    for (int i = 0; i < card->PageControl->count(); ++i)
+        if (card->PageControl->widget(i)->isAncestorOf(grid))
+            card->PageControl->setCurrentIndex(i);
+    card->window()->raise();
+    card->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(card->window()));
+    return grid;
+}
+
+// The texts of the grid's column as drawn, row by row from the top (the new row first).
+QStringList columnTexts(qv::grid::DBGrid *grid, const char *field)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = grid->view()->model();
+    const qv::grid::GridColumn *column = grid->columnByFieldName(QString::fromLatin1(field));
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << grid->cell(model->index(row, 0), column).data(Qt::DisplayRole).toString();
+    return texts;
+}
+
+// The program's windows painted where they stand, the lowest first, as the screen shows them.
+QImage screenAsStacked()
+{
+    QList<QWindow *> windows;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible())
+            windows << w;
+    QRect screen;
+    for (const QWindow *w : std::as_const(windows))
+        screen |= w->geometry();
+    QImage image(QSize(std::max(1, screen.right() + 1), std::max(1, screen.bottom() + 1)), QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    QPainter painter(&image);
+    while (!windows.isEmpty()) {
+        // A window that none of the others left is below.
+        qsizetype lowest = 0;
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            bool below = true;
+            for (QWindow *other : std::as_const(windows))
+                below = below && !qvtest::stackedAbove(windows.at(i), other);
+            if (below) {
+                lowest = i;
+                break;
+            }
+        }
+        QWindow *w = windows.takeAt(lowest);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == w)
+                painter.drawPixmap(w->geometry().topLeft(), widget->grab());
+    }
+    return image;
+}
+
+} // namespace
+
+// F2 on the grid's new row, its "..." clicked: the chooser shows above the card that stays on top and is the
+// active window; OK, clicked where the user sees it, chooses; the item shows in the new row and the rows
+// stored stay as they were drawn.
+TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
+{
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    struct Case {
+        const char *name;
+        QChar kind;      // the card's item
+        int id;
+        const char *grid;
+        const char *field; // the grid's lookup column
+        const char *title; // the chooser's
+        QChar pickKind;
+        int pick;
+        const char *pickText;
+    };
+    const Case cases[] = {
+        {"slot card, containers", u'S', 1, "grConts", "ContainerName", "Выбор контейнера", u'C', 2, "Боковая колонка"},
+        {"container card, own slots", u'C', 2, "grSlots", "SlotName", "Выбор слота", u'S', 1, "Текст статьи"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(browser->Tree->SelectItem(c.kind, c.id));
+        TfmPageItemCard *card = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
+        ASSERT_TRUE(card->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        qv::grid::DBGrid *grid = shownGrid(card, c.grid);
+        ASSERT_NE(grid, nullptr);
+        QStringList stored = columnTexts(grid, c.field);
+        ASSERT_GE(stored.size(), 2);
+        ASSERT_EQ(stored.takeFirst(), QString()) << "the new row is empty";
+
+        // F2 on the new row's cell, then its "...".
+        QTreeView *view = grid->view();
+        const QModelIndex newRow = view->model()->index(0, 0);
+        ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);
+        view->setFocus(Qt::MouseFocusReason);
+        view->setCurrentIndex(grid->cell(newRow, grid->columnByFieldName(QString::fromLatin1(c.field))));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = view->findChild<TdxInplaceQELLookupEdit *>();
+        ASSERT_TRUE(editor && editor->isVisible()) << "F2 opened no editor";
+        QToolButton *dots = editor->findChild<QToolButton *>();
+        ASSERT_NE(dots, nullptr);
+
+        bool seen = false;
+        qvtest::whenModalShown(
+            [&](QWidget *modal) {
+                auto *chooser = qobject_cast<QDialog *>(modal);
+                ASSERT_NE(chooser, nullptr);
+                // A click that the chooser did not get leaves it open: it goes, for the test to go on.
+                const auto closeLeftOpen = qScopeGuard([chooser = QPointer<QDialog>(chooser)] {
+                    if (chooser && chooser->isVisible())
+                        chooser->reject();
+                });
+                EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8(c.title));
+                auto *tree = chooser->findChild<TfrmTypesTree *>();
+                ASSERT_NE(tree, nullptr);
+                EXPECT_TRUE(tree->SelectItem(c.pickKind, c.pick));
+                QPushButton *ok = nullptr;
+                for (QPushButton *b : chooser->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("ОК") && b->isVisible())
+                        ok = b;
+                ASSERT_NE(ok, nullptr);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 10000)) << "OK stays disabled";
+                EXPECT_EQ(QApplication::activeWindow(), chooser);
+                EXPECT_TRUE(qvtest::stackedAbove(chooser->windowHandle(), card->windowHandle()))
+                    << "the chooser opens under the card";
+                screenAsStacked().save(QStringLiteral("%1/pagechooser-above-card-%2.png")
+                                           .arg(QFileInfo(qvtest::saveScreenshot(chooser, QStringLiteral("pagechooser"))).absolutePath(),
+                                                QString::fromLatin1(c.grid)));
+                // OK clicked where it shows: the window the user sees there takes the click.
+                const QPoint at = ok->mapToGlobal(ok->rect().center());
+                QWindow *there = qvtest::windowSeenAt(at);
+                seen = there == chooser->windowHandle();
+                EXPECT_TRUE(seen) << "the window seen at the chooser's OK is "
+                                  << (there ? there->title().toStdString() : std::string("none"));
+                if (there) {
+                    QTest::mouseMove(there, there->mapFromGlobal(at));
+                    QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFromGlobal(at));
+                }
+            },
+            30000);
+        qvtest::clickThroughWindow(dots);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen);
+
+        // The item chosen is drawn in the new row; the stored rows are drawn as before.
+        if (seen) {
+            QStringList drawn = columnTexts(grid, c.field);
+            ASSERT_FALSE(drawn.isEmpty());
+            EXPECT_EQ(drawn.takeFirst(), QString::fromUtf8(c.pickText));
+            EXPECT_EQ(drawn, stored);
+        }
+        qvtest::saveScreenshot(card, QStringLiteral("pagechooser-chosen-%1").arg(QString::fromLatin1(c.grid)));
+
+        // Closed without saving.
+        boxes.answer({mrNo});
+        card->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// "Боковая колонка": a double click on the empty new row of "Собственные слоты" asks nothing about the slot
+// of the row next to it ("На главной", held by the demo editor) and opens no card: the new row is being
+// entered.
+TEST_F(DemoPageChoosers, ADoubleClickOnTheEmptyNewRowStartsThatRow)
+{
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    ASSERT_TRUE(browser->Tree->SelectItem(u'C', 2));
+    TfmPageItemCard *card = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
+    qv::grid::DBGrid *grid = shownGrid(card, "grSlots");
+    ASSERT_NE(grid, nullptr);
+    QTreeView *view = grid->view();
+    const QModelIndex newRow = view->model()->index(0, 0);
+    ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);
+    ASSERT_EQ(columnTexts(grid, "SlotName").value(1), QStringLiteral("На главной"));
+    boxes.texts.clear();
+    const QModelIndex cell = grid->cell(newRow, grid->columnByFieldName(QStringLiteral("SlotName")));
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(qvtest::openedPageItemCard(*form), card) << "another card opened";
+    EXPECT_EQ(grid->nodeKind(view->currentIndex()), qv::grid::NodeKind::NewItem);
+    qvtest::saveScreenshot(card, QStringLiteral("pagechooser-newrow-doubleclick"));
+    boxes.answer({mrNo});
+    card->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
