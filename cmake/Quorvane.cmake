@@ -170,6 +170,28 @@ function(qv_test target)
   if(ARG_DATABASE)
     set_property(TEST ${target} APPEND PROPERTY LABELS database)
   endif()
+  if(QV_SANITIZE)
+    qv_test_under_sanitizers(${target})
+  endif()
+endfunction()
+
+# The sanitizers' options for a test program, and its exclusion (QV_SANITIZE_EXCLUDED in
+# tests/sanitizers/sanitizers.cmake).
+function(qv_test_under_sanitizers target)
+  set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${QV_SANITIZER_ENVIRONMENT})
+  set_property(TEST ${target} APPEND PROPERTY LABELS sanitize)
+  set(filters)
+  foreach(entry IN LISTS QV_SANITIZE_EXCLUDED)
+    if(entry STREQUAL target)
+      set_property(TEST ${target} PROPERTY DISABLED TRUE)
+    elseif(entry MATCHES "^${target}:(.+)$")
+      list(APPEND filters "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(filters)
+    list(JOIN filters ":" filter)
+    set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
+  endif()
 endfunction()
 
 # qv_bench(<target> [LIBS ...] [SOURCES ...]): a Google Benchmark program, built but never run by the tests.
