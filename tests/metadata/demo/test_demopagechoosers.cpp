@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
@@ -198,33 +200,60 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
     }
 }
 
-// "Боковая колонка": a double click on the empty new row of "Собственные слоты" asks nothing about the slot
-// of the row next to it ("На главной", held by the demo editor) and opens no card: the new row is being
-// entered.
+// A double click on the empty new row of a binding grid asks nothing about the item of the row next to it
+// (in "Собственные слоты" of "Боковая колонка": the slot "На главной", held by the demo editor) and opens no
+// window for it (the template's "Методы": the method's type card): the new row is being entered.
 TEST_F(DemoPageChoosers, ADoubleClickOnTheEmptyNewRowStartsThatRow)
 {
     ASSERT_NO_FATAL_FAILURE(openBrowser());
-    ASSERT_TRUE(browser->Tree->SelectItem(u'C', 2));
-    TfmPageItemCard *card = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
-    qv::grid::DBGrid *grid = shownGrid(card, "grSlots");
-    ASSERT_NE(grid, nullptr);
-    QTreeView *view = grid->view();
-    const QModelIndex newRow = view->model()->index(0, 0);
-    ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);
-    ASSERT_EQ(columnTexts(grid, "SlotName").value(1), QStringLiteral("На главной"));
-    boxes.texts.clear();
-    const QModelIndex cell = grid->cell(newRow, grid->columnByFieldName(QStringLiteral("SlotName")));
-    const QPoint at = view->visualRect(cell).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
-    EXPECT_EQ(qvtest::openedPageItemCard(*form), card) << "another card opened";
-    EXPECT_EQ(grid->nodeKind(view->currentIndex()), qv::grid::NodeKind::NewItem);
-    qvtest::saveScreenshot(card, QStringLiteral("pagechooser-newrow-doubleclick"));
-    boxes.answer({mrNo});
-    card->close();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    struct Case {
+        const char *name;
+        QChar kind;
+        int id;
+        const char *grid;
+        const char *field;
+    };
+    const Case cases[] = {
+        {"container card, own slots", u'C', 2, "grSlots", "SlotName"},
+        {"template card, methods", u'P', 1, "grMethods", "BaseMethodName"},
+    };
+    // The windows shown: top-level ones and the main window's subwindows.
+    const auto windowCount = [this] {
+        qsizetype count = form->MdiArea->subWindowList().size();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            count += w->isVisible() ? 1 : 0;
+        return count;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(browser->Tree->SelectItem(c.kind, c.id));
+        TfmPageItemCard *card = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
+        qv::grid::DBGrid *grid = shownGrid(card, c.grid);
+        ASSERT_NE(grid, nullptr);
+        QTreeView *view = grid->view();
+        const QModelIndex newRow = view->model()->index(0, 0);
+        ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);
+        ASSERT_GE(columnTexts(grid, c.field).size(), 2) << "no row next to the new row";
+        boxes.texts.clear();
+        const qsizetype windows = windowCount();
+        const QList<QMdiSubWindow *> before = form->MdiArea->subWindowList();
+        const QModelIndex cell = grid->cell(newRow, grid->columnByFieldName(QString::fromLatin1(c.field)));
+        const QPoint at = view->visualRect(cell).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+        EXPECT_EQ(windowCount(), windows) << "another window opened";
+        EXPECT_EQ(grid->nodeKind(view->currentIndex()), qv::grid::NodeKind::NewItem);
+        qvtest::saveScreenshot(card->window(), QStringLiteral("pagechooser-newrow-doubleclick-%1").arg(QString::fromLatin1(c.grid)));
+        // Whatever opened goes, then the card unsaved.
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            if (!before.contains(w))
+                w->close();
+        boxes.answer({mrNo, mrNo});
+        card->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
