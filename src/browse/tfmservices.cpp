@@ -14,6 +14,7 @@
 #include "qel_common/data/datasetroutines.h"
 #include "qel_common/data/tqeladoquery.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/ui/hourglasscursor.h"
 #include "shell/main/shelltexts.h"
@@ -465,9 +466,11 @@ void TfmServices::aPropExecute()
     const int id = CardServiceId();
     if (id <= 0)
         return;
+    // The service card is modal: this window may be closed meanwhile (when the connection is lost).
+    const qv::KeepWindow keep(this);
     if (OpenServiceCard)
         OpenServiceCard(id);
-    if (serv->active())
+    if (!keep.closed() && serv->active())
         refreshList();
 }
 

@@ -34,6 +34,7 @@
 #include "qel_common/gridactions/search/tdxdbgridsearchdlg.h"
 #include "qel_common/gridframe/gridpickers.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/tfmfingers.h"
 #include "qel_common/util/tinitext.h"
@@ -1656,6 +1657,9 @@ void TfrmMetaData::aSaveBinaryExecute()
     DBGrid *grid = GetCurrentGrid();
     if (!grid)
         return;
+    // The folder dialog and the download wait in loops in which the list may be closed (the program closes
+    // its windows when the connection is lost): the list stays until they are done.
+    const qv::KeepWindow keep(this);
     HourglassCursor hourglass;
     QStringList ids;
     {
@@ -1676,6 +1680,8 @@ void TfrmMetaData::aSaveBinaryExecute()
         else
             dm->SaveInstanceFiles(ids);
     }
+    if (keep.closed())
+        return;
     if (DataSet *ds = GetCurrentDataSet(); ds && ds->active())
         spRightAfterScroll(ds);
 }

@@ -7,6 +7,7 @@
 #include "platform/data/datasets/dataset.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/withfinally.h"
 #include "shell/datamodule/tdm.h"
@@ -276,6 +277,8 @@ QString TZRDerivedMetadataControl::FrameLayoutKey() const
 
 void TZRDerivedMetadataControl::Maximize()
 {
+    // The card stays until the control is back (TZRBaseControl::Maximize).
+    const qv::KeepWindow keep(m_btnFull);
     if (m_btnFull)
         m_btnFull->setEnabled(false);
     struct Back {

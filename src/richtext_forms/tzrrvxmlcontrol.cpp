@@ -12,6 +12,7 @@
 #include "platform/richview/rvxmlsettings.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
 #include "richtext/rvfpanelcontrol.h"
@@ -522,6 +523,9 @@ void TZRRVXMLControl::OpenEditor()
         ShowWarning(UnreadableText());
         return;
     }
+    // The card may be closed while the question or the modal editor waits (the program closes its windows
+    // when the connection is lost): it stays until the editor is done.
+    const qv::KeepWindow keep(Control());
     {
         THourglass hourglass;
         LoadStyle(true);
@@ -543,7 +547,7 @@ void TZRRVXMLControl::OpenEditor()
         const int answer = AskYesNoCancel(
             tr("Обнаружена сохраненная версия текста от %1 (%2)\nВосстановить сохраненную версию?")
                 .arg(date, RecoveryOrigin().text()));
-        if (answer == mrCancel)
+        if (answer == mrCancel || keep.closed())
             return;
         if (answer == mrYes) {
             if (const std::optional<QString> saved = rvrecovery::read(recovery)) {

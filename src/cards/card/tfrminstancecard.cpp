@@ -23,6 +23,7 @@
 #include "qel_common/basetypemodel/tdefaultvalue.h"
 #include "qel_common/data/basetype.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/ui/tfmfingers.h"
 #include "qel_common/ui/uihelpers.h"
@@ -45,12 +46,12 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 using ControlTypes = qv::ControlTypes;
 
@@ -432,12 +433,20 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
     // taken elsewhere meanwhile would keep the lock of the instance it leaves or show another's values.
     if (Busy || m_leavingInstance > 0)
         return;
+    // The questions below wait in loops in which the card may be closed: it stays until the move is done.
+    const qv::KeepWindow keep(this);
     THourglass hourglass;
     setUpdatesEnabled(false);
     struct UpdatesBack {
         QWidget *w;
         ~UpdatesBack() { w->setUpdatesEnabled(true); }
     } updatesBack{this};
+
+    // The card asks to leave the instance it shows before it takes on anything of the new one: a view-only
+    // state taken on first would pass over the question and drop the unsaved edits.
+    const bool leaving = Id != IdInstance || TypeId != IdBaseType;
+    if (leaving && (!leaveInstance() || keep.closed()))
+        return;
 
     // The preview only shows the instance and takes no lock: another login's lock makes it view-only
     // without the question whether to remove that lock.
@@ -450,8 +459,6 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
         setStatusItem(iStatus, tr("Изменение"), 73);
 
     if (TypeId != IdBaseType) {
-        if (!leaveInstance())
-            return;
         IdInstance = -1;
         pRoot->setCaption(QString());
         DefaultLayout = false;
@@ -474,6 +481,7 @@ void TfrmInstanceCard::OpenInstance(int Id, int TypeId, bool ReadOnly)
         }
     }
     SetViewOnly(viewOnly);
+    m_instanceLeft = leaving;
     SetInstanceId(Id);
     if (!Controls.isEmpty() && Controls.first()->Control())
         QMetaObject::invokeMethod(
@@ -505,11 +513,13 @@ void TfrmInstanceCard::SetInstanceId(int Id)
     // the card's state: its unsaved edits stay marked, so that closing the card still asks about them.
     // The preview shows the instance as stored now: shown again (after a refresh of its list, or another
     // version made current) it reads the values afresh. It never edits, so nothing is lost.
+    // OpenInstance has asked to leave already.
+    const bool left = std::exchange(m_instanceLeft, false);
     if (Id == IdInstance) {
         if (IsPreview() && !Busy && Id > 0)
             LoadValues();
     } else {
-        if (!Busy && !leaveInstance())
+        if (!Busy && !left && !leaveInstance())
             return;
         IdInstance = Id;
         Modified = false;
@@ -546,11 +556,9 @@ void TfrmInstanceCard::SetInstanceId(int Id)
     UpdateActions();
 }
 
-// CheckCanClose, while which the card follows no list (OpenInstance).
+// CheckCanClose, while which the card follows no list (OpenInstance; CanClose counts m_leavingInstance).
 bool TfrmInstanceCard::leaveInstance()
 {
-    ++m_leavingInstance;
-    const auto back = qScopeGuard([this] { --m_leavingInstance; });
     return CheckCanClose();
 }
 

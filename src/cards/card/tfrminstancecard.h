@@ -278,6 +278,8 @@ private:
     int m_statusGroupCount = 0;
     QAction *m_statusSeparator = nullptr;
     QPointer<QWidget> m_closeGuarded;
-    // Above 0 while the card asks to leave its instance for another one (leaveInstance).
+    // Above 0 while the card asks whether it may leave its instance, to close or to move (CanClose).
     int m_leavingInstance = 0;
+    // Set by OpenInstance for the SetInstanceId it calls after it has left the instance.
+    bool m_instanceLeft = false;
 };

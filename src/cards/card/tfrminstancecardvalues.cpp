@@ -20,6 +20,7 @@
 #include "platform/data/datasets/field.h"
 #include "platform/xml/xmldocument.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/xml/xmlhelpers.h"
 #include "shell/datamodule/tdm.h"
@@ -30,6 +31,7 @@
 #include <QDomElement>
 #include <QFile>
 #include <QDir>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -694,6 +696,13 @@ bool TfrmInstanceCard::ShouldPromptSave() const
 
 bool TfrmInstanceCard::CanClose()
 {
+    // One question at a time: a close or a move asked for while the card waits for an answer (the program
+    // closes its windows when the connection is lost) is refused; the card stays until the answer is in.
+    if (m_leavingInstance > 0)
+        return false;
+    const qv::KeepWindow keep(this);
+    ++m_leavingInstance;
+    const auto back = qScopeGuard([this] { --m_leavingInstance; });
     bool result = pRoot->widget()->isEnabled();
     if (result && Modified && !ViewOnly) {
         if (ShouldPromptSave()) {

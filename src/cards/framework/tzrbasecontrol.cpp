@@ -7,6 +7,7 @@
 #include "platform/controls/tabsheet.h"
 #include "platform/core/variant.h"
 #include "qel_common/ui/uihelpers.h"
+#include "qel_common/ui/keepwindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -324,6 +325,9 @@ void TZRBaseControl::Maximize()
 {
     if (m_maximizing || !Control())
         return;
+    // The card may be closed while the control is shown maximized (the program closes its windows when
+    // the connection is lost): it stays until the control is back.
+    const qv::KeepWindow keep(Control());
     m_maximizing = true;
     struct Reset {
         TZRBaseControl *control;

@@ -13,6 +13,7 @@
 #include "qel_common/reportparams/tfmcrwparams.h"
 #include "qel_common/reportparams/tparamrec.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 #include "qel_common/ui/withfinally.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/utils.h"
@@ -293,7 +294,7 @@ void TZRDerivedFileControl::AskStop()
 bool TZRDerivedFileControl::CheckStop()
 {
     QCoreApplication::processEvents();
-    return m_stop;
+    return m_stop || (m_keep != nullptr && m_keep->closed());
 }
 
 void TZRDerivedFileControl::ShowProgress(bool On)
@@ -463,15 +464,19 @@ void TZRDerivedFileControl::LoadFilesAsInstances()
         return;
     if (m_infos->count() == 0)
         throw qv::Exception(tr("Не указаны названия атрибутов для записи файлов"));
+    // The user may close the card while the run waits in a dialog or lets the message queue run: the card
+    // stays until the run has ended, and the run stops.
+    const qv::KeepWindow keep(Control());
     THourglass hourglass;
     QString folder = BrowseFolder ? BrowseFolder(tr("Загрузка файлов")) : QString();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || keep.closed())
         return;
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     QString prefix = ProposedPrefix(folder);
     folder += u'/';
-    if (!InputPrefix || !InputPrefix(tr("Загрузка файлов"), tr("Укажите префикс, который будет использован для имен файлов"), prefix))
+    if (!InputPrefix || !InputPrefix(tr("Загрузка файлов"), tr("Укажите префикс, который будет использован для имен файлов"), prefix) ||
+        keep.closed())
         return;
     m_prefix = CompletePrefix(prefix);
     m_folder = folder;
@@ -479,6 +484,7 @@ void TZRDerivedFileControl::LoadFilesAsInstances()
     const int countBefore = GetCount();
     m_running = true;
     m_stop = false;
+    m_keep = &keep;
     // The run ends the same way however it ends; a change of the links is told.
     WithFinally(
         [&] {
@@ -497,7 +503,7 @@ void TZRDerivedFileControl::LoadFilesAsInstances()
                 ShowInfo(tr("В указаном каталоге файлов не найдено"));
                 return;
             }
-            if (!AskPromptValues())
+            if (!AskPromptValues() || keep.closed())
                 return;
             m_progressLabel->setText(tr("Получение описания экземпляров..."));
             if (CheckStop())
@@ -522,7 +528,9 @@ void TZRDerivedFileControl::LoadFilesAsInstances()
             m_file.reset();
             m_processing = false;
             m_running = false;
-            if (GetCount() != countBefore)
+            m_keep = nullptr;
+            // A closed card is told nothing more.
+            if (GetCount() != countBefore && !keep.closed())
                 Change();
         });
 }

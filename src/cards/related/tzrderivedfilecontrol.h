@@ -19,6 +19,7 @@ class QProgressBar;
 class TZRBaseControl;
 class TZRPascalScript;
 namespace qv {
+class KeepWindow;
 class Panel;
 }
 
@@ -160,7 +161,7 @@ protected:
     void CreateControl() override;
 
 private:
-    // Lets the message queue run; true when the run is to stop.
+    // Lets the message queue run; true when the run is to stop (asked to, or its card was closed).
     bool CheckStop();
     bool AskPromptValues();
     void ProcessFile(const QString &Relative, const QDateTime &Date, qint64 Size);
@@ -178,6 +179,8 @@ private:
     QToolButton *m_stopButton = nullptr;
     bool m_running = false;
     bool m_stop = false;
+    // The card's hold during a run (LoadFilesAsInstances).
+    const qv::KeepWindow *m_keep = nullptr;
     // The current file of a run.
     QString m_folder;
     QString m_prefix;

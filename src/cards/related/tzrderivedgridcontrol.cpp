@@ -7,6 +7,7 @@
 #include "platform/grid/treelist/treelist.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/ui/guardedcall.h"
+#include "qel_common/ui/keepwindow.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -338,6 +339,8 @@ void TZRDerivedGridControl::OpenFocused()
 void TZRDerivedGridControl::Maximize()
 {
     TZRDerivedGridPanel *panel = Panel();
+    // The card stays until the control is back (TZRBaseControl::Maximize).
+    const qv::KeepWindow keep(panel);
     if (panel)
         panel->btnFull->setEnabled(false);
     struct Back {

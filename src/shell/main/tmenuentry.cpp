@@ -58,12 +58,15 @@ TMenuEntry::~TMenuEntry()
     if (Form) {
         QWidget *window = Form;
         Form = nullptr;
-        if (auto *mdi = qobject_cast<TfmMDIOwner *>(window))
-            mdi->MenuEntry = nullptr;
-        // The window may be the one whose code runs right now (a reconnect started from it), so it goes
-        // once control is back in the event loop; it is out of sight at once.
+        // Out of sight at once. Any other window than an MDI child is the one Execute shows modally right
+        // now: hidden, it ends that loop, and Execute frees it.
         window->hide();
-        window->deleteLater();
+        if (auto *mdi = qobject_cast<TfmMDIOwner *>(window)) {
+            mdi->MenuEntry = nullptr;
+            // The window may be the one whose code runs right now (a reconnect started from it), so it goes
+            // once control is back in the event loop.
+            window->deleteLater();
+        }
     }
 }
 
@@ -105,12 +108,10 @@ void TMenuEntry::Execute()
         return;
     }
 
-    // Any other window is shown modally and freed, also when showing it raised.
+    // Any other window is shown modally and freed here, also when showing it raised. The entry may be
+    // freed meanwhile (the menus go when the connection is lost): after the loop nothing of it is touched,
+    // and Form forgets the window as the window goes.
     std::unique_ptr<QWidget> owned(window);
-    struct ClearForm {
-        QPointer<QWidget> &form;
-        ~ClearForm() { form = nullptr; }
-    } clear{Form};
     if (auto *dialog = qobject_cast<QDialog *>(window)) {
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->exec();

@@ -13,7 +13,8 @@ class TMenuEntry {
 public:
     TMenuEntry(const TFormClass *FormClass, int IdMenuEntry, int IdMenuParent, int ClassFormParam, int BTforBrowse,
                const QString &ExtFilter);
-    // Frees the open window, if any.
+    // Frees the open MDI window, if any; a window that Execute shows modally is hidden, which ends its
+    // loop, and Execute frees it.
     ~TMenuEntry();
     TMenuEntry(const TMenuEntry &) = delete;
     TMenuEntry &operator=(const TMenuEntry &) = delete;

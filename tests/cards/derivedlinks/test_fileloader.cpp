@@ -4,6 +4,7 @@
 
 #include "derivedlinkstest.h"
 
+#include "cards/card/tfminstancecard.h"
 #include "cards/standard/zrctrls.h"
 #include "platform/core/exception.h"
 #include "platform/grid/treelist/treelist.h"
@@ -11,14 +12,19 @@
 #include "qel_common/reportparams/tparamrec.h"
 #include "qel_common/xml/xmlhelpers.h"
 
+#include "pushbutton.h"
 #include "qvtest.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -404,6 +410,36 @@ TEST_F(FileLoader, AFailingSaveEndsTheRunWithTheEarlierLinksAndNoFileOpen)
     EXPECT_EQ(f->ProgressPanel(), nullptr);
     EXPECT_FALSE(f->Running());
     EXPECT_TRUE(card.Modified) << "the links added before the failure are reported";
+}
+
+// The card's window closed with its "Отмена" while the files load: the click comes in while the run lets the
+// message queue run. The run stops before the next file, touches nothing of the card after it, and the
+// window goes once the run has ended.
+TEST_F(FileLoader, ClosingTheCardWhileFilesLoadStopsTheRunAndTheCardGoesAfterIt)
+{
+    for (int i = 0; i < 6; ++i)
+        writeFile(QStringLiteral("f%1.txt").arg(i), 100, 80 + i);
+    QPointer<TfmInstanceCard> window = new TfmInstanceCard();
+    window->show();
+    TfrmInstanceCard *card = window->Card;
+    QPointer<TZRDerivedFileControl> f = open(*card, standardItems());
+    ASSERT_NE(f, nullptr);
+    const auto cardSave = f->OnSaveLinkedInstance;
+    int saves = 0;
+    f->OnSaveLinkedInstance = [&, card](TZRDerivedControl *Sender, int Type, const TZRDerivedControl::TLinkedStreamProvider &Streams,
+                                        const TZRDerivedControl::TLinkedValueGetter &GetValue, int &Id) {
+        cardSave(Sender, Type, Streams, GetValue, Id);
+        if (++saves == 2)
+            QTimer::singleShot(0, card, [card] { qvtest::clickPushButton(card, QStringLiteral("Отмена")); });
+    };
+    takeBoxes();
+    QTest::mouseClick(f->OpenButton(), Qt::LeftButton);
+    EXPECT_EQ(saves, 2) << "the run went on after the card closed";
+    EXPECT_EQ(takeBoxes(), QStringList());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull()) << "the closed card stayed";
+    EXPECT_TRUE(f.isNull());
 }
 
 } // namespace

@@ -887,4 +887,50 @@ TEST_F(InstanceCard, AnInstanceHeldByAnotherLoginOpensViewOnly)
     EXPECT_TRUE(card.Controls.first()->GetReadOnly());
 }
 
+// A card holding an unsaved edit, moved onto an instance that another login holds, first asks to leave its
+// own instance: "Отмена" keeps it there, editable, with the edit and its lock; "Нет" drops the edit, and only
+// then does the card take on the held instance, view-only ("Нет" to removing the other login's lock).
+TEST_F(InstanceCard, AChangedCardMovedOntoAHeldInstanceAsksBeforeItTurnsViewOnly)
+{
+    storeLayout(articleType, articleLayout());
+    const int own = newArticle(QStringLiteral("Своя"));
+    const int held = newArticle(QStringLiteral("Чужая"));
+    qv::data::Connection other;
+    makeLogin(QStringLiteral("editor"), {QStringLiteral("sp_MD_CheckedOut")}, {articleType}, other);
+    sqlOn(other, "select * from sp_MD_CheckedOut(:i, 0)", {held});
+
+    TfrmInstanceCard card;
+    card.OpenInstance(own, articleType, false);
+    ASSERT_FALSE(card.ViewOnly);
+    ASSERT_TRUE(card.CheckedOut);
+    auto *title = qobject_cast<TZRAttributeControl *>(card.FindAttribControl(aTitle, false));
+    ASSERT_NE(title, nullptr);
+    title->SetNewValue(QStringLiteral("Изменённая"));
+    ASSERT_TRUE(card.Modified);
+    const QString question = QStringLiteral("Были сделаны изменения. Хотите их сохранить?");
+
+    takeBoxes();
+    answers = {mrCancel};
+    EXPECT_THROW(card.OpenInstance(held, articleType, false), qv::data::SilentAbort);
+    EXPECT_EQ(takeBoxes(), QStringList{question});
+    EXPECT_EQ(card.IdInstance, own);
+    EXPECT_FALSE(card.ViewOnly);
+    EXPECT_FALSE(title->GetReadOnly());
+    EXPECT_EQ(card.iStatus->text(), QStringLiteral("Изменение"));
+    EXPECT_TRUE(card.Modified);
+    EXPECT_TRUE(card.CheckedOut);
+    EXPECT_EQ(title->GetValue().toString(), QStringLiteral("Изменённая"));
+
+    answers = {mrNo, mrNo};
+    card.OpenInstance(held, articleType, false);
+    const QStringList boxes = takeBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.first(), question);
+    EXPECT_EQ(card.IdInstance, held);
+    EXPECT_TRUE(card.ViewOnly);
+    EXPECT_EQ(card.iStatus->text(), QStringLiteral("Только просмотр"));
+    EXPECT_FALSE(card.Modified);
+    EXPECT_FALSE(data->IsInstanceOpen(own)) << "the lock of the instance left stayed";
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include "boxanswers.h"
 #include "connectionloss.h"
 #include "typetext.h"
+#include "watchdog.h"
 
 #include <QAction>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -603,6 +605,50 @@ TEST_F(RichTextSave, ARestoredRecoveryCopyIsAChangeAndGoesOnlyWithASaveThatHolds
     EXPECT_TRUE(boxes.texts.at(0).startsWith(QStringLiteral("Обнаружена сохраненная версия текста от")));
     EXPECT_FALSE(QFile::exists(recovery)) << "\"Нет\" removes the copy";
     closeCard(card);
+}
+
+// The connection is lost under a statement run while the content editor of the article's card shows: the
+// program closes its windows, the card's among them, while the editor's loop runs. The program goes on: the
+// editor is closed later, and the card is gone once the editor is done.
+TEST_F(RichTextSave, ALostConnectionUnderTheContentEditorClosesTheCardOnceTheEditorIsDone)
+{
+    const qvtest::Watchdog watchdog(60);
+    QPointer<TfrmInstanceCard> card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    TZRRVXMLControl *control = body(card);
+    ASSERT_NE(control, nullptr);
+    const int pid = DemoValue(*form->MainConn, QStringLiteral("select pg_backend_pid()")).toInt();
+    QPointer<QWidget> window = card->HostWindow();
+    bool failed = false, stillShown = false;
+    BoxAnswers boxes({}, mrNo);
+    qvtest::whenModalShown([&](QWidget *modal) {
+        QPointer<QWidget> editor = qobject_cast<TfmQELRVXMLEdit *>(modal);
+        ASSERT_FALSE(editor.isNull()) << modal->metaObject()->className();
+        ASSERT_TRUE(qvtest::endConnection(pid));
+        try {
+            DemoValue(*form->MainConn, QStringLiteral("select 1"));
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        // The editor stays a while: the program's closing of the windows runs in its loop.
+        QTimer::singleShot(300, modal, [&, editor] {
+            stillShown = editor && editor->isVisible();
+            if (editor)
+                editor->close();
+        });
+    });
+    QTest::mouseDClick(control->View()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(window.isNull()) << "the card stayed";
+    if (!form->MainConn->connected())
+        LogInToDemo(*form);
+    settle();
+    EXPECT_TRUE(form->MainConn->connected());
 }
 
 } // namespace

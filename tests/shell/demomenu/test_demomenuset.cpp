@@ -17,6 +17,7 @@
 #include "shell/admin/tfmmenuparams.h"
 #include "shell/admin/tfmmenuset.h"
 #include "shell/main/tmainactions.h"
+#include "shell/main/formregistry.h"
 #include "shell/main/tmainform.h"
 #include "shell/ui/shortcutcodes.h"
 
@@ -25,10 +26,13 @@
 #include "demologin.h"
 #include "demomainwindow.h"
 #include "qvtest.h"
+#include "watchdog.h"
 #include "typetext.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
@@ -312,4 +316,67 @@ TEST_F(DemoMenu, TheKeyCellRefusesAKeyACommandTakesAndNamesTheCommand)
                             .toInt();
         EXPECT_EQ(now, c.command.isEmpty() ? KeySequenceToShortCut(keys) : stored);
     }
+}
+
+namespace {
+
+// The demo's entry "Параметры меню" opening a window of the test's own that is no MDI child: the menu shows
+// it modally.
+class ModalMenuWindow : public qvtest::DemoMainWindowTest {
+protected:
+    ModalMenuWindow() : DemoMainWindowTest(QSize(1200, 720), mrNo) {}
+    void SetUp() override
+    {
+        RegisterForm(TFormClass{QStringLiteral("TTestModalWindow"), [] { return new QDialog(nullptr); }},
+                     QStringLiteral("Окно теста"));
+        qvtest::adminValue(QStringLiteral("update APP_MenuEntry set ClassFormName = 'TTestModalWindow' where "
+                                          "MenuEntryName = 'Параметры меню' returning 1"));
+        DemoMainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DemoMainWindowTest::TearDown();
+        qvtest::adminValue(QStringLiteral("update APP_MenuEntry set ClassFormName = 'TfmMenuParams' where "
+                                          "MenuEntryName = 'Параметры меню' returning 1"));
+    }
+};
+
+} // namespace
+
+// The connection is lost under a statement run from the modal window: the program closes its windows and
+// frees its menus, the window's entry among them, while the window's loop runs. The window ends and goes,
+// the program asks to connect again ("Нет") and goes on; a new login brings the menu back.
+TEST_F(ModalMenuWindow, ALostConnectionUnderTheWindowEndsItAndTheProgramGoesOn)
+{
+    const qvtest::Watchdog watchdog(60);
+    const int pid = DemoValue(*form->MainConn, QStringLiteral("select pg_backend_pid()")).toInt();
+    QPointer<QWidget> window;
+    bool failed = false;
+    qvtest::whenModalShown([&](QWidget *modal) {
+        window = modal;
+        ASSERT_TRUE(qvtest::endConnection(pid));
+        try {
+            DemoValue(*form->MainConn, QStringLiteral("select 1"));
+        } catch (const std::exception &) {
+            failed = true;
+        }
+    });
+    boxes.texts.clear();
+    QAction *entry = FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Параметры меню"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(window.isNull()) << "the window stayed";
+    EXPECT_FALSE(form->MainConn->connected());
+    EXPECT_EQ(FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Параметры меню")), nullptr);
+    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?")))
+        << boxes.texts.join(u'|').toStdString();
+
+    LogInToDemo(*form);
+    EXPECT_TRUE(form->MainConn->connected());
+    EXPECT_NE(FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Параметры меню")), nullptr);
 }
