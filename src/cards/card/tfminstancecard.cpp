@@ -217,6 +217,11 @@ bool TfmInstanceCard::FormCloseQuery()
     return result;
 }
 
+bool TfmInstanceCard::AsksBeforeClosing() const
+{
+    return (Card->Modified && !Card->ViewOnly) || TfmMDIOwner::AsksBeforeClosing();
+}
+
 void TfmInstanceCard::SaveLayout(TRegistryIniFile &IniFile)
 {
     if (Card->DefaultLayout)

@@ -38,6 +38,8 @@ public:
     // The card's close question.
     bool FormCloseQuery();
     void SaveLayout(TRegistryIniFile &IniFile) override;
+    // A card with unsaved changes that it may save asks before it closes.
+    bool AsksBeforeClosing() const override;
     // The size at the first showing: of the whole window when valid, else of the client area.
     void SetInitialSize(const QSize &ClientSize, const QSize &WindowSize)
     {

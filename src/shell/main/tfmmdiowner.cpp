@@ -216,6 +216,11 @@ QStringList TfmMDIOwner::UnsavedEdits() const
     return unsaved;
 }
 
+bool TfmMDIOwner::AsksBeforeClosing() const
+{
+    return !UnsavedEdits().isEmpty();
+}
+
 void TfmMDIOwner::closeEvent(QCloseEvent *event)
 {
     if (!SettleEdits()) {

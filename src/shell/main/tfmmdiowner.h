@@ -66,6 +66,9 @@ public:
     // has one, for each data set with a changed record in edit; the title alone for text still in a cell
     // editor of the window. Hands nothing over and runs nothing on the server.
     QStringList UnsavedEdits() const;
+    // Whether closing the window asks the user first (it holds unsaved work): the main window asks such
+    // windows before it closes the others. By default: UnsavedEdits is not empty.
+    virtual bool AsksBeforeClosing() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

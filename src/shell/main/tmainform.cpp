@@ -360,12 +360,8 @@ void TMainForm::connectActions()
     connect(a.aChangeUser, &QAction::triggered, this, [this] {
         // The windows close while the connection still works, so that what they hold unsaved can be saved
         // (or the user stays, with "Отмена").
-        if (MainConn->connected()) {
-            MdiArea->closeAllSubWindows();
-            for (QMdiSubWindow *w : MdiArea->subWindowList())
-                if (w->isVisible())
-                    return;
-        }
+        if (MainConn->connected() && !CloseSubWindows())
+            return;
         Reconnect();
     });
     connect(a.aConnSet, &QAction::triggered, ConnectDialog, &TQELConnectDialog::Setup);
@@ -467,6 +463,28 @@ void TMainForm::setDisconnectedStatus()
 }
 
 // ---- connect and disconnect ----
+
+bool TMainForm::CloseSubWindows()
+{
+    const QList<QMdiSubWindow *> windows = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    auto asks = [](QMdiSubWindow *w) {
+        const auto *owner = qobject_cast<TfmMDIOwner *>(w);
+        return owner != nullptr && owner->AsksBeforeClosing();
+    };
+    // Which windows ask is decided before any closes: a window's save may change what another holds.
+    QList<QPointer<QMdiSubWindow>> first, then;
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        (asks(*it) ? first : then).append(*it);
+    for (const QList<QPointer<QMdiSubWindow>> *group : {&first, &then}) {
+        for (const QPointer<QMdiSubWindow> &w : *group) {
+            if (w)
+                w->close();
+            if (w && w->isVisible())
+                return false;
+        }
+    }
+    return true;
+}
 
 void TMainForm::Reconnect()
 {
@@ -723,19 +741,13 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // From here on a settings file that takes no writes is told when the program's windows are gone
     // (RunUntilMainWindowCloses): a box shown now would be closed at once by the end of the message loop.
     qv::SetRegistryWriteFailureHandler(nullptr);
-    // The windows close while the connection is still open, from the last opened to the first: a card gives
-    // its instance back (and asks about its unsaved changes) as it closes. A window that stays open (its
-    // question answered "Отмена") stops the exit there: the program goes on with the windows not yet closed.
-    const QList<QMdiSubWindow *> windows = MdiArea->subWindowList(QMdiArea::CreationOrder);
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        const QPointer<QMdiSubWindow> w = *it;
-        if (w)
-            w->close();
-        if (w && w->isVisible()) {
-            qv::SetRegistryWriteFailureHandler(tellRegistryWriteFailureLater);
-            event->ignore();
-            return;
-        }
+    // The windows close while the connection is still open: a card gives its instance back (and asks about
+    // its unsaved changes) as it closes. A window that stays open (its question answered "Отмена") stops the
+    // exit there: the program goes on with the windows not yet closed.
+    if (!CloseSubWindows()) {
+        qv::SetRegistryWriteFailureHandler(tellRegistryWriteFailureLater);
+        event->ignore();
+        return;
     }
     // Closing the program does not run the disconnect steps.
     MainConn->AfterDisconnect = nullptr;

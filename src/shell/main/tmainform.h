@@ -77,6 +77,11 @@ public:
     // options stay reachable from "Отчеты об ошибках...".
     TExceptionManager *ExceptionManager1;
 
+    // Closes the MDI windows, as leaving the program and the change of user do: first the windows that ask
+    // before closing, then the others, each group from the last opened to the first. The first window that
+    // stays open (its question answered "Отмена", a save that failed) stops it: false, and every window
+    // not closed yet stays as it was.
+    bool CloseSubWindows();
     // Closes MainConn, empties its connection string and runs the login dialog.
     void Reconnect();
     // After MainConn found its server connection lost (and closed as on a disconnect): asks whether to

@@ -53,12 +53,14 @@
 #include "qstringprint.h"
 #include "qvtest.h"
 #include "typetext.h"
+#include "watchdog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,24 +265,27 @@ protected:
     }
     // A click on the card's button with that text (the button takes the focus, as a click gives it).
     static void clickCardButton(TfrmInstanceCard *card, const QString &text) { qvtest::clickPushButton(card, text); }
-    static QString storedTitle(int id)
+    // The stored text of an instance's string attribute.
+    static QString storedString(int id, const QString &alias)
     {
         return admin("select AttribValue from MD_DStoreString s join MD_BaseAttribs a on a.IdBaseAttrib = s.IdBaseAttrib "
-                     "where s.IdInstance = :i and a.BaseAttribAlias = 'Article.Title'",
-                     {id})
+                     "where s.IdInstance = :i and a.BaseAttribAlias = :a",
+                     {id, alias})
             .toString();
     }
+    static QString storedTitle(int id) { return storedString(id, QStringLiteral("Article.Title")); }
     static int lockCount(int id)
     {
         return admin("select count(*) from APP_CheckOuts where ItemType = 'I' and DBID = :i", {id}).toInt();
     }
     // Gives the article back the title it had before the test, in its attribute and its instance name.
-    static void restoreTitle(int id, const QString &title)
+    static void restoreTitle(int id, const QString &title) { restoreString(id, QStringLiteral("Article.Title"), title); }
+    static void restoreString(int id, const QString &alias, const QString &text)
     {
         admin("update MD_DStoreString s set AttribValue = :t from MD_BaseAttribs a where a.IdBaseAttrib = "
-              "s.IdBaseAttrib and a.BaseAttribAlias = 'Article.Title' and s.IdInstance = :i returning 1",
-              {title, id});
-        admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {title, id});
+              "s.IdBaseAttrib and a.BaseAttribAlias = :a and s.IdInstance = :i returning 1",
+              {text, alias, id});
+        admin("update MD_Instances set InstanceName = :t where IdInstance = :i returning 1", {text, id});
     }
     // Closes the card, when it is still open, and then the list.
     static void closeCardAndList(TfrmInstanceCard *card, TfmMetaData *list)
@@ -1467,6 +1472,171 @@ QColor filterArrowColour(qv::grid::GridHeader *header, int logical)
     const QImage shown = header->grab().toImage();
     const QRect button = header->filterButtonRect(logical);
     return shown.pixelColor(button.center().x(), button.center().y() - 1);
+}
+
+// Two cards holding edits, author 5's from "Авторы" and then article 10's from "Статьи", with both lists open.
+// "Смена пользователя" and "Выход" ask the cards first, the last opened first, and stop at the first question
+// answered "Отмена": every window not closed yet stays, with its edit and its lock, the lists included, and
+// the user stays logged in. "Да" to each question saves the card, and once all are saved the lists close
+// and the login follows.
+TEST_F(CardFromList, ChangingTheUserOrLeavingAsksTheCardsFirstAndStopsAtCancel)
+{
+    const qvtest::Watchdog watchdog(120);
+    const QString question = QStringLiteral("Были сделаны изменения. Хотите их сохранить?");
+    const QString nameAlias = QStringLiteral("Author.FullName");
+    const QString name = storedString(5, nameAlias);
+    const QString title = storedTitle(10);
+    const auto restore = qScopeGuard([&] {
+        restoreString(5, nameAlias, name);
+        restoreTitle(10, title);
+    });
+    QPointer<TfmMetaData> authors = openList(QStringLiteral("Авторы"), QStringLiteral("Автор"));
+    ASSERT_FALSE(authors.isNull());
+    QPointer<TfrmInstanceCard> author = openCard(authors, 5);
+    ASSERT_FALSE(author.isNull());
+    typeInto(author, nameAlias, QStringLiteral(" (1)"));
+    QPointer<TfmMetaData> articles = openList(QStringLiteral("Статьи"), QStringLiteral("Статья"));
+    ASSERT_FALSE(articles.isNull());
+    QPointer<TfrmInstanceCard> article = openCard(articles, 10);
+    ASSERT_FALSE(article.isNull());
+    typeInto(article, QStringLiteral("Article.Title"), QStringLiteral(" (1)"));
+    ASSERT_TRUE(author->Modified && article->Modified);
+    // Ctrl+U from the list of articles (a text editor takes Ctrl+U for itself).
+    auto changeUser = [&] {
+        articles->Data->GetCurrentGrid()->view()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+        flush();
+    };
+    auto listsOpen = [&] { return authors && authors->isVisible() && articles && articles->isVisible(); };
+
+    {
+        SCOPED_TRACE("Смена пользователя, Отмена on the first question");
+        BoxAnswers boxes({mrCancel}, mrCancel);
+        changeUser();
+        EXPECT_EQ(boxes.texts, QStringList{question});
+        EXPECT_TRUE(listsOpen());
+        ASSERT_TRUE(author && article);
+        EXPECT_TRUE(author->HostWindow()->isVisible() && article->HostWindow()->isVisible());
+        EXPECT_TRUE(author->Modified && article->Modified);
+        EXPECT_EQ(lockCount(5), 1);
+        EXPECT_EQ(lockCount(10), 1);
+        EXPECT_TRUE(form->MainConn->connected());
+    }
+    {
+        SCOPED_TRACE("Выход, Да on the article's card, Отмена on the author's");
+        BoxAnswers boxes({mrYes, mrYes, mrCancel}, mrCancel);
+        form->Actions->FileExit1->trigger();
+        flush();
+        EXPECT_EQ(boxes.texts,
+                  (QStringList{QStringLiteral("Вы действительно хотите завершить работу с программой?"), question, question}));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(article.isNull());
+        EXPECT_EQ(storedTitle(10), title + QStringLiteral(" (1)"));
+        EXPECT_TRUE(listsOpen()) << "a list closed before the author's card said Отмена";
+        ASSERT_FALSE(author.isNull());
+        EXPECT_TRUE(author->Modified);
+        EXPECT_EQ(lockCount(5), 1);
+    }
+    ASSERT_TRUE(listsOpen());
+    article = openCard(articles, 10);
+    ASSERT_FALSE(article.isNull());
+    typeInto(article, QStringLiteral("Article.Title"), QStringLiteral(" (2)"));
+    {
+        SCOPED_TRACE("Смена пользователя, Да on the article's card, Отмена on the author's");
+        BoxAnswers boxes({mrYes, mrCancel}, mrCancel);
+        changeUser();
+        EXPECT_EQ(boxes.texts, (QStringList{question, question}));
+        EXPECT_TRUE(article.isNull());
+        EXPECT_EQ(storedTitle(10), title + QStringLiteral(" (1) (2)"));
+        EXPECT_TRUE(listsOpen()) << "a list closed before the author's card said Отмена";
+        ASSERT_FALSE(author.isNull());
+        EXPECT_TRUE(author->Modified);
+        EXPECT_TRUE(form->MainConn->connected());
+    }
+    ASSERT_TRUE(listsOpen());
+    {
+        SCOPED_TRACE("Смена пользователя, Да");
+        BoxAnswers boxes({mrYes}, mrNo);
+        qvtest::logInAgainWhenAsked();
+        changeUser();
+        for (int i = 0; i < 100 && !form->MainConn->connected(); ++i)
+            QTest::qWait(50);
+        flush();
+        EXPECT_EQ(boxes.texts, QStringList{question});
+        EXPECT_TRUE(form->MainConn->connected());
+        EXPECT_TRUE(author.isNull() && authors.isNull() && articles.isNull());
+        EXPECT_EQ(storedString(5, nameAlias), name + QStringLiteral(" (1)"));
+        EXPECT_EQ(lockCount(5), 0);
+        EXPECT_EQ(lockCount(10), 0);
+        EXPECT_NE(FindMenuEntry(form->menuBar()->actions(), QStringLiteral("Статьи")), nullptr);
+    }
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        w->close();
+    flush();
+}
+
+// "Авторы" with authors 4 and 5 selected, "Сохранить на диск..." into a folder that holds author 4's file
+// already. While the overwrite question is open the connection is lost under a statement of the program, and
+// the question's loop runs the program's closing of its windows, the list's among them; "Нет" to the
+// question. The download ends with the lost connection's error, the program goes on, and the list goes
+// once the download is over. A new login brings the program back.
+TEST_F(CardFromList, ALostConnectionDuringADownloadFromTheListClosesItOnceTheDownloadEnds)
+{
+    const qvtest::Watchdog watchdog(60);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = admin("select FileName from MD_DStoreBlob where IdInstance = 4 and IdBaseAttrib = 5").toString();
+    ASSERT_FALSE(existing.isEmpty());
+    QFile old(folder.filePath(existing));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const auto chooseFolder = data->ChooseFolder;
+    data->ChooseFolder = [&](const QString &) { return folder.path(); };
+    const int pid = DemoValue(*form->MainConn, QStringLiteral("select pg_backend_pid()")).toInt();
+    bool cut = false;
+    const YesToAllHandler overwrite = SetYesToAllHandler([&](const QString &, const QString &) {
+        cut = qvtest::endConnection(pid);
+        try {
+            DemoValue(*form->MainConn, QStringLiteral("select 1"));
+        } catch (const std::exception &) {
+        }
+        // What the question's own loop would run meanwhile.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(mrNo);
+    });
+    const auto back = qScopeGuard([&] {
+        SetYesToAllHandler(overwrite);
+        data->ChooseFolder = chooseFolder;
+    });
+
+    QPointer<TfmMetaData> authors = openList(QStringLiteral("Авторы"), QStringLiteral("Автор"));
+    ASSERT_FALSE(authors.isNull());
+    clickRow(authors, 4);
+    qv::grid::DBGrid *grid = authors->Data->GetCurrentGrid();
+    const QModelIndex second = rowOf(authors, 5);
+    ASSERT_TRUE(second.isValid());
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::ControlModifier, grid->view()->visualRect(second).center());
+    QApplication::processEvents();
+    ASSERT_EQ(grid->selectedNodes().size(), 2);
+    {
+        BoxAnswers boxes({}, mrNo);
+        QWidget *button = authors->Data->ToolBar1->widgetForAction(authors->Data->aSaveBinary);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        flush();
+        EXPECT_TRUE(cut);
+        EXPECT_FALSE(form->MainConn->connected());
+        EXPECT_TRUE(authors.isNull()) << "the list stayed";
+        EXPECT_TRUE(boxes.texts.contains(QStringLiteral("Соединение с сервером базы данных потеряно. Подключиться снова?")))
+            << boxes.texts.join(u'|').toStdString();
+        LogInToDemo(*form);
+        flush();
+    }
+    EXPECT_TRUE(form->MainConn->connected());
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+        w->close();
+    flush();
 }
 
 } // namespace
