@@ -329,9 +329,12 @@ protected:
     {
         RegisterForm(TFormClass{QStringLiteral("TTestModalWindow"), [] { return new QDialog(nullptr); }},
                      QStringLiteral("Окно теста"));
+        DemoMainWindowTest::SetUp();
+        // After the login, which loads the demo the first time: the menu is built again with the entry.
         qvtest::adminValue(QStringLiteral("update APP_MenuEntry set ClassFormName = 'TTestModalWindow' where "
                                           "MenuEntryName = 'Параметры меню' returning 1"));
-        DemoMainWindowTest::SetUp();
+        form->FreeMenus();
+        form->BuildMenus(nullptr);
     }
     void TearDown() override
     {
