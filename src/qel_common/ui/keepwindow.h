@@ -8,13 +8,14 @@ namespace qv {
 
 class WindowHold;
 
-// Nothing is freed under its own code. Code of a window that waits in a nested event loop (a modal dialog,
-// a QEventLoop, a wait box, processEvents) makes a KeepWindow for its widget before the loop. Until the last
-// KeepWindow of a window ends, the window is not deleted: a close (by the user, or by the program closing
-// its windows when the connection is lost) goes through as always and the window hides, and a deletion
-// asked for with deleteLater (a window that deletes itself when closed, a menu entry freed with its
-// window) waits until the last hold ends, and then happens once control is back in the event loop. The
-// windows held are the widget's own window, the MDI child it lies in and every window above.
+// Nothing is freed under its own code (the rule: modaldialog.h); this is its half for the window whose
+// code waits. Code of a window that waits in a nested event loop (a modal dialog, a QEventLoop, a wait box,
+// processEvents) makes a KeepWindow for its widget before the loop. Until the last KeepWindow of a window
+// ends, the window is not deleted: a close (by the user, or by the program closing its windows when the
+// connection is lost) goes through as always and the window hides, and a deletion asked for with
+// deleteLater (a window that deletes itself when closed, a menu entry freed with its window) waits until
+// the last hold ends, and then happens once control is back in the event loop. The windows held are the
+// widget's own window, the MDI child it lies in and every window above.
 //
 // After the loop the code asks closed(): when the window was closed or its deletion asked for meanwhile (or
 // it is gone), the code stops its work; it may still undo its own state (flags, enabled widgets), since the

@@ -7,7 +7,8 @@
 // editor, a menu or another short-lived widget (ModalParent finds that window), and it is made on the
 // heap and watched (ModalDialog): when its window goes during the loop the dialog goes with it, and the
 // code after the loop learns so instead of reading freed memory. Code after a loop that touches its own
-// window holds it in a QPointer and checks it first.
+// window holds it in a QPointer and checks it first, or keeps the window for the loop (KeepWindow,
+// keepwindow.h: the window is not deleted before the loop ends, and the code asks whether it was closed).
 
 #include <QDialog>
 #include <QPointer>
