@@ -4,8 +4,10 @@
 // empty new row starts that row and acts on no other.
 
 #include "metadata/pages/tfmpageitemcard.h"
+#include "metadata/pages/tfmslot.h"
 #include "metadata/trees/tfrmtypestree.h"
 #include "platform/grid/dbgrid/dbgrid.h"
+#include "platform/grid/editors/dblookupcombobox.h"
 #include "platform/grid/treelist/gridtypes.h"
 #include "qel_common/editors/tdxinplaceqellookupedit.h"
 
@@ -94,6 +96,54 @@ QImage screenAsStacked()
     return image;
 }
 
+// In the chooser that shows modal: the item chosen and OK clicked where the user sees it. seen: the chooser
+// was the window there (above the card, the active window) and took the click.
+void chooseAboveCard(QWidget *modal, const QWidget *card, const QString &title, QChar kind, int id, const QString &shot,
+                     bool &seen, bool nested = false)
+{
+    seen = false;
+    auto *chooser = qobject_cast<QDialog *>(modal);
+    ASSERT_NE(chooser, nullptr);
+    // A click that the chooser did not get leaves it open: it goes, for the test to go on.
+    const auto closeLeftOpen = qScopeGuard([chooser = QPointer<QDialog>(chooser)] {
+        if (chooser && chooser->isVisible())
+            chooser->reject();
+    });
+    if (!title.isEmpty()) {
+        EXPECT_EQ(chooser->windowTitle(), title);
+    }
+    auto *tree = chooser->findChild<TfrmTypesTree *>();
+    ASSERT_NE(tree, nullptr);
+    // An item two levels down (a method under its type in a group) shows once the levels above are opened.
+    if (nested) {
+        for (int i = 0; i < tree->count(); ++i) {
+            tree->expandNode(tree->item(i), false);
+            for (int j = 0; j < tree->item(i)->count(); ++j)
+                tree->expandNode(tree->item(i)->item(j), false);
+        }
+    }
+    EXPECT_TRUE(tree->SelectItem(kind, id));
+    QPushButton *ok = nullptr;
+    for (QPushButton *b : chooser->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("ОК") && b->isVisible())
+            ok = b;
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 10000)) << "OK stays disabled";
+    EXPECT_EQ(QApplication::activeWindow(), chooser);
+    EXPECT_TRUE(qvtest::stackedAbove(chooser->windowHandle(), card->windowHandle())) << "the chooser opens under the card";
+    screenAsStacked().save(QStringLiteral("%1/pagechooser-above-card-%2.png")
+                               .arg(QFileInfo(qvtest::saveScreenshot(chooser, QStringLiteral("pagechooser"))).absolutePath(), shot));
+    // OK clicked where it shows: the window the user sees there takes the click.
+    const QPoint at = ok->mapToGlobal(ok->rect().center());
+    QWindow *there = qvtest::windowSeenAt(at);
+    seen = there == chooser->windowHandle();
+    EXPECT_TRUE(seen) << "the window seen at the chooser's OK is " << (there ? there->title().toStdString() : std::string("none"));
+    if (there) {
+        QTest::mouseMove(there, there->mapFromGlobal(at));
+        QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFromGlobal(at));
+    }
+}
+
 } // namespace
 
 // F2 on the grid's new row, its "..." clicked: the chooser shows above the card that stays on top and is the
@@ -144,39 +194,7 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
         bool seen = false;
         qvtest::whenModalShown(
             [&](QWidget *modal) {
-                auto *chooser = qobject_cast<QDialog *>(modal);
-                ASSERT_NE(chooser, nullptr);
-                // A click that the chooser did not get leaves it open: it goes, for the test to go on.
-                const auto closeLeftOpen = qScopeGuard([chooser = QPointer<QDialog>(chooser)] {
-                    if (chooser && chooser->isVisible())
-                        chooser->reject();
-                });
-                EXPECT_EQ(chooser->windowTitle(), QString::fromUtf8(c.title));
-                auto *tree = chooser->findChild<TfrmTypesTree *>();
-                ASSERT_NE(tree, nullptr);
-                EXPECT_TRUE(tree->SelectItem(c.pickKind, c.pick));
-                QPushButton *ok = nullptr;
-                for (QPushButton *b : chooser->findChildren<QPushButton *>())
-                    if (b->text() == QStringLiteral("ОК") && b->isVisible())
-                        ok = b;
-                ASSERT_NE(ok, nullptr);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 10000)) << "OK stays disabled";
-                EXPECT_EQ(QApplication::activeWindow(), chooser);
-                EXPECT_TRUE(qvtest::stackedAbove(chooser->windowHandle(), card->windowHandle()))
-                    << "the chooser opens under the card";
-                screenAsStacked().save(QStringLiteral("%1/pagechooser-above-card-%2.png")
-                                           .arg(QFileInfo(qvtest::saveScreenshot(chooser, QStringLiteral("pagechooser"))).absolutePath(),
-                                                QString::fromLatin1(c.grid)));
-                // OK clicked where it shows: the window the user sees there takes the click.
-                const QPoint at = ok->mapToGlobal(ok->rect().center());
-                QWindow *there = qvtest::windowSeenAt(at);
-                seen = there == chooser->windowHandle();
-                EXPECT_TRUE(seen) << "the window seen at the chooser's OK is "
-                                  << (there ? there->title().toStdString() : std::string("none"));
-                if (there) {
-                    QTest::mouseMove(there, there->mapFromGlobal(at));
-                    QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFromGlobal(at));
-                }
+                chooseAboveCard(modal, card, QString::fromUtf8(c.title), c.pickKind, c.pick, QString::fromLatin1(c.grid), seen);
             },
             30000);
         qvtest::clickThroughWindow(dots);
@@ -198,6 +216,34 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The slot card's "Базовый метод" "...": the chooser of base methods shows above the card, and the method
+// chosen there is the slot's.
+TEST_F(DemoPageChoosers, TheSlotCardsMethodChooserOpensAboveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    ASSERT_TRUE(browser->Tree->SelectItem(u'S', 1));
+    TfmPageItemCard *card = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
+    auto *slot = qobject_cast<TfmSlot *>(card);
+    ASSERT_NE(slot, nullptr);
+    card->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
+    const int method = DemoValue(db(), "select min(IdBaseMethod) from MD_BaseMethods where IdBaseMethod <> 1").toInt();
+    const QString name = DemoValue(db(), "select BaseMethodName from MD_BaseMethods where IdBaseMethod = :m", {method}).toString();
+    ASSERT_NE(slot->edMethod->currentText(), name);
+    bool seen = false;
+    qvtest::whenModalShown([&](QWidget *modal) { chooseAboveCard(modal, card, QString(), u'M', method, QStringLiteral("method"), seen, true); },
+                           30000);
+    qvtest::clickThroughWindow(slot->btnMethod);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(slot->edMethod->currentText(), name);
+    boxes.answer({mrNo});
+    card->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A double click on the empty new row of a binding grid asks nothing about the item of the row next to it
