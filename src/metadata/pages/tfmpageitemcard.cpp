@@ -190,6 +190,7 @@ void TfmPageItemCard::watchDetailGrid(qv::grid::DBGrid *Grid)
         connect(qApp, &QApplication::focusChanged, this, &TfmPageItemCard::focusMoved);
     m_detailGrids << Grid;
     Grid->installEventFilter(this);
+    Grid->view()->installEventFilter(this);
 }
 
 void TfmPageItemCard::focusMoved(QWidget *Old, QWidget *Now)
@@ -443,6 +444,19 @@ bool TfmPageItemCard::eventFilter(QObject *watched, QEvent *event)
             m_detailGrids.contains(qobject_cast<qv::grid::DBGrid *>(watched))) {
             event->accept();
             return true;
+        }
+        // Ctrl+Enter on a cell of a lookup column with a button, its editor closed, acts as the button; on
+        // other cells it does nothing (it never reaches the card's default button either).
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::ControlModifier) {
+            for (qv::grid::DBGrid *grid : std::as_const(m_detailGrids)) {
+                if (watched != grid->view())
+                    continue;
+                auto *column = qobject_cast<TdxDBTreeListQELLookupColumn *>(grid->focusedColumn());
+                if (column && column->OnButtonClick && !ReadOnly && grid->testOption(qv::grid::TreeListOption::Editing))
+                    column->OnButtonClick(column);
+                event->accept();
+                return true;
+            }
         }
     }
     // While the presentation editor has the focus, Enter stays in the editor.

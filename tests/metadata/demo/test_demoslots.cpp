@@ -12,6 +12,7 @@
 #include "platform/data/datasets/field.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/editors/dbedit.h"
+#include "platform/grid/treelist/gridcolumn.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "qel_common/data/tqeladoquery.h"
 
@@ -399,6 +400,137 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The grids of the three cards whose lookup column has a chooser button: Ctrl+Enter on the column's cell,
+// its editor closed, opens the chooser as the button does: on a stored row with the row's item, on the empty
+// new row with none; the item chosen on the new row is a new row of the card, written by "Да" on closing.
+TEST_F(DemoSlots, CtrlEnterOnALookupCellOpensTheChooser)
+{
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    const QStringList container{QStringLiteral("Статья"), QStringLiteral("Страница статьи")};
+    struct ChooserCase {
+        const char *name;
+        QStringList path;
+        const char *grid;
+        const char *lookupField;
+        const char *idField;
+        QChar kind; // the chooser's kind; 'M' is the base method chooser
+        // An item the card's item is not yet bound to (:id, the card's item) and the count of the stored
+        // bindings to it (:id, :pick).
+        const char *pick;
+        const char *stored;
+    };
+    const ChooserCase cases[] = {
+        {"template, methods",
+         {QStringLiteral("Статья")},
+         "grMethods",
+         "BaseMethodName",
+         "IdBaseMethod",
+         u'M',
+         "select IdBaseMethod from vw_MD_BaseMethods where IdBaseMethod not in (select IdBaseMethod from "
+         "vw_APP_PG_PageTemplateParams where IdTemplate = :id) order by BaseMethodName",
+         "select count(*) from vw_APP_PG_PageTemplateParams where IdTemplate = :id and IdBaseMethod = :pick"},
+        {"container, own slots", container, "grSlots", "SlotName", "IdSlot", u'S',
+         "select IdSlot from vw_APP_PG_Slots where IdSlot not in (select IdSlot from vw_APP_PG_ContainersSlots "
+         "where IdContainer = :id) order by SlotName",
+         "select count(*) from vw_APP_PG_ContainersSlots where IdContainer = :id and IdSlot = :pick"},
+        {"slot, containers",
+         {container.first(), container.last(), QStringLiteral("Текст статьи")},
+         "grConts",
+         "ContainerName",
+         "IdContainer",
+         u'C',
+         "select IdContainer from vw_APP_PG_Containers where IdContainer not in (select IdContainer from "
+         "vw_APP_PG_ContainersSlots where IdSlot = :id) order by ContainerName",
+         "select count(*) from vw_APP_PG_ContainersSlots where IdSlot = :id and IdContainer = :pick"},
+    };
+    for (const ChooserCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfmPageItemCard *card = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openCard(qvtest::slotsPath(*browser->Tree, c.path), card));
+        const int id = card->ItemId;
+        const int pick = DemoValue(db(), QString::fromLatin1(c.pick), {id}).toInt();
+        ASSERT_GT(pick, 0) << "the demo has nothing left to bind";
+        // The chooser: what it was asked for, and the answer it gives.
+        QList<int> asked;
+        int answer = 0;
+        if (auto *page = qobject_cast<TfmPage *>(card); page && c.kind == u'M')
+            page->ChooseMethodId = [&] {
+                asked << -1;
+                return answer;
+            };
+        else
+            card->ChooseItem = [&](QChar kind, int current) {
+                EXPECT_EQ(kind, c.kind);
+                asked << current;
+                return answer;
+            };
+        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr);
+        for (int i = 0; i < card->PageControl->count(); ++i)
+            if (card->PageControl->widget(i)->isAncestorOf(grid))
+                card->PageControl->setCurrentIndex(i);
+        card->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
+        QTreeView *view = grid->view();
+        view->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        auto *detail = qobject_cast<TQELADOQuery *>(grid->dataSet());
+        ASSERT_NE(detail, nullptr);
+        ASSERT_GE(view->model()->rowCount(), 2) << "a stored row below the new row";
+        qv::grid::GridColumn *column = grid->columnByFieldName(QString::fromLatin1(c.lookupField));
+        ASSERT_NE(column, nullptr);
+
+        // A stored row: the chooser starts on its item; cancelled, nothing changes.
+        view->setCurrentIndex(grid->cell(view->model()->index(1, 0), column));
+        QCoreApplication::processEvents();
+        const int current = detail->fieldByName(QString::fromLatin1(c.idField))->asInteger();
+        QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked, QList<int>{c.kind == u'M' ? -1 : current});
+        EXPECT_EQ(detail->state(), qv::data::DataSetState::Browse);
+
+        // A cell of a column without a chooser: Ctrl+Enter does nothing, the card stays.
+        if (qv::grid::GridColumn *type = grid->columnByFieldName(QStringLiteral("BaseTypeName"))) {
+            asked.clear();
+            view->setCurrentIndex(grid->cell(view->model()->index(1, 0), type));
+            QTest::keyClick(view, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(asked.isEmpty());
+            EXPECT_TRUE(card->isVisible()) << "Ctrl+Enter closed the card";
+        }
+
+        // The empty new row: the chooser starts on nothing; the item chosen makes a new row.
+        asked.clear();
+        answer = pick;
+        const QModelIndex newRow = view->model()->index(0, 0);
+        ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);
+        view->setCurrentIndex(grid->cell(newRow, column));
+        QCoreApplication::processEvents();
+        QTest::keyClick(view, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked, QList<int>{c.kind == u'M' ? -1 : 0});
+        EXPECT_EQ(detail->state(), qv::data::DataSetState::Insert);
+        if (!card->isVisible()) {
+            ADD_FAILURE() << "Ctrl+Enter closed the card";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+
+        boxes.texts.clear();
+        boxes.answer({mrYes});
+        QTest::mouseClick(card->btnClose, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить сделанные изменения?")});
+        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, pick}).toInt(), 1) << "the row was not written";
+        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, current}).toInt(), 1) << "the stored row changed";
     }
 }
 
