@@ -166,6 +166,13 @@ TQELADOQuery *TfmPageItemCard::createDetail(const char *Name, const QString &Sel
             throw qv::Exception(NoItemText());
     };
     q->OnNewRecord = [this, IdField](qv::data::DataSet *ds) { ds->fieldByName(IdField)->setValue(ItemId); };
+    // A written or deleted row changes what the item holds: the windows that list page items show it.
+    const auto stored = [this](qv::data::DataSet *) {
+        if (ItemId > 0)
+            emit TPageItemEvents::Instance().Saved(ItemType, ItemId);
+    };
+    q->AfterPost = stored;
+    q->AfterDelete = stored;
     m_openOrder << q;
     m_details << q;
     return q;

@@ -2,6 +2,7 @@
 // the browser with the demo's templates, the article template down to its slots, the slot held by the
 // demo editor in red, and the pattern template among the disabled items.
 
+#include "metadata/pages/tfmcont.h"
 #include "metadata/pages/tfmpage.h"
 #include "metadata/pages/tfmpageitemcard.h"
 #include "metadata/pages/tfmslot.h"
@@ -532,6 +533,62 @@ TEST_F(DemoSlots, CtrlEnterOnALookupCellOpensTheChooser)
         EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, pick}).toInt(), 1) << "the row was not written";
         EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, current}).toInt(), 1) << "the stored row changed";
     }
+}
+
+// A slot added to a container on the container's card shows under the container in the browser's tree
+// as soon as the card has written it, with the card still open.
+TEST_F(DemoSlots, ASlotAddedOnTheContainerCardShowsInTheTree)
+{
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    TfrmTypesTree &tree = *browser->Tree;
+    const QStringList container{QStringLiteral("Статья"), QStringLiteral("Страница статьи")};
+    // A slot of no container yet, for the container to take.
+    const QString slot = QStringLiteral("Слот для колонки");
+    ASSERT_GT(DemoValue(db(),
+                        QStringLiteral("select IdSlot from sp_PG_Slots(null, 0, :n, null, 'column_slot', '<s/>')"),
+                        {slot})
+                  .toInt(),
+              0);
+    TfmPageItemCard *opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCard(qvtest::slotsPath(tree, container), opened));
+    auto *card = qobject_cast<TfmCont *>(opened);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(qvtest::slotsChild(tree, qvtest::slotsPath(tree, container), slot, true), nullptr);
+
+    for (int i = 0; i < card->PageControl->count(); ++i)
+        if (card->PageControl->widget(i)->isAncestorOf(card->grSlots))
+            card->PageControl->setCurrentIndex(i);
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    QTreeView *view = card->grSlots->view();
+    const QModelIndex cell =
+        card->grSlots->cell(view->model()->index(0, 0), card->grSlots->columnByFieldName(QStringLiteral("SlotName")));
+    view->setFocus(Qt::MouseFocusReason);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QCoreApplication::processEvents();
+    auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(combo->findText(slot));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // Return on the row in edit writes it.
+    view->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(card->grSlots->dataSet()->state(), qv::data::DataSetState::Browse);
+    ASSERT_EQ(DemoValue(db(),
+                        QStringLiteral("select count(*) from vw_APP_PG_ContainersSlots s join vw_APP_PG_Slots n on "
+                                       "n.IdSlot = s.IdSlot where s.IdContainer = :id and n.SlotName = :name"),
+                        {card->ItemId, slot})
+                  .toInt(),
+              1);
+    EXPECT_NE(qvtest::slotsChild(tree, qvtest::slotsPath(tree, container), slot, true), nullptr)
+        << "the tree does not show the new slot";
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    card->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
