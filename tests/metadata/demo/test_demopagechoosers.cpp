@@ -6,6 +6,10 @@
 #include "metadata/pages/tfmpageitemcard.h"
 #include "metadata/pages/tfmslot.h"
 #include "metadata/trees/tfrmtypestree.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
 #include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/editors/dblookupcombobox.h"
 #include "platform/grid/treelist/gridtypes.h"
@@ -160,15 +164,32 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
         const char *field; // the grid's lookup column
         const char *title; // the chooser's
         QChar pickKind;
-        int pick;
-        const char *pickText;
+        // The id and the name of an item the card's item is not yet bound to (:id, the card's item), and the
+        // number of stored bindings of the two (:id, :pick).
+        const char *pick;
+        const char *stored;
     };
     const Case cases[] = {
-        {"slot card, containers", u'S', 1, "grConts", "ContainerName", "Выбор контейнера", u'C', 2, "Боковая колонка"},
-        {"container card, own slots", u'C', 2, "grSlots", "SlotName", "Выбор слота", u'S', 1, "Текст статьи"},
+        {"slot card, containers", u'S', 1, "grConts", "ContainerName", "Выбор контейнера", u'C',
+         "select IdContainer, ContainerName from PG_Containers where IdContainer not in "
+         "(select IdContainer from PG_ContainersSlots where IdSlot = :id) order by ContainerName",
+         "select count(*) from PG_ContainersSlots where IdSlot = :id and IdContainer = :pick"},
+        {"container card, own slots", u'C', 2, "grSlots", "SlotName", "Выбор слота", u'S',
+         "select IdSlot, SlotName from PG_Slots where IdSlot not in "
+         "(select IdSlot from PG_ContainersSlots where IdContainer = :id) order by SlotName",
+         "select count(*) from PG_ContainersSlots where IdContainer = :id and IdSlot = :pick"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        qv::data::Query unbound;
+        unbound.setConnection(&db());
+        unbound.setSqlText(QString::fromLatin1(c.pick));
+        for (int i = 0; i < unbound.parameters().count(); ++i)
+            unbound.parameters().at(i)->setValue(c.id);
+        unbound.open();
+        ASSERT_FALSE(unbound.isEmpty()) << "the demo has nothing left to bind";
+        const int pick = unbound.field(0)->asInteger();
+        const QString pickText = unbound.field(1)->asString();
         ASSERT_TRUE(browser->Tree->SelectItem(c.kind, c.id));
         TfmPageItemCard *card = nullptr;
         ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
@@ -194,7 +215,7 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
         bool seen = false;
         qvtest::whenModalShown(
             [&](QWidget *modal) {
-                chooseAboveCard(modal, card, QString::fromUtf8(c.title), c.pickKind, c.pick, QString::fromLatin1(c.grid), seen);
+                chooseAboveCard(modal, card, QString::fromUtf8(c.title), c.pickKind, pick, QString::fromLatin1(c.grid), seen);
             },
             30000);
         qvtest::clickThroughWindow(dots);
@@ -205,16 +226,19 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
         if (seen) {
             QStringList drawn = columnTexts(grid, c.field);
             ASSERT_FALSE(drawn.isEmpty());
-            EXPECT_EQ(drawn.takeFirst(), QString::fromUtf8(c.pickText));
+            EXPECT_EQ(drawn.takeFirst(), pickText);
             EXPECT_EQ(drawn, stored);
         }
         qvtest::saveScreenshot(card, QStringLiteral("pagechooser-chosen-%1").arg(QString::fromLatin1(c.grid)));
 
-        // Closed without saving.
+        // Closed with "Нет" to saving: the chosen row was a change of the card's, and it is not stored.
+        boxes.texts.clear();
         boxes.answer({mrNo});
         card->close();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить сделанные изменения?")});
+        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {c.id, pick}).toInt(), 0);
     }
 }
 
