@@ -262,6 +262,20 @@ TEST(RvHtml, PicturesInTheBody)
         << html.toStdString();
     // Without settings the editor keeps no HTML body.
     EXPECT_EQ(RvHtmlBody(doc, {}), QString());
+
+    // A hot picture (a picture in a link, its tag the address) is wrapped in its link, in the body the
+    // editor keeps and without settings.
+    RvDocument linked;
+    RvNewItem hot = linked.newItem(RvItemKind::HotPicture);
+    hot.pictureData = pngBytes(4, 3);
+    hot.tag = QStringLiteral("https://example.org/photo");
+    linked.appendItem(hot);
+    EXPECT_TRUE(body(linked).startsWith(QStringLiteral("p(class=\"rvps0\")[a(href=\"https://example.org/photo\")[img(")))
+        << body(linked).toStdString();
+    RvHtmlWriter plain(linked, RvHtmlConverterHooks(linked, nullptr));
+    const QString plainHtml = htmlTree(plain.write(RvHtmlMode::Body));
+    EXPECT_TRUE(plainHtml.contains(QStringLiteral("a(href=\"https://example.org/photo\")[img(src=\"data:image/png;base64,")))
+        << plainHtml.toStdString();
 }
 
 // ---- links, checkpoints ----

@@ -254,7 +254,10 @@ RvHtmlWriter::LinkOpened RvHtmlWriter::openLink(const RvItem &item)
 {
     const RvStyleSheet &sheet = m_doc.styleSheet();
     const QString tag = m_doc.itemTag(item);
-    if (tag.isEmpty() || !sheet.TextStyles.value(sheet.validTextStyle(m_doc.styleNo(item))).Jump)
+    // A hot picture is a link by its kind (its tag is the address), a text or a panel by its style.
+    const bool link = item.kind == RvItemKind::HotPicture ||
+                      sheet.TextStyles.value(sheet.validTextStyle(m_doc.styleNo(item))).Jump;
+    if (tag.isEmpty() || !link)
         return LinkOpened::None;
     QString url = m_hooks.anchorUrl ? m_hooks.anchorUrl(tag) : u'"' + escaped(tag) + u'"';
     const bool noindex = url.startsWith(u'!');
@@ -316,6 +319,7 @@ void RvHtmlWriter::writeItem(const RvData &, const RvItem &item)
             if (height <= 0)
                 height = image.height();
         }
+        const LinkOpened link = openLink(item);
         m_out += QLatin1String("<img src=\"");
         escape(m_out, src);
         m_out += u'"';
@@ -326,6 +330,7 @@ void RvHtmlWriter::writeItem(const RvData &, const RvItem &item)
         m_out += QLatin1String(" alt=\"");
         escape(m_out, GetTagValue(m_doc.itemTag(item), 6));
         m_out += QLatin1String("\"/>");
+        closeLink(link);
         break;
     }
     case RvItemKind::HorizontalLine:

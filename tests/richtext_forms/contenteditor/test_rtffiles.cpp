@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -617,6 +618,49 @@ TEST_F(RtfFiles, TheFilterChosenInSaveAsDecidesTheFormatAndTheExtension)
     EXPECT_TRUE(offeredAgain.startsWith(QStringLiteral("Файлы RTF"))) << offeredAgain.toStdString();
     ASSERT_FALSE(paragraph.isEmpty());
     EXPECT_TRUE(textBack.contains(paragraph)) << textBack.toStdString();
+}
+
+// A picture inside a link, brought in with "Открыть файл..." from an HTML page: the editor takes it as a
+// linked picture, and the HTML saved with "Сохранить как..." wraps the picture in its link.
+TEST_F(RtfFiles, ALinkedPictureKeepsItsLinkInTheHtml)
+{
+    const QString address = QStringLiteral("https://example.org/photo");
+    QTemporaryDir files;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(files.filePath(QStringLiteral("photo.png"))));
+    const QString page = files.filePath(QStringLiteral("linked.htm"));
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p>Снимок: <a href=\"%1\">"
+                                  "<img src=\"photo.png\" width=\"40\" height=\"30\"></a> с места.</p></body></html>")
+                       .arg(address)
+                       .toUtf8());
+    }
+    const QString htm = files.filePath(QStringLiteral("article.htm"));
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    int hotPictures = 0;
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        insertFile(editor, page);
+        settle();
+        rvWalkItems(edit->rvDocument()->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+            hotPictures += item.kind == RvItemKind::HotPicture ? 1 : 0;
+            return true;
+        });
+        saveAs(editor, htm);
+        edit->document()->setModified(false);
+    }));
+    closeCard(card);
+    EXPECT_EQ(hotPictures, 1);
+    const QString html = QString::fromUtf8(readFile(htm));
+    const QRegularExpression linked(QStringLiteral("<a href=\"%1\"[^>]*>\\s*<img [^>]*/>\\s*</a>")
+                                        .arg(QRegularExpression::escape(address)));
+    EXPECT_TRUE(html.contains(linked)) << html.toStdString();
 }
 
 // The article saved with "Сохранить как..." as HTML: every class its body uses is defined in its style
