@@ -179,6 +179,11 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
          "(select IdSlot from PG_ContainersSlots where IdContainer = :id) order by SlotName",
          "select count(*) from PG_ContainersSlots where IdContainer = :id and IdSlot = :pick"},
     };
+    // A container and a slot bound to nothing, whatever the tests before bound.
+    DemoValue(db(), "insert into PG_Containers (IdContainer, ContainerName, ContainerAlias) select max(IdContainer) + 1, "
+                    "'Подвал', 'ChooserFooter' from PG_Containers returning IdContainer");
+    DemoValue(db(), "insert into PG_Slots (IdSlot, IdBaseMethod, SlotName, SlotAlias) select max(IdSlot) + 1, 1, 'Подпись', "
+                    "'ChooserCaption' from PG_Slots returning IdSlot");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         qv::data::Query unbound;
