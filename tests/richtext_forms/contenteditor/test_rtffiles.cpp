@@ -663,6 +663,60 @@ TEST_F(RtfFiles, ALinkedPictureKeepsItsLinkInTheHtml)
     EXPECT_TRUE(html.contains(linked)) << html.toStdString();
 }
 
+// The hand-written RTF file (bold, italic, red and bold italic blue words, no font sizes) inserted with
+// "Открыть файл..." into the article, whose style sheet has a bold, a red and a bold italic blue style
+// besides the demo's heading, emphasis and link styles: each word takes the style that looks like it,
+// not the heading for any bold word; all of it is stored and shown again by the card opened anew.
+TEST_F(RtfFiles, AHandWrittenRtfFilesWordsTakeTheStylesThatLookLikeThem)
+{
+    QString style = originalStyle;
+    style.replace(QStringLiteral("</textstyles>"),
+                  QStringLiteral("<textstyle name=\"Жирный\" cssname=\"bold\" fontstyle=\"1\"/>"
+                                 "<textstyle name=\"Красный\" cssname=\"red\" color=\"#ff0000\"/>"
+                                 "<textstyle name=\"Синий акцент\" cssname=\"accent\" fontstyle=\"3\" color=\"#0000ff\"/>"
+                                 "</textstyles>"));
+    setStyleText(style);
+    const struct {
+        const char *word;
+        const char *style;
+    } expected[] = {{"Обычный", "Обычный"}, {"жирный", "Жирный"}, {"курсив", "Выделение"},
+                    {"красный", "Красный"}, {"всё сразу", "Синий акцент"}, {"Конец.", "Обычный"}};
+    const auto check = [&](const RvDocument &doc, const char *where) {
+        SCOPED_TRACE(where);
+        for (const auto &e : expected) {
+            QString found;
+            rvWalkItems(doc.root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
+                if (item.kind != RvItemKind::Text || !doc.itemText(item).contains(QString::fromUtf8(e.word)))
+                    return true;
+                found = doc.styleSheet().TextStyles.at(doc.styleNo(item)).StyleName;
+                return false;
+            });
+            EXPECT_EQ(found, QString::fromUtf8(e.style)) << e.word;
+        }
+    };
+    TfrmInstanceCard *card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
+        RvEdit *edit = editor->Editor();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        insertFile(editor, QStringLiteral(QV_CONTENTEDITOR_FILES "/hand.rtf"));
+        settle();
+        check(*edit->rvDocument(), "in the editor");
+        saveInEditor(editor);
+    }));
+    closeCard(card, true);
+    card = openArticleCard();
+    ASSERT_NE(card, nullptr);
+    check(*body(card)->View()->rvDocument(), "on the card opened again");
+    RvEdit view;
+    QString stored;
+    const RvXmlReadResult result = readStoredBody(view, body(card)->StyleSheet(), stored);
+    EXPECT_TRUE(result.warnings.isEmpty()) << stored.toStdString();
+    check(*view.rvDocument(), "as stored");
+    closeCard(card);
+}
+
 // The article saved with "Сохранить как..." as HTML: every class its body uses is defined in its style
 // block, the list markers' classes too, and the save dialog offers no format that the editor refuses.
 // LibreOffice draws the page for a look (the screenshot folder, "contenteditor-article-html.png").
@@ -726,3 +780,4 @@ TEST_F(RtfFiles, TheArticleSavedAsHtmlDefinesEveryClassItUses)
         QFile::copy(png, shot);
     }
 }
+
