@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,16 @@ inline TfmPageItemCard *openedPageItemCard(TMainForm &form, QMdiSubWindow **mdi 
         }
     }
     return card;
+}
+
+// The page of the card that holds the grid brought to the front, the card's window active (void for ASSERT).
+inline void showGridOf(TfmPageItemCard *card, QWidget *grid)
+{
+    for (int i = 0; i < card->PageControl->count(); ++i)
+        if (card->PageControl->widget(i)->isAncestorOf(grid))
+            card->PageControl->setCurrentIndex(i);
+    card->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
 }
 
 // A test with a main window of its own (DemoMainWindowTest as it stands), logged in to the demo with the

@@ -41,21 +41,6 @@ namespace {
 
 using DemoPageChoosers = qvtest::DemoSlotsTest;
 
-// The card's detail grid by name, its page shown and the card the active window.
-qv::grid::DBGrid *shownGrid(TfmPageItemCard *card, const char *name)
-{
-    auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(name));
-    if (!grid)
-        return nullptr;
-    for (int i = 0; i < card->PageControl->count(); ++i)
-        if (card->PageControl->widget(i)->isAncestorOf(grid))
-            card->PageControl->setCurrentIndex(i);
-    card->window()->raise();
-    card->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(card->window()));
-    return grid;
-}
-
 // The texts of the grid's column as drawn, row by row from the top (the new row first).
 QStringList columnTexts(qv::grid::DBGrid *grid, const char *field)
 {
@@ -199,8 +184,9 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
         TfmPageItemCard *card = nullptr;
         ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
         ASSERT_TRUE(card->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        qv::grid::DBGrid *grid = shownGrid(card, c.grid);
+        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
         QStringList stored = columnTexts(grid, c.field);
         ASSERT_GE(stored.size(), 2);
         ASSERT_EQ(stored.takeFirst(), QString()) << "the new row is empty";
@@ -304,8 +290,9 @@ TEST_F(DemoPageChoosers, ADoubleClickOnTheEmptyNewRowStartsThatRow)
         ASSERT_TRUE(browser->Tree->SelectItem(c.kind, c.id));
         TfmPageItemCard *card = nullptr;
         ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
-        qv::grid::DBGrid *grid = shownGrid(card, c.grid);
+        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
         QTreeView *view = grid->view();
         const QModelIndex newRow = view->model()->index(0, 0);
         ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);

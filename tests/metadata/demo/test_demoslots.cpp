@@ -48,16 +48,6 @@ QStringList demoSlotsTop(TfrmTypesTree &tree)
     return texts;
 }
 
-// The page of the card that holds the grid brought to the front, the card's window active (void for ASSERT).
-void showGridOf(TfmPageItemCard *card, QWidget *grid)
-{
-    for (int i = 0; i < card->PageControl->count(); ++i)
-        if (card->PageControl->widget(i)->isAncestorOf(grid))
-            card->PageControl->setCurrentIndex(i);
-    card->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
-}
-
 TEST_F(DemoSlots, TheMenuEntryOpensTheBrowser)
 {
     ASSERT_NO_FATAL_FAILURE(openBrowser());
@@ -349,7 +339,7 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         const QString pickText = pick.field(1)->asString();
         auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(showGridOf(card, grid));
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
 
         // The grid's new row (its top row): its lookup cell's list, the item picked, Return.
         QTreeView *view = grid->view();
@@ -391,7 +381,7 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         // Return on the grid's rows, with no row in edit, stays in the grid as well.
         grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(showGridOf(card, grid));
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
         grid->view()->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
         QTest::keyClick(grid->view(), Qt::Key_Return);
@@ -475,7 +465,7 @@ TEST_F(DemoSlots, CtrlEnterOnALookupCellOpensTheChooser)
             };
         auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(showGridOf(card, grid));
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
         QTreeView *view = grid->view();
         view->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
@@ -552,7 +542,7 @@ TEST_F(DemoSlots, ASlotAddedOnTheContainerCardShowsInTheTree)
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(qvtest::slotsChild(tree, qvtest::slotsPath(tree, container), slot, true), nullptr);
 
-    ASSERT_NO_FATAL_FAILURE(showGridOf(card, card->grSlots));
+    ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, card->grSlots));
     QTreeView *view = card->grSlots->view();
     const QModelIndex cell =
         card->grSlots->cell(view->model()->index(0, 0), card->grSlots->columnByFieldName(QStringLiteral("SlotName")));
