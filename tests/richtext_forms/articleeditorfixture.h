@@ -21,6 +21,7 @@
 #include "qel_common/ui/messageboxes.h"
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvxml.h"
+#include "richtext/rvfcommands.h"
 #include "richtext/rvfpanelcontrol.h"
 #include "richtext/tqelrvattribute.h"
 #include "richtext/tfmqelrvxmledit.h"
@@ -31,6 +32,7 @@
 #include "shell/main/tmainform.h"
 
 #include "demologin.h"
+#include "filedialog.h"
 #include "qvtest.h"
 
 #include <QApplication>
@@ -164,6 +166,13 @@ protected:
         QTest::keyClick(editor->Editor(), Qt::Key_S, Qt::ControlModifier);
         settle();
         EXPECT_FALSE(editor->Editor()->document()->isModified()) << "not saved";
+    }
+    // "Сохранить как..." with the file named in its dialog.
+    static void saveAs(TfmQELRVXMLEdit *editor, const QString &path)
+    {
+        qvtest::whenModalShown([&](QWidget *modal) { qvtest::chooseFile(modal, path); });
+        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
+        activate(editor);
     }
     // The card closed with "OK" (what the editor saved goes to the database) or "Отмена".
     static void closeCard(TfrmInstanceCard *card, bool ok = false)

@@ -19,7 +19,6 @@
 
 #include "articleeditorfixture.h"
 #include "boxanswers.h"
-#include "filedialog.h"
 #include "gridcell.h"
 #include "qstringprint.h"
 #include "typetext.h"
@@ -168,6 +167,21 @@ protected:
     {
         const RvXmlReadResult result = readStoredBody(view, control->StyleSheet(), stored, article);
         EXPECT_FALSE(result.partlyRead);
+    }
+
+    // "Таблица" → "Вставить таблицу..." with the dialog's own size (OK): the caret then stands in the
+    // first cell.
+    static void insertTableThroughTheMenu(TfmQELRVXMLEdit *editor)
+    {
+        qvtest::whenModalShown([](QWidget *modal) {
+            auto *buttons = modal->findChild<QDialogButtonBox *>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ASSERT_NO_FATAL_FAILURE(
+            chooseFromMenu(editor, QStringLiteral("Таблица"), QStringLiteral("Вставить таблицу...")));
+        settle();
+        activate(editor);
     }
 
     QString original7, original8;
@@ -845,15 +859,7 @@ TEST_F(EditorActions, ATableComesBackAsTypedAfterEachSaveAndReopen)
         QTest::keyClick(edit, Qt::Key_Return);
         qvtest::typeText(edit, QStringLiteral("После таблицы"));
         QTest::keyClick(edit, Qt::Key_Up);
-        qvtest::whenModalShown([](QWidget *modal) {
-            auto *buttons = modal->findChild<QDialogButtonBox *>();
-            ASSERT_NE(buttons, nullptr);
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        ASSERT_NO_FATAL_FAILURE(
-            chooseFromMenu(editor, QStringLiteral("Таблица"), QStringLiteral("Вставить таблицу...")));
-        settle();
-        activate(editor);
+        ASSERT_NO_FATAL_FAILURE(insertTableThroughTheMenu(editor));
         qvtest::typeText(edit, QStringLiteral("A1"));
         typed = topLevelShape(*edit->rvDocument());
         saveInEditor(editor);
@@ -896,11 +902,6 @@ TEST_F(EditorActions, ALineTypedAfterANewTableComesBackRightUnderIt)
     const QString rtf = files.filePath(QStringLiteral("article.rtf"));
     const QString htm = files.filePath(QStringLiteral("article.htm"));
     const QString line = QStringLiteral("Фото проекта:");
-    const auto saveAs = [](TfmQELRVXMLEdit *editor, const QString &path) {
-        qvtest::whenModalShown([&](QWidget *modal) { qvtest::chooseFile(modal, path); });
-        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
-        activate(editor);
-    };
     TfrmInstanceCard *card = openArticleCard();
     ASSERT_NE(card, nullptr);
     QStringList typed;
@@ -909,15 +910,7 @@ TEST_F(EditorActions, ALineTypedAfterANewTableComesBackRightUnderIt)
         edit->moveCursor(QTextCursor::End);
         QTest::keyClick(edit, Qt::Key_Return);
         qvtest::typeText(edit, QStringLiteral("Смета:"));
-        qvtest::whenModalShown([](QWidget *modal) {
-            auto *buttons = modal->findChild<QDialogButtonBox *>();
-            ASSERT_NE(buttons, nullptr);
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        ASSERT_NO_FATAL_FAILURE(
-            chooseFromMenu(editor, QStringLiteral("Таблица"), QStringLiteral("Вставить таблицу...")));
-        settle();
-        activate(editor);
+        ASSERT_NO_FATAL_FAILURE(insertTableThroughTheMenu(editor));
         qvtest::typeText(edit, QStringLiteral("A1"));
         QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Return);

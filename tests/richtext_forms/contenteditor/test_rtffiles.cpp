@@ -196,12 +196,20 @@ protected:
         QTest::keyClick(editor->Editor(), Qt::Key_O, Qt::ControlModifier);
         activate(editor);
     }
-    // "Сохранить как..." with the file named in its dialog.
-    static void saveAs(TfmQELRVXMLEdit *editor, const QString &path)
+
+    // The article's text checked as the card opened anew shows it and as it is stored (read without
+    // warnings).
+    static void checkKept(const std::function<void(const RvDocument &, const char *)> &check)
     {
-        qvtest::whenModalShown([&](QWidget *modal) { qvtest::chooseFile(modal, path); });
-        editor->Commands()->action(RvfCommands::FileSaveAs)->trigger();
-        activate(editor);
+        TfrmInstanceCard *card = openArticleCard();
+        ASSERT_NE(card, nullptr);
+        check(*body(card)->View()->rvDocument(), "on the card opened again");
+        RvEdit view;
+        QString stored;
+        const RvXmlReadResult result = readStoredBody(view, body(card)->StyleSheet(), stored);
+        EXPECT_TRUE(result.warnings.isEmpty()) << stored.toStdString();
+        check(*view.rvDocument(), "as stored");
+        closeCard(card);
     }
 
     QString original, originalStyle;
@@ -550,15 +558,7 @@ TEST_F(RtfFiles, RtfWrittenByOtherWordProcessorsKeepsItsFormattingThroughTheEdit
             saveInEditor(editor);
         }));
         closeCard(card, true);
-        card = openArticleCard();
-        ASSERT_NE(card, nullptr);
-        check(*body(card)->View()->rvDocument(), "on the card opened again");
-        RvEdit view;
-        QString stored;
-        const RvXmlReadResult result = readStoredBody(view, body(card)->StyleSheet(), stored);
-        EXPECT_TRUE(result.warnings.isEmpty()) << stored.toStdString();
-        check(*view.rvDocument(), "as stored");
-        closeCard(card);
+        ASSERT_NO_FATAL_FAILURE(checkKept(check));
         restoreBody(kArticle, original);
     }
 }
@@ -706,15 +706,7 @@ TEST_F(RtfFiles, AHandWrittenRtfFilesWordsTakeTheStylesThatLookLikeThem)
         saveInEditor(editor);
     }));
     closeCard(card, true);
-    card = openArticleCard();
-    ASSERT_NE(card, nullptr);
-    check(*body(card)->View()->rvDocument(), "on the card opened again");
-    RvEdit view;
-    QString stored;
-    const RvXmlReadResult result = readStoredBody(view, body(card)->StyleSheet(), stored);
-    EXPECT_TRUE(result.warnings.isEmpty()) << stored.toStdString();
-    check(*view.rvDocument(), "as stored");
-    closeCard(card);
+    checkKept(check);
 }
 
 // The article saved with "Сохранить как..." as HTML: every class its body uses is defined in its style
