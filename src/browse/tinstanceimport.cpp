@@ -3,6 +3,7 @@
 
 #include "platform/core/commatext.h"
 #include "platform/core/exception.h"
+#include "platform/core/regularfile.h"
 #include "platform/data/connection/dataerror.h"
 #include "platform/richview/rvtags.h"
 #include "platform/xml/xmldocument.h"
@@ -754,9 +755,13 @@ QIODevice *TInstanceImport::StreamFor(const QString &AttribAlias)
     } catch (const qv::Exception &) {
         return nullptr;
     }
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return nullptr;
+    // At most what one binary value can hold; a FIFO or a device under the value's name is never opened
+    // for reading, and the save stops with what is wrong with the file.
+    constexpr qint64 valueFileLimit = 1000LL * 1024 * 1024;
+    auto file = std::make_unique<QFile>();
+    if (QString reason; !qv::openRegularFile(*file, path, valueFileLimit, &reason))
+        throw qv::Exception(ImportText::tr("Не удалось прочитать файл значения атрибута [%1] %2: %3")
+                                .arg(AttribAlias, QDir::toNativeSeparators(path), reason));
     info.OpenStreams.insert(AttribAlias, file.get());
     return file.release();
 }

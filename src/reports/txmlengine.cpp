@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "platform/core/variant.h"
 #include "platform/data/connection/connection.h"
 #include "platform/data/datasets/field.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QDomElement>
 #include <QDomNode>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -51,6 +51,9 @@ QString xmlEngineInnerXml(const QDomElement &element)
 }
 
 // Throws the parse error of a template that could not be loaded.
+// The largest report template read: a template holds queries and a layout, not the report's data.
+constexpr qint64 XmlTemplateLimit = 64 * 1024 * 1024;
+
 [[noreturn]] void xmlEngineThrowParseError(const qv::xml::XmlDocument &doc, const QString &path)
 {
     const qv::xml::XmlParseError &e = doc.parseError();
@@ -224,6 +227,7 @@ void TXMLEngine::LoadTemplate(QString &FileName)
     if (!QFileInfo(FileName).isFile())
         throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не найден файл \"%1\"!").arg(FileName));
     auto doc = std::make_unique<qv::xml::XmlDocument>();
+    doc->setLimits(0, XmlTemplateLimit);
     if (!doc->loadFile(FileName))
         xmlEngineThrowParseError(*doc, FileName);
     Template = std::move(doc);
@@ -486,18 +490,19 @@ TXmlTemplateEditor SetXmlTemplateEditor(TXmlTemplateEditor Editor)
 void EditXmlTemplate(TCMPrintEngine *, const QString &ReportFile)
 {
     const QString path = ResolveReportPath(ReportFile);
-    QFile file(path);
     // The editor changes a template that is there; a name without a file is said, not passed over.
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не найден файл шаблона \"%1\": изменить можно только "
                                                                       "существующий шаблон. Положите файл шаблона в папку "
                                                                       "отчётов или выберите имеющийся в списке \"Имя файла\".")
                                 .arg(ReportFile.trimmed().isEmpty() ? path : ReportFile));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file of a template's size is read.
+    QString reason;
+    const std::optional<QByteArray> read = qv::readRegularFile(path, XmlTemplateLimit, &reason);
+    if (!read)
         throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не удалось открыть файл шаблона \"%1\": %2")
-                                .arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
+                                .arg(path, reason));
+    const QByteArray &bytes = *read;
     // The file is written back in the encoding it came in; a text that does not decode as declared is
     // read as the system's single-byte code page and kept in it.
     qv::xml::XmlEncoding encoding = qv::xml::XmlEncoding::detect(bytes);

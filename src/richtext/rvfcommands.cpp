@@ -6,6 +6,7 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
+#include "platform/core/regularfile.h"
 #include "platform/richview/rvdata.h"
 #include "platform/richview/rvedit.h"
 #include "platform/richview/rvtableprops.h"
@@ -18,11 +19,11 @@
 #include "platform/richview/rvprint.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QScopeGuard>
 #include <QFileInfo>
@@ -49,6 +50,7 @@ namespace {
 
 // The largest file the editor inserts.
 constexpr qint64 kRvfCommandsFileLimit = 64 * 1024 * 1024;
+constexpr qint64 kRvfCommandsPictureLimit = 20 * 1024 * 1024;
 
 QString rvfCommandsSuffix(const QString &path)
 {
@@ -554,12 +556,11 @@ bool RvfCommands::insertFile(const QString &path)
         return fail(rvfUnsupportedFormatMessage());
     if (!canModify())
         return fail(tr("Документ открыт только для чтения"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(tr("Не удалось открыть файл %1").arg(QDir::toNativeSeparators(path)));
-    if (file.size() > kRvfCommandsFileLimit)
-        return fail(tr("Файл %1 слишком велик").arg(QDir::toNativeSeparators(path)));
-    const QByteArray bytes = file.readAll();
+    QString reason;
+    const std::optional<QByteArray> read = qv::readRegularFile(path, kRvfCommandsFileLimit, &reason);
+    if (!read)
+        return fail(tr("Не удалось открыть файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    const QByteArray &bytes = *read;
     if (suffix == QLatin1String("xml")) {
         // The stored form says its encoding; the reader takes the text.
         QString text;
@@ -798,14 +799,18 @@ bool RvfCommands::insertPictureFile(const QString &path)
     m_error.clear();
     if (!canModify())
         return false;
-    QImageReader reader(path);
-    if (!reader.canRead())
+    // Read as a file first: the picture reader opens whatever it is given and waits on a FIFO.
+    QString reason;
+    const std::optional<QByteArray> bytes = qv::readRegularFile(path, kRvfCommandsPictureLimit, &reason);
+    if (!bytes)
+        return fail(tr("Не удалось прочитать изображение %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!QImageReader(&buffer).canRead())
         return fail(tr("Файл %1 не является изображением").arg(QDir::toNativeSeparators(path)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 20 * 1024 * 1024)
-        return fail(tr("Не удалось прочитать изображение %1").arg(QDir::toNativeSeparators(path)));
     RvNewItem item = m_edit->rvDocument()->newItem(RvItemKind::Picture);
-    item.pictureData = file.readAll();
+    item.pictureData = *bytes;
     item.continuesLine = true;
     return m_edit->insertItem(item).isValid();
 }

@@ -1,5 +1,7 @@
 #include "richtext/rvflistdialogs.h"
 
+#include "platform/core/exception.h"
+#include "platform/graphics/picturefile.h"
 #include "platform/richview/rvdocument.h"
 #include "platform/richview/rvsymbolfont.h"
 #include "richtext/rvfdialogparts.h"
@@ -8,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -482,13 +483,11 @@ void TfrmRVListCustom::choosePicture()
     const QString file = pictureFile();
     if (file.isEmpty())
         return;
-    QFile in(file);
     QByteArray data;
-    if (in.open(QIODevice::ReadOnly))
-        data = in.readAll();
-    QPixmap check;
-    if (data.isEmpty() || !check.loadFromData(data)) {
-        errorBox(tr("Ошибка при загрузке картинки"), tr("Ошибка"));
+    try {
+        data = qv::graphics::readPictureFile(file);
+    } catch (const qv::Exception &e) {
+        errorBox(tr("Ошибка при загрузке картинки") + u'\n' + e.message(), tr("Ошибка"));
         return;
     }
     m_state.current().Picture = data;

@@ -6,6 +6,7 @@
 #include "richtext/rvfparadialog.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/regularfile.h"
 #include "platform/core/filereplacement.h"
 #include "platform/richview/rvhtml.h"
 #include "platform/richview/rvxml.h"
@@ -15,7 +16,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -760,10 +760,13 @@ void TQELRVStyleEdit::ImportFile(const QString &FileName)
     // The engine's binary format cannot be read here; the sheet stays as it was.
     if (info.suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) == 0)
         throw qv::Exception(rvfUnsupportedFormatMessage());
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw qv::Exception(tr("Не удалось открыть файл %1").arg(FileName));
-    const QByteArray bytes = file.readAll();
+    // A style sheet is a small document; past this it is no sheet of this editor.
+    constexpr qint64 styleFileLimit = 16 * 1024 * 1024;
+    QString reason;
+    const std::optional<QByteArray> read = qv::readRegularFile(FileName, styleFileLimit, &reason);
+    if (!read)
+        throw qv::Exception(tr("Не удалось открыть файл %1: %2").arg(FileName, reason));
+    const QByteArray &bytes = *read;
     QString declared;
     const qv::xml::XmlEncoding encoding = qv::xml::XmlEncoding::detect(bytes, &declared);
     if (!encoding.isValid())

@@ -8,6 +8,7 @@
 #include "platform/component/classregistry.h"
 #include "platform/core/codepage.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "platform/core/variant.h"
 #include "platform/pascalscript/scriptclass.h"
 #include "platform/pascalscript/scripterror.h"
@@ -362,11 +363,13 @@ void TZRFlashControl::LoadUserFile(const QString &Path)
     WithFinally(
         [&] {
             ReleaseMovie();
-            QFile source(Path);
-            if (!source.open(QIODevice::ReadOnly))
-                throw ECardError(
-                    tr("Не удается открыть файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), source.errorString()));
-            const QString copy = writeMovie(source.readAll());
+            // At most what one binary value of an instance can hold.
+            constexpr qint64 movieFileLimit = 1000LL * 1024 * 1024;
+            QString reason;
+            const std::optional<QByteArray> bytes = qv::readRegularFile(Path, movieFileLimit, &reason);
+            if (!bytes)
+                throw ECardError(tr("Не удается открыть файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), reason));
+            const QString copy = writeMovie(*bytes);
             m_lastFileName = Path;
             Frame()->SetFileName(copy);
             SetDataSize(extCtrlsFileSize(copy));

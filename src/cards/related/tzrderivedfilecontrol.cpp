@@ -8,6 +8,7 @@
 #include "platform/component/classregistry.h"
 #include "platform/controls/panel.h"
 #include "platform/core/exception.h"
+#include "platform/core/regularfile.h"
 #include "platform/core/variant.h"
 #include "platform/graphics/tfileformatlist.h"
 #include "qel_common/reportparams/tfmcrwparams.h"
@@ -440,8 +441,10 @@ void TZRDerivedFileControl::ProcessFile(const QString &Relative, const QDateTime
             control->m_file.reset();
         }
     } closeFile{this};
-    if (!m_file->open(QIODevice::ReadOnly))
-        throw qv::Exception(tr("Не удалось открыть файл \"%1\": %2").arg(m_folder + Relative, m_file->errorString()));
+    // At most what one binary value of an instance can hold; never a FIFO or a device put in the folder.
+    constexpr qint64 loadedFileLimit = 1000LL * 1024 * 1024;
+    if (QString reason; !qv::openRegularFile(*m_file, m_folder + Relative, loadedFileLimit, &reason))
+        throw qv::Exception(tr("Не удалось открыть файл \"%1\": %2").arg(m_folder + Relative, reason));
     m_processing = true;
     BuildAttributeControls();
     if (CheckStop())

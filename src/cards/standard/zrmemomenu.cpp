@@ -3,11 +3,11 @@
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -161,10 +161,13 @@ void TZRMemoMenu::ItemClick(int Tag)
 
 void TZRMemoMenu::LoadFromFile(const QString &Path)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw qv::Exception(QCoreApplication::translate("TZRMemoMenu", "Не удается открыть файл \"%1\": %2").arg(Path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // A text for a field that a person reads and edits.
+    constexpr qint64 memoFileLimit = 16 * 1024 * 1024;
+    QString reason;
+    const std::optional<QByteArray> read = qv::readRegularFile(Path, memoFileLimit, &reason);
+    if (!read)
+        throw qv::Exception(QCoreApplication::translate("TZRMemoMenu", "Не удается открыть файл \"%1\": %2").arg(Path, reason));
+    const QByteArray &bytes = *read;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())

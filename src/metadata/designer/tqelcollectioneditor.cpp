@@ -9,12 +9,12 @@
 #include "platform/component/component.h"
 #include "platform/component/componentstream.h"
 #include "platform/core/exception.h"
+#include "platform/core/regularfile.h"
 #include "platform/designer/propertygrid.h"
 #include "qel_common/ui/messageboxes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -84,11 +84,14 @@ void LoadCollectionFromFile(qv::Collection &Collection)
     const QString fileName = collectionFileName(false);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Stored component properties: a small file.
+    constexpr qint64 collectionFileLimit = 16 * 1024 * 1024;
+    QString reason;
+    const std::optional<QByteArray> read = qv::readRegularFile(fileName, collectionFileLimit, &reason);
+    if (!read)
         throw qv::Exception(QCoreApplication::translate("TQELCollectionEditor", "Не удалось открыть файл \"%1\": %2")
-                                .arg(fileName, file.errorString()));
-    const QByteArray data = file.readAll();
+                                .arg(fileName, reason));
+    const QByteArray &data = *read;
     qv::Component *context = CollectionContextComponent(Collection);
     if (!context)
         throw qv::Exception(QCoreApplication::translate("TQELCollectionEditor", "Коллекция не принадлежит компоненту"));

@@ -78,8 +78,8 @@ bool openRegularFile(QFile &file, const QString &path, qint64 limit, QString *re
         ::close(fd);
         return regularFileFail(reason, refusal);
     }
-    // A regular file reads the same either way; the flag goes so that reads behave as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The descriptor stays without waiting: a regular file reads the same either way, and a file that
+    // calls itself regular but waits for data (a kernel log of size 0) answers at once with nothing.
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return regularFileFail(reason, file.errorString());
@@ -97,9 +97,12 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QSt
     QByteArray data(qsizetype(size + 1), Qt::Uninitialized);
     qint64 got = 0;
     while (got < data.size()) {
+        errno = 0;
         const qint64 n = file.read(data.data() + got, data.size() - got);
         if (n < 0) {
-            regularFileFail(reason, file.errorString());
+            regularFileFail(reason, errno == EAGAIN || errno == EWOULDBLOCK
+                                        ? QCoreApplication::translate("RegularFile", "файл не отдаёт данные без ожидания")
+                                        : file.errorString());
             return std::nullopt;
         }
         if (n == 0)

@@ -2,10 +2,10 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "platform/rtf/rtftokenizer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -903,15 +903,11 @@ void RtfFiller::check(const QByteArray &layout, const QString &layoutFile)
 
 void RtfFiller::execute()
 {
-    QFile in(m_layoutFile);
-    if (!in.exists())
-        throw RtfFillError(RtfFillTr::tr("файл не найден"), m_layoutFile, 0, 0);
-    if (!in.open(QIODevice::ReadOnly))
-        throw RtfFillError(RtfFillTr::tr("файл не читается: %1").arg(in.errorString()), m_layoutFile, 0, 0);
-    if (in.size() > rtf::Tokenizer::MaxInput)
-        throw RtfFillError(RtfFillTr::tr("файл больше %1 МБ").arg(rtf::Tokenizer::MaxInput / (1024 * 1024)), m_layoutFile,
-                           0, 0);
-    const QByteArray filled = fill(in.readAll());
+    QString reason;
+    const std::optional<QByteArray> layout = readRegularFile(m_layoutFile, rtf::Tokenizer::MaxInput, &reason);
+    if (!layout)
+        throw RtfFillError(reason, m_layoutFile, 0, 0);
+    const QByteArray filled = fill(*layout);
     writeFileWhole(m_outputFile, filled);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "platform/xml/xmlwriter.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <iterator>
+#include <limits>
 
 namespace qv::xml {
 
@@ -275,10 +277,13 @@ bool XmlDocument::load(const QByteArray &bytes)
 
 bool XmlDocument::loadFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read (a FIFO would wait for good, a device would never end), and only as much
+    // of it as its size said when it was opened.
+    QFile file;
+    QString reason;
+    if (!qv::openRegularFile(file, fileName, std::numeric_limits<qint64>::max(), &reason)) {
         m_error = XmlParseError();
-        fail(QString(), qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось открыть файл \"%s\": %s"), {fileName, file.errorString()}),
+        fail(QString(), qv::formatMessage(QCoreApplication::translate("xmldocument", "Не удалось открыть файл \"%s\": %s"), {fileName, reason}),
              0, 0, XmlParseError::CodeFile);
         return false;
     }
@@ -288,7 +293,7 @@ bool XmlDocument::loadFile(const QString &fileName)
         failTooLarge();
         return false;
     }
-    return load(file.readAll());
+    return load(file.read(file.size()));
 }
 
 void XmlDocument::clear()

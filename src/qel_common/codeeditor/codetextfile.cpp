@@ -3,8 +3,8 @@
 #include "platform/core/codepage.h"
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QCoreApplication>
 
@@ -17,13 +17,13 @@ QString DecodeCodeText(const QByteArray &bytes)
 
 QStringList ReadCodeFileLines(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
-    QString text = DecodeCodeText(bytes);
+    // A program text that an editor shows whole.
+    constexpr qint64 codeFileLimit = 64 * 1024 * 1024;
+    QString reason;
+    const std::optional<QByteArray> bytes = qv::readRegularFile(fileName, codeFileLimit, &reason);
+    if (!bytes)
+        throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось прочитать файл \"%1\": %2").arg(fileName, reason));
+    QString text = DecodeCodeText(*bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.isEmpty())
         return {};

@@ -3,6 +3,7 @@
 #include "platform/component/component.h"
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/regularfile.h"
 #include "platform/core/variant.h"
 #include "qel_common/ui/messageboxes.h"
 #include "qel_common/util/codepage.h"
@@ -16,6 +17,7 @@
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 
 #include <cmath>
@@ -402,10 +404,11 @@ void WriteTextFile(const QString &fileName, const QString &text, bool append)
 
 QString ReadTextFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw qv::Exception(QCoreApplication::translate("utils", "Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
-    return QString::fromUtf8(file.readAll());
+    QString reason;
+    const std::optional<QByteArray> bytes = qv::readRegularFile(fileName, TextFileLimit, &reason);
+    if (!bytes)
+        throw qv::Exception(QCoreApplication::translate("utils", "Не удалось прочитать файл \"%1\": %2").arg(fileName, reason));
+    return QString::fromUtf8(*bytes);
 }
 
 bool CreateTempFileName(const QString &folder, const QString &prefix, QString &fileName, unsigned unique)
@@ -459,8 +462,21 @@ void ListFiles(const QString &mask, QStringList &list, bool fullPaths)
     }
 }
 
-int FindFiles(const QString &mask, int attr, TObjectStringList &list, bool dirsOnly, bool recurse, bool withInfo,
-              const QString &prefix)
+namespace {
+
+// Where a walk over folders began and the folders it has entered (by their real paths).
+struct FolderWalk {
+    QString root;
+    QSet<QString> entered;
+
+    bool inside(const QString &real) const
+    {
+        return real == root || real.startsWith(root.endsWith(u'/') ? root : root + u'/');
+    }
+};
+
+int findFilesIn(const QString &mask, int attr, TObjectStringList &list, bool dirsOnly, bool recurse, bool withInfo,
+                const QString &prefix, FolderWalk &walk)
 {
     QString folder, pattern;
     splitMask(mask, &folder, &pattern);
@@ -486,16 +502,38 @@ int FindFiles(const QString &mask, int attr, TObjectStringList &list, bool dirsO
         if (info.isDir()) {
             if (!(attr & faDirectory) || info.fileName().startsWith(u'.'))
                 continue;
+            // A folder reached through a link only when it lies inside the folder the walk began in, and
+            // each folder once: the walk never leaves the folder nor goes round a loop of links.
+            const QString real = info.canonicalFilePath();
+            if (real.isEmpty() || !walk.inside(real) || walk.entered.contains(real))
+                continue;
+            walk.entered.insert(real);
             if (dirsOnly)
                 add(info);
             if (recurse)
-                FindFiles(folder + info.fileName() + u'/' + pattern, attr, list, dirsOnly, recurse, withInfo,
-                          prefix + info.fileName() + u'/');
-        } else if (!dirsOnly) {
+                findFilesIn(folder + info.fileName() + u'/' + pattern, attr, list, dirsOnly, recurse, withInfo,
+                            prefix + info.fileName() + u'/', walk);
+        } else if (info.isFile() && !dirsOnly) {
+            // FIFOs, devices, sockets and links to them or to nothing are no files to list.
             add(info);
         }
     }
     return list.Count();
+}
+
+} // namespace
+
+int FindFiles(const QString &mask, int attr, TObjectStringList &list, bool dirsOnly, bool recurse, bool withInfo,
+              const QString &prefix)
+{
+    QString folder, pattern;
+    splitMask(mask, &folder, &pattern);
+    FolderWalk walk;
+    walk.root = QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).canonicalFilePath();
+    if (walk.root.isEmpty())
+        return list.Count();
+    walk.entered.insert(walk.root);
+    return findFilesIn(mask, attr, list, dirsOnly, recurse, withInfo, prefix, walk);
 }
 
 int FindAllFiles(const QString &mask, TObjectStringList &list, bool dirsOnly, bool recurse, bool withInfo)

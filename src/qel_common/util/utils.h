@@ -110,7 +110,10 @@ QString FileTypeName(const QString &ext);
 // Creates or overwrites the file with the text (UTF-8); with append and an existing file, adds a line
 // break and the text at its end. Raises qv::Exception when the file cannot be written.
 void WriteTextFile(const QString &fileName, const QString &text, bool append);
-// The whole file as text (UTF-8). Raises qv::Exception when it cannot be read.
+// The largest text file (a script, a program text) read whole when a user names one.
+constexpr qint64 TextFileLimit = 64 * 1024 * 1024;
+// The whole file as text (UTF-8): a regular file of at most TextFileLimit bytes. Raises qv::Exception naming
+// the file and why otherwise.
 QString ReadTextFile(const QString &fileName);
 // A new empty file with a unique name in folder (the temporary folder when empty), named from the first
 // three characters of prefix and a hexadecimal number (unique, or one picked here when unique is 0),
@@ -121,7 +124,9 @@ QString FileVersionText(const QString &fileName);
 // Empties list and adds every entry matching mask whose name does not start with "."; with fullPaths
 // the folder part of mask is kept in front of each name.
 void ListFiles(const QString &mask, QStringList &list, bool fullPaths);
-// Appends the entries matching mask (see the source for the rules); returns list's line count.
+// Appends the entries matching mask (see the source for the rules); returns list's line count. Only
+// regular files and folders are listed (links followed); a folder reached through a link only when it lies
+// inside mask's folder, and each folder once.
 int FindFiles(const QString &mask, int attr, TObjectStringList &list, bool dirsOnly, bool recurse, bool withInfo,
               const QString &prefix);
 int FindAllFiles(const QString &mask, TObjectStringList &list, bool dirsOnly, bool recurse, bool withInfo);
