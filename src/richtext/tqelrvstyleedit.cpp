@@ -763,10 +763,10 @@ void TQELRVStyleEdit::ImportFile(const QString &FileName)
     // A style sheet is a small document; past this it is no sheet of this editor.
     constexpr qint64 styleFileLimit = 16 * 1024 * 1024;
     QString reason;
-    const std::optional<QByteArray> read = qv::readRegularFile(FileName, styleFileLimit, &reason);
-    if (!read)
+    const std::optional<QByteArray> content = qv::readRegularFile(FileName, styleFileLimit, &reason);
+    if (!content)
         throw qv::Exception(tr("Не удалось открыть файл %1: %2").arg(FileName, reason));
-    const QByteArray &bytes = *read;
+    const QByteArray &bytes = *content;
     QString declared;
     const qv::xml::XmlEncoding encoding = qv::xml::XmlEncoding::detect(bytes, &declared);
     if (!encoding.isValid())

@@ -8,17 +8,26 @@
 //   link ends in an allocation failure instead of taking the memory of the whole machine (no cap under
 //   AddressSanitizer, which reserves its own large address range).
 // - hugePng: a valid PNG of 30000 x 30000 points (about 110 KB), past the picture decoder's memory limit.
+// - HostileFiles / expectEachRefused: the three files every reader of a file the user names refuses (a FIFO,
+//   a link to /dev/zero, a file one byte past the reader's limit), and the check of one reader against them.
 // Header only.
 
 #include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QtEndian>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -157,6 +166,79 @@ inline QByteArray hugePng(int side = 30000)
     const QByteArray zlib = qCompress(raw, 9).mid(4); // qCompress puts the length before the zlib stream
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + hostile::pngChunk("IHDR", header) + hostile::pngChunk("IDAT", zlib) +
            hostile::pngChunk("IEND", {});
+}
+
+// A file a reader must refuse: what it is, where it is, and a part of the reason the refusal gives.
+struct HostileFile {
+    const char *kind;
+    QString path;
+    QString reason;
+};
+
+// Named name + suffix ("fifo.txt", "zero.txt", "large.txt"): a FIFO whose openings are counted, a link to
+// /dev/zero, and a regular file of limit + 1 bytes (sparse: it takes no room on the disk). Together, they lie
+// in folder; apart, each in a subfolder of its own (a file dialog that shows the folder of the file chosen
+// before lists no FIFO or device of that folder, so the next one is typed as a user types it into a new
+// folder). The reasons are the regular-file reader's; tooLarge replaces the one of the large file.
+class HostileFiles {
+public:
+    enum Placement { Apart, Together };
+    HostileFiles(const QString &folder, const QString &suffix, qint64 limit,
+                 const QString &tooLarge = QStringLiteral("файл больше"), Placement placement = Apart)
+    {
+        const QString notRegular = QStringLiteral("это не обычный файл");
+        const auto place = [&](const char *name) {
+            const QString file = QString::fromLatin1(name) + suffix;
+            if (placement == Together)
+                return QDir(folder).filePath(file);
+            QDir(folder).mkpath(QString::fromLatin1(name));
+            return QDir(folder).filePath(QString::fromLatin1(name) + u'/' + file);
+        };
+        m_files.push_back({"a FIFO", place("fifo"), notRegular});
+        m_files.push_back({"a link to /dev/zero", place("zero"), notRegular});
+        m_files.push_back({"a file over the limit", place("large"), tooLarge});
+        m_fifo = std::make_unique<WatchedFifo>(m_files[0].path);
+        m_made = m_fifo->made() && QFile::link(QStringLiteral("/dev/zero"), m_files[1].path);
+        QFile large(m_files[2].path);
+        m_made = m_made && large.open(QIODevice::WriteOnly) && large.resize(limit + 1);
+    }
+
+    bool made() const { return m_made; }
+    const std::vector<HostileFile> &files() const { return m_files; }
+    // How often a reader opened the FIFO.
+    int fifoOpened() const { return m_fifo->opened(); }
+
+private:
+    std::unique_ptr<WatchedFifo> m_fifo;
+    std::vector<HostileFile> m_files;
+    bool m_made = false;
+};
+
+// Gives a reader each of the hostile files: refuse(path) runs the reader's command with the file chosen as a
+// user chooses it and returns the message the user was shown. Each must be refused within a few seconds
+// (and without reading the device past a capped address space) with one message that names the file and
+// says why; unchanged() then checks that nothing was taken; the FIFO is never opened for reading.
+inline void expectEachRefused(const HostileFiles &files, const std::function<QString(const QString &path)> &refuse,
+                              const std::function<void()> &unchanged)
+{
+    ASSERT_TRUE(files.made());
+    for (const HostileFile &file : files.files()) {
+        SCOPED_TRACE(file.kind);
+        QElapsedTimer took;
+        took.start();
+        QString message;
+        {
+            MemoryCap cap;
+            message = refuse(file.path);
+        }
+        EXPECT_LT(took.elapsed(), 10000) << "the refusal took " << took.elapsed() << " ms";
+        EXPECT_TRUE(message.contains(file.path) || message.contains(QDir::toNativeSeparators(file.path)))
+            << "the message does not name " << file.path.toStdString() << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(file.reason)) << message.toStdString();
+        if (unchanged)
+            unchanged();
+    }
+    EXPECT_EQ(files.fifoOpened(), 0) << "the FIFO was opened for reading";
 }
 
 } // namespace qvtest

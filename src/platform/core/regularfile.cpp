@@ -39,9 +39,13 @@ QString regularFileRefusal(const struct stat &info, qint64 limit)
         return QCoreApplication::translate("RegularFile", "это папка, а не файл");
     if (!S_ISREG(info.st_mode))
         return QCoreApplication::translate("RegularFile", "это не обычный файл (канал, устройство или сокет)");
-    if (qint64(info.st_size) > limit)
+    if (qint64(info.st_size) > limit) {
+        constexpr qint64 megabyte = 1024 * 1024;
+        // A whole number of megabytes as it is ("1000"), any other with up to four digits.
         return QCoreApplication::translate("RegularFile", "файл больше %1 МБ")
-            .arg(QLocale().toString(double(limit) / (1024 * 1024), 'g', 4));
+            .arg(limit % megabyte == 0 ? QString::number(limit / megabyte)
+                                       : QLocale().toString(double(limit) / megabyte, 'g', 4));
+    }
     return {};
 }
 

@@ -1,6 +1,7 @@
 // Files named on the demo's cards, as the user names them: the picture card's "Загрузить изображение"
-// (the first button of its picture) with files that are no picture, and the author card's "Открыть" of a
-// binary value whose stored name is too long for a file name.
+// (the first button of its picture) with files that are no picture, every other command of the cards that
+// reads a named file (or a folder) with files that are no regular file or are too large, and the author
+// card's "Открыть" of a binary value whose stored name is too long for a file name.
 
 #include "cards/card/tfminstancecard.h"
 #include "cards/card/tfrminstancecard.h"
@@ -11,24 +12,33 @@
 #include "cards/pictures/imagecontrols.h"
 #include "cards/pictures/tqelsimpleimage.h"
 #include "cards/pictures/tzrsimplegraphiccontrol.h"
+#include "cards/related/tzrderivedfilecontrol.h"
 #include "cards/related/zrdrctrl.h"
+#include "cards/standard/tzrmemocontrol.h"
+#include "cards/extra/zrsynctrl.h"
+#include "qel_common/codeeditor/tqelsynedit.h"
 #include "qel_common/editors/tqelbuttonedit.h"
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
 #include "democards.h"
 #include "demologin.h"
+#include "filedialog.h"
 #include "hostilefiles.h"
 #include "qstringprint.h"
 #include "qvtest.h"
 #include "watchdog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -148,6 +158,169 @@ TEST(CardDemo, APictureFileThatIsNoPictureIsRefusedOnThePictureCard)
     image->PromptOpenFile = nullptr;
     card->aCancel->trigger();
     cardFilesFlush();
+}
+
+// Every command of the demo's cards that reads a file the user names, given a FIFO, a link to /dev/zero and a
+// file one byte past the command's limit, each chosen in the command's own file dialog: the memo's
+// "Открыть..." (Ctrl+O) on the author card, and on the card "Отчёт о статьях" the Flash control's "Загрузить"
+// and the query editor's "Загрузить..." (Ctrl+O). Each file is refused at once with one message that names it
+// and says why, the FIFO is never opened and nothing of the files reaches the card (the Flash control lets its
+// movie go and the code editor empties before they read, as they always do). The album's "Открыть..." loads
+// a folder holding the same three files and links to a folder beside it and to itself: the FIFO and the
+// device are left out, the walk stays in the folder, the large file is refused by name and no photo is made.
+TEST(CardDemo, EveryCardCommandThatReadsANamedFileRefusesAFifoADeviceAndAFileTooLarge)
+{
+    qvtest::Watchdog watchdog(240);
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
+    RegisterCodeControls();
+    RegisterExternalControls();
+    RegisterDerivedLinkControls();
+    QStringList boxes;
+    AnswerMessageBoxesYes(boxes);
+    TMainForm form;
+    Tdm data(*form.MainConn);
+    form.resize(1280, 800);
+    form.show();
+    LogInToDemo(form);
+    qv::data::Connection &db = *form.MainConn;
+    const auto openCard = [&](const char *type, const char *name) {
+        const int id = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = :n", {QString::fromUtf8(name)}).toInt();
+        const int idType =
+            DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = :a", {QString::fromLatin1(type)}).toInt();
+        TfrmInstanceCard *card = nullptr;
+        EXPECT_EQ(OpenInstanceCard(
+                      id, idType, false, [](bool, bool) { return true; }, nullptr, &card),
+                  id);
+        cardFilesFlush();
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        return card;
+    };
+    // The file chosen in the file dialog that command opens; the message boxes shown meanwhile.
+    const auto chosenIn = [&boxes](const QString &path, const std::function<void()> &command) {
+        boxes.clear();
+        qvtest::whenModalShown([path](QWidget *modal) { qvtest::chooseFile(modal, path); });
+        command();
+        cardFilesFlush();
+        return boxes.join(u'\n');
+    };
+    // Ctrl+O in the widget of the main window (a closed dialog leaves no window active offscreen).
+    const auto keyIn = [&form](QWidget *widget) {
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_O, Qt::ControlModifier);
+    };
+    const qint64 megabytes = 1024 * 1024;
+    const auto refused = [&](const char *suffix, qint64 limit, const std::function<void()> &command,
+                             const std::function<void()> &unchanged) {
+        QTemporaryDir files;
+        const qvtest::HostileFiles hostile(files.path(), QString::fromLatin1(suffix), limit);
+        qvtest::expectEachRefused(
+            hostile, [&](const QString &path) { return chosenIn(path, command); }, unchanged);
+    };
+
+    {
+        SCOPED_TRACE("the memo's Открыть...");
+        TfrmInstanceCard *author = openCard("Author", "Иванова Мария Петровна");
+        ASSERT_NE(author, nullptr);
+        auto *bio = qobject_cast<TZRMemoControl *>(author->FindAttribControl(QStringLiteral("Author.Bio"), false));
+        ASSERT_NE(bio, nullptr);
+        // The memo's page shown, as a click on its tab shows it.
+        for (QWidget *w = bio->Memo(); w != nullptr; w = w->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                tabs->setCurrentWidget(w);
+        ASSERT_TRUE(bio->Memo()->isVisible());
+        const QString text = bio->Memo()->toPlainText();
+        refused(".txt", 16 * megabytes, [&] { keyIn(bio->Memo()); },
+                [&] {
+                    EXPECT_EQ(bio->Memo()->toPlainText(), text);
+                    EXPECT_FALSE(bio->GetModified());
+                });
+        bio->Memo()->document()->setModified(false);
+        author->aCancel->trigger();
+        cardFilesFlush();
+    }
+    {
+        TfrmInstanceCard *external = openCard("CardExternal", "Отчёт о статьях");
+        ASSERT_NE(external, nullptr);
+        auto *movie = qobject_cast<TZRFlashControl *>(external->FindAttribControl(QStringLiteral("CardExternal.Movie"), false));
+        auto *query = qobject_cast<TZRSynControl *>(external->FindAttribControl(QStringLiteral("CardExternal.Query"), false));
+        ASSERT_NE(movie, nullptr);
+        ASSERT_NE(query, nullptr);
+        QWidget *loadMovie = movie->Frame()->ToolBar()->widgetForAction(movie->Frame()->Action(QStringLiteral("FileOpen1")));
+        ASSERT_NE(loadMovie, nullptr);
+        {
+            SCOPED_TRACE("the Flash control's Загрузить");
+            refused(".swf", 1000 * megabytes, [&] { cardFilesClick(loadMovie); },
+                    [&] {
+                        EXPECT_EQ(movie->GetDataSize(), 0);
+                        EXPECT_TRUE(movie->GetStringValue().isEmpty());
+                    });
+        }
+        {
+            SCOPED_TRACE("the query editor's Загрузить...");
+            refused(".sql", 64 * megabytes, [&] { keyIn(query->Editor()->Editor); },
+                    [&] { EXPECT_TRUE(query->Editor()->Editor->text().isEmpty()); });
+        }
+        external->aCancel->trigger();
+        cardFilesFlush();
+    }
+
+    // The album's folder load.
+    {
+        SCOPED_TRACE("the album's Открыть...");
+        TfrmInstanceCard *album = openCard("CardAlbum", "Летний альбом");
+        ASSERT_NE(album, nullptr);
+        auto *photos = qobject_cast<TZRDerivedFileControl *>(album->FindAttribControl(QStringLiteral("CardAlbum.Photos"), true));
+        ASSERT_NE(photos, nullptr);
+        const int linked = photos->GetCount();
+        const QString countPhotos = QStringLiteral(
+            "select count(*) from MD_Instances i join MD_BaseTypes t on t.IdBaseType = i.IdBaseType where t.BaseTypeAlias = 'CardPhoto'");
+        const int stored = DemoValue(db, countPhotos).toInt();
+        QTemporaryDir files;
+        const QString folder = files.filePath(QStringLiteral("photos"));
+        const QString beside = files.filePath(QStringLiteral("beside"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(beside));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(beside + QStringLiteral("/outside.jpg")));
+        // Listed before the files: a link out of the folder and one that goes round.
+        ASSERT_TRUE(QFile::link(beside, folder + QStringLiteral("/a_beside")));
+        ASSERT_TRUE(QFile::link(folder, folder + QStringLiteral("/a_round")));
+        const qvtest::HostileFiles hostile(folder, QStringLiteral(".jpg"), 1000 * megabytes, QStringLiteral("файл больше"),
+                                           qvtest::HostileFiles::Together);
+        ASSERT_TRUE(hostile.made());
+        boxes.clear();
+        QElapsedTimer took;
+        took.start();
+        qvtest::whenModalShown([folder](QWidget *modal) {
+            qvtest::chooseFile(modal, folder);
+            // The prefix asked next, taken as proposed.
+            qvtest::whenModalShown([](QWidget *prefix) {
+                QTest::keyClick(prefix->focusWidget() != nullptr ? prefix->focusWidget() : prefix, Qt::Key_Return);
+            });
+        });
+        {
+            qvtest::MemoryCap cap;
+            cardFilesClick(photos->OpenButton());
+            cardFilesFlush();
+        }
+        EXPECT_LT(took.elapsed(), 10000);
+        const QString large = hostile.files()[2].path;
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.first().contains(large)) << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains(QStringLiteral("файл больше"))) << boxes.first().toStdString();
+        EXPECT_EQ(hostile.fifoOpened(), 0) << "the FIFO was opened for reading";
+        EXPECT_EQ(photos->GetCount(), linked);
+        EXPECT_EQ(DemoValue(db, countPhotos).toInt(), stored) << "a photo was made";
+        album->aCancel->trigger();
+        cardFilesFlush();
+    }
 }
 
 // "Открыть" of the author's photo when its file name (taken from "ФИО", as a layout that names the name's
