@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -227,9 +228,12 @@ inline void expectEachRefused(const HostileFiles &files, const std::function<QSt
         QElapsedTimer took;
         took.start();
         QString message;
-        {
+        try {
             MemoryCap cap;
             message = refuse(file.path);
+        } catch (const std::bad_alloc &) {
+            // A reader that reads a device until the memory ends fails this file, and the table goes on.
+            ADD_FAILURE() << "the reader ran out of memory";
         }
         EXPECT_LT(took.elapsed(), 10000) << "the refusal took " << took.elapsed() << " ms";
         EXPECT_TRUE(message.contains(file.path) || message.contains(QDir::toNativeSeparators(file.path)))

@@ -7,6 +7,7 @@
 #include "metadata/basetypes/tfmbasetypes.h"
 #include "metadata/designer/tfmdesigner.h"
 #include "metadata/designer/designerpropeditors.h"
+#include "metadata/designer/tqelcollectioneditor.h"
 #include "metadata/basetypes/tfmtypecard.h"
 #include "metadata/trees/tfrmtypestree.h"
 
@@ -17,6 +18,7 @@
 #include "cards/card/tfrminstancepreview.h"
 #include "cards/framework/tfieldsinfo.h"
 #include "cards/framework/tzrbasecontrol.h"
+#include "cards/related/tzrderivedfilecontrol.h"
 #include "cards/related/tzrderivedquerycontrol.h"
 #include "cards/standard/zrctrls.h"
 #include "cards/scripting/zrscript.h"
@@ -46,15 +48,20 @@
 #include "boxanswers.h"
 #include "demologin.h"
 #include "designertest.h"
+#include "filedialog.h"
+#include "hostilefiles.h"
 #include "qvtest.h"
 #include "typestree.h"
+#include "watchdog.h"
 
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMetaProperty>
 #include <QTreeView>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -851,6 +858,79 @@ TEST_F(DesignerDemo, ANewQueryTextOffersItsColumnsInTheDesigner)
     EXPECT_EQ(columns.last().toLower(), QStringLiteral("stage")) << columns.join(u',').toStdString();
     EXPECT_EQ(columns.count(QStringLiteral("InstanceName")), 1) << "a column that had an item got another";
     EXPECT_EQ(columnsAgain, columns);
+    EXPECT_EQ(card->CardControls, before);
+    card->Changes = 0;
+    card->reject();
+}
+
+// "Загрузить из файла" of a collection in the designer of the album's card (the file control's AttributeInfo,
+// its "..." in the inspector, "Загрузить" in the collection's window), given a FIFO, a link to /dev/zero and a
+// file past the limit in its file dialog: each is refused at once with one message that names it and says
+// why, the FIFO is never opened and the collection keeps its items.
+TEST_F(DesignerDemo, LoadingACollectionFromAFileRefusesAFifoADeviceAndAFileTooLarge)
+{
+    qvtest::Watchdog watchdog(180);
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    qv::data::Command command;
+    command.setConnection(form->MainConn);
+    command.setCommandText(QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardAlbum'"));
+    const int albumType = command.execute().front().valueAt(0, 0).toInt();
+    ASSERT_GT(albumType, 0);
+    BoxAnswers boxes({}, mrNo);
+    auto card = std::make_unique<TfmTypeCard>();
+    card->SetIdBaseType(albumType);
+    const QString before = card->CardControls;
+    QTemporaryDir files;
+    const qvtest::HostileFiles hostile(files.path(), QStringLiteral(".dat"), 16 * 1024 * 1024);
+    bool edited = false;
+    const TDesignerExecHandler previous = SetDesignerExecHandler([&](TfmDesigner &d) {
+        d.setWindowState(Qt::WindowNoState);
+        d.resize(1280, 800);
+        d.show();
+        auto *photos = qobject_cast<TZRDerivedFileControl *>(d.pRoot->findComponent(QStringLiteral("zrPhotos")));
+        EXPECT_NE(photos, nullptr);
+        if (!photos)
+            return int(QDialog::Rejected);
+        const auto items = [photos] {
+            QStringList names;
+            for (int i = 0; i < photos->AttributeInfo()->count(); ++i)
+                names << photos->AttributeInfo()->Item(i)->Name();
+            return names;
+        };
+        const QStringList itemsBefore = items();
+        EXPECT_EQ(itemsBefore.size(), 3);
+        d.Surface->select(photos);
+        qvtest::whenModalShown([&](QWidget *window) {
+            auto *editor = qobject_cast<TQELCollectionEditor *>(window);
+            EXPECT_NE(editor, nullptr) << window->metaObject()->className();
+            if (!editor) {
+                window->close();
+                return;
+            }
+            qvtest::expectEachRefused(
+                hostile,
+                [&](const QString &path) {
+                    boxes.texts.clear();
+                    qvtest::whenModalShown([path](QWidget *dialog) { qvtest::chooseFile(dialog, path); });
+                    QTest::mouseClick(editor->btLoad, Qt::LeftButton);
+                    QCoreApplication::processEvents();
+                    return boxes.texts.join(u'\n');
+                },
+                [&] {
+                    EXPECT_EQ(items(), itemsBefore);
+                    EXPECT_EQ(editor->lvItems->count(), itemsBefore.size());
+                });
+            edited = true;
+            editor->close();
+        });
+        qv::PropertyGridModel *inspector = d.Inspector->model();
+        inspector->runPlugin(inspector->indexOfPath(QStringLiteral("AttributeInfo"), 1));
+        EXPECT_EQ(items(), itemsBefore);
+        return int(QDialog::Rejected);
+    });
+    card->DesignCardClick();
+    SetDesignerExecHandler(previous);
+    EXPECT_TRUE(edited);
     EXPECT_EQ(card->CardControls, before);
     card->Changes = 0;
     card->reject();
