@@ -57,6 +57,9 @@ constexpr qint64 XmlTemplateLimit = 64 * 1024 * 1024;
 [[noreturn]] void xmlEngineThrowParseError(const qv::xml::XmlDocument &doc, const QString &path)
 {
     const qv::xml::XmlParseError &e = doc.parseError();
+    // A file that was not read has no place in it: the reason names the file.
+    if (e.errorCode == qv::xml::XmlParseError::CodeFile)
+        throw qv::Exception(e.reason);
     throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Ошибка в шаблоне \"%1\" (строка %2, позиция %3): %4")
                             .arg(path)
                             .arg(e.line)
@@ -224,8 +227,9 @@ QStringList TXMLEngine::ClassNames() const
 void TXMLEngine::LoadTemplate(QString &FileName)
 {
     FileName = ResolveReportPath(FileName);
-    if (!QFileInfo(FileName).isFile())
+    if (!QFileInfo::exists(FileName))
         throw qv::Exception(QCoreApplication::translate("TXMLEngine", "Не найден файл \"%1\"!").arg(FileName));
+    // What is no regular file or is too large is refused by the reader with the reason.
     auto doc = std::make_unique<qv::xml::XmlDocument>();
     doc->setLimits(0, XmlTemplateLimit);
     if (!doc->loadFile(FileName))

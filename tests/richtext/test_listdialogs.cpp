@@ -265,7 +265,10 @@ TEST(RvListLevelDialog, PagesInsertAndPictures)
         title = c;
     };
     form.choosePicture();
-    EXPECT_EQ(error, QStringLiteral("Ошибка при загрузке картинки"));
+    // The box's first line, then the file and why it is no picture.
+    EXPECT_EQ(error.section(u'\n', 0, 0), QStringLiteral("Ошибка при загрузке картинки"));
+    EXPECT_TRUE(error.contains(bad.fileName())) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("не содержит изображения"))) << error.toStdString();
     EXPECT_EQ(title, QStringLiteral("Ошибка"));
 
     // Count changes keep the selection in range.

@@ -1,8 +1,9 @@
 // The demo's report files as an administrator meets them in the report setup window ("Отчёты"), with
 // the report folder copied to a folder of the test's own: a double click on a report's file opens its
 // template in the code editor, and a template that cannot be written whole (a full disk) stays as it
-// was, with a message; an Excel report whose layout is no spreadsheet (cut short, a text, random bytes)
-// is refused with a message that names the file, and no document is opened.
+// was, with a message; an Excel report whose layout is no spreadsheet (cut short, a text, random bytes), and
+// a Word report whose layout or template is no regular file or is too large, is refused with a message that
+// names the file, and no document is opened.
 
 #include "platform/office/calcspreadsheet.h"
 #include "platform/registry/registry.h"
@@ -15,7 +16,9 @@
 #include "boxanswers.h"
 #include "demologin.h"
 #include "demoreportwindow.h"
+#include "hostilefiles.h"
 #include "qvtest.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -171,4 +174,58 @@ TEST_F(DemoLayoutFiles, ALayoutThatIsNoSpreadsheetIsRefusedWithItsName)
     doubleClickCell(repset, 300, repset->TreeReportName);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(boxes.texts, QStringList()) << boxes.texts.join(u'\n').toStdString();
+}
+
+// "Статьи по рубрикам" run with a double click, given a FIFO, a link to /dev/zero and a file past the limit
+// first as the Word layout its template names (TemplateName) and then as its template: each is refused at
+// once with one message that names the file and says why, the FIFO is never opened and no document is
+// opened.
+TEST_F(DemoLayoutFiles, AWordReportRefusesALayoutOrATemplateThatIsAFifoADeviceOrTooLarge)
+{
+    qvtest::Watchdog watchdog(180);
+    ASSERT_NE(repset, nullptr);
+    const QString templatePath = folder.filePath(QStringLiteral("articles_by_rubric.xml"));
+    const QByteArray templateBytes = DemoReportFileBytes(templatePath);
+    ASSERT_TRUE(templateBytes.contains("<report>"));
+    BoxAnswers boxes;
+    const auto run = [&] {
+        boxes.texts.clear();
+        RunDemoReport(repset, 360);
+        QApplication::processEvents();
+        return boxes.texts.join(u'\n');
+    };
+    const auto nothingOpened = [&] { EXPECT_TRUE(opened.isEmpty()) << opened.join(u'\n').toStdString(); };
+    {
+        SCOPED_TRACE("the layout the template names");
+        QTemporaryDir files;
+        const qvtest::HostileFiles hostile(files.path(), QStringLiteral(".rtf"), 64 * 1024 * 1024);
+        qvtest::expectEachRefused(
+            hostile,
+            [&](const QString &path) {
+                writeLayoutBytes(templatePath, QByteArray(templateBytes)
+                                                   .replace("<report>", "<report TemplateName=\"" + path.toUtf8() + "\">"));
+                return run();
+            },
+            nothingOpened);
+        writeLayoutBytes(templatePath, templateBytes);
+    }
+    {
+        SCOPED_TRACE("the template");
+        QTemporaryDir files;
+        const qvtest::HostileFiles hostile(files.path(), QStringLiteral(".xml"), 64 * 1024 * 1024,
+                                           QStringLiteral("Документ XML больше 64 МБ"));
+        const auto reportFile = [&](const QString &file) {
+            DemoValue(*form->MainConn, QStringLiteral("update APP_Reports set ReportFile = :f where IdReport = 360 returning 1"),
+                      {file});
+            repset->spMenu->refresh();
+        };
+        qvtest::expectEachRefused(
+            hostile,
+            [&](const QString &path) {
+                reportFile(path);
+                return run();
+            },
+            nothingOpened);
+        reportFile(QStringLiteral("articles_by_rubric.xml"));
+    }
 }
