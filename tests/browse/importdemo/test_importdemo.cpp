@@ -1,7 +1,8 @@
 // The demo's "Импорт данных": after a login to the demo information space the entry of the
 // "Администрирование" menu opens the window; a folder that the export wrote of the demo's content is
 // listed and every type matches the database's own; made folders (a long chain of links, a file nested
-// very deeply) are imported through the window's buttons.
+// very deeply, value and instance files that are no regular file or too large) are imported through the
+// window's buttons.
 
 #include "browse/tfmimport.h"
 #include "browse/tinstanceexport.h"
@@ -12,8 +13,10 @@
 
 #include "browsedemo.h"
 #include "connectionloss.h"
+#include "hostilefiles.h"
 #include "oversizedinstances.h"
 #include "qvtest.h"
+#include "watchdog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,6 +31,12 @@
 #include <QTreeWidget>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using DemoImport = BrowseDemoTest;
 
@@ -471,4 +480,97 @@ TEST_F(DemoImport, AnInstanceFileWhoseBinarySizesNoSaveCanHoldIsRefused)
                                                 "(select max(IdInstance) from MD_Instances)"))
                   .toByteArray(),
               QByteArray("CCC"));
+}
+
+// "Импорт данных" of an exported author whose photo's value file (Author.Photo/<id>.dat) or whose instance
+// file (<id>.xml, a link to a file beside it) is a FIFO, a character device or a file past the limit: the
+// instance is refused with a question that names the file and says why, the FIFO is never opened and
+// nothing is stored. (Made as the import folders of another site come: the device is a device node in the
+// folder, which only a system that allows it can make.)
+TEST_F(DemoImport, AValueOrInstanceFileThatIsAFifoADeviceOrTooLargeIsRefusedNamingIt)
+{
+    qvtest::Watchdog watchdog(240);
+    auto *window = qobject_cast<TfmImport *>(
+        OpenFromAdminMenu(form(), QStringLiteral("Импорт данных"), TfmImport::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    const int authorType = data().GetBaseTypeIdByAlias(QStringLiteral("Author"));
+    qv::data::Command query;
+    query.setConnection(&data().Connection());
+    query.setCommandText(QStringLiteral("select IdInstance from vw_APP_InterfaceInstances where InstanceName = "
+                                        "'Иванова Мария Петровна'"));
+    const int author = query.open().valueAt(0, 0).toInt();
+    ASSERT_GT(author, 0);
+    query.setCommandText(QStringLiteral("select count(*) from MD_Instances"));
+    const int stored = query.open().valueAt(0, 0).toInt();
+    TInstanceInfo info(author, authorType, QStringLiteral("Автор"), QStringLiteral("Author"), QStringLiteral("Автор"));
+    QStringList questions;
+    SetMessageBoxHandler([&](MessageBoxKind kind, const QString &text, const QString &) {
+        (kind == MessageBoxKind::Information ? infos : questions) << text;
+        return int(mrYes);
+    });
+
+    const qint64 megabytes = 1024 * 1024;
+    const QString id = QString::number(author);
+    const struct {
+        const char *target;
+        QString file; // within the type's folder
+        qint64 limit;
+        QString tooLarge;
+    } targets[] = {
+        {"the photo's value file", QStringLiteral("Author.Photo/") + id + QStringLiteral(".dat"), 1000 * megabytes,
+         QStringLiteral("файл больше 1000 МБ")},
+        {"the instance file", id + QStringLiteral(".xml"), 64 * megabytes, QStringLiteral("Документ XML больше 64 МБ")},
+    };
+    enum Kind { Fifo, Device, Large };
+    int run = 0;
+    for (const auto &t : targets)
+        for (const Kind kind : {Fifo, Device, Large}) {
+            SCOPED_TRACE(t.target);
+            SCOPED_TRACE(kind == Fifo ? "a FIFO" : kind == Device ? "a character device" : "a file over the limit");
+            TInstanceExport exporter(data());
+            ASSERT_EQ(exporter.Run(dir.filePath(QStringLiteral("hostile%1").arg(++run)), {&info}),
+                      TInstanceExport::TResult::Completed);
+            const QString folder = exporter.Root + QStringLiteral("/Author/");
+            const QString path = folder + t.file;
+            ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+            ASSERT_TRUE(QFile::remove(path));
+            // The instance file is listed only as a regular file or a link: a link to what lies beside it.
+            const bool linked = path.endsWith(QStringLiteral(".xml"));
+            const QString made = linked ? folder + QStringLiteral("beside") : path;
+            std::unique_ptr<qvtest::WatchedFifo> fifo;
+            QString reason = QStringLiteral("это не обычный файл");
+            if (kind == Fifo) {
+                fifo = std::make_unique<qvtest::WatchedFifo>(made);
+                ASSERT_TRUE(fifo->made());
+            } else if (kind == Device) {
+                if (::mknod(QFile::encodeName(made).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+                    std::printf("No device node can be made here: the device is left out.\n");
+                    continue;
+                }
+            } else {
+                QFile large(made);
+                ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(large.resize(t.limit + 1));
+                reason = t.tooLarge;
+            }
+            if (linked) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("beside"), path));
+            }
+            questions.clear();
+            infos.clear();
+            QElapsedTimer took;
+            took.start();
+            {
+                qvtest::MemoryCap cap;
+                ASSERT_NO_FATAL_FAILURE(runImport(*window, exporter.Root, false));
+            }
+            EXPECT_LT(took.elapsed(), 10000);
+            const QString named = QDir::toNativeSeparators(linked ? path : made);
+            EXPECT_TRUE(questions.join(u'\n').contains(named)) << questions.join(u'\n').toStdString();
+            EXPECT_TRUE(questions.join(u'\n').contains(reason)) << questions.join(u'\n').toStdString();
+            if (fifo) {
+                EXPECT_EQ(fifo->opened(), 0) << "the FIFO was opened for reading";
+            }
+            EXPECT_EQ(query.open().valueAt(0, 0).toInt(), stored) << "an instance was stored";
+        }
 }
