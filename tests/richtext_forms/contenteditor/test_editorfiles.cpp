@@ -89,30 +89,26 @@ TEST_F(EditorFiles, EveryRichTextCommandThatReadsANamedFileRefusesAFifoADeviceAn
             EXPECT_EQ(edit->toPlainText(), text);
             EXPECT_FALSE(edit->document()->isModified());
         };
-        {
-            SCOPED_TRACE("Открыть файл...");
+        const struct {
+            const char *command;
+            const char *suffix;
+            qint64 limit;
+            std::function<void()> run;
+        } commands[] = {
+            {"Открыть файл...", ".rtf", 64 * megabytes, [&] { QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier); }},
+            {"the picture from a file", ".png", 20 * megabytes,
+             [&] { editor->Commands()->action(RvfCommands::InsertPicture)->trigger(); }},
+        };
+        for (const auto &c : commands) {
+            SCOPED_TRACE(c.command);
             QTemporaryDir files;
-            const qvtest::HostileFiles hostile(files.path(), QStringLiteral(".rtf"), 64 * megabytes);
+            const qvtest::HostileFiles hostile(files.path(), QString::fromLatin1(c.suffix), c.limit);
             qvtest::expectEachRefused(
                 hostile,
                 [&](const QString &path) {
                     return chosenIn(path, true, [&] {
                         activate(editor);
-                        QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
-                    });
-                },
-                unchanged);
-        }
-        {
-            SCOPED_TRACE("the picture from a file");
-            QTemporaryDir files;
-            const qvtest::HostileFiles hostile(files.path(), QStringLiteral(".png"), 20 * megabytes);
-            qvtest::expectEachRefused(
-                hostile,
-                [&](const QString &path) {
-                    return chosenIn(path, true, [&] {
-                        activate(editor);
-                        editor->Commands()->action(RvfCommands::InsertPicture)->trigger();
+                        c.run();
                     });
                 },
                 unchanged);
