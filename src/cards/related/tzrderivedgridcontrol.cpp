@@ -56,7 +56,16 @@ TZRDerivedGridControl::TZRDerivedGridControl(qv::Component *owner) : TZRDerivedC
 {
 }
 
-TZRDerivedGridControl::~TZRDerivedGridControl() = default;
+TZRDerivedGridControl::~TZRDerivedGridControl()
+{
+    // The panel and its tree go with the base class, after this part is gone: what the tree signals or
+    // filters while it is taken down reaches nothing of this part.
+    if (qv::grid::TreeList *tree = Tree()) {
+        disconnect(tree, nullptr, this, nullptr);
+        tree->view()->removeEventFilter(this);
+        tree->view()->viewport()->removeEventFilter(this);
+    }
+}
 
 TZRComponent::TControlClass TZRDerivedGridControl::GetControlClass() const
 {

@@ -227,8 +227,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
-    // The connection goes with the window; none of its events may reach the window any more.
+    // The connection goes with the window; none of its events may reach the window any more, nor those of
+    // the MDI area, whose windows close as the window is taken down.
     disconnect(MainConn, nullptr, this, nullptr);
+    disconnect(MdiArea, nullptr, this, nullptr);
     MainConn->BeforeConnect = nullptr;
     MainConn->AfterConnect = nullptr;
     MainConn->AfterDisconnect = nullptr;
