@@ -189,6 +189,12 @@ function(qv_test_under_sanitizers test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${asan}"
                                                       "UBSAN_OPTIONS=${QV_SANITIZER_UBSAN_OPTIONS}")
   set_property(TEST ${test} APPEND PROPERTY LABELS sanitize)
+  # The instrumented programs run two to three times slower: their time limit is three times the plain one.
+  get_test_property(${test} TIMEOUT timeout)
+  if(timeout)
+    math(EXPR timeout "${timeout} * 3")
+    set_property(TEST ${test} PROPERTY TIMEOUT ${timeout})
+  endif()
   set(filters)
   foreach(entry IN LISTS QV_SANITIZE_EXCLUDED)
     if(entry STREQUAL program)
