@@ -54,9 +54,13 @@ protected:
         admin = std::make_unique<qv::data::Connection>();
         shelltest::connect(*admin);
         module = std::make_unique<Tdm>(*admin);
+        iconsBefore = sql(QStringLiteral("select coalesce(string_agg(IdIcon::text, ','), '') from APP_Icons")).toString();
     }
     static void TearDownTestSuite()
     {
+        // The icons this suite made go with it: the tests after it count the icons of the database.
+        sql(QStringLiteral("delete from APP_Icons where IdIcon::text <> all(string_to_array(:ids, ',')) returning 1"),
+            {iconsBefore});
         module.reset();
         admin.reset();
     }
@@ -117,6 +121,8 @@ protected:
 
     static std::unique_ptr<qv::data::Connection> admin;
     static std::unique_ptr<Tdm> module;
+    // The ids of the icons there were before the suite ran, separated by commas.
+    static inline QString iconsBefore;
     std::unique_ptr<shelltest::BoxRecorder> boxes;
     std::unique_ptr<TfmIconSet> form;
     int first = 0, second = 0, child = 0, a1 = 0, a2 = 0, b1 = 0;
