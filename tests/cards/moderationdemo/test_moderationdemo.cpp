@@ -123,6 +123,19 @@ protected:
                   id);
         ASSERT_NE(card, nullptr);
     }
+    // Opens the forum card with its forum component on the topic "Открытие форума" of "Новости сайта", as
+    // the user picks it, the component's tab shown.
+    static void openForumTopic(TfrmInstanceCard *&card, TfrmZRForumTree *&frame)
+    {
+        ASSERT_NO_FATAL_FAILURE(openForumCard(card));
+        auto *control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrForum")));
+        ASSERT_NE(control, nullptr);
+        frame = qobject_cast<TfrmZRForumTree *>(control->Frame());
+        ASSERT_NE(frame, nullptr);
+        showTabOf(frame);
+        ASSERT_TRUE(frame->Sections.locate(QStringLiteral("id"), 11));
+        ASSERT_TRUE(frame->Topics.locate(QStringLiteral("id"), 101));
+    }
     // Shows the tab of the card's page control that holds the widget, as the user does.
     static void showTabOf(QWidget *inside)
     {
@@ -414,15 +427,9 @@ TEST_F(ModerationDemo, AMessageEditedOnItsPageIsAChangeAndReachesTheServer)
         SCOPED_TRACE(closeWithOk ? "OK" : "the window's close button");
         boxes.clear();
         TfrmInstanceCard *card = nullptr;
-        ASSERT_NO_FATAL_FAILURE(openForumCard(card));
-        auto *control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrForum")));
-        ASSERT_NE(control, nullptr);
-        auto *frame = qobject_cast<TfrmZRForumTree *>(control->Frame());
-        ASSERT_NE(frame, nullptr);
-        showTabOf(frame);
-        // The topic "Открытие форума" of "Новости сайта" and its message, as the user picks them.
-        ASSERT_TRUE(frame->Sections.locate(QStringLiteral("id"), 11));
-        ASSERT_TRUE(frame->Topics.locate(QStringLiteral("id"), 101));
+        TfrmZRForumTree *frame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openForumTopic(card, frame));
+        // The topic's message, as the user picks it.
         ASSERT_EQ(frame->Messages.recordCount(), 1);
         frame->Grid->setFocusedLevel(3);
         QApplication::processEvents();
@@ -502,14 +509,8 @@ TEST_F(ModerationDemo, AMessageGoneOrAChangeRefusedByTheServerKeepsTheCardOpenAn
         return open;
     };
     TfrmInstanceCard *card = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openForumCard(card));
-    auto *control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrForum")));
-    ASSERT_NE(control, nullptr);
-    auto *frame = qobject_cast<TfrmZRForumTree *>(control->Frame());
-    ASSERT_NE(frame, nullptr);
-    showTabOf(frame);
-    ASSERT_TRUE(frame->Sections.locate(QStringLiteral("id"), 11));
-    ASSERT_TRUE(frame->Topics.locate(QStringLiteral("id"), 101));
+    TfrmZRForumTree *frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openForumTopic(card, frame));
     ASSERT_EQ(frame->Messages.recordCount(), 1);
     ASSERT_FALSE(call(QStringLiteral("deleteMessage"), {qv::XmlRpcValue::fromInt(1001)}).isFault);
 
@@ -533,12 +534,7 @@ TEST_F(ModerationDemo, AMessageGoneOrAChangeRefusedByTheServerKeepsTheCardOpenAn
     EXPECT_EQ(openCards(), 0) << boxes.join(u'|').toStdString();
 
     // The server refuses the next change of a topic's title: the card stays open with it, and sends it again.
-    ASSERT_NO_FATAL_FAILURE(openForumCard(card));
-    control = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrForum")));
-    frame = qobject_cast<TfrmZRForumTree *>(control->Frame());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->Sections.locate(QStringLiteral("id"), 11));
-    ASSERT_TRUE(frame->Topics.locate(QStringLiteral("id"), 101));
+    ASSERT_NO_FATAL_FAILURE(openForumTopic(card, frame));
     frame->Topics.edit();
     frame->Topics.fieldByName(u"title")->setValue(QStringLiteral("Открытие форума!"));
     frame->Topics.post();
