@@ -25,8 +25,4 @@ set(QV_SANITIZE_EXCLUDED
   # malloc statistics (mallinfo2), which AddressSanitizer's own allocator does not keep, so the budget
   # never fills.
   "test_platform_pascalscript:PascalLimits.ManyLongStringsUseUpTheMemoryBudget"
-  # A fault of ours that the sanitizers found, to be mended (then this line goes): the scientific format
-  # of a value that is not finite converts an infinite logarithm to int and negates INT_MIN
-  # (src/platform/data/datasets/displayformat.cpp, applySection); the stored texts hold its output.
-  "test_platform_data:DisplayFormat.EveryFormatGivesTheTextsItGaveBefore"
 )

@@ -138,6 +138,9 @@ QString applySection(const NumberSection &section, double value, QChar decimalSe
         return section.prefix;
 
     const double a = std::fabs(value);
+    // A value that is not finite has no exponent: it is written as the plain formats write it ("inf", "nan").
+    if (section.scientific && !std::isfinite(a))
+        return section.prefix + QString::number(a, 'f') + section.suffix;
     if (section.scientific) {
         const int intZeros = section.intZeros;
         int exp = a == 0 ? 0 : static_cast<int>(std::floor(std::log10(a))) - (intZeros > 0 ? intZeros - 1 : 0);
