@@ -222,7 +222,8 @@ void TfmServiceCard::createControls()
     auto move = [this](QAction *a, void (qv::data::DataSet::*step)()) {
         connect(a, &QAction::triggered, this, [this, step] {
             GuardedCall([this, step] {
-                (dm->spQueue->*step)();
+                qv::data::DataSet *queue = dm->spQueue;
+                (queue->*step)();
                 UpdateActions();
             });
         });

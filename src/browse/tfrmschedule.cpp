@@ -113,6 +113,15 @@ TfrmSchedule::TfrmSchedule(QWidget *parent) : TfrmMetaData(parent)
     }
 }
 
+TfrmSchedule::~TfrmSchedule()
+{
+    // The list's data set goes with the children after this body and tells the calendar so; the
+    // calendar's callbacks reach into this frame, which is half gone by then.
+    cxScheduler1->OnEventSelectionChanged = nullptr;
+    cxScheduler1->OnDblClick = nullptr;
+    cxScheduler1->setDataSource(nullptr);
+}
+
 QString TfrmSchedule::GetInstancesView() const
 {
     return QStringLiteral("vw_APP_InterfaceInstancesSchedule");

@@ -18,6 +18,7 @@ class TfrmSchedule : public TfrmMetaData {
     Q_OBJECT
 public:
     explicit TfrmSchedule(QWidget *parent = nullptr);
+    ~TfrmSchedule() override;
 
     QString GetInstancesView() const override;
     // Opening a list with rows goes to the current row's start in the month view.

@@ -269,6 +269,8 @@ TEST_F(TypesTree, DeletedNodesGiveUpTheirData)
     tree->expandNode(g, false);
     tree->deleteNode(g);
     EXPECT_EQ(deleted, 3) << "the group and its two types";
+    // The hook counts into this test's frame: the tree's own comes back before the tree goes.
+    tree->OnDeletion = free;
 }
 
 } // namespace

@@ -150,7 +150,13 @@ TfmMethodRes::TfmMethodRes(QWidget *parent) : QDialog(parent)
     UpdateActions();
 }
 
-TfmMethodRes::~TfmMethodRes() = default;
+TfmMethodRes::~TfmMethodRes()
+{
+    // The data sets go with the children after this body, and the grid they feed answers them with
+    // signals: none may reach this form once it is half gone.
+    for (qv::grid::DBGrid *grid : {dxDBGrid1, dxDBGrid2})
+        disconnect(grid, nullptr, this, nullptr);
+}
 
 QString TfmMethodRes::LayoutKey()
 {

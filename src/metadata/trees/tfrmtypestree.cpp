@@ -67,6 +67,9 @@ TfrmTypesTree::TfrmTypesTree(QWidget *parent) : qv::grid::TreeList(parent), m_qu
 
 TfrmTypesTree::~TfrmTypesTree()
 {
+    // As the tree's own destructor does: the nodes give up their data while this tree is whole, and the
+    // form around it, half gone, hears nothing of the current node moving.
+    blockSignals(true);
     clearNodes();
 }
 

@@ -42,6 +42,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using shelltest::sqlValue;
@@ -512,7 +514,8 @@ TEST_F(DemoServices, TheCardWritesQueuesStepsSchedulesAndInstancesWithTheirKeys)
     EXPECT_TRUE(card.Inst->isEmpty());
 
     // Adding instances: the chosen ones with the chosen state, none twice.
-    auto choose = [](std::initializer_list<const char *> ids) {
+    // The ids are copied into the chooser: a list written in braces lives only as long as the call.
+    auto choose = [](std::vector<const char *> ids) {
         return [ids](TSelectedInstances &list) {
             for (const char *id : ids)
                 list.push_back(TSelectedInstance{QString::fromLatin1(id), nullptr});

@@ -581,8 +581,12 @@ TEST_F(CardSave, EveryControlKindOfTheDemoCardsKeepsWhatTheUserSetThroughASaveAn
                 return openCard(list, id);
             TfrmInstanceCard *card = nullptr;
             EXPECT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
-            if (card)
+            if (card) {
+                // The window would clear this lambda's variable when it goes, long after the lambda.
+                if (auto *window = qobject_cast<TfmInstanceCard *>(card->HostWindow()))
+                    window->CardVariable = nullptr;
                 card->HostWindow()->resize(900, 700);
+            }
             QApplication::processEvents();
             return card;
         };

@@ -61,7 +61,9 @@ TreeList::TreeList(QWidget *parent) : TreeListControl(parent)
 
 TreeList::~TreeList()
 {
-    // The nodes go first, each through the deletion hook, while the tree is whole.
+    // The nodes go first, each through the deletion hook, while the tree is whole. The current node moves
+    // as they go; the window around the tree is half gone by now and hears none of it.
+    blockSignals(true);
     clearNodes();
     releaseView();
 }
