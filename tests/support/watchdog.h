@@ -5,6 +5,8 @@
 // the top-level windows and the active modal window, and every modal window that shows from then on is
 // closed so that the nested event loop waiting for it returns. A test that still has not ended some time
 // later (a loop that waits for no window) ends the program with that message.
+// QV_TEST_TIME_SCALE (a whole number, 1 when unset) multiplies both times, for a run under a tool that slows
+// the program many times over (valgrind).
 
 #include <QApplication>
 #include <QDialog>
@@ -42,11 +44,12 @@ inline std::string openWindowsReport()
 class Watchdog {
 public:
     explicit Watchdog(int seconds, int graceSeconds = 30)
-        : m_seconds(seconds), m_thread([this, limit = seconds + graceSeconds] { lastResort(limit); })
+        : m_seconds(seconds * timeScale()),
+          m_thread([this, limit = (seconds + graceSeconds) * timeScale()] { lastResort(limit); })
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { expire(); });
-        m_timer.start(seconds * 1000);
+        m_timer.start(m_seconds * 1000);
     }
     ~Watchdog()
     {
@@ -61,6 +64,13 @@ public:
     Watchdog &operator=(const Watchdog &) = delete;
 
 private:
+    static int timeScale()
+    {
+        const char *text = std::getenv("QV_TEST_TIME_SCALE");
+        const int scale = text != nullptr ? std::atoi(text) : 1;
+        return scale >= 1 && scale <= 100 ? scale : 1;
+    }
+
     void expire()
     {
         const std::string report = openWindowsReport();
