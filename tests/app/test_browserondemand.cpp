@@ -76,7 +76,7 @@ TEST(BrowserOnDemand, TheHelpEntriesLoadTheEngineOnlyWhenTheBrowserOpens)
     }
     ASSERT_NE(view, nullptr);
     view->setProperty("url", QUrl(QStringLiteral("id:7")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, qvtest::HangLimitMs));
     EXPECT_EQ(cards.front(), (QPair<int, int>{7, 3})); // "Запуск нового спутника", a news item
     qvtest::saveScreenshot(&form, QStringLiteral("browserondemand-help"));
     SetMessageBoxHandler(nullptr);

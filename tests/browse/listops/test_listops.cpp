@@ -680,15 +680,13 @@ TEST_F(ListOps, TheHooksOpenTheDialogs)
     sql("insert into PG_PageInstances (IdInstance, Type, URL) values (:i, 1, 'http://demo.example/x.html')", {a});
     QStringList seen;
     auto closeModal = [&seen] {
-        QTimer::singleShot(50, [&seen] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                seen << w->objectName() + u'|' + w->windowTitle();
-                if (w->objectName() == QLatin1String("fmVersion") || w->objectName() == QLatin1String("fmPreview")) {
-                    w->resize(560, 340);
-                    qvtest::saveScreenshot(w, w->objectName());
-                }
-                w->close();
+        qvtest::whenModalShown([&seen](QWidget *w) {
+            seen << w->objectName() + u'|' + w->windowTitle();
+            if (w->objectName() == QLatin1String("fmVersion") || w->objectName() == QLatin1String("fmPreview")) {
+                w->resize(560, 340);
+                qvtest::saveScreenshot(w, w->objectName());
             }
+            w->close();
         });
     };
     closeModal();

@@ -73,11 +73,9 @@ TEST(DemoStateList, TheMenuEntryOpensTheListAndItsDialogs)
 
     QStringList dialogs;
     auto closeNextModal = [&dialogs] {
-        QTimer::singleShot(100, [&dialogs] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                dialogs << w->windowTitle();
-                w->close();
-            }
+        qvtest::whenModalShown([&dialogs](QWidget *w) {
+            dialogs << w->windowTitle();
+            w->close();
         });
     };
     ASSERT_TRUE(window->Actions.aVers->isEnabled());
@@ -153,8 +151,8 @@ TEST(DemoStateList, TheGridsOfTheListAndOfTheRelatedObjectsHaveTheirFullPopups)
     // The related objects of the article: each of the window's grids has the same menu.
     QStringList upper, lower;
     bool opened = false;
-    QTimer::singleShot(100, [&] {
-        auto *depends = qobject_cast<TfmDepends *>(QApplication::activeModalWidget());
+    qvtest::whenModalShown([&](QWidget *modal) {
+        auto *depends = qobject_cast<TfmDepends *>(modal);
         if (depends) {
             opened = true;
             if (depends->dxDBGrid1->isVisible())
@@ -163,8 +161,7 @@ TEST(DemoStateList, TheGridsOfTheListAndOfTheRelatedObjectsHaveTheirFullPopups)
                 lower = gridPopup(depends->dxDBGrid2);
             qvtest::saveScreenshot(depends, QStringLiteral("browse_statelist_depends"));
         }
-        if (QWidget *w = QApplication::activeModalWidget())
-            w->close();
+        modal->close();
     });
     ASSERT_TRUE(window->Actions.aDepend->isEnabled());
     window->Actions.aDepend->trigger();

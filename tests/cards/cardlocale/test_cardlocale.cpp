@@ -103,7 +103,7 @@ TEST_F(CardLocale, TheFileDialogSpeaksRussian)
             auto *model = dialog->findChild<QFileSystemModel *>();
             ASSERT_NE(model, nullptr);
             QTreeView *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 2; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 2; }, qvtest::HangLimitMs));
             if (details) {
                 dialog->setViewMode(QFileDialog::Detail);
                 dialog->resize(800, 400);

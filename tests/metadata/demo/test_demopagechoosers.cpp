@@ -117,7 +117,7 @@ void chooseAboveCard(QWidget *modal, const QWidget *card, const QString &title, 
         if (b->text() == QStringLiteral("ОК") && b->isVisible())
             ok = b;
     ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, 10000)) << "OK stays disabled";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ok->isEnabled(); }, qvtest::HangLimitMs)) << "OK stays disabled";
     EXPECT_EQ(QApplication::activeWindow(), chooser);
     EXPECT_TRUE(qvtest::stackedAbove(chooser->windowHandle(), card->windowHandle())) << "the chooser opens under the card";
     screenAsStacked().save(QStringLiteral("%1/pagechooser-above-card-%2.png")

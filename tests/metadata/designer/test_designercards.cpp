@@ -789,12 +789,10 @@ TEST_F(DesignerDemo, TheArticleCardOffersItsItemsAndBindsRealControls)
 
     // "Просмотр ...": the instance card of a new article, view-only.
     QString shownTitle;
-    QTimer::singleShot(300, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            shownTitle = modal->windowTitle();
-            qvtest::saveScreenshot(modal, QStringLiteral("typecard-preview-article"));
-            modal->close();
-        }
+    qvtest::whenModalShown([&](QWidget *modal) {
+        shownTitle = modal->windowTitle();
+        qvtest::saveScreenshot(modal, QStringLiteral("typecard-preview-article"));
+        modal->close();
     });
     card->PreviewCardClick();
     EXPECT_FALSE(shownTitle.isNull()) << "the instance card was shown";

@@ -388,10 +388,10 @@ TEST_F(DemoStatistics, ADoubleClickRunsOrDesignsTheReportAndAClickOrEnterEditsIt
     repset->Tree->setFocusedColumn(repset->TreeReportName);
     const QRect name = view->visualRect(view->currentIndex());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return repset->Tree->isEditing(); }, 2000)) << "a click opened no editor";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return repset->Tree->isEditing(); }, qvtest::HangLimitMs)) << "a click opened no editor";
     if (QWidget *editor = view->indexWidget(view->currentIndex()))
         QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !repset->Tree->isEditing(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !repset->Tree->isEditing(); }, qvtest::HangLimitMs));
     // Enter opens it too.
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Return);
@@ -447,7 +447,7 @@ TEST_F(DemoStatistics, TheCertificateOfPublicationCertifiesTheChosenArticle)
         const qsizetype before = opened.size();
         doubleClickReport(repset, 41);
         // The answer runs (or the wait for the dialog fails) before the next case.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *asked; }, 6000)) << "no dialog asked for the article";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *asked; }, qvtest::HangLimitMs)) << "no dialog asked for the article";
         ASSERT_EQ(opened.size(), before + 1) << boxes.texts.join(u'\n').toStdString();
         const QString text = rtfText(opened.last());
         EXPECT_TRUE(text.contains(QStringLiteral("Справка о публикации")));

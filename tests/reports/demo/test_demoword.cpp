@@ -188,15 +188,21 @@ TEST(DemoReports, AReportTheDesktopCannotOpenSaysWhereItIsAndOffersItsFolder)
             QTest::mouseClick(params->BitBtn1, Qt::LeftButton);
     });
     RunDemoReport(repset, 41);
-    const bool asked = QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000);
-    QTest::qWait(500); // the folder's turn
+    const auto openedLines = [&log] {
+        QFile opened(log);
+        return opened.open(QIODevice::ReadOnly) ? QString::fromUtf8(opened.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                                : QStringList();
+    };
+    const bool asked = QTest::qWaitFor([&] { return !messages.isEmpty(); }, qvtest::HangLimitMs);
+    // The folder goes to the desktop in turn, by a program started apart.
+    if (asked)
+        (void)QTest::qWaitFor([&] { return openedLines().size() >= 2; }, qvtest::HangLimitMs);
     qputenv("PATH", path);
     SetMessageBoxHandler(previousBoxes);
     qv::CalcSpreadsheet::setDesktopOpener([](const QString &) {}); // the later tests open nothing
     ASSERT_TRUE(asked) << "nothing said after the desktop failed";
-    QFile opened(log);
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(opened.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(QFileInfo::exists(log));
+    const QStringList lines = openedLines();
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(".rtf")));
     EXPECT_EQ(lines[1], QFileInfo(lines[0]).absolutePath());
