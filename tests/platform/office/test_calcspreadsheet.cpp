@@ -17,6 +17,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace qv;
 using officetest::OfficeEnvironment;
@@ -324,6 +328,23 @@ TEST(CalcSpreadsheet, EndedOfficeLeavesNoProcessOfItsProfile)
     EXPECT_TRUE(officetest::officeProcessesOfProfile(profile).isEmpty());
 }
 
+// Whether a process listens on the Unix socket at path (a socket left behind refuses the connection).
+bool listenedOn(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool listened = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return listened;
+}
+
 // The office's pipe sockets in the system's temporary folder go when the office ends, also when it was
 // killed: none that appeared while the office ran is left without a listener.
 TEST(CalcSpreadsheet, AnEndedOrKilledOfficeLeavesNoPipeSocket)
@@ -352,7 +373,12 @@ TEST(CalcSpreadsheet, AnEndedOrKilledOfficeLeavesNoPipeSocket)
                 ::kill(pid_t(pid), SIGKILL);
             }
         }
-        const QSet<QString> left = pipes() & during;
+        // Other programs' offices (tests running beside this one) make pipes of their own meanwhile; those
+        // still have their listener.
+        QSet<QString> left;
+        for (const QString &name : pipes() & during)
+            if (!listenedOn(QDir(QDir::tempPath()).filePath(name)))
+                left << name;
         EXPECT_TRUE(left.isEmpty()) << QStringList(left.begin(), left.end()).join(u' ').toStdString();
     }
 }
