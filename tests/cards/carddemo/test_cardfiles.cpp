@@ -21,6 +21,7 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "cardvariable.h"
 #include "democards.h"
 #include "demologin.h"
 #include "filedialog.h"
@@ -189,6 +190,7 @@ TEST(CardDemo, EveryCardCommandThatReadsANamedFileRefusesAFifoADeviceAndAFileToo
         const int idType =
             DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = :a", {QString::fromLatin1(type)}).toInt();
         TfrmInstanceCard *card = nullptr;
+        const qvtest::CardVariableScope cardScope(card);
         EXPECT_EQ(OpenInstanceCard(
                       id, idType, false, [](bool, bool) { return true; }, nullptr, &card),
                   id);

@@ -42,6 +42,7 @@
 
 #include "boxanswers.h"
 #include "cardsavetest.h"
+#include "cardvariable.h"
 #include "gridcell.h"
 
 #include <QAbstractItemView>
@@ -580,13 +581,10 @@ TEST_F(CardSave, EveryControlKindOfTheDemoCardsKeepsWhatTheUserSetThroughASaveAn
             if (list)
                 return openCard(list, id);
             TfrmInstanceCard *card = nullptr;
+            const qvtest::CardVariableScope cardScope(card);
             EXPECT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
-            if (card) {
-                // The window would clear this lambda's variable when it goes, long after the lambda.
-                if (auto *window = qobject_cast<TfmInstanceCard *>(card->HostWindow()))
-                    window->CardVariable = nullptr;
+            if (card)
                 card->HostWindow()->resize(900, 700);
-            }
             QApplication::processEvents();
             return card;
         };

@@ -28,6 +28,7 @@
 #include "shell/main/tmainform.h"
 #include "shell/ui/httpwaitprogress.h"
 
+#include "cardvariable.h"
 #include "demologin.h"
 #include "localserver.h"
 #include "qstringprint.h"
@@ -122,14 +123,8 @@ protected:
                       id, forumType(), false, [](bool, bool) { return true; }, nullptr, &card),
                   id);
         ASSERT_NE(card, nullptr);
-        forgetCardVariable(card);
-    }
-    // The card windows outlive the test that opened them (the next test closes them): the window may not
-    // clear the test's variable when it goes.
-    static void forgetCardVariable(TfrmInstanceCard *card)
-    {
-        if (auto *window = card ? qobject_cast<TfmInstanceCard *>(card->HostWindow()) : nullptr)
-            window->CardVariable = nullptr;
+        // The card windows outlive the test that opened them (the next test closes them).
+        qvtest::forgetCardVariable(&card);
     }
     // Opens the forum card with its forum component on the topic "Открытие форума" of "Новости сайта", as
     // the user picks it, the component's tab shown.
@@ -404,7 +399,7 @@ TEST_F(ModerationDemo, ASilentServerIsWaitedForOnceWithACancelAndACloseRequestIs
         // The cancelled load may end the opening; what counts is below.
     }
     watch.stop();
-    forgetCardVariable(card);
+    qvtest::forgetCardVariable(&card);
     const qint64 waited = clock.elapsed();
 
     EXPECT_EQ(waitText, QStringLiteral("Ожидание ответа от http://127.0.0.1:%1/xmlrpc...").arg(silent.serverPort()));

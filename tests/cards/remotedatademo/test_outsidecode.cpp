@@ -14,6 +14,7 @@
 #include "shell/main/tapplication.h"
 #include "shell/main/tmainform.h"
 
+#include "cardvariable.h"
 #include "democards.h"
 #include "demologin.h"
 #include "loadedlibraries.h"
@@ -128,6 +129,7 @@ TEST_F(OutsideCodeTest, AnInstanceOpenedWithARegistryOrAControllerOthersMayWrite
     const auto opening = [&]() -> QString {
         boxes.clear();
         TfrmInstanceCard *card = nullptr;
+        const qvtest::CardVariableScope cardScope(card);
         try {
             OpenInstanceCard(id, type, false, {}, nullptr, &card);
         } catch (const std::exception &e) {

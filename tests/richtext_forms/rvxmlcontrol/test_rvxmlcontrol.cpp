@@ -33,6 +33,7 @@
 #include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "cardvariable.h"
 #include "demologin.h"
 #include "qvtest.h"
 #include "qstringprint.h"
@@ -140,6 +141,7 @@ protected:
     TfrmInstanceCard *open(int id)
     {
         TfrmInstanceCard *card = nullptr;
+        const qvtest::CardVariableScope cardScope(card);
         const int opened = OpenInstanceCard(id, articleType(), false, [](bool, bool) { return true; }, nullptr, &card);
         EXPECT_EQ(opened, id);
         return card;
