@@ -4,9 +4,12 @@
 # outside the suppressed system libraries (asan.supp, ubsan.supp beside this file, each entry with its
 # reason) ends the program with a failure.
 set(qv_sanitizers_dir "${CMAKE_CURRENT_LIST_DIR}")
-# Leaks are not looked for: this run is for use after free, overflows and undefined behaviour.
-set(QV_SANITIZER_ASAN_OPTIONS
-    "detect_leaks=0:halt_on_error=1:check_initialization_order=1:suppressions=${qv_sanitizers_dir}/asan.supp")
+# Leaks are not looked for: this run is for use after free, overflows and undefined behaviour. Stack frames
+# that have returned stay poisoned for a while, so that a write through a pointer into one (a window
+# clearing a variable of a function that has ended) is found, not only a use of a scope that ended inside
+# a live frame.
+string(CONCAT QV_SANITIZER_ASAN_OPTIONS "detect_leaks=0:detect_stack_use_after_return=1:halt_on_error=1:"
+       "check_initialization_order=1:suppressions=${qv_sanitizers_dir}/asan.supp")
 set(QV_SANITIZER_UBSAN_OPTIONS
     "print_stacktrace=1:halt_on_error=1:report_error_type=1:suppressions=${qv_sanitizers_dir}/ubsan.supp")
 

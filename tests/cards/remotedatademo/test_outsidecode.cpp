@@ -74,6 +74,7 @@ TEST_F(OutsideCodeTest, TheRemoteDataControlRefusesADriverNamedByAFile)
         DemoValue(db, QStringLiteral("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardRemote'")).toInt();
     ASSERT_GT(id, 0);
     TfrmInstanceCard *card = nullptr;
+    const qvtest::CardVariableScope cardScope(card);
     ASSERT_EQ(OpenInstanceCard(
                   id, type, false, [](bool, bool) { return true; }, nullptr, &card),
               id);

@@ -590,6 +590,7 @@ TEST_F(RVXMLControlDemo, AStyleSavedOnItsCardIsTheArticlesNextStyle)
     const int style = control->StyleControl()->DerivedValue(0);
     const int styleType = value("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Style'").toInt();
     TfrmInstanceCard *styleCard = nullptr;
+    const qvtest::CardVariableScope styleCardScope(styleCard);
     ASSERT_EQ(OpenInstanceCard(style, styleType, false, [](bool, bool) { return false; }, nullptr, &styleCard), style);
     auto *styleControl = qobject_cast<TZRRVStyleControl *>(styleCard->FindAttribControl(QStringLiteral("Style.Body"), false));
     ASSERT_NE(styleControl, nullptr);
@@ -1062,6 +1063,7 @@ TEST_F(RVXMLControlDemo, AStyleEditedOnItsCardIsStoredAsCssWithItsStyleTextBesid
     const int styleType = value("select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Style'").toInt();
     const auto openStyle = [&] {
         TfrmInstanceCard *card = nullptr;
+        const qvtest::CardVariableScope cardScope(card);
         EXPECT_EQ(OpenInstanceCard(style, styleType, false, [](bool, bool) { return false; }, nullptr, &card), style);
         return card;
     };
