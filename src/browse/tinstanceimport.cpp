@@ -755,11 +755,10 @@ QIODevice *TInstanceImport::StreamFor(const QString &AttribAlias)
     } catch (const qv::Exception &) {
         return nullptr;
     }
-    // At most what one binary value can hold; a FIFO or a device under the value's name is never opened
-    // for reading, and the save stops with what is wrong with the file.
-    constexpr qint64 valueFileLimit = 1000LL * 1024 * 1024;
+    // A FIFO or a device under the value's name is never opened for reading, and the save stops with what
+    // is wrong with the file.
     auto file = std::make_unique<QFile>();
-    if (QString reason; !qv::openRegularFile(*file, path, valueFileLimit, &reason))
+    if (QString reason; !qv::openRegularFile(*file, path, qv::BinaryValueFileLimit, &reason))
         throw qv::Exception(ImportText::tr("Не удалось прочитать файл значения атрибута [%1] %2: %3")
                                 .arg(AttribAlias, QDir::toNativeSeparators(path), reason));
     info.OpenStreams.insert(AttribAlias, file.get());

@@ -363,10 +363,8 @@ void TZRFlashControl::LoadUserFile(const QString &Path)
     WithFinally(
         [&] {
             ReleaseMovie();
-            // At most what one binary value of an instance can hold.
-            constexpr qint64 movieFileLimit = 1000LL * 1024 * 1024;
             QString reason;
-            const std::optional<QByteArray> bytes = qv::readRegularFile(Path, movieFileLimit, &reason);
+            const std::optional<QByteArray> bytes = qv::readRegularFile(Path, qv::BinaryValueFileLimit, &reason);
             if (!bytes)
                 throw ECardError(tr("Не удается открыть файл \"%1\": %2").arg(QDir::toNativeSeparators(Path), reason));
             const QString copy = writeMovie(*bytes);

@@ -441,9 +441,8 @@ void TZRDerivedFileControl::ProcessFile(const QString &Relative, const QDateTime
             control->m_file.reset();
         }
     } closeFile{this};
-    // At most what one binary value of an instance can hold; never a FIFO or a device put in the folder.
-    constexpr qint64 loadedFileLimit = 1000LL * 1024 * 1024;
-    if (QString reason; !qv::openRegularFile(*m_file, m_folder + Relative, loadedFileLimit, &reason))
+    // Never a FIFO or a device put in the folder.
+    if (QString reason; !qv::openRegularFile(*m_file, m_folder + Relative, qv::BinaryValueFileLimit, &reason))
         throw qv::Exception(tr("Не удалось открыть файл \"%1\": %2").arg(m_folder + Relative, reason));
     m_processing = true;
     BuildAttributeControls();

@@ -16,6 +16,9 @@ namespace qv {
 // without waiting, so a reader that reads only what the size allowed never blocks. A failure gives, in
 // reason, why in the user's words ("это не обычный файл...", "файл больше ... МБ").
 
+// The largest file taken as one binary value of an instance (a database value holds less than 1 GiB).
+constexpr qint64 BinaryValueFileLimit = 1000LL * 1024 * 1024;
+
 // Opens the file for reading into file (which then owns the descriptor); false with the reason otherwise.
 bool openRegularFile(QFile &file, const QString &path, qint64 limit, QString *reason = nullptr);
 

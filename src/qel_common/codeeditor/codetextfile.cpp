@@ -4,6 +4,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/filereplacement.h"
 #include "platform/core/regularfile.h"
+#include "qel_common/util/utils.h"
 
 #include <QStringDecoder>
 #include <QCoreApplication>
@@ -17,10 +18,8 @@ QString DecodeCodeText(const QByteArray &bytes)
 
 QStringList ReadCodeFileLines(const QString &fileName)
 {
-    // A program text that an editor shows whole.
-    constexpr qint64 codeFileLimit = 64 * 1024 * 1024;
     QString reason;
-    const std::optional<QByteArray> bytes = qv::readRegularFile(fileName, codeFileLimit, &reason);
+    const std::optional<QByteArray> bytes = qv::readRegularFile(fileName, TextFileLimit, &reason);
     if (!bytes)
         throw qv::Exception(QCoreApplication::translate("codetextfile", "Не удалось прочитать файл \"%1\": %2").arg(fileName, reason));
     QString text = DecodeCodeText(*bytes);
