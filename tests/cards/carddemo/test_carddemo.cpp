@@ -33,11 +33,10 @@
 #include "qel_common/graphics/graphicutils.h"
 #include "qel_common/ui/messageboxes.h"
 #include "shell/datamodule/neighbourservices.h"
-#include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "cardvariable.h"
 #include "democards.h"
-#include "demologin.h"
 #include "qvtest.h"
 
 #include <QCoreApplication>
@@ -171,18 +170,14 @@ void cardDemoControlCards(TMainForm &form, qv::data::Connection &db)
     cardDemoFlush();
 }
 
+using CardDemo = DemoCardsTest;
 
-TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
+TEST_F(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
 {
     QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
-    QStringList boxes;
-    AnswerMessageBoxesYes(boxes);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
+    ASSERT_TRUE(dir.isValid());
+    QStringList &boxes = this->boxes.texts;
+    TMainForm &form = *this->form;
     ASSERT_TRUE(form.MainConn->connected());
     qv::data::Connection &db = *form.MainConn;
     const int ivanova = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Иванова Мария Петровна'").toInt();
@@ -193,6 +188,7 @@ TEST(CardDemo, TheAuthorCardShowsHerValuesAndSavesTheChanges)
 
     TInstanceNavigate navigate = [](bool, bool) { return true; };
     TfrmInstanceCard *card = nullptr;
+    const qvtest::CardVariableScope cardScope(card);
     ASSERT_EQ(OpenInstanceCard(ivanova, authorType, false, navigate, nullptr, &card), ivanova);
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();

@@ -18,12 +18,10 @@
 #include "cards/extra/zrsynctrl.h"
 #include "qel_common/codeeditor/tqelsynedit.h"
 #include "qel_common/editors/tqelbuttonedit.h"
-#include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
 #include "cardvariable.h"
 #include "democards.h"
-#include "demologin.h"
 #include "filedialog.h"
 #include "hostilefiles.h"
 #include "qstringprint.h"
@@ -73,28 +71,25 @@ void cardFilesWrite(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+using CardDemo = DemoCardsTest;
+
 // "Загрузить изображение" on the picture card "Ёлка (GIF)" with a FIFO, a link to /dev/zero, a text file
 // and a PNG too large to decode: each is refused with one message naming the file, without blocking and
 // without reading the device; the card's picture stays as loaded and unmodified. A picture file is taken.
-TEST(CardDemo, APictureFileThatIsNoPictureIsRefusedOnThePictureCard)
+TEST_F(CardDemo, APictureFileThatIsNoPictureIsRefusedOnThePictureCard)
 {
     qvtest::Watchdog watchdog(120);
     QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
+    ASSERT_TRUE(dir.isValid());
     RegisterImageControls();
     RegisterDerivedLinkControls();
-    QStringList boxes;
-    AnswerMessageBoxesYes(boxes);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    qv::data::Connection &db = *form.MainConn;
+    QStringList &boxes = this->boxes.texts;
+    qv::data::Connection &db = *form->MainConn;
     const int type = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardPicture'").toInt();
     const int id = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Ёлка (GIF)'").toInt();
     ASSERT_GT(id, 0);
     TfrmInstanceCard *card = nullptr;
+    const qvtest::CardVariableScope cardScope(card);
     ASSERT_EQ(OpenInstanceCard(
                   id, type, false, [](bool, bool) { return true; }, nullptr, &card),
               id);
@@ -169,21 +164,14 @@ TEST(CardDemo, APictureFileThatIsNoPictureIsRefusedOnThePictureCard)
 // movie go and the code editor empties before they read, as they always do). The album's "Открыть..." loads
 // a folder holding the same three files and links to a folder beside it and to itself: the FIFO and the
 // device are left out, the walk stays in the folder, the large file is refused by name and no photo is made.
-TEST(CardDemo, EveryCardCommandThatReadsANamedFileRefusesAFifoADeviceAndAFileTooLarge)
+TEST_F(CardDemo, EveryCardCommandThatReadsANamedFileRefusesAFifoADeviceAndAFileTooLarge)
 {
     qvtest::Watchdog watchdog(240);
-    QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
     RegisterCodeControls();
     RegisterExternalControls();
     RegisterDerivedLinkControls();
-    QStringList boxes;
-    AnswerMessageBoxesYes(boxes);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
+    QStringList &boxes = this->boxes.texts;
+    TMainForm &form = *this->form;
     qv::data::Connection &db = *form.MainConn;
     const auto openCard = [&](const char *type, const char *name) {
         const int id = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = :n", {QString::fromUtf8(name)}).toInt();
@@ -328,29 +316,22 @@ TEST(CardDemo, EveryCardCommandThatReadsANamedFileRefusesAFifoADeviceAndAFileToo
 // "Открыть" of the author's photo when its file name (taken from "ФИО", as a layout that names the name's
 // control has it) is longer than a file name may be: the working copy gets a shortened name with the
 // same extension and is opened; the user is not told that a file does not exist.
-TEST(CardDemo, OpenWithAStoredNameTooLongForAFileNameOpensAShortenedCopy)
+TEST_F(CardDemo, OpenWithAStoredNameTooLongForAFileNameOpensAShortenedCopy)
 {
     qvtest::Watchdog watchdog(120);
-    QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
     RegisterExternalControls();
-    QStringList boxes;
-    AnswerMessageBoxesYes(boxes);
+    QStringList &boxes = this->boxes.texts;
     QList<QUrl> opened;
     const TDesktopOpener previous = SetDesktopOpener([&opened](const QUrl &url) {
         opened << url;
         return true;
     });
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    qv::data::Connection &db = *form.MainConn;
+    qv::data::Connection &db = *form->MainConn;
     const int author =
         DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Иванова Мария Петровна'").toInt();
     const int type = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'Author'").toInt();
     TfrmInstanceCard *card = nullptr;
+    const qvtest::CardVariableScope cardScope(card);
     ASSERT_EQ(OpenInstanceCard(
                   author, type, false, [](bool, bool) { return true; }, nullptr, &card),
               author);

@@ -8,11 +8,10 @@
 #include "cards/card/tfrminstancecard.h"
 #include "cards/pictures/tzrimagemapcontrol.h"
 #include "cards/related/zrdrctrl.h"
-#include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "cardvariable.h"
 #include "democards.h"
-#include "demologin.h"
 #include "qvtest.h"
 
 #include <QAction>
@@ -22,24 +21,18 @@
 
 namespace {
 
-TEST(CardDemo, TheClickAfterFinishingAPolygonStartsTheNextShape)
+using CardDemo = DemoCardsTest;
+
+TEST_F(CardDemo, TheClickAfterFinishingAPolygonStartsTheNextShape)
 {
-    QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
     RegisterImageControls();
     RegisterDerivedLinkControls();
-    QStringList boxes;
-    AnswerMessageBoxesYes(boxes);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    qv::data::Connection &db = *form.MainConn;
+    qv::data::Connection &db = *form->MainConn;
     const int type = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardIllustration'").toInt();
     const int id = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Восход над озером'").toInt();
     ASSERT_GT(id, 0);
     TfrmInstanceCard *card = nullptr;
+    const qvtest::CardVariableScope cardScope(card);
     ASSERT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
     ASSERT_NE(card, nullptr);
     auto *map = qobject_cast<TZRImageMapControl *>(card->FindAttribControl(QStringLiteral("CardIllustration.Image"), false));

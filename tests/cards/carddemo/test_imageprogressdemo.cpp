@@ -9,11 +9,10 @@
 #include "cards/pictures/torimage.h"
 #include "cards/pictures/tqelsimpleimage.h"
 #include "cards/pictures/tzrsimplegraphiccontrol.h"
-#include "shell/datamodule/tdm.h"
 #include "shell/main/tmainform.h"
 
+#include "cardvariable.h"
 #include "democards.h"
-#include "demologin.h"
 #include "qvtest.h"
 
 #include <QAction>
@@ -32,20 +31,16 @@
 
 namespace {
 
-TEST(CardDemo, APhotographLoadedIntoThePictureReportsItsProgressAndPaintsAtOnce)
+using CardDemo = DemoCardsTest;
+
+TEST_F(CardDemo, APhotographLoadedIntoThePictureReportsItsProgressAndPaintsAtOnce)
 {
     QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(dir));
+    ASSERT_TRUE(dir.isValid());
     RegisterImageControls();
-    QStringList boxes;
-    AnswerMessageBoxesYes(boxes);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    ASSERT_TRUE(form.MainConn->connected());
-    qv::data::Connection &db = *form.MainConn;
+    QStringList &boxes = this->boxes.texts;
+    ASSERT_TRUE(form->MainConn->connected());
+    qv::data::Connection &db = *form->MainConn;
     const int type = DemoValue(db, "select IdBaseType from MD_BaseTypes where BaseTypeAlias = 'CardPicture'").toInt();
     const int id = DemoValue(db, "select IdInstance from MD_Instances where InstanceName = 'Восход (JPEG)'").toInt();
     ASSERT_GT(id, 0);
@@ -66,6 +61,7 @@ TEST(CardDemo, APhotographLoadedIntoThePictureReportsItsProgressAndPaintsAtOnce)
     ASSERT_GT(before, 0);
 
     TfrmInstanceCard *card = nullptr;
+    const qvtest::CardVariableScope cardScope(card);
     ASSERT_EQ(OpenInstanceCard(id, type, false, [](bool, bool) { return true; }, nullptr, &card), id);
     ASSERT_NE(card, nullptr);
     card->HostWindow()->resize(900, 700);
@@ -123,7 +119,7 @@ TEST(CardDemo, APhotographLoadedIntoThePictureReportsItsProgressAndPaintsAtOnce)
     EXPECT_GT(paints, paintsWhenReported) << "IncrementalDisplay paints the picture when its loading reports, not later";
     EXPECT_EQ(image->PictureOriginal().size(), photoSize);
     QApplication::processEvents();
-    qvtest::saveScreenshot(&form, QStringLiteral("carddemo-photograph-loaded"));
+    qvtest::saveScreenshot(form, QStringLiteral("carddemo-photograph-loaded"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 
     // "Отмена" and "Нет" to the save question: the demo keeps its picture for the other tests.

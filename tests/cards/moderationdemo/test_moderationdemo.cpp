@@ -155,6 +155,13 @@ protected:
     QStringList boxes;
 };
 
+// The tests' forum server with the demo's content, started for one test; it logs the request bodies into
+// logs (read with sentBody).
+struct DemoForum {
+    QTemporaryDir logs;
+    qvtest::LocalServer server{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
+};
+
 // The first request body the forum server logged for a method ("" for none).
 QString sentBody(const QString &logs, const QString &method)
 {
@@ -170,10 +177,9 @@ QString sentBody(const QString &logs, const QString &method)
 
 TEST_F(ModerationDemo, RefreshInAComponentGridKeepsUnsentEdits)
 {
-    QTemporaryDir logs;
-    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
-    ASSERT_NE(forum.port, 0);
-    pointForumAt(forum.port);
+    const DemoForum forum;
+    ASSERT_NE(forum.server.port, 0);
+    pointForumAt(forum.server.port);
     TfrmInstanceCard *card = nullptr;
     ASSERT_NO_FATAL_FAILURE(openForumCard(card));
     auto *pages = qobject_cast<TZRXMLRPCControl *>(card->pRoot->findComponent(QStringLiteral("zrPages")));
@@ -225,7 +231,7 @@ TEST_F(ModerationDemo, RefreshInAComponentGridKeepsUnsentEdits)
 
     // "Применить" sends it.
     card->aApply->trigger();
-    const QString update = sentBody(logs.path(), QStringLiteral("updateStaticPage"));
+    const QString update = sentBody(forum.logs.path(), QStringLiteral("updateStaticPage"));
     EXPECT_TRUE(update.contains(QStringLiteral("<string>about</string>"))) << update.toStdString();
     EXPECT_TRUE(update.contains(QStringLiteral("О редакции"))) << update.toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
@@ -235,10 +241,9 @@ TEST_F(ModerationDemo, RefreshInAComponentGridKeepsUnsentEdits)
 
 TEST_F(ModerationDemo, YesNoColumnsShowCheckBoxes)
 {
-    QTemporaryDir logs;
-    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"), {QStringLiteral("--demo"), logs.path()}};
-    ASSERT_NE(forum.port, 0);
-    pointForumAt(forum.port);
+    const DemoForum forum;
+    ASSERT_NE(forum.server.port, 0);
+    pointForumAt(forum.server.port);
     TfrmInstanceCard *card = nullptr;
     ASSERT_NO_FATAL_FAILURE(openForumCard(card));
     // Every grid of the components: a column of a yes/no field shows check boxes, never "True"/"False".
@@ -279,11 +284,9 @@ TEST_F(ModerationDemo, YesNoColumnsShowCheckBoxes)
 // words; the user page's "Дата рождения" is a date editor that takes a date as dates are typed.
 TEST_F(ModerationDemo, CardViewsSayYesOrNoAndTheBirthDateIsADate)
 {
-    QTemporaryDir logs;
-    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
-                              {QStringLiteral("--demo"), logs.path()}};
-    ASSERT_NE(forum.port, 0);
-    pointForumAt(forum.port);
+    const DemoForum forum;
+    ASSERT_NE(forum.server.port, 0);
+    pointForumAt(forum.server.port);
     TfrmInstanceCard *card = nullptr;
     ASSERT_NO_FATAL_FAILURE(openForumCard(card));
 
@@ -422,11 +425,9 @@ TEST_F(ModerationDemo, ASilentServerIsWaitedForOnceWithACancelAndACloseRequestIs
 // server, and a card closed with such an edit asks first.
 TEST_F(ModerationDemo, AMessageEditedOnItsPageIsAChangeAndReachesTheServer)
 {
-    QTemporaryDir logs;
-    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
-                              {QStringLiteral("--demo"), logs.path()}};
-    ASSERT_NE(forum.port, 0);
-    pointForumAt(forum.port);
+    const DemoForum forum;
+    ASSERT_NE(forum.server.port, 0);
+    pointForumAt(forum.server.port);
     for (const bool closeWithOk : {false, true}) {
         SCOPED_TRACE(closeWithOk ? "OK" : "the window's close button");
         boxes.clear();
@@ -462,7 +463,7 @@ TEST_F(ModerationDemo, AMessageEditedOnItsPageIsAChangeAndReachesTheServer)
         if (closeWithOk) {
             QTest::mouseClick(card->BitBtn1, Qt::LeftButton);
             QApplication::processEvents();
-            const QString update = sentBody(logs.path(), QStringLiteral("updateMessage"));
+            const QString update = sentBody(forum.logs.path(), QStringLiteral("updateMessage"));
             EXPECT_TRUE(update.contains(QStringLiteral("<int>1001</int>"))) << update.toStdString();
             EXPECT_TRUE(update.contains(QStringLiteral("Поздравляю с открытием!") + added)) << update.toStdString();
         } else {
@@ -471,7 +472,7 @@ TEST_F(ModerationDemo, AMessageEditedOnItsPageIsAChangeAndReachesTheServer)
             card->HostWindow()->close();
             QApplication::processEvents();
             EXPECT_TRUE(boxes.filter(QStringLiteral("изменения")).size() == 1) << boxes.join(u'|').toStdString();
-            EXPECT_TRUE(sentBody(logs.path(), QStringLiteral("updateMessage")).isEmpty());
+            EXPECT_TRUE(sentBody(forum.logs.path(), QStringLiteral("updateMessage")).isEmpty());
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *w : QApplication::allWidgets())
@@ -489,14 +490,12 @@ TEST_F(ModerationDemo, AMessageEditedOnItsPageIsAChangeAndReachesTheServer)
 // server's fault and the card stays open with the values it could not send.
 TEST_F(ModerationDemo, AMessageGoneOrAChangeRefusedByTheServerKeepsTheCardOpenAndIsSaidInOurWords)
 {
-    QTemporaryDir logs;
-    qvtest::LocalServer forum{QStringLiteral(QVTEST_CARDS_DIR "/forum_server.py"),
-                              {QStringLiteral("--demo"), logs.path()}};
-    ASSERT_NE(forum.port, 0);
-    pointForumAt(forum.port);
+    const DemoForum forum;
+    ASSERT_NE(forum.server.port, 0);
+    pointForumAt(forum.server.port);
     const auto call = [&](const QString &method, const QList<qv::XmlRpcValue> &params) {
         qv::XmlRpcCall c;
-        c.url = QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.port);
+        c.url = QStringLiteral("http://127.0.0.1:%1/xmlrpc").arg(forum.server.port);
         c.methodName = method;
         c.params = params;
         return c.Execute();

@@ -1,8 +1,9 @@
 #pragma once
 
 // Support of the tests that open demo cards in the main window: the class registry, the instance controller
-// library and the card control classes every card uses, and message boxes that answer Yes. Header only, so
-// that the programs which open no card (this folder's own test among them) need not link the cards library.
+// library and the card control classes every card uses, message boxes that answer Yes, and a test with a
+// main window of its own prepared for the cards. Header only, so that the programs which open no card (this
+// folder's own test among them) need not link the cards library.
 
 #include "cards/framework/cardslibrary.h"
 #include "cards/standard/zrctrls.h"
@@ -11,6 +12,9 @@
 #include "platform/controls/registercontrols.h"
 #include "qel_common/ui/messageboxes.h"
 
+#include "demomainwindow.h"
+
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -38,3 +42,27 @@ inline void AnswerMessageBoxesYes(QStringList &boxes)
         return int(mrYes);
     });
 }
+
+// A test with a main window of its own (qvtest::DemoMainWindowTest) at 1280 x 800, the demo cards prepared
+// (PrepareDemoCards, its registry in a folder of the test) before the login. Every box of the test, the
+// login's among them, answers Yes (AnswerMessageBoxesYes) and its text is recorded in boxes.texts. A test
+// registers the control groups its cards need.
+class DemoCardsTest : public qvtest::DemoMainWindowTest {
+protected:
+    DemoCardsTest() : DemoMainWindowTest(QSize(1280, 800), mrYes) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PrepareDemoCards(m_registryDir));
+        AnswerMessageBoxesYes(boxes.texts);
+        DemoMainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (form != nullptr)
+            DemoMainWindowTest::TearDown();
+    }
+
+private:
+    QTemporaryDir m_registryDir;
+};
