@@ -10,6 +10,11 @@
 #include "metadata/pages/tfmslots.h"
 #include "metadata/trees/tfrmtypestree.h"
 #include "platform/data/connection/connection.h"
+#include "platform/data/connection/parameter.h"
+#include "platform/data/connection/parameters.h"
+#include "platform/data/datasets/field.h"
+#include "platform/data/datasets/query.h"
+#include "platform/grid/dbgrid/dbgrid.h"
 #include "platform/grid/treelist/treelistnode.h"
 #include "shell/main/tmainform.h"
 
@@ -20,6 +25,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -85,6 +91,29 @@ inline void showGridOf(TfmPageItemCard *card, QWidget *grid)
     ASSERT_TRUE(QTest::qWaitForWindowActive(card->window()));
 }
 
+// The card's grid of that name (grid, nullptr for none) brought to the front as above (void for ASSERT).
+inline void showGridOf(TfmPageItemCard *card, const char *name, qv::grid::DBGrid *&grid)
+{
+    grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(name));
+    ASSERT_NE(grid, nullptr);
+    showGridOf(card, grid);
+}
+
+// The first row that the query gives with each of its parameters set to item: an item that the card's item
+// is not yet bound to, its id (first column) and its text (second column) (void for ASSERT).
+inline void unboundItem(qv::data::Connection &db, const char *query, int item, int &id, QString &text)
+{
+    qv::data::Query unbound;
+    unbound.setConnection(&db);
+    unbound.setSqlText(QString::fromLatin1(query));
+    for (int i = 0; i < unbound.parameters().count(); ++i)
+        unbound.parameters().at(i)->setValue(item);
+    unbound.open();
+    ASSERT_FALSE(unbound.isEmpty()) << "the demo has nothing left to bind";
+    id = unbound.field(0)->asInteger();
+    text = unbound.field(1)->asString();
+}
+
 // A test with a main window of its own (DemoMainWindowTest as it stands), logged in to the demo with the
 // metadata library known before the test and closed after it, and the boxes of the whole test answered
 // and recorded (the login's among them).
@@ -118,6 +147,17 @@ protected:
         QCoreApplication::processEvents();
         card = openedPageItemCard(*form, mdi);
         ASSERT_NE(card, nullptr);
+    }
+
+    // The card's "Закрыть" clicked, the question about saving answered with answer: boxes.texts then holds
+    // the boxes of the closing alone, and the card is deleted.
+    void closeWithButton(TfmPageItemCard *card, int answer)
+    {
+        boxes.texts.clear();
+        boxes.answer({answer});
+        QTest::mouseClick(card->btnClose, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     TfmSlots *browser = nullptr;

@@ -65,6 +65,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,32 +81,72 @@ QString demoValue(qv::data::Connection &connection, const QString &sql)
     return query.isEmpty() ? QString() : query.field(0)->value().toString();
 }
 
+// The valdrin library registered in a class registry of the test's own (a file in classes), and the
+// metadata library.
+void registerLibraries(const QTemporaryDir &classes)
+{
+    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
+    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
+    RegisterMetadataLibrary();
+}
+
+// The main window shown and logged in to the demo, and its "Управление базовыми типами" opened from the
+// menu (list: nullptr for none).
+struct BaseTypesWindow {
+    BaseTypesWindow()
+    {
+        form.resize(1280, 800);
+        form.show();
+        LogInToDemo(form);
+        list = qobject_cast<TfmBaseTypes *>(
+            OpenFromDemoMenu(form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+    }
+
+    TMainForm form;
+    Tdm data{*form.MainConn};
+    TfmBaseTypes *list = nullptr;
+};
+
+// The type with that name made the list's focused node, the list's actions updated.
+void focusType(TfmBaseTypes *list, const QString &name)
+{
+    qv::grid::TreeListNode *node = qvtest::typeNode(list->Tree, name);
+    ASSERT_NE(node, nullptr);
+    list->Tree->setFocusedTreeNode(node);
+    list->UpdateActions();
+}
+
+// "Свойства" on the list's focused type, body run in its card as the card shows, and the card closed once
+// its loop runs again; whether the card showed.
+bool inTypeCard(TfmBaseTypes *list, const std::function<void(TfmTypeCard &)> &body)
+{
+    bool shown = false;
+    OnTypeCardShown = [&](TfmTypeCard &card) {
+        shown = true;
+        body(card);
+        QTimer::singleShot(0, &card, &QDialog::reject);
+    };
+    list->aProp->trigger();
+    OnTypeCardShown = nullptr;
+    return shown;
+}
+
 // "Свойства" on a type of the list opens its card, and "П&рименить" stores a change through the
 // controller.
 void applyFromTheCard(TMainForm &form, TfmBaseTypes *list)
 {
-    TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *article = qvtest::typeNode(tree, QStringLiteral("Статья"));
-    ASSERT_NE(article, nullptr);
-    tree->setFocusedTreeNode(article);
-    list->UpdateActions();
+    ASSERT_NO_FATAL_FAILURE(focusType(list, QStringLiteral("Статья")));
     ASSERT_TRUE(list->aProp->isEnabled());
 
     const QString text = QStringLiteral("Статья с текстом, вложением и авторами (изменено)");
-    bool shown = false;
-    OnTypeCardShown = [&](TfmTypeCard &card) {
-        shown = true;
+    EXPECT_TRUE(inTypeCard(list, [&](TfmTypeCard &card) {
         EXPECT_EQ(card.IdBaseType, 3);
         EXPECT_FALSE(card.ReadOnly);
         card.edDescr->setPlainText(text);
         EXPECT_TRUE(card.btnApply->isEnabled());
         card.btnApply->click();
         EXPECT_EQ(card.Changes, 0);
-        QTimer::singleShot(0, &card, &QDialog::reject);
-    };
-    list->aProp->trigger();
-    OnTypeCardShown = nullptr;
-    EXPECT_TRUE(shown);
+    }));
     EXPECT_EQ(demoValue(*form.MainConn, QStringLiteral("select BaseTypeDescript from MD_BaseTypes where IdBaseType = 3")),
               text);
 }
@@ -114,15 +155,10 @@ void applyFromTheCard(TMainForm &form, TfmBaseTypes *list)
 // follow the focused grid) stay usable after "Применить": they were grey until the grid was clicked.
 void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
 {
-    TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *article = qvtest::typeNode(tree, QStringLiteral("Статья"));
-    ASSERT_NE(article, nullptr);
-    tree->setFocusedTreeNode(article);
-    list->UpdateActions();
+    ASSERT_NO_FATAL_FAILURE(focusType(list, QStringLiteral("Статья")));
     QAction *add = form.Actions->ADOInsertDataset1;
-    bool before = false, after = false, shown = false;
-    OnTypeCardShown = [&](TfmTypeCard &card) {
-        shown = true;
+    bool before = false, after = false;
+    EXPECT_TRUE(inTypeCard(list, [&](TfmTypeCard &card) {
         card.edDescr->setPlainText(card.edDescr->toPlainText() + QStringLiteral(" "));
         card.activateWindow();
         QApplication::setActiveWindow(&card);
@@ -138,11 +174,7 @@ void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
         QApplication::processEvents();
         after = add->isEnabled();
         qvtest::saveScreenshot(&card, QStringLiteral("metadata_demo_typecard_roles_after_apply"));
-        QTimer::singleShot(0, &card, &QDialog::reject);
-    };
-    list->aProp->trigger();
-    OnTypeCardShown = nullptr;
-    EXPECT_TRUE(shown);
+    }));
     EXPECT_TRUE(before) << "\"+\" is usable with the roles' grid focused";
     EXPECT_TRUE(after) << "\"+\" turned grey after \"Применить\"";
 }
@@ -152,16 +184,11 @@ void theRoleCommandsStayAfterApply(TMainForm &form, TfmBaseTypes *list)
 // and what to do instead of seeing the tick come back without a word.
 void anUntickedStandardCardWithoutALayoutIsExplained(TMainForm &form, TfmBaseTypes *list)
 {
-    TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *photo = qvtest::typeNode(tree, QStringLiteral("Фото"));
-    ASSERT_NE(photo, nullptr);
-    tree->setFocusedTreeNode(photo);
-    list->UpdateActions();
+    ASSERT_NO_FATAL_FAILURE(focusType(list, QStringLiteral("Фото")));
     ASSERT_TRUE(list->aProp->isEnabled());
-    bool shown = false, tickedBefore = false, tickedAfter = false;
+    bool tickedBefore = false, tickedAfter = false;
     QStringList told;
-    OnTypeCardShown = [&](TfmTypeCard &card) {
-        shown = true;
+    ASSERT_TRUE(inTypeCard(list, [&](TfmTypeCard &card) {
         BoxAnswers boxes;
         tickedBefore = card.edCard->isChecked();
         card.PageControl->setCurrentWidget(card.tsGeneral);
@@ -175,11 +202,7 @@ void anUntickedStandardCardWithoutALayoutIsExplained(TMainForm &form, TfmBaseTyp
         tickedAfter = card.edCard->isChecked();
         told = boxes.texts;
         qvtest::saveScreenshot(&card, QStringLiteral("metadata_demo_typecard_standard_card"));
-        QTimer::singleShot(0, &card, &QDialog::reject);
-    };
-    list->aProp->trigger();
-    OnTypeCardShown = nullptr;
-    ASSERT_TRUE(shown);
+    }));
     EXPECT_TRUE(tickedBefore) << "the type has no card layout";
     EXPECT_TRUE(tickedAfter) << "a card without a layout is the standard card";
     ASSERT_EQ(told.size(), 1) << "the tick came back without a word";
@@ -230,9 +253,7 @@ void theIconChooserBelongsToTheCard(TfmBaseTypes *list)
 TEST(DemoBaseTypes, TheMenuEntryOpensTheListWhosePropertiesOpenTheCard)
 {
     QTemporaryDir classes;
-    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
-    RegisterMetadataLibrary();
+    ASSERT_NO_FATAL_FAILURE(registerLibraries(classes));
     SetMessageBoxHandler([](MessageBoxKind, const QString &text, const QString &) {
         ADD_FAILURE() << text.toStdString();
         return int(mrYes);
@@ -379,9 +400,7 @@ void starOnTheRubric(TfmBaseTypes *list, const char *where, bool searchButton)
 TEST(DemoBaseTypes, StarOnASelfRelatedTypeStopsInTheListAndTheChooser)
 {
     QTemporaryDir classes;
-    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
-    RegisterMetadataLibrary();
+    ASSERT_NO_FATAL_FAILURE(registerLibraries(classes));
     BoxAnswers boxes;
     TMainForm form;
     Tdm data(*form.MainConn);
@@ -433,23 +452,12 @@ namespace {
 TEST(DemoBaseTypes, AViewOnlyCardKeepsItsCardLayoutSettings)
 {
     QTemporaryDir classes;
-    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
-    RegisterMetadataLibrary();
+    ASSERT_NO_FATAL_FAILURE(registerLibraries(classes));
     BoxAnswers boxes({}, mrNo);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    auto *list = qobject_cast<TfmBaseTypes *>(
-        OpenFromDemoMenu(form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+    BaseTypesWindow window;
+    TfmBaseTypes *list = window.list;
     ASSERT_NE(list, nullptr);
-    TfrmTypesTree *tree = list->Tree;
-    qv::grid::TreeListNode *author = qvtest::typeNode(tree, QStringLiteral("Автор"));
-    ASSERT_NE(author, nullptr);
-    tree->setFocusedTreeNode(author);
-    list->UpdateActions();
+    ASSERT_NO_FATAL_FAILURE(focusType(list, QStringLiteral("Автор")));
 
     bool shown = false;
     qvtest::whenModalShown([&](QWidget *modal) {
@@ -486,23 +494,13 @@ TEST(DemoBaseTypes, AViewOnlyCardKeepsItsCardLayoutSettings)
 TEST(DemoBaseTypes, TheCardsIconChooserAsksBeforeDroppingARenamedCategory)
 {
     QTemporaryDir classes;
-    qputenv("QV_CLASS_REGISTRY_FILE", classes.filePath(QStringLiteral("classes.reg")).toLocal8Bit());
-    ASSERT_EQ(qv::com::RegisterServerLibrary(QStringLiteral(QV_VALDRIN_LIBRARY)), qv::com::S_OK);
-    RegisterMetadataLibrary();
+    ASSERT_NO_FATAL_FAILURE(registerLibraries(classes));
     qvtest::Watchdog watchdog(180);
     BoxAnswers boxes({mrCancel, mrYes}, mrNo);
-    TMainForm form;
-    Tdm data(*form.MainConn);
-    form.resize(1280, 800);
-    form.show();
-    LogInToDemo(form);
-    auto *list = qobject_cast<TfmBaseTypes *>(
-        OpenFromDemoMenu(form, QStringLiteral("Управление базовыми типами"), TfmBaseTypes::staticMetaObject));
+    BaseTypesWindow window;
+    TfmBaseTypes *list = window.list;
     ASSERT_NE(list, nullptr);
-    qv::grid::TreeListNode *article = qvtest::typeNode(list->Tree, QStringLiteral("Статья"));
-    ASSERT_NE(article, nullptr);
-    list->Tree->setFocusedTreeNode(article);
-    list->UpdateActions();
+    ASSERT_NO_FATAL_FAILURE(focusType(list, QStringLiteral("Статья")));
 
     const QString renamed = QStringLiteral("Категория из выбора иконки");
     int group = 0;
@@ -558,7 +556,7 @@ TEST(DemoBaseTypes, TheCardsIconChooserAsksBeforeDroppingARenamedCategory)
     EXPECT_TRUE(stayedAfterCancel) << "\"Отмена\" closed the chooser";
     EXPECT_TRUE(closedAfterYes);
     ASSERT_GT(group, 0);
-    EXPECT_EQ(DemoValue(*form.MainConn, QStringLiteral("select GroupName from vw_APP_IconGroups where IdGroup = :g"),
+    EXPECT_EQ(DemoValue(*window.form.MainConn, QStringLiteral("select GroupName from vw_APP_IconGroups where IdGroup = :g"),
                         {group})
                   .toString(),
               renamed);

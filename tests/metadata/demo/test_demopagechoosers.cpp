@@ -171,22 +171,15 @@ TEST_F(DemoPageChoosers, AChooserOfAStayOnTopCardOpensAboveItAndFillsTheNewRow)
                     "'ChooserCaption' from PG_Slots returning IdSlot");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        qv::data::Query unbound;
-        unbound.setConnection(&db());
-        unbound.setSqlText(QString::fromLatin1(c.pick));
-        for (int i = 0; i < unbound.parameters().count(); ++i)
-            unbound.parameters().at(i)->setValue(c.id);
-        unbound.open();
-        ASSERT_FALSE(unbound.isEmpty()) << "the demo has nothing left to bind";
-        const int pick = unbound.field(0)->asInteger();
-        const QString pickText = unbound.field(1)->asString();
+        int pick = 0;
+        QString pickText;
+        ASSERT_NO_FATAL_FAILURE(qvtest::unboundItem(db(), c.pick, c.id, pick, pickText));
         ASSERT_TRUE(browser->Tree->SelectItem(c.kind, c.id));
         TfmPageItemCard *card = nullptr;
         ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
         ASSERT_TRUE(card->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
-        ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
+        qv::grid::DBGrid *grid = nullptr;
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, c.grid, grid));
         QStringList stored = columnTexts(grid, c.field);
         ASSERT_GE(stored.size(), 2);
         ASSERT_EQ(stored.takeFirst(), QString()) << "the new row is empty";
@@ -290,9 +283,8 @@ TEST_F(DemoPageChoosers, ADoubleClickOnTheEmptyNewRowStartsThatRow)
         ASSERT_TRUE(browser->Tree->SelectItem(c.kind, c.id));
         TfmPageItemCard *card = nullptr;
         ASSERT_NO_FATAL_FAILURE(openCard(browser->Tree->focusedTreeNode(), card));
-        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
-        ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
+        qv::grid::DBGrid *grid = nullptr;
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, c.grid, grid));
         QTreeView *view = grid->view();
         const QModelIndex newRow = view->model()->index(0, 0);
         ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);

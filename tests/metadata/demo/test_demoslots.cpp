@@ -35,6 +35,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using qv::grid::TreeListNode;
@@ -272,6 +274,61 @@ TEST_F(DemoSlots, TheBindingsOfASlotSaveTheSlotFirst)
 
 namespace {
 
+// A binding grid of a page-item card: the card's item by its path in the browser's tree, the grid, its detail
+// data set and its lookup column; the id and the text of an item the card's item is not yet bound to
+// (parameter :id, the card's item), and the number of stored bindings of the card's item to the picked one
+// (:id, :pick).
+struct BindingGrid {
+    const char *name;
+    QStringList path;
+    const char *grid;
+    const char *detail;
+    const char *lookupField;
+    const char *pick;
+    const char *stored;
+};
+
+const QStringList kTemplate{QStringLiteral("Статья")};
+const QStringList kContainer{QStringLiteral("Статья"), QStringLiteral("Страница статьи")};
+const QStringList kSlot{QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")};
+const BindingGrid kTemplateMethods{
+    "template, methods", kTemplate, "grMethods", "spMethods", "BaseMethodName",
+    "select IdBaseMethod, BaseMethodName from vw_MD_BaseMethods where IdBaseMethod not in (select IdBaseMethod "
+    "from vw_APP_PG_PageTemplateParams where IdTemplate = :id) order by BaseMethodName",
+    "select count(*) from vw_APP_PG_PageTemplateParams where IdTemplate = :id and IdBaseMethod = :pick"};
+const BindingGrid kTemplateSites{
+    "template, sites", kTemplate, "grSites", "spSites", "SiteAlias",
+    "select IdSite, SiteAlias from vw_CFG_Sites where IsActive and IsSubscriber and IdSite not in (select "
+    "IdSite from vw_CFG_PublisherPages where IdTemplate = :id) order by SiteAlias",
+    "select count(*) from vw_CFG_PublisherPages where IdTemplate = :id and IdSite = :pick"};
+const BindingGrid kContainerSlots{
+    "container, own slots", kContainer, "grSlots", "spSlots", "SlotName",
+    "select IdSlot, SlotName from vw_APP_PG_Slots where IdSlot not in (select IdSlot from "
+    "vw_APP_PG_ContainersSlots where IdContainer = :id) order by SlotName",
+    "select count(*) from vw_APP_PG_ContainersSlots where IdContainer = :id and IdSlot = :pick"};
+const BindingGrid kContainerChildren{
+    "container, child containers", kContainer, "grRelat", "spRelat", "ContainerName",
+    "select IdContainer, ContainerName from vw_APP_PG_Containers where IdContainer <> :id and IdContainer not in "
+    "(select IdContainerChild from vw_APP_PG_ContainerRelations where IdContainer = :id) and IdContainer not in "
+    "(select IdContainer from vw_APP_PG_ContainerRelations where IdContainerChild = :id) order by ContainerName",
+    "select count(*) from vw_APP_PG_ContainerRelations where IdContainer = :id and IdContainerChild = :pick"};
+const BindingGrid kSlotContainers{
+    "slot, containers", kSlot, "grConts", "spSlots", "ContainerName",
+    "select IdContainer, ContainerName from vw_APP_PG_Containers where IdContainer not in (select IdContainer "
+    "from vw_APP_PG_ContainersSlots where IdSlot = :id) order by ContainerName",
+    "select count(*) from vw_APP_PG_ContainersSlots where IdSlot = :id and IdContainer = :pick"};
+
+// The lookup cell's editor opened: the grid focused, the cell made current and its editor opened; the
+// combo box that has the focus then, nullptr for none.
+QComboBox *editLookupCell(QTreeView *view, const QModelIndex &cell)
+{
+    view->setFocus(Qt::MouseFocusReason);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QCoreApplication::processEvents();
+    return qobject_cast<QComboBox *>(QApplication::focusWidget());
+}
+
 // Each binding grid of the three page-item cards: a row picked in the grid's new row with its in-place
 // list and Return stays in the grid (the card stays open); "Закрыть" asks "Сохранить сделанные
 // изменения?", "Да" writes the row, and the card opened again shows it.
@@ -284,62 +341,18 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
     site.setSqlText(
         QStringLiteral("select return_value from st_CFG_Sites(null, 'mirror2', 'Второе зеркало', true, true, 0)"));
     site.open();
-    const QStringList templ{QStringLiteral("Статья")};
-    const QStringList container{QStringLiteral("Статья"), QStringLiteral("Страница статьи")};
-    const QStringList slot{QStringLiteral("Статья"), QStringLiteral("Страница статьи"), QStringLiteral("Текст статьи")};
-    struct BindingCase {
-        const char *name;
-        QStringList path;
-        const char *grid;
-        const char *detail;
-        const char *lookupField;
-        // The id and the text of an item the card's item is not yet bound to (parameter :id, the card's item).
-        const char *pick;
-        // The number of stored bindings of the card's item to the picked one (:id, :pick).
-        const char *stored;
-    };
-    const BindingCase cases[] = {
-        {"template, methods", templ, "grMethods", "spMethods", "BaseMethodName",
-         "select IdBaseMethod, BaseMethodName from vw_MD_BaseMethods where IdBaseMethod not in (select IdBaseMethod "
-         "from "
-         "vw_APP_PG_PageTemplateParams where IdTemplate = :id) order by BaseMethodName",
-         "select count(*) from vw_APP_PG_PageTemplateParams where IdTemplate = :id and IdBaseMethod = :pick"},
-        {"template, sites", templ, "grSites", "spSites", "SiteAlias",
-         "select IdSite, SiteAlias from vw_CFG_Sites where IsActive and IsSubscriber and IdSite not in (select "
-         "IdSite from vw_CFG_PublisherPages where IdTemplate = :id) order by SiteAlias",
-         "select count(*) from vw_CFG_PublisherPages where IdTemplate = :id and IdSite = :pick"},
-        {"container, own slots", container, "grSlots", "spSlots", "SlotName",
-         "select IdSlot, SlotName from vw_APP_PG_Slots where IdSlot not in (select IdSlot from "
-         "vw_APP_PG_ContainersSlots where IdContainer = :id) order by SlotName",
-         "select count(*) from vw_APP_PG_ContainersSlots where IdContainer = :id and IdSlot = :pick"},
-        {"container, child containers", container, "grRelat", "spRelat", "ContainerName",
-         "select IdContainer, ContainerName from vw_APP_PG_Containers where IdContainer <> :id and IdContainer not in "
-         "(select IdContainerChild from vw_APP_PG_ContainerRelations where IdContainer = :id) and IdContainer not in "
-         "(select IdContainer from vw_APP_PG_ContainerRelations where IdContainerChild = :id) order by ContainerName",
-         "select count(*) from vw_APP_PG_ContainerRelations where IdContainer = :id and IdContainerChild = :pick"},
-        {"slot, containers", slot, "grConts", "spSlots", "ContainerName",
-         "select IdContainer, ContainerName from vw_APP_PG_Containers where IdContainer not in (select IdContainer "
-         "from "
-         "vw_APP_PG_ContainersSlots where IdSlot = :id) order by ContainerName",
-         "select count(*) from vw_APP_PG_ContainersSlots where IdSlot = :id and IdContainer = :pick"},
-    };
-    for (const BindingCase &c : cases) {
+    const std::reference_wrapper<const BindingGrid> cases[] = {kTemplateMethods, kTemplateSites, kContainerSlots,
+                                                                kContainerChildren, kSlotContainers};
+    for (const BindingGrid &c : cases) {
         SCOPED_TRACE(c.name);
         TfmPageItemCard *card = nullptr;
         ASSERT_NO_FATAL_FAILURE(openCard(qvtest::slotsPath(*browser->Tree, c.path), card));
         const int id = card->ItemId;
-        qv::data::Query pick;
-        pick.setConnection(&db());
-        pick.setSqlText(QString::fromLatin1(c.pick));
-        for (int i = 0; i < pick.parameters().count(); ++i)
-            pick.parameters().at(i)->setValue(id);
-        pick.open();
-        ASSERT_FALSE(pick.isEmpty()) << "the demo has nothing left to bind";
-        const int pickId = pick.field(0)->asInteger();
-        const QString pickText = pick.field(1)->asString();
-        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
-        ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
+        int pickId = 0;
+        QString pickText;
+        ASSERT_NO_FATAL_FAILURE(qvtest::unboundItem(db(), c.pick, id, pickId, pickText));
+        qv::grid::DBGrid *grid = nullptr;
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, c.grid, grid));
 
         // The grid's new row (its top row): its lookup cell's list, the item picked, Return.
         QTreeView *view = grid->view();
@@ -347,11 +360,7 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         ASSERT_EQ(grid->nodeKind(newRow), qv::grid::NodeKind::NewItem);
         const QModelIndex cell = grid->cell(newRow, grid->columnByFieldName(QString::fromLatin1(c.lookupField)));
         ASSERT_TRUE(cell.isValid());
-        view->setFocus(Qt::MouseFocusReason);
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        QCoreApplication::processEvents();
-        auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QComboBox *combo = editLookupCell(view, cell);
         ASSERT_NE(combo, nullptr) << (QApplication::focusWidget()
                                           ? QApplication::focusWidget()->metaObject()->className()
                                           : "none");
@@ -365,11 +374,7 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         ASSERT_TRUE(card->isVisible()) << "Return closed the card";
         qvtest::saveScreenshot(card->window(), QStringLiteral("metadata_demo_binding_") + QString::fromLatin1(c.grid));
 
-        boxes.texts.clear();
-        boxes.answer({mrYes});
-        QTest::mouseClick(card->btnClose, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeWithButton(card, mrYes);
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить сделанные изменения?")});
         EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, pickId}).toInt(), 1) << "the row was not written";
 
@@ -379,9 +384,7 @@ TEST_F(DemoSlots, ABindingRowPickedInAGridIsWrittenAndReturnStaysInTheGrid)
         ASSERT_NE(detail, nullptr);
         EXPECT_TRUE(detail->locate(QString::fromLatin1(c.lookupField), pickText));
         // Return on the grid's rows, with no row in edit, stays in the grid as well.
-        grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
-        ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, c.grid, grid));
         grid->view()->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
         QTest::keyClick(grid->view(), Qt::Key_Return);
@@ -405,49 +408,22 @@ namespace {
 TEST_F(DemoSlots, CtrlEnterOnALookupCellOpensTheChooser)
 {
     ASSERT_NO_FATAL_FAILURE(openBrowser());
-    const QStringList container{QStringLiteral("Статья"), QStringLiteral("Страница статьи")};
     struct ChooserCase {
-        const char *name;
-        QStringList path;
-        const char *grid;
-        const char *lookupField;
+        const BindingGrid &binding;
         const char *idField;
         QChar kind; // the chooser's kind; 'M' is the base method chooser
-        // An item the card's item is not yet bound to (:id, the card's item) and the count of the stored
-        // bindings to it (:id, :pick).
-        const char *pick;
-        const char *stored;
     };
     const ChooserCase cases[] = {
-        {"template, methods",
-         {QStringLiteral("Статья")},
-         "grMethods",
-         "BaseMethodName",
-         "IdBaseMethod",
-         u'M',
-         "select IdBaseMethod from vw_MD_BaseMethods where IdBaseMethod not in (select IdBaseMethod from "
-         "vw_APP_PG_PageTemplateParams where IdTemplate = :id) order by BaseMethodName",
-         "select count(*) from vw_APP_PG_PageTemplateParams where IdTemplate = :id and IdBaseMethod = :pick"},
-        {"container, own slots", container, "grSlots", "SlotName", "IdSlot", u'S',
-         "select IdSlot from vw_APP_PG_Slots where IdSlot not in (select IdSlot from vw_APP_PG_ContainersSlots "
-         "where IdContainer = :id) order by SlotName",
-         "select count(*) from vw_APP_PG_ContainersSlots where IdContainer = :id and IdSlot = :pick"},
-        {"slot, containers",
-         {container.first(), container.last(), QStringLiteral("Текст статьи")},
-         "grConts",
-         "ContainerName",
-         "IdContainer",
-         u'C',
-         "select IdContainer from vw_APP_PG_Containers where IdContainer not in (select IdContainer from "
-         "vw_APP_PG_ContainersSlots where IdSlot = :id) order by ContainerName",
-         "select count(*) from vw_APP_PG_ContainersSlots where IdSlot = :id and IdContainer = :pick"},
+        {kTemplateMethods, "IdBaseMethod", u'M'},
+        {kContainerSlots, "IdSlot", u'S'},
+        {kSlotContainers, "IdContainer", u'C'},
     };
     for (const ChooserCase &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.binding.name);
         TfmPageItemCard *card = nullptr;
-        ASSERT_NO_FATAL_FAILURE(openCard(qvtest::slotsPath(*browser->Tree, c.path), card));
+        ASSERT_NO_FATAL_FAILURE(openCard(qvtest::slotsPath(*browser->Tree, c.binding.path), card));
         const int id = card->ItemId;
-        const int pick = DemoValue(db(), QString::fromLatin1(c.pick), {id}).toInt();
+        const int pick = DemoValue(db(), QString::fromLatin1(c.binding.pick), {id}).toInt();
         ASSERT_GT(pick, 0) << "the demo has nothing left to bind";
         // The chooser: what it was asked for, and the answer it gives.
         QList<int> asked;
@@ -463,16 +439,15 @@ TEST_F(DemoSlots, CtrlEnterOnALookupCellOpensTheChooser)
                 asked << current;
                 return answer;
             };
-        auto *grid = card->findChild<qv::grid::DBGrid *>(QString::fromLatin1(c.grid));
-        ASSERT_NE(grid, nullptr);
-        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, grid));
+        qv::grid::DBGrid *grid = nullptr;
+        ASSERT_NO_FATAL_FAILURE(qvtest::showGridOf(card, c.binding.grid, grid));
         QTreeView *view = grid->view();
         view->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
         auto *detail = qobject_cast<TQELADOQuery *>(grid->dataSet());
         ASSERT_NE(detail, nullptr);
         ASSERT_GE(view->model()->rowCount(), 2) << "a stored row below the new row";
-        qv::grid::GridColumn *column = grid->columnByFieldName(QString::fromLatin1(c.lookupField));
+        qv::grid::GridColumn *column = grid->columnByFieldName(QString::fromLatin1(c.binding.lookupField));
         ASSERT_NE(column, nullptr);
 
         // A stored row: the chooser starts on its item; cancelled, nothing changes.
@@ -511,14 +486,12 @@ TEST_F(DemoSlots, CtrlEnterOnALookupCellOpensTheChooser)
             continue;
         }
 
-        boxes.texts.clear();
-        boxes.answer({mrYes});
-        QTest::mouseClick(card->btnClose, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeWithButton(card, mrYes);
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Сохранить сделанные изменения?")});
-        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, pick}).toInt(), 1) << "the row was not written";
-        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.stored), {id, current}).toInt(), 1) << "the stored row changed";
+        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.binding.stored), {id, pick}).toInt(), 1)
+            << "the row was not written";
+        EXPECT_EQ(DemoValue(db(), QString::fromLatin1(c.binding.stored), {id, current}).toInt(), 1)
+            << "the stored row changed";
     }
 }
 
@@ -546,11 +519,7 @@ TEST_F(DemoSlots, ASlotAddedOnTheContainerCardShowsInTheTree)
     QTreeView *view = card->grSlots->view();
     const QModelIndex cell =
         card->grSlots->cell(view->model()->index(0, 0), card->grSlots->columnByFieldName(QStringLiteral("SlotName")));
-    view->setFocus(Qt::MouseFocusReason);
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QCoreApplication::processEvents();
-    auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    QComboBox *combo = editLookupCell(view, cell);
     ASSERT_NE(combo, nullptr);
     combo->setCurrentIndex(combo->findText(slot));
     QTest::keyClick(combo, Qt::Key_Return);

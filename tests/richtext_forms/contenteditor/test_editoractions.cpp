@@ -184,6 +184,24 @@ protected:
         activate(editor);
     }
 
+    // A paragraph of its own typed at the end of the text: the caret at the end, Return, the text.
+    static void typeParagraphAtTheEnd(RvEdit *edit, const QString &text)
+    {
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        qvtest::typeText(edit, text);
+    }
+
+    // The caret put at the end of the paragraph that holds the text (void for ASSERT).
+    static void caretAtTheEndOf(RvEdit *edit, const QString &text)
+    {
+        const QTextBlock block = edit->document()->find(text).block();
+        ASSERT_TRUE(block.isValid());
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        edit->setTextCursor(cursor);
+    }
+
     QString original7, original8;
 };
 
@@ -378,9 +396,7 @@ TEST_F(EditorActions, TextsTakenFromOtherArticlesComeInTheOrderPickedWithTheCare
     QString text;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        edit->moveCursor(QTextCursor::End);
-        QTest::keyClick(edit, Qt::Key_Return);
-        qvtest::typeText(edit, QStringLiteral("НачалоКонец"));
+        typeParagraphAtTheEnd(edit, QStringLiteral("НачалоКонец"));
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(edit, Qt::Key_Left);
         // In the chooser, as it shows: a click on a row and "Отметить", for each article in turn, then OK.
@@ -443,11 +459,7 @@ TEST_F(EditorActions, TheListComboTakesAParagraphOutOfItsList)
     bool listBefore = false, listAfter = true;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        const QTextBlock block = edit->document()->find(QStringLiteral("наклонение")).block();
-        ASSERT_TRUE(block.isValid());
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        edit->setTextCursor(cursor);
+        ASSERT_NO_FATAL_FAILURE(caretAtTheEndOf(edit, QStringLiteral("наклонение")));
         settle();
         QComboBox *combo = editor->ListStyleCombo();
         listBefore = combo->currentIndex() >= 0 && combo->currentText() == QStringLiteral("Маркеры");
@@ -852,9 +864,7 @@ TEST_F(EditorActions, ATableComesBackAsTypedAfterEachSaveAndReopen)
     QStringList typed;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        edit->moveCursor(QTextCursor::End);
-        QTest::keyClick(edit, Qt::Key_Return);
-        qvtest::typeText(edit, QStringLiteral("До таблицы"));
+        typeParagraphAtTheEnd(edit, QStringLiteral("До таблицы"));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_Return);
         qvtest::typeText(edit, QStringLiteral("После таблицы"));
@@ -907,9 +917,7 @@ TEST_F(EditorActions, ALineTypedAfterANewTableComesBackRightUnderIt)
     QStringList typed;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        edit->moveCursor(QTextCursor::End);
-        QTest::keyClick(edit, Qt::Key_Return);
-        qvtest::typeText(edit, QStringLiteral("Смета:"));
+        typeParagraphAtTheEnd(edit, QStringLiteral("Смета:"));
         ASSERT_NO_FATAL_FAILURE(insertTableThroughTheMenu(editor));
         qvtest::typeText(edit, QStringLiteral("A1"));
         QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
@@ -1000,11 +1008,7 @@ TEST_F(EditorActions, ReturnAtTheEndOfAListItemContinuesTheList)
     int markers = -1;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        const QTextBlock last = edit->document()->find(QStringLiteral("подъём образцов.")).block();
-        ASSERT_TRUE(last.isValid());
-        QTextCursor cursor(last);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        edit->setTextCursor(cursor);
+        ASSERT_NO_FATAL_FAILURE(caretAtTheEndOf(edit, QStringLiteral("подъём образцов.")));
         QTest::keyClick(edit, Qt::Key_Return);
         qvtest::typeText(edit, QStringLiteral("анализ."));
         const QTextBlock added = edit->textCursor().block();
@@ -1031,11 +1035,7 @@ TEST_F(EditorActions, ReturnOnAnEmptyListItemEndsTheList)
     bool wordInList = true;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        const QTextBlock last = edit->document()->find(QStringLiteral("подъём образцов.")).block();
-        ASSERT_TRUE(last.isValid());
-        QTextCursor cursor(last);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        edit->setTextCursor(cursor);
+        ASSERT_NO_FATAL_FAILURE(caretAtTheEndOf(edit, QStringLiteral("подъём образцов.")));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_Return);
         qvtest::typeText(edit, QStringLiteral("Итог."));

@@ -197,6 +197,15 @@ protected:
         activate(editor);
     }
 
+    // The editor's text selected (Ctrl+A) and deleted, then the file brought in with "Открыть файл...".
+    static void replaceTextWithFile(TfmQELRVXMLEdit *editor, const QString &path)
+    {
+        QTest::keyClick(editor->Editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor->Editor(), Qt::Key_Delete);
+        insertFile(editor, path);
+        settle();
+    }
+
     // The article's text checked as the card opened anew shows it and as it is stored (read without
     // warnings).
     static void checkKept(const std::function<void(const RvDocument &, const char *)> &check)
@@ -255,10 +264,7 @@ TEST_F(RtfFiles, TheArticleSavedAsRtfIsReadBackByLibreOfficeAndByTheEditor)
         saveAs(editor, txt);
 
         // Read back by the editor into its emptied text.
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        insertFile(editor, rtf);
-        settle();
+        replaceTextWithFile(editor, rtf);
         linkBack = lookOf(*doc, QStringLiteral("сайте агентства"));
         insetBack = lookOf(*doc, QStringLiteral("Врезка"));
         tableBack = tableWith(*doc, QStringLiteral("Параметр"));
@@ -382,10 +388,7 @@ TEST_F(RtfFiles, AHandWrittenTableOpensAsATable)
     int cellDistance = 0;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        insertFile(editor, QStringLiteral(QV_CONTENTEDITOR_FILES "/hand.rtf"));
-        settle();
+        replaceTextWithFile(editor, QStringLiteral(QV_CONTENTEDITOR_FILES "/hand.rtf"));
         table = tableWith(*edit->rvDocument(), QStringLiteral("A1"));
         // The cells stand where the file's cell edges put them: 2000 twips apart.
         for (const RvItem &item : edit->rvDocument()->root().items())
@@ -602,10 +605,7 @@ TEST_F(RtfFiles, TheFilterChosenInSaveAsDecidesTheFormatAndTheExtension)
 
         // Read back by the editor into its emptied text (a missing file would leave the open dialog waiting).
         if (QFile::exists(name + QStringLiteral(".rtf"))) {
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(edit, Qt::Key_Delete);
-            insertFile(editor, name + QStringLiteral(".rtf"));
-            settle();
+            replaceTextWithFile(editor, name + QStringLiteral(".rtf"));
             textBack = edit->toPlainText();
         }
         edit->document()->setModified(false);
@@ -644,10 +644,7 @@ TEST_F(RtfFiles, ALinkedPictureKeepsItsLinkInTheHtml)
     int hotPictures = 0;
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        insertFile(editor, page);
-        settle();
+        replaceTextWithFile(editor, page);
         rvWalkItems(edit->rvDocument()->root(), RvWalk::Forwards, [&](const RvData &, const RvItem &item) {
             hotPictures += item.kind == RvItemKind::HotPicture ? 1 : 0;
             return true;
@@ -698,10 +695,7 @@ TEST_F(RtfFiles, AHandWrittenRtfFilesWordsTakeTheStylesThatLookLikeThem)
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(inEditor(body(card), [&](TfmQELRVXMLEdit *editor) {
         RvEdit *edit = editor->Editor();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        insertFile(editor, QStringLiteral(QV_CONTENTEDITOR_FILES "/hand.rtf"));
-        settle();
+        replaceTextWithFile(editor, QStringLiteral(QV_CONTENTEDITOR_FILES "/hand.rtf"));
         check(*edit->rvDocument(), "in the editor");
         saveInEditor(editor);
     }));

@@ -178,6 +178,41 @@ protected:
         settle();
         EXPECT_EQ(picker->Folder(), folder);
     }
+
+    // The modal window as the picker; any other window is a failure and is closed (nullptr).
+    static TfmIconLoad *pickerOf(QWidget *modal)
+    {
+        auto *picker = qobject_cast<TfmIconLoad *>(modal);
+        if (picker == nullptr) {
+            ADD_FAILURE() << "not the picker: " << modal->metaObject()->className();
+            modal->close();
+        }
+        return picker;
+    }
+    // The picker left with "OK", the first picture it lists clicked before, or with "Отмена".
+    static void leavePicker(TfmIconLoad *picker, bool confirm)
+    {
+        if (confirm && picker->ListView->count() > 0) {
+            QListWidgetItem *item = picker->ListView->item(0);
+            click(picker->ListView->viewport(), picker->ListView->visualItemRect(item).center());
+            settle();
+        }
+        click(confirm ? picker->btnOK : picker->btnCancel);
+    }
+
+    // Two rounds on the picture button of the library's first icon, its cell's editor opened: round leaves
+    // the picker with "Отмена", then with "OK" (confirm). A fatal failure ends the rounds.
+    static void cancelThenOk(TfmIconSet *library, const std::function<void(QToolButton *button, bool confirm)> &round)
+    {
+        for (const bool confirm : {false, true}) {
+            SCOPED_TRACE(confirm ? "OK" : "Отмена");
+            QToolButton *button = pictureButton(library, 1);
+            ASSERT_NE(button, nullptr);
+            round(button, confirm);
+            if (HasFatalFailure())
+                return;
+        }
+    }
 };
 
 QByteArray iconFilesPng(int width, int height, QRgb colour)
@@ -212,28 +247,17 @@ TEST_F(DemoIconFiles, AFolderChosenInThePickerThenCancelOrOkLeavesTheProgramSoun
     ASSERT_NE(library, nullptr);
     const int before = iconCount();
 
-    for (const bool confirm : {false, true}) {
-        SCOPED_TRACE(confirm ? "OK" : "Отмена");
-        QToolButton *button = pictureButton(library, 1);
-        ASSERT_NE(button, nullptr);
+    ASSERT_NO_FATAL_FAILURE(cancelThenOk(library, [&](QToolButton *button, bool confirm) {
         bool shown = false;
         QStringList listed;
         qvtest::whenModalShown([&](QWidget *modal) {
-            auto *picker = qobject_cast<TfmIconLoad *>(modal);
-            if (picker == nullptr) {
-                ADD_FAILURE() << "not the picker: " << modal->metaObject()->className();
-                modal->close();
+            auto *picker = pickerOf(modal);
+            if (picker == nullptr)
                 return;
-            }
             shown = true;
             chooseFolder(picker, folder.path(), 1);
             listed = picker->Captions();
-            if (confirm && picker->ListView->count() > 0) {
-                QListWidgetItem *item = picker->ListView->item(0);
-                click(picker->ListView->viewport(), picker->ListView->visualItemRect(item).center());
-                settle();
-            }
-            click(confirm ? picker->btnOK : picker->btnCancel);
+            leavePicker(picker, confirm);
         });
         const MenuChoice choice = chooseFromMenu(button, QStringLiteral("Добавить стандартные"));
         ASSERT_TRUE(choice.chosen);
@@ -245,7 +269,7 @@ TEST_F(DemoIconFiles, AFolderChosenInThePickerThenCancelOrOkLeavesTheProgramSoun
         // The program goes on working with the library after the picker has gone.
         library->aRefresh->trigger();
         settle(20);
-    }
+    }));
     const QImage added = QImage::fromData(
         DemoValue(*form->MainConn,
                   QStringLiteral("select IconValue from vw_APP_Icons order by IdIcon desc offset 0 rows "
@@ -359,12 +383,9 @@ TEST_F(DemoIconFiles, ThePickersFolderTabReadsOnlyRegularFilesOfTheFolderTheUser
     QStringList afterKeys;
     qint64 readIn = -1;
     qvtest::whenModalShown([&](QWidget *modal) {
-        auto *picker = qobject_cast<TfmIconLoad *>(modal);
-        if (picker == nullptr) {
-            ADD_FAILURE() << "not the picker: " << modal->metaObject()->className();
-            modal->close();
+        auto *picker = pickerOf(modal);
+        if (picker == nullptr)
             return;
-        }
         QElapsedTimer took;
         took.start();
         qvtest::MemoryCap cap;
@@ -415,21 +436,15 @@ TEST_F(DemoIconFiles, TheCellEditorFreedWhileThePickerIsOpenLeavesThePickerWorki
     ASSERT_NE(library, nullptr);
     const int before = iconCount();
 
-    for (const bool confirm : {false, true}) {
-        SCOPED_TRACE(confirm ? "OK" : "Отмена");
-        QToolButton *button = pictureButton(library, 1);
-        ASSERT_NE(button, nullptr);
+    ASSERT_NO_FATAL_FAILURE(cancelThenOk(library, [&](QToolButton *button, bool confirm) {
         const QPointer<QWidget> editor = button->parentWidget();
         ASSERT_FALSE(editor.isNull());
         bool editorFreed = false;
         bool pickerLived = false;
         qvtest::whenModalShown([&](QWidget *modal) {
-            const QPointer<TfmIconLoad> picker = qobject_cast<TfmIconLoad *>(modal);
-            if (picker.isNull()) {
-                ADD_FAILURE() << "not the picker: " << modal->metaObject()->className();
-                modal->close();
+            const QPointer<TfmIconLoad> picker = pickerOf(modal);
+            if (picker.isNull())
                 return;
-            }
             QAbstractItemView *view = library->Grid->view();
             emit view->itemDelegate()->closeEditor(editor.data(), QAbstractItemDelegate::NoHint);
             // The rest runs from the picker's loop, once the deferred delete has run there.
@@ -446,12 +461,7 @@ TEST_F(DemoIconFiles, TheCellEditorFreedWhileThePickerIsOpenLeavesThePickerWorki
                 pickerLived = !picker.isNull();
                 if (picker.isNull())
                     return;
-                if (confirm && picker->ListView->count() > 0) {
-                    QListWidgetItem *item = picker->ListView->item(0);
-                    click(picker->ListView->viewport(), picker->ListView->visualItemRect(item).center());
-                    settle();
-                }
-                click(confirm ? picker->btnOK : picker->btnCancel);
+                leavePicker(picker, confirm);
             });
             poll->start();
         }, 60000);
@@ -461,6 +471,6 @@ TEST_F(DemoIconFiles, TheCellEditorFreedWhileThePickerIsOpenLeavesThePickerWorki
         EXPECT_TRUE(pickerLived) << "the picker was freed with the cell's editor";
         EXPECT_EQ(library->spIcons->state(), qv::data::DataSetState::Browse);
         EXPECT_EQ(iconCount(), before + (confirm ? 1 : 0));
-    }
+    }));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 }
